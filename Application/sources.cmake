@@ -1,0 +1,15 @@
+# Source lists of the Application folder, one class per file pair. Keep each list sorted.
+
+# Data model, helpers and settings: wxBase only.
+set(TOSKAVELIN_MODEL_SOURCES
+    Application/Clock.cpp
+    Application/Log.cpp
+)
+
+# Windows, skins, dialogs, control window and the application object.
+set(TOSKAVELIN_GUI_SOURCES
+)
+
+set(TOSKAVELIN_MAIN_SOURCES
+    Application/Toskavelin.cpp
+)

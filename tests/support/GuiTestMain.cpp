@@ -1,0 +1,57 @@
+// Test main for tests with real windows: starts the toolkit once (under Xvfb in CI).
+#include <chrono>
+#include <cstring>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include "Log.h"
+#include "TestMain.h"
+
+namespace
+{
+class CGuiTestApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+}   // namespace
+
+void PumpEvents(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do
+    {
+        wxTheApp->ProcessPendingEvents();
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            while (loop->Pending())
+                loop->Dispatch();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            return RUN_ALL_TESTS();   // test discovery needs no display
+
+    InstallTestAssertHandler();
+    wxApp::SetInstance(new CGuiTestApp());
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+        return 2;
+    CLog::Initialize();
+    delete wxLog::SetActiveTarget(new CLogStream(nullptr));
+    wxEventLoop loop;
+    wxEventLoopBase::SetActive(&loop);
+    const int result = RUN_ALL_TESTS();
+    wxEventLoopBase::SetActive(nullptr);
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
