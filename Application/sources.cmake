@@ -4,6 +4,7 @@
 set(TOSKAVELIN_MODEL_SOURCES
     Application/Clock.cpp
     Application/Log.cpp
+    Application/Util.cpp
 )
 
 # Windows, skins, dialogs, control window and the application object.
