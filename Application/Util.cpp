@@ -1,5 +1,7 @@
 #include "Util.h"
 
+#include <wx/stdpaths.h>
+
 // ---- Value parsing and formatting helpers -----------------------------------------------
 
 wxString CUtil::EncodeForIni(const wxString& text)
@@ -21,3 +23,8 @@ wxString CUtil::DecodeForIni(const wxString& text)
 // ---- Date and time text -----------------------------------------------------------------
 
 // ---- Screen geometry, dialog placement and paths ----------------------------------------
+
+wxString CUtil::GetExecutablePath()
+{
+    return wxStandardPaths::Get().GetExecutablePath();
+}

@@ -29,4 +29,7 @@ public:
     // ---- Date and time text -------------------------------------------------------------
 
     // ---- Screen geometry, dialog placement and paths ------------------------------------
+
+    // The full path of the running program file.
+    static wxString GetExecutablePath();
 };

@@ -2,15 +2,27 @@
 
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
+    Application/AlarmManager.cpp
+    Application/CalendarManager.cpp
+    Application/CategoryManager.cpp
     Application/Clock.cpp
     Application/Log.cpp
+    Application/PluginManager.cpp
     Application/Util.cpp
 )
 
 # Windows, skins, dialogs, control window and the application object.
 set(TOSKAVELIN_GUI_SOURCES
+    Application/BackupHelper.cpp
+    Application/ContextMenu.cpp
+    Application/ControlWindow.cpp
+    Application/DialogComponent.cpp
+    Application/SkinManager.cpp
+    Application/Toskavelin.cpp
+    Application/TrayIcon.cpp
+    Application/WindowManager.cpp
 )
 
 set(TOSKAVELIN_MAIN_SOURCES
-    Application/Toskavelin.cpp
+    Application/Main.cpp
 )

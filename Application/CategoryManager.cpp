@@ -1,0 +1,12 @@
+#include "CategoryManager.h"
+
+#include "Log.h"
+
+CCategoryManager::CCategoryManager()
+{
+    CLog::Debug("CCategoryManager: categories are not built yet");
+}
+
+CCategoryManager::~CCategoryManager()
+{
+}
