@@ -111,6 +111,8 @@ CToskavelin::CToskavelin()
 
 CToskavelin::~CToskavelin()
 {
+    // The toolkit has already released the log target; nothing may make a new one now.
+    wxLog::DontCreateOnDemand();
     CDialogComponent::ClearCategoryBitmaps();
     if (m_LuaState)
         lua_close(m_LuaState);
