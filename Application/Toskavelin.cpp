@@ -262,6 +262,8 @@ bool CToskavelin::OnInit()
     m_ControlWindow->CheckForUpdates();
     if (m_PendingEvent)
     {
+        CLog::DebugArgs("Queued the command line's command: event %i, \"%s\", %i", m_PendingEvent->GetId(),
+                        m_PendingEvent->GetString(), m_PendingEvent->GetInt());
         wxQueueEvent(m_ControlWindow, m_PendingEvent->Clone());
         m_PendingEvent.reset();
     }
@@ -567,7 +569,6 @@ bool CToskavelin::OnCmdLineParsed(wxCmdLineParser& parser)
         m_PendingEvent = std::make_unique<wxCommandEvent>(wxEVT_CUSTOM_EVENT, command.id);
         m_PendingEvent->SetString(command.value);
         m_PendingEvent->SetInt(m_Quiet ? 1 : 0);
-        CLog::DebugArgs("Pending command: event %i, \"%s\", %i", command.id, command.value, m_Quiet ? 1 : 0);
         break;
     }
     return true;
