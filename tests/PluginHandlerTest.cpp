@@ -86,6 +86,11 @@ struct QueueCase
     int replacements;   // debug lines about a replaced operation
 };
 
+void PrintTo(const QueueCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class QueueReplacementTest : public ::testing::TestWithParam<QueueCase>
 {
 };

@@ -24,7 +24,7 @@ wxString Hex(const std::string& bytes)
 {
     wxString text;
     for (unsigned char c : bytes)
-        text += wxString::Format("%02x", c);
+        text += wxString::Format("%02x", static_cast<unsigned int>(c));
     return text;
 }
 
@@ -146,7 +146,8 @@ void CSourceApiRecorder::SetCategories(const CStringMap& categories)
 
 wxString CSourceApiRecorder::EncodedForm(const wxString& password, const wxString& service)
 {
-    const wxScopedCharBuffer bytes = (service + "\n" + password).utf8_str();
+    const wxString plain = service + "\n" + password;
+    const wxScopedCharBuffer bytes = plain.utf8_str();
     return c_StoredPrefix + Hex(std::string(bytes.data(), bytes.length()));
 }
 
