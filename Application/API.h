@@ -13,12 +13,11 @@
 
 #include <wx/string.h>
 
+#include "CalendarHandler.h"
 #include "Util.h"
 
-class CCalendarHandler;
 class wxMemoryBuffer;
 class wxWindow;
-typedef struct icalcomponent_impl icalcomponent;
 typedef struct _icaltimezone icaltimezone;
 
 // The application's folders by kind.

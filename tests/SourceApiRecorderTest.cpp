@@ -129,7 +129,9 @@ TEST(SourceApiRecorderTest, TimeZoneOfTheFirstDatedProperty)
     icaltimezone* zone = Toskavelin_CheckForTimeZone(event);
     ASSERT_NE(zone, nullptr);
     EXPECT_STREQ(icaltimezone_get_location(zone), "Europe/Helsinki");
-    icalcomponent_remove_property(event, icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY));
+    icalproperty* start = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    icalcomponent_remove_property(event, start);
+    icalproperty_free(start);
     EXPECT_EQ(Toskavelin_CheckForTimeZone(event), icaltimezone_get_utc_timezone());
     icalcomponent_free(event);
     EXPECT_EQ(Toskavelin_FindTimeZone("Nowhere/City"), nullptr);

@@ -73,12 +73,12 @@ public:
     // The first operation, or null. With bPeek false it leaves the queue and the caller owns
     // it. With bPeek true it stays queued and the pointer is valid only until the queue next
     // changes: a new request for the same item may replace it from another thread.
-    AsyncOperation* GetOperation(bool bOnline, bool bPeek);
+    [[nodiscard]] AsyncOperation* GetOperation(bool bOnline, bool bPeek);
     int GetOperationCount(bool bOnline);
     bool HasOperation(bool bOnline, ASYNC_OPERATION_TYPE type);
 
     // New deep copies of every component, in order, owned by the caller. Takes no lock.
-    static CIcalComponentArray DuplicateComponents(const CIcalComponentArray& components);
+    [[nodiscard]] static CIcalComponentArray DuplicateComponents(const CIcalComponentArray& components);
 
     // The time of the last successful read; the null time asks the next read for everything.
     void ResetLastReadTime();
