@@ -184,7 +184,8 @@ TEST(PluginHandlerTest, CreateOperationOwnsWhatItIsGiven)
 {
     CSourceApiRecorder api;
     CTestPluginHandler handler(false);
-    // Components handed with a read are not kept (and not leaked: the sanitizer build checks).
+    // Components handed with a read are not kept; they are freed, not leaked (the sanitizer
+    // build shows it with ASAN_OPTIONS=detect_leaks=1).
     handler.CreateOperation(true, ASYNC_OPERATION_TYPE_READ_POLL, {NewEvent("A")});
     handler.CreateOperation(true, ASYNC_OPERATION_TYPE_WRITE_SILENT, {NewEvent("B")});
     handler.CreateOperation(true, ASYNC_OPERATION_TYPE_WRITE_SILENT, {});
@@ -241,8 +242,8 @@ TEST(PluginHandlerTest, ReadMakesTheNextReadAFullOne)
     EXPECT_TRUE(icaltime_is_null_time(handler.GetLastReadTime()));
 }
 
-// The destructor frees whatever is still queued (the sanitizer build would report a leak or a
-// double free).
+// The destructor frees whatever is still queued: the sanitizer build fails on a double free, and
+// with ASAN_OPTIONS=detect_leaks=1 on a leak.
 TEST(PluginHandlerTest, DestructorFreesQueuedOperations)
 {
     CSourceApiRecorder api;
