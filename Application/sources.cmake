@@ -3,6 +3,8 @@
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
     Application/Clock.cpp
+    Application/Config.cpp
+    Application/ConfigBase.cpp
     Application/Log.cpp
     Application/Util.cpp
 )
