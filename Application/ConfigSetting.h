@@ -95,7 +95,7 @@ public:
             {
                 wxConfigBase* config = wxConfigBase::Get();
                 CConfigPathKeeper keeper(config);
-                const wxString group = "OverriddenSettings/" + GroupName(strSkin) + "/" +
+                const wxString group = "/OverriddenSettings/" + GroupName(strSkin) + "/" +
                                        GroupName(strID);
                 if (config->HasGroup(group))
                 {
