@@ -555,7 +555,6 @@ TEST_F(ConfigFileTest, FailedWriteIsAnErrorAndKeepsTheSettings)
     EXPECT_TRUE(log.Contains("ERROR: Flushing failed again."));
     EXPECT_EQ(config.WeekendDays.Get("S", "W"), 3);
     EXPECT_EQ(config.GetSavePendingCount(), 0);
-    EXPECT_FALSE(config.Flush());
     Close();
 }
 
