@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include <wx/config.h>
+#include <wx/debug.h>
 #include <wx/file.h>
+#include <wx/fileconf.h>
 #include <wx/intl.h>
 #include <wx/stdpaths.h>
 #include <wx/stopwatch.h>
@@ -172,6 +174,17 @@ void CConfig::Clear()
 }
 
 // ---- The settings file ----------------------------------------------------------------------
+
+wxFileConfig* CConfig::CreateFileConfig(const wxString& path)
+{
+    // A group header that the file repeats trips a toolkit assert while the file is parsed,
+    // though the entries of both parts load. Asserts are off meanwhile, so that a hand-edited
+    // file cannot stop the program at start-up; the parser logs the lines it cannot read.
+    wxAssertHandler_t previous = wxSetAssertHandler(nullptr);
+    auto* config = new wxFileConfig("", "", path, "", wxCONFIG_USE_LOCAL_FILE);
+    wxSetAssertHandler(previous);
+    return config;
+}
 
 void CConfig::ReadAll(const wxString& strGroup, const wxString& strSubGroup)
 {

@@ -27,6 +27,7 @@
 #include "Util.h"
 
 class CCalendarHandler;
+class wxFileConfig;
 struct CalendarHandlerSetting;
 
 // The default of DefaultCategories.
@@ -431,6 +432,9 @@ public:
     const CConfigBaseArray& GetGlobalConfigs() const { return m_GlobalConfigs; }
 
     // ---- The settings file --------------------------------------------------------------
+    // Opens a settings file as the application installs it (the caller owns the object).
+    // A damaged file opens too: what can be read is kept, the rest stays as text in the file.
+    static wxFileConfig* CreateFileConfig(const wxString& path);
     // Fills the object from the file. With dontCreateCalendars true no calendar handler is
     // made and only the calendar names are listed.
     void Load(bool dontCreateCalendars);

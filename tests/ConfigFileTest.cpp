@@ -502,7 +502,8 @@ TEST_F(ConfigFileTest, DamagedFileLoadsAndTheNextSaveKeepsWhatItDidNotUnderstand
     Open("[DefaultSettings]\nWeekendDays=abc\nFirstWeekday=3\nthis is no entry\nAddYears=yes\n"
          "FutureWindowKey=1\n[GlobalSettings]\nMaxTooltipWidth=12.5\nMaxAlarmWidth=321\n"
          "FutureGlobal=keep me\nTimeSpanInEditor=4\n[Unknown/Group]\nSomething=1\n[Broken\n"
-         "[Calendars]\nCount=-4\n[Hotkeys]\nCount=x\n[ActiveSkins]\nCount=1\n"
+         "[Calendars]\nCount=-4\n[Hotkeys]\nCount=x\n[globalsettings]\nShowTrayTip=2\n"
+         "[ActiveSkins]\nCount=1\n"
          "[ActiveSkins/Window1]\nSkin=Glass\nNam");
     CLogCapture log;
     CConfig config(false);
@@ -513,6 +514,7 @@ TEST_F(ConfigFileTest, DamagedFileLoadsAndTheNextSaveKeepsWhatItDidNotUnderstand
     EXPECT_EQ(config.MaxTooltipWidth, 400);
     EXPECT_EQ(config.MaxAlarmWidth, 321);
     EXPECT_EQ(config.TimeSpanInEditor, 4);
+    EXPECT_EQ(config.ShowTrayTip, 2);   // from the repeated group header
     EXPECT_TRUE(config.GetCalendars().empty());
     EXPECT_TRUE(config.GetHotkeys().empty());
     ASSERT_EQ(config.GetActiveSkins().size(), 1u);

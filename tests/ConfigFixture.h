@@ -7,6 +7,7 @@
 #include <wx/config.h>
 #include <wx/fileconf.h>
 
+#include "Config.h"
 #include "TempDir.h"
 
 class ConfigFileTest : public ::testing::Test
@@ -25,7 +26,7 @@ protected:
     void Reopen()
     {
         Close();
-        wxConfigBase::Set(new wxFileConfig("", "", Path(), "", wxCONFIG_USE_LOCAL_FILE));
+        wxConfigBase::Set(CConfig::CreateFileConfig(Path()));
     }
     // Deleting the configuration object writes what it holds.
     void Close() { delete wxConfigBase::Set(nullptr); }
