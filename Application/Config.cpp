@@ -638,6 +638,13 @@ void CConfig::AddTemplate(std::unique_ptr<ComponentTemplate> pTemplate, bool bTo
 {
     if (!pTemplate)
         return;
+    // A template without a name has no group of its own: its entries would land among the
+    // groups of all templates, and deleting it would delete them all.
+    if (pTemplate->name.empty())
+    {
+        CLog::Warning("A template needs a name; it was not stored");
+        return;
+    }
     DeleteTemplate(pTemplate->name, bTodo);
     ComponentTemplate* stored = pTemplate.get();
     GetTemplates(bTodo)[pTemplate->name.Lower()] = std::move(pTemplate);
@@ -655,6 +662,8 @@ void CConfig::DeleteTemplate(wxString strName, bool bTodo)
         return;
     }
     templates.erase(found);
+    if (strName.empty())
+        return;   // never stored (see AddTemplate)
     wxConfigBase* config = wxConfigBase::Get();
     // Group names match without regard to case.
     config->DeleteGroup(wxString("/Templates/") + TemplateKind(bTodo) + "/" +
@@ -718,7 +727,7 @@ std::unique_ptr<ComponentTemplate> CConfig::ReadTemplate()
 
 void CConfig::WriteTemplate(const ComponentTemplate* t, bool bTodo)
 {
-    if (!t)
+    if (!t || t->name.empty())
         return;
     wxConfigBase* config = wxConfigBase::Get();
     const wxString path = wxString("/Templates/") + TemplateKind(bTodo) + "/" +
@@ -778,6 +787,8 @@ void CConfig::WriteManagerColumns()
         int j = 0;
         for (const auto& column : GetManagerColumns(bTodo))
         {
+            if (column->name.empty())
+                continue;   // it would write into the group of all columns
             config->SetPath(wxString("/ManagerColumns/") + TemplateKind(bTodo) + "/" +
                             CConfigBase::GroupName(column->name));
             CConfigBase::WriteValue(config, "Size", column->size);

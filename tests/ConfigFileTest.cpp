@@ -345,6 +345,22 @@ TEST_F(ConfigFileTest, TemplatesFollowTheCaseRules)
     EXPECT_EQ(config.GetTemplateArray(true).size(), 2u);
 }
 
+TEST_F(ConfigFileTest, TemplateWithoutANameIsRefusedAndDeletesNothing)
+{
+    Open("[Templates/Event/Meeting]\nName=Meeting\n");
+    CLogCapture log;
+    CConfig config(false);
+    config.Load(true);
+    config.AddTemplate(std::make_unique<ComponentTemplate>(), false);
+    config.DeleteTemplate("", false);
+    config.Flush();
+    EXPECT_EQ(config.GetTemplates(false).size(), 1u);
+    EXPECT_EQ(GroupLines("Templates/Event/Meeting"), (std::vector<std::string>{"Name=Meeting"}));
+    EXPECT_TRUE(GroupLines("Templates/Event").empty());
+    log.Flush();
+    EXPECT_TRUE(log.Contains("A template needs a name"));
+}
+
 TEST_F(ConfigFileTest, TemplateWithAlarmsSurvivesASaveAndALoad)
 {
     Open("");
