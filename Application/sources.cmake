@@ -4,6 +4,8 @@
 set(TOSKAVELIN_MODEL_SOURCES
     Application/CalendarHandler.cpp
     Application/Clock.cpp
+    Application/Config.cpp
+    Application/ConfigBase.cpp
     Application/Log.cpp
     Application/Util.cpp
 )
