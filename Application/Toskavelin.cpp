@@ -26,14 +26,12 @@
 
 #include "AlarmManager.h"
 #include "BackupHelper.h"
-#include "CalendarManager.h"
-#include "CategoryManager.h"
 #include "Clock.h"
+#include "Config.h"
 #include "ContextMenu.h"
 #include "ControlWindow.h"
 #include "DialogComponent.h"
 #include "Log.h"
-#include "PluginManager.h"
 #include "SkinManager.h"
 #include "TrayIcon.h"
 #include "Util.h"
@@ -45,9 +43,6 @@ int CToskavelin::c_ExitStatus = -1;
 
 namespace
 {
-// Automatic backups kept when the settings do not say otherwise.
-const int c_DefaultAutomaticBackups = 10;
-
 // The layout resource files every dialog needs, loaded in this order.
 const char* const c_LayoutFiles[] = {"editors.xrs", "alarm.xrs",     "newmanager.xrs", "options.xrs",
                                      "about.xrs",   "print.xrs",     "bulkchange.xrs", "customize.xrs"};
@@ -199,10 +194,10 @@ bool CToskavelin::OnInit()
         return false;
     }
 
-    auto* fileConfig = new wxFileConfig(wxEmptyString, wxEmptyString, m_ConfigFile, wxEmptyString,
-                                        wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto());
-    delete wxConfigBase::Set(fileConfig);
-    CLog::Debug("CConfig: the settings store is not built yet");
+    // Only the user's own file: no system-wide file is read beside it.
+    delete wxConfigBase::Set(CConfig::CreateFileConfig(m_ConfigFile));
+    m_Config = std::make_unique<CConfig>(m_Portable);
+    m_Config->SetSettingsFolder(wxFileName(m_ConfigFile).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR));
     m_LuaState = nullptr;
     m_Refreshing = false;
 
@@ -267,7 +262,7 @@ bool CToskavelin::OnInit()
         wxQueueEvent(m_ControlWindow, m_PendingEvent->Clone());
         m_PendingEvent.reset();
     }
-    const int backups = c_DefaultAutomaticBackups;
+    const int backups = m_Config->AutomaticBackups.GetValue();
     if (backups > 0)
         CBackupHelper::OrganizeBackups(GetPath(PATH_BACKUP), backups);
 
@@ -323,12 +318,9 @@ void CToskavelin::CreateManagers()
     CLog::Debug("Created CControlWindow");
     m_SkinManager = std::make_unique<CSkinManager>();
     CLog::Debug("Created CSkinManager");
-    m_PluginManager = std::make_unique<CPluginManager>();
-    CLog::Debug("Created CPluginManager");
-    m_CalendarManager = std::make_unique<CCalendarManager>();
-    CLog::Debug("Created CCalendarManager");
-    m_CategoryManager = std::make_unique<CCategoryManager>();
-    CLog::Debug("Created CCategoryManager");
+    CLog::Debug("CPluginManager: the calendar source types are not built yet");
+    CLog::Debug("CCalendarManager: the component store is not built yet");
+    CLog::Debug("CCategoryManager: categories are not built yet");
     m_AlarmManager = std::make_unique<CAlarmManager>();
     CLog::Debug("Created CAlarmManager");
     m_WindowManager = std::make_unique<CWindowManager>();
@@ -342,14 +334,11 @@ void CToskavelin::CreateManagers()
 // runs any more when the time zones are cleared and the settings are written.
 void CToskavelin::DestroyManagers()
 {
-    m_CalendarManager.reset();
-    CLog::Debug("Deleted CCalendarManager");
+    CLog::Debug("CCalendarManager: the component store is not built yet, no sync thread to stop");
     m_SkinManager.reset();
     CLog::Debug("Deleted CSkinManager");
-    m_PluginManager.reset();
-    CLog::Debug("Deleted CPluginManager");
-    m_CategoryManager.reset();
-    CLog::Debug("Deleted CCategoryManager");
+    CLog::Debug("CPluginManager: the calendar source types are not built yet");
+    CLog::Debug("CCategoryManager: categories are not built yet");
     m_AlarmManager.reset();
     CLog::Debug("Deleted CAlarmManager");
     m_WindowManager.reset();
@@ -381,7 +370,10 @@ bool CToskavelin::SendToRunningInstance(const wxArrayString& requests)
 
 bool CToskavelin::RefreshSettings(bool reloadCalendars)
 {
-    CLog::DebugArgs("CToskavelin::RefreshSettings(%s): the settings refresh is not built yet",
+    // Of the refresh, only reading the settings exists yet; without the component store no
+    // calendar handler can be made, so only the calendars' names are read.
+    m_Config->Load(true);
+    CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings; the rest of the refresh is not built yet",
                     reloadCalendars ? "true" : "false");
     return true;
 }
@@ -417,6 +409,8 @@ void CToskavelin::GradientTest()
 int CToskavelin::OnExit()
 {
     CLog::Debug("CToskavelin::OnExit()");
+    if (m_Config)
+        m_Config->SetIsQuitting();
     CloseAllDialogs();
     if (m_ControlWindow)
         m_ControlWindow->HandleLuaEvent(1003);
@@ -454,7 +448,7 @@ int CToskavelin::OnExit()
         m_Log = nullptr;
     }
 
-    m_Config = nullptr;
+    m_Config.reset();
 
     if (m_Initialized && m_ControlWindow)
     {

@@ -23,6 +23,8 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include "API.h"   // PATH_TYPE: the folders by kind
+
 class CAlarmManager;
 class CCalendarManager;
 class CCategoryManager;
@@ -41,23 +43,6 @@ class wxSingleInstanceChecker;
 struct SkinData;
 struct lua_State;
 
-// The folders of the program by kind; GetPath maps each to a path ending with "/".
-enum PATH_TYPE
-{
-    PATH_PROGRAM = 0,
-    PATH_RESOURCES = 1,
-    PATH_SKINS_PROGRAM = 2,
-    PATH_SKINS_CONFIG = 3,
-    PATH_PLUGINS = 4,
-    PATH_LANGUAGES_PROGRAM = 5,
-    PATH_LANGUAGES_CONFIG = 6,
-    PATH_SCRIPTS_PROGRAM = 7,
-    PATH_SCRIPTS_CONFIG = 8,
-    PATH_CONFIG = 9,
-    PATH_LOG = 10,
-    PATH_BACKUP = 11,
-};
-
 class CToskavelin : public wxApp
 {
 public:
@@ -70,11 +55,11 @@ public:
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 
     // ---- Managers (null before start-up and after shutdown) --------------------------------
-    CConfig* GetConfig() const { return m_Config; }
+    CConfig* GetConfig() const { return m_Config.get(); }
     CSkinManager* GetSkinManager() const { return m_SkinManager.get(); }
-    CPluginManager* GetPluginManager() const { return m_PluginManager.get(); }
-    CCalendarManager* GetCalendarManager() const { return m_CalendarManager.get(); }
-    CCategoryManager* GetCategoryManager() const { return m_CategoryManager.get(); }
+    CPluginManager* GetPluginManager() const { return m_PluginManager; }
+    CCalendarManager* GetCalendarManager() const { return m_CalendarManager; }
+    CCategoryManager* GetCategoryManager() const { return m_CategoryManager; }
     CAlarmManager* GetAlarmManager() const { return m_AlarmManager.get(); }
     CWindowManager* GetWindowManager() const { return m_WindowManager.get(); }
     CControlWindow* GetControlWindow() const { return m_ControlWindow; }
@@ -148,11 +133,13 @@ private:
     // The folder the program was started from, before start-up made its own folder current.
     wxString MakeAbsoluteFromStart(const wxString& path) const;
 
-    CConfig* m_Config = nullptr;
+    std::unique_ptr<CConfig> m_Config;
     std::unique_ptr<CSkinManager> m_SkinManager;
-    std::unique_ptr<CPluginManager> m_PluginManager;
-    std::unique_ptr<CCalendarManager> m_CalendarManager;
-    std::unique_ptr<CCategoryManager> m_CategoryManager;
+    // The source-type table, the component store and the categories are not built yet: these
+    // stay null until they are.
+    CPluginManager* m_PluginManager = nullptr;
+    CCalendarManager* m_CalendarManager = nullptr;
+    CCategoryManager* m_CategoryManager = nullptr;
     std::unique_ptr<CAlarmManager> m_AlarmManager;
     std::unique_ptr<CWindowManager> m_WindowManager;
     CControlWindow* m_ControlWindow = nullptr;   // a top-level window: destroyed, not deleted

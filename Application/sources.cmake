@@ -3,11 +3,11 @@
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
     Application/AlarmManager.cpp
-    Application/CalendarManager.cpp
-    Application/CategoryManager.cpp
+    Application/CalendarHandler.cpp
     Application/Clock.cpp
+    Application/Config.cpp
+    Application/ConfigBase.cpp
     Application/Log.cpp
-    Application/PluginManager.cpp
     Application/Util.cpp
 )
 

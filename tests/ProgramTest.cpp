@@ -150,10 +150,10 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-// The position of the first line holding the text, -1 when none does.
-int LineOf(const std::vector<std::string>& lines, const std::string& text)
+// The position of the first line from `from` on holding the text, -1 when none does.
+int LineOf(const std::vector<std::string>& lines, const std::string& text, size_t from = 0)
 {
-    for (size_t i = 0; i < lines.size(); ++i)
+    for (size_t i = from; i < lines.size(); ++i)
         if (lines[i].find(text) != std::string::npos)
             return static_cast<int>(i);
     return -1;
@@ -271,25 +271,24 @@ TEST_F(ProgramTest, FirstStartMakesTheSettingsAndLogsStartAndShutdownInOrder)
     EXPECT_EQ(version, lines[0].substr(lines[0].size() - version.size())) << lines[0];
     EXPECT_EQ("DEBUG: Debugging enabled", lines[1].substr(lines[1].find("DEBUG:")));
 
-    const std::vector<std::string> created = {"Created CControlWindow",   "Created CSkinManager",
-                                              "Created CPluginManager",   "Created CCalendarManager",
-                                              "Created CCategoryManager", "Created CAlarmManager",
-                                              "Created CWindowManager",   "Created CTrayIcon",
-                                              "CIPCServer:",              "CPasswordManager::Initialize",
-                                              "RefreshSettings(true)",    "Start-up completed"};
-    const std::vector<std::string> destroyed = {"CToskavelin::OnExit()",   "Deleted CTrayIcon",
-                                                "Deleted CCalendarManager", "Deleted CSkinManager",
-                                                "Deleted CPluginManager",   "Deleted CCategoryManager",
-                                                "Deleted CAlarmManager",    "Deleted CWindowManager",
-                                                "CTimeConverter::Clear",    "Writing the settings file"};
+    // Each manager logs its creation, or that it is not built yet, in its turn.
+    const std::vector<std::string> created = {
+        "Created CControlWindow", "Created CSkinManager", "CPluginManager:", "CCalendarManager:",
+        "CCategoryManager:",      "Created CAlarmManager", "Created CWindowManager", "CTaskManager:",
+        "Created CTrayIcon",      "CIPCServer:",           "CPasswordManager::Initialize",
+        "RefreshSettings(true)",  "Start-up completed"};
+    const std::vector<std::string> destroyed = {
+        "CToskavelin::OnExit()", "Deleted CTrayIcon",     "CCalendarManager:",     "Deleted CSkinManager",
+        "CPluginManager:",       "CCategoryManager:",     "Deleted CAlarmManager", "Deleted CWindowManager",
+        "CTimeConverter::Clear", "Writing the settings file"};
     for (const auto* order : {&created, &destroyed})
     {
         int previous = -1;
         for (const std::string& step : *order)
         {
-            const int line = LineOf(lines, step);
+            const int line = LineOf(lines, step, previous + 1);
             EXPECT_GT(line, previous) << step;
-            previous = line;
+            previous = std::max(line, previous);
         }
     }
     EXPECT_GT(LineOf(lines, "CToskavelin::OnExit()"), LineOf(lines, "Start-up completed"));
@@ -477,5 +476,27 @@ TEST_F(ProgramTest, RunScriptStartsTheProgramUntilItIsQuit)
         EXPECT_EQ(0, process.Wait()) << process.Output();
         EXPECT_TRUE(Contains(CTempDir::ReadFile(DefaultLog()), "Writing the settings file")) << withDisplay;
         wxRemoveFile(DefaultLog());
+    }
+}
+
+TEST_F(ProgramTest, AutomaticBackupsFollowTheSetting)
+{
+    struct Row
+    {
+        const char* settings;
+        size_t backups;
+    };
+    const Row rows[] = {{"[GlobalSettings]\nAutomaticBackups=0\n", 0}, {"[GlobalSettings]\nAutomaticBackups=2\n", 1}};
+    for (const Row& row : rows)
+    {
+        CTempDir config;
+        ASSERT_TRUE(CTempDir::WriteFile(config.File("furmxrccyz1.ini"), row.settings));
+        ASSERT_EQ(0, RunAndQuit({"--debug", "-c", config.Path().ToStdString()}, config.File("furmxrccyz1.log")));
+        wxArrayString backups;
+        if (wxDirExists(config.File("backups")))
+            wxDir::GetAllFiles(config.File("backups"), &backups, "*-Furmxrccyz1Backup.zip");
+        EXPECT_EQ(row.backups, backups.size()) << row.settings;
+        EXPECT_TRUE(Contains(CTempDir::ReadFile(config.File("furmxrccyz1.ini")), row.settings))
+            << "the settings file keeps what it held";
     }
 }
