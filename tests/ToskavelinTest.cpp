@@ -162,7 +162,7 @@ TEST_F(AppTest, FoldersFromTheCommandLine)
     } programFolders[] = {{PATH_PROGRAM, ""},          {PATH_RESOURCES, "resources/"},
                           {PATH_SKINS_PROGRAM, "skins/"}, {PATH_PLUGINS, "plugins/"},
                           {PATH_LANGUAGES_PROGRAM, "locale/"}, {PATH_SCRIPTS_PROGRAM, "scripts/"},
-                          {static_cast<PATH_TYPE>(99), ""}};
+                          {static_cast<PATH_TYPE>(12), ""}};
     for (const auto& row : programFolders)
         EXPECT_EQ(program + row.sub, m_App->GetPath(row.type)) << row.type;
 }
