@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <wx/cmdline.h>
 #include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
 #include <wx/msgdlg.h>
 #include <wx/wfstream.h>
+#include <wx/xrc/xmlres.h>
 #include <wx/zipstrm.h>
 
 #include "BackupHelper.h"
@@ -399,4 +402,34 @@ TEST(BackupHelper, LatestBackupAndExtraction)
     EXPECT_FALSE(CBackupHelper::ExtractBackedUpSettings(dir.File("other.zip"), target));
     EXPECT_FALSE(CBackupHelper::HoldsSettings(dir.File("other.zip")));
     EXPECT_EQ("2024", CTempDir::ReadFile(target));
+}
+
+TEST(Resources, LayoutArchivesLoadAndTheResourceArchiveIsAZip)
+{
+    static bool registered = false;
+    if (!registered)
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    registered = true;
+    const wxString folder = TOSKAVELIN_BIN_DIR "/resources/";
+    for (const char* name : {"editors", "alarm", "newmanager", "options", "about", "print", "bulkchange", "customize"})
+    {
+        const wxString path = folder + name + ".xrs";
+        ASSERT_TRUE(wxFileExists(path)) << name;
+        wxXmlResource resource;
+        EXPECT_TRUE(resource.Load(path)) << name;
+        // The archive holds the layout file of the same name.
+        wxFFileInputStream in(path);
+        wxZipInputStream zip(in);
+        std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry());
+        ASSERT_TRUE(entry) << name;
+        EXPECT_EQ(wxString(name) + ".xrc", entry->GetName());
+    }
+    wxFFileInputStream in(folder + "resources.zrc");
+    ASSERT_TRUE(in.IsOk());
+    wxZipInputStream zip(in);
+    std::set<wxString> names;
+    for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
+        names.insert(entry->GetName());
+    EXPECT_EQ(1u, names.count("toskavelin.png"));
+    EXPECT_TRUE(wxDirExists(folder + "zoneinfo/Europe")) << "the time-zone folder is the system's";
 }
