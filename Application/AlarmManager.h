@@ -1,5 +1,6 @@
 #pragma once
-// CAlarmManager: alarm snooze and dismiss times ("alarms.ini"). It is not built yet: it exists so that start-up and shutdown keep their order.
+// CAlarmManager: alarm snooze and dismiss times ("alarms.ini"). It is not built yet: it exists
+// so that start-up and shutdown keep their order.
 
 class CAlarmManager
 {

@@ -49,20 +49,23 @@ public:
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), args.begin(), args.end());
 
+        // Everything the child needs is made before the fork: it only redirects and executes.
+        std::vector<char*> a, e;
+        for (std::string& arg : argv)
+            a.push_back(arg.data());
+        a.push_back(nullptr);
+        for (std::string& entry : environment)
+            e.push_back(entry.data());
+        e.push_back(nullptr);
+        const std::string output = outputFile.ToStdString();
+        const std::string start = folder.ToStdString();
         m_Pid = fork();
         if (m_Pid == 0)
         {
-            std::vector<char*> a, e;
-            for (std::string& s : argv)
-                a.push_back(s.data());
-            a.push_back(nullptr);
-            for (std::string& s : environment)
-                e.push_back(s.data());
-            e.push_back(nullptr);
-            const int out = open(outputFile.fn_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, 1);
             dup2(out, 2);
-            if (!folder.empty() && chdir(folder.fn_str()) != 0)
+            if (!start.empty() && chdir(start.c_str()) != 0)
                 _exit(126);
             execve(a[0], a.data(), e.data());
             _exit(127);
