@@ -4,6 +4,7 @@
 set(TOSKAVELIN_MODEL_SOURCES
     Application/Clock.cpp
     Application/Log.cpp
+    Application/TimeConverter.cpp
     Application/Util.cpp
 )
 
