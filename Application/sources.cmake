@@ -2,6 +2,7 @@
 
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
+    Application/CalendarManager.cpp
     Application/Clock.cpp
     Application/Log.cpp
     Application/TimeConverter.cpp
