@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "IcalFixture.h"
+#include "TimeTestSupport.h"
 #include "LogCapture.h"
 #include "TestClock.h"
 #include "TimeConverter.h"

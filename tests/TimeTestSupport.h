@@ -1,8 +1,19 @@
 #pragma once
-// Test helper: an event or task parsed from iCalendar text, freed with its calendar.
+// Test helpers of the time, date text and recurrence tests: an event or task parsed from
+// iCalendar text, and the date text settings reset for one test.
+#include <ostream>
 #include <string>
 
 #include <libical/ical.h>
+#include <wx/string.h>
+
+#include "Util.h"
+
+// Texts in test failures print as text.
+inline void PrintTo(const wxString& text, std::ostream* os)
+{
+    *os << '"' << text.utf8_str().data() << '"';
+}
 
 class CIcalFixture
 {
@@ -46,3 +57,19 @@ inline std::string Todo(const std::string& lines)
 {
     return "BEGIN:VTODO\r\nUID:test-todo\r\n" + lines + "END:VTODO\r\n";
 }
+
+// The date text settings at their defaults while the object lives; the old ones afterwards.
+class CScopedDateTextSettings
+{
+public:
+    CScopedDateTextSettings() : m_Saved(CUtil::GetDateTextSettings())
+    {
+        CUtil::GetDateTextSettings() = CUtil::DateTextSettings();
+    }
+    ~CScopedDateTextSettings() { CUtil::GetDateTextSettings() = m_Saved; }
+    CScopedDateTextSettings(const CScopedDateTextSettings&) = delete;
+    CScopedDateTextSettings& operator=(const CScopedDateTextSettings&) = delete;
+
+private:
+    CUtil::DateTextSettings m_Saved;
+};
