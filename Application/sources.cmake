@@ -2,8 +2,11 @@
 
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
+    Application/CalendarHandler.cpp
     Application/CalendarManager.cpp
     Application/Clock.cpp
+    Application/Config.cpp
+    Application/ConfigBase.cpp
     Application/Log.cpp
     Application/TimeConverter.cpp
     Application/Util.cpp
