@@ -11,8 +11,42 @@
 // The recurrence routines are pure functions of their arguments, the local time zone and the
 // weekend setting; they keep no state and may run on any thread that may read settings.
 
+#include <memory>
+#include <vector>
+
 #include <libical/ical.h>
 #include <wx/datetime.h>
+#include <wx/string.h>
+
+class CCalendarHandler;
+
+// The calendars an item belongs to, in the order they were added; the store owns them.
+typedef std::vector<CCalendarHandler*> CHandlerArray;
+
+// One computed alarm of an item.
+struct CalendarComponentAlarm
+{
+    wxDateTime alarm;          // when it next rings; invalid when it will not ring any more
+    int alarmDuration = 0;     // seconds from the occurrence start (a task's due); negative: before
+    wxString strAudioFile;     // sound of an audio alarm; empty: the default sound
+    bool bNoSound = false;     // ring without sound
+};
+
+typedef std::vector<std::unique_ptr<CalendarComponentAlarm>> CCalendarComponentAlarmArray;
+
+// One stored or staged item. The record does not own `component`: whoever deletes a record
+// frees its iCalendar data first, except where a merge handed the data to another record.
+struct CalendarComponent
+{
+    icalcomponent* component = nullptr;   // a VEVENT or a VTODO
+    CHandlerArray handlers;               // its calendars, not owned
+    int flags = 0;                        // flags of a staged change; 0 once flushed
+    CCalendarComponentAlarmArray alarms;  // computed alarms, owned
+    wxDateTime alarmTarget;               // start of the occurrence of the earliest alarm
+    wxDateTime movedStart;                // start of the occurrence the last query found
+    wxTimeSpan duration;                  // length of that occurrence
+    wxDateTime endTime;                   // end of the whole series; invalid: never ends
+};
 
 class CCalendarManager
 {

@@ -3,6 +3,8 @@
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
 
+#include "CalendarHandler.h"
+#include "CalendarManager.h"
 #include "Log.h"
 
 CTimeZoneHashMap CTimeConverter::c_Timezones;
@@ -42,6 +44,18 @@ icaltimetype FieldsOf(const wxDateTime::Tm& tm, icaltimezone* zone)
     time.second = tm.sec;
     time.zone = zone;
     return time;
+}
+
+// The time zone settings of an item's calendars, in the order of its calendars.
+wxArrayString CalendarTimeZones(const CalendarComponent* component)
+{
+    wxArrayString zones;
+    for (const CCalendarHandler* handler : component->handlers)
+    {
+        if (handler)
+            zones.Add(handler->GetTimeZone());
+    }
+    return zones;
 }
 
 const char* TzidOf(icalproperty* property)
@@ -168,6 +182,13 @@ icaltimezone* CTimeConverter::FindTimeZoneForCalendars(const wxArrayString& cale
     return nullptr;
 }
 
+icaltimezone* CTimeConverter::FindTimeZone(CalendarComponent* pComponent)
+{
+    if (!pComponent)
+        return nullptr;
+    return FindTimeZoneForCalendars(CalendarTimeZones(pComponent));
+}
+
 // ---- Zones of an item -------------------------------------------------------------------
 
 icaltimezone* CTimeConverter::CheckForTimeZone(icalcomponent* pIcalComponent)
@@ -219,6 +240,11 @@ icaltimezone* CTimeConverter::GetTimeZoneFromDateTime(icalcomponent* pIcalCompon
     }
     CLog::DebugArgs("Unable to find timezone: %s", tzid);
     return nullptr;
+}
+
+icaltimezone* CTimeConverter::GetTimeZoneFromTime(CalendarComponent* pComponent)
+{
+    return pComponent ? GetTimeZoneFromTime(pComponent->component) : nullptr;
 }
 
 icaltimezone* CTimeConverter::GetTimeZoneFromTime(icalcomponent* pIcalComponent)
@@ -322,6 +348,18 @@ bool CTimeConverter::GetStartAndEndTimes(icalcomponent* pIcalComponent, const wx
     if (!zone)
         zone = FindTimeZoneForCalendars(calendarTimeZones);
     return GetStartAndEndTimes(pIcalComponent, zone, dtStart, dtEnd, bAllDay);
+}
+
+bool CTimeConverter::GetStartAndEndTimes(CalendarComponent* pComponent, wxDateTime& dtStart, wxDateTime& dtEnd,
+                                         bool& bAllDay, bool bUseComponentZone)
+{
+    if (!pComponent)
+    {
+        dtStart = dtEnd = wxDateTime();
+        return false;
+    }
+    return GetStartAndEndTimes(pComponent->component, CalendarTimeZones(pComponent), dtStart, dtEnd, bAllDay,
+                               bUseComponentZone);
 }
 
 // ---- Conversions ------------------------------------------------------------------------

@@ -24,6 +24,8 @@
 
 #include "Util.h"
 
+struct CalendarComponent;
+
 // TZID -> zone; the registry owns the zones.
 typedef std::unordered_map<wxString, icaltimezone*> CTimeZoneHashMap;
 
@@ -50,6 +52,8 @@ public:
     // The display zone given by the time zone settings of an item's calendars, in the order of
     // its calendars: the first non-empty setting decides (and may name no known zone).
     static icaltimezone* FindTimeZoneForCalendars(const wxArrayString& calendarTimeZones);
+    // The display zone of an item: that of the first of its calendars with a time zone setting.
+    static icaltimezone* FindTimeZone(CalendarComponent* pComponent);
 
     // The zone named by the item's own DTSTART, else DTEND, else DUE.
     static icaltimezone* CheckForTimeZone(icalcomponent* pIcalComponent);
@@ -58,6 +62,7 @@ public:
     static icaltimezone* GetTimeZoneFromDateTime(icalcomponent* pIcalComponent, icalproperty_kind kind);
     // The zone pointer libical attached to the item's DTSTART, else DTEND, else DUE.
     static icaltimezone* GetTimeZoneFromTime(icalcomponent* pIcalComponent);
+    static icaltimezone* GetTimeZoneFromTime(CalendarComponent* pComponent);
 
     static bool IsAllDay(icalcomponent* pIcalComponent);
     // Start, and end (event) or due (task), as date-times for the display zone; an invalid
@@ -73,6 +78,8 @@ public:
     static bool GetStartAndEndTimes(icalcomponent* pIcalComponent, const wxArrayString& calendarTimeZones,
                                     wxDateTime& dtStart, wxDateTime& dtEnd, bool& bAllDay,
                                     bool bUseComponentZone);
+    static bool GetStartAndEndTimes(CalendarComponent* pComponent, wxDateTime& dtStart, wxDateTime& dtEnd,
+                                    bool& bAllDay, bool bUseComponentZone);
 
     // A libical time as a date-time: a DATE is local midnight of that date; with a display zone
     // the item's clock in that zone becomes the local clock; without one a UTC or zoned time is

@@ -11,8 +11,10 @@
 #include <wx/regex.h>
 #include <wx/tokenzr.h>
 
+#include "CalendarHandler.h"
 #include "CalendarManager.h"
 #include "Clock.h"
+#include "Config.h"
 #include "Log.h"
 #include "TimeConverter.h"
 
@@ -111,6 +113,17 @@ CUtil::DateTextSettings& CUtil::GetDateTextSettings()
 {
     static DateTextSettings settings;
     return settings;
+}
+
+void CUtil::LoadDateTextSettings(const CConfig& config)
+{
+    DateTextSettings& settings = GetDateTextSettings();
+    settings.timeFormat = config.TimeFormat;
+    settings.dateFormat = config.DateFormat;
+    settings.useTodayAndTomorrow = config.UseTodayAndTomorrow;
+    settings.weekendDays = config.WeekendDays.Get(wxString(), wxString());
+    settings.addYearsForCategories = config.AddYearsForCategories;
+    settings.addYearsCategoryList = config.AddYearsCategoryList;
 }
 
 void CUtil::ParseTime(wxDateTime& time, const wxString& strTime)
@@ -490,6 +503,20 @@ wxString CUtil::GetYearsFromStart(icalcomponent* pIcalComponent, const wxArraySt
     if (settings.addYearsForCategories == 1)
         return wxString::Format(" (%s)", GetOrdinalNumber(static_cast<int>(years)));
     return wxString::Format(" (%i)", static_cast<int>(years));
+}
+
+wxString CUtil::GetYearsFromStart(CalendarComponent* pComponent, const wxDateTime& dtTarget)
+{
+    if (!pComponent)
+        return wxString();
+    wxArrayString visualCategories;
+    for (const CCalendarHandler* handler : pComponent->handlers)
+    {
+        if (handler)
+            visualCategories.Add(handler->GetVisualCategory());
+    }
+    return GetYearsFromStart(pComponent->component, visualCategories, CTimeConverter::FindTimeZone(pComponent),
+                             dtTarget);
 }
 
 wxDateTime& CUtil::ResetTime(wxDateTime& dt)

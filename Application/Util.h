@@ -11,6 +11,8 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+class CConfig;
+struct CalendarComponent;
 struct icalcomponent_impl;
 typedef struct icalcomponent_impl icalcomponent;
 struct _icaltimezone;
@@ -47,6 +49,8 @@ public:
         wxString addYearsCategoryList = "Birthday;Anniversary";   // "AddYearsCategoryList"
     };
     static DateTextSettings& GetDateTextSettings();
+    // Takes the date text settings from the settings object (the global values).
+    static void LoadDateTextSettings(const CConfig& config);
 
     // Sets the hour and minute of `time` from a typed time of day (9:30, 930, 9 p.m.); the
     // date and seconds stay. Never fails: text without digits gives 0:00.
@@ -82,6 +86,7 @@ public:
     // Empty for other items and for less than one year.
     static wxString GetYearsFromStart(icalcomponent* pIcalComponent, const wxArrayString& calendarVisualCategories,
                                       icaltimezone* displayZone, const wxDateTime& dtTarget);
+    static wxString GetYearsFromStart(CalendarComponent* pComponent, const wxDateTime& dtTarget);
     // Local midnight of the date; returns dt.
     static wxDateTime& ResetTime(wxDateTime& dt);
     // Moves a date by whole local days; a daylight-saving change at that hour is corrected.

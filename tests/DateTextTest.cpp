@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "TimeTestSupport.h"
+#include "CalendarHandler.h"
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "Config.h"
 #include "LogCapture.h"
 #include "TestClock.h"
 #include "TimeConverter.h"
@@ -348,6 +352,46 @@ TEST_F(DateTextTest, YearsFromStartOfAnniversaries)
         CIcalFixture item(c.item);
         EXPECT_EQ(CUtil::GetYearsFromStart(item.Item(), *c.calendars, nullptr, c.target), c.text) << c.item;
     }
+}
+
+TEST_F(DateTextTest, YearsFromStartThroughTheItemsCalendars)
+{
+    CCalendarHandler birthdays(nullptr, "Birthdays", "iCalendar Format");
+    birthdays.SetVisualCategory("Birthday");
+    CCalendarHandler work(nullptr, "Work", "iCalendar Format");
+    CIcalFixture item(Event("DTSTART;VALUE=DATE:20000501\r\n"));
+    CalendarComponent component;
+    component.component = item.Item();
+    component.handlers = {&work};
+    const wxDateTime target(1, wxDateTime::May, 2025);
+    EXPECT_EQ(CUtil::GetYearsFromStart(&component, target), "");
+    component.handlers = {&work, &birthdays};
+    EXPECT_EQ(CUtil::GetYearsFromStart(&component, target), " (25)");
+    EXPECT_EQ(CUtil::GetYearsFromStart(static_cast<CalendarComponent*>(nullptr), target), "");
+}
+
+TEST_F(DateTextTest, SettingsComeFromTheSettingsObject)
+{
+    CConfig config(false);
+    config.TimeFormat = wxString("%H.%M");
+    config.DateFormat = wxString("%Y/%m/%d");
+    config.UseTodayAndTomorrow = false;
+    config.WeekendDays.Set("", "", 1 | 128);
+    config.AddYearsForCategories = 1;
+    config.AddYearsCategoryList = wxString("Jubilee");
+    CUtil::LoadDateTextSettings(config);
+    const CUtil::DateTextSettings& settings = CUtil::GetDateTextSettings();
+    EXPECT_EQ(settings.timeFormat, "%H.%M");
+    EXPECT_EQ(settings.dateFormat, "%Y/%m/%d");
+    EXPECT_FALSE(settings.useTodayAndTomorrow);
+    EXPECT_EQ(settings.weekendDays, 129);
+    EXPECT_EQ(settings.addYearsForCategories, 1);
+    EXPECT_EQ(settings.addYearsCategoryList, "Jubilee");
+    m_Clock.SetLocal(2026, 3, 5, 9, 7);
+    EXPECT_EQ(CUtil::FormatTime(CClock::Now()), "09.07");
+    EXPECT_EQ(CUtil::FormatDate(CClock::Now(), true), "2026/03/05");
+    EXPECT_FALSE(CUtil::IsWeekend(wxDateTime(7, wxDateTime::Mar, 2026)));   // a Saturday
+    EXPECT_TRUE(CUtil::IsWeekend(wxDateTime(14, wxDateTime::Mar, 2026)));   // the second one
 }
 
 TEST_F(DateTextTest, AddDaysKeepsTheCalendarDay)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "TimeTestSupport.h"
+#include "CalendarHandler.h"
+#include "CalendarManager.h"
 #include "LogCapture.h"
 #include "TestClock.h"
 #include "TimeConverter.h"
@@ -79,6 +81,49 @@ TEST_F(TimeConverterTest, CalendarSettingsChooseTheDisplayZone)
     unknown.Add("Nowhere/Atlantis");
     unknown.Add("Europe/Helsinki");
     EXPECT_EQ(CTimeConverter::FindTimeZoneForCalendars(unknown), nullptr);
+}
+
+TEST_F(TimeConverterTest, ItemsAreShownInTheZoneOfTheirFirstCalendarWithOne)
+{
+    CScopedTimeZone tz("Etc/GMT-2");
+    CCalendarHandler home(nullptr, "Home", "iCalendar Format");
+    CCalendarHandler work(nullptr, "Work", "iCalendar Format");
+    CCalendarHandler travel(nullptr, "Travel", "iCalendar Format");
+    work.SetTimeZone("Asia/Tashkent");
+    travel.SetTimeZone("/freeassociation.sourceforge.net/America/New_York");
+    CIcalFixture item(Event("DTSTART:20260615T100000Z\r\nDTEND:20260615T110000Z\r\n"));
+    CalendarComponent component;
+    component.component = item.Item();
+
+    struct Case
+    {
+        std::vector<CCalendarHandler*> calendars;
+        const char* zone;
+        const char* start;
+    } cases[] = {
+        {{}, "none", "2026-06-15 12:00"},
+        {{&home}, "none", "2026-06-15 12:00"},
+        {{&home, &work, &travel}, "Asia/Tashkent", "2026-06-15 15:00"},
+        {{&travel, &work}, "America/New_York", "2026-06-15 06:00"},
+    };
+    for (const Case& c : cases)
+    {
+        component.handlers = c.calendars;
+        EXPECT_EQ(ZoneLocation(CTimeConverter::FindTimeZone(&component)), c.zone);
+        wxDateTime start, end;
+        bool allDay = true;
+        ASSERT_TRUE(CTimeConverter::GetStartAndEndTimes(&component, start, end, allDay, false));
+        EXPECT_EQ(Local(start), c.start);
+        EXPECT_FALSE(allDay);
+    }
+    // The editors' choice: the zone the item's own times name (UTC here).
+    component.handlers = {&work};
+    wxDateTime start, end;
+    bool allDay = false;
+    ASSERT_TRUE(CTimeConverter::GetStartAndEndTimes(&component, start, end, allDay, true));
+    EXPECT_EQ(Local(start), "2026-06-15 10:00");
+    EXPECT_EQ(CTimeConverter::GetTimeZoneFromTime(&component), icaltimezone_get_utc_timezone());
+    EXPECT_FALSE(CTimeConverter::GetStartAndEndTimes(static_cast<CalendarComponent*>(nullptr), start, end, allDay, false));
 }
 
 TEST_F(TimeConverterTest, UtcEventIsShownInLocalTimeOrInTheDisplayZone)
