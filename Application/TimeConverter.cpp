@@ -273,12 +273,9 @@ bool CTimeConverter::IsAllDay(icalcomponent* pIcalComponent)
     icaltimetype start = icalcomponent_get_dtstart(pIcalComponent);
     if (IsUsable(start))
         return start.is_date != 0;
-    if (icalcomponent_get_first_property(pIcalComponent, ICAL_DUE_PROPERTY))
-    {
-        icaltimetype due = icalcomponent_get_due(pIcalComponent);
-        if (IsUsable(due))
-            return due.is_date != 0;
-    }
+    icaltimetype due = icalcomponent_get_due(pIcalComponent);
+    if (IsUsable(due))
+        return due.is_date != 0;
     return true;
 }
 
@@ -301,12 +298,9 @@ wxDateTime CTimeConverter::GetEndTime(icalcomponent* pIcalComponent, icaltimezon
         return wxDateTime();
     const bool task = icalcomponent_isa(pIcalComponent) == ICAL_VTODO_COMPONENT;
     icaltimetype end = icaltime_null_time();
+    // libical derives a missing DUE or DTEND from DTSTART and DURATION.
     if (task)
-    {
-        // libical answers a missing DUE with a null time, except where DURATION stands in.
-        if (icalcomponent_get_first_property(pIcalComponent, ICAL_DUE_PROPERTY))
-            end = icalcomponent_get_due(pIcalComponent);
-    }
+        end = icalcomponent_get_due(pIcalComponent);
     else
         end = icalcomponent_get_dtend(pIcalComponent);
     if (!IsUsable(end))

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 #include "TimeTestSupport.h"
 #include "CalendarHandler.h"
@@ -61,6 +62,25 @@ TEST_F(TimeConverterTest, RegistryFindsZonesByLocationAndTzid)
     EXPECT_EQ(CTimeConverter::FindTimeZone(""), nullptr);
     // The registry's own copy, not libical's shared built-in object.
     EXPECT_NE(byLocation, icaltimezone_get_builtin_timezone("Europe/Helsinki"));
+}
+
+TEST_F(TimeConverterTest, ZoneDataFolderOfTheBuildIsTheSystemDatabase)
+{
+    const wxString folder = wxString(TOSKAVELIN_BIN_DIR) + "/resources/zoneinfo";
+    EXPECT_TRUE(wxFileName::FileExists(folder + "/zone.tab")) << folder;
+    EXPECT_TRUE(wxFileName::FileExists(folder + "/Europe/Helsinki")) << folder;
+}
+
+TEST_F(TimeConverterTest, TaskDueFromStartAndDuration)
+{
+    CScopedTimeZone tz("Europe/Helsinki");
+    CIcalFixture task(Todo("DTSTART:20260301T080000Z\r\nDURATION:PT2H\r\n"));
+    wxDateTime start, end;
+    bool allDay = true;
+    ASSERT_TRUE(CTimeConverter::GetStartAndEndTimes(task.Item(), nullptr, start, end, allDay));
+    EXPECT_EQ(Local(start), "2026-03-01 10:00");
+    EXPECT_EQ(Local(end), "2026-03-01 12:00");
+    EXPECT_FALSE(allDay);
 }
 
 TEST_F(TimeConverterTest, CalendarSettingsChooseTheDisplayZone)
