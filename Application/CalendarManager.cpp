@@ -1,5 +1,6 @@
 #include "CalendarManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Clock.h"
@@ -53,9 +54,17 @@ short FirstSetPos(const icalrecurrencetype& rule)
     return rule.by_set_pos[0];
 }
 
+// The toolkit keeps the day of month of a date span's sum in 16 bits, so a span of more than
+// about 65,000 days comes out wrong; long spans are added in steps.
 wxDateTime PlusDays(const wxDateTime& date, int days)
 {
-    return date + wxDateSpan::Days(days);
+    const int step = 20000;
+    wxDateTime result = date;
+    for (; days > step; days -= step)
+        result += wxDateSpan::Days(step);
+    for (; days < -step; days += step)
+        result -= wxDateSpan::Days(step);
+    return result + wxDateSpan::Days(days);
 }
 
 wxDateTime PlusMonths(const wxDateTime& date, int months)
@@ -102,6 +111,14 @@ wxDateTime RestoreClampedDay(icalcomponent* component, const icalrecurrencetype&
         anchor <= static_cast<int>(wxDateTime::GetNumberOfDays(next.GetMonth(), next.GetYear())))
         next.SetDay(static_cast<wxDateTime::wxDateTime_t>(anchor));
     return next;
+}
+
+// About 1,000 years: no date the program shows lies further away.
+const long long c_MaxSpanDays = 366000;
+
+int Capped(long long value, long long limit)
+{
+    return static_cast<int>(std::max(-limit, std::min(value, limit)));
 }
 
 bool IsEvent(icalcomponent* component)
@@ -381,7 +398,7 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* pIcalComponent, ica
         return end;
     const int interval = Interval(rule);
 
-    if (rule.count == 0)
+    if (rule.count <= 0)
     {
         if (icaltime_is_null_time(rule.until))
             return wxDateTime();   // endless
@@ -397,33 +414,44 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* pIcalComponent, ica
         return end;
     }
 
-    const int count = rule.count;
+    // A calendar file may hold any COUNT: the spans are computed wide and capped far beyond
+    // any date shown, so a huge count cannot overflow or make the walk below run for ever.
+    const long long count = rule.count;
+    const long long steps = (count - 1) * interval;
     switch (rule.freq)
     {
     case ICAL_DAILY_RECURRENCE:
-        return PlusDays(end, (count - 1) * interval);
+        return PlusDays(end, Capped(steps, c_MaxSpanDays));
     case ICAL_YEARLY_RECURRENCE:
-        return end + wxDateSpan::Years((count - 1) * interval);
+        return end + wxDateSpan::Years(Capped(steps, c_MaxSpanDays / 366));
     case ICAL_MONTHLY_RECURRENCE:
     {
         // A bound: the first day of the month after the last occurrence.
-        wxDateTime bound = PlusMonths(end, (count - 1) * interval + 1);
+        wxDateTime bound = PlusMonths(end, Capped(steps + 1, c_MaxSpanDays / 31));
         bound.SetDay(1);
         return bound;
     }
     case ICAL_WEEKLY_RECURRENCE:
     {
-        bool anyWeekday = false;
+        int weekdays = 0;
         for (int weekday = ICAL_SUNDAY_WEEKDAY; weekday <= ICAL_SATURDAY_WEEKDAY; ++weekday)
-            anyWeekday = anyWeekday || RuleHasWeekday(rule, weekday);
+            weekdays += RuleHasWeekday(rule, weekday) ? 1 : 0;
         // Without BYDAY (a task with only a due date) one occurrence per interval weeks.
-        if (!anyWeekday)
-            return PlusDays(end, (count - 1) * interval * 7);
+        if (weekdays == 0)
+            return PlusDays(end, Capped(steps * 7, c_MaxSpanDays));
+        // Whole periods of interval weeks each hold one occurrence per BYDAY weekday and leave
+        // the walk where it began, so they are skipped before walking the rest day by day.
+        const long long periods = (count - 1) / weekdays;
+        const long long maxPeriods = c_MaxSpanDays / (7LL * interval);
+        if (periods > maxPeriods)
+            return PlusDays(end, static_cast<int>(maxPeriods * 7 * interval));
+        end = PlusDays(end, static_cast<int>(periods * 7 * interval));
+        const long long remaining = count - periods * weekdays;
         int weekday = end.GetWeekDay();
-        int counted = 0;
+        long long counted = 0;
         for (int k = 0;;)
         {
-            if (RuleHasWeekday(rule, weekday + 1) && ++counted == count)
+            if (RuleHasWeekday(rule, weekday + 1) && ++counted >= remaining)
                 return end;
             end = PlusDays(end, 1);
             weekday = (weekday + 1) % 7;

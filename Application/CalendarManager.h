@@ -9,7 +9,8 @@
 // or years keeps the day of month, clamped to the last day of a shorter month.
 //
 // The recurrence routines are pure functions of their arguments, the local time zone and the
-// weekend setting; they keep no state and may run on any thread that may read settings.
+// weekend setting; they keep no state. CalculateEndTime reads no settings and also runs on the
+// calendar sources' threads (adding a component); the others run on the GUI thread.
 
 #include <memory>
 #include <vector>

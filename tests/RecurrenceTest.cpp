@@ -93,6 +93,9 @@ TEST_F(RecurrenceTest, NearestOccurrence)
         {"FREQ=DAILY;INTERVAL=3", "2026-03-01 10:00", "2026-03-05", "2026-03-04 10:00"},
         {"FREQ=DAILY;INTERVAL=3", "2026-03-01 10:00", "2026-03-06", "2026-03-04 10:00"},
         {"FREQ=DAILY;INTERVAL=3", "2026-03-01 10:00", "2026-03-07", "2026-03-07 10:00"},
+        // Series that began long ago (more days than the toolkit's date spans hold at once).
+        {"FREQ=DAILY;INTERVAL=7", "1800-01-06 10:00", "2026-03-04", "2026-03-02 10:00"},
+        {"FREQ=DAILY;INTERVAL=3", "1900-01-01 10:00", "2026-03-04", "2026-03-04 10:00"},
         // Across the spring change the wall clock stays.
         {"FREQ=DAILY", "2026-03-01 10:00", "2026-03-30", "2026-03-30 10:00"},
         // Weekly on Monday and Wednesday every other week from Monday 2 March.
@@ -271,11 +274,29 @@ TEST_F(RecurrenceTest, EndOfSeries)
         {Event("DTSTART;VALUE=DATE:20260301\r\n"), "2026-03-02 00:00"},
         {Event("DTSTART;VALUE=DATE:20260301\r\nDTEND;VALUE=DATE:20260301\r\n"), "2026-03-02 00:00"},
         {Event("SUMMARY:no dates\r\n"), "invalid"},
+        // Weekly on Monday, Wednesday and Friday 3001 times: 1000 whole weeks and one more day.
+        {Event("DTSTART:20260302T100000\r\nDTEND:20260302T110000\r\nRRULE:FREQ=WEEKLY;COUNT=3001;BYDAY=MO,WE,FR\r\n"),
+         "2045-05-01 11:00"},
+        // Counts no calendar can reach end the series at the cap instead of overflowing or
+        // walking for ever.
+        {Event("DTSTART:20260302T100000\r\nDTEND:20260302T110000\r\nRRULE:FREQ=WEEKLY;COUNT=2000000000;INTERVAL=30000;BYDAY=MO,TU\r\n"),
+         "cap"},
+        {Event("DTSTART:20260302T100000\r\nDTEND:20260302T110000\r\nRRULE:FREQ=DAILY;COUNT=2000000000;INTERVAL=30000\r\n"),
+         "cap"},
+        {Event("DTSTART:20260302T100000\r\nDTEND:20260302T110000\r\nRRULE:FREQ=MONTHLY;COUNT=2000000000;INTERVAL=30000\r\n"),
+         "cap"},
     };
     for (const Case& c : cases)
     {
         CIcalFixture item(c.item);
-        EXPECT_EQ(Show(CCalendarManager::CalculateEndTime(item.Item(), nullptr)), c.end) << c.item;
+        const wxDateTime end = CCalendarManager::CalculateEndTime(item.Item(), nullptr);
+        if (wxString(c.end) == "cap")
+        {
+            ASSERT_TRUE(end.IsValid()) << c.item;
+            EXPECT_GT(end.GetYear(), 2500) << c.item;
+        }
+        else
+            EXPECT_EQ(Show(end), c.end) << c.item;
     }
 }
 
