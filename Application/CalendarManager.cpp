@@ -472,10 +472,10 @@ bool CCalendarManager::IsExceptionDate(icalcomponent* pIcalComponent, const wxDa
     for (icalproperty* property = icalcomponent_get_first_property(pIcalComponent, ICAL_EXDATE_PROPERTY); property;
          property = icalcomponent_get_next_property(pIcalComponent, ICAL_EXDATE_PROPERTY))
     {
-        icalvalue* value = icalproperty_get_value(property);
-        if (!value)
+        icaltimetype time;
+        if (!CTimeConverter::GetValueTime(property, time))
             continue;
-        const wxDateTime exception = CTimeConverter::DateTimeFromIcalTime(icalvalue_get_datetime(value), nullptr);
+        const wxDateTime exception = CTimeConverter::DateTimeFromIcalTime(time, nullptr);
         if (exception.IsValid() && exception.GetDay() == dtStart.GetDay() &&
             exception.GetMonth() == dtStart.GetMonth() && exception.GetYear() == dtStart.GetYear())
             return true;

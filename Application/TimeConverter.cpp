@@ -1,5 +1,7 @@
 #include "TimeConverter.h"
 
+#include <algorithm>
+
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
 
@@ -30,6 +32,15 @@ long TruncatedJDN(long day, long mon, long year)
 bool IsUsable(const icaltimetype& time)
 {
     return icaltime_is_valid_time(time) && !icaltime_is_null_time(time);
+}
+
+// libical takes the digits of a calendar file as they stand: 20261340 has month 13, day 40.
+bool HasValidFields(const icaltimetype& time)
+{
+    if (time.month < 1 || time.month > 12 || time.day < 1 || time.day > icaltime_days_in_month(time.month, time.year))
+        return false;
+    return time.is_date || (time.hour >= 0 && time.hour <= 23 && time.minute >= 0 && time.minute <= 59 &&
+                            time.second >= 0 && time.second <= 60);
 }
 
 // A date-time's calendar fields (read in some zone) as a libical time in the given zone.
@@ -211,10 +222,8 @@ icaltimezone* CTimeConverter::GetTimeZoneFromDateTime(icalcomponent* pIcalCompon
     const char* tzidText = TzidOf(property);
     if (!tzidText)
     {
-        icalvalue* value = icalproperty_get_value(property);
-        if (!value)
-            return nullptr;
-        return const_cast<icaltimezone*>(icalvalue_get_datetime(value).zone);
+        icaltimetype time;
+        return GetValueTime(property, time) ? const_cast<icaltimezone*>(time.zone) : nullptr;
     }
 
     const wxString tzid = FromUtf8(tzidText);
@@ -358,9 +367,21 @@ bool CTimeConverter::GetStartAndEndTimes(CalendarComponent* pComponent, wxDateTi
 
 // ---- Conversions ------------------------------------------------------------------------
 
+bool CTimeConverter::GetValueTime(icalproperty* property, icaltimetype& time)
+{
+    icalvalue* value = property ? icalproperty_get_value(property) : nullptr;
+    if (!value)
+        return false;
+    const icalvalue_kind kind = icalvalue_isa(value);
+    if (kind != ICAL_DATETIME_VALUE && kind != ICAL_DATE_VALUE)
+        return false;
+    time = icalvalue_get_datetime(value);
+    return true;
+}
+
 wxDateTime CTimeConverter::DateTimeFromIcalTime(const icaltimetype& icalTime, icaltimezone* timezone)
 {
-    if (!IsUsable(icalTime))
+    if (!IsUsable(icalTime) || !HasValidFields(icalTime))
         return wxDateTime();
     if (icalTime.is_date)
         return wxDateTime(icalTime.day, static_cast<wxDateTime::Month>(icalTime.month - 1), icalTime.year);
@@ -371,18 +392,18 @@ wxDateTime CTimeConverter::DateTimeFromIcalTime(const icaltimetype& icalTime, ic
         // time keeps its own clock.
         const icaltimetype shown = icaltime_convert_to_zone(icalTime, timezone);
         return wxDateTime(shown.day, static_cast<wxDateTime::Month>(shown.month - 1), shown.year,
-                          shown.hour, shown.minute, shown.second);
+                          shown.hour, shown.minute, std::min(shown.second, 59));
     }
     if (icalTime.zone)
     {
         // The exact moment, through the Julian day of its UTC date.
         const icaltimetype utc = icaltime_convert_to_zone(icalTime, icaltimezone_get_utc_timezone());
         wxDateTime moment(TruncatedJDN(utc.day, utc.month - 1, utc.year) + 0.5);
-        moment.Add(wxTimeSpan(utc.hour, utc.minute, utc.second));
+        moment.Add(wxTimeSpan(utc.hour, utc.minute, std::min(utc.second, 59)));
         return moment;
     }
     return wxDateTime(icalTime.day, static_cast<wxDateTime::Month>(icalTime.month - 1), icalTime.year,
-                      icalTime.hour, icalTime.minute, icalTime.second);
+                      icalTime.hour, icalTime.minute, std::min(icalTime.second, 59));
 }
 
 icaltimetype CTimeConverter::IcalTimeFromDateTime(const wxDateTime& dtValue, bool bDate, icaltimezone* timezone)

@@ -89,6 +89,10 @@ public:
     // (without a zone) the moment in UTC.
     static icaltimetype IcalTimeFromDateTime(const wxDateTime& dtValue, bool bDate, icaltimezone* timezone);
 
+    // The DATE or DATE-TIME value of a property (no zone attached from a TZID); false for a
+    // property without such a value.
+    static bool GetValueTime(icalproperty* property, icaltimetype& time);
+
     // "Now", "1 min", "%i mins", "1 hour" or "%i hours" (translated).
     static wxString DurationToText(wxTimeSpan duration);
 

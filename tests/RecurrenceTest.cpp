@@ -300,6 +300,32 @@ TEST_F(RecurrenceTest, EndOfSeries)
     }
 }
 
+TEST_F(RecurrenceTest, DamagedRulesNeitherHangNorAssert)
+{
+    const char* rules[] = {
+        "FREQ=WEEKLY;COUNT=5;BYDAY=",      "FREQ=WEEKLY;COUNT=5;BYDAY=XX", "FREQ=MONTHLY;BYDAY=9MO",
+        "FREQ=MONTHLY;BYDAY=-3FR;COUNT=4", "FREQ=YEARLY;INTERVAL=-4",      "FREQ=DAILY;UNTIL=20261340T000000",
+        "FREQ=MONTHLY;BYMONTHDAY=-40",     "FREQ=WEEKLY;INTERVAL=0;BYDAY=MO", "FREQ=BOGUS;COUNT=3",
+        "COUNT=-7;FREQ=DAILY",
+    };
+    CTestClock clock;
+    clock.SetLocal(2026, 6, 1, 12, 0);
+    for (const char* rule : rules)
+    {
+        CIcalFixture item(Event("DTSTART:20260302T100000\r\nDTEND:20260302T110000\r\n" + Line("RRULE:", rule) +
+                                "EXDATE:20260303T100000\r\n"));
+        ASSERT_NE(item.Item(), nullptr) << rule;
+        const icalrecurrencetype parsed = RuleOf(rule);
+        const wxDateTime start = At("2026-03-02 10:00");
+        (void)CCalendarManager::CalculateEndTime(item.Item(), nullptr);
+        for (const char* query : {"2026-03-01", "2026-04-07", "2026-12-31"})
+            (void)CCalendarManager::CalculateNearestDate(item.Item(), parsed, start, At(query));
+        const wxDateTime next = CCalendarManager::CalculateNextDate(item.Item(), parsed, start, start.GetWeekDay(), false);
+        EXPECT_TRUE(!next.IsValid() || next > start) << rule;
+        (void)CCalendarManager::CalculateNextDateFromToday(item.Item(), parsed, start, false);
+    }
+}
+
 TEST_F(RecurrenceTest, ExceptionDatesIgnoreTheTimeOfDay)
 {
     CIcalFixture item(Event("DTSTART:20260301T100000\r\nRRULE:FREQ=DAILY\r\n"

@@ -294,6 +294,35 @@ TEST_F(TimeConverterTest, StartAndEndOfItems)
     }
 }
 
+TEST_F(TimeConverterTest, DamagedTimesAreInvalidNotAsserts)
+{
+    CScopedTimeZone tz("Europe/Helsinki");
+    CLogCapture log;
+    const char* items[] = {
+        "DTSTART:20261340T100000\r\nDTEND:20260230T100000\r\n",
+        "DTSTART:20260115T256199\r\n",
+        "DTSTART;VALUE=DATE:20260000\r\n",
+        "DTSTART;VALUE=TEXT:tomorrow\r\n",
+        "DTSTART;TZID=Europe/Helsinki:20260231T100000\r\n",
+    };
+    for (const char* lines : items)
+    {
+        CIcalFixture item(Event(lines));
+        if (!item.Item())
+            continue;   // the parser refused it, which is fine too
+        bool allDay = false;
+        EXPECT_FALSE(CTimeConverter::GetStartTime(item.Item(), nullptr, allDay).IsValid()) << lines;
+        // Whatever libical derives from it, no step may trip the toolkit's date asserts.
+        wxDateTime start, end;
+        CTimeConverter::GetStartAndEndTimes(item.Item(), CTimeConverter::FindTimeZone("Asia/Tashkent"), start, end,
+                                            allDay);
+        CTimeConverter::CheckForTimeZone(item.Item());
+    }
+    // A leap second is shown as the last second of its minute.
+    icaltimetype leap = icaltime_from_string("20261231T235960");
+    EXPECT_EQ(Local(CTimeConverter::DateTimeFromIcalTime(leap, nullptr)), "2026-12-31 23:59");
+}
+
 TEST_F(TimeConverterTest, IsAllDay)
 {
     struct Case
