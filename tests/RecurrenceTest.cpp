@@ -357,7 +357,7 @@ typedef std::set<wxString> CDaySet;   // local dates "YYYY-MM-DD"
 struct RuleCase
 {
     const char* name;
-    const char* dtstart;     // floating local time, or a DATE
+    const char* dtstart;     // floating local time, a UTC time, a DATE, or ";TZID=...:time"
     const char* rrule;       // the rule as the store keeps it
     const char* exdates;     // EXDATE value list, or ""
     // Where the arithmetic deliberately differs: libical's days turned into what the
@@ -491,6 +491,17 @@ TEST_F(RecurrenceTest, ArithmeticAgreesWithLibicalOverTwoYears)
         {"weekly until", "20260105T100000", "FREQ=WEEKLY;BYDAY=MO;UNTIL=20260601T235900", "", nullptr},
         {"every third Sunday", "20260104T100000", "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU", "", nullptr},
         {"weekly just after midnight", "20260105T003000", "FREQ=WEEKLY;BYDAY=MO,WE,FR", "", nullptr},
+        // Times in other zones, whose weekdays are the next day here.
+        {"weekly late on Friday in UTC", "20260102T230000Z", "FREQ=WEEKLY;BYDAY=FR,MO;UNTIL=20261231T230000Z", "",
+         nullptr},
+        {"weekly in New York's evening", ";TZID=/freeassociation.sourceforge.net/America/New_York:20260105T200000",
+         "FREQ=WEEKLY;BYDAY=MO,WE", "", nullptr},
+        // 20:00 in New York is 03:00 here, which on 29 March falls into the spring gap: as
+        // above, stepping keeps the moved clock and loses the last occurrence to the series end.
+        {"daily in New York's evening", ";TZID=/freeassociation.sourceforge.net/America/New_York:20260105T200000",
+         "FREQ=DAILY;INTERVAL=2;COUNT=200", "", nullptr, nullptr, false},
+        {"daily in New York's morning", ";TZID=/freeassociation.sourceforge.net/America/New_York:20260105T080000",
+         "FREQ=DAILY;INTERVAL=2;COUNT=200", "", nullptr},
         {"monthly", "20260115T100000", "FREQ=MONTHLY", "", nullptr},
         {"every other month", "20260110T100000", "FREQ=MONTHLY;INTERVAL=2", "", nullptr},
         {"monthly on the 15th", "20260115T100000", "FREQ=MONTHLY;BYMONTHDAY=15", "", nullptr},
@@ -540,7 +551,9 @@ TEST_F(RecurrenceTest, ArithmeticAgreesWithLibicalOverTwoYears)
     for (const RuleCase& c : cases)
     {
         const bool date = std::string(c.dtstart).size() == 8;
-        std::string lines = date ? Line("DTSTART;VALUE=DATE:", c.dtstart) : Line("DTSTART:", c.dtstart);
+        std::string lines = date                  ? Line("DTSTART;VALUE=DATE:", c.dtstart)
+                            : *c.dtstart == ';'   ? Line("DTSTART", c.dtstart)
+                                                  : Line("DTSTART:", c.dtstart);
         lines += date ? "" : Line("DURATION:", "PT1H");
         lines += Line("RRULE:", c.rrule);
         if (*c.exdates)
