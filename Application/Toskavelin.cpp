@@ -33,6 +33,7 @@
 #include "DialogComponent.h"
 #include "Log.h"
 #include "SkinManager.h"
+#include "TimeConverter.h"
 #include "TrayIcon.h"
 #include "Util.h"
 #include "WindowManager.h"
@@ -135,7 +136,7 @@ wxString CToskavelin::GetApplicationTitle()
 void CToskavelin::SetDisplayMonth(const wxDateTime& date)
 {
     m_DisplayMonth = date;
-    m_DisplayMonth.ResetTime();
+    CUtil::ResetTime(m_DisplayMonth);
     m_DisplayMonth.SetDay(1);
 }
 
@@ -227,7 +228,8 @@ bool CToskavelin::OnInit()
 
     const wxString zones = GetPath(PATH_RESOURCES) + "zoneinfo";
     set_zone_directory(zones.mb_str(wxConvLocal));
-    CLog::Debug("CTimeConverter::Initialize: time conversion is not built yet");
+    CTimeConverter::Initialize();
+    CLog::Debug("CTimeConverter::Initialize: time zones are registered");
 
     if (!layoutsFound)
     {
@@ -434,7 +436,9 @@ int CToskavelin::OnExit()
 
     DestroyManagers();
 
-    CLog::Debug("CTimeConverter::Clear: time conversion is not built yet");
+    // No sync thread runs any more, so none can still look up or add a time zone.
+    CTimeConverter::Clear();
+    CLog::Debug("CTimeConverter::Clear: time zones are released");
 
     CLog::DebugArgs("Writing the settings file %s", m_ConfigFile);
     delete wxConfigBase::Set(nullptr);

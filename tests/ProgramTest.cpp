@@ -435,11 +435,14 @@ TEST_F(ProgramTest, MissingLayoutFileShowsTheResourceErrorAndEnds)
     const wxString folder = MakeProgramFolder("about.xrs");
     ASSERT_FALSE(folder.empty());
     auto process = Start({"--debug"}, (folder + "/toskavelin").ToStdString());
-    // The box is the program's only visible window.
+    // The box is the program's only visible window. The search is repeated: windows of other
+    // tests that vanish while it runs make one search fail.
     const wxString ids = m_Output.File("window.txt");
-    const wxString search = wxString::Format("timeout 30 xdotool search --sync --onlyvisible --pid %i > %s",
+    const wxString search = wxString::Format("xdotool search --onlyvisible --pid %i > %s 2>/dev/null",
                                              static_cast<int>(process->Pid()), ids);
-    ASSERT_EQ(0, std::system(search.utf8_str())) << process->Output();
+    ASSERT_TRUE(process->WaitFor(
+        [&] { return std::system(search.utf8_str()) == 0 && !CTempDir::ReadFile(ids).empty(); }))
+        << process->Output();
     const std::string window = Lines(CTempDir::ReadFile(ids)).at(0);
     // Give the box a moment to draw, then keep a picture of it beside the build's test output.
     wxMilliSleep(500);
