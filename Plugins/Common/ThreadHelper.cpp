@@ -543,10 +543,13 @@ size_t CThreadHelper::MemRead(void* ptr, size_t size, size_t nmemb, void* data)
         return 0;
     const size_t left = buffer->GetDataLen();
     const size_t count = std::min(size * nmemb, left);
-    char* bytes = static_cast<char*>(buffer->GetData());
+    const char* bytes = static_cast<const char*>(buffer->GetData());
     std::memcpy(ptr, bytes, count);
-    std::memmove(bytes, bytes + count, left - count);
-    buffer->SetDataLen(left - count);
+    // wxMemoryBuffer copies share their bytes, so the rest goes into a buffer of its own rather
+    // than being moved in place under a copy the caller may keep (MemSeek's whole body).
+    wxMemoryBuffer rest;
+    rest.AppendData(bytes + count, left - count);
+    *buffer = rest;
     return count;
 }
 
