@@ -454,6 +454,8 @@ void COffline::MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponent
             }
             if (outcome == UPLOAD)
             {
+                // The server no longer has it: an old entity tag would make the upload fail.
+                CPluginHandler::RemoveXProperty(component, c_EtagProperty);
                 Log(16, "The component was added to the online calendar");
                 m_ModifiedComponents.push_back(icalcomponent_new_clone(component));
             }
