@@ -75,14 +75,32 @@ public:
 
     uint32_t Initialize(COffline*, bool bPolling) override
     {
+        uint32_t result;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            result = m_InitResult;
+        }
+        {
+            // Without a connection the pass ends here, without Finalize.
+            std::lock_guard<std::mutex> lock(m_ClockMutex);
+            m_InPass = result != SOURCE_RESULT_NO_CONNECTION;
+        }
         Record(bPolling ? "init-poll" : "init");
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_InitResult;
+        return result;
     }
     uint32_t Finalize() override
     {
         Record("final");
+        std::lock_guard<std::mutex> lock(m_ClockMutex);
+        m_InPass = false;
         return 0;
+    }
+    // Moves the clock unless a pass is running, so a pass sees one "now" from start to end.
+    void Advance(CTestClock& clock, int64_t ms)
+    {
+        std::lock_guard<std::mutex> lock(m_ClockMutex);
+        if (!m_InPass)
+            clock.AdvanceMillis(ms);
     }
     uint32_t ReadItems(COffline*, const icaltimetype&, bool bPolling) override
     {
@@ -144,6 +162,8 @@ private:
     CPluginHandler* m_Handler;
     int m_Poll;
     bool m_RetryProxy;
+    std::mutex m_ClockMutex;   // guards m_InPass against the test's clock moves
+    bool m_InPass = false;
     std::mutex m_Mutex;   // guards the script and the calls
     std::deque<uint32_t> m_WriteResults;
     uint32_t m_InitResult = 0;
@@ -175,9 +195,13 @@ protected:
         {
             if (done())
                 return true;
-            m_Clock.AdvanceMillis(stepMillis);
+            // One move at a time: the loop has looked at the clock and slept again before
+            // the next one (or is busy in a pass, which freezes the clock anyway).
+            const uint64_t sleeps = m_Thread->GetSleepCount();
+            m_Thread->Advance(m_Clock, stepMillis);
             m_Thread->Wake();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (int spin = 0; spin < 2000 && m_Thread->GetSleepCount() == sleeps && !done(); ++spin)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return done();
     }

@@ -216,6 +216,7 @@ bool CThreadHelper::WaitMillis(int64_t ms)
             m_WakePending = false;
             continue;
         }
+        ++m_Sleeps;
         m_WakeCondition.wait_for(lock, std::chrono::milliseconds(left), [this] { return m_WakePending || ShouldQuit(); });
     }
     return false;

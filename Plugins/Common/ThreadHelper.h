@@ -96,6 +96,8 @@ public:
     bool ShouldQuit() const { return m_ShouldQuit.load(); }
     // Makes the loop look at the clock again now (the clock was moved, or work was queued).
     void Wake();
+    // How often the loop has gone to sleep; a test that moves the clock waits for it to grow.
+    uint64_t GetSleepCount() const { return m_Sleeps.load(); }
     // True once QuitThread had to kill the thread.
     bool WasKilled() const { return m_Killed.load(); }
 
@@ -192,6 +194,7 @@ private:
     std::atomic<bool> m_ShouldQuit{false};   // one-way; set by QuitThread
     std::atomic<bool> m_Killed{false};
     std::atomic<int> m_Busy{0};
+    std::atomic<uint64_t> m_Sleeps{0};
     std::mutex m_WakeMutex;                  // guards m_WakePending; mutex of m_WakeCondition
     std::condition_variable m_WakeCondition;
     bool m_WakePending = false;
