@@ -418,6 +418,26 @@ TEST_F(SyncLoopTest, OfflineQueueReachesTheOfflineCopy)
     delete thread;
 }
 
+TEST_F(SyncLoopTest, ChangesQueuedJustBeforeQuitReachTheOfflineCopy)
+{
+    CTempDir folder;
+    CTestHandler handler(true);
+    CFakeThread* thread = new CFakeThread(&handler, 0, false);
+    thread->InitOfflineFile(folder.Path(), "Network Shared Calendar-Cal-Offline", true);
+    ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+    // Once the loop sleeps it does not flush again before the clock moves.
+    for (int i = 0; i < 5000 && thread->GetSleepCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    icalcomponent* event = NewEvent("late-edit");
+    handler.Write(CIcalComponentArray{event});
+    icalcomponent_free(event);
+    thread->QuitThread(thread);
+    delete thread;
+    const std::string text = CTempDir::ReadFile(folder.File("Network Shared Calendar-Cal-Offline.ics"));
+    EXPECT_NE(text.find("UID:late-edit"), std::string::npos);
+    EXPECT_NE(text.find("X-TOSKAVELIN-OFFLINE:UPLOAD-PENDING"), std::string::npos);
+}
+
 TEST_F(SyncLoopTest, TransferLockHoldsNetworkSourcesButNotLocalFiles)
 {
     QueueWrite("A");

@@ -399,6 +399,10 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
 
     {
         CBusy busy(m_Busy);
+        // Local changes queued just before the quit request still reach the copy: the online
+        // queue dies with the handler, so the copy is the only place they survive.
+        if (pOffline)
+            ApplyOfflineQueue(pHandler, pOffline, false);
         delete pOffline;   // saves what the copy still holds
     }
     wxMutexLocker lock(m_QuitMutex);
@@ -412,8 +416,14 @@ void CThreadHelper::FlushOfflineQueue(CPluginHandler* pHandler, COffline* pOffli
     if (!pOffline)
         return;
     CBusy busy(m_Busy);
+    ApplyOfflineQueue(pHandler, pOffline, true);
+    pOffline->SaveChanges(m_RemoveCompletedTasks);
+}
+
+void CThreadHelper::ApplyOfflineQueue(CPluginHandler* pHandler, COffline* pOffline, bool bStopOnQuit)
+{
     if (pHandler)
-        while (!ShouldQuit())
+        while (!(bStopOnQuit && ShouldQuit()))
         {
             std::unique_ptr<AsyncOperation> operation(pHandler->GetOperation(false, false));
             if (!operation)
@@ -421,7 +431,9 @@ void CThreadHelper::FlushOfflineQueue(CPluginHandler* pHandler, COffline* pOffli
             switch (operation->type)
             {
             case ASYNC_OPERATION_TYPE_READ:
-                pOffline->AddComponents(pHandler);
+                // While the thread ends, the store that would take the items may be going too.
+                if (bStopOnQuit)
+                    pOffline->AddComponents(pHandler);
                 break;
             case ASYNC_OPERATION_TYPE_WRITE:
             case ASYNC_OPERATION_TYPE_WRITE_SILENT:
@@ -436,7 +448,6 @@ void CThreadHelper::FlushOfflineQueue(CPluginHandler* pHandler, COffline* pOffli
                 break;
             }
         }
-    pOffline->SaveChanges(m_RemoveCompletedTasks);
 }
 
 // ---- Offline file names -------------------------------------------------------------------

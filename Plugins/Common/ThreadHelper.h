@@ -101,7 +101,8 @@ public:
     // True once QuitThread had to kill the thread.
     bool WasKilled() const { return m_Killed.load(); }
 
-    // Applies the handler's offline queue to the offline copy and saves the copy.
+    // Applies the handler's offline queue to the offline copy and saves the copy; stops taking
+    // operations once the thread is asked to quit (the loop applies the rest as it ends).
     void FlushOfflineQueue(CPluginHandler* pHandler, COffline* pOffline);
     // From the source thread's constructor: where the offline copy lives and whether it is
     // kept; a copy that is not kept is deleted now.
@@ -176,6 +177,8 @@ protected:
 private:
     static int ProgressCallback(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     void RetryStep(CPluginHandler* pHandler, int64_t& nextPoll, bool& retry);
+    // bStopOnQuit false: the final application as the loop ends, writes and removals only.
+    void ApplyOfflineQueue(CPluginHandler* pHandler, COffline* pOffline, bool bStopOnQuit);
     icaltimetype CorrectByServerTime(CPluginHandler* pHandler, icaltimetype taken);
 
     // Counts the loop's stays inside a pass, a flush or a lock; QuitThread never kills while
@@ -200,6 +203,6 @@ private:
     bool m_WakePending = false;
     wxMutex m_QuitMutex;                     // guards m_LoopEnded; mutex of m_QuitCondition
     wxCondition m_QuitCondition;             // broadcast when the loop has ended
-    bool m_LoopEnded = false;
+    std::atomic<bool> m_LoopEnded{false};    // set under m_QuitMutex; read without it too
     wxFileName m_OfflineFile;
 };
