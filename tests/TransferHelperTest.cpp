@@ -197,10 +197,18 @@ public:
     ~COneShotServer()
     {
         ::shutdown(m_Socket, SHUT_RDWR);
-        m_Thread.join();
+        if (m_Thread.joinable())
+            m_Thread.join();
         ::close(m_Socket);
     }
     int Port() const { return m_Port; }
+    // The request the server got, once it has answered.
+    std::string Request()
+    {
+        if (m_Thread.joinable())
+            m_Thread.join();
+        return m_Request;
+    }
 
 private:
     void Serve()
@@ -231,9 +239,11 @@ private:
         }
         ::send(client, m_Reply.data(), m_Reply.size(), MSG_NOSIGNAL);
         ::close(client);
+        m_Request = request;
     }
 
     std::string m_Reply;
+    std::string m_Request;
     int m_Socket = -1;
     int m_Port = 0;
     std::thread m_Thread;
@@ -301,6 +311,30 @@ TEST(Transfer, EveryHandleIsSetUpSafely)
     curl_easy_setopt(curl, CURLOPT_URL, "file:///etc/hostname");
     EXPECT_EQ(curl_easy_perform(curl), CURLE_UNSUPPORTED_PROTOCOL);
     curl_easy_cleanup(curl);
+}
+
+TEST(Transfer, CredentialsStayWithTheConfiguredHostAcrossRedirects)
+{
+    COneShotServer other("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    COneShotServer configured("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(other.Port()) +
+                              "/next\r\nContent-Length: 0\r\n\r\n");
+    CIdleHelper helper;
+    CURL* curl = curl_easy_init();
+    helper.ConfigureTransfer(curl, nullptr);
+    const std::string url = "http://127.0.0.1:" + std::to_string(configured.Port()) + "/cal.ics";
+    wxMemoryBuffer reply;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERPWD, "alice:secret");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CThreadHelper::MemWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
+    curl_easy_cleanup(curl);
+    EXPECT_EQ(std::string(static_cast<char*>(reply.GetData()), reply.GetDataLen()), "ok");
+    EXPECT_NE(configured.Request().find("Authorization: Basic"), std::string::npos);
+    const std::string redirected = other.Request();
+    EXPECT_NE(redirected.find("GET /next"), std::string::npos);
+    EXPECT_EQ(redirected.find("Authorization"), std::string::npos) << redirected;
 }
 
 // ---- Server clock ---------------------------------------------------------------------------
