@@ -163,8 +163,9 @@ wxString RemoveXmlValues(const wxString& text, const wxString& element)
 const char* const c_SecretFields[] = {"access_token=", "refresh_token=", "id_token=", "code=", "client_secret=",
                                       "api_key=", "apikey=", "auth_token=", "token=", "frob=", "api_sig=",
                                       "password=", "passwd=", "pwd=", "key=", "secret="};
-// JSON members and XML elements whose values are secrets.
-const char* const c_SecretMembers[] = {"access_token", "refresh_token", "id_token", "token", "frob", "code",
+// JSON members and XML elements whose values are secrets. ("code" is a secret only as a form
+// field: in replies it names an error, which the log needs.)
+const char* const c_SecretMembers[] = {"access_token", "refresh_token", "id_token", "token", "frob",
                                        "client_secret", "password", "api_key", "auth_token", "api_sig"};
 }   // namespace
 
