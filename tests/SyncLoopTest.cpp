@@ -535,6 +535,15 @@ TEST_F(SyncLoopTest, QuitEndsAHungTransferWithoutKillingTheThread)
     m_Thread = nullptr;
 }
 
+TEST_F(SyncLoopTest, QuitOfAThreadThatNeverRanReturnsAtOnce)
+{
+    CFakeThread thread(&m_Handler, 0, false);
+    wxStopWatch watch;
+    thread.QuitThread(&thread);
+    EXPECT_LT(watch.Time(), 1000);
+    EXPECT_TRUE(thread.ShouldQuit());
+}
+
 TEST_F(SyncLoopTest, QuitBetweenPassesIsQuick)
 {
     Start(0, false);

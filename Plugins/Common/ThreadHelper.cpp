@@ -225,15 +225,17 @@ bool CThreadHelper::WaitMillis(int64_t ms)
 
 void CThreadHelper::QuitThread(wxThread* pThread)
 {
+    // A thread that never ran sends no end signal and needs no joining.
+    const bool alive = !pThread || pThread->IsAlive();
     {
         wxMutexLocker lock(m_QuitMutex);
         m_ShouldQuit = true;
         Wake();
         wxStopWatch waited;
-        while (!m_LoopEnded && waited.Time() < 5000)
+        while (alive && !m_LoopEnded && waited.Time() < 5000)
             m_QuitCondition.WaitTimeout(static_cast<unsigned long>(5000 - waited.Time()));
     }
-    if (!pThread)
+    if (!pThread || !alive)
         return;
     wxStopWatch watch;
     long nextWarning = 5000;
