@@ -9,6 +9,8 @@
 
 #include <wx/string.h>
 
+class wxMemoryBuffer;
+
 // Hash containers keyed by text, case-sensitive.
 typedef std::unordered_map<wxString, wxString> CStringMap;
 typedef std::unordered_map<wxString, CStringMap> CStringMapMap;
@@ -29,4 +31,16 @@ public:
     // ---- Date and time text -------------------------------------------------------------
 
     // ---- Screen geometry, dialog placement and paths ------------------------------------
+
+    // ---- Seed of the stored-password encoding -------------------------------------------
+
+    // The seed file "randomseed" of a settings folder.
+    static wxString GetRandomSeedPath(const wxString& settingsFolder);
+    // Its first 4 bytes; nothing when it cannot be read or holds fewer than 4 bytes.
+    static wxMemoryBuffer GetRandomSeed(const wxString& settingsFolder);
+    // Writes a new 4-byte seed (mode 0600, through a temporary file renamed over the old one)
+    // and returns it; nothing when the file cannot be written. A new seed makes every value
+    // stored with the old one unreadable: only the stored-password encoding calls this, and
+    // only when no seed exists.
+    static wxMemoryBuffer CreateRandomSeed(const wxString& settingsFolder);
 };

@@ -3,11 +3,14 @@
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
     Application/CalendarHandler.cpp
+    Application/Cipher.cpp
     Application/Clock.cpp
     Application/Config.cpp
     Application/ConfigBase.cpp
     Application/Log.cpp
     Application/MathParser.cpp
+    Application/PasswordManager.cpp
+    Application/TaskManager.cpp
     Application/Util.cpp
     Application/base64.cpp
     Application/md5.cpp
