@@ -3,6 +3,7 @@
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
     Application/CalendarHandler.cpp
+    Application/CalendarManager.cpp
     Application/Cipher.cpp
     Application/Clock.cpp
     Application/Config.cpp
@@ -11,6 +12,7 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/MathParser.cpp
     Application/PasswordManager.cpp
     Application/TaskManager.cpp
+    Application/TimeConverter.cpp
     Application/Util.cpp
     Application/base64.cpp
     Application/md5.cpp
