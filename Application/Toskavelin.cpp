@@ -32,7 +32,9 @@
 #include "ControlWindow.h"
 #include "DialogComponent.h"
 #include "Log.h"
+#include "PasswordManager.h"
 #include "SkinManager.h"
+#include "TaskManager.h"
 #include "TimeConverter.h"
 #include "TrayIcon.h"
 #include "Util.h"
@@ -327,7 +329,8 @@ void CToskavelin::CreateManagers()
     CLog::Debug("Created CAlarmManager");
     m_WindowManager = std::make_unique<CWindowManager>();
     CLog::Debug("Created CWindowManager");
-    CLog::Debug("CTaskManager: task states are not built yet");
+    m_TaskManager = std::make_unique<CTaskManager>(GetPath(PATH_CONFIG));
+    CLog::Debug("Created CTaskManager");
     m_TrayIcon = new CTrayIcon(false);
     CLog::Debug("Created CTrayIcon");
 }
@@ -345,6 +348,8 @@ void CToskavelin::DestroyManagers()
     CLog::Debug("Deleted CAlarmManager");
     m_WindowManager.reset();
     CLog::Debug("Deleted CWindowManager");
+    m_TaskManager.reset();
+    CLog::Debug("Deleted CTaskManager");
 }
 
 bool CToskavelin::CheckSingleInstance()
@@ -358,9 +363,35 @@ void CToskavelin::StartIPCServer()
     CLog::Debug("CIPCServer: the local IPC server is not built yet");
 }
 
+namespace
+{
+// The settings object's way to the stored-password encoding.
+CPasswordManager* Passwords()
+{
+    CToskavelin* app = dynamic_cast<CToskavelin*>(wxTheApp);
+    return app ? app->GetPasswordManager() : nullptr;
+}
+
+wxString EncodeStored(const wxString& text, const wxString& service)
+{
+    CPasswordManager* passwords = Passwords();
+    return passwords ? passwords->StorePassword(text, service) : text;
+}
+
+wxString DecodeStored(const wxString& text, const wxString& service)
+{
+    CPasswordManager* passwords = Passwords();
+    return passwords ? passwords->RestorePassword(text, service) : text;
+}
+}   // namespace
+
 void CToskavelin::InitializeEncoding()
 {
-    CLog::Debug("CPasswordManager::Initialize: the stored-password encoding is not built yet");
+    m_PasswordManager =
+        std::make_unique<CPasswordManager>(GetPath(PATH_CONFIG), m_Config->UseCustomPasswordEncoding.GetValue());
+    m_PasswordManager->Initialize();
+    CConfig::SetPasswordCodec(EncodeStored, DecodeStored);
+    CLog::Debug("CPasswordManager::Initialize: the stored-password encoding is ready");
 }
 
 bool CToskavelin::SendToRunningInstance(const wxArrayString& requests)
@@ -375,6 +406,7 @@ bool CToskavelin::RefreshSettings(bool reloadCalendars)
     // Of the refresh, only reading the settings exists yet; without the component store no
     // calendar handler can be made, so only the calendars' names are read.
     m_Config->Load(true);
+    m_PasswordManager->SetUseCustomPasswordEncoding(m_Config->UseCustomPasswordEncoding.GetValue());
     CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings; the rest of the refresh is not built yet",
                     reloadCalendars ? "true" : "false");
     return true;
@@ -453,6 +485,9 @@ int CToskavelin::OnExit()
     }
 
     m_Config.reset();
+    // Nothing encodes a password any more once the settings are gone.
+    CConfig::SetPasswordCodec(nullptr, nullptr);
+    m_PasswordManager.reset();
 
     if (m_Initialized && m_ControlWindow)
     {

@@ -30,8 +30,10 @@ class CCalendarManager;
 class CCategoryManager;
 class CConfig;
 class CControlWindow;
+class CPasswordManager;
 class CPluginManager;
 class CSkinManager;
+class CTaskManager;
 class CTrayIcon;
 class CWindowManager;
 class wxCmdLineParser;
@@ -62,6 +64,9 @@ public:
     CCategoryManager* GetCategoryManager() const { return m_CategoryManager; }
     CAlarmManager* GetAlarmManager() const { return m_AlarmManager.get(); }
     CWindowManager* GetWindowManager() const { return m_WindowManager.get(); }
+    CTaskManager* GetTaskManager() const { return m_TaskManager.get(); }
+    // The stored-password encoding, from start-up step "encoding" until shutdown.
+    CPasswordManager* GetPasswordManager() const { return m_PasswordManager.get(); }
     CControlWindow* GetControlWindow() const { return m_ControlWindow; }
     CControlWindow* GetControlWindowPtr() const { return m_ControlWindow; }
     CTrayIcon* GetTrayIcon() const { return m_TrayIcon; }
@@ -142,6 +147,7 @@ private:
     CCategoryManager* m_CategoryManager = nullptr;
     std::unique_ptr<CAlarmManager> m_AlarmManager;
     std::unique_ptr<CWindowManager> m_WindowManager;
+    std::unique_ptr<CTaskManager> m_TaskManager;
     CControlWindow* m_ControlWindow = nullptr;   // a top-level window: destroyed, not deleted
     CTrayIcon* m_TrayIcon = nullptr;             // owned; deleted at the start of shutdown
     wxFFile* m_Log = nullptr;                    // wraps the log file; the log target closes it
@@ -164,6 +170,7 @@ private:
     wxString m_HelpLanguage;
     std::unique_ptr<wxCommandEvent> m_PendingEvent;
     int64_t m_StartupTime = 0;
+    std::unique_ptr<CPasswordManager> m_PasswordManager;
     wxString m_StartFolder;   // current folder when the process started, ends with "/"
 
     static int c_ExitStatus;
