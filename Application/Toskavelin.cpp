@@ -403,11 +403,12 @@ bool CToskavelin::SendToRunningInstance(const wxArrayString& requests)
 
 bool CToskavelin::RefreshSettings(bool reloadCalendars)
 {
-    // Of the refresh, only reading the settings exists yet; without the component store no
-    // calendar handler can be made, so only the calendars' names are read.
+    // Of the refresh, reading the settings and the task states exists yet; without the
+    // component store no calendar handler can be made, so only the calendars' names are read.
     m_Config->Load(true);
     m_PasswordManager->SetUseCustomPasswordEncoding(m_Config->UseCustomPasswordEncoding.GetValue());
-    CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings; the rest of the refresh is not built yet",
+    m_TaskManager->ReloadTaskStates();
+    CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings and task states; the rest is not built yet",
                     reloadCalendars ? "true" : "false");
     return true;
 }
