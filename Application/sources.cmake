@@ -4,11 +4,13 @@
 set(TOSKAVELIN_MODEL_SOURCES
     Application/Action.cpp
     Application/CalendarHandler.cpp
+    Application/CalendarManager.cpp
     Application/Clock.cpp
     Application/Config.cpp
     Application/ConfigBase.cpp
     Application/Log.cpp
     Application/MathParser.cpp
+    Application/TimeConverter.cpp
     Application/Util.cpp
     Application/base64.cpp
     Application/md5.cpp
