@@ -642,6 +642,53 @@ void CUtil::GetAllProperties(icalcomponent* pIcalComponent, icalproperty_kind ki
     }
 }
 
+bool CUtil::GetProperty(icalcomponent* pIcalComponent, icalproperty_kind kind, wxDateTime& dtValue,
+                        icaltimezone* timezone)
+{
+    icalproperty* pProperty = icalcomponent_get_first_property(pIcalComponent, kind);
+    icalvalue* pValue = pProperty ? icalproperty_get_value(pProperty) : nullptr;
+    if (!pValue)
+        return false;
+    dtValue = CTimeConverter::DateTimeFromIcalTime(icalvalue_get_datetime(pValue), timezone);
+    return dtValue.IsValid();
+}
+
+void CUtil::GetAllProperties(icalcomponent* pIcalComponent, icalproperty_kind kind, CDateArray& dtValues,
+                             icaltimezone* timezone)
+{
+    dtValues.clear();
+    for (icalproperty* pProperty = icalcomponent_get_first_property(pIcalComponent, kind); pProperty;
+         pProperty = icalcomponent_get_next_property(pIcalComponent, kind))
+    {
+        icalvalue* pValue = icalproperty_get_value(pProperty);
+        if (!pValue)
+            continue;
+        const wxDateTime value = CTimeConverter::DateTimeFromIcalTime(icalvalue_get_datetime(pValue), timezone);
+        if (value.IsValid())
+            dtValues.push_back(value);
+    }
+}
+
+void CUtil::SetProperty(icalcomponent* pIcalComponent, icalproperty_kind kind, wxDateTime* pDateValue, bool bIsDate,
+                        icaltimezone* timezone)
+{
+    RemoveProperty(pIcalComponent, kind);
+    if (!pDateValue || !pDateValue->IsValid())
+        return;
+    icalproperty* pProperty = icalproperty_new(kind);
+    if (bIsDate)
+        icalproperty_set_value(pProperty, icalvalue_new_date(CTimeConverter::IcalTimeFromDateTime(*pDateValue, true, timezone)));
+    else
+    {
+        icalproperty_set_value(pProperty,
+                               icalvalue_new_datetime(CTimeConverter::IcalTimeFromDateTime(*pDateValue, false, timezone)));
+        const char* tzid = timezone ? icaltimezone_get_tzid(timezone) : nullptr;
+        if (tzid && *tzid)
+            icalproperty_add_parameter(pProperty, icalparameter_new_tzid(tzid));
+    }
+    icalcomponent_add_property(pIcalComponent, pProperty);
+}
+
 void CUtil::SetProperty(icalcomponent* pIcalComponent, icalproperty_kind kind, const wxString& strValue)
 {
     RemoveProperty(pIcalComponent, kind);

@@ -6,6 +6,7 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <libical/ical.h>
 #include <wx/arrstr.h>
@@ -29,6 +30,9 @@ struct lua_State;
 typedef std::unordered_map<wxString, wxString> CStringMap;
 typedef std::unordered_map<wxString, CStringMap> CStringMapMap;
 typedef std::unordered_set<wxString> CStringSet;
+
+// Date-times read from the properties of a component; the list owns its values.
+typedef std::vector<wxDateTime> CDateArray;
 
 // Skin keywords. An alignment is a horizontal factor (left 1, centre 2, right 4) times a
 // vertical one (top 1, centre 16, bottom 256).
@@ -173,9 +177,20 @@ public:
     static bool GetProperty(icalcomponent* pIcalComponent, icalproperty_kind kind, wxString& strValue);
     static bool GetProperty(icalcomponent* pIcalComponent, icalproperty_kind kind, int& iValue);
     static void GetAllProperties(icalcomponent* pIcalComponent, icalproperty_kind kind, wxArrayString& strValues);
+    // The DATE or DATE-TIME value as a date-time for the display zone (CTimeConverter); true
+    // when it is valid (the invalid result is stored too).
+    static bool GetProperty(icalcomponent* pIcalComponent, icalproperty_kind kind, wxDateTime& dtValue,
+                            icaltimezone* timezone);
+    // Every valid date-time value of the kind, in order.
+    static void GetAllProperties(icalcomponent* pIcalComponent, icalproperty_kind kind, CDateArray& dtValues,
+                                 icaltimezone* timezone);
     // Every property of the kind is replaced; an empty text only removes them.
     static void SetProperty(icalcomponent* pIcalComponent, icalproperty_kind kind, const wxString& strValue);
     static void SetProperty(icalcomponent* pIcalComponent, icalproperty_kind kind, int* pIntValue);
+    // A DATE (bIsDate) or DATE-TIME value, the latter in the zone with its TZID, or in UTC
+    // without a zone; a null or invalid date-time only removes the properties.
+    static void SetProperty(icalcomponent* pIcalComponent, icalproperty_kind kind, wxDateTime* pDateValue,
+                            bool bIsDate, icaltimezone* timezone);
     // One TEXT property for each non-empty entry.
     static void SetProperty(icalcomponent* pIcalComponent, icalproperty_kind kind, wxArrayString& arrayValues);
     static void RemoveProperty(icalcomponent* pIcalComponent, icalproperty_kind kind);

@@ -6,6 +6,7 @@
 #include <wx/regex.h>
 
 #include "LogCapture.h"
+#include "TestClock.h"
 #include "Util.h"
 
 namespace
@@ -28,6 +29,8 @@ public:
         char* text = icalproperty_as_ical_string_r(pProperty);
         std::string line = text;
         icalmemory_free_buffer(text);
+        for (size_t fold; (fold = line.find("\r\n ")) != std::string::npos;)
+            line.erase(fold, 3);   // unfolded
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
         return line;
@@ -306,4 +309,51 @@ TEST(UtilSmallTest, DumpEventLogsTheComponent)
     CUtil::DumpEvent(event.Get());
     log.Flush();
     EXPECT_TRUE(log.Contains("SUMMARY:Dumped"));
+}
+
+TEST(UtilPropertyTest, DateTimeProperties)
+{
+    CScopedTimeZone zone("Europe/Helsinki");
+    CComponent event(Event("EXDATE:20261228T083000Z\r\nEXDATE;VALUE=DATE:20270104\r\n").c_str());
+    const wxDateTime local(21, wxDateTime::Dec, 2026, 10, 30);
+
+    wxDateTime start = local;
+    CUtil::SetProperty(event.Get(), ICAL_DTSTART_PROPERTY, &start, false, nullptr);
+    EXPECT_EQ(event.Line(ICAL_DTSTART_PROPERTY), "DTSTART:20261221T083000Z");   // the moment in UTC
+    wxDateTime read;
+    EXPECT_TRUE(CUtil::GetProperty(event.Get(), ICAL_DTSTART_PROPERTY, read, nullptr));
+    EXPECT_EQ(read, local);
+
+    CUtil::SetProperty(event.Get(), ICAL_DTSTART_PROPERTY, &start, true, nullptr);
+    EXPECT_EQ(event.Line(ICAL_DTSTART_PROPERTY), "DTSTART;VALUE=DATE:20261221");
+    EXPECT_TRUE(CUtil::GetProperty(event.Get(), ICAL_DTSTART_PROPERTY, read, nullptr));
+    EXPECT_EQ(read, wxDateTime(21, wxDateTime::Dec, 2026));   // local midnight
+
+    icaltimezone* helsinki = icaltimezone_get_builtin_timezone("Europe/Helsinki");
+    ASSERT_NE(helsinki, nullptr);
+    CUtil::SetProperty(event.Get(), ICAL_DTSTART_PROPERTY, &start, false, helsinki);
+    EXPECT_EQ(event.Line(ICAL_DTSTART_PROPERTY),
+              std::string("DTSTART;TZID=") + icaltimezone_get_tzid(helsinki) + ":20261221T103000");
+    EXPECT_TRUE(CUtil::GetProperty(event.Get(), ICAL_DTSTART_PROPERTY, read, helsinki));
+    EXPECT_EQ(read, local);
+    EXPECT_EQ(icalcomponent_count_properties(event.Get(), ICAL_DTSTART_PROPERTY), 1);
+
+    // A null or invalid date-time removes the property; a missing one leaves the output alone.
+    wxDateTime invalid;
+    CUtil::SetProperty(event.Get(), ICAL_DTSTART_PROPERTY, &invalid, false, nullptr);
+    EXPECT_FALSE(CUtil::HasProperty(event.Get(), ICAL_DTSTART_PROPERTY));
+    read = local;
+    EXPECT_FALSE(CUtil::GetProperty(event.Get(), ICAL_DTSTART_PROPERTY, read, nullptr));
+    EXPECT_EQ(read, local);
+    CUtil::SetProperty(event.Get(), ICAL_DTEND_PROPERTY, &start, false, nullptr);
+    CUtil::SetProperty(event.Get(), ICAL_DTEND_PROPERTY, static_cast<wxDateTime*>(nullptr), false, nullptr);
+    EXPECT_FALSE(CUtil::HasProperty(event.Get(), ICAL_DTEND_PROPERTY));
+
+    CDateArray dates(1, local);
+    CUtil::GetAllProperties(event.Get(), ICAL_EXDATE_PROPERTY, dates, nullptr);
+    ASSERT_EQ(dates.size(), 2u);
+    EXPECT_EQ(dates[0], local + wxDateSpan::Week());
+    EXPECT_EQ(dates[1], wxDateTime(4, wxDateTime::Jan, 2027));
+    CUtil::GetAllProperties(event.Get(), ICAL_RDATE_PROPERTY, dates, nullptr);
+    EXPECT_TRUE(dates.empty());
 }
