@@ -108,8 +108,9 @@ void CUtil::ExecuteLink(const LinkItem* pLink)
     }
 
     // The desktop's opener gets the target as its one argument, straight through exec: no
-    // shell sees it, so nothing in a link can change what is run.
-    const std::wstring wideTarget = target.ToStdWstring();
+    // shell sees it, so nothing in a link can change what is run. A relative path that
+    // begins with "-" is written "./-..." so that the opener cannot take it for an option.
+    const std::wstring wideTarget = (target.StartsWith("-") ? "./" + target : target).ToStdWstring();
     const wchar_t* argv[] = {L"xdg-open", wideTarget.c_str(), nullptr};
     if (wxExecute(argv, wxEXEC_ASYNC) <= 0)
         CLog::ErrorArgs("Failed to open the link: %s", target);

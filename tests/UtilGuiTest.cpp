@@ -79,6 +79,11 @@ TEST_F(LinkTest, FilesAndMissingFilesOpenToo)
     EXPECT_EQ(WaitForOpener(), "1\n" + link.link.ToStdString() + "\n");
     EXPECT_FALSE(wxFileExists(link.link));
 
+    // A name that looks like an option stays a file name.
+    link.link = "--manual";
+    CUtil::ExecuteLink(&link);
+    EXPECT_EQ(WaitForOpener(), "1\n./--manual\n");
+
     CUtil::ExecuteLink(nullptr);   // nothing happens
 }
 

@@ -241,6 +241,12 @@ TEST(UtilEncodingTest, ConvertString)
     EXPECT_EQ(CUtil::ConvertString(nullptr), "");
     EXPECT_EQ(CUtil::ConvertString(""), "");
     EXPECT_EQ(CUtil::ConvertString("K\xc3\xa4vely"), wxString::FromUTF8("K\xc3\xa4vely"));
+
+    // Neither UTF-8 nor text of this (C or UTF-8) locale: an error and an empty text.
+    CLogCapture log;
+    EXPECT_EQ(CUtil::ConvertString("ab\xff\xfe"), "");
+    log.Flush();
+    EXPECT_TRUE(log.Contains("ERROR: Failed to decode the string.")) << log.All();
 }
 
 TEST(UtilWindowIdTest, SplitAndCompare)
