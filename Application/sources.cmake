@@ -5,11 +5,14 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/Action.cpp
     Application/CalendarHandler.cpp
     Application/CalendarManager.cpp
+    Application/Cipher.cpp
     Application/Clock.cpp
     Application/Config.cpp
     Application/ConfigBase.cpp
     Application/Log.cpp
     Application/MathParser.cpp
+    Application/PasswordManager.cpp
+    Application/TaskManager.cpp
     Application/TimeConverter.cpp
     Application/Util.cpp
     Application/base64.cpp
