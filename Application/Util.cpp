@@ -630,8 +630,8 @@ bool CUtil::GetProperty(icalcomponent* pIcalComponent, icalproperty_kind kind, i
     if (!pProperty)
         return false;
     icalvalue* pValue = icalproperty_get_value(pProperty);
-    if (!pValue)
-        return false;
+    if (!pValue || icalvalue_isa(pValue) != ICAL_INTEGER_VALUE)
+        return false;   // a damaged file can give any kind of value
     iValue = icalvalue_get_integer(pValue);
     return true;
 }
@@ -643,7 +643,7 @@ void CUtil::GetAllProperties(icalcomponent* pIcalComponent, icalproperty_kind ki
          pProperty = icalcomponent_get_next_property(pIcalComponent, kind))
     {
         icalvalue* pValue = icalproperty_get_value(pProperty);
-        const char* text = pValue ? icalvalue_get_text(pValue) : nullptr;
+        const char* text = pValue && icalvalue_isa(pValue) == ICAL_TEXT_VALUE ? icalvalue_get_text(pValue) : nullptr;
         if (text)
             strValues.Add(ConvertString(text));
     }
@@ -652,11 +652,11 @@ void CUtil::GetAllProperties(icalcomponent* pIcalComponent, icalproperty_kind ki
 bool CUtil::GetProperty(icalcomponent* pIcalComponent, icalproperty_kind kind, wxDateTime& dtValue,
                         icaltimezone* timezone)
 {
-    icalproperty* pProperty = icalcomponent_get_first_property(pIcalComponent, kind);
-    icalvalue* pValue = pProperty ? icalproperty_get_value(pProperty) : nullptr;
-    if (!pValue)
+    // Only DATE and DATE-TIME values are read: a PERIOD or a damaged value counts as none.
+    icaltimetype time;
+    if (!CTimeConverter::GetValueTime(icalcomponent_get_first_property(pIcalComponent, kind), time))
         return false;
-    dtValue = CTimeConverter::DateTimeFromIcalTime(icalvalue_get_datetime(pValue), timezone);
+    dtValue = CTimeConverter::DateTimeFromIcalTime(time, timezone);
     return dtValue.IsValid();
 }
 
@@ -667,10 +667,10 @@ void CUtil::GetAllProperties(icalcomponent* pIcalComponent, icalproperty_kind ki
     for (icalproperty* pProperty = icalcomponent_get_first_property(pIcalComponent, kind); pProperty;
          pProperty = icalcomponent_get_next_property(pIcalComponent, kind))
     {
-        icalvalue* pValue = icalproperty_get_value(pProperty);
-        if (!pValue)
+        icaltimetype time;
+        if (!CTimeConverter::GetValueTime(pProperty, time))
             continue;
-        const wxDateTime value = CTimeConverter::DateTimeFromIcalTime(icalvalue_get_datetime(pValue), timezone);
+        const wxDateTime value = CTimeConverter::DateTimeFromIcalTime(time, timezone);
         if (value.IsValid())
             dtValues.push_back(value);
     }

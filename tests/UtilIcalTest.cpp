@@ -69,6 +69,8 @@ TEST(UtilPropertyTest, TextIntegerAndListProperties)
     number = -1;
     EXPECT_FALSE(CUtil::GetProperty(event.Get(), ICAL_SEQUENCE_PROPERTY, number));
     EXPECT_EQ(number, -1);
+    EXPECT_FALSE(CUtil::GetProperty(event.Get(), ICAL_SUMMARY_PROPERTY, number));   // no integer value
+    EXPECT_EQ(number, -1);
 
     // Setting twice leaves one property with the second text; an empty text removes it.
     CUtil::SetProperty(event.Get(), ICAL_SUMMARY_PROPERTY, wxString::FromUTF8("K\xc3\xa4vely"));
@@ -356,4 +358,13 @@ TEST(UtilPropertyTest, DateTimeProperties)
     EXPECT_EQ(dates[1], wxDateTime(4, wxDateTime::Jan, 2027));
     CUtil::GetAllProperties(event.Get(), ICAL_RDATE_PROPERTY, dates, nullptr);
     EXPECT_TRUE(dates.empty());
+
+    // A period is no date-time: skipped by the list, none for the single reader.
+    CComponent periods(Event("RDATE;VALUE=PERIOD:20261221T100000Z/PT1H\r\nRDATE:20261222T100000Z\r\n").c_str());
+    CUtil::GetAllProperties(periods.Get(), ICAL_RDATE_PROPERTY, dates, nullptr);
+    ASSERT_EQ(dates.size(), 1u);
+    EXPECT_EQ(dates[0], wxDateTime(22, wxDateTime::Dec, 2026, 12, 0));
+    read = local;
+    EXPECT_FALSE(CUtil::GetProperty(periods.Get(), ICAL_RDATE_PROPERTY, read, nullptr));
+    EXPECT_EQ(read, local);
 }
