@@ -864,7 +864,9 @@ bool CUtil::IsReadOnly(icalcomponent* pIcalComponent, wxWindow* pParent, bool bS
     (void)pParent;
     if (!pIcalComponent)
         return false;
-    if (GetXProperty(pIcalComponent, "X-TOSKAVELIN-READONLY").CmpNoCase("1") != 0)
+    // Any value marks the item: sources write "1", but a mark with another value must not make a
+    // protected item writable.
+    if (!GetFirstXProperty(pIcalComponent, "X-TOSKAVELIN-READONLY"))
         return false;
     if (!bSilent)
     {

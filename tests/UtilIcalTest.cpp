@@ -176,7 +176,7 @@ TEST(UtilBriefTextTest, LimitsAmpersandsAndLinks)
     EXPECT_EQ(CUtil::GetBriefText(nullptr, true, true), "");
 }
 
-TEST(UtilReadOnlyTest, OnlyTheValueOneMarksAnItem)
+TEST(UtilReadOnlyTest, AnyValueOfTheMarkMakesAnItemReadOnly)
 {
     struct Row
     {
@@ -185,9 +185,9 @@ TEST(UtilReadOnlyTest, OnlyTheValueOneMarksAnItem)
     };
     const Row rows[] = {
         {"X-TOSKAVELIN-READONLY:1\r\n", true},
-        {"X-TOSKAVELIN-READONLY:0\r\n", false},
-        {"X-TOSKAVELIN-READONLY:yes\r\n", false},
-        {"X-TOSKAVELIN-READONLY:\r\n", false},
+        {"X-TOSKAVELIN-READONLY:0\r\n", true},
+        {"X-TOSKAVELIN-READONLY:yes\r\n", true},
+        {"X-OTHER-READONLY:1\r\n", false},
         {"", false},
     };
     for (const Row& row : rows)
