@@ -1,6 +1,8 @@
 #include "ControlWindow.h"
 
+#include "Action.h"
 #include "Log.h"
+#include "Util.h"
 
 wxDEFINE_EVENT(wxEVT_CUSTOM_EVENT, wxCommandEvent);
 
@@ -26,6 +28,15 @@ void CControlWindow::HandleLuaEvent(int event)
 
 void CControlWindow::OnCustomEvent(wxCommandEvent& event)
 {
+    // Event 2000 carries an action that its receiver owns.
+    if (event.GetId() == 2000)
+    {
+        Action* action = static_cast<Action*>(event.GetClientData());
+        CLog::DebugArgs("CControlWindow: custom event 2000 (action \"%s\", integer %i) is not handled yet",
+                        action ? CUtil::ActionToString(action) : wxString(), event.GetInt());
+        delete action;
+        return;
+    }
     CLog::DebugArgs("CControlWindow: custom event %i (text \"%s\", integer %i) is not handled yet", event.GetId(),
                     event.GetString(), event.GetInt());
 }

@@ -24,6 +24,7 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include "Action.h"
 #include "AlarmManager.h"
 #include "BackupHelper.h"
 #include "Clock.h"
@@ -111,6 +112,7 @@ CToskavelin::~CToskavelin()
 {
     // The toolkit has already released the log target; nothing may make a new one now.
     wxLog::DontCreateOnDemand();
+    DropPendingEvent();
     CDialogComponent::ClearCategoryBitmaps();
     if (m_LuaState)
         lua_close(m_LuaState);
@@ -255,6 +257,7 @@ bool CToskavelin::OnInit()
 
     if (!refreshed)
     {
+        DropPendingEvent();
         c_ExitStatus = 1;
         return false;
     }
@@ -595,17 +598,29 @@ bool CToskavelin::OnCmdLineParsed(wxCmdLineParser& parser)
     {
         if (!command.given)
             continue;
+        Action* action = nullptr;
         if (command.id == 2000)
         {
-            CLog::Debug("CUtil::ParseAction: actions are not built yet, the execute command is dropped");
-            break;
+            action = CUtil::ParseAction(command.value);
+            if (!action)
+                break;   // an action that does not parse is dropped
         }
         m_PendingEvent = std::make_unique<wxCommandEvent>(wxEVT_CUSTOM_EVENT, command.id);
-        m_PendingEvent->SetString(command.value);
+        if (action)
+            m_PendingEvent->SetClientData(action);   // the control window deletes it
+        else
+            m_PendingEvent->SetString(command.value);
         m_PendingEvent->SetInt(m_Quiet ? 1 : 0);
         break;
     }
     return true;
+}
+
+void CToskavelin::DropPendingEvent()
+{
+    if (m_PendingEvent && m_PendingEvent->GetId() == 2000)
+        delete static_cast<Action*>(m_PendingEvent->GetClientData());
+    m_PendingEvent.reset();
 }
 
 wxString CToskavelin::MakeAbsoluteFromStart(const wxString& path) const

@@ -135,6 +135,8 @@ private:
     void DestroyManagers();
     bool LoadLayoutResources();
     void OpenLogFile();
+    // Forgets the command line's command, with the action an execute command carries.
+    void DropPendingEvent();
     // The folder the program was started from, before start-up made its own folder current.
     wxString MakeAbsoluteFromStart(const wxString& path) const;
 

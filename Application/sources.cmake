@@ -2,6 +2,7 @@
 
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
+    Application/Action.cpp
     Application/AlarmManager.cpp
     Application/CalendarHandler.cpp
     Application/CalendarManager.cpp
@@ -22,12 +23,15 @@ set(TOSKAVELIN_MODEL_SOURCES
 # Windows, skins, dialogs, control window and the application object.
 set(TOSKAVELIN_GUI_SOURCES
     Application/BackupHelper.cpp
+    Application/Color.cpp
     Application/ContextMenu.cpp
     Application/ControlWindow.cpp
     Application/DialogComponent.cpp
+    Application/ImageTools.cpp
     Application/SkinManager.cpp
     Application/Toskavelin.cpp
     Application/TrayIcon.cpp
+    Application/UtilGui.cpp
     Application/WindowManager.cpp
 )
 

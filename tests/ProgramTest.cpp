@@ -377,7 +377,7 @@ TEST_F(ProgramTest, LogLevelsFollowTheSwitches)
     }
 }
 
-TEST_F(ProgramTest, AddCommandIsKeptAndHandedToTheControlWindow)
+TEST_F(ProgramTest, CommandIsKeptAndHandedToTheControlWindow)
 {
     struct Row
     {
@@ -390,6 +390,8 @@ TEST_F(ProgramTest, AddCommandIsKeptAndHandedToTheControlWindow)
          "custom event 2006 (text \"Lunch 12:00\", integer 0)"},
         {{"--debug", "-q", "-a", "Lunch 12:00"}, "Queued the command line's command: event 2006, \"Lunch 12:00\", 1",
          "custom event 2006 (text \"Lunch 12:00\", integer 1)"},
+        {{"--debug", "-e", "Toskavelin_Show('calendar')"}, "Queued the command line's command: event 2000, \"\", 0",
+         "custom event 2000 (action \"Toskavelin_Show("},
     };
     for (const Row& row : rows)
     {

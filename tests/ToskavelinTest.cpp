@@ -14,6 +14,7 @@
 #include <wx/xrc/xmlres.h>
 #include <wx/zipstrm.h>
 
+#include "Action.h"
 #include "BackupHelper.h"
 #include "ControlWindow.h"
 #include "Log.h"
@@ -250,6 +251,23 @@ TEST_F(AppTest, CommandsBecomeThePendingEvent)
         EXPECT_EQ(row.quiet, event->GetInt()) << row.text;
         EXPECT_EQ(row.quiet == 1, m_App->IsQuiet());
     }
+    // An execute command carries its parsed action; one that does not parse is dropped.
+    SetUp();
+    ASSERT_TRUE(Parse({"-q", "-e", "Toskavelin_Show('calendar', 2)", "-a", "dropped", "-c", folder}));
+    const wxCommandEvent* execute = m_App->GetPendingEvent();
+    ASSERT_NE(nullptr, execute);
+    EXPECT_EQ(2000, execute->GetId());
+    EXPECT_EQ(1, execute->GetInt());
+    EXPECT_EQ("", execute->GetString());
+    const Action* action = static_cast<const Action*>(execute->GetClientData());
+    ASSERT_NE(nullptr, action);
+    EXPECT_EQ("Toskavelin_Show", action->function);
+    ASSERT_EQ(2u, action->originalParameters.size());
+    EXPECT_EQ("calendar", action->originalParameters[0]);
+    SetUp();
+    ASSERT_TRUE(Parse({"-e", "no parenthesis", "-c", folder}));
+    EXPECT_EQ(nullptr, m_App->GetPendingEvent());
+
     SetUp();
     ASSERT_TRUE(Parse({"-m", "-c", folder}));
     EXPECT_EQ(nullptr, m_App->GetPendingEvent());
@@ -430,6 +448,6 @@ TEST(Resources, LayoutArchivesLoadAndTheResourceArchiveIsAZip)
     std::set<wxString> names;
     for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
         names.insert(entry->GetName());
-    EXPECT_EQ(1u, names.count("toskavelin.png"));
+    EXPECT_EQ(1u, names.count("res/icons/toskavelin.png"));
     EXPECT_TRUE(wxDirExists(folder + "zoneinfo/Europe")) << "the time-zone folder is the system's";
 }
