@@ -509,3 +509,18 @@ TEST_F(ProgramTest, AutomaticBackupsFollowTheSetting)
             << "the settings file keeps what it held";
     }
 }
+
+TEST_F(ProgramTest, MissingLogFolderRunsWithoutALog)
+{
+    CTempDir dirs;
+    const wxString config = dirs.File("settings"), log = dirs.File("no/such/folder");
+    wxMkdir(config);
+    auto process = Start({"--debug", "-c", config.ToStdString(), "-l", log.ToStdString()});
+    ASSERT_TRUE(process->WaitFor([&] { return Contains(process->Output(), "Start-up completed"); }))
+        << process->Output();
+    process->Terminate();
+    EXPECT_EQ(0, process->Wait());
+    EXPECT_FALSE(wxDirExists(log)) << "the log folder is not made";
+    EXPECT_FALSE(wxFileExists(config + "/furmxrccyz1.log"));
+    EXPECT_TRUE(wxFileExists(config + "/furmxrccyz1.ini"));
+}
