@@ -2,6 +2,7 @@
 
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
+    Application/CategoryManager.cpp
     Application/Clock.cpp
     Application/Log.cpp
     Application/Util.cpp
