@@ -2,8 +2,11 @@
 
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
+    Application/CalendarHandler.cpp
     Application/CategoryManager.cpp
     Application/Clock.cpp
+    Application/Config.cpp
+    Application/ConfigBase.cpp
     Application/Log.cpp
     Application/Util.cpp
 )
