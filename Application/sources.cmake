@@ -8,6 +8,7 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/Config.cpp
     Application/ConfigBase.cpp
     Application/Log.cpp
+    Application/PluginManager.cpp
     Application/Util.cpp
 )
 
