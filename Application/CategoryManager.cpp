@@ -4,6 +4,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "Config.h"
 #include "Log.h"
 
 namespace
@@ -260,4 +261,11 @@ CStringMap CCategoryManager::GetAllCategories(const CStringSet& knownCategories,
             result[wxGetTranslation(name)] = name;
     }
     return result;
+}
+
+CStringMap CCategoryManager::GetAllCategories(CConfig& config, const CCategorySkinArray& skins) const
+{
+    if (skins.empty())
+        CLog::Debug("CCategoryManager::GetAllCategories: skins are not built yet, so no skin adds or removes categories");
+    return GetAllCategories(config.GetCategories(), config.ReadSkinCategories, skins);
 }

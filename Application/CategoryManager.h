@@ -23,6 +23,7 @@
 
 #include "Util.h"
 
+class CConfig;
 class wxFileConfig;
 
 // One setting that a skin's category template declares (filled by the skin readers).
@@ -98,6 +99,10 @@ public:
     // categories, less every category removed for any skin of the set.
     CStringMap GetAllCategories(const CStringSet& knownCategories, bool bReadSkinCategories,
                                 const CCategorySkinArray& skins) const;
+    // The same with the known categories and ReadSkinCategories of the settings. skins: the
+    // skins of the current skin set, which the caller describes (the skin objects report their
+    // names and appearance categories).
+    CStringMap GetAllCategories(CConfig& config, const CCategorySkinArray& skins) const;
 
     // The full path of "categories.ini".
     wxString GetFilePath() const;

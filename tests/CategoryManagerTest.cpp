@@ -2,6 +2,7 @@
 #include <wx/filefn.h>
 
 #include "CategoryManager.h"
+#include "Config.h"
 #include "LogCapture.h"
 #include "TempDir.h"
 
@@ -188,4 +189,25 @@ TEST_F(CategoryManagerTest, AllCategoriesMerge)
         }
         EXPECT_EQ(got, row.expected) << row.label;
     }
+}
+
+TEST_F(CategoryManagerTest, AllCategoriesFromTheSettings)
+{
+    WriteIni("[Glass/RemovedCategories]\nWork=1\n");
+    m_Manager.ReloadCustomCategories();
+    CConfig config(false);
+    config.AddCategory("Work");
+    config.AddCategory("Party");
+    CCategorySkinArray skins(1);
+    skins[0].strName = "Glass";
+    skins[0].appearanceCategories = Names({"Glass only"});
+
+    CStringMap all = m_Manager.GetAllCategories(config, skins);
+    EXPECT_EQ(all.size(), 2u);
+    EXPECT_EQ(all.count("Party"), 1u);
+    EXPECT_EQ(all.count("Glass only"), 1u);
+    config.ReadSkinCategories = false;
+    all = m_Manager.GetAllCategories(config, skins);
+    EXPECT_EQ(all.size(), 1u);
+    EXPECT_EQ(all.count("Party"), 1u);
 }
