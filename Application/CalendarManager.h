@@ -6,7 +6,12 @@
 // second map under the staging lock; the flush applies the staged changes on the GUI thread.
 //
 // Threads and the staging lock (m_NewComponentsGuard, re-entrant):
-// - It guards m_NewComponents, the staged records and m_PendingExceptions.
+// - It guards m_NewComponents, the staged records, m_PendingExceptions and
+//   m_RetiredComponents.
+// - A staged record is never changed once staged: a second change of the same UID, or an
+//   override's change of a staged series, replaces it by a changed copy, and the old record
+//   stays intact until the next flush. So the GUI thread may read a record that GetComponent
+//   returned until its next flush, while source threads go on staging.
 // - Only the GUI thread changes m_Components, the stored records, the day index, the task list
 //   and m_Handlers, and it changes m_Components and the stored records only while it holds the
 //   lock. So the GUI thread may read them without the lock, and a source thread holding the
@@ -31,6 +36,7 @@
 #include <wx/string.h>
 
 #include "CalendarHandler.h"
+#include "CalendarHandlerFactory.h"
 
 class CPluginManager;
 typedef struct icalproperty_impl icalproperty;
@@ -89,14 +95,14 @@ struct ComponentFilter
     wxArrayString excludedCategories;
 };
 
-class CCalendarManager
+class CCalendarManager : public CCalendarHandlerFactory
 {
 public:
     static constexpr int c_DayIndexSize = 366;   // bucket n holds the events of day of year n + 1
 
     // pPluginManager: the table of source types that makes the handlers (not owned).
     explicit CCalendarManager(CPluginManager* pPluginManager);
-    ~CCalendarManager();
+    ~CCalendarManager() override;
     CCalendarManager(const CCalendarManager&) = delete;
     CCalendarManager& operator=(const CCalendarManager&) = delete;
 
@@ -119,6 +125,13 @@ public:
     void DeleteHandler(const wxString& strHandlerName);
     CCalendarHandler* FindHandler(const wxString& strHandlerName);
 
+    // What the settings loader asks of the store: CreateHandler above, then the entry's common
+    // options in their fixed order and Initialize(null), which starts a source's thread.
+    [[nodiscard]] bool CreateHandler(const CalendarEntry& entry) override;
+    // The names of the source types of the table, in its order.
+    wxArrayString GetSourceTypeNames() override;
+    wxString GetSourceType(CCalendarHandler* handler) override;
+
     // An empty name empties the store (and deletes the handlers when bDeleteHandler); a calendar
     // name first flushes, then drops that calendar from every stored item and frees the items it
     // held alone. GUI thread.
@@ -128,7 +141,9 @@ public:
     time_t GetLastAddTime() const { return static_cast<time_t>(m_LastAddTime.load(std::memory_order_relaxed)); }
 
     // Applies the staged changes on the GUI thread; true when the store changed. bSuccess
-    // becomes false when a calendar refused its batch.
+    // becomes false when a calendar refused its batch. Once the staged records are in the store
+    // it makes the queued series changes (ApplyPendingExceptions) and frees the retired staged
+    // records, all under the staging lock.
     bool FlushComponents(bool& bSuccess);
 
     // Merges pAddedComponent into pOriginalComponent and deletes pAddedComponent. Appends to
@@ -169,6 +184,11 @@ private:
     bool ApplyPendingExceptions();
     void ClearPendingExceptions();
     void ClearDayIndex();
+    // A deep copy of a record (data, calendars, flags, alarms, occurrence cache).
+    static CalendarComponent* CloneComponent(const CalendarComponent* pComponent);
+    // Keeps a staged record that a copy replaced until the next flush, under the lock.
+    void RetireStaged(CalendarComponent* pComponent);
+    void FreeRetiredComponents();
 
     // The staging lock; see the note at the top of this file for what it guards.
     std::recursive_mutex m_NewComponentsGuard;
@@ -185,4 +205,8 @@ private:
     // so they are deleted only when the store drops every item and handler.
     std::vector<CCalendarHandler*> m_ReplacedHandlers;
     std::vector<PendingException> m_PendingExceptions;   // guarded by m_NewComponentsGuard
+    // Staged records replaced by a changed copy. GetComponent may have handed them to the GUI
+    // thread, which may read them until the next flush; the flush frees them. Guarded by
+    // m_NewComponentsGuard.
+    std::vector<CalendarComponent*> m_RetiredComponents;
 };
