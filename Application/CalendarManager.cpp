@@ -17,18 +17,6 @@ namespace
 {
 const char* const c_ReadOnlyProperty = "X-TOSKAVELIN-READONLY";
 
-// The display zone of an item: that of the first of its calendars with a time zone setting.
-icaltimezone* DisplayZone(const CalendarComponent* pComponent)
-{
-    wxArrayString zones;
-    for (CCalendarHandler* handler : pComponent->handlers)
-    {
-        if (handler)
-            zones.Add(handler->GetTimeZone());
-    }
-    return CTimeConverter::FindTimeZoneForCalendars(zones);
-}
-
 // A property's value as iCalendar text; empty when there is none.
 wxString PropertyText(icalcomponent* component, icalproperty_kind kind)
 {
@@ -171,7 +159,7 @@ bool CCalendarManager::AddComponent(icalcomponent* pIcalComponent, const CHandle
     record->handlers = arrayHandlers;
     record->flags = iFlags;
     NormalizeComponent(record.get());
-    record->endTime = CalculateEndTime(pIcalComponent, DisplayZone(record.get()));
+    record->endTime = CalculateEndTime(pIcalComponent, CTimeConverter::FindTimeZone(record.get()));
 
     const wxString uid = Uid(pIcalComponent);
     if (uid.empty())
@@ -250,7 +238,8 @@ void CCalendarManager::NormalizeComponent(CalendarComponent* pComponent)
             const icaltimetype start = icalcomponent_get_dtstart(component);
             if (!icaltime_is_null_time(start))
             {
-                const wxDateTime moment = CTimeConverter::DateTimeFromIcalTime(start, DisplayZone(pComponent));
+                const wxDateTime moment =
+                    CTimeConverter::DateTimeFromIcalTime(start, CTimeConverter::FindTimeZone(pComponent));
                 if (moment.IsValid())
                 {
                     const wxDateTime::WeekDay day =
