@@ -8,8 +8,11 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/Config.cpp
     Application/ConfigBase.cpp
     Application/Log.cpp
+    Application/MathParser.cpp
     Application/PluginManager.cpp
     Application/Util.cpp
+    Application/base64.cpp
+    Application/md5.cpp
 )
 
 # Windows, skins, dialogs, control window and the application object.
