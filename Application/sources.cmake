@@ -3,6 +3,7 @@
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
     Application/CalendarHandler.cpp
+    Application/CalendarManager.cpp
     Application/CategoryManager.cpp
     Application/Clock.cpp
     Application/Config.cpp
@@ -10,6 +11,7 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/Log.cpp
     Application/MathParser.cpp
     Application/PluginManager.cpp
+    Application/TimeConverter.cpp
     Application/Util.cpp
     Application/base64.cpp
     Application/md5.cpp
