@@ -2,6 +2,7 @@
 
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
+    Application/Action.cpp
     Application/CalendarHandler.cpp
     Application/CalendarManager.cpp
     Application/CategoryManager.cpp
@@ -22,6 +23,9 @@ set(TOSKAVELIN_MODEL_SOURCES
 
 # Windows, skins, dialogs, control window and the application object.
 set(TOSKAVELIN_GUI_SOURCES
+    Application/Color.cpp
+    Application/ImageTools.cpp
+    Application/UtilGui.cpp
 )
 
 set(TOSKAVELIN_MAIN_SOURCES
