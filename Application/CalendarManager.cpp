@@ -534,7 +534,7 @@ icaltimetype ModificationTime(icalcomponent* component)
 // alarms; its alarm target and last occurrence stay until the flush recomputes them.
 void TakeOver(CalendarComponent* existing, CalendarComponent* added)
 {
-    if (existing->component != added->component)
+    if (existing->component && existing->component != added->component)
         icalcomponent_free(existing->component);
     existing->component = added->component;
     added->component = nullptr;
