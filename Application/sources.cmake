@@ -9,6 +9,7 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/ConfigBase.cpp
     Application/Log.cpp
     Application/MathParser.cpp
+    Application/QuickAdd.cpp
     Application/TimeConverter.cpp
     Application/Util.cpp
     Application/base64.cpp
