@@ -235,10 +235,15 @@ bool Before(const CDate& a, const CDate& b)
     return a.day < b.day;
 }
 
-// A date that exists; the years quick add can write are 0 to 9999.
+// libical holds times of the years 0 to 3000 only; anything later becomes a null time. A date
+// read from the text lies before 3000, so the day after it can still be written as the end.
+const int c_LastTextYear = 2999;
+const int c_LastYear = 3000;
+
+// A date that exists and that quick add takes from a text.
 bool IsRealDate(const CDate& date)
 {
-    if (date.year < 0 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1)
+    if (date.year < 0 || date.year > c_LastTextYear || date.month < 1 || date.month > 12 || date.day < 1)
         return false;
     return date.day <= wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(date.month - 1), date.year);
 }
@@ -259,12 +264,12 @@ void SetDate(icaltimetype& time, const CDate& date)
     time.day = date.day;
 }
 
-// Keeps a computed end inside the years iCalendar text can hold.
+// Keeps a computed end inside the years libical can hold.
 void KeepInRange(icaltimetype& time)
 {
-    if (time.year <= 9999)
+    if (time.year <= c_LastYear)
         return;
-    time.year = 9999;
+    time.year = c_LastYear;
     time.month = 12;
     time.day = 31;
     if (!time.is_date)

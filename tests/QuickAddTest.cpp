@@ -226,6 +226,10 @@ const QuickAddCase c_Cases[] = {
     {"x 29.2.", false, "x 29.2.", D("20260311"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     {"I may come", false, "I may come", D("20260311"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     {"ski march 2030", false, "ski march 2030", D("20260311"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    // The last dates libical can hold.
+    {"x 31.12.2999", false, "x", D("29991231"), E("30000101"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"x 1.1.3000", false, "x 1.1.3000", D("20260311"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"x 31.12.2999 for 9999 days", false, "x", D("29991231"), E("30001231"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     // Durations go from the end as it stands.
     {"meeting at 10am for 2 hours", false, "meeting", T("20260311T100000"), TE("20260311T120000"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     {"meeting at 10am for 2 hours", false, "meeting", T("20260311T100000"), TE("20260311T130000"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 60},
@@ -494,6 +498,26 @@ std::string Repeat(const std::string& piece, size_t times)
     return text;
 }
 
+// Every date or time written exists, and an all-day event ends after it starts.
+void ExpectSoundTimes(icalcomponent* item)
+{
+    for (icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_DUE_PROPERTY})
+    {
+        icalproperty* p = icalcomponent_get_first_property(item, kind);
+        if (!p)
+            continue;
+        const icaltimetype t = icalvalue_get_datetime(icalproperty_get_value(p));
+        EXPECT_TRUE(t.year >= 0 && t.year <= 3000 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+                    t.day <= icaltime_days_in_month(t.month, t.year))
+            << icalproperty_as_ical_string(p);
+    }
+    const icaltimetype start = icalcomponent_get_dtstart(item);
+    if (icalcomponent_isa(item) == ICAL_VEVENT_COMPONENT && start.is_date)
+    {
+        EXPECT_GT(icaltime_compare_date_only(icalcomponent_get_dtend(item), start), 0);
+    }
+}
+
 TEST_F(QuickAddTest, HostileTextNeverBreaksQuickAdd)
 {
     AddTemplate(false, "quickadd", "quickadd").repeat = true;
@@ -517,6 +541,13 @@ TEST_F(QuickAddTest, HostileTextNeverBreaksQuickAdd)
         "x 99/99/9999",
         "x 31.12.9999",
         "x 31.12.9999 for 36524 days",
+        "x 31.12.2999 for 99999999 days",
+        "x 31.12.2999 at 23:59 for 99999999 minutes",
+        "x 30.12.2999 22-1",
+        "x 31.12.2999 every day",
+        "x 29.2.2999",
+        "x dec 31 2999",
+        "15 march 828888888030 every 3 years for 4 times",   // found by the fuzzer
         "x 15 dec 9999",
         "x 99 dec",
         "x 00.00.0000",
@@ -554,6 +585,7 @@ TEST_F(QuickAddTest, HostileTextNeverBreaksQuickAdd)
         wxArrayString calendars;
         icalcomponent* component = CQuickAdd::ParseString(text, calendars, m_Config);
         ASSERT_NE(component, nullptr);
+        ExpectSoundTimes(component);
         // The item survives being written and read back as a calendar file.
         icalcomponent* calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
         icalcomponent_add_component(calendar, component);
@@ -564,7 +596,8 @@ TEST_F(QuickAddTest, HostileTextNeverBreaksQuickAdd)
         EXPECT_TRUE(wxString::FromUTF8(written).length() > 0) << "not UTF-8";
         icalcomponent* item = icalcomponent_get_first_real_component(read);
         ASSERT_NE(item, nullptr);
-        EXPECT_TRUE(icaltime_is_valid_time(icalcomponent_get_dtstart(item)) || !icalcomponent_get_first_property(item, ICAL_DTSTART_PROPERTY));
+        EXPECT_EQ(icalcomponent_count_properties(item, ICAL_ANY_PROPERTY),
+                  icalcomponent_count_properties(component, ICAL_ANY_PROPERTY));
         icalmemory_free_buffer(written);
         icalcomponent_free(read);
         icalcomponent_free(calendar);
