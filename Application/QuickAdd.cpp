@@ -12,11 +12,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <libical/ical.h>
-#include <ossp/uuid.h>
 #include <pcre2.h>
 
 #include "Clock.h"
@@ -379,137 +377,6 @@ bool ReadMonthName(const CPattern& pattern, const CCodePoints& text, CDate& resu
     return true;
 }
 
-// ---- Properties -----------------------------------------------------------------------------
-// File-local forms of the shared iCalendar property helpers, with their semantics: a setter
-// first removes every property of its kind.
-
-void RemoveProperties(icalcomponent* component, icalproperty_kind kind)
-{
-    icalproperty* property = icalcomponent_get_first_property(component, kind);
-    while (property)
-    {
-        icalproperty* next = icalcomponent_get_next_property(component, kind);
-        icalcomponent_remove_property(component, property);
-        icalproperty_free(property);
-        property = next;
-    }
-}
-
-icalproperty* NewTextProperty(icalproperty_kind kind, const char* value)
-{
-    if (kind == ICAL_URL_PROPERTY)
-        return icalproperty_new_url(value);
-    icalproperty* property = icalproperty_new(kind);
-    if (property)
-        icalproperty_set_value(property, icalvalue_new_text(value));
-    return property;
-}
-
-// Replaces the properties of the kind by one with the text; an empty text only removes them.
-void SetTextProperty(icalcomponent* component, icalproperty_kind kind, const wxString& value)
-{
-    RemoveProperties(component, kind);
-    if (value.empty())
-        return;
-    icalproperty* property = NewTextProperty(kind, value.utf8_str().data());
-    if (property)
-        icalcomponent_add_property(component, property);
-}
-
-// Replaces the properties of the kind by one per non-empty text.
-void SetTextProperties(icalcomponent* component, icalproperty_kind kind, const wxArrayString& values)
-{
-    RemoveProperties(component, kind);
-    for (const wxString& value : values)
-    {
-        if (value.empty())
-            continue;
-        icalproperty* property = NewTextProperty(kind, value.utf8_str().data());
-        if (property)
-            icalcomponent_add_property(component, property);
-    }
-}
-
-void SetIntProperty(icalcomponent* component, icalproperty_kind kind, int value)
-{
-    RemoveProperties(component, kind);
-    icalproperty* property = icalproperty_new(kind);
-    if (!property)
-        return;
-    icalproperty_set_value(property, icalvalue_new_integer(value));
-    icalcomponent_add_property(component, property);
-}
-
-// A DATE-TIME of the moment, in UTC (no zone of the user's is involved).
-void SetNowProperty(icalcomponent* component, icalproperty_kind kind)
-{
-    RemoveProperties(component, kind);
-    const icaltimetype now = CTimeConverter::IcalTimeFromDateTime(CClock::Now(), false, nullptr);
-    icalproperty* property = icalproperty_new(kind);
-    if (!property)
-        return;
-    icalproperty_set_value(property, icalvalue_new_datetime(now));
-    icalcomponent_add_property(component, property);
-}
-
-void SetXProperty(icalcomponent* component, const char* name, const wxString& value)
-{
-    icalproperty* property = icalcomponent_get_first_property(component, ICAL_X_PROPERTY);
-    while (property)
-    {
-        icalproperty* next = icalcomponent_get_next_property(component, ICAL_X_PROPERTY);
-        const char* xName = icalproperty_get_x_name(property);
-        if (xName && strcmp(xName, name) == 0)
-        {
-            icalcomponent_remove_property(component, property);
-            icalproperty_free(property);
-        }
-        property = next;
-    }
-    icalproperty* added = icalproperty_new_x(value.utf8_str().data());
-    icalproperty_set_x_name(added, name);
-    icalcomponent_add_property(component, added);
-}
-
-// A new time-based UID, lowercase 8-4-4-4-12.
-wxString CreateGUID()
-{
-    uuid_t* uuid = nullptr;
-    if (uuid_create(&uuid) != UUID_RC_OK)
-        return wxString();
-    wxString result;
-    void* data = nullptr;
-    size_t length = 0;
-    if (uuid_make(uuid, UUID_MAKE_V1) == UUID_RC_OK && uuid_export(uuid, UUID_FMT_BIN, &data, &length) == UUID_RC_OK &&
-        data && length == 16)
-    {
-        const unsigned char* b = static_cast<const unsigned char*>(data);
-        result = wxString::Format("%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
-                                  b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
-                                  b[15]);
-    }
-    free(data);
-    uuid_destroy(uuid);
-    return result;
-}
-
-// The pieces between ";", untrimmed, without empty ones.
-wxArrayString SplitNames(const wxString& text)
-{
-    wxArrayString names;
-    size_t start = 0;
-    while (start <= text.length())
-    {
-        size_t end = text.find(';', start);
-        if (end == wxString::npos)
-            end = text.length();
-        if (end > start)
-            names.Add(text.Mid(start, end - start));
-        start = end + 1;
-    }
-    return names;
-}
-
 // ---- The template ---------------------------------------------------------------------------
 
 // A BYDAY entry: weekday 1 (Sunday) to 7, position 0 (every), n (n-th) or -n (n-th last).
@@ -536,21 +403,13 @@ void AddAlarms(icalcomponent* component, const ComponentTemplate& t)
         icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
 
         // The sound is only recorded here; the alarm window decides what plays it.
-        if (!t.alarmFiles[i].empty())
-        {
-            icalattach* attach = icalattach_new_from_url(t.alarmFiles[i].utf8_str().data());
-            if (attach)
-            {
-                icalcomponent_add_property(alarm, icalproperty_new_attach(attach));
-                icalattach_unref(attach);
-            }
-        }
+        CUtil::SetProperty(alarm, ICAL_ATTACH_PROPERTY, t.alarmFiles[i]);
         if (i < t.alarmNoSounds.size() && t.alarmNoSounds[i] != 0)
-            SetXProperty(alarm, "X-TOSKAVELIN-ALARM-NOSOUND", "1");
+            CUtil::SetXProperty(alarm, "X-TOSKAVELIN-ALARM-NOSOUND", "1");
         if (i < t.alarmMethods.size())
         {
             const int method = t.alarmMethods[i];
-            SetXProperty(alarm, "X-TOSKAVELIN-ALARM-TYPE",
+            CUtil::SetXProperty(alarm, "X-TOSKAVELIN-ALARM-TYPE",
                          method == 1 ? "email" : (method == 2 ? "sms" : (method == 3 ? "none" : "alert")));
         }
         icalcomponent_add_component(component, alarm);
@@ -559,21 +418,23 @@ void AddAlarms(icalcomponent* component, const ComponentTemplate& t)
 
 void AddTaskFields(icalcomponent* component, const ComponentTemplate& t)
 {
-    SetIntProperty(component, ICAL_PRIORITY_PROPERTY, t.priority == 1 ? 9 : (t.priority == 2 ? 5 : (t.priority == 3 ? 1 : 0)));
+    int priority = t.priority == 1 ? 9 : (t.priority == 2 ? 5 : (t.priority == 3 ? 1 : 0));
+    CUtil::SetProperty(component, ICAL_PRIORITY_PROPERTY, &priority);
     icalproperty_status status = ICAL_STATUS_NEEDSACTION;
     if (t.status == 1)
     {
         status = ICAL_STATUS_INPROCESS;
-        SetIntProperty(component, ICAL_PERCENTCOMPLETE_PROPERTY, std::max(0, std::min(100, t.progress)));
+        int percent = std::max(0, std::min(100, t.progress));
+        CUtil::SetProperty(component, ICAL_PERCENTCOMPLETE_PROPERTY, &percent);
     }
     else if (t.status == 2)
         status = ICAL_STATUS_COMPLETED;
     else if (t.status == 3)
         status = ICAL_STATUS_CANCELLED;
-    RemoveProperties(component, ICAL_STATUS_PROPERTY);
+    CUtil::RemoveProperty(component, ICAL_STATUS_PROPERTY);
     icalcomponent_add_property(component, icalproperty_new_status(status));
     if (t.showInCalendar)
-        SetXProperty(component, "X-TOSKAVELIN-SHOWINCALENDAR", "1");
+        CUtil::SetXProperty(component, "X-TOSKAVELIN-SHOWINCALENDAR", "1");
 }
 
 // The template's repetition for a start on `date`. Quick add writes its start as a floating
@@ -691,14 +552,14 @@ icalcomponent* CQuickAdd::CreateComponentFromTemplate(bool bEvent, wxDateTime& d
 {
     (void)bIsDate;   // a date and a timed start both give the rule the start's local date
     icalcomponent* component = icalcomponent_new(bEvent ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT);
-    SetTextProperty(component, ICAL_UID_PROPERTY, CreateGUID());
+    CUtil::SetProperty(component, ICAL_UID_PROPERTY, CUtil::CreateGUID());
 
     const ComponentTemplate* t = FindTemplate(config, bEvent);
     if (t)
     {
-        SetTextProperty(component, ICAL_SUMMARY_PROPERTY, t->summary);
-        SetTextProperty(component, ICAL_LOCATION_PROPERTY, t->location);
-        SetTextProperty(component, ICAL_DESCRIPTION_PROPERTY, t->description);
+        CUtil::SetProperty(component, ICAL_SUMMARY_PROPERTY, t->summary);
+        CUtil::SetProperty(component, ICAL_LOCATION_PROPERTY, t->location);
+        CUtil::SetProperty(component, ICAL_DESCRIPTION_PROPERTY, t->description);
         icalcomponent_add_property(component,
                                    icalproperty_new_transp(t->busy ? ICAL_TRANSP_OPAQUE : ICAL_TRANSP_TRANSPARENT));
         if (t->sensitivity > 0)
@@ -707,14 +568,17 @@ icalcomponent* CQuickAdd::CreateComponentFromTemplate(bool bEvent, wxDateTime& d
         AddAlarms(component, *t);
         if (!bEvent)
             AddTaskFields(component, *t);
-        SetTextProperties(component, ICAL_CATEGORIES_PROPERTY, SplitNames(t->categories));
+        wxArrayString categories = CUtil::ParseStrings(t->categories, ";", false);
+        CUtil::SetProperty(component, ICAL_CATEGORIES_PROPERTY, categories);
         if (t->repeat)
             AddRule(component, *t, date);
-        arrayCalendars = SplitNames(t->calendars);
+        arrayCalendars = CUtil::ParseStrings(t->calendars, ";", false);
     }
 
-    SetNowProperty(component, ICAL_DTSTAMP_PROPERTY);
-    SetNowProperty(component, ICAL_LASTMODIFIED_PROPERTY);
+    // The moment as a date-time in UTC.
+    wxDateTime now = CClock::Now();
+    CUtil::SetProperty(component, ICAL_DTSTAMP_PROPERTY, &now, false, nullptr);
+    CUtil::SetProperty(component, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
     return component;
 }
 
@@ -992,13 +856,13 @@ icalcomponent* CQuickAdd::ParseString(wxString strText, wxArrayString& arrayCale
         --last;
     const wxString strSummary = FromCodePoints(summary, first, last - first);
     if (!strSummary.empty())
-        SetTextProperty(component, ICAL_SUMMARY_PROPERTY, strSummary);
+        CUtil::SetProperty(component, ICAL_SUMMARY_PROPERTY, strSummary);
     if (!strLocation.empty())
-        SetTextProperty(component, ICAL_LOCATION_PROPERTY, strLocation);
+        CUtil::SetProperty(component, ICAL_LOCATION_PROPERTY, strLocation);
     if (!strUrl.empty())
-        SetTextProperty(component, ICAL_URL_PROPERTY, strUrl);
+        CUtil::SetProperty(component, ICAL_URL_PROPERTY, strUrl);
     if (!arrayCategories.empty())
-        SetTextProperties(component, ICAL_CATEGORIES_PROPERTY, arrayCategories);
+        CUtil::SetProperty(component, ICAL_CATEGORIES_PROPERTY, arrayCategories);
 
     // 19. Times.
     if (bEvent)
@@ -1033,12 +897,12 @@ icalcomponent* CQuickAdd::ParseString(wxString strText, wxArrayString& arrayCale
             icalcomponent_set_due(component, startTime);
     }
     if (iPriority != 0)
-        SetIntProperty(component, ICAL_PRIORITY_PROPERTY, iPriority);
+        CUtil::SetProperty(component, ICAL_PRIORITY_PROPERTY, &iPriority);
 
     // 20. The text's repetition replaces the template's.
     if (bRepeat)
     {
-        RemoveProperties(component, ICAL_RRULE_PROPERTY);
+        CUtil::RemoveProperty(component, ICAL_RRULE_PROPERTY);
         icalcomponent_add_property(component, icalproperty_new_rrule(recurrence));
     }
     return component;
