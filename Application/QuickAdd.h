@@ -44,5 +44,5 @@ public:
 
     // A longer text is not read for dates, times or marks: all of it becomes the summary. This
     // keeps the reading of a pasted or hostile text quick (some steps search it repeatedly).
-    static const size_t c_MaxParsedLength = 8192;
+    static constexpr size_t c_MaxParsedLength = 8192;
 };
