@@ -27,6 +27,8 @@
 #include "Action.h"
 #include "AlarmManager.h"
 #include "BackupHelper.h"
+#include "CalendarManager.h"
+#include "CategoryManager.h"
 #include "Clock.h"
 #include "Config.h"
 #include "ContextMenu.h"
@@ -34,6 +36,7 @@
 #include "DialogComponent.h"
 #include "Log.h"
 #include "PasswordManager.h"
+#include "PluginManager.h"
 #include "SkinManager.h"
 #include "TaskManager.h"
 #include "TimeConverter.h"
@@ -325,9 +328,13 @@ void CToskavelin::CreateManagers()
     CLog::Debug("Created CControlWindow");
     m_SkinManager = std::make_unique<CSkinManager>();
     CLog::Debug("Created CSkinManager");
-    CLog::Debug("CPluginManager: the calendar source types are not built yet");
-    CLog::Debug("CCalendarManager: the component store is not built yet");
-    CLog::Debug("CCategoryManager: categories are not built yet");
+    m_PluginManager = std::make_unique<CPluginManager>();
+    CLog::Debug("Created CPluginManager");
+    m_CalendarManager = std::make_unique<CCalendarManager>(m_PluginManager.get());
+    m_Config->SetCalendarHandlerFactory(m_CalendarManager.get());
+    CLog::Debug("Created CCalendarManager");
+    m_CategoryManager = std::make_unique<CCategoryManager>(GetPath(PATH_CONFIG));
+    CLog::Debug("Created CCategoryManager");
     m_AlarmManager = std::make_unique<CAlarmManager>();
     CLog::Debug("Created CAlarmManager");
     m_WindowManager = std::make_unique<CWindowManager>();
@@ -342,11 +349,16 @@ void CToskavelin::CreateManagers()
 // runs any more when the time zones are cleared and the settings are written.
 void CToskavelin::DestroyManagers()
 {
-    CLog::Debug("CCalendarManager: the component store is not built yet, no sync thread to stop");
+    if (m_Config)
+        m_Config->SetCalendarHandlerFactory(nullptr);
+    m_CalendarManager.reset();   // deletes every calendar handler, which stops its sync thread
+    CLog::Debug("Deleted CCalendarManager");
     m_SkinManager.reset();
     CLog::Debug("Deleted CSkinManager");
-    CLog::Debug("CPluginManager: the calendar source types are not built yet");
-    CLog::Debug("CCategoryManager: categories are not built yet");
+    m_PluginManager.reset();
+    CLog::Debug("Deleted CPluginManager");
+    m_CategoryManager.reset();
+    CLog::Debug("Deleted CCategoryManager");
     m_AlarmManager.reset();
     CLog::Debug("Deleted CAlarmManager");
     m_WindowManager.reset();
@@ -406,12 +418,14 @@ bool CToskavelin::SendToRunningInstance(const wxArrayString& requests)
 
 bool CToskavelin::RefreshSettings(bool reloadCalendars)
 {
-    // Of the refresh, reading the settings and the task states exists yet; without the
-    // component store no calendar handler can be made, so only the calendars' names are read.
+    // Of the refresh, reading the settings, the custom categories and the task states exists
+    // yet. The calendars are not loaded: a calendar whose source type is not built yet would be
+    // dropped from the list, and the next save would lose it. Only their names are read.
     m_Config->Load(true);
     m_PasswordManager->SetUseCustomPasswordEncoding(m_Config->UseCustomPasswordEncoding.GetValue());
+    m_CategoryManager->ReloadCustomCategories();
     m_TaskManager->ReloadTaskStates();
-    CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings and task states; the rest is not built yet",
+    CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings, categories and task states; the rest is not built yet",
                     reloadCalendars ? "true" : "false");
     return true;
 }

@@ -59,9 +59,9 @@ public:
     // ---- Managers (null before start-up and after shutdown) --------------------------------
     CConfig* GetConfig() const { return m_Config.get(); }
     CSkinManager* GetSkinManager() const { return m_SkinManager.get(); }
-    CPluginManager* GetPluginManager() const { return m_PluginManager; }
-    CCalendarManager* GetCalendarManager() const { return m_CalendarManager; }
-    CCategoryManager* GetCategoryManager() const { return m_CategoryManager; }
+    CPluginManager* GetPluginManager() const { return m_PluginManager.get(); }
+    CCalendarManager* GetCalendarManager() const { return m_CalendarManager.get(); }
+    CCategoryManager* GetCategoryManager() const { return m_CategoryManager.get(); }
     CAlarmManager* GetAlarmManager() const { return m_AlarmManager.get(); }
     CWindowManager* GetWindowManager() const { return m_WindowManager.get(); }
     CTaskManager* GetTaskManager() const { return m_TaskManager.get(); }
@@ -142,11 +142,9 @@ private:
 
     std::unique_ptr<CConfig> m_Config;
     std::unique_ptr<CSkinManager> m_SkinManager;
-    // The source-type table, the component store and the categories are not built yet: these
-    // stay null until they are.
-    CPluginManager* m_PluginManager = nullptr;
-    CCalendarManager* m_CalendarManager = nullptr;
-    CCategoryManager* m_CategoryManager = nullptr;
+    std::unique_ptr<CPluginManager> m_PluginManager;
+    std::unique_ptr<CCalendarManager> m_CalendarManager;   // uses m_PluginManager: deleted first
+    std::unique_ptr<CCategoryManager> m_CategoryManager;
     std::unique_ptr<CAlarmManager> m_AlarmManager;
     std::unique_ptr<CWindowManager> m_WindowManager;
     std::unique_ptr<CTaskManager> m_TaskManager;

@@ -6,6 +6,7 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/AlarmManager.cpp
     Application/CalendarHandler.cpp
     Application/CalendarManager.cpp
+    Application/CategoryManager.cpp
     Application/Cipher.cpp
     Application/Clock.cpp
     Application/Config.cpp
@@ -13,6 +14,8 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/Log.cpp
     Application/MathParser.cpp
     Application/PasswordManager.cpp
+    Application/PluginManager.cpp
+    Application/QuickAdd.cpp
     Application/TaskManager.cpp
     Application/TimeConverter.cpp
     Application/Util.cpp

@@ -276,15 +276,16 @@ TEST_F(ProgramTest, FirstStartMakesTheSettingsAndLogsStartAndShutdownInOrder)
 
     // Each manager logs its creation, or that it is not built yet, in its turn.
     const std::vector<std::string> created = {
-        "Created CControlWindow", "Created CSkinManager", "CPluginManager:", "CCalendarManager:",
-        "CCategoryManager:",      "Created CAlarmManager", "Created CWindowManager", "Created CTaskManager",
-        "Created CTrayIcon",      "CIPCServer:",           "CPasswordManager::Initialize",
-        "RefreshSettings(true)",  "Start-up completed"};
+        "Created CControlWindow",   "Created CSkinManager",         "Created CPluginManager",
+        "Created CCalendarManager", "Created CCategoryManager",     "Created CAlarmManager",
+        "Created CWindowManager",   "Created CTaskManager",         "Created CTrayIcon",
+        "CIPCServer:",              "CPasswordManager::Initialize", "RefreshSettings(true)",
+        "Start-up completed"};
     const std::vector<std::string> destroyed = {
-        "CToskavelin::OnExit()", "Deleted CTrayIcon",     "CCalendarManager:",     "Deleted CSkinManager",
-        "CPluginManager:",       "CCategoryManager:",     "Deleted CAlarmManager", "Deleted CWindowManager",
-        "Deleted CTaskManager",
-        "CTimeConverter::Clear", "Writing the settings file"};
+        "CToskavelin::OnExit()",  "Deleted CTrayIcon",        "Deleted CCalendarManager",
+        "Deleted CSkinManager",   "Deleted CPluginManager",   "Deleted CCategoryManager",
+        "Deleted CAlarmManager",  "Deleted CWindowManager",   "Deleted CTaskManager",
+        "CTimeConverter::Clear",  "Writing the settings file"};
     for (const auto* order : {&created, &destroyed})
     {
         int previous = -1;
