@@ -246,7 +246,8 @@ bool CToskavelin::OnInit()
         return false;
     }
 
-    CLog::Debug("Running the 64 bit version.");
+    if (sizeof(void*) == 8)
+        CLog::Debug("Running the 64 bit version.");
     SetDisplayMonth(CClock::Now());
     CLog::DateTime(LOG_DEBUG, "Display month:", m_DisplayMonth, false);
 
