@@ -1294,7 +1294,9 @@ wxDateTime CCalendarManager::CalculateDueTime(icalcomponent* pIcalComponent, ica
     if (occurrence < due)
         occurrence = due;
     const int weekStartDay = due.GetWeekDay();
-    const wxDateTime threshold = completed + wxTimeSpan::Hours(24) - wxTimeSpan::Seconds(1);
+    // One calendar day on, less a second: a day of 23 wall-clock hours at the change to summer
+    // time must not swallow the occurrence after it.
+    const wxDateTime threshold = completed + wxDateSpan::Day() - wxTimeSpan::Seconds(1);
     wxDateTime previous = occurrence;
     for (int step = 0; step < c_MaxDueSteps; ++step)
     {
