@@ -9,6 +9,7 @@
 #include "CalendarHandler.h"
 #include "CalendarManager.h"
 #include "Clock.h"
+#include "ItemFixture.h"
 #include "PluginManager.h"
 #include "TestClock.h"
 #include "TimeConverter.h"
@@ -16,40 +17,6 @@
 
 namespace
 {
-// A local date-time; 2026-01-05 is a Monday.
-wxDateTime Local(int day, int hour, int minute = 0, int month = 1, int year = 2026)
-{
-    return wxDateTime(day, static_cast<wxDateTime::Month>(month - 1), year, hour, minute);
-}
-
-std::string Format(const wxDateTime& time)
-{
-    return time.IsValid() ? time.Format("%Y-%m-%d %H:%M:%S").ToStdString() : "invalid";
-}
-
-// An item from its property lines; the record owns its iCalendar data.
-struct CItem
-{
-    explicit CItem(const std::string& kind, const std::string& lines, const CHandlerArray& handlers = {})
-    {
-        const std::string text = "BEGIN:" + kind + "\r\n" + lines + "END:" + kind + "\r\n";
-        record->component = icalparser_parse_string(text.c_str());
-        record->handlers = handlers;
-    }
-    ~CItem()
-    {
-        if (record->component)
-            icalcomponent_free(record->component);
-    }
-    CItem(const CItem&) = delete;
-    CItem& operator=(const CItem&) = delete;
-
-    icalcomponent* Ical() const { return record->component; }
-    CalendarComponent* Get() const { return record.get(); }
-
-    std::unique_ptr<CalendarComponent> record = std::make_unique<CalendarComponent>();
-};
-
 wxDateTime Completed(icalcomponent* task, icaltimezone* zone = nullptr)
 {
     wxDateTime completed;
@@ -107,7 +74,7 @@ TEST_F(TaskStatusTest, EffectiveStatus)
     };
     for (const Case& c : cases)
     {
-        CItem item(c.kind, c.lines);
+        CItemFixture item(c.kind, c.lines);
         ASSERT_TRUE(item.Ical()) << c.name;
         EXPECT_EQ(CCalendarManager::GetComponentStatus(item.Get()), c.expected) << c.name;
     }
@@ -117,7 +84,7 @@ TEST_F(TaskStatusTest, EffectiveStatus)
 TEST_F(TaskStatusTest, CompletingTheCurrentOccurrenceMovesTheDueOn)
 {
     m_Clock.Set(Local(5, 8));
-    CItem task("VTODO", c_DailyMonday);
+    CItemFixture task("VTODO", c_DailyMonday);
     CCalendarManager::SetComponentStatus(task.Ical(), ICAL_STATUS_COMPLETED, 0, wxDateTime(), nullptr);
 
     EXPECT_EQ(icalcomponent_get_status(task.Ical()), ICAL_STATUS_COMPLETED);
@@ -150,7 +117,7 @@ TEST_F(TaskStatusTest, CompletingUpToNowMarksEveryPastOccurrence)
     for (const Case& c : cases)
     {
         m_Clock.Set(c.now);
-        CItem task("VTODO", c_DailyMonday);
+        CItemFixture task("VTODO", c_DailyMonday);
         CCalendarManager::SetComponentStatus(task.Ical(), ICAL_STATUS_COMPLETED, 0, c.now, nullptr);
         EXPECT_EQ(Format(Completed(task.Ical())), c.completed) << c.name;
         EXPECT_EQ(Format(CCalendarManager::CalculateDueTime(task.Ical(), nullptr)), c.due) << c.name;
@@ -160,7 +127,7 @@ TEST_F(TaskStatusTest, CompletingUpToNowMarksEveryPastOccurrence)
 TEST_F(TaskStatusTest, CompletionMarksAtMostAHundredOccurrences)
 {
     m_Clock.Set(Local(5, 12, 0, 1, 2027));   // a year after the first due
-    CItem task("VTODO", c_DailyMonday);
+    CItemFixture task("VTODO", c_DailyMonday);
     CCalendarManager::SetComponentStatus(task.Ical(), ICAL_STATUS_COMPLETED, 0, CClock::Now(), nullptr);
     // 100 rounds write the dues of day 0 to day 99; the one before the last is kept.
     EXPECT_EQ(Format(Completed(task.Ical())), Format(Local(5, 9) + wxDateSpan::Days(98)));
@@ -208,7 +175,7 @@ TEST_F(TaskStatusTest, CurrentDue)
     };
     for (const Case& c : cases)
     {
-        CItem task("VTODO", std::string("UID:t\r\n") + c.lines);
+        CItemFixture task("VTODO", std::string("UID:t\r\n") + c.lines);
         ASSERT_TRUE(task.Ical()) << c.name;
         EXPECT_EQ(Format(CCalendarManager::CalculateDueTime(task.Ical(), nullptr)), c.due) << c.name;
     }
@@ -216,7 +183,7 @@ TEST_F(TaskStatusTest, CurrentDue)
 
 TEST_F(TaskStatusTest, RepeatingTaskWithCountOfTwo)
 {
-    CItem task("VTODO", "UID:t\r\nDUE:20260105T090000\r\nRRULE:FREQ=DAILY;COUNT=2\r\n");
+    CItemFixture task("VTODO", "UID:t\r\nDUE:20260105T090000\r\nRRULE:FREQ=DAILY;COUNT=2\r\n");
     CCalendarManager::SetComponentStatus(task.Ical(), ICAL_STATUS_COMPLETED, 0, wxDateTime(), nullptr);
     EXPECT_EQ(Format(CCalendarManager::CalculateDueTime(task.Ical(), nullptr)), "2026-01-06 09:00:00");
     EXPECT_EQ(CCalendarManager::GetComponentStatus(task.Get()), ICAL_STATUS_NEEDSACTION);
@@ -226,27 +193,27 @@ TEST_F(TaskStatusTest, RepeatingTaskWithCountOfTwo)
 
 TEST_F(TaskStatusTest, CurrentStartKeepsTheSpanToTheDue)
 {
-    CItem task("VTODO", "UID:t\r\nDTSTART:20260105T090000\r\nDUE:20260107T090000\r\n"
+    CItemFixture task("VTODO", "UID:t\r\nDTSTART:20260105T090000\r\nDUE:20260107T090000\r\n"
                         "RRULE:FREQ=WEEKLY;BYDAY=WE\r\n");
     CCalendarManager::SetComponentStatus(task.Ical(), ICAL_STATUS_COMPLETED, 0, wxDateTime(), nullptr);
     EXPECT_EQ(Format(CCalendarManager::CalculateDueTime(task.Ical(), nullptr)), "2026-01-14 09:00:00");
     EXPECT_EQ(Format(CCalendarManager::CalculateTaskStartTime(task.Get(), wxDateTime())), "2026-01-12 09:00:00");
 
     // All-day dates across the change to summer time stay at midnight.
-    CItem allDay("VTODO", "UID:d\r\nDTSTART;VALUE=DATE:20260323\r\nDUE;VALUE=DATE:20260330\r\n"
+    CItemFixture allDay("VTODO", "UID:d\r\nDTSTART;VALUE=DATE:20260323\r\nDUE;VALUE=DATE:20260330\r\n"
                           "RRULE:FREQ=WEEKLY\r\nCOMPLETED:20260330T000000\r\n");
     EXPECT_EQ(Format(CCalendarManager::CalculateTaskStartTime(allDay.Get(), wxDateTime())), "2026-03-30 00:00:00");
 
     // Without a start, or without a due, the stored start.
-    CItem noStart("VTODO", "UID:n\r\nDUE:20260107T090000\r\n");
+    CItemFixture noStart("VTODO", "UID:n\r\nDUE:20260107T090000\r\n");
     EXPECT_EQ(Format(CCalendarManager::CalculateTaskStartTime(noStart.Get(), wxDateTime())), "invalid");
-    CItem noDue("VTODO", "UID:m\r\nDTSTART:20260105T090000\r\n");
+    CItemFixture noDue("VTODO", "UID:m\r\nDTSTART:20260105T090000\r\n");
     EXPECT_EQ(Format(CCalendarManager::CalculateTaskStartTime(noDue.Get(), wxDateTime())), "2026-01-05 09:00:00");
 }
 
 TEST_F(TaskStatusTest, SettingOtherStatuses)
 {
-    CItem task("VTODO", "UID:t\r\nDUE:20260105T090000\r\n");
+    CItemFixture task("VTODO", "UID:t\r\nDUE:20260105T090000\r\n");
     CCalendarManager::SetComponentStatus(task.Ical(), ICAL_STATUS_INPROCESS, 40, wxDateTime(), nullptr);
     EXPECT_EQ(icalcomponent_get_status(task.Ical()), ICAL_STATUS_INPROCESS);
     EXPECT_EQ(icalcomponent_count_properties(task.Ical(), ICAL_STATUS_PROPERTY), 1);
@@ -284,7 +251,7 @@ TEST_F(TaskStatusTest, CompletionInTheCalendarZone)
     // written as that zone's clock with its TZID and read back the same.
     icaltimezone* newYork = CTimeConverter::FindTimeZone("America/New_York");
     ASSERT_TRUE(newYork);
-    CItem task("VTODO", "UID:z\r\nDUE:20260105T140000Z\r\nRRULE:FREQ=DAILY\r\n");
+    CItemFixture task("VTODO", "UID:z\r\nDUE:20260105T140000Z\r\nRRULE:FREQ=DAILY\r\n");
     EXPECT_EQ(Format(CCalendarManager::CalculateDueTime(task.Ical(), newYork)), "2026-01-05 09:00:00");
     CCalendarManager::SetComponentStatus(task.Ical(), ICAL_STATUS_COMPLETED, 0, wxDateTime(), newYork);
     icalproperty* completed = icalcomponent_get_first_property(task.Ical(), ICAL_COMPLETED_PROPERTY);
