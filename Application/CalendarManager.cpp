@@ -11,8 +11,10 @@
 
 #include "AlarmManager.h"
 #include "Clock.h"
+#include "Config.h"
 #include "Log.h"
 #include "PluginManager.h"
+#include "SupportFlags.h"
 #include "TimeConverter.h"
 #include "Util.h"
 
@@ -839,6 +841,7 @@ bool CCalendarManager::ApplyPendingExceptions()
         if (stored != m_Components.end() && stored->second->component)
         {
             AddException(stored->second->component, pending.pRecurrenceId);
+            UpdateAlarm(stored->second);   // the excepted occurrence rings no more
             changed = true;
         }
     }
@@ -851,20 +854,6 @@ void CCalendarManager::ClearPendingExceptions()
     for (PendingException& pending : m_PendingExceptions)
         icalproperty_free(pending.pRecurrenceId);
     m_PendingExceptions.clear();
-}
-
-bool CCalendarManager::FlushComponents(bool& bSuccess)
-{
-    bSuccess = true;
-    std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
-    if (m_bFlushing)
-        return false;
-    m_bFlushing = true;
-    CLog::Debug("CCalendarManager::FlushComponents: merging the staged items into the store is not built yet");
-    const bool changed = ApplyPendingExceptions();
-    FreeRetiredComponents();
-    m_bFlushing = false;
-    return changed;
 }
 
 bool CCalendarManager::MergeComponent(CalendarComponent* pOriginalComponent, CalendarComponent* pAddedComponent,
@@ -1107,6 +1096,695 @@ void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
         }
     }
     CLog::Debug("CCalendarManager::Clear: the alarm and manager windows are not built yet");
+}
+
+// ---- Flush and deletions ----------------------------------------------------------------
+
+namespace
+{
+// Whether the calendar takes writes and removals of items of the component's kind; a
+// read-only calendar never does.
+bool IsWritableFor(const CCalendarHandler* handler, icalcomponent* component)
+{
+    return handler && (CUtil::GetHandlerFlags(handler, !IsEvent(component)) & SUPPORT_WRITE) != 0;
+}
+}   // namespace
+
+bool CCalendarManager::FlushComponents(bool& bSuccess)
+{
+    bSuccess = true;
+    std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+    if (m_bFlushing)
+        return false;   // a flush further up this thread's stack; the next one takes the rest
+    if (m_NewComponents.empty() && m_PendingExceptions.empty())
+        return false;
+    m_bFlushing = true;
+
+    // The staged map is taken over whole: whatever a calendar stages while it is asked to
+    // write or remove below goes into a fresh map and waits for the next flush.
+    CComponentMap staged;
+    staged.swap(m_NewComponents);
+    CHandlerBatchMap batches;
+    bool changed = false;
+    for (auto& [uid, record] : staged)
+    {
+        const int flags = record->flags;
+        if (flags & ADD_DELETE)
+        {
+            if (record->handlers.empty())
+            {
+                (void)DeleteComponent(uid, nullptr, true, false);
+            }
+            else
+            {
+                const bool noNotify = (flags & ADD_DELETED_AT_SOURCE) != 0;
+                for (CCalendarHandler* handler : record->handlers)
+                    (void)DeleteComponent(uid, handler, true, noNotify);
+            }
+            FreeComponent(record);
+            changed = true;
+            continue;
+        }
+
+        CalendarComponent* target = nullptr;
+        auto stored = m_Components.find(uid);
+        if (flags & ADD_MOVE)
+        {
+            if (stored == m_Components.end())
+            {
+                CLog::WarningArgs("Unable to move the component %s since it's cannot be found", uid);
+                FreeComponent(record);
+                continue;
+            }
+            target = stored->second;
+            const CHandlerArray before = target->handlers;
+            for (CCalendarHandler* handler : before)
+            {
+                if (!Contains(record->handlers, handler))
+                    (void)DeleteComponent(uid, handler, false, false);
+            }
+            target->handlers = record->handlers;
+            FreeComponent(record);
+            target->flags = ADD_WRITE;
+            changed = true;
+        }
+        else if (stored != m_Components.end())
+        {
+            target = stored->second;
+            if (IsTask(target->component) &&
+                std::find(m_SortedTodos.begin(), m_SortedTodos.end(), target) == m_SortedTodos.end())
+                CLog::WarningArgs("Todo item %s was not found from the sorted array!", uid);
+            RemoveComponentFromManager(target);
+            CHandlerArray removed;
+            changed |= MergeComponent(target, record, removed);   // consumes the staged record
+            for (CCalendarHandler* handler : removed)
+            {
+                if (IsWritableFor(handler, target->component))
+                    (void)handler->Remove(CIcalComponentArray{target->component});
+            }
+            // The staged flags decide what happens next even when the stored copy was kept:
+            // a copy to more calendars (ADD_WRITE) is written to all of them.
+            target->flags = flags;
+            FileComponent(target);
+        }
+        else
+        {
+            m_Components[uid] = record;
+            target = record;
+            changed = true;
+            if (CLog::IsEnabled(LOG_DEBUG))
+            {
+                CLog::DebugArgs(IsTask(record->component) ? "New task \"%s\": %s" : "New event \"%s\": %s",
+                                CUtil::GetBriefText(record->component, false, true).Left(10),
+                                CUtil::ComponentAsCompressedText(record->component));
+            }
+            FileComponent(target);
+        }
+
+        if (target->flags & ADD_WRITE)
+            AddToWriteBatches(target, batches);
+        UpdateAlarm(target);
+        target->flags = 0;
+    }
+    staged.clear();   // every record was freed, merged away or moved into the store
+
+    changed |= ApplyPendingExceptions();
+    FreeRetiredComponents();
+
+    for (auto& [handler, batch] : batches)
+    {
+        if (!handler->IsReadOnly())
+        {
+            CLog::DebugArgs("Writing %i components to calendar \"%s\"", static_cast<int>(batch.size()),
+                            handler->GetName());
+            const bool written = handler->Write(batch);
+            bSuccess = bSuccess && written;
+        }
+        for (icalcomponent* copy : batch)
+            icalcomponent_free(copy);
+    }
+
+    m_bFlushing = false;
+    NotifyAlarmAndManagerWindows();
+    return changed;
+}
+
+void CCalendarManager::FileComponent(CalendarComponent* pComponent)
+{
+    int startIndex = 0;
+    int endIndex = 0;
+    if (IsEvent(pComponent->component))
+        GetSortedPositions(pComponent, &startIndex, &endIndex);
+    AddToDayIndex(pComponent, startIndex, endIndex);
+}
+
+void CCalendarManager::AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches)
+{
+    for (CCalendarHandler* handler : pTarget->handlers)
+    {
+        if (!IsWritableFor(handler, pTarget->component))
+            continue;
+        icalcomponent* copy = icalcomponent_new_clone(pTarget->component);
+        // The calendar gets its own clock back: its offset was added to what was read from it.
+        if (const int offset = handler->GetTimeOffset())
+            CUtil::AddTimeOffset(copy, -offset);
+        batches[handler].push_back(copy);
+    }
+}
+
+bool CCalendarManager::DeleteComponent(const wxString& strGUID, CCalendarHandler* pHandler, bool bRemoveIfEmpty,
+                                       bool bNoNotify)
+{
+    auto stored = m_Components.find(strGUID);
+    if (stored == m_Components.end())
+        return false;
+    CalendarComponent* record = stored->second;
+    CHandlerArray& handlers = record->handlers;
+    for (size_t i = 0; i < handlers.size(); ++i)
+    {
+        CCalendarHandler* handler = handlers[i];
+        if (pHandler && handler != pHandler)
+            continue;
+        if (!bNoNotify && !handler->IsReadOnly() && IsWritableFor(handler, record->component))
+        {
+            CLog::Debug("Deleting component: " + strGUID);
+            (void)handler->Remove(CIcalComponentArray{record->component});
+        }
+        if (pHandler)
+        {
+            handlers.erase(handlers.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    if (bRemoveIfEmpty && (!pHandler || handlers.empty()))
+    {
+        const wxString uid = strGUID;   // the caller's text may be the record's own
+        {
+            // Source threads look UIDs up in the store under the staging lock.
+            std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+            RemoveComponentFromManager(record);
+            FreeComponent(record);
+            m_Components.erase(stored);
+        }
+        ClearSnoozeTime(uid);
+        RemoveAlarmFromWindow(uid);
+    }
+    return true;
+}
+
+bool CCalendarManager::DeleteComponent(icalcomponent* pIcalComponent, CCalendarHandler* pHandler)
+{
+    return DeleteComponent(CUtil::GetGUID(pIcalComponent), pHandler, true, false);
+}
+
+bool CCalendarManager::DeleteComponents(wxArrayString& arrayGUIDs)
+{
+    // The batches hold the stored data itself, which stays the store's.
+    CHandlerBatchMap batches;
+    for (const wxString& uid : arrayGUIDs)
+    {
+        auto stored = m_Components.find(uid);
+        if (stored == m_Components.end() || CUtil::IsReadOnly(stored->second->component, nullptr, true))
+            continue;
+        for (CCalendarHandler* handler : stored->second->handlers)
+            batches[handler].push_back(stored->second->component);
+    }
+
+    wxArrayString notDeleted;
+    for (auto& [handler, batch] : batches)
+    {
+        const int flags = CUtil::GetHandlerEventFlags(handler) | CUtil::GetHandlerTaskFlags(handler);
+        if (flags & SUPPORT_WRITE)
+        {
+            CLog::DebugArgs("Deleting %i components", static_cast<int>(batch.size()));
+            (void)handler->Remove(batch);
+        }
+        else
+        {
+            for (icalcomponent* component : batch)
+                notDeleted.Add(CUtil::GetGUID(component));
+        }
+    }
+
+    bool erased = false;
+    for (const wxString& uid : arrayGUIDs)
+    {
+        if (notDeleted.Index(uid, true) != wxNOT_FOUND)
+            continue;
+        bool readOnly = false;
+        auto stored = m_Components.find(uid);
+        if (stored != m_Components.end())
+        {
+            if (CUtil::IsReadOnly(stored->second->component, nullptr, true))
+            {
+                readOnly = true;
+                notDeleted.Add(uid);
+            }
+            else
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+                RemoveComponentFromManager(stored->second);
+                FreeComponent(stored->second);
+                m_Components.erase(stored);
+                erased = true;
+            }
+        }
+        if (!readOnly)
+            ClearSnoozeTime(uid);
+        RemoveAlarmFromWindow(uid);
+    }
+    arrayGUIDs = notDeleted;
+    return erased;
+}
+
+// ---- Alarms and windows that the flush and the deletions update -------------------------
+// The alarm and manager windows are not part of the model yet; these are the places that
+// reach them and the alarm store.
+
+void CCalendarManager::ClearSnoozeTime(const wxString& strGUID)
+{
+    (void)GetAlarmManager()->SetAlarmSnoozeTime(wxDateTime(), strGUID);
+}
+
+void CCalendarManager::RemoveAlarmFromWindow(const wxString& strGUID)
+{
+    CLog::DebugArgs("CWindowAlarm::RemoveAlarm: the alarm window is not built yet (%s)", strGUID);
+}
+
+void CCalendarManager::NotifyAlarmAndManagerWindows()
+{
+    CLog::Debug("CCalendarManager::FlushComponents: the alarm and manager windows are not built yet");
+}
+
+// ---- Filters and ordering ---------------------------------------------------------------
+
+bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, const CHandlerArray& arrayHandlers)
+{
+    if (!pFilter || (pFilter->includedCalendars.empty() && pFilter->excludedCalendars.empty()))
+        return false;
+    if (!arrayHandlers.empty())
+    {
+        bool found = false;
+        for (const CCalendarHandler* handler : arrayHandlers)
+        {
+            const wxString& name = handler->GetName();
+            if (!pFilter->excludedCalendars.empty() && CUtil::FindFromList(name, pFilter->excludedCalendars))
+                return true;
+            if (pFilter->includedCalendars.empty() || CUtil::FindFromList(name, pFilter->includedCalendars))
+                found = true;
+        }
+        return !found;
+    }
+    const wxString none = _("[None]");
+    if (!pFilter->excludedCalendars.empty() && CUtil::FindFromList(none, pFilter->excludedCalendars))
+        return true;
+    if (pFilter->includedCalendars.empty())
+        return false;
+    return !CUtil::FindFromList(none, pFilter->includedCalendars);
+}
+
+namespace
+{
+// How one candidate value decides a category filter: 1 shown, -1 hidden, 0 undecided.
+int DecideCategory(const wxString& value, const ComponentFilter& filter, const CStringMap& table)
+{
+    if (!value.empty())
+    {
+        if (CUtil::FindFromList(value, filter.excludedCategories))
+            return -1;
+        if (CUtil::FindFromList(value, filter.includedCategories))
+            return 1;
+    }
+    auto english = table.find(value);
+    if (english != table.end() && !english->second.empty())
+    {
+        if (CUtil::FindFromList(english->second, filter.excludedCategories))
+            return -1;
+        if (CUtil::FindFromList(english->second, filter.includedCategories))
+            return 1;
+    }
+    return 0;
+}
+}   // namespace
+
+bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent)
+{
+    if (!pComponent)
+        return false;
+    if (!pFilter)
+        return true;
+    if (CheckFilter(pFilter, pComponent->handlers))
+        return false;
+
+    wxArrayString categories;
+    if (pComponent->component)
+    {
+        for (icalproperty* property = icalcomponent_get_first_property(pComponent->component, ICAL_CATEGORIES_PROPERTY);
+             property; property = icalcomponent_get_next_property(pComponent->component, ICAL_CATEGORIES_PROPERTY))
+        {
+            if (!icalproperty_get_value(property))
+                continue;
+            const wxString text = CUtil::ConvertString(icalproperty_get_categories(property));
+            if (!text.empty())
+                categories.Add(text);
+        }
+    }
+    if (!categories.empty())
+    {
+        static const wxString hidden = "<Hidden>";
+        if (categories.Index(hidden, true) != wxNOT_FOUND || categories.Index(_("<Hidden>"), true) != wxNOT_FOUND)
+            return false;
+    }
+    if (pFilter->includedCategories.empty() && pFilter->excludedCategories.empty())
+        return true;
+
+    // The first candidate that decides wins: the calendars' visual categories, then the
+    // item's own.
+    for (const CCalendarHandler* handler : pComponent->handlers)
+    {
+        if (const int decision = DecideCategory(handler->GetVisualCategory(), *pFilter, m_CategoryTable))
+            return decision > 0;
+    }
+    for (const wxString& category : categories)
+    {
+        if (const int decision = DecideCategory(category, *pFilter, m_CategoryTable))
+            return decision > 0;
+    }
+    return pFilter->includedCategories.empty();
+}
+
+void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* startIndex, int* endIndex)
+{
+    *startIndex = -1;
+    *endIndex = -1;
+    wxDateTime start;
+    wxDateTime end;
+    bool allDay = false;
+    if (!pComponent || !CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false))
+        return;
+    if (!start.IsValid())
+        start = end;
+    if (!end.IsValid())
+        end = start;
+    int first = start.GetDayOfYear() - 1;
+    int last = end.GetDayOfYear() - 1;
+    const int everyBucket = (first + c_DayIndexSize - 1) % c_DayIndexSize;
+    if ((start.GetYear() < end.GetYear() && first <= last) || end.GetYear() > start.GetYear() + 1)
+        last = everyBucket;
+
+    icalrecurrencetype rule;
+    if (GetRule(pComponent->component, rule) && rule.freq != ICAL_NO_RECURRENCE)
+    {
+        if (rule.freq == ICAL_YEARLY_RECURRENCE)
+        {
+            // A date's day of year differs by one between leap and common years.
+            if (first > 0)
+                --first;
+            if (last < c_DayIndexSize - 1)
+                ++last;
+        }
+        else
+        {
+            last = everyBucket;
+        }
+    }
+    *startIndex = first;
+    *endIndex = last;
+}
+
+namespace
+{
+// What SortByStartTime compares, taken once per item.
+struct SortKey
+{
+    bool hasStart = false;
+    bool recurring = false;
+    wxLongLong moment;          // the start as milliseconds since 1970
+    int minuteOfDay = 0;        // hour * 60 + minute of the local start
+    CalendarComponent* component = nullptr;
+    mutable bool hasText = false;
+    mutable wxString text;      // the brief text, taken when a tie needs it
+
+    const wxString& Text() const
+    {
+        if (!hasText)
+        {
+            text = CUtil::GetBriefText(component->component, false, true);
+            hasText = true;
+        }
+        return text;
+    }
+};
+
+SortKey MakeSortKey(CalendarComponent* component)
+{
+    SortKey key;
+    key.component = component;
+    icalcomponent* ical = component->component;
+    if (!ical || icaltime_is_null_time(icalcomponent_get_dtstart(ical)))
+        return key;
+    bool allDay = false;
+    const wxDateTime start = CTimeConverter::GetStartTime(ical, CTimeConverter::FindTimeZone(component), allDay);
+    if (!start.IsValid())
+        return key;
+    key.hasStart = true;
+    key.recurring = CCalendarManager::IsRecurring(ical);
+    key.moment = start.GetValue();
+    const wxDateTime::Tm tm = start.GetTm();
+    key.minuteOfDay = tm.hour * 60 + tm.min;
+    return key;
+}
+
+int CompareSortKeys(const SortKey& a, const SortKey& b)
+{
+    if (!a.hasStart && !b.hasStart)
+        return a.Text().CmpNoCase(b.Text());
+    if (!a.hasStart)
+        return -1;
+    if (!b.hasStart)
+        return 1;
+    if (!a.recurring && !b.recurring)
+    {
+        if (a.moment != b.moment)
+            return a.moment < b.moment ? -1 : 1;
+        return a.Text().CmpNoCase(b.Text());
+    }
+    const int difference = a.minuteOfDay - b.minuteOfDay;
+    return difference != 0 ? difference : a.Text().CmpNoCase(b.Text());
+}
+
+// Sorts the day's items by SortByStartTime, converting each item's start once.
+void SortComponents(CComponentArray& array)
+{
+    if (array.size() < 2)
+        return;
+    std::vector<SortKey> keys;
+    keys.reserve(array.size());
+    for (CalendarComponent* component : array)
+        keys.push_back(MakeSortKey(component));
+    // A stable merge sort: the mixed rule (series by clock time, others by moment) is not a
+    // strict weak order, and a merge sort stays within the array whatever the comparison says.
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const SortKey& a, const SortKey& b) { return CompareSortKeys(a, b) < 0; });
+    for (size_t i = 0; i < keys.size(); ++i)
+        array[i] = keys[i].component;
+}
+}   // namespace
+
+int SortByStartTime(CalendarComponent** a, CalendarComponent** b)
+{
+    return CompareSortKeys(MakeSortKey(*a), MakeSortKey(*b));
+}
+
+// ---- Occurrences ------------------------------------------------------------------------
+
+void CCalendarManager::LoadQuerySettings(const CConfig& config)
+{
+    m_QuerySettings.showTasksInCalendar = config.ShowTasksInCalendar.Get(wxString(), wxString());
+    m_QuerySettings.todoListHideCompleted = config.TodoListHideCompleted.Get(wxString(), wxString());
+    m_QuerySettings.todoListHideCanceled = config.TodoListHideCanceled.Get(wxString(), wxString());
+}
+
+bool CCalendarManager::IsRecurring(icalcomponent* pIcalComponent)
+{
+    return pIcalComponent && icalcomponent_get_first_property(pIcalComponent, ICAL_RRULE_PROPERTY);
+}
+
+bool CCalendarManager::IsMovable(icalcomponent* pIcalComponent)
+{
+    if (!pIcalComponent || IsRecurring(pIcalComponent))
+        return false;
+    return !IsTask(pIcalComponent) || icalcomponent_get_first_property(pIcalComponent, ICAL_DUE_PROPERTY);
+}
+
+bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& date, int iFlags,
+                                    ComponentFilter* pFilter)
+{
+    wxDateTime dtGetStart = date;
+    wxDateTime dtGetEnd = date;
+    if (date.IsValid())
+    {
+        CUtil::AddDays(dtGetEnd, 1);
+        CUtil::ResetTime(dtGetStart);
+        CUtil::ResetTime(dtGetEnd);
+    }
+    const size_t before = array.size();
+
+    if (iFlags & (COMPONENT_QUERY_TODOS | COMPONENT_QUERY_CALENDAR_TODOS))
+    {
+        const bool taskList = (iFlags & COMPONENT_QUERY_TODOS) != 0;
+        for (CalendarComponent* task : m_SortedTodos)
+        {
+            if (!taskList && !m_QuerySettings.showTasksInCalendar &&
+                CUtil::GetXProperty(task->component, "X-TOSKAVELIN-SHOWINCALENDAR").CmpNoCase("1") != 0)
+                continue;
+            if (!date.IsValid())
+            {
+                if (CheckFilter(pFilter, task))
+                    array.push_back(task);
+                continue;
+            }
+            if (!CheckComponent(dtGetStart, dtGetEnd, task))
+                continue;
+            if (!taskList)
+            {
+                const icalproperty_status status = GetComponentStatus(task);
+                if ((m_QuerySettings.todoListHideCompleted && status == ICAL_STATUS_COMPLETED) ||
+                    (m_QuerySettings.todoListHideCanceled && status == ICAL_STATUS_CANCELLED))
+                    continue;
+            }
+            if ((taskList || m_QuerySettings.todoListHideCompleted) && IsRecurring(task->component))
+            {
+                // An occurrence before the recorded completion is done.
+                wxDateTime completed;
+                if (CUtil::GetProperty(task->component, ICAL_COMPLETED_PROPERTY, completed,
+                                       CTimeConverter::FindTimeZone(task)) &&
+                    completed > date)
+                    continue;
+            }
+            if (CheckFilter(pFilter, task))
+                array.push_back(task);
+        }
+    }
+
+    if ((iFlags & COMPONENT_QUERY_EVENTS) && date.IsValid())
+    {
+        const CComponentArray* bucket = m_SortedEvents[date.GetDayOfYear() - 1].get();
+        if (bucket)
+        {
+            for (CalendarComponent* event : *bucket)
+            {
+                if (CheckComponent(dtGetStart, dtGetEnd, event) && CheckFilter(pFilter, event))
+                    array.push_back(event);
+            }
+        }
+    }
+
+    if (array.size() - before > 1)
+    {
+        // Only what this query added is sorted; what the caller had stays where it was.
+        CComponentArray added(array.begin() + static_cast<std::ptrdiff_t>(before), array.end());
+        SortComponents(added);
+        std::copy(added.begin(), added.end(), array.begin() + static_cast<std::ptrdiff_t>(before));
+    }
+    return !array.empty();
+}
+
+bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
+                                      CalendarComponent* pComponent)
+{
+    pComponent->movedStart = wxDateTime();
+    pComponent->duration = wxTimeSpan();
+    wxDateTime start;
+    wxDateTime end;
+    bool allDay = false;
+    CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false);
+    if (!start.IsValid() && !end.IsValid())
+        return false;
+    const bool task = IsTask(pComponent->component);
+    if (!start.IsValid())
+        start = end;
+    if (!(dtGetEnd > start))
+        return false;
+    pComponent->movedStart = start;
+    if (start.IsValid() && end.IsValid())
+        pComponent->duration = end - start;
+
+    const wxDateTime& seriesEnd = pComponent->endTime;
+    if (seriesEnd.IsValid() && start != dtGetStart)
+    {
+        if (task ? dtGetStart > seriesEnd : !(dtGetStart < seriesEnd))
+            return false;
+    }
+
+    icalrecurrencetype rule;
+    if (!GetRule(pComponent->component, rule))
+        return true;
+    if (rule.interval < 1)
+        rule.interval = 1;
+    const wxDateTime occurrence = CalculateNearestDate(pComponent->component, rule, start, dtGetStart);
+    pComponent->movedStart = occurrence;
+    if (!occurrence.IsValid())
+    {
+        CLog::ErrorArgs("Invalid recurrence in component %s", Uid(pComponent->component));
+        return false;
+    }
+    // An all-day occurrence lasts as many calendar days as the first one (a day across a
+    // daylight-saving change has 23 or 25 hours).
+    const wxDateTime occurrenceEnd = allDay ? PlusDays(occurrence, end.IsValid() ? DifferenceInDays(start, end) : 0)
+                                            : occurrence + pComponent->duration;
+
+    if (IsExceptionDate(pComponent->component, occurrence))
+        return false;
+    if (!(dtGetEnd > occurrence))
+        return false;
+    if (occurrence == dtGetStart)
+        return true;
+    return task ? !(dtGetStart > occurrenceEnd) : dtGetStart < occurrenceEnd;
+}
+
+void CCalendarManager::MoveByDays(const wxString& strGuid, int days)
+{
+    CalendarComponent* found = GetComponent(strGuid);
+    if (!found || !found->component)
+    {
+        CLog::WarningArgs("Unable to find the original component \"%s\"", strGuid);
+        return;
+    }
+    icalcomponent* copy = icalcomponent_new_clone(found->component);
+    icaldurationtype shift = icaldurationtype_null_duration();
+    shift.is_neg = days < 0 ? 1 : 0;
+    shift.days = static_cast<unsigned int>(days < 0 ? -days : days);
+
+    // The kinds to move; both values are read before either is changed, and only values that
+    // are there and valid move (an end given as a DURATION keeps it).
+    std::vector<icalproperty*> properties;
+    if (IsTask(copy))
+        properties.push_back(icalcomponent_get_first_property(copy, ICAL_DUE_PROPERTY));
+    else
+    {
+        properties.push_back(icalcomponent_get_first_property(copy, ICAL_DTSTART_PROPERTY));
+        properties.push_back(icalcomponent_get_first_property(copy, ICAL_DTEND_PROPERTY));
+    }
+    std::vector<icaltimetype> moved;
+    for (icalproperty* property : properties)
+    {
+        icaltimetype time = icaltime_null_time();
+        if (property && CTimeConverter::GetValueTime(property, time) && icaltime_is_valid_time(time) &&
+            !icaltime_is_null_time(time))
+            moved.push_back(icaltime_add(time, shift));
+        else
+            moved.push_back(icaltime_null_time());
+    }
+    for (size_t i = 0; i < properties.size(); ++i)
+    {
+        if (icaltime_is_null_time(moved[i]))
+            continue;
+        // The value alone changes, so a TZID parameter stays as it was.
+        icalproperty_set_value(properties[i], moved[i].is_date ? icalvalue_new_date(moved[i])
+                                                               : icalvalue_new_datetime(moved[i]));
+    }
+    (void)AddComponent(copy, found->handlers, ADD_WRITE | ADD_OVERWRITE);
 }
 
 // ---- Task status, sub-tasks, due and start times ----------------------------------------

@@ -47,8 +47,10 @@
 
 #include "CalendarHandler.h"
 #include "CalendarHandlerFactory.h"
+#include "Util.h"
 
 class CAlarmManager;
+class CConfig;
 class CPluginManager;
 
 // Flags of a staged change (combined by OR); the flush applies them.
@@ -95,6 +97,14 @@ typedef std::vector<std::unique_ptr<CComponentArray>> CComponentMultiArray;
 typedef std::unordered_map<wxString, CalendarComponent*> CComponentMap;
 typedef std::unordered_map<wxString, CCalendarHandler*> CHandlerMap;
 typedef std::unordered_map<CCalendarHandler*, CIcalComponentArray*> CHandlerComponentMap;
+
+// Kinds of the day query (GetComponent with a date), combined by OR.
+enum eComponentQuery
+{
+    COMPONENT_QUERY_TODOS = 1,           // tasks for a task list: every task, no hiding by settings
+    COMPONENT_QUERY_EVENTS = 2,          // events of the day's bucket
+    COMPONENT_QUERY_CALENDAR_TODOS = 4,  // tasks shown in a calendar, hidden as the settings say
+};
 
 // What a window item asks the store for: included and excluded calendars and categories.
 struct ComponentFilter
@@ -178,32 +188,78 @@ public:
     // Frees a record together with its iCalendar data.
     static void FreeComponent(CalendarComponent* pComponent);
 
-    // ---- Recurrence date arithmetic -----------------------------------------------------
+    // ---- Flush and deletions ------------------------------------------------------------
+    // How the flush works (FlushComponents, CalendarManager.cpp): under the staging lock it
+    // takes the staged map over and visits each staged record once: a deletion detaches the
+    // stored item from the listed calendars (from all when none is listed); a move detaches
+    // it from the calendars the staged list lacks and makes that list its own; any other
+    // change is merged into the stored record (MergeComponent) or becomes a new stored
+    // record. Changed and new items are filed again in the day index, every time, also when
+    // the merge kept the stored copy. Every target with ADD_WRITE is copied into one batch per
+    // writable calendar (moved back by the calendar's time offset); once all records are
+    // visited each calendar that is not read-only gets its batch in one Write call.
 
-    // The occurrence of the series to test against a range that begins at dtGetStart.
-    // Invalid when a monthly n-th-weekday rule finds no month with that weekday.
-    [[nodiscard]] static wxDateTime CalculateNearestDate(icalcomponent* pIcalComponent, const icalrecurrencetype& type,
-                                                         const wxDateTime& dtComponentStart,
-                                                         const wxDateTime& dtGetStart);
-    // The occurrence after dtComponentStart (an occurrence of the series). weekStartDay
-    // (0 = Sunday) is the weekday on which a week of the series begins: the local weekday of
-    // the date the caller's stepping started from. Invalid for frequencies below DAILY.
-    [[nodiscard]] static wxDateTime CalculateNextDate(icalcomponent* pIcalComponent, const icalrecurrencetype& type,
-                                                      const wxDateTime& dtComponentStart, int weekStartDay,
-                                                      bool bAllDayEvent);
-    // The first occurrence, stepping from dtCurrent, that is neither an exception date nor
-    // earlier than now (CClock); invalid when the series stops moving forward.
-    [[nodiscard]] static wxDateTime CalculateNextDateFromToday(icalcomponent* pIcalComponent,
-                                                               const icalrecurrencetype& type,
-                                                               const wxDateTime& dtCurrent, bool bIsDate);
-    // The end of the whole series, for the display zone; invalid for an endless series or a
-    // component without dates.
-    [[nodiscard]] static wxDateTime CalculateEndTime(icalcomponent* pIcalComponent, icaltimezone* timezone);
-    // Whether an EXDATE of the component falls on the local date of dtStart (time ignored).
-    [[nodiscard]] static bool IsExceptionDate(icalcomponent* pIcalComponent, const wxDateTime& dtStart);
-    // Calendar days from dtFrom to dtTo (negative when dtTo is earlier); 23- and 25-hour days
-    // count as one.
-    [[nodiscard]] static int DifferenceInDays(const wxDateTime& dtFrom, const wxDateTime& dtTo);
+    // Detaches a stored item from pHandler (from every calendar when null), asking each such
+    // calendar that is writable to remove it unless bNoNotify, and deletes it from the store
+    // when bRemoveIfEmpty and (pHandler is null or no calendar is left). False when the UID is
+    // not stored. GUI thread.
+    bool DeleteComponent(const wxString& strGUID, CCalendarHandler* pHandler, bool bRemoveIfEmpty, bool bNoNotify);
+    // The same with the UID of the data, bRemoveIfEmpty true and bNoNotify false.
+    bool DeleteComponent(icalcomponent* pIcalComponent, CCalendarHandler* pHandler);
+    // Deletes the stored items with these UIDs from their calendars and the store; read-only
+    // items and items of a calendar that cannot remove them stay. On return the array holds
+    // the UIDs that were not deleted; true when at least one item left the store. GUI thread.
+    bool DeleteComponents(wxArrayString& arrayGUIDs);
+
+    // ---- Filters and ordering -----------------------------------------------------------
+
+    // True when the calendar part of the filter rejects an item with these calendars.
+    bool CheckFilter(ComponentFilter* pFilter, const CHandlerArray& arrayHandlers);
+    // True when the item passes the whole filter (calendars, then categories); a null filter
+    // passes every item, a null item none.
+    bool CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent);
+    // The first and last bucket of an event in the day index; the buckets from startIndex to
+    // endIndex in steps of one modulo 366 hold it. Both are -1 for an event without any valid
+    // start or end, which is filed nowhere.
+    static void GetSortedPositions(CalendarComponent* pComponent, int* startIndex, int* endIndex);
+    // The category table the filters read: each known category's translated name to its
+    // English name (CCategoryManager::GetAllCategories). The settings refresh sets it.
+    void SetCategoryTable(const CStringMap& categories) { m_CategoryTable = categories; }
+    const CStringMap& GetCategoryTable() const { return m_CategoryTable; }
+
+    // ---- Occurrences --------------------------------------------------------------------
+
+    // The settings the day query reads, as global values. The settings refresh copies them
+    // from the settings object (LoadQuerySettings); until then they hold the defaults.
+    struct QuerySettings
+    {
+        bool showTasksInCalendar = false;    // "ShowTasksInCalendar"
+        bool todoListHideCompleted = false;  // "TodoListHideCompleted"
+        bool todoListHideCanceled = false;   // "TodoListHideCanceled"
+    };
+    void SetQuerySettings(const QuerySettings& settings) { m_QuerySettings = settings; }
+    const QuerySettings& GetQuerySettings() const { return m_QuerySettings; }
+    void LoadQuerySettings(const CConfig& config);
+
+    // Appends the components that fall on the local day of `date` and pass the filter (null:
+    // all), sorts the array (SortByStartTime) and returns whether it is non-empty. iFlags:
+    // COMPONENT_QUERY_* bits. With an invalid date only tasks are asked for: every task that
+    // passes the filter. Each returned component's movedStart and duration describe its
+    // occurrence on that day. GUI thread.
+    bool GetComponent(CComponentArray& array, const wxDateTime& date, int iFlags, ComponentFilter* pFilter);
+    // Whether the component occurs in [dtGetStart, dtGetEnd); writes movedStart and duration.
+    static bool CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
+                               CalendarComponent* pComponent);
+    // Non-null and has an RRULE.
+    static bool IsRecurring(icalcomponent* pIcalComponent);
+    // Whether "Move to next day" and "Move to next week" apply: not a series, and a task has
+    // a DUE.
+    static bool IsMovable(icalcomponent* pIcalComponent);
+    // Stages a copy moved by whole days (a task's DUE; an event's DTSTART and DTEND) with flags
+    // ADD_WRITE | ADD_OVERWRITE for the item's calendars.
+    void MoveToNextDay(const wxString& strGuid) { MoveByDays(strGuid, 1); }
+    void MoveToNextWeek(const wxString& strGuid) { MoveByDays(strGuid, 7); }
+    void MoveByDays(const wxString& strGuid, int days);
 
     // ---- Task status, sub-tasks, due and start times ------------------------------------
     // A repeating task is done only until its next occurrence is due: COMPLETED records the
@@ -259,6 +315,33 @@ public:
     // than HideFromAlarmAfterDays days ago. Invalid when it will not ring any more.
     [[nodiscard]] static wxDateTime GetNextAlarmTime(CalendarComponent* pComponent, int duration);
 
+    // ---- Recurrence date arithmetic -----------------------------------------------------
+
+    // The occurrence of the series to test against a range that begins at dtGetStart.
+    // Invalid when a monthly n-th-weekday rule finds no month with that weekday.
+    [[nodiscard]] static wxDateTime CalculateNearestDate(icalcomponent* pIcalComponent, const icalrecurrencetype& type,
+                                                         const wxDateTime& dtComponentStart,
+                                                         const wxDateTime& dtGetStart);
+    // The occurrence after dtComponentStart (an occurrence of the series). weekStartDay
+    // (0 = Sunday) is the weekday on which a week of the series begins: the local weekday of
+    // the date the caller's stepping started from. Invalid for frequencies below DAILY.
+    [[nodiscard]] static wxDateTime CalculateNextDate(icalcomponent* pIcalComponent, const icalrecurrencetype& type,
+                                                      const wxDateTime& dtComponentStart, int weekStartDay,
+                                                      bool bAllDayEvent);
+    // The first occurrence, stepping from dtCurrent, that is neither an exception date nor
+    // earlier than now (CClock); invalid when the series stops moving forward.
+    [[nodiscard]] static wxDateTime CalculateNextDateFromToday(icalcomponent* pIcalComponent,
+                                                               const icalrecurrencetype& type,
+                                                               const wxDateTime& dtCurrent, bool bIsDate);
+    // The end of the whole series, for the display zone; invalid for an endless series or a
+    // component without dates.
+    [[nodiscard]] static wxDateTime CalculateEndTime(icalcomponent* pIcalComponent, icaltimezone* timezone);
+    // Whether an EXDATE of the component falls on the local date of dtStart (time ignored).
+    [[nodiscard]] static bool IsExceptionDate(icalcomponent* pIcalComponent, const wxDateTime& dtStart);
+    // Calendar days from dtFrom to dtTo (negative when dtTo is earlier); 23- and 25-hour days
+    // count as one.
+    [[nodiscard]] static int DifferenceInDays(const wxDateTime& dtFrom, const wxDateTime& dtTo);
+
 private:
     // Queued change of a stored series made by an overriding instance.
     struct PendingException
@@ -300,4 +383,27 @@ private:
     // thread, which may read them until the next flush; the flush frees them. Guarded by
     // m_NewComponentsGuard.
     std::vector<CalendarComponent*> m_RetiredComponents;
+
+    // ---- Flush, filters and occurrences -------------------------------------------------
+
+    // The per-calendar write batches of one flush: deep copies, freed after the Write call.
+    typedef std::unordered_map<CCalendarHandler*, CIcalComponentArray> CHandlerBatchMap;
+
+    // Files a changed or new stored record in the day index (GetSortedPositions) or the task
+    // list.
+    void FileComponent(CalendarComponent* pComponent);
+    // Appends a copy of the target's data to the batch of each of its writable calendars.
+    static void AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches);
+    // The changes of a flush that belong to the alarms and the windows; see the .cpp.
+    void ClearSnoozeTime(const wxString& strGUID);
+    void RemoveAlarmFromWindow(const wxString& strGUID);
+    void NotifyAlarmAndManagerWindows();
+
+    CStringMap m_CategoryTable;       // translated category name -> English name
+    QuerySettings m_QuerySettings;
 };
+
+// The order of the day query: negative when *a goes first, 0 when equal, positive when *b goes
+// first. Items without a start first; series by the clock time of their start; the rest by
+// start; ties by their brief texts ignoring case.
+int SortByStartTime(CalendarComponent** a, CalendarComponent** b);
