@@ -128,17 +128,21 @@ void CAlarmManager::ReloadAlarms()
     LoadGroup(*m_pFileConfig, c_DismissGroup, m_AlarmDismissTimes);
 }
 
+const CConfig& CAlarmManager::Settings() const
+{
+    // Settings objects hold their defaults until they are loaded.
+    static const CConfig defaults(false);
+    return m_pConfig ? *m_pConfig : defaults;
+}
+
 int CAlarmManager::GetHideFromAlarmAfterDays() const
 {
-    static const CConfig defaults(false);
-    const int days = m_pConfig ? m_pConfig->HideFromAlarmAfterDays : defaults.HideFromAlarmAfterDays;
-    return std::clamp(days, 0, c_MaxHideDays);
+    return std::clamp(static_cast<int>(Settings().HideFromAlarmAfterDays), 0, c_MaxHideDays);
 }
 
 bool CAlarmManager::GetSupportMozillaAlarms() const
 {
-    static const CConfig defaults(false);
-    return (m_pConfig ? m_pConfig : &defaults)->AlarmSupportMozillaAlarms.Get(wxString(), wxString());
+    return Settings().AlarmSupportMozillaAlarms.Get(wxString(), wxString());
 }
 
 wxDateTime CAlarmManager::GetItemDismissTime(CalendarComponent* pComponent, bool bMozilla)

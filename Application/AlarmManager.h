@@ -83,6 +83,8 @@ public:
 
 private:
     bool WriteFile();
+    // The settings object given, else one that holds the defaults.
+    const CConfig& Settings() const;
 
     const wxString m_SettingsFolder;
     const CConfig* m_pConfig;                      // not owned; null: the defaults
