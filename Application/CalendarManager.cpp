@@ -588,6 +588,7 @@ void TakeOver(CalendarComponent* existing, CalendarComponent* added)
     existing->flags = added->flags;
     existing->duration = added->duration;
     existing->endTime = added->endTime;
+    existing->occurrence.reset();   // of the old data
     existing->CopyAlarms(*added);
 }
 
@@ -691,6 +692,7 @@ CalendarComponent* CCalendarManager::CloneComponent(const CalendarComponent* pCo
     copy->movedStart = pComponent->movedStart;
     copy->duration = pComponent->duration;
     copy->endTime = pComponent->endTime;
+    copy->occurrence = pComponent->occurrence;
     return copy;
 }
 
@@ -837,6 +839,7 @@ bool CCalendarManager::ApplyPendingExceptions()
         if (stored != m_Components.end() && stored->second->component)
         {
             AddException(stored->second->component, pending.pRecurrenceId);
+            stored->second->occurrence = MakeOccurrenceData(stored->second);
             UpdateAlarm(stored->second);   // the excepted occurrence rings no more
             changed = true;
         }
@@ -1086,6 +1089,9 @@ void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
                 }
                 else
                 {
+                    // Its display zone may have been that calendar's.
+                    if (record->occurrence)
+                        record->occurrence = MakeOccurrenceData(record);
                     ++it;
                 }
             }
@@ -1098,6 +1104,13 @@ void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
 
 namespace
 {
+// A local date as one number that orders like the date.
+int DayKey(const wxDateTime& date)
+{
+    const wxDateTime::Tm tm = date.GetTm();
+    return tm.year * 10000 + (tm.mon + 1) * 100 + tm.mday;
+}
+
 // Whether the calendar takes writes and removals of items of the component's kind; a
 // read-only calendar never does.
 bool IsWritableFor(const CCalendarHandler* handler, icalcomponent* component)
@@ -1227,6 +1240,7 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
 
 void CCalendarManager::FileComponent(CalendarComponent* pComponent)
 {
+    pComponent->occurrence = MakeOccurrenceData(pComponent);
     int startIndex = 0;
     int endIndex = 0;
     if (IsEvent(pComponent->component))
@@ -1543,10 +1557,22 @@ SortKey MakeSortKey(CalendarComponent* component)
     SortKey key;
     key.component = component;
     icalcomponent* ical = component->component;
-    if (!ical || icaltime_is_null_time(icalcomponent_get_dtstart(ical)))
+    if (!ical)
         return key;
-    bool allDay = false;
-    const wxDateTime start = CTimeConverter::GetStartTime(ical, CTimeConverter::FindTimeZone(component), allDay);
+    wxDateTime start;
+    if (const OccurrenceData* data = component->occurrence.get())
+    {
+        if (!data->hasStart)
+            return key;
+        start = data->start;
+    }
+    else
+    {
+        if (icaltime_is_null_time(icalcomponent_get_dtstart(ical)))
+            return key;
+        bool allDay = false;
+        start = CTimeConverter::GetStartTime(ical, CTimeConverter::FindTimeZone(component), allDay);
+    }
     if (!start.IsValid())
         return key;
     key.hasStart = true;
@@ -1692,57 +1718,89 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
     return !array.empty();
 }
 
+std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(CalendarComponent* pComponent)
+{
+    auto data = std::make_shared<OccurrenceData>();
+    icalcomponent* component = pComponent->component;
+    data->task = IsTask(component);
+    CTimeConverter::GetStartAndEndTimes(pComponent, data->start, data->end, data->allDay, false);
+    data->hasStart = component && !icaltime_is_null_time(icalcomponent_get_dtstart(component));
+    if (data->task && !data->start.IsValid())
+        data->start = data->end;
+    icalrecurrencetype rule;
+    if (GetRule(component, rule))
+    {
+        if (rule.interval < 1)
+            rule.interval = 1;
+        data->rule = std::make_unique<icalrecurrencetype>(rule);
+    }
+    // The same dates IsExceptionDate compares against.
+    for (icalproperty* property = component ? icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY)
+                                            : nullptr;
+         property; property = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY))
+    {
+        icaltimetype time;
+        if (!CTimeConverter::GetValueTime(property, time))
+            continue;
+        const wxDateTime exception = CTimeConverter::DateTimeFromIcalTime(time, nullptr);
+        if (exception.IsValid())
+            data->exceptionDays.push_back(DayKey(exception));
+    }
+    std::sort(data->exceptionDays.begin(), data->exceptionDays.end());
+    return data;
+}
+
 bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
                                       CalendarComponent* pComponent)
 {
     pComponent->movedStart = wxDateTime();
     pComponent->duration = wxTimeSpan();
-    wxDateTime start;
-    wxDateTime end;
-    bool allDay = false;
-    CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false);
-    if (!start.IsValid() && !end.IsValid())
-        return false;
-    const bool task = IsTask(pComponent->component);
+    std::shared_ptr<const OccurrenceData> made;
+    const OccurrenceData* data = pComponent->occurrence.get();
+    if (!data)
+    {
+        made = MakeOccurrenceData(pComponent);
+        data = made.get();
+    }
+    const wxDateTime& start = data->start;
+    const wxDateTime& end = data->end;
     if (!start.IsValid())
-        start = end;
+        return false;   // neither a start nor an end
     if (!(dtGetEnd > start))
         return false;
     pComponent->movedStart = start;
-    if (start.IsValid() && end.IsValid())
+    if (end.IsValid())
         pComponent->duration = end - start;
 
     const wxDateTime& seriesEnd = pComponent->endTime;
     if (seriesEnd.IsValid() && start != dtGetStart)
     {
-        if (task ? dtGetStart > seriesEnd : !(dtGetStart < seriesEnd))
+        if (data->task ? dtGetStart > seriesEnd : !(dtGetStart < seriesEnd))
             return false;
     }
 
-    icalrecurrencetype rule;
-    if (!GetRule(pComponent->component, rule))
+    if (!data->rule)
         return true;
-    if (rule.interval < 1)
-        rule.interval = 1;
-    const wxDateTime occurrence = CalculateNearestDate(pComponent->component, rule, start, dtGetStart);
+    const wxDateTime occurrence = CalculateNearestDate(pComponent->component, *data->rule, start, dtGetStart);
     pComponent->movedStart = occurrence;
     if (!occurrence.IsValid())
     {
         CLog::ErrorArgs("Invalid recurrence in component %s", Uid(pComponent->component));
         return false;
     }
-    // An all-day occurrence lasts as many calendar days as the first one (a day across a
-    // daylight-saving change has 23 or 25 hours).
-    const wxDateTime occurrenceEnd = allDay ? PlusDays(occurrence, end.IsValid() ? DifferenceInDays(start, end) : 0)
-                                            : occurrence + pComponent->duration;
-
-    if (IsExceptionDate(pComponent->component, occurrence))
-        return false;
     if (!(dtGetEnd > occurrence))
+        return false;
+    if (!data->exceptionDays.empty() &&
+        std::binary_search(data->exceptionDays.begin(), data->exceptionDays.end(), DayKey(occurrence)))
         return false;
     if (occurrence == dtGetStart)
         return true;
-    return task ? !(dtGetStart > occurrenceEnd) : dtGetStart < occurrenceEnd;
+    // An all-day occurrence lasts as many calendar days as the first one (a day across a
+    // daylight-saving change has 23 or 25 hours).
+    const wxDateTime occurrenceEnd = data->allDay
+                                         ? PlusDays(occurrence, end.IsValid() ? DifferenceInDays(start, end) : 0)
+                                         : occurrence + pComponent->duration;
+    return data->task ? !(dtGetStart > occurrenceEnd) : dtGetStart < occurrenceEnd;
 }
 
 void CCalendarManager::MoveByDays(const wxString& strGuid, int days)

@@ -75,6 +75,19 @@ struct CalendarComponentAlarm
 };
 typedef std::vector<std::unique_ptr<CalendarComponentAlarm>> CCalendarComponentAlarmArray;
 
+// What the day query reads from an item's data, taken once when the flush files the item:
+// reading times from libical costs a zone lookup by name for every value.
+struct OccurrenceData
+{
+    wxDateTime start;          // DTSTART in the display zone; a task without start: its due
+    wxDateTime end;            // DTEND (DUE for a task) likewise; invalid when there is none
+    bool allDay = false;
+    bool task = false;
+    bool hasStart = false;     // DTSTART is there (the order of a day needs it)
+    std::unique_ptr<icalrecurrencetype> rule;   // the RRULE with an interval of at least 1
+    std::vector<int> exceptionDays;             // local dates of the EXDATEs (year*10000+month*100+day), sorted
+};
+
 // One stored or staged item.
 struct CalendarComponent
 {
@@ -86,6 +99,9 @@ struct CalendarComponent
     wxDateTime movedStart;                // start of the occurrence found by the last query
     wxTimeSpan duration;                  // length of that occurrence
     wxDateTime endTime;                   // end of the whole series; invalid: never ends
+    // Filled when the flush files the item; dropped when its data is replaced. Shared, never
+    // changed once made, so a copy of the record may keep it.
+    std::shared_ptr<const OccurrenceData> occurrence;
 
     // The alarms become copies of other's.
     void CopyAlarms(const CalendarComponent& other);
@@ -246,7 +262,10 @@ public:
     // passes the filter. Each returned component's movedStart and duration describe its
     // occurrence on that day. GUI thread.
     bool GetComponent(CComponentArray& array, const wxDateTime& date, int iFlags, ComponentFilter* pFilter);
+    // Reads what the day query needs from the item's data (display zone of its calendars).
+    static std::shared_ptr<const OccurrenceData> MakeOccurrenceData(CalendarComponent* pComponent);
     // Whether the component occurs in [dtGetStart, dtGetEnd); writes movedStart and duration.
+    // Reads the item's occurrence data, or its iCalendar data when it has none.
     static bool CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
                                CalendarComponent* pComponent);
     // Non-null and has an RRULE.
@@ -341,7 +360,7 @@ private:
     typedef std::unordered_map<CCalendarHandler*, CIcalComponentArray> CHandlerBatchMap;
 
     // Files a changed or new stored record in the day index (GetSortedPositions) or the task
-    // list.
+    // list, and takes its occurrence data.
     void FileComponent(CalendarComponent* pComponent);
     // Appends a copy of the target's data to the batch of each of its writable calendars.
     static void AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches);
