@@ -90,6 +90,16 @@ bool IsLastDayOfMonth(const wxDateTime& date)
     return date.GetDay() == wxDateTime::GetNumberOfDays(date.GetMonth(), date.GetYear());
 }
 
+// A date or date-time property's value as written, without looking its TZID up (the clock
+// fields are all the callers read, and the lookup by name is slow); a null time when absent.
+icaltimetype StoredTime(icalcomponent* component, icalproperty_kind kind)
+{
+    icaltimetype time = icaltime_null_time();
+    if (!component || !CTimeConverter::GetValueTime(icalcomponent_get_first_property(component, kind), time))
+        return icaltime_null_time();
+    return time;
+}
+
 // The day of month a monthly or yearly series is meant to fall on: its BYMONTHDAY, else the
 // day of its start (the due date of a task without start); 0 when the component has neither.
 int AnchorDay(icalcomponent* component, const icalrecurrencetype& rule)
@@ -98,9 +108,9 @@ int AnchorDay(icalcomponent* component, const icalrecurrencetype& rule)
         return rule.by_month_day[0] > 0 ? rule.by_month_day[0] : 0;
     if (!component)
         return 0;
-    icaltimetype start = icalcomponent_get_dtstart(component);
-    if (icaltime_is_null_time(start) && icalcomponent_get_first_property(component, ICAL_DUE_PROPERTY))
-        start = icalcomponent_get_due(component);
+    icaltimetype start = StoredTime(component, ICAL_DTSTART_PROPERTY);
+    if (icaltime_is_null_time(start))
+        start = StoredTime(component, ICAL_DUE_PROPERTY);
     return icaltime_is_null_time(start) ? 0 : start.day;
 }
 
@@ -153,11 +163,11 @@ wxDateTime NearestWeekly(icalcomponent* component, const icalrecurrencetype& rul
 {
     const int interval = Interval(rule);
     // The stored clock of the start (its own zone), or of the due time of a task.
-    icaltimetype stored = component ? icalcomponent_get_dtstart(component) : icaltime_null_time();
+    icaltimetype stored = StoredTime(component, ICAL_DTSTART_PROPERTY);
     const bool task = IsTask(component);
-    if (task && icalcomponent_get_first_property(component, ICAL_DUE_PROPERTY))
+    if (task)
     {
-        icaltimetype due = icalcomponent_get_due(component);
+        const icaltimetype due = StoredTime(component, ICAL_DUE_PROPERTY);
         if (icaltime_is_valid_time(due) && !icaltime_is_null_time(due))
             stored = due;
     }
@@ -1104,6 +1114,12 @@ void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
 
 namespace
 {
+// The local date of a Tm as a day number.
+int DayNumber(const wxDateTime::Tm& tm)
+{
+    return CUtil::GetTruncatedJDN(tm.mday, tm.mon, tm.year);
+}
+
 // A local date as one number that orders like the date.
 int DayKey(const wxDateTime& date)
 {
@@ -1421,6 +1437,25 @@ bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, const CHandlerArray
 
 namespace
 {
+// The texts of the CATEGORIES properties that have a value, in property order; empty texts
+// are skipped.
+wxArrayString CollectCategories(icalcomponent* component)
+{
+    wxArrayString categories;
+    if (!component)
+        return categories;
+    for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_CATEGORIES_PROPERTY); property;
+         property = icalcomponent_get_next_property(component, ICAL_CATEGORIES_PROPERTY))
+    {
+        if (!icalproperty_get_value(property))
+            continue;
+        const wxString text = CUtil::ConvertString(icalproperty_get_categories(property));
+        if (!text.empty())
+            categories.Add(text);
+    }
+    return categories;
+}
+
 // How one candidate value decides a category filter: 1 shown, -1 hidden, 0 undecided.
 int DecideCategory(const wxString& value, const ComponentFilter& filter, const CStringMap& table)
 {
@@ -1452,19 +1487,10 @@ bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* 
     if (CheckFilter(pFilter, pComponent->handlers))
         return false;
 
-    wxArrayString categories;
-    if (pComponent->component)
-    {
-        for (icalproperty* property = icalcomponent_get_first_property(pComponent->component, ICAL_CATEGORIES_PROPERTY);
-             property; property = icalcomponent_get_next_property(pComponent->component, ICAL_CATEGORIES_PROPERTY))
-        {
-            if (!icalproperty_get_value(property))
-                continue;
-            const wxString text = CUtil::ConvertString(icalproperty_get_categories(property));
-            if (!text.empty())
-                categories.Add(text);
-        }
-    }
+    wxArrayString collected;
+    if (!pComponent->occurrence)
+        collected = CollectCategories(pComponent->component);
+    const wxArrayString& categories = pComponent->occurrence ? pComponent->occurrence->categories : collected;
     if (!categories.empty())
     {
         static const wxString hidden = "<Hidden>";
@@ -1543,6 +1569,8 @@ struct SortKey
 
     const wxString& Text() const
     {
+        if (component->occurrence)
+            return component->occurrence->briefText;
         if (!hasText)
         {
             text = CUtil::GetBriefText(component->component, false, true);
@@ -1700,8 +1728,15 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
         const CComponentArray* bucket = m_SortedEvents[date.GetDayOfYear() - 1].get();
         if (bucket)
         {
+            wxDateTime::Tm day = dtGetStart.GetTm();
+            const int weekday = day.GetWeekDay();
+            const int dayNumber = DayNumber(day);
             for (CalendarComponent* event : *bucket)
             {
+                // Most series cannot start an occurrence on most days: they are passed over
+                // without working the occurrence out.
+                if (event->occurrence && !PassesDaySieve(*event->occurrence, weekday, day.mday, dayNumber))
+                    continue;
                 if (CheckComponent(dtGetStart, dtGetEnd, event) && CheckFilter(pFilter, event))
                     array.push_back(event);
             }
@@ -1747,7 +1782,116 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
             data->exceptionDays.push_back(DayKey(exception));
     }
     std::sort(data->exceptionDays.begin(), data->exceptionDays.end());
+    data->categories = CollectCategories(component);
+    data->briefText = CUtil::GetBriefText(component, false, true);
+    if (data->rule && !data->task)
+        FillDaySieve(*data, component);
     return data;
+}
+
+namespace
+{
+unsigned int MonthDayRange(int first, int last)
+{
+    unsigned int mask = 0;
+    for (int day = std::max(first, 1); day <= std::min(last, 31); ++day)
+        mask |= 1u << day;
+    return mask;
+}
+}   // namespace
+
+// The sieve says on which days the nearest occurrence (CalculateNearestDate) can start. Each
+// rule below follows what that routine returns; a test checks the sieve against the full
+// occurrence test over two years of days for many kinds of series.
+void CCalendarManager::FillDaySieve(OccurrenceData& data, icalcomponent* component)
+{
+    const icalrecurrencetype& rule = *data.rule;
+    if (!data.start.IsValid())
+        return;
+    // Occurrences must end by the midnight after their start: an all-day one lasting one
+    // day, or a timed one ending an hour before midnight (a daylight-saving change moves the
+    // clock by an hour).
+    if (data.allDay)
+    {
+        if (!data.end.IsValid() || DifferenceInDays(data.start, data.end) > 1)
+            return;
+    }
+    else
+    {
+        const wxDateTime::Tm tm = data.start.GetTm();
+        const long long length = data.end.IsValid() ? (data.end - data.start).GetSeconds().GetValue() : 0;
+        if (length < 0 || tm.hour * 3600LL + tm.min * 60 + tm.sec + length > 23 * 3600LL)
+            return;
+    }
+    wxDateTime::Tm startTm = data.start.GetTm();
+    data.startDay = DayNumber(startTm);
+    const bool oneByDay = rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX && rule.by_day[1] == ICAL_RECURRENCE_ARRAY_MAX;
+    switch (rule.freq)
+    {
+    case ICAL_DAILY_RECURRENCE:
+        // Whole intervals of days from the start, the clock kept.
+        data.dailyStep = rule.interval;
+        data.sieve = true;
+        break;
+    case ICAL_WEEKLY_RECURRENCE:
+    {
+        // Whole weeks from the start, then the days the rule names; which weekdays those are
+        // where the item is shown is asked of the routine itself: the first week from the
+        // start holds every one of them. A week without a match ends on the start's weekday.
+        data.weekdays = static_cast<unsigned char>(1u << startTm.GetWeekDay());
+        wxDateTime day = data.start;
+        CUtil::ResetTime(day);
+        for (int i = 0; i < 7; ++i, CUtil::AddDays(day, 1))
+        {
+            const wxDateTime found = CalculateNearestDate(component, rule, data.start, day);
+            if (!found.IsValid())
+                return;
+            data.weekdays |= static_cast<unsigned char>(1u << found.GetWeekDay());
+        }
+        data.sieve = true;
+        break;
+    }
+    case ICAL_MONTHLY_RECURRENCE:
+        if (rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX)
+        {
+            if (rule.by_month_day[0] == -1)
+                data.monthDays = MonthDayRange(28, 31);   // the last day of each month
+            else
+                // The start's day of month, the last day of a month that is shorter.
+                data.monthDays = MonthDayRange(std::min<int>(startTm.mday, 28), startTm.mday);
+            data.sieve = true;
+        }
+        else if (oneByDay && !IsWorkingDaySet(rule))
+        {
+            const int position = icalrecurrencetype_day_position(rule.by_day[0]);
+            if (position == -1)
+            {
+                // The last such weekday: in the last seven days of a month.
+                data.weekdays = static_cast<unsigned char>(1u << (WeekdayOf(rule.by_day[0]) - 1));
+                data.monthDays = MonthDayRange(22, 31);
+                data.sieve = true;
+            }
+            else if (position >= 1 && position <= 5)
+            {
+                // The n-th week of a month, on the start's weekday.
+                data.weekdays = static_cast<unsigned char>(1u << startTm.GetWeekDay());
+                data.monthDays = MonthDayRange((position - 1) * 7 + 1, position * 7);
+                data.sieve = true;
+            }
+        }
+        break;
+    default:
+        break;   // yearly series sit in a few buckets only
+    }
+}
+
+bool CCalendarManager::PassesDaySieve(const OccurrenceData& data, int weekday, int monthDay, int dayNumber)
+{
+    if (!data.sieve)
+        return true;
+    if (!(data.weekdays & (1u << weekday)) || !(data.monthDays & (1u << monthDay)))
+        return false;
+    return data.dailyStep <= 0 || dayNumber < data.startDay || (dayNumber - data.startDay) % data.dailyStep == 0;
 }
 
 bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
