@@ -93,6 +93,16 @@ bool IsLastDayOfMonth(const wxDateTime& date)
     return date.GetDay() == wxDateTime::GetNumberOfDays(date.GetMonth(), date.GetYear());
 }
 
+// A date or date-time property's value as written, without looking its TZID up (the clock
+// fields are all the callers read, and the lookup by name is slow); a null time when absent.
+icaltimetype StoredTime(icalcomponent* component, icalproperty_kind kind)
+{
+    icaltimetype time = icaltime_null_time();
+    if (!component || !CTimeConverter::GetValueTime(icalcomponent_get_first_property(component, kind), time))
+        return icaltime_null_time();
+    return time;
+}
+
 // The day of month a monthly or yearly series is meant to fall on: its BYMONTHDAY, else the
 // day of its start (the due date of a task without start); 0 when the component has neither.
 int AnchorDay(icalcomponent* component, const icalrecurrencetype& rule)
@@ -101,9 +111,9 @@ int AnchorDay(icalcomponent* component, const icalrecurrencetype& rule)
         return rule.by_month_day[0] > 0 ? rule.by_month_day[0] : 0;
     if (!component)
         return 0;
-    icaltimetype start = icalcomponent_get_dtstart(component);
-    if (icaltime_is_null_time(start) && icalcomponent_get_first_property(component, ICAL_DUE_PROPERTY))
-        start = icalcomponent_get_due(component);
+    icaltimetype start = StoredTime(component, ICAL_DTSTART_PROPERTY);
+    if (icaltime_is_null_time(start))
+        start = StoredTime(component, ICAL_DUE_PROPERTY);
     return icaltime_is_null_time(start) ? 0 : start.day;
 }
 
@@ -156,11 +166,11 @@ wxDateTime NearestWeekly(icalcomponent* component, const icalrecurrencetype& rul
 {
     const int interval = Interval(rule);
     // The stored clock of the start (its own zone), or of the due time of a task.
-    icaltimetype stored = component ? icalcomponent_get_dtstart(component) : icaltime_null_time();
+    icaltimetype stored = StoredTime(component, ICAL_DTSTART_PROPERTY);
     const bool task = IsTask(component);
-    if (task && icalcomponent_get_first_property(component, ICAL_DUE_PROPERTY))
+    if (task)
     {
-        icaltimetype due = icalcomponent_get_due(component);
+        const icaltimetype due = StoredTime(component, ICAL_DUE_PROPERTY);
         if (icaltime_is_valid_time(due) && !icaltime_is_null_time(due))
             stored = due;
     }
@@ -547,6 +557,7 @@ void TakeOver(CalendarComponent* existing, CalendarComponent* added)
     existing->flags = added->flags;
     existing->duration = added->duration;
     existing->endTime = added->endTime;
+    existing->occurrence.reset();   // of the old data
     existing->CopyAlarms(*added);
 }
 
@@ -650,6 +661,7 @@ CalendarComponent* CCalendarManager::CloneComponent(const CalendarComponent* pCo
     copy->movedStart = pComponent->movedStart;
     copy->duration = pComponent->duration;
     copy->endTime = pComponent->endTime;
+    copy->occurrence = pComponent->occurrence;
     return copy;
 }
 
@@ -796,6 +808,7 @@ bool CCalendarManager::ApplyPendingExceptions()
         if (stored != m_Components.end() && stored->second->component)
         {
             AddException(stored->second->component, pending.pRecurrenceId);
+            stored->second->occurrence = MakeOccurrenceData(stored->second);
             UpdateAlarm(stored->second);   // the excepted occurrence rings no more
             changed = true;
         }
@@ -1045,6 +1058,9 @@ void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
                 }
                 else
                 {
+                    // Its display zone may have been that calendar's.
+                    if (record->occurrence)
+                        record->occurrence = MakeOccurrenceData(record);
                     ++it;
                 }
             }
@@ -1057,6 +1073,19 @@ void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
 
 namespace
 {
+// The local date of a Tm as a day number.
+int DayNumber(const wxDateTime::Tm& tm)
+{
+    return CUtil::GetTruncatedJDN(tm.mday, tm.mon, tm.year);
+}
+
+// A local date as one number that orders like the date.
+int DayKey(const wxDateTime& date)
+{
+    const wxDateTime::Tm tm = date.GetTm();
+    return tm.year * 10000 + (tm.mon + 1) * 100 + tm.mday;
+}
+
 // Whether the calendar takes writes and removals of items of the component's kind; a
 // read-only calendar never does.
 bool IsWritableFor(const CCalendarHandler* handler, icalcomponent* component)
@@ -1186,6 +1215,7 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
 
 void CCalendarManager::FileComponent(CalendarComponent* pComponent)
 {
+    pComponent->occurrence = MakeOccurrenceData(pComponent);
     int startIndex = 0;
     int endIndex = 0;
     if (IsEvent(pComponent->component))
@@ -1360,6 +1390,25 @@ bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, const CHandlerArray
 
 namespace
 {
+// The texts of the CATEGORIES properties that have a value, in property order; empty texts
+// are skipped.
+wxArrayString CollectCategories(icalcomponent* component)
+{
+    wxArrayString categories;
+    if (!component)
+        return categories;
+    for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_CATEGORIES_PROPERTY); property;
+         property = icalcomponent_get_next_property(component, ICAL_CATEGORIES_PROPERTY))
+    {
+        if (!icalproperty_get_value(property))
+            continue;
+        const wxString text = CUtil::ConvertString(icalproperty_get_categories(property));
+        if (!text.empty())
+            categories.Add(text);
+    }
+    return categories;
+}
+
 // How one candidate value decides a category filter: 1 shown, -1 hidden, 0 undecided.
 int DecideCategory(const wxString& value, const ComponentFilter& filter, const CStringMap& table)
 {
@@ -1391,19 +1440,10 @@ bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* 
     if (CheckFilter(pFilter, pComponent->handlers))
         return false;
 
-    wxArrayString categories;
-    if (pComponent->component)
-    {
-        for (icalproperty* property = icalcomponent_get_first_property(pComponent->component, ICAL_CATEGORIES_PROPERTY);
-             property; property = icalcomponent_get_next_property(pComponent->component, ICAL_CATEGORIES_PROPERTY))
-        {
-            if (!icalproperty_get_value(property))
-                continue;
-            const wxString text = CUtil::ConvertString(icalproperty_get_categories(property));
-            if (!text.empty())
-                categories.Add(text);
-        }
-    }
+    wxArrayString collected;
+    if (!pComponent->occurrence)
+        collected = CollectCategories(pComponent->component);
+    const wxArrayString& categories = pComponent->occurrence ? pComponent->occurrence->categories : collected;
     if (!categories.empty())
     {
         static const wxString hidden = "<Hidden>";
@@ -1482,6 +1522,8 @@ struct SortKey
 
     const wxString& Text() const
     {
+        if (component->occurrence)
+            return component->occurrence->briefText;
         if (!hasText)
         {
             text = CUtil::GetBriefText(component->component, false, true);
@@ -1496,10 +1538,22 @@ SortKey MakeSortKey(CalendarComponent* component)
     SortKey key;
     key.component = component;
     icalcomponent* ical = component->component;
-    if (!ical || icaltime_is_null_time(icalcomponent_get_dtstart(ical)))
+    if (!ical)
         return key;
-    bool allDay = false;
-    const wxDateTime start = CTimeConverter::GetStartTime(ical, CTimeConverter::FindTimeZone(component), allDay);
+    wxDateTime start;
+    if (const OccurrenceData* data = component->occurrence.get())
+    {
+        if (!data->hasStart)
+            return key;
+        start = data->start;
+    }
+    else
+    {
+        if (icaltime_is_null_time(icalcomponent_get_dtstart(ical)))
+            return key;
+        bool allDay = false;
+        start = CTimeConverter::GetStartTime(ical, CTimeConverter::FindTimeZone(component), allDay);
+    }
     if (!start.IsValid())
         return key;
     key.hasStart = true;
@@ -1627,8 +1681,15 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
         const CComponentArray* bucket = m_SortedEvents[date.GetDayOfYear() - 1].get();
         if (bucket)
         {
+            wxDateTime::Tm day = dtGetStart.GetTm();
+            const int weekday = day.GetWeekDay();
+            const int dayNumber = DayNumber(day);
             for (CalendarComponent* event : *bucket)
             {
+                // Most series cannot start an occurrence on most days: they are passed over
+                // without working the occurrence out.
+                if (event->occurrence && !PassesDaySieve(*event->occurrence, weekday, day.mday, dayNumber))
+                    continue;
                 if (CheckComponent(dtGetStart, dtGetEnd, event) && CheckFilter(pFilter, event))
                     array.push_back(event);
             }
@@ -1645,57 +1706,198 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
     return !array.empty();
 }
 
+std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(CalendarComponent* pComponent)
+{
+    auto data = std::make_shared<OccurrenceData>();
+    icalcomponent* component = pComponent->component;
+    data->task = IsTask(component);
+    CTimeConverter::GetStartAndEndTimes(pComponent, data->start, data->end, data->allDay, false);
+    data->hasStart = component && !icaltime_is_null_time(icalcomponent_get_dtstart(component));
+    if (data->task && !data->start.IsValid())
+        data->start = data->end;
+    icalrecurrencetype rule;
+    if (GetRule(component, rule))
+    {
+        if (rule.interval < 1)
+            rule.interval = 1;
+        data->rule = std::make_unique<icalrecurrencetype>(rule);
+    }
+    // The same dates IsExceptionDate compares against.
+    for (icalproperty* property = component ? icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY)
+                                            : nullptr;
+         property; property = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY))
+    {
+        icaltimetype time;
+        if (!CTimeConverter::GetValueTime(property, time))
+            continue;
+        const wxDateTime exception = CTimeConverter::DateTimeFromIcalTime(time, nullptr);
+        if (exception.IsValid())
+            data->exceptionDays.push_back(DayKey(exception));
+    }
+    std::sort(data->exceptionDays.begin(), data->exceptionDays.end());
+    data->categories = CollectCategories(component);
+    data->briefText = CUtil::GetBriefText(component, false, true);
+    if (data->rule && !data->task)
+        FillDaySieve(*data, component);
+    return data;
+}
+
+namespace
+{
+unsigned int MonthDayRange(int first, int last)
+{
+    unsigned int mask = 0;
+    for (int day = std::max(first, 1); day <= std::min(last, 31); ++day)
+        mask |= 1u << day;
+    return mask;
+}
+}   // namespace
+
+// The sieve says on which days the nearest occurrence (CalculateNearestDate) can start. Each
+// rule below follows what that routine returns; a test checks the sieve against the full
+// occurrence test over two years of days for many kinds of series.
+void CCalendarManager::FillDaySieve(OccurrenceData& data, icalcomponent* component)
+{
+    const icalrecurrencetype& rule = *data.rule;
+    if (!data.start.IsValid())
+        return;
+    // Occurrences must end by the midnight after their start: an all-day one lasting one
+    // day, or a timed one ending an hour before midnight (a daylight-saving change moves the
+    // clock by an hour).
+    if (data.allDay)
+    {
+        if (!data.end.IsValid() || DifferenceInDays(data.start, data.end) > 1)
+            return;
+    }
+    else
+    {
+        const wxDateTime::Tm tm = data.start.GetTm();
+        const long long length = data.end.IsValid() ? (data.end - data.start).GetSeconds().GetValue() : 0;
+        if (length < 0 || tm.hour * 3600LL + tm.min * 60 + tm.sec + length > 23 * 3600LL)
+            return;
+    }
+    wxDateTime::Tm startTm = data.start.GetTm();
+    data.startDay = DayNumber(startTm);
+    const bool oneByDay = rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX && rule.by_day[1] == ICAL_RECURRENCE_ARRAY_MAX;
+    switch (rule.freq)
+    {
+    case ICAL_DAILY_RECURRENCE:
+        // Whole intervals of days from the start, the clock kept.
+        data.dailyStep = rule.interval;
+        data.sieve = true;
+        break;
+    case ICAL_WEEKLY_RECURRENCE:
+    {
+        // Whole weeks from the start, then the days the rule names; which weekdays those are
+        // where the item is shown is asked of the routine itself: the first week from the
+        // start holds every one of them. A week without a match ends on the start's weekday.
+        data.weekdays = static_cast<unsigned char>(1u << startTm.GetWeekDay());
+        wxDateTime day = data.start;
+        CUtil::ResetTime(day);
+        for (int i = 0; i < 7; ++i, CUtil::AddDays(day, 1))
+        {
+            const wxDateTime found = CalculateNearestDate(component, rule, data.start, day);
+            if (!found.IsValid())
+                return;
+            data.weekdays |= static_cast<unsigned char>(1u << found.GetWeekDay());
+        }
+        data.sieve = true;
+        break;
+    }
+    case ICAL_MONTHLY_RECURRENCE:
+        if (rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX)
+        {
+            if (rule.by_month_day[0] == -1)
+                data.monthDays = MonthDayRange(28, 31);   // the last day of each month
+            else
+                // The start's day of month, the last day of a month that is shorter.
+                data.monthDays = MonthDayRange(std::min<int>(startTm.mday, 28), startTm.mday);
+            data.sieve = true;
+        }
+        else if (oneByDay && !IsWorkingDaySet(rule))
+        {
+            const int position = icalrecurrencetype_day_position(rule.by_day[0]);
+            if (position == -1)
+            {
+                // The last such weekday: in the last seven days of a month.
+                data.weekdays = static_cast<unsigned char>(1u << (WeekdayOf(rule.by_day[0]) - 1));
+                data.monthDays = MonthDayRange(22, 31);
+                data.sieve = true;
+            }
+            else if (position >= 1 && position <= 5)
+            {
+                // The n-th week of a month, on the start's weekday.
+                data.weekdays = static_cast<unsigned char>(1u << startTm.GetWeekDay());
+                data.monthDays = MonthDayRange((position - 1) * 7 + 1, position * 7);
+                data.sieve = true;
+            }
+        }
+        break;
+    default:
+        break;   // yearly series sit in a few buckets only
+    }
+}
+
+bool CCalendarManager::PassesDaySieve(const OccurrenceData& data, int weekday, int monthDay, int dayNumber)
+{
+    if (!data.sieve)
+        return true;
+    if (!(data.weekdays & (1u << weekday)) || !(data.monthDays & (1u << monthDay)))
+        return false;
+    return data.dailyStep <= 0 || dayNumber < data.startDay || (dayNumber - data.startDay) % data.dailyStep == 0;
+}
+
 bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
                                       CalendarComponent* pComponent)
 {
     pComponent->movedStart = wxDateTime();
     pComponent->duration = wxTimeSpan();
-    wxDateTime start;
-    wxDateTime end;
-    bool allDay = false;
-    CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false);
-    if (!start.IsValid() && !end.IsValid())
-        return false;
-    const bool task = IsTask(pComponent->component);
+    std::shared_ptr<const OccurrenceData> made;
+    const OccurrenceData* data = pComponent->occurrence.get();
+    if (!data)
+    {
+        made = MakeOccurrenceData(pComponent);
+        data = made.get();
+    }
+    const wxDateTime& start = data->start;
+    const wxDateTime& end = data->end;
     if (!start.IsValid())
-        start = end;
+        return false;   // neither a start nor an end
     if (!(dtGetEnd > start))
         return false;
     pComponent->movedStart = start;
-    if (start.IsValid() && end.IsValid())
+    if (end.IsValid())
         pComponent->duration = end - start;
 
     const wxDateTime& seriesEnd = pComponent->endTime;
     if (seriesEnd.IsValid() && start != dtGetStart)
     {
-        if (task ? dtGetStart > seriesEnd : !(dtGetStart < seriesEnd))
+        if (data->task ? dtGetStart > seriesEnd : !(dtGetStart < seriesEnd))
             return false;
     }
 
-    icalrecurrencetype rule;
-    if (!GetRule(pComponent->component, rule))
+    if (!data->rule)
         return true;
-    if (rule.interval < 1)
-        rule.interval = 1;
-    const wxDateTime occurrence = CalculateNearestDate(pComponent->component, rule, start, dtGetStart);
+    const wxDateTime occurrence = CalculateNearestDate(pComponent->component, *data->rule, start, dtGetStart);
     pComponent->movedStart = occurrence;
     if (!occurrence.IsValid())
     {
         CLog::ErrorArgs("Invalid recurrence in component %s", CUtil::GetGUID(pComponent->component));
         return false;
     }
-    // An all-day occurrence lasts as many calendar days as the first one (a day across a
-    // daylight-saving change has 23 or 25 hours).
-    const wxDateTime occurrenceEnd = allDay ? PlusDays(occurrence, end.IsValid() ? DifferenceInDays(start, end) : 0)
-                                            : occurrence + pComponent->duration;
-
-    if (IsExceptionDate(pComponent->component, occurrence))
-        return false;
     if (!(dtGetEnd > occurrence))
+        return false;
+    if (!data->exceptionDays.empty() &&
+        std::binary_search(data->exceptionDays.begin(), data->exceptionDays.end(), DayKey(occurrence)))
         return false;
     if (occurrence == dtGetStart)
         return true;
-    return task ? !(dtGetStart > occurrenceEnd) : dtGetStart < occurrenceEnd;
+    // An all-day occurrence lasts as many calendar days as the first one (a day across a
+    // daylight-saving change has 23 or 25 hours).
+    const wxDateTime occurrenceEnd = data->allDay
+                                         ? PlusDays(occurrence, end.IsValid() ? DifferenceInDays(start, end) : 0)
+                                         : occurrence + pComponent->duration;
+    return data->task ? !(dtGetStart > occurrenceEnd) : dtGetStart < occurrenceEnd;
 }
 
 void CCalendarManager::MoveByDays(const wxString& strGuid, int days)

@@ -76,6 +76,31 @@ struct CalendarComponentAlarm
 };
 typedef std::vector<std::unique_ptr<CalendarComponentAlarm>> CCalendarComponentAlarmArray;
 
+// What the day query reads from an item's data, taken once when the flush files the item:
+// reading times from libical costs a zone lookup by name for every value.
+struct OccurrenceData
+{
+    wxDateTime start;          // DTSTART in the display zone; a task without start: its due
+    wxDateTime end;            // DTEND (DUE for a task) likewise; invalid when there is none
+    bool allDay = false;
+    bool task = false;
+    bool hasStart = false;     // DTSTART is there (the order of a day needs it)
+    std::unique_ptr<icalrecurrencetype> rule;   // the RRULE with an interval of at least 1
+    std::vector<int> exceptionDays;             // local dates of the EXDATEs (year*10000+month*100+day), sorted
+    wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
+    wxString briefText;        // CUtil::GetBriefText(component, false, true), for the order of a day
+
+    // The days a series can begin an occurrence on that touches the day. Only for a series
+    // of events whose occurrences end by the midnight after their start, so an occurrence
+    // shows on a day only when it starts on it; the day query skips the other days without
+    // working out the nearest occurrence. See MakeOccurrenceData for how each is found.
+    bool sieve = false;
+    unsigned char weekdays = 0x7F;   // bit n: weekday n (0 = Sunday)
+    unsigned int monthDays = ~0u;    // bit n: day n of a month
+    int dailyStep = 0;               // a daily series: every dailyStep days from startDay
+    int startDay = 0;                // local date of the start as a day number (CUtil::GetTruncatedJDN)
+};
+
 // One stored or staged item.
 struct CalendarComponent
 {
@@ -87,6 +112,9 @@ struct CalendarComponent
     wxDateTime movedStart;                // start of the occurrence found by the last query
     wxTimeSpan duration;                  // length of that occurrence
     wxDateTime endTime;                   // end of the whole series; invalid: never ends
+    // Filled when the flush files the item; dropped when its data is replaced. Shared, never
+    // changed once made, so a copy of the record may keep it.
+    std::shared_ptr<const OccurrenceData> occurrence;
 
     // The alarms become copies of other's.
     void CopyAlarms(const CalendarComponent& other);
@@ -247,7 +275,13 @@ public:
     // passes the filter. Each returned component's movedStart and duration describe its
     // occurrence on that day. GUI thread.
     bool GetComponent(CComponentArray& array, const wxDateTime& date, int iFlags, ComponentFilter* pFilter);
+    // Reads what the day query needs from the item's data (display zone of its calendars).
+    static std::shared_ptr<const OccurrenceData> MakeOccurrenceData(CalendarComponent* pComponent);
+    // Whether the occurrence data lets an occurrence touch the local day (weekday 0 = Sunday,
+    // day of month, day number as CUtil::GetTruncatedJDN): false only when it surely cannot.
+    static bool PassesDaySieve(const OccurrenceData& data, int weekday, int monthDay, int dayNumber);
     // Whether the component occurs in [dtGetStart, dtGetEnd); writes movedStart and duration.
+    // Reads the item's occurrence data, or its iCalendar data when it has none.
     static bool CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
                                CalendarComponent* pComponent);
     // Non-null and has an RRULE.
@@ -390,8 +424,9 @@ private:
     typedef std::unordered_map<CCalendarHandler*, CIcalComponentArray> CHandlerBatchMap;
 
     // Files a changed or new stored record in the day index (GetSortedPositions) or the task
-    // list.
+    // list, and takes its occurrence data.
     void FileComponent(CalendarComponent* pComponent);
+    static void FillDaySieve(OccurrenceData& data, icalcomponent* component);
     // Appends a copy of the target's data to the batch of each of its writable calendars.
     static void AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches);
     // The changes of a flush that belong to the alarms and the windows; see the .cpp.

@@ -177,3 +177,82 @@ TEST_F(DayQueryTest, ASeriesThatCannotBeAnswered)
     EXPECT_EQ(Day(2027, 2, 10), Only("good"));
     EXPECT_TRUE(capture.Contains("ERROR: Invalid recurrence in component bad"));
 }
+
+// The day sieve only passes over days on which the full occurrence test finds nothing, for
+// every kind of series it handles, in the zones the items come in, over two years of days.
+TEST_F(DayQueryTest, TheDaySieveNeverHidesAnOccurrence)
+{
+    CCalendarHandler* a = Calendar("A");
+    std::vector<std::string> rules;
+    for (int k = 1; k <= 4; ++k)
+        rules.push_back("FREQ=DAILY;INTERVAL=" + std::to_string(k));
+    for (const char* days : {"MO", "TU,TH", "MO,WE,FR", "SU", "SA,SU", "MO,TU,WE,TH,FR"})
+        for (int k = 1; k <= 2; ++k)
+            rules.push_back(std::string("FREQ=WEEKLY;INTERVAL=") + std::to_string(k) + ";BYDAY=" + days);
+    rules.push_back("FREQ=WEEKLY");
+    for (int day : {1, 15, 28, 29, 30, 31})
+        rules.push_back("FREQ=MONTHLY;BYMONTHDAY=" + std::to_string(day));
+    rules.push_back("FREQ=MONTHLY;BYMONTHDAY=-1");
+    rules.push_back("FREQ=MONTHLY;INTERVAL=2");
+    for (const char* day : {"1MO", "2TU", "3WE", "4TH", "5FR", "-1FR", "-1SU"})
+        rules.push_back(std::string("FREQ=MONTHLY;BYDAY=") + day);
+    rules.push_back("FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1");
+
+    // Starts: a Helsinki morning, New York evening (the next day here), a UTC late evening,
+    // an all-day day; the month's start day follows the rule where it names one.
+    const std::vector<std::string> starts = {
+        "DTSTART;TZID=Europe/Helsinki:%sT091500\nDTEND;TZID=Europe/Helsinki:%sT101500",
+        "DTSTART;TZID=America/New_York:%sT200000\nDTEND;TZID=America/New_York:%sT210000",
+        "DTSTART:%sT213000Z\nDTEND:%sT215500Z",
+        "DTSTART;VALUE=DATE:%s\nDTEND;VALUE=DATE:%s",
+    };
+    int sieved = 0;
+    int shown = 0;
+    for (const std::string& rule : rules)
+    {
+        for (size_t s = 0; s < starts.size(); ++s)
+        {
+            // The first Monday of 2026, or the 31st for rules of the month's last days.
+            const bool late = rule.find("BYMONTHDAY=") != std::string::npos && rule.find("=1") == std::string::npos &&
+                              rule.find("=15") == std::string::npos;
+            std::string date = late ? "20260131" : "20260105";
+            if (rule.find("BYMONTHDAY=28") != std::string::npos)
+                date = "20260128";
+            if (rule.find("BYDAY=2TU") != std::string::npos)
+                date = "20260113";
+            std::string lines = starts[s];
+            const std::string endDate = s == 3 ? (date == "20260105" ? "20260106" : date == "20260128" ? "20260129"
+                                                                      : date == "20260113" ? "20260114"
+                                                                                           : "20260201")
+                                               : date;
+            lines.replace(lines.find("%s"), 2, date);
+            lines.replace(lines.find("%s"), 2, endDate);
+            CalendarComponent record;
+            record.component = Event("UID:s\n" + lines + "\nRRULE:" + rule + "\nEXDATE:20260302T091500");
+            record.handlers = {a};
+            record.endTime = CCalendarManager::CalculateEndTime(record.component, nullptr);
+            record.occurrence = CCalendarManager::MakeOccurrenceData(&record);
+            const OccurrenceData& data = *record.occurrence;
+            sieved += data.sieve ? 1 : 0;
+            wxDateTime day(1, wxDateTime::Jan, 2026);
+            for (int i = 0; i < 730; ++i)
+            {
+                wxDateTime next = day;
+                CUtil::AddDays(next, 1);
+                CUtil::ResetTime(next);
+                if (CCalendarManager::CheckComponent(day, next, &record))
+                {
+                    ++shown;
+                    wxDateTime::Tm tm = day.GetTm();
+                    EXPECT_TRUE(CCalendarManager::PassesDaySieve(data, tm.GetWeekDay(), tm.mday,
+                                                                 CUtil::GetTruncatedJDN(tm.mday, tm.mon, tm.year)))
+                        << rule << " " << lines << " on " << day.FormatISODate();
+                }
+                day = next;
+            }
+            icalcomponent_free(record.component);
+        }
+    }
+    EXPECT_GT(sieved, 90);
+    EXPECT_GT(shown, 10000);
+}
