@@ -336,7 +336,8 @@ void CToskavelin::CreateManagers()
     CLog::Debug("Created CCalendarManager");
     m_CategoryManager = std::make_unique<CCategoryManager>(GetPath(PATH_CONFIG));
     CLog::Debug("Created CCategoryManager");
-    m_AlarmManager = std::make_unique<CAlarmManager>();
+    m_AlarmManager = std::make_unique<CAlarmManager>(GetPath(PATH_CONFIG), m_Config.get());
+    CCalendarManager::SetAlarmManager(m_AlarmManager.get());
     CLog::Debug("Created CAlarmManager");
     m_WindowManager = std::make_unique<CWindowManager>();
     CLog::Debug("Created CWindowManager");
@@ -360,6 +361,7 @@ void CToskavelin::DestroyManagers()
     CLog::Debug("Deleted CPluginManager");
     m_CategoryManager.reset();
     CLog::Debug("Deleted CCategoryManager");
+    CCalendarManager::SetAlarmManager(nullptr);
     m_AlarmManager.reset();
     CLog::Debug("Deleted CAlarmManager");
     m_WindowManager.reset();
@@ -419,14 +421,15 @@ bool CToskavelin::SendToRunningInstance(const wxArrayString& requests)
 
 bool CToskavelin::RefreshSettings(bool reloadCalendars)
 {
-    // Of the refresh, reading the settings, the custom categories and the task states exists
+    // Of the refresh, reading the settings, custom categories, alarm times and task states exists
     // yet. The calendars are not loaded: a calendar whose source type is not built yet would be
     // dropped from the list, and the next save would lose it. Only their names are read.
     m_Config->Load(true);
     m_PasswordManager->SetUseCustomPasswordEncoding(m_Config->UseCustomPasswordEncoding.GetValue());
     m_CategoryManager->ReloadCustomCategories();
+    m_AlarmManager->ReloadAlarms();
     m_TaskManager->ReloadTaskStates();
-    CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings, categories and task states; the rest is not built yet",
+    CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings, categories, alarms and task states; the rest is not built yet",
                     reloadCalendars ? "true" : "false");
     return true;
 }
