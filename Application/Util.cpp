@@ -9,6 +9,7 @@
 #include <libical/ical.h>
 #include <wx/intl.h>
 #include <wx/regex.h>
+#include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 
 #include "CalendarHandler.h"
@@ -543,3 +544,8 @@ wxDateTime& CUtil::AddDays(wxDateTime& date, int iDays)
 }
 
 // ---- Screen geometry, dialog placement and paths ----------------------------------------
+
+wxString CUtil::GetExecutablePath()
+{
+    return wxStandardPaths::Get().GetExecutablePath();
+}

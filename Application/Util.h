@@ -94,4 +94,7 @@ public:
     static wxDateTime& SubtractDays(wxDateTime& date, int iDays) { return AddDays(date, -iDays); }
 
     // ---- Screen geometry, dialog placement and paths ------------------------------------
+
+    // The full path of the running program file.
+    static wxString GetExecutablePath();
 };

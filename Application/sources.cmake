@@ -2,6 +2,7 @@
 
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
+    Application/AlarmManager.cpp
     Application/CalendarHandler.cpp
     Application/CalendarManager.cpp
     Application/Clock.cpp
@@ -17,8 +18,16 @@ set(TOSKAVELIN_MODEL_SOURCES
 
 # Windows, skins, dialogs, control window and the application object.
 set(TOSKAVELIN_GUI_SOURCES
+    Application/BackupHelper.cpp
+    Application/ContextMenu.cpp
+    Application/ControlWindow.cpp
+    Application/DialogComponent.cpp
+    Application/SkinManager.cpp
+    Application/Toskavelin.cpp
+    Application/TrayIcon.cpp
+    Application/WindowManager.cpp
 )
 
 set(TOSKAVELIN_MAIN_SOURCES
-    Application/Toskavelin.cpp
+    Application/Main.cpp
 )
