@@ -23,6 +23,9 @@ typedef std::unordered_map<wxString, wxString> CStringMap;
 typedef std::unordered_map<wxString, CStringMap> CStringMapMap;
 typedef std::unordered_set<wxString> CStringSet;
 
+class CCalendarHandler;
+struct CalendarComponent;
+
 class CUtil
 {
 public:
@@ -97,4 +100,15 @@ public:
 
     // The full path of the running program file.
     static wxString GetExecutablePath();
+
+    // ---- Capability flags of calendars --------------------------------------------------
+
+    // The SUPPORT_* bits of a calendar for events / tasks: its source type's bits, less
+    // SUPPORT_WRITE while the calendar is read-only; 0 for no calendar.
+    static int GetHandlerEventFlags(const CCalendarHandler* pHandler);
+    static int GetHandlerTaskFlags(const CCalendarHandler* pHandler);
+    static int GetHandlerFlags(const CCalendarHandler* pHandler, bool bTodo);
+    // The bits of an item: the AND over its enabled calendars of their bits for its kind; 0 when
+    // none of its calendars is enabled.
+    static int GetHandlerFlags(const CalendarComponent* pComponent);
 };

@@ -5,11 +5,13 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/AlarmManager.cpp
     Application/CalendarHandler.cpp
     Application/CalendarManager.cpp
+    Application/CategoryManager.cpp
     Application/Clock.cpp
     Application/Config.cpp
     Application/ConfigBase.cpp
     Application/Log.cpp
     Application/MathParser.cpp
+    Application/PluginManager.cpp
     Application/TimeConverter.cpp
     Application/Util.cpp
     Application/base64.cpp
