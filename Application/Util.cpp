@@ -1,12 +1,18 @@
 #include "Util.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <cwchar>
+#include <fcntl.h>
 #include <initializer_list>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <libical/ical.h>
+#include <wx/buffer.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/regex.h>
 #include <wx/stdpaths.h>
@@ -14,6 +20,7 @@
 
 #include "CalendarHandler.h"
 #include "CalendarManager.h"
+#include "Cipher.h"
 #include "Clock.h"
 #include "Config.h"
 #include "Log.h"
@@ -591,4 +598,79 @@ int CUtil::GetHandlerFlags(const CalendarComponent* pComponent)
         }
     }
     return contributed ? flags : 0;
+}
+
+// ---- Seed of the stored-password encoding -----------------------------------------------
+
+namespace
+{
+const size_t c_SeedLength = 4;
+
+// Writes all of the bytes; false on any failure.
+bool WriteAll(int fd, const unsigned char* bytes, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+}   // namespace
+
+wxString CUtil::GetRandomSeedPath(const wxString& settingsFolder)
+{
+    return wxFileName(settingsFolder, "randomseed").GetFullPath();
+}
+
+wxMemoryBuffer CUtil::GetRandomSeed(const wxString& settingsFolder)
+{
+    wxMemoryBuffer seed;
+    const int fd = open(GetRandomSeedPath(settingsFolder).fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return seed;
+    unsigned char bytes[c_SeedLength];
+    size_t got = 0;
+    while (got < c_SeedLength)
+    {
+        const ssize_t n = read(fd, bytes + got, c_SeedLength - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (got == c_SeedLength)
+        seed.AppendData(bytes, c_SeedLength);
+    return seed;
+}
+
+wxMemoryBuffer CUtil::CreateRandomSeed(const wxString& settingsFolder)
+{
+    wxMemoryBuffer seed;
+    unsigned char bytes[c_SeedLength];
+    if (!CCipher::RandomBytes(bytes, c_SeedLength))
+        return seed;
+
+    const wxString path = GetRandomSeedPath(settingsFolder);
+    // mkstemp makes the file with mode 0600 and never opens an existing one.
+    wxCharBuffer temp = (path + ".XXXXXX").fn_str();
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return seed;
+    bool written = fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, bytes, c_SeedLength) && fsync(fd) == 0;
+    written = close(fd) == 0 && written;
+    if (!written || rename(temp.data(), path.fn_str()) != 0)
+    {
+        unlink(temp.data());
+        return seed;
+    }
+    seed.AppendData(bytes, c_SeedLength);
+    return seed;
 }

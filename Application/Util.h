@@ -17,6 +17,7 @@ struct icalcomponent_impl;
 typedef struct icalcomponent_impl icalcomponent;
 struct _icaltimezone;
 typedef struct _icaltimezone icaltimezone;
+class wxMemoryBuffer;
 
 // Hash containers keyed by text, case-sensitive.
 typedef std::unordered_map<wxString, wxString> CStringMap;
@@ -111,4 +112,16 @@ public:
     // The bits of an item: the AND over its enabled calendars of their bits for its kind; 0 when
     // none of its calendars is enabled.
     static int GetHandlerFlags(const CalendarComponent* pComponent);
+
+    // ---- Seed of the stored-password encoding -------------------------------------------
+
+    // The seed file "randomseed" of a settings folder.
+    static wxString GetRandomSeedPath(const wxString& settingsFolder);
+    // Its first 4 bytes; nothing when it cannot be read or holds fewer than 4 bytes.
+    static wxMemoryBuffer GetRandomSeed(const wxString& settingsFolder);
+    // Writes a new 4-byte seed (mode 0600, through a temporary file renamed over the old one)
+    // and returns it; nothing when the file cannot be written. A new seed makes every value
+    // stored with the old one unreadable: only the stored-password encoding calls this, and
+    // only when no seed exists.
+    static wxMemoryBuffer CreateRandomSeed(const wxString& settingsFolder);
 };

@@ -6,12 +6,15 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/CalendarHandler.cpp
     Application/CalendarManager.cpp
     Application/CategoryManager.cpp
+    Application/Cipher.cpp
     Application/Clock.cpp
     Application/Config.cpp
     Application/ConfigBase.cpp
     Application/Log.cpp
     Application/MathParser.cpp
+    Application/PasswordManager.cpp
     Application/PluginManager.cpp
+    Application/TaskManager.cpp
     Application/TimeConverter.cpp
     Application/Util.cpp
     Application/base64.cpp
