@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <libical/ical.h>
+#include <ossp/uuid.h>
 #include <wx/buffer.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -673,4 +674,100 @@ wxMemoryBuffer CUtil::CreateRandomSeed(const wxString& settingsFolder)
     }
     seed.AppendData(bytes, c_SeedLength);
     return seed;
+}
+
+// ---- Helpers of the functions for calendar sources ---------------------------------------
+
+wxString CUtil::CreateGUID()
+{
+    uuid_t* uuid = nullptr;
+    if (uuid_create(&uuid) != UUID_RC_OK)
+    {
+        CLog::Error("Unable to create a GUID: the UUID library could not be initialised.");
+        return wxString();
+    }
+    wxString result;
+    char* text = nullptr;
+    if (uuid_make(uuid, UUID_MAKE_V1) == UUID_RC_OK && uuid_export(uuid, UUID_FMT_STR, &text, nullptr) == UUID_RC_OK &&
+        text)
+    {
+        result = wxString::FromUTF8(text).Lower();
+    }
+    else
+        CLog::Error("Unable to create a GUID.");
+    free(text);
+    uuid_destroy(uuid);
+    return result;
+}
+
+namespace
+{
+// Moves every BYDAY weekday of the component's rules by the days (positive: later).
+void ShiftRuleWeekdays(icalcomponent* pIcalComponent, int days)
+{
+    const int shift = ((days % 7) + 7) % 7;
+    if (shift == 0)
+        return;
+    for (icalproperty* property = icalcomponent_get_first_property(pIcalComponent, ICAL_RRULE_PROPERTY); property;
+         property = icalcomponent_get_next_property(pIcalComponent, ICAL_RRULE_PROPERTY))
+    {
+        icalrecurrencetype rule = icalproperty_get_rrule(property);
+        bool changed = false;
+        for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+        {
+            const int position = icalrecurrencetype_day_position(rule.by_day[i]);
+            const int weekday = static_cast<int>(icalrecurrencetype_day_day_of_week(rule.by_day[i]));   // 1 Sunday
+            const int moved = ((weekday - 1 + shift) % 7) + 1;
+            const int sign = position < 0 ? -1 : 1;
+            rule.by_day[i] = static_cast<short>(sign * (moved + 8 * std::abs(position)));
+            changed = true;
+        }
+        if (changed)
+            icalproperty_set_rrule(property, rule);
+    }
+}
+}   // namespace
+
+void CUtil::AddTimeOffset(icalcomponent* pIcalComponent, int minutes)
+{
+    if (!pIcalComponent || minutes == 0)
+        return;
+    int dayShift = 0;
+    const icalproperty_kind kinds[] = {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_DUE_PROPERTY};
+    for (icalproperty_kind kind : kinds)
+    {
+        icalproperty* property = icalcomponent_get_first_property(pIcalComponent, kind);
+        if (!property)
+            continue;
+        icaltimetype time = icalproperty_get_datetime_with_component(property, pIcalComponent);
+        if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time) || time.is_date)
+            continue;
+        const icaltimetype before = time;
+        icaltime_adjust(&time, 0, 0, minutes, 0);
+        if (kind == ICAL_DTSTART_PROPERTY)
+        {
+            icaltimetype dayBefore = before, dayAfter = time;
+            dayBefore.is_date = dayAfter.is_date = 1;
+            dayBefore.zone = dayAfter.zone = nullptr;
+            dayShift = icaltime_day_of_year(dayAfter) - icaltime_day_of_year(dayBefore) +
+                       (dayAfter.year != dayBefore.year ? icaltime_days_in_year(dayBefore.year) *
+                                                              (dayAfter.year > dayBefore.year ? 1 : -1)
+                                                        : 0);
+        }
+        // The value's type changes in place: the TZID parameter stays on the property.
+        switch (kind)
+        {
+        case ICAL_DTSTART_PROPERTY:
+            icalproperty_set_dtstart(property, time);
+            break;
+        case ICAL_DTEND_PROPERTY:
+            icalproperty_set_dtend(property, time);
+            break;
+        default:
+            icalproperty_set_due(property, time);
+            break;
+        }
+    }
+    if (dayShift != 0)
+        ShiftRuleWeekdays(pIcalComponent, dayShift);
 }

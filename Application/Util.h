@@ -124,4 +124,14 @@ public:
     // stored with the old one unreadable: only the stored-password encoding calls this, and
     // only when no seed exists.
     static wxMemoryBuffer CreateRandomSeed(const wxString& settingsFolder);
+
+    // ---- Helpers of the functions for calendar sources ---------------------------------
+
+    // A new time-based GUID in lowercase 8-4-4-4-12 form; empty when none could be made
+    // (logged).
+    static wxString CreateGUID();
+    // Shifts DTSTART, DTEND and DUE of the component by the minutes; dates (all-day values)
+    // stay as they are. When DTSTART moves to another day the weekdays of the rule's BYDAY move
+    // with it. Nothing happens for a null component or 0 minutes.
+    static void AddTimeOffset(icalcomponent* pIcalComponent, int minutes);
 };

@@ -23,6 +23,8 @@ set(TOSKAVELIN_MODEL_SOURCES
 
 # Windows, skins, dialogs, control window and the application object.
 set(TOSKAVELIN_GUI_SOURCES
+    Application/API.cpp
+    Application/AppContext.cpp
     Application/BackupHelper.cpp
     Application/ContextMenu.cpp
     Application/ControlWindow.cpp
