@@ -11,7 +11,6 @@
 #include <wx/buffer.h>
 #include <wx/filedlg.h>
 #include <wx/thread.h>
-#include <wx/uri.h>
 
 #include "AppContext.h"
 #include "CalendarManager.h"
@@ -69,35 +68,6 @@ wxString NewAuthState()
     for (unsigned char byte : bytes)
         state += wxString::Format("%02x", byte);
     return state;
-}
-
-// The address with its "state" query parameter set to the value (added when it has none).
-wxString WithState(const wxString& url, const wxString& state)
-{
-    wxString base = url, fragment;
-    const int hash = url.Find('#');
-    if (hash != wxNOT_FOUND)
-    {
-        base = url.Left(hash);
-        fragment = url.Mid(hash);
-    }
-    const int question = base.Find('?');
-    if (question == wxNOT_FOUND)
-        return base + "?state=" + state + fragment;
-    wxString query = base.Mid(question + 1);
-    wxArrayString pairs = wxSplit(query, '&', '\0');
-    bool replaced = false;
-    for (wxString& pair : pairs)
-    {
-        if (pair == "state" || pair.StartsWith("state="))
-        {
-            pair = "state=" + state;
-            replaced = true;
-        }
-    }
-    if (!replaced)
-        pairs.Add("state=" + state);
-    return base.Left(question + 1) + wxJoin(pairs, '&', '\0') + fragment;
 }
 }   // namespace
 
@@ -354,31 +324,26 @@ wxString Toskavelin_GetAuthState()
 void Toskavelin_Authenticate(const wxString& strAuthUrl, wxWindow* pWindow)
 {
     CAppContext& app = CAppContext::Get();
-    // The receiver accepts a code only with the state it was started with: a fresh random one,
-    // put into the address the browser opens, so no other page can hand the dialog a code.
+    // The receiver is to accept a code only with the state it was started with: a fresh random
+    // one for every authorisation, remembered here, so no other page can hand the dialog a code.
     const wxString state = NewAuthState();
     {
         std::lock_guard<std::mutex> lock(c_AuthStateGuard);
         c_AuthState = state;
     }
-    bool started = false;
     if (state.empty())
         CLog::Error("No random state could be made for the OAuth redirect.");
     else
-        CLog::Debug("CAuthenticate::LaunchHTTPServer: the OAuth redirect receiver is not built yet");
-    if (!started)
-    {
-        CConfig* config = app.GetConfig();
-        const int port = config ? config->HTTPServerPort.GetValue() : 0;
-        app.ShowError(pWindow, "Failed to start HTTP server",
-                      wxString("Toskavelin is unable to start the HTTP server to receive the OAuth response. Verify "
-                               "that you don't have any any security software which prevents application's from "
-                               "starting servers and that there are no other services running in the same port.") +
-                          "\n\nServer Port: " + wxString::Format("%i", port));
-        return;
-    }
-    if (!app.OpenBrowser(WithState(strAuthUrl, state)))
-        CLog::Error("Unable to open the browser for the authorisation.");
+        CLog::DebugArgs("CAuthenticate::LaunchHTTPServer: the OAuth redirect receiver is not built yet (%s)",
+                        strAuthUrl.BeforeFirst('?'));
+    // Without a receiver no code can come back: the user is told and no browser is opened.
+    CConfig* config = app.GetConfig();
+    const int port = config ? config->HTTPServerPort.GetValue() : 0;
+    app.ShowError(pWindow, "Failed to start HTTP server",
+                  wxString("Toskavelin is unable to start the HTTP server to receive the OAuth response. Verify "
+                           "that you don't have any any security software which prevents application's from "
+                           "starting servers and that there are no other services running in the same port.") +
+                      "\n\nServer Port: " + wxString::Format("%i", port));
 }
 
 void Toskavelin_GetAllCategories(CStringMap& categoryMap)

@@ -1,7 +1,6 @@
 #include "AppContext.h"
 
 #include <wx/msgdlg.h>
-#include <wx/utils.h>
 
 #include "BackupHelper.h"
 #include "Config.h"
@@ -166,9 +165,4 @@ void CAppContext::ShowAsyncMessage(const wxString& strMessage, long style)
     // Until the common message box exists the message goes to the log, where the user finds it.
     CLog::DebugArgs("CDialogMessage::Create: the common message box is not built yet (style 0x%lx)", style);
     CLog::WarningArgs("%s", strMessage);
-}
-
-bool CAppContext::OpenBrowser(const wxString& url)
-{
-    return wxLaunchDefaultBrowser(url);
 }

@@ -70,8 +70,6 @@ public:
     virtual int ShowModalMessage(const wxString& strMessage, long style);
     // The non-modal box of the messages that sources send while they run ("title\nmessage").
     virtual void ShowAsyncMessage(const wxString& strMessage, long style);
-    // Opens the address in the desktop's browser; false when it could not.
-    virtual bool OpenBrowser(const wxString& url);
 
 private:
     static std::atomic<CAppContext*> c_Installed;

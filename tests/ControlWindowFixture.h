@@ -103,11 +103,6 @@ public:
         if (!wxIsMainThread())
             ++offGuiThread;
     }
-    bool OpenBrowser(const wxString& url) override
-    {
-        browsed.push_back(url);
-        return true;
-    }
 
     bool hasApplication = true;
     CCalendarManager* store = nullptr;
@@ -124,7 +119,6 @@ public:
     std::vector<Box> errors;
     std::vector<wxString> modalMessages;
     std::vector<Box> asyncMessages;   // text, style in hexadecimal
-    std::vector<wxString> browsed;
     int offGuiThread = 0;
 };
 

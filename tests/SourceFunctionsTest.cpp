@@ -283,8 +283,7 @@ TEST_F(SourceFunctionsTest, AuthenticationRemembersAFreshRandomStateAndReportsTh
     EXPECT_TRUE(form.Matches(first)) << first;
     EXPECT_TRUE(form.Matches(second)) << second;
     EXPECT_NE(first, second);
-    // The redirect receiver cannot start yet, so the browser is not opened and the user is told.
-    EXPECT_TRUE(m_Context.browsed.empty());
+    // The redirect receiver cannot start yet, so the user is told.
     ASSERT_EQ(2u, m_Context.errors.size());
     EXPECT_EQ("Failed to start HTTP server", m_Context.errors[0].title);
     EXPECT_TRUE(m_Context.errors[0].message.EndsWith("same port.\n\nServer Port: 35423")) << m_Context.errors[0].message;
