@@ -14,6 +14,7 @@
 #include "Config.h"
 #include "DialogComponent.h"
 #include "Log.h"
+#include "QuickAdd.h"
 #include "TrayIcon.h"
 
 wxDEFINE_EVENT(wxEVT_CUSTOM_EVENT, wxCommandEvent);
@@ -604,43 +605,44 @@ void CControlWindow::OnAddCommand(wxCommandEvent& event)
         }
     }
 
-    if (!c_ParseQuickAdd)
+    CCalendarManager* store = app.GetCalendarManager();
+    if (!store)
     {
-        // Not an error in the user's text: there is no parser to read it yet.
-        CLog::DebugArgs("CQuickAdd::ParseString: quick add is not built yet, \"%s\" is not added", text);
+        // Start-up has not made the store (or shutdown removed it): no calendar can take the item.
+        CLog::WarningArgs("There is no component store; \"%s\" is not added.", text);
         return;
     }
     wxArrayString named;
-    icalcomponent* component = c_ParseQuickAdd(text, named);
+    icalcomponent* component = nullptr;
+    if (c_ParseQuickAdd)
+        component = c_ParseQuickAdd(text, named);
+    else if (config)
+        component = CQuickAdd::ParseString(text, named, *config);
     if (!component)
     {
         app.ShowError(nullptr, "Parse Error!", "Unable to create a new item from the string:\n" + text);
         return;
     }
 
-    CCalendarManager* store = app.GetCalendarManager();
     const bool isTask = icalcomponent_isa(component) == ICAL_VTODO_COMPONENT;
     CHandlerArray targets;
-    if (store)
+    for (auto& entry : store->GetAllHandlers())
     {
-        for (auto& entry : store->GetAllHandlers())
+        CCalendarHandler* handler = entry.second;
+        if (!handler || handler->IsReadOnly() || !handler->IsEnabled())
+            continue;
+        if ((CUtil::GetHandlerFlags(handler, isTask) & (isTask ? 0x40 : 0x20)) == 0)
+            continue;
+        if (named.empty())
         {
-            CCalendarHandler* handler = entry.second;
-            if (!handler || handler->IsReadOnly() || !handler->IsEnabled())
-                continue;
-            if ((CUtil::GetHandlerFlags(handler, isTask) & (isTask ? 0x40 : 0x20)) == 0)
-                continue;
-            if (named.empty())
+            if (!CheckFilter(filter, CHandlerArray{handler}))
             {
-                if (!CheckFilter(filter, CHandlerArray{handler}))
-                {
-                    targets.push_back(handler);
-                    break;
-                }
-            }
-            else if (named.Index(handler->GetName(), true) != wxNOT_FOUND)
                 targets.push_back(handler);
+                break;
+            }
         }
+        else if (named.Index(handler->GetName(), true) != wxNOT_FOUND)
+            targets.push_back(handler);
     }
     if (targets.empty())
     {

@@ -134,7 +134,7 @@ public:
 
     // ---- Test seams ------------------------------------------------------------------------------
     // Quick add's parser: a new VEVENT or VTODO from one line of text (null when the text makes
-    // none) and the names of the calendars the text named. Unset: quick add is not built yet.
+    // none) and the names of the calendars the text named. Unset: CQuickAdd::ParseString.
     static std::function<icalcomponent*(const wxString& text, wxArrayString& calendars)> c_ParseQuickAdd;
     wxTimer& GetTimer(int id);
     const CStringSet& GetReloadCalendars() const { return m_ReloadCalendars; }

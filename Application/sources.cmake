@@ -2,6 +2,7 @@
 
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
+    Application/Action.cpp
     Application/AlarmManager.cpp
     Application/CalendarHandler.cpp
     Application/CalendarManager.cpp
@@ -14,6 +15,7 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/MathParser.cpp
     Application/PasswordManager.cpp
     Application/PluginManager.cpp
+    Application/QuickAdd.cpp
     Application/TaskManager.cpp
     Application/TimeConverter.cpp
     Application/Util.cpp
@@ -26,12 +28,15 @@ set(TOSKAVELIN_GUI_SOURCES
     Application/API.cpp
     Application/AppContext.cpp
     Application/BackupHelper.cpp
+    Application/Color.cpp
     Application/ContextMenu.cpp
     Application/ControlWindow.cpp
     Application/DialogComponent.cpp
+    Application/ImageTools.cpp
     Application/SkinManager.cpp
     Application/Toskavelin.cpp
     Application/TrayIcon.cpp
+    Application/UtilGui.cpp
     Application/WindowManager.cpp
 )
 

@@ -7,6 +7,7 @@
 
 #include "ControlWindowFixture.h"
 #include "LogCapture.h"
+#include "QuickAdd.h"
 
 namespace
 {
@@ -284,15 +285,14 @@ protected:
         m_Office = AddCalendar("Office");
         m_Locked = AddCalendar("Locked");
         m_Locked->SetReadOnly(true);
-        // "Lunch" makes an event; "Lunch #name" names a calendar; anything else is not parsed.
+        // Quick add itself, with the UIDs of the items it made kept for the test.
         CControlWindow::c_ParseQuickAdd = [this](const wxString& text, wxArrayString& calendars) -> icalcomponent* {
             m_Parsed.push_back(text);
-            if (!text.StartsWith("Lunch"))
-                return nullptr;
-            wxString name;
-            if (text.StartsWith("Lunch #", &name))
-                calendars.Add(name);
-            return ParseComponent("VEVENT", "UID:lunch\nSUMMARY:Lunch\nDTSTART:20251222T100000Z");
+            if (text == "???")
+                return nullptr;   // the parser's way of saying the text makes no item
+            icalcomponent* component = CQuickAdd::ParseString(text, calendars, *m_Config);
+            m_Uids.push_back(component ? icalcomponent_get_uid(component) : "");
+            return component;
         };
     }
 
@@ -300,6 +300,7 @@ protected:
     CCountingHandler* m_Office = nullptr;
     CCountingHandler* m_Locked = nullptr;
     std::vector<wxString> m_Parsed;
+    std::vector<wxString> m_Uids;
 };
 
 TEST_F(AddCommandTest, TextThatMakesNoItemShowsTheParseError)
@@ -312,39 +313,54 @@ TEST_F(AddCommandTest, TextThatMakesNoItemShowsTheParseError)
     EXPECT_EQ(nullptr, m_Store->GetComponent("lunch"));
 }
 
+TEST_F(AddCommandTest, WithoutAStoreNothingIsParsedOrShown)
+{
+    m_Context.store = nullptr;
+    Post(CUSTOM_EVENT_ADD, "Lunch tomorrow at 12:30");
+    PumpEvents(20);
+    EXPECT_TRUE(m_Parsed.empty());
+    EXPECT_TRUE(m_Context.errors.empty());
+    m_Context.store = m_Store.get();
+}
+
 TEST_F(AddCommandTest, NamedCalendarThatCannotTakeTheItemShowsTheCreateError)
 {
-    const char* names[] = {"Locked", "Nowhere"};
+    m_Office->SetEnabled(false);
+    const char* names[] = {"Locked", "Nowhere", "Office"};
     for (const char* name : names)
     {
         m_Context.errors.clear();
-        Post(CUSTOM_EVENT_ADD, wxString("Lunch #") + name);
+        Post(CUSTOM_EVENT_ADD, wxString::Format("Lunch tomorrow at 12:30 [%s]", name));
         PumpEvents(20);
         ASSERT_EQ(1u, m_Context.errors.size()) << name;
         EXPECT_EQ("Create Error!", m_Context.errors[0].title);
         EXPECT_EQ("Unable to select the target calendar for the item.", m_Context.errors[0].message);
-        EXPECT_EQ(nullptr, m_Store->GetComponent("lunch")) << "discarded";
+        ASSERT_FALSE(m_Uids.empty());
+        EXPECT_EQ(nullptr, m_Store->GetComponent(m_Uids.back())) << "discarded";
     }
 }
 
 TEST_F(AddCommandTest, ItemIsStagedForTheNamedOrTheFirstCalendarTheWindowShows)
 {
-    Post(CUSTOM_EVENT_ADD, "Lunch #Office");
+    Post(CUSTOM_EVENT_ADD, "Lunch tomorrow at 12:30 [Office]");
     PumpEvents(20);
     EXPECT_TRUE(m_Context.errors.empty());
-    CalendarComponent* staged = m_Store->GetComponent("lunch");
+    ASSERT_EQ(1u, m_Uids.size());
+    CalendarComponent* staged = m_Store->GetComponent(m_Uids[0]);
     ASSERT_NE(nullptr, staged);
     EXPECT_EQ(CHandlerArray{m_Office}, staged->handlers);
     EXPECT_EQ(ADD_WRITE | ADD_OVERWRITE, staged->flags);
+    EXPECT_EQ("Lunch", PropertyText(staged->component, ICAL_SUMMARY_PROPERTY));
 
-    m_Store->Clear("", false);
     m_Config->IncludedCalendars.Set("Skin", "Today", "Office");
-    Post(CUSTOM_EVENT_ADD, "Lunch|-|Skin::Today");
+    Post(CUSTOM_EVENT_ADD, "Dentist tomorrow at 9:00|-|Skin::Today");
     PumpEvents(20);
-    EXPECT_EQ("Lunch", m_Parsed.back()) << "the window part is not quick-add text";
-    staged = m_Store->GetComponent("lunch");
+    EXPECT_EQ("Dentist tomorrow at 9:00", m_Parsed.back()) << "the window part is not quick-add text";
+    ASSERT_EQ(2u, m_Uids.size());
+    staged = m_Store->GetComponent(m_Uids[1]);
     ASSERT_NE(nullptr, staged);
     EXPECT_EQ(CHandlerArray{m_Office}, staged->handlers) << "the window's filter lets only Office through";
+    EXPECT_TRUE(m_Context.errors.empty());
 }
 
 // ---- Events from other threads ---------------------------------------------------------------

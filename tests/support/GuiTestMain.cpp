@@ -39,7 +39,8 @@ int main(int argc, char** argv)
     // Looked for before InitGoogleTest, which removes the flags it knows from argv.
     bool listOnly = false;
     for (int i = 1; i < argc; ++i)
-        listOnly = listOnly || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            listOnly = true;
     testing::InitGoogleTest(&argc, argv);
     if (listOnly)
         return RUN_ALL_TESTS();   // test discovery needs no display
