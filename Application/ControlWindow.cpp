@@ -1,5 +1,7 @@
 #include "ControlWindow.h"
 
+#include <algorithm>
+
 #include <libical/ical.h>
 #include <wx/app.h>
 #include <wx/config.h>
