@@ -25,6 +25,8 @@ set(TOSKAVELIN_MODEL_SOURCES
 
 # Windows, skins, dialogs, control window and the application object.
 set(TOSKAVELIN_GUI_SOURCES
+    Application/API.cpp
+    Application/AppContext.cpp
     Application/BackupHelper.cpp
     Application/Color.cpp
     Application/ContextMenu.cpp

@@ -246,6 +246,24 @@ protected:
         return folder;
     }
 
+    // The id of the process's visible window (a message box), empty when none shows up. The
+    // search is repeated: windows of other tests that vanish while it runs make one search fail.
+    std::string WindowOf(CProcess& process)
+    {
+        const wxString ids = m_Output.File("window.txt");
+        const wxString search = wxString::Format("xdotool search --onlyvisible --pid %i > %s 2>/dev/null",
+                                                 static_cast<int>(process.Pid()), ids);
+        if (!process.WaitFor([&] { return std::system(search.utf8_str()) == 0 && !CTempDir::ReadFile(ids).empty(); }))
+            return std::string();
+        return Lines(CTempDir::ReadFile(ids)).at(0);
+    }
+
+    // Answers the box with its default button.
+    static void PressReturn(const std::string& window)
+    {
+        std::system(wxString::Format("xdotool windowactivate --sync %s key --clearmodifiers Return", window).utf8_str());
+    }
+
     CTempDir m_Home;
     CTempDir m_Output;
     CTempDir m_Programs;
@@ -385,14 +403,15 @@ TEST_F(ProgramTest, CommandIsKeptAndHandedToTheControlWindow)
         std::vector<std::string> args;
         std::string pending;
         std::string received;
+        bool box;   // the control window tells that no calendar can take the item
     };
     const Row rows[] = {
         {{"--debug", "-a", "Lunch 12:00"}, "Queued the command line's command: event 2006, \"Lunch 12:00\", 0",
-         "custom event 2006 (text \"Lunch 12:00\", integer 0)"},
+         "custom event 2006 (text \"Lunch 12:00\", integer 0)", true},
         {{"--debug", "-q", "-a", "Lunch 12:00"}, "Queued the command line's command: event 2006, \"Lunch 12:00\", 1",
-         "custom event 2006 (text \"Lunch 12:00\", integer 1)"},
+         "custom event 2006 (text \"Lunch 12:00\", integer 1)", true},
         {{"--debug", "-e", "Toskavelin_Show('calendar')"}, "Queued the command line's command: event 2000, \"\", 0",
-         "custom event 2000 (action \"Toskavelin_Show("},
+         "ExecuteAction(Toskavelin_Show(", false},
     };
     for (const Row& row : rows)
     {
@@ -400,6 +419,12 @@ TEST_F(ProgramTest, CommandIsKeptAndHandedToTheControlWindow)
         auto process = Start(row.args);
         ASSERT_TRUE(process->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), row.received); }))
             << CTempDir::ReadFile(DefaultLog());
+        if (row.box)
+        {
+            const std::string window = WindowOf(*process);
+            ASSERT_FALSE(window.empty());
+            PressReturn(window);
+        }
         process->Terminate();
         EXPECT_EQ(0, process->Wait());
         const std::vector<std::string> lines = Lines(CTempDir::ReadFile(DefaultLog()));
@@ -412,7 +437,8 @@ TEST_F(ProgramTest, RelativeImportResolvesAgainstTheStartFolder)
 {
     CTempDir start;
     auto process = Start({"--debug", "-I", "calendars/work.ics"}, c_Program, start.Path());
-    ASSERT_TRUE(process->WaitFor([&] { return Contains(CTempDir::ReadFile(DefaultLog()), "custom event 2003"); }));
+    ASSERT_TRUE(process->WaitFor([&] { return Contains(CTempDir::ReadFile(DefaultLog()), "custom event 2003"); }))
+        << CTempDir::ReadFile(DefaultLog());
     process->Terminate();
     EXPECT_EQ(0, process->Wait());
     const std::string expected =
@@ -439,15 +465,9 @@ TEST_F(ProgramTest, MissingLayoutFileShowsTheResourceErrorAndEnds)
     const wxString folder = MakeProgramFolder("about.xrs");
     ASSERT_FALSE(folder.empty());
     auto process = Start({"--debug"}, (folder + "/toskavelin").ToStdString());
-    // The box is the program's only visible window. The search is repeated: windows of other
-    // tests that vanish while it runs make one search fail.
-    const wxString ids = m_Output.File("window.txt");
-    const wxString search = wxString::Format("xdotool search --onlyvisible --pid %i > %s 2>/dev/null",
-                                             static_cast<int>(process->Pid()), ids);
-    ASSERT_TRUE(process->WaitFor(
-        [&] { return std::system(search.utf8_str()) == 0 && !CTempDir::ReadFile(ids).empty(); }))
-        << process->Output();
-    const std::string window = Lines(CTempDir::ReadFile(ids)).at(0);
+    // The box is the program's only visible window.
+    const std::string window = WindowOf(*process);
+    ASSERT_FALSE(window.empty()) << process->Output();
     // Give the box a moment to draw, then keep a picture of it beside the build's test output.
     wxMilliSleep(500);
     const wxString shots = TOSKAVELIN_BIN_DIR "/../test-output";
@@ -460,7 +480,7 @@ TEST_F(ProgramTest, MissingLayoutFileShowsTheResourceErrorAndEnds)
                          .utf8_str()));
     EXPECT_GT(std::atof(CTempDir::ReadFile(deviation).c_str()), 0.01) << "the box is drawn, not blank";
     // Its OK button ends the program.
-    std::system(wxString::Format("xdotool windowactivate --sync %s key --clearmodifiers Return", window).utf8_str());
+    PressReturn(window);
     EXPECT_EQ(1, process->Wait());
     const std::vector<std::string> lines = Lines(CTempDir::ReadFile(DefaultLog()));
     EXPECT_GE(LineOf(lines, "The layout resource file is missing: " + folder.ToStdString() + "/resources/about.xrs"), 0);
