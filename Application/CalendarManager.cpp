@@ -1590,9 +1590,14 @@ SortKey MakeSortKey(CalendarComponent* component)
     wxDateTime start;
     if (const OccurrenceData* data = component->occurrence.get())
     {
-        if (!data->hasStart)
-            return key;
-        start = data->start;
+        if (data->hasStart && data->start.IsValid())
+        {
+            key.hasStart = true;
+            key.recurring = data->recurring;
+            key.moment = data->start.GetValue();
+            key.minuteOfDay = data->minuteOfDay;
+        }
+        return key;
     }
     else
     {
@@ -1762,6 +1767,12 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     data->hasStart = component && !icaltime_is_null_time(icalcomponent_get_dtstart(component));
     if (data->task && !data->start.IsValid())
         data->start = data->end;
+    data->recurring = IsRecurring(component);
+    if (data->start.IsValid())
+    {
+        const wxDateTime::Tm tm = data->start.GetTm();
+        data->minuteOfDay = tm.hour * 60 + tm.min;
+    }
     icalrecurrencetype rule;
     if (GetRule(component, rule))
     {

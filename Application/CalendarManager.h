@@ -84,6 +84,8 @@ struct OccurrenceData
     bool allDay = false;
     bool task = false;
     bool hasStart = false;     // DTSTART is there (the order of a day needs it)
+    bool recurring = false;    // has an RRULE property (CCalendarManager::IsRecurring)
+    int minuteOfDay = 0;       // hour * 60 + minute of the local start
     std::unique_ptr<icalrecurrencetype> rule;   // the RRULE with an interval of at least 1
     std::vector<int> exceptionDays;             // local dates of the EXDATEs (year*10000+month*100+day), sorted
     wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
