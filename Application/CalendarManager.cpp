@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include <libical/ical.h>
 
@@ -518,56 +517,12 @@ namespace
 {
 const char* const c_ReadOnlyProperty = "X-TOSKAVELIN-READONLY";
 
-// A property's value as iCalendar text; empty when there is none.
+// The text of the first property of the kind; empty when there is none.
 wxString PropertyText(icalcomponent* component, icalproperty_kind kind)
 {
-    icalproperty* property = icalcomponent_get_first_property(component, kind);
-    if (!property)
-        return wxString();
-    const char* text = icalproperty_get_value_as_string(property);
-    return text ? wxString::FromUTF8(text) : wxString();
-}
-
-// The UID as iCalendar text; empty when there is none.
-wxString Uid(icalcomponent* component)
-{
-    return PropertyText(component, ICAL_UID_PROPERTY);
-}
-
-// The value of the first X- property with that exact name; empty when there is none.
-wxString XProperty(icalcomponent* component, const char* name)
-{
-    for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_X_PROPERTY); property;
-         property = icalcomponent_get_next_property(component, ICAL_X_PROPERTY))
-    {
-        const char* propertyName = icalproperty_get_x_name(property);
-        if (propertyName && strcmp(propertyName, name) == 0)
-        {
-            const char* value = icalproperty_get_x(property);
-            return value ? wxString::FromUTF8(value) : wxString();
-        }
-    }
-    return wxString();
-}
-
-// Leaves exactly one X- property of that name, with the value.
-void SetXProperty(icalcomponent* component, const char* name, const wxString& value)
-{
-    icalproperty* property = icalcomponent_get_first_property(component, ICAL_X_PROPERTY);
-    while (property)
-    {
-        icalproperty* next = icalcomponent_get_next_property(component, ICAL_X_PROPERTY);
-        const char* propertyName = icalproperty_get_x_name(property);
-        if (propertyName && strcmp(propertyName, name) == 0)
-        {
-            icalcomponent_remove_property(component, property);
-            icalproperty_free(property);
-        }
-        property = next;
-    }
-    property = icalproperty_new_x(value.utf8_str());
-    icalproperty_set_x_name(property, name);
-    icalcomponent_add_property(component, property);
+    wxString text;
+    CUtil::GetProperty(component, kind, text);
+    return text;
 }
 
 bool Contains(const CHandlerArray& handlers, const CCalendarHandler* handler)
@@ -591,7 +546,7 @@ icaltimetype ModificationTime(icalcomponent* component)
 // alarms; its alarm target and last occurrence stay until the flush recomputes them.
 void TakeOver(CalendarComponent* existing, CalendarComponent* added)
 {
-    if (existing->component != added->component)
+    if (existing->component && existing->component != added->component)
         icalcomponent_free(existing->component);
     existing->component = added->component;
     added->component = nullptr;
@@ -604,7 +559,7 @@ void TakeOver(CalendarComponent* existing, CalendarComponent* added)
 
 void LogAddedComponent(icalcomponent* component)
 {
-    CLog::DebugArgs("AddComponent: \"%s\"", PropertyText(component, ICAL_SUMMARY_PROPERTY).Left(10));
+    CLog::DebugArgs("AddComponent: \"%s\"", CUtil::GetBriefText(component, false, true).Left(10));
     CLog::DateTime(LOG_DEBUG, "AddComponent: Start:", icalcomponent_get_dtstart(component));
     if (icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT)
         CLog::DateTime(LOG_DEBUG, "AddComponent: End:", icalcomponent_get_dtend(component));
@@ -663,7 +618,7 @@ bool CCalendarManager::AddComponent(icalcomponent* pIcalComponent, const CHandle
     NormalizeComponent(record.get());
     record->endTime = CalculateEndTime(pIcalComponent, CTimeConverter::FindTimeZone(record.get()));
 
-    const wxString uid = Uid(pIcalComponent);
+    const wxString uid = CUtil::GetGUID(pIcalComponent);
     if (uid.empty())
     {
         CLog::Warning("The item doesn't have any UID.");
@@ -759,8 +714,8 @@ void CCalendarManager::NormalizeComponent(CalendarComponent* pComponent)
     if (!icalcomponent_get_first_property(component, ICAL_SUMMARY_PROPERTY) &&
         !icalcomponent_get_first_property(component, ICAL_DESCRIPTION_PROPERTY))
     {
-        const wxString first = XProperty(component, "X-FIRST-NAME");
-        const wxString last = XProperty(component, "X-LAST-NAME");
+        const wxString first = CUtil::GetXProperty(component, "X-FIRST-NAME");
+        const wxString last = CUtil::GetXProperty(component, "X-LAST-NAME");
         if (!first.empty() || !last.empty())
         {
             wxString summary = first + " " + last;
@@ -787,7 +742,7 @@ bool CCalendarManager::HandleRecurrenceId(icalcomponent* pIcalComponent)
         return true;
     wxString masterUid = PropertyText(pIcalComponent, ICAL_RELATEDTO_PROPERTY);
     if (masterUid.empty())
-        masterUid = Uid(pIcalComponent);
+        masterUid = CUtil::GetGUID(pIcalComponent);
     const char* ridText = icalproperty_get_value_as_string(recurrenceId);
     const wxString rid = ridText ? wxString::FromUTF8(ridText) : wxString();
     CLog::DebugArgs("Created an exception for event \"%s\" on %hs", masterUid, rid);
@@ -802,7 +757,7 @@ bool CCalendarManager::HandleRecurrenceId(icalcomponent* pIcalComponent)
         return true;
     }
 
-    SetXProperty(pIcalComponent, c_ReadOnlyProperty, "1");
+    CUtil::SetXProperty(pIcalComponent, c_ReadOnlyProperty, "1");
     while (icalproperty* rrule = icalcomponent_get_first_property(pIcalComponent, ICAL_RRULE_PROPERTY))
     {
         icalcomponent_remove_property(pIcalComponent, rrule);
@@ -826,7 +781,7 @@ bool CCalendarManager::HandleRecurrenceId(icalcomponent* pIcalComponent)
 
 void CCalendarManager::AddException(icalcomponent* pMaster, icalproperty* pRecurrenceId)
 {
-    SetXProperty(pMaster, c_ReadOnlyProperty, "1");
+    CUtil::SetXProperty(pMaster, c_ReadOnlyProperty, "1");
     const icaltimetype date = icalproperty_get_recurrenceid(pRecurrenceId);
     for (icalproperty* exdate = icalcomponent_get_first_property(pMaster, ICAL_EXDATE_PROPERTY); exdate;
          exdate = icalcomponent_get_next_property(pMaster, ICAL_EXDATE_PROPERTY))
@@ -871,7 +826,7 @@ bool CCalendarManager::MergeComponent(CalendarComponent* pOriginalComponent, Cal
     bool bResult = true;
     if (CLog::IsEnabled(LOG_DEBUG))
     {
-        CLog::DebugArgs("Merging component %s \"%s\"", Uid(pOriginalComponent->component),
+        CLog::DebugArgs("Merging component %s \"%s\"", CUtil::GetGUID(pOriginalComponent->component),
                         PropertyText(pAddedComponent->component, ICAL_SUMMARY_PROPERTY).Left(10));
     }
 
