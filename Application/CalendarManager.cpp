@@ -1895,7 +1895,7 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
     pComponent->movedStart = occurrence;
     if (!occurrence.IsValid())
     {
-        CLog::ErrorArgs("Invalid recurrence in component %s", Uid(pComponent->component));
+        CLog::ErrorArgs("Invalid recurrence in component %s", CUtil::GetGUID(pComponent->component));
         return false;
     }
     if (!(dtGetEnd > occurrence))
