@@ -1045,6 +1045,7 @@ void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
                     ++it;
                     continue;
                 }
+                icaltimezone* zoneBefore = CTimeConverter::FindTimeZone(record);
                 handlers.erase(std::remove(handlers.begin(), handlers.end(), handler), handlers.end());
                 if (handlers.empty())
                 {
@@ -1054,9 +1055,7 @@ void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
                 }
                 else
                 {
-                    // Its display zone may have been that calendar's.
-                    if (record->occurrence)
-                        record->occurrence = MakeOccurrenceData(record);
+                    RefileComponent(record, zoneBefore);
                     ++it;
                 }
             }
@@ -1138,6 +1137,7 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
             }
             target = stored->second;
             const CHandlerArray before = target->handlers;
+            icaltimezone* zoneBefore = CTimeConverter::FindTimeZone(target);
             for (CCalendarHandler* handler : before)
             {
                 if (!Contains(record->handlers, handler))
@@ -1145,6 +1145,7 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
             }
             target->handlers = record->handlers;
             FreeComponent(record);
+            RefileComponent(target, zoneBefore);
             target->flags = ADD_WRITE;
             changed = true;
         }
@@ -1155,6 +1156,7 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
                 std::find(m_SortedTodos.begin(), m_SortedTodos.end(), target) == m_SortedTodos.end())
                 CLog::WarningArgs("Todo item %s was not found from the sorted array!", uid);
             RemoveComponentFromManager(target);
+            const size_t handlersBefore = target->handlers.size();
             CHandlerArray removed;
             changed |= MergeComponent(target, record, removed);   // consumes the staged record
             for (CCalendarHandler* handler : removed)
@@ -1165,6 +1167,9 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
             // The staged flags decide what happens next even when the stored copy was kept:
             // a copy to more calendars (ADD_WRITE) is written to all of them.
             target->flags = flags;
+            // The merge may have joined a calendar that comes with a time zone.
+            if (!removed.empty() || target->handlers.size() != handlersBefore)
+                target->endTime = CalculateEndTime(target->component, CTimeConverter::FindTimeZone(target));
             FileComponent(target);
         }
         else
@@ -1219,6 +1224,23 @@ void CCalendarManager::FileComponent(CalendarComponent* pComponent)
     AddToDayIndex(pComponent, startIndex, endIndex);
 }
 
+void CCalendarManager::RefileComponent(CalendarComponent* pComponent, icaltimezone* zoneBefore)
+{
+    icaltimezone* zone = CTimeConverter::FindTimeZone(pComponent);
+    if (zone == zoneBefore)
+        return;
+    pComponent->endTime = CalculateEndTime(pComponent->component, zone);
+    if (IsEvent(pComponent->component))
+    {
+        RemoveComponentFromManager(pComponent);
+        FileComponent(pComponent);
+    }
+    else
+    {
+        pComponent->occurrence = MakeOccurrenceData(pComponent);   // a task keeps its place in the list
+    }
+}
+
 void CCalendarManager::AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches)
 {
     for (CCalendarHandler* handler : pTarget->handlers)
@@ -1241,6 +1263,7 @@ bool CCalendarManager::DeleteComponent(const wxString& strGUID, CCalendarHandler
         return false;
     CalendarComponent* record = stored->second;
     CHandlerArray& handlers = record->handlers;
+    icaltimezone* zoneBefore = pHandler ? CTimeConverter::FindTimeZone(record) : nullptr;
     for (size_t i = 0; i < handlers.size(); ++i)
     {
         CCalendarHandler* handler = handlers[i];
@@ -1269,6 +1292,10 @@ bool CCalendarManager::DeleteComponent(const wxString& strGUID, CCalendarHandler
         }
         ClearSnoozeTime(uid);
         RemoveAlarmFromWindow(uid);
+    }
+    else if (pHandler)
+    {
+        RefileComponent(record, zoneBefore);
     }
     return true;
 }

@@ -380,6 +380,10 @@ private:
     // list, and takes its occurrence data.
     void FileComponent(CalendarComponent* pComponent);
     static void FillDaySieve(OccurrenceData& data, icalcomponent* component);
+    // After a stored item's calendar list changed: when its display zone (that of the first of
+    // its calendars with a time zone) is no longer zoneBefore, its series end, occurrence data
+    // and day buckets follow the new zone.
+    void RefileComponent(CalendarComponent* pComponent, icaltimezone* zoneBefore);
     // Appends a copy of the target's data to the batch of each of its writable calendars.
     static void AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches);
     // The changes of a flush that belong to the alarms and the windows; see the .cpp.
