@@ -1730,13 +1730,8 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
         }
     }
 
-    if (array.size() - before > 1)
-    {
-        // Only what this query added is sorted; what the caller had stays where it was.
-        CComponentArray added(array.begin() + static_cast<std::ptrdiff_t>(before), array.end());
-        SortComponents(added);
-        std::copy(added.begin(), added.end(), array.begin() + static_cast<std::ptrdiff_t>(before));
-    }
+    if (array.size() > before)
+        SortComponents(array);
     return !array.empty();
 }
 
@@ -1841,6 +1836,10 @@ void CCalendarManager::FillDaySieve(OccurrenceData& data, icalcomponent* compone
                 return;
             data.weekdays |= static_cast<unsigned char>(1u << found.GetWeekDay());
         }
+        // The days looked at are those of the week that whole intervals of weeks from the
+        // start lead to; a week between gets none.
+        if (rule.interval > 1)
+            data.weekStep = rule.interval;
         data.sieve = true;
         break;
     }
@@ -1884,7 +1883,11 @@ bool CCalendarManager::PassesDaySieve(const OccurrenceData& data, int weekday, i
         return true;
     if (!(data.weekdays & (1u << weekday)) || !(data.monthDays & (1u << monthDay)))
         return false;
-    return data.dailyStep <= 0 || dayNumber < data.startDay || (dayNumber - data.startDay) % data.dailyStep == 0;
+    if (dayNumber < data.startDay)
+        return true;
+    if (data.weekStep > 1 && ((dayNumber - data.startDay) / 7) % data.weekStep != 0)
+        return false;
+    return data.dailyStep <= 0 || (dayNumber - data.startDay) % data.dailyStep == 0;
 }
 
 bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,

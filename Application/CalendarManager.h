@@ -99,6 +99,7 @@ struct OccurrenceData
     unsigned char weekdays = 0x7F;   // bit n: weekday n (0 = Sunday)
     unsigned int monthDays = ~0u;    // bit n: day n of a month
     int dailyStep = 0;               // a daily series: every dailyStep days from startDay
+    int weekStep = 0;                // a weekly series: in every weekStep-th week from startDay
     int startDay = 0;                // local date of the start as a day number (CUtil::GetTruncatedJDN)
 };
 
