@@ -49,6 +49,7 @@
 #include "CalendarHandlerFactory.h"
 #include "Util.h"
 
+class CAlarmManager;
 class CConfig;
 class CPluginManager;
 
@@ -297,11 +298,59 @@ public:
     void MoveToNextWeek(const wxString& strGuid) { MoveByDays(strGuid, 7); }
     void MoveByDays(const wxString& strGuid, int days);
 
-    // ---- Task status (the part the day query needs) -------------------------------------
+    // ---- Task status, sub-tasks, due and start times ------------------------------------
+    // A repeating task is done only until its next occurrence is due: COMPLETED records the
+    // due of the last completed occurrence, and the current occurrence is the first one at
+    // least a day (less one second) after it. All dates are read in the task's display zone
+    // unless a zone is passed in. GUI thread.
 
-    // The status of the item: its STATUS, COMPLETED when it has none but a COMPLETED date,
-    // 0 when it has neither.
-    static icalproperty_status GetComponentStatus(CalendarComponent* pComponent);
+    // What GetComponentStatus answers for an item with neither STATUS nor COMPLETED.
+    static constexpr icalproperty_status c_NoStatus = static_cast<icalproperty_status>(0);
+
+    // The effective status: STATUS (COMPLETED when only a COMPLETED date is there), except that
+    // a completed repeating task whose completion lies before its current due is NEEDS-ACTION.
+    // Events give their STATUS as stored.
+    [[nodiscard]] static icalproperty_status GetComponentStatus(CalendarComponent* pComponent);
+    // Writes a status into the task; the caller stages the changed copy. ICAL_STATUS_NONE
+    // removes STATUS and COMPLETED. IN-PROCESS sets PERCENT-COMPLETE to progress (0 to 100).
+    // COMPLETED on a task that does not repeat records completedDate (now when invalid); on a
+    // repeating task an invalid completedDate completes the current occurrence, a valid one
+    // every occurrence due before now (at most 100 of them).
+    static void SetComponentStatus(icalcomponent* pIcalComponent, icalproperty_status status, int progress,
+                                   wxDateTime completedDate, icaltimezone* timezone);
+    // The due of the current occurrence; invalid when the task has no due or its series finds
+    // no further occurrence.
+    [[nodiscard]] static wxDateTime CalculateDueTime(icalcomponent* pIcalComponent, icaltimezone* timezone);
+    // The start of the current occurrence: its due less the task's start-to-due span; the
+    // stored start when the task lacks a start, a due or a current due. dtGetStart is not used.
+    [[nodiscard]] static wxDateTime CalculateTaskStartTime(CalendarComponent* pComponent,
+                                                           const wxDateTime& dtGetStart);
+    // Sub-tasks: a task whose first RELATED-TO is exactly the parent's UID. The queries keep
+    // the order of the task list; recursive ones give the subtree depth first, each task at
+    // most once, so a RELATED-TO cycle ends.
+    [[nodiscard]] bool HasSubTasks(const wxString& strUID) const;
+    [[nodiscard]] CComponentArray GetSubTasks(icalcomponent* pIcalComponent, bool bRecursive) const;
+    [[nodiscard]] wxArrayString GetSubTaskGuids(const wxString& strUID, bool bRecursive) const;
+
+    // ---- Alarm times -----------------------------------------------------------------------
+    // Each stored item carries its computed alarms: one per VALARM with a TRIGGER (in component
+    // order, except those whose ACTION is NONE or an unknown value), then one per calendar with
+    // a default alarm. An alarm rings at most once per occurrence: the item's dismiss time
+    // decides which occurrence's alarm comes next. GUI thread.
+
+    // The alarm store of dismiss and snooze times (not owned). The application sets it once it
+    // has made it, and null before deleting it.
+    static void SetAlarmManager(CAlarmManager* pAlarmManager);
+    // The store set above; without one, a store without a file that reads the default settings
+    // and knows only the dismissals the items carry. Never null.
+    [[nodiscard]] static CAlarmManager* GetAlarmManager();
+    // Rebuilds the item's alarms and alarm target (the start of the occurrence of the earliest
+    // alarm; invalid when none rings). Items whose calendars all suppress alarms get none.
+    static void UpdateAlarm(CalendarComponent* pComponent);
+    // When the alarm duration seconds from an occurrence's start (a task's due) rings next:
+    // after the dismiss time, on an occurrence that is no exception; an event's alarm no earlier
+    // than HideFromAlarmAfterDays days ago. Invalid when it will not ring any more.
+    [[nodiscard]] static wxDateTime GetNextAlarmTime(CalendarComponent* pComponent, int duration);
 
     // ---- Recurrence date arithmetic -----------------------------------------------------
 
@@ -388,7 +437,6 @@ private:
     // Appends a copy of the target's data to the batch of each of its writable calendars.
     static void AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches);
     // The changes of a flush that belong to the alarms and the windows; see the .cpp.
-    void UpdateAlarm(CalendarComponent* pComponent);
     void ClearSnoozeTime(const wxString& strGUID);
     void RemoveAlarmFromWindow(const wxString& strGUID);
     void NotifyAlarmAndManagerWindows();
