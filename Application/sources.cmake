@@ -9,6 +9,9 @@ set(TOSKAVELIN_MODEL_SOURCES
 
 # Windows, skins, dialogs, control window and the application object.
 set(TOSKAVELIN_GUI_SOURCES
+    Application/IPCClient.cpp
+    Application/IPCConnection.cpp
+    Application/IPCServer.cpp
 )
 
 set(TOSKAVELIN_MAIN_SOURCES

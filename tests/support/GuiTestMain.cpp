@@ -37,9 +37,9 @@ void PumpEvents(int ms)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
-            return RUN_ALL_TESTS();   // test discovery needs no display
+    // InitGoogleTest has taken its own flags out of argv already.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();   // test discovery needs no display
 
     InstallTestAssertHandler();
     wxApp::SetInstance(new CGuiTestApp());

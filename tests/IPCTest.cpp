@@ -1,0 +1,558 @@
+// The local link between two starts of the program: a second start (ipc_send, a process of its
+// own, or a bare socket client here) hands requests to the server of this process, which turns
+// them into custom command events; only this user's processes get through.
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/ipcbase.h>
+#include <wx/snglinst.h>
+#include <wx/utils.h>
+
+#include "IPCClient.h"
+#include "IPCConnection.h"
+#include "IPCServer.h"
+#include "LogCapture.h"
+#include "TempDir.h"
+#include "TestMain.h"
+
+extern char** environ;
+
+namespace
+{
+struct Received
+{
+    int id;
+    wxString text;
+    int quiet;
+};
+
+// Stands in for the control window: records the custom command events it is sent.
+class CRecorder : public wxEvtHandler
+{
+public:
+    CRecorder() { Bind(wxEVT_CUSTOM_EVENT, &CRecorder::OnEvent, this); }
+    std::vector<Received> m_Events;
+
+private:
+    void OnEvent(wxCommandEvent& event) { m_Events.push_back({event.GetId(), event.GetString(), event.GetInt()}); }
+};
+
+// Runs the toolkit's events until done() holds, for at most timeoutMs.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        PumpEvents(10);
+    }
+    return true;
+}
+
+// Waits for a child process while this process keeps serving; its exit status, or -1.
+int WaitPumping(pid_t pid)
+{
+    int status = 0;
+    const bool ended = PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended)
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs ipc_send with the service, the topic and the requests; its exit status.
+int Send(const wxString& service, const wxString& topic, const std::vector<std::string>& requests)
+{
+    std::vector<std::string> args = {TOSKAVELIN_BIN_DIR "/ipc_send", service.ToStdString(), topic.ToStdString()};
+    args.insert(args.end(), requests.begin(), requests.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -2;
+    return WaitPumping(pid);
+}
+
+// The toolkit's IPC framing, written by hand: a message code byte, then for a connect the topic
+// as a 32-bit little-endian length and its UTF-8 bytes, for an execute the format byte, the
+// 32-bit little-endian size and the data.
+void Append32(std::string& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+std::string ConnectMessage(const std::string& topic)
+{
+    std::string out(1, '\x0A');
+    Append32(out, static_cast<uint32_t>(topic.size()));
+    return out + topic;
+}
+std::string ExecuteMessage(const std::string& data, int format)
+{
+    std::string out(1, '\x01');
+    out.push_back(static_cast<char>(format));
+    Append32(out, static_cast<uint32_t>(data.size()));
+    return out + data;
+}
+
+// A bare socket client: connects to the path and writes the messages; -errno on failure.
+int RawSend(const wxString& path, const std::string& messages)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -errno;
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.utf8_str().data(), sizeof(address.sun_path) - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+    {
+        const int error = errno;
+        close(fd);
+        return -error;
+    }
+    const bool written = write(fd, messages.data(), messages.size()) == static_cast<ssize_t>(messages.size());
+    return written ? fd : (close(fd), -EIO);
+}
+
+// The bare client in a child process that has given up root for the user "nobody"; the child's
+// exit status is the errno of its connect (0 when it got through and wrote the messages).
+int RawSendAsNobody(const wxString& path, const std::string& messages)
+{
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody)
+        return -1;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const std::string target = path.ToStdString();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        // Only system calls from here on: the child shares the parent's toolkit state.
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+            _exit(100);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, target.c_str(), sizeof(address.sun_path) - 1);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+            _exit(errno);
+        if (write(fd, messages.data(), messages.size()) != static_cast<ssize_t>(messages.size()))
+            _exit(101);
+        // Wait for the server to answer or drop the link before going.
+        char byte = 0;
+        pollfd wait = {fd, POLLIN, 0};
+        if (poll(&wait, 1, 5000) > 0)
+            (void)!read(fd, &byte, 1);
+        _exit(0);
+    }
+    return WaitPumping(pid);
+}
+
+// A socket file as a process that died leaves it: bound, then closed without removing it.
+bool LeaveStaleSocket(const wxString& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.utf8_str().data(), sizeof(address.sun_path) - 1);
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    close(fd);
+    return bound;
+}
+
+uid_t NobodyUid()
+{
+    const passwd* nobody = getpwnam("nobody");
+    return nobody ? nobody->pw_uid : 0;
+}
+
+class IPCTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(geteuid(), 0u) << "these tests switch to another user and need root";
+        m_HadRuntime = wxGetEnv("XDG_RUNTIME_DIR", &m_OldRuntime);
+        m_HadTemp = wxGetEnv("TMPDIR", &m_OldTemp);
+        chmod(m_Runtime.Path().fn_str(), 0700);
+        wxSetEnv("XDG_RUNTIME_DIR", m_Runtime.Path());
+        wxSetEnv("TMPDIR", m_Temp.Path());
+    }
+    void TearDown() override
+    {
+        m_Server.reset();
+        m_HadRuntime ? wxSetEnv("XDG_RUNTIME_DIR", m_OldRuntime) : wxUnsetEnv("XDG_RUNTIME_DIR");
+        m_HadTemp ? wxSetEnv("TMPDIR", m_OldTemp) : wxUnsetEnv("TMPDIR");
+    }
+
+    bool StartServer()
+    {
+        m_Server = std::make_unique<CIPCServer>(&m_Recorder);
+        return m_Server->Create(CIPCServer::GetServicePath());
+    }
+    wxString Service() const { return CIPCServer::GetServicePath(); }
+    bool WaitForEvents(size_t count)
+    {
+        return PumpUntil([&] { return m_Recorder.m_Events.size() >= count; });
+    }
+    bool WaitForLog(const wxString& text)
+    {
+        return PumpUntil([&] { return m_Log.Contains(text); });
+    }
+    // Lets the server read whatever is still on its way (no event expected).
+    void Settle() { PumpEvents(200); }
+    // The captured lines that contain the text, in order.
+    std::vector<wxString> LinesWith(const wxString& text)
+    {
+        std::vector<wxString> found;
+        for (const wxString& line : m_Log.Lines())
+            if (line.Contains(text))
+                found.push_back(line);
+        return found;
+    }
+
+    CTempDir m_Runtime;
+    CTempDir m_Temp;
+    CLogCapture m_Log;
+    CRecorder m_Recorder;
+    std::unique_ptr<CIPCServer> m_Server;
+    bool m_HadRuntime = false, m_HadTemp = false;
+    wxString m_OldRuntime, m_OldTemp;
+};
+
+mode_t ModeOf(const wxString& path)
+{
+    struct stat status = {};
+    lstat(path.fn_str(), &status);
+    return status.st_mode;
+}
+}   // namespace
+
+TEST_F(IPCTest, SocketIsPrivateInTheRuntimeFolder)
+{
+    ASSERT_TRUE(StartServer());
+    EXPECT_EQ(Service(), m_Runtime.File("qx-ipc"));
+    EXPECT_TRUE(S_ISSOCK(ModeOf(Service())));
+    EXPECT_EQ(ModeOf(Service()) & 07777, 0600u);
+    EXPECT_EQ(ModeOf(m_Runtime.Path()) & 07777, 0700u);
+}
+
+TEST_F(IPCTest, WithoutARuntimeFolderThePrivateFolderIsMadeInTheTemporaryFolder)
+{
+    wxUnsetEnv("XDG_RUNTIME_DIR");
+    const wxString folder = m_Temp.File(wxString::Format("furmxrccyz1-%lu", (unsigned long)geteuid()));
+    EXPECT_EQ(Service(), folder + "/qx-ipc");
+    ASSERT_TRUE(StartServer());
+    EXPECT_EQ(ModeOf(folder) & 07777, 0700u);
+    EXPECT_TRUE(S_ISDIR(ModeOf(folder)));
+    EXPECT_EQ(ModeOf(Service()) & 07777, 0600u);
+    EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"a lunch"}), 0);
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Recorder.m_Events[0].id, 2006);
+}
+
+TEST_F(IPCTest, RuntimeFolderOthersMayEnterIsNotUsed)
+{
+    chmod(m_Runtime.Path().fn_str(), 0755);
+    EXPECT_TRUE(Service().StartsWith(m_Temp.Path())) << Service();
+}
+
+// A folder in the shared temporary folder that is not this user's private folder is never
+// used: no server listens there and no client connects there.
+TEST_F(IPCTest, UnsafeTemporaryFolderIsRefused)
+{
+    wxUnsetEnv("XDG_RUNTIME_DIR");
+    const wxString folder = m_Temp.File(wxString::Format("furmxrccyz1-%lu", (unsigned long)geteuid()));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"open to others", [&] { mkdir(folder.fn_str(), 0700); chmod(folder.fn_str(), 0777); }},
+        {"owned by another user", [&] { mkdir(folder.fn_str(), 0700); (void)!chown(folder.fn_str(), NobodyUid(), 0); }},
+        {"a link to a private folder", [&] { (void)!symlink(m_Runtime.Path().fn_str(), folder.fn_str()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+        remove(folder.fn_str());
+        c.make();
+        m_Log.Clear();
+        EXPECT_FALSE(StartServer());
+        EXPECT_TRUE(m_Log.Contains("is not a private folder of this user")) << m_Log.All();
+        EXPECT_FALSE(CIPCServer::CheckSocket(Service()));
+    }
+    remove(folder.fn_str());
+}
+
+TEST_F(IPCTest, QuietImportQueuesTheInstallEventWithItsPath)
+{
+    ASSERT_TRUE(StartServer());
+    const wxString file = m_Temp.File("work.ics");
+    EXPECT_EQ(Send(Service(), "Furmxrccyz1", {("qI" + file).ToStdString(), ("I" + file).ToStdString()}), 0);
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_TRUE(m_Log.Contains("Executing: qI" + file));
+    EXPECT_EQ(m_Recorder.m_Events[0].id, 2003);
+    EXPECT_EQ(m_Recorder.m_Events[0].text, file);
+    EXPECT_EQ(m_Recorder.m_Events[0].quiet, 1);
+    EXPECT_EQ(m_Recorder.m_Events[1].id, 2003);
+    EXPECT_EQ(m_Recorder.m_Events[1].quiet, 0);
+}
+
+TEST_F(IPCTest, RequestsAreHandledInTheOrderSent)
+{
+    ASSERT_TRUE(StartServer());
+    EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"i/skins/a.zip", "eShow()", "aLunch äö 12:00"}), 0);
+    ASSERT_TRUE(WaitForEvents(2));
+    ASSERT_TRUE(WaitForLog("Executing: aLunch"));
+    const std::vector<wxString> executed = LinesWith("Executing: ");
+    ASSERT_EQ(executed.size(), 3u);
+    EXPECT_TRUE(executed[0].EndsWith("Executing: i/skins/a.zip"));
+    EXPECT_TRUE(executed[1].EndsWith("Executing: eShow()"));
+    EXPECT_TRUE(executed[2].EndsWith(wxString::FromUTF8("Executing: aLunch äö 12:00")));
+    ASSERT_EQ(m_Recorder.m_Events.size(), 2u);
+    EXPECT_EQ(m_Recorder.m_Events[0].id, 2003);
+    EXPECT_EQ(m_Recorder.m_Events[0].text, "/skins/a.zip");
+    EXPECT_EQ(m_Recorder.m_Events[1].id, 2006);
+    EXPECT_EQ(m_Recorder.m_Events[1].text, wxString::FromUTF8("Lunch äö 12:00"));
+}
+
+TEST_F(IPCTest, UnknownOrEmptyCommandIsLoggedAndQueuesNothing)
+{
+    ASSERT_TRUE(StartServer());
+    EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"q", "x1", "qz", ""}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return LinesWith("Executing: ").size() == 4; }));
+    Settle();
+    const std::vector<wxString> unknown = LinesWith("Unknown data from the client: ");
+    ASSERT_EQ(unknown.size(), 3u) << m_Log.All();
+    EXPECT_TRUE(unknown[0].EndsWith("ERROR: Unknown data from the client: "));
+    EXPECT_TRUE(unknown[1].EndsWith("ERROR: Unknown data from the client: x1"));
+    EXPECT_TRUE(unknown[2].EndsWith("ERROR: Unknown data from the client: z"));
+    EXPECT_TRUE(m_Recorder.m_Events.empty());
+}
+
+TEST_F(IPCTest, TopicMustMatchExactly)
+{
+    ASSERT_TRUE(StartServer());
+    for (const char* topic : {"furmxrccyz1", "FURMXRCCYZ1", "Furmxrccyz", ""})
+    {
+        SCOPED_TRACE(topic);
+        EXPECT_EQ(Send(Service(), topic, {"a refused"}), 3);
+        EXPECT_TRUE(m_Log.Contains(wxString::Format("CIPCServer::OnAcceptConnection(\"%s\")", topic)));
+    }
+    Settle();
+    EXPECT_EQ(m_Log.Count("Executing: "), 0);
+    EXPECT_TRUE(m_Recorder.m_Events.empty());
+}
+
+TEST_F(IPCTest, NoServerMeansNoConnection)
+{
+    EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"a nobody listens"}), 3);
+    ASSERT_TRUE(LeaveStaleSocket(Service()));
+    EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"a nobody listens"}), 3);
+}
+
+// A socket or file left behind by an instance that ended does not keep the server from starting.
+TEST_F(IPCTest, StaleSocketFileIsReplaced)
+{
+    ASSERT_TRUE(LeaveStaleSocket(Service()));
+    ASSERT_TRUE(StartServer());
+    EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"a after a crash"}), 0);
+    ASSERT_TRUE(WaitForEvents(1));
+
+    m_Server.reset();
+    EXPECT_FALSE(wxFileExists(Service()));
+    ASSERT_TRUE(CTempDir::WriteFile(Service(), "left over"));
+    EXPECT_TRUE(StartServer());
+    EXPECT_TRUE(S_ISSOCK(ModeOf(Service())));
+}
+
+// With "-m" a later instance takes over the socket path; when the earlier one ends it leaves the
+// later one's socket in place.
+TEST_F(IPCTest, EndingEarlierServerKeepsTheLaterSocket)
+{
+    CRecorder later;
+    ASSERT_TRUE(StartServer());
+    auto second = std::make_unique<CIPCServer>(&later);
+    ASSERT_TRUE(second->Create(Service()));
+    m_Server.reset();
+    EXPECT_TRUE(S_ISSOCK(ModeOf(Service())));
+    EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"a to the later one"}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !later.m_Events.empty(); }));
+    second.reset();
+    EXPECT_FALSE(wxFileExists(Service()));
+}
+
+TEST_F(IPCTest, ManySecondStartsAreAllServed)
+{
+    ASSERT_TRUE(StartServer());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Send(Service(), "Furmxrccyz1", {wxString::Format("a%i", i).ToStdString()}), 0);
+    ASSERT_TRUE(WaitForEvents(5));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(m_Recorder.m_Events[i].text, wxString::Format("%i", i));
+    m_Server->Disconnect();
+    EXPECT_TRUE(m_Log.Contains("CIPCServer::Disconnect()"));
+}
+
+// The formats a request may come in, sent by a bare client in the toolkit's framing.
+TEST_F(IPCTest, RequestFormats)
+{
+    ASSERT_TRUE(StartServer());
+    const std::string utf8 = wxString::FromUTF8("qaTyö").ToStdString(wxConvUTF8);
+    // The same text in UTF-16 and UTF-32, little-endian, each with its terminating NUL.
+    std::string utf16, utf32;
+    for (char32_t c : std::u32string(U"qaTy\u00F6") + U'\0')
+    {
+        utf16 += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        utf32 += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8), 0, 0};
+    }
+    struct Case
+    {
+        const char* name;
+        std::string data;
+        int format;
+        bool queued;
+    } cases[] = {
+        {"UTF-8 with its NUL", utf8 + std::string(1, '\0'), wxIPC_UTF8TEXT, true},
+        {"UTF-8 without a NUL", utf8, wxIPC_UTF8TEXT, true},
+        {"UTF-16", utf16, wxIPC_UTF16TEXT, true},
+        {"UTF-32", utf32, wxIPC_UTF32TEXT, true},
+        {"8-bit text", "qaplain", wxIPC_TEXT, false},
+        {"private data", "qaplain", wxIPC_PRIVATE, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Recorder.m_Events.clear();
+        m_Log.Clear();
+        const int fd = RawSend(Service(), ConnectMessage("Furmxrccyz1") + ExecuteMessage(c.data, c.format));
+        ASSERT_GE(fd, 0);
+        if (c.queued)
+        {
+            ASSERT_TRUE(WaitForEvents(1)) << m_Log.All();
+            EXPECT_EQ(m_Recorder.m_Events[0].id, 2006);
+            EXPECT_EQ(m_Recorder.m_Events[0].text, wxString::FromUTF8("Työ"));
+            EXPECT_EQ(m_Recorder.m_Events[0].quiet, 1);
+        }
+        else
+        {
+            EXPECT_TRUE(WaitForLog(wxString::Format("WARNING: The IPC format is unknown: %i", c.format)));
+            EXPECT_TRUE(m_Recorder.m_Events.empty());
+        }
+        close(fd);
+    }
+}
+
+// Another user cannot hand over a command: the folder keeps it out, and where the folder has been
+// opened up the server still refuses the peer by its credentials.
+TEST_F(IPCTest, AnotherUserCannotDeliverACommand)
+{
+    ASSERT_NE(NobodyUid(), 0u);
+    ASSERT_TRUE(StartServer());
+    const std::string request = ConnectMessage("Furmxrccyz1") + ExecuteMessage(std::string("qaintruder\0", 11), 17);
+
+    const wxString service = Service();
+    EXPECT_EQ(RawSendAsNobody(service, request), EACCES);
+
+    chmod(m_Runtime.Path().fn_str(), 0777);
+    chmod(service.fn_str(), 0666);
+    EXPECT_EQ(RawSendAsNobody(service, request), 0);
+    EXPECT_TRUE(WaitForLog("refused a request from a process of another user"));
+    Settle();
+    EXPECT_FALSE(m_Log.Contains("Executing: "));
+    EXPECT_TRUE(m_Recorder.m_Events.empty());
+
+    // The same bytes from this user get through, so the refusal above is the peer check.
+    const int fd = RawSend(service, request);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(WaitForEvents(1));
+    close(fd);
+}
+
+// A client hands nothing to a socket that another user owns, even in this user's folder.
+TEST_F(IPCTest, ClientRefusesASocketOwnedBySomeoneElse)
+{
+    ASSERT_TRUE(StartServer());
+    ASSERT_EQ(chown(Service().fn_str(), NobodyUid(), 0), 0);
+    EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"a to a stranger"}), 3);
+    Settle();
+    EXPECT_TRUE(m_Recorder.m_Events.empty());
+    EXPECT_FALSE(m_Log.Contains("CIPCServer::OnAcceptConnection"));
+    EXPECT_FALSE(CIPCServer::CheckSocket(Service()));
+
+    // A plain file is not a socket either.
+    m_Server.reset();
+    ASSERT_TRUE(CTempDir::WriteFile(Service(), ""));
+    EXPECT_FALSE(CIPCServer::CheckSocket(Service()));
+}
+
+TEST_F(IPCTest, LockNameAndFileFollowTheUserAndTheTemporaryFolder)
+{
+    EXPECT_EQ(CIPCServer::GetLockName(), "Furmxrccyz1-" + wxGetUserId());
+    EXPECT_EQ(CIPCServer::GetLockFile(), m_Temp.Path() + "/Furmxrccyz1-" + wxGetUserId());
+}
+
+// The lock taken by another process is found taken; a lock file whose process has ended is free.
+TEST_F(IPCTest, SingleInstanceLock)
+{
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t holder = fork();
+    if (holder == 0)
+    {
+        wxSingleInstanceChecker* checker = CIPCServer::CreateInstanceChecker();
+        const char state = checker->IsAnotherRunning() ? 'n' : 'y';
+        (void)!write(ready[1], &state, 1);
+        char byte;
+        (void)!read(release[0], &byte, 1);
+        _exit(0);   // the lock file stays: this process ends without releasing it, as after a crash
+    }
+    char state = 0;
+    ASSERT_EQ(read(ready[0], &state, 1), 1);
+    EXPECT_EQ(state, 'y');
+    {
+        std::unique_ptr<wxSingleInstanceChecker> second(CIPCServer::CreateInstanceChecker());
+        EXPECT_TRUE(second->IsAnotherRunning());
+    }
+    EXPECT_TRUE(wxFileExists(CIPCServer::GetLockFile()));
+    (void)!write(release[1], "x", 1);
+    int status = 0;
+    waitpid(holder, &status, 0);
+    EXPECT_TRUE(wxFileExists(CIPCServer::GetLockFile()));
+
+    std::unique_ptr<wxSingleInstanceChecker> after(CIPCServer::CreateInstanceChecker());
+    EXPECT_FALSE(after->IsAnotherRunning());
+    after.reset();
+    EXPECT_FALSE(wxFileExists(CIPCServer::GetLockFile()));
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        close(fd);
+}
