@@ -114,4 +114,5 @@ void CIPCConnection::Queue(int id, const wxString& text, bool quiet)
     event->SetString(text.Clone());   // the event may be handled after this text is gone
     event->SetInt(quiet ? 1 : 0);
     wxQueueEvent(m_Target, event);
+    CLog::DebugArgs("CIPCConnection: queued event %i with \"%s\" and integer %i", id, text, quiet ? 1 : 0);
 }

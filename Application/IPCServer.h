@@ -33,8 +33,8 @@ public:
 
     // The IPC topic.
     static wxString GetTopic();
-    // The socket path of this user: "qx-ipc" in the socket folder; empty when no folder that
-    // only this user can enter is available.
+    // The socket path of this user: "qx-ipc" in the socket folder. Create and the client check
+    // the folder before they use it.
     static wxString GetServicePath();
     // The folder of the socket: $XDG_RUNTIME_DIR when it is this user's private folder, else
     // "furmxrccyz1-<uid>" in the temporary folder.
