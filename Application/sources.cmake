@@ -9,6 +9,7 @@ set(TOSKAVELIN_MODEL_SOURCES
 
 # Windows, skins, dialogs, control window and the application object.
 set(TOSKAVELIN_GUI_SOURCES
+    Application/DialogMessage.cpp
     Application/IPCClient.cpp
     Application/IPCConnection.cpp
     Application/IPCServer.cpp
