@@ -2,7 +2,10 @@
 
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
+    Application/CalendarHandler.cpp
     Application/Clock.cpp
+    Application/Config.cpp
+    Application/ConfigBase.cpp
     Application/Log.cpp
     Application/Util.cpp
 )

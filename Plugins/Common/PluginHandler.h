@@ -1,0 +1,138 @@
+#pragma once
+// CPluginHandler: the calendar handler of every source that owns a sync thread. Read, Write and
+// Remove (GUI thread) never wait for a file or a server: each request becomes an AsyncOperation
+// holding its own deep copies of the components, appended to the online queue that the sync
+// thread works off and, when the source keeps an offline copy, to the offline queue that
+// updates that copy at once.
+//
+// On the online queue a request for exactly one component replaces the first queued
+// single-component operation with the same UID, so a burst of edits to one item becomes one
+// upload at the position of the latest request. The offline queue keeps every request in order.
+//
+// The class also keeps the time of the last successful read, logs with the calendar's name in
+// front, and holds the iCalendar property helpers all sources use.
+//
+// Threads: the GUI thread queues requests, the sync thread takes, puts back and queues
+// operations and reads and sets the last-read time. Both queues and the last-read time are
+// touched only under m_ArrayCriticalSection; copies are made, and replaced operations freed and
+// logged, outside it.
+
+#include <deque>
+#include <memory>
+
+#include <libical/ical.h>
+#include <wx/thread.h>
+
+#include "CalendarHandler.h"
+#include "Log.h"
+
+enum ASYNC_OPERATION_TYPE
+{
+    ASYNC_OPERATION_TYPE_READ = 0,           // full read; on the offline queue: hand out the copy
+    ASYNC_OPERATION_TYPE_READ_POLL = 1,      // read started by the poll interval; online only
+    ASYNC_OPERATION_TYPE_WRITE = 2,          // store the components
+    ASYNC_OPERATION_TYPE_WRITE_SILENT = 3,   // store without telling the user of a failure; online only
+    ASYNC_OPERATION_TYPE_REMOVE = 4,         // delete the components
+};
+
+// One queued request. It owns its components and frees each one when it is deleted.
+struct AsyncOperation
+{
+    AsyncOperation(ASYNC_OPERATION_TYPE operationType, CIcalComponentArray operationComponents);
+    ~AsyncOperation();
+    AsyncOperation(const AsyncOperation&) = delete;
+    AsyncOperation& operator=(const AsyncOperation&) = delete;
+
+    ASYNC_OPERATION_TYPE type;
+    CIcalComponentArray components;
+};
+
+// Oldest first; the queue owns its operations.
+typedef std::deque<std::unique_ptr<AsyncOperation>> CAsyncOperationArray;
+
+class CPluginHandler : public CCalendarHandler
+{
+public:
+    CPluginHandler(wxConfigBase* config, const wxString& name, const wxString& plugin);
+    // Deletes every queued operation with its components. The source stops its sync thread
+    // before the handler goes.
+    ~CPluginHandler() override;
+
+    // All three queue and return true at once; the caller keeps its components.
+    // Read also makes the next read a full one (the last-read time becomes the null time).
+    bool Read() override;
+    bool Write(const CIcalComponentArray& components) override;
+    bool Remove(const CIcalComponentArray& components) override;
+
+    // Queues a new operation on the online (true) or offline queue; the components pass into
+    // the operation. A write or remove without components is dropped, a read carries none.
+    void CreateOperation(bool bOnline, ASYNC_OPERATION_TYPE type, CIcalComponentArray components);
+    // Puts an operation (ownership passes) back at the front, e.g. one that failed for lack of
+    // a connection.
+    void PrependOperation(bool bOnline, AsyncOperation* operation);
+    // The first operation, or null. With bPeek false it leaves the queue and the caller owns
+    // it. With bPeek true it stays queued and the pointer is valid only until the queue next
+    // changes: a new request for the same item may replace it from another thread.
+    [[nodiscard]] AsyncOperation* GetOperation(bool bOnline, bool bPeek);
+    int GetOperationCount(bool bOnline);
+    bool HasOperation(bool bOnline, ASYNC_OPERATION_TYPE type);
+
+    // New deep copies of every component, in order, owned by the caller. Takes no lock.
+    [[nodiscard]] static CIcalComponentArray DuplicateComponents(const CIcalComponentArray& components);
+
+    // The time of the last successful read; the null time asks the next read for everything.
+    void ResetLastReadTime();
+    void SetLastReadTime(const icaltimetype& time);
+    icaltimetype GetLastReadTime();
+
+    // Logs "name: text" through Toskavelin_Log: 1 error, 2 warning, 4 message, 8 verbose, any
+    // other value debug (the sources use 16). The text is never used as a format.
+    void Log(int level, const wxString& text) const;
+    // Formats first ("%s" a text, "%S" a narrow text), then logs as Log does. Nothing is
+    // formatted while the level is switched off.
+    template <typename... Args> void LogArgs(int level, const wxString& format, const Args&... args) const
+    {
+        if (IsLevelLogged(level))
+            Log(level, CLog::Format(format, args...));
+    }
+
+    bool KeepsOfflineFile() const { return m_KeepOfflineFile; }
+
+    // iCalendar property helpers; none keeps any state, every one accepts a null component.
+    // Whether the component carries "X-TOSKAVELIN-READONLY", whatever its value.
+    static bool IsComponentReadOnly(icalcomponent* component);
+    // Marks the component read-only ("X-TOSKAVELIN-READONLY" = "1", one property).
+    static void SetComponentAsReadOnly(icalcomponent* component);
+    // The UID as libical prints it; empty when there is none.
+    static wxString GetGuid(icalcomponent* component);
+    // UTF-8, else the local character set when UTF-8 gives nothing; null gives empty.
+    static wxString ConvertString(const char* bytes);
+    // The first X property with exactly that name (case-sensitive), or null.
+    static icalproperty* GetFirstXProperty(icalcomponent* component, const wxString& name);
+    // Removes and frees every X property with that name.
+    static void RemoveXProperty(icalcomponent* component, const wxString& name);
+    // Leaves exactly one X property with that name, holding the value.
+    static void CreateXProperty(icalcomponent* component, const wxString& name, const wxString& value);
+    // The value of the first X property with that name; empty when there is none.
+    static wxString GetXProperty(icalcomponent* component, const wxString& name);
+    // The value of the first property of that kind as libical prints it into out; false, and
+    // out untouched, when there is no such property with a value.
+    static bool GetProperty(icalcomponent* component, icalproperty_kind kind, wxString& out);
+    // Removes every property of that kind, then adds one with the value unless it is empty:
+    // a URI for ATTACH, a TEXT value for every other kind.
+    static void SetProperty(icalcomponent* component, icalproperty_kind kind, const wxString& value);
+    // Removes and frees every property of that kind.
+    static void RemoveProperty(icalcomponent* component, icalproperty_kind kind);
+
+protected:
+    bool m_KeepOfflineFile = false;   // set by the source's constructor from its own setting
+
+private:
+    static bool IsLevelLogged(int level);
+    CAsyncOperationArray& Queue(bool bOnline) { return bOnline ? m_OnlineOperationArray : m_OfflineOperationArray; }
+
+    icaltimetype m_IcalLastRead;
+    wxCriticalSection m_ArrayCriticalSection;   // guards both queues and m_IcalLastRead
+    CAsyncOperationArray m_OnlineOperationArray;    // for the sync thread
+    CAsyncOperationArray m_OfflineOperationArray;   // for the offline copy
+};
