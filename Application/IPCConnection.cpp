@@ -7,13 +7,16 @@
 #include <wx/socket.h>
 #include <wx/strconv.h>
 
+#include "Action.h"
 #include "Log.h"
+#include "Util.h"
 
 wxDEFINE_EVENT(wxEVT_CUSTOM_EVENT, wxCommandEvent);
 
 namespace
 {
 // Ids of the control window's custom command events that a request turns into.
+constexpr int c_ExecuteCommandId = 2000;
 constexpr int c_InstallCommandId = 2003;
 constexpr int c_AddCommandId = 2006;
 
@@ -90,7 +93,11 @@ bool CIPCConnection::OnExecute(const wxString& /*topic*/, const void* data, size
     if (command == wxT('i') || command == wxT('I'))
         Queue(c_InstallCommandId, value, quiet);
     else if (command == wxT('e'))
-        CLog::Debug("CUtil::ParseAction: actions are not built yet");
+    {
+        // The event owns the action; the control window deletes it after running it.
+        if (Action* action = CUtil::ParseAction(value))
+            Queue(c_ExecuteCommandId, wxString(), quiet, action);
+    }
     else if (command == wxT('a'))
         Queue(c_AddCommandId, value, quiet);
     else
@@ -103,16 +110,18 @@ bool CIPCConnection::OnDisconnect()
     return true;
 }
 
-void CIPCConnection::Queue(int id, const wxString& text, bool quiet)
+void CIPCConnection::Queue(int id, const wxString& text, bool quiet, Action* pAction)
 {
     if (!m_Target)
     {
         CLog::Debug("CIPCConnection: the control window is not built yet");
+        delete pAction;
         return;
     }
     wxCommandEvent* event = new wxCommandEvent(wxEVT_CUSTOM_EVENT, id);
     event->SetString(text.Clone());   // the event may be handled after this text is gone
     event->SetInt(quiet ? 1 : 0);
+    event->SetClientData(pAction);
     wxQueueEvent(m_Target, event);
     CLog::DebugArgs("CIPCConnection: queued event %i with \"%s\" and integer %i", id, text, quiet ? 1 : 0);
 }

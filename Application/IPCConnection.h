@@ -6,6 +6,8 @@
 #include <wx/event.h>
 #include <wx/sckipc.h>
 
+struct Action;
+
 // The program's one custom command event type; the event's id names the request.
 wxDECLARE_EVENT(wxEVT_CUSTOM_EVENT, wxCommandEvent);
 
@@ -26,7 +28,8 @@ public:
     [[nodiscard]] bool IsPeerSameUser() const;
 
 private:
-    void Queue(int id, const wxString& text, bool quiet);
+    // Queues a custom command event; it takes pAction over (the event's client data).
+    void Queue(int id, const wxString& text, bool quiet, Action* pAction = nullptr);
 
     wxEvtHandler* m_Target;   // where request events are queued; may be null
 };

@@ -2,20 +2,32 @@
 
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
+    Application/Action.cpp
     Application/CalendarHandler.cpp
+    Application/CalendarManager.cpp
+    Application/Cipher.cpp
     Application/Clock.cpp
     Application/Config.cpp
     Application/ConfigBase.cpp
     Application/Log.cpp
+    Application/MathParser.cpp
+    Application/PasswordManager.cpp
+    Application/TaskManager.cpp
+    Application/TimeConverter.cpp
     Application/Util.cpp
+    Application/base64.cpp
+    Application/md5.cpp
 )
 
 # Windows, skins, dialogs, control window and the application object.
 set(TOSKAVELIN_GUI_SOURCES
+    Application/Color.cpp
     Application/DialogMessage.cpp
     Application/IPCClient.cpp
     Application/IPCConnection.cpp
     Application/IPCServer.cpp
+    Application/ImageTools.cpp
+    Application/UtilGui.cpp
 )
 
 set(TOSKAVELIN_MAIN_SOURCES

@@ -27,6 +27,7 @@
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
+#include "Action.h"
 #include "IPCClient.h"
 #include "IPCConnection.h"
 #include "IPCServer.h"
@@ -43,6 +44,7 @@ struct Received
     int id;
     wxString text;
     int quiet;
+    wxString action;   // the function and parameters of an execute event's action
 };
 
 // Stands in for the control window: records the custom command events it is sent.
@@ -53,7 +55,15 @@ public:
     std::vector<Received> m_Events;
 
 private:
-    void OnEvent(wxCommandEvent& event) { m_Events.push_back({event.GetId(), event.GetString(), event.GetInt()}); }
+    void OnEvent(wxCommandEvent& event)
+    {
+        // Like the control window, the receiver owns an execute event's action.
+        std::unique_ptr<Action> action(static_cast<Action*>(event.GetClientData()));
+        wxString described;
+        if (action)
+            described = action->function + "(" + wxJoin(action->originalParameters, '|') + ")";
+        m_Events.push_back({event.GetId(), event.GetString(), event.GetInt(), described});
+    }
 };
 
 // Runs the toolkit's events until done() holds, for at most timeoutMs.
@@ -328,19 +338,31 @@ TEST_F(IPCTest, QuietImportQueuesTheInstallEventWithItsPath)
 TEST_F(IPCTest, RequestsAreHandledInTheOrderSent)
 {
     ASSERT_TRUE(StartServer());
-    EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"i/skins/a.zip", "eShow()", "aLunch äö 12:00"}), 0);
-    ASSERT_TRUE(WaitForEvents(2));
-    ASSERT_TRUE(WaitForLog("Executing: aLunch"));
+    EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"i/skins/a.zip", "qeShow(\"a b\", 2)", "aLunch äö 12:00"}), 0);
+    ASSERT_TRUE(WaitForEvents(3));
     const std::vector<wxString> executed = LinesWith("Executing: ");
     ASSERT_EQ(executed.size(), 3u);
     EXPECT_TRUE(executed[0].EndsWith("Executing: i/skins/a.zip"));
-    EXPECT_TRUE(executed[1].EndsWith("Executing: eShow()"));
+    EXPECT_TRUE(executed[1].EndsWith("Executing: qeShow(\"a b\", 2)"));
     EXPECT_TRUE(executed[2].EndsWith(wxString::FromUTF8("Executing: aLunch äö 12:00")));
-    ASSERT_EQ(m_Recorder.m_Events.size(), 2u);
+    ASSERT_EQ(m_Recorder.m_Events.size(), 3u);
     EXPECT_EQ(m_Recorder.m_Events[0].id, 2003);
     EXPECT_EQ(m_Recorder.m_Events[0].text, "/skins/a.zip");
-    EXPECT_EQ(m_Recorder.m_Events[1].id, 2006);
-    EXPECT_EQ(m_Recorder.m_Events[1].text, wxString::FromUTF8("Lunch äö 12:00"));
+    EXPECT_EQ(m_Recorder.m_Events[1].id, 2000);
+    EXPECT_EQ(m_Recorder.m_Events[1].action, "Show(a b|2)");
+    EXPECT_EQ(m_Recorder.m_Events[1].quiet, 1);
+    EXPECT_EQ(m_Recorder.m_Events[2].id, 2006);
+    EXPECT_EQ(m_Recorder.m_Events[2].text, wxString::FromUTF8("Lunch äö 12:00"));
+}
+
+// An execute request whose action does not parse queues nothing.
+TEST_F(IPCTest, ActionThatDoesNotParseIsDropped)
+{
+    ASSERT_TRUE(StartServer());
+    EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"eNoParentheses", "e", "a after"}), 0);
+    ASSERT_TRUE(WaitForEvents(1));
+    ASSERT_EQ(m_Recorder.m_Events.size(), 1u);
+    EXPECT_EQ(m_Recorder.m_Events[0].id, 2006);
 }
 
 TEST_F(IPCTest, UnknownOrEmptyCommandIsLoggedAndQueuesNothing)

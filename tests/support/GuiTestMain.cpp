@@ -36,9 +36,13 @@ void PumpEvents(int ms)
 
 int main(int argc, char** argv)
 {
+    // Looked for before InitGoogleTest, which removes the flags it knows from argv.
+    bool listOnly = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            listOnly = true;
     testing::InitGoogleTest(&argc, argv);
-    // InitGoogleTest has taken its own flags out of argv already.
-    if (GTEST_FLAG_GET(list_tests))
+    if (listOnly)
         return RUN_ALL_TESTS();   // test discovery needs no display
 
     InstallTestAssertHandler();
