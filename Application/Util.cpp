@@ -23,6 +23,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/regex.h>
+#include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 #include <wx/uri.h>
 #include <zlib.h>
@@ -34,6 +35,8 @@
 #include "Config.h"
 #include "Log.h"
 #include "MathParser.h"
+#include "PluginManager.h"
+#include "SupportFlags.h"
 #include "TimeConverter.h"
 #include "base64.h"
 
@@ -1450,6 +1453,11 @@ wxDateTime& CUtil::AddDays(wxDateTime& date, int iDays)
 
 // ---- Screen geometry, dialog placement and paths ----------------------------------------
 
+wxString CUtil::GetExecutablePath()
+{
+    return wxStandardPaths::Get().GetExecutablePath();
+}
+
 // ---- Seed of the stored-password encoding -----------------------------------------------
 
 namespace
@@ -1523,4 +1531,45 @@ wxMemoryBuffer CUtil::CreateRandomSeed(const wxString& settingsFolder)
     }
     seed.AppendData(bytes, c_SeedLength);
     return seed;
+}
+
+// ---- Capability flags of calendars ------------------------------------------------------
+
+int CUtil::GetHandlerEventFlags(const CCalendarHandler* pHandler)
+{
+    if (!pHandler)
+        return 0;
+    const int flags = CPluginManager::GetBuiltInEventSupportFlags(pHandler->GetPlugin());
+    return pHandler->IsReadOnly() ? flags & ~SUPPORT_WRITE : flags;
+}
+
+int CUtil::GetHandlerTaskFlags(const CCalendarHandler* pHandler)
+{
+    if (!pHandler)
+        return 0;
+    const int flags = CPluginManager::GetBuiltInTaskSupportFlags(pHandler->GetPlugin());
+    return pHandler->IsReadOnly() ? flags & ~SUPPORT_WRITE : flags;
+}
+
+int CUtil::GetHandlerFlags(const CCalendarHandler* pHandler, bool bTodo)
+{
+    return bTodo ? GetHandlerTaskFlags(pHandler) : GetHandlerEventFlags(pHandler);
+}
+
+int CUtil::GetHandlerFlags(const CalendarComponent* pComponent)
+{
+    if (!pComponent || !pComponent->component)
+        return 0;
+    const bool bTodo = icalcomponent_isa(pComponent->component) != ICAL_VEVENT_COMPONENT;
+    int flags = ~0;
+    bool contributed = false;
+    for (const CCalendarHandler* handler : pComponent->handlers)
+    {
+        if (handler && handler->IsEnabled())
+        {
+            flags &= GetHandlerFlags(handler, bTodo);
+            contributed = true;
+        }
+    }
+    return contributed ? flags : 0;
 }

@@ -3,8 +3,10 @@
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
     Application/Action.cpp
+    Application/AlarmManager.cpp
     Application/CalendarHandler.cpp
     Application/CalendarManager.cpp
+    Application/CategoryManager.cpp
     Application/Cipher.cpp
     Application/Clock.cpp
     Application/Config.cpp
@@ -12,6 +14,8 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/Log.cpp
     Application/MathParser.cpp
     Application/PasswordManager.cpp
+    Application/PluginManager.cpp
+    Application/QuickAdd.cpp
     Application/TaskManager.cpp
     Application/TimeConverter.cpp
     Application/Util.cpp
@@ -21,15 +25,25 @@ set(TOSKAVELIN_MODEL_SOURCES
 
 # Windows, skins, dialogs, control window and the application object.
 set(TOSKAVELIN_GUI_SOURCES
+    Application/API.cpp
+    Application/AppContext.cpp
+    Application/BackupHelper.cpp
     Application/Color.cpp
+    Application/ContextMenu.cpp
+    Application/ControlWindow.cpp
+    Application/DialogComponent.cpp
     Application/DialogMessage.cpp
     Application/IPCClient.cpp
     Application/IPCConnection.cpp
     Application/IPCServer.cpp
     Application/ImageTools.cpp
+    Application/SkinManager.cpp
+    Application/Toskavelin.cpp
+    Application/TrayIcon.cpp
     Application/UtilGui.cpp
+    Application/WindowManager.cpp
 )
 
 set(TOSKAVELIN_MAIN_SOURCES
-    Application/Toskavelin.cpp
+    Application/Main.cpp
 )
