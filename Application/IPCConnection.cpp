@@ -8,10 +8,9 @@
 #include <wx/strconv.h>
 
 #include "Action.h"
+#include "ControlWindow.h"
 #include "Log.h"
 #include "Util.h"
-
-wxDEFINE_EVENT(wxEVT_CUSTOM_EVENT, wxCommandEvent);
 
 namespace
 {

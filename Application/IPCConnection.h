@@ -8,9 +8,6 @@
 
 struct Action;
 
-// The program's one custom command event type; the event's id names the request.
-wxDECLARE_EVENT(wxEVT_CUSTOM_EVENT, wxCommandEvent);
-
 class CIPCConnection : public wxTCPConnection
 {
 public:

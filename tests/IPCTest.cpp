@@ -28,6 +28,7 @@
 #include <wx/utils.h>
 
 #include "Action.h"
+#include "ControlWindow.h"
 #include "IPCClient.h"
 #include "IPCConnection.h"
 #include "IPCServer.h"
