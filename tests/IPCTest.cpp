@@ -29,12 +29,14 @@
 
 #include "Action.h"
 #include "ControlWindow.h"
+#include "DialogMessage.h"
 #include "IPCClient.h"
 #include "IPCConnection.h"
 #include "IPCServer.h"
 #include "LogCapture.h"
 #include "TempDir.h"
 #include "TestMain.h"
+#include "Toskavelin.h"
 
 extern char** environ;
 
@@ -67,17 +69,29 @@ private:
     }
 };
 
-// Runs the toolkit's events until done() holds, for at most timeoutMs.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+// Looks until done() holds, for at most timeoutMs, running step() between looks.
+bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done())
     {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        PumpEvents(10);
+        step();
     }
     return true;
+}
+
+// Runs the toolkit's events until done() holds, for at most timeoutMs.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    return WaitUntil(done, [] { PumpEvents(10); }, timeoutMs);
+}
+
+// Polls without serving anything until done() holds, for at most timeoutMs.
+bool PollUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    return WaitUntil(done, [] { wxMilliSleep(20); }, timeoutMs);
 }
 
 // Waits for a child process while this process keeps serving; its exit status, or -1.
@@ -578,4 +592,241 @@ TEST_F(IPCTest, SingleInstanceLock)
     EXPECT_FALSE(wxFileExists(CIPCServer::GetLockFile()));
     for (int fd : {ready[0], ready[1], release[0], release[1]})
         close(fd);
+}
+
+// ---- The built program ---------------------------------------------------------------------
+
+namespace
+{
+const std::string c_Program = TOSKAVELIN_BIN_DIR "/toskavelin";
+
+// The program, started in a folder with its output in a file, quit with SIGTERM.
+class CProgramRun
+{
+public:
+    CProgramRun(const std::vector<std::string>& args, const wxString& folder, const wxString& output)
+    {
+        std::vector<std::string> argv = {c_Program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        for (std::string& arg : argv)
+            pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.fn_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.fn_str());
+        if (posix_spawn(&m_Pid, pointers[0], &actions, nullptr, pointers.data(), environ) != 0)
+            m_Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~CProgramRun()
+    {
+        if (m_Pid > 0 && m_Status == c_Running)
+        {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, nullptr, 0);
+        }
+    }
+    bool Ended()
+    {
+        int status = 0;
+        if (m_Status == c_Running && m_Pid > 0 && waitpid(m_Pid, &status, WNOHANG) == m_Pid)
+            m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return m_Status != c_Running;
+    }
+    // The exit status; -2 when it did not end within the time.
+    int Wait(int timeoutMs = 20000) { return PollUntil([&] { return Ended(); }, timeoutMs) ? m_Status : -2; }
+    void Kill(int signal) { kill(m_Pid, signal); }
+    pid_t Pid() const { return m_Pid; }
+
+private:
+    static constexpr int c_Running = -1;
+    pid_t m_Pid = -1;
+    int m_Status = c_Running;
+};
+
+// One instance of the program runs with its own settings folder and the debug log; further
+// starts are made beside it.
+class ProgramIPCTest : public IPCTest
+{
+protected:
+    void SetUp() override
+    {
+        IPCTest::SetUp();
+        wxMkdir(m_Home.File(".config"));
+        wxMkdir(m_Home.File("first"));   // "-c" takes a folder that exists
+        wxSetEnv("HOME", m_Home.Path());
+        m_First = Start({"--debug", "-c", m_Home.File("first").ToStdString()});
+        ASSERT_TRUE(PollUntil([&] { return FirstLog().find("DEBUG: Start-up completed") != std::string::npos; }))
+            << FirstLog();
+        ASSERT_NE(FirstLog().find("CIPCServer: listening on " + Service().ToStdString()), std::string::npos);
+    }
+    void TearDown() override
+    {
+        if (m_First)
+        {
+            m_First->Kill(SIGTERM);
+            EXPECT_EQ(m_First->Wait(), 0);
+        }
+        IPCTest::TearDown();
+    }
+
+    std::unique_ptr<CProgramRun> Start(const std::vector<std::string>& args)
+    {
+        return std::make_unique<CProgramRun>(args, m_Home.Path(),
+                                             m_Home.File(wxString::Format("output%i.txt", m_Runs++)));
+    }
+    std::string FirstLog() const { return CTempDir::ReadFile(m_Home.File("first/furmxrccyz1.log")); }
+    bool FirstLogHas(const std::string& text)
+    {
+        return PollUntil([&] { return FirstLog().find(text) != std::string::npos; });
+    }
+    // The lines of the first instance's log that hold the text, in order.
+    std::vector<std::string> FirstLogLines(const std::string& text) const
+    {
+        std::vector<std::string> found;
+        const std::string log = FirstLog();
+        for (size_t start = 0, end; start < log.size(); start = end + 1)
+        {
+            end = log.find('\n', start);
+            if (end == std::string::npos)
+                end = log.size();
+            const std::string line = log.substr(start, end - start);
+            if (line.find(text) != std::string::npos)
+                found.push_back(line);
+        }
+        return found;
+    }
+
+    CTempDir m_Home;
+    std::unique_ptr<CProgramRun> m_First;
+    int m_Runs = 0;
+};
+}   // namespace
+
+TEST_F(ProgramIPCTest, QuietImportIsHandedToTheRunningInstance)
+{
+    EXPECT_EQ(ModeOf(Service()) & 07777, 0600u);
+    EXPECT_EQ(ModeOf(wxFileName(Service()).GetPath()) & 07777, 0700u);
+
+    // A relative path is made absolute against the folder the second start was made in.
+    ASSERT_TRUE(CTempDir::WriteFile(m_Home.File("work.ics"), "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+    const auto started = std::chrono::steady_clock::now();
+    auto second = Start({"-q", "-I", "work.ics"});
+    EXPECT_EQ(second->Wait(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "it ends at once";
+    const std::string path = m_Home.File("work.ics").ToStdString();
+    EXPECT_TRUE(FirstLogHas("] Executing: qI" + path + "\n")) << FirstLog();
+    EXPECT_TRUE(FirstLogHas("CIPCConnection: queued event 2003 with \"" + path + "\" and integer 1"));
+    EXPECT_TRUE(FirstLogHas("CControlWindow: custom event 2003 (text \"" + path + "\", integer 1)"));
+    // The second start opened no settings of its own.
+    EXPECT_FALSE(wxFileExists(m_Home.File(".config/.furmxrccyz1/furmxrccyz1.ini")));
+}
+
+TEST_F(ProgramIPCTest, InstallExecuteAndAddGoOverInThatOrder)
+{
+    auto second = Start({"-a", "Lunch 12:00", "-e", "Show()", "-i", "/skins/a.zip"});
+    EXPECT_EQ(second->Wait(), 0);
+    ASSERT_TRUE(FirstLogHas("Executing: aLunch 12:00"));
+    const std::vector<std::string> executed = FirstLogLines("] Executing: ");
+    ASSERT_EQ(executed.size(), 3u) << FirstLog();
+    EXPECT_NE(executed[0].find("Executing: i/skins/a.zip"), std::string::npos);
+    EXPECT_NE(executed[1].find("Executing: eShow()"), std::string::npos);
+    EXPECT_NE(executed[2].find("Executing: aLunch 12:00"), std::string::npos);
+    EXPECT_TRUE(FirstLogHas("CIPCConnection: queued event 2006 with \"Lunch 12:00\" and integer 0"));
+}
+
+// "-m" does not keep a command from going to the running instance.
+TEST_F(ProgramIPCTest, MultipleSwitchStillHandsTheCommandOver)
+{
+    auto second = Start({"-m", "-a", "tea"});
+    EXPECT_EQ(second->Wait(), 0);
+    EXPECT_TRUE(FirstLogHas("Executing: atea"));
+}
+
+TEST_F(ProgramIPCTest, BareQuietPrefixAndOtherCaseTopic)
+{
+    EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"q"}), 0);
+    EXPECT_TRUE(FirstLogHas("] ERROR: Unknown data from the client: \n")) << FirstLog();
+    EXPECT_EQ(Send(Service(), "furmxrccyz1", {"a refused"}), 3);
+    EXPECT_TRUE(FirstLogHas("CIPCServer::OnAcceptConnection(\"furmxrccyz1\")"));
+    EXPECT_EQ(FirstLog().find("Executing: a refused"), std::string::npos);
+}
+
+TEST_F(ProgramIPCTest, AnotherUserCannotReachTheRunningInstance)
+{
+    const std::string request = ConnectMessage("Furmxrccyz1") + ExecuteMessage(std::string("qaintruder\0", 11), 17);
+    EXPECT_EQ(RawSendAsNobody(Service(), request), EACCES);
+    const wxString service = Service();
+    chmod(wxFileName(service).GetPath().fn_str(), 0777);
+    chmod(service.fn_str(), 0666);
+    EXPECT_EQ(RawSendAsNobody(service, request), 0);
+    EXPECT_TRUE(FirstLogHas("refused a request from a process of another user"));
+    EXPECT_EQ(FirstLog().find("Executing: qaintruder"), std::string::npos);
+    chmod(wxFileName(service).GetPath().fn_str(), 0700);
+}
+
+// A second start without a command finds the lock taken: with "-q" it ends silently, otherwise it
+// asks whether to start anyway.
+TEST_F(ProgramIPCTest, SecondStartFindsTheLockTaken)
+{
+    auto quiet = Start({"-q", "-c", m_Home.File("second").ToStdString()});
+    EXPECT_EQ(quiet->Wait(), 0);
+    EXPECT_FALSE(wxFileExists(m_Home.File("second/furmxrccyz1.ini"))) << "it ended before the settings";
+
+    struct Case
+    {
+        int answer;
+        bool goesOn;
+    } cases[] = {{MESSAGE_BUTTON_NO, false}, {MESSAGE_BUTTON_YES, true}, {MESSAGE_BUTTON_CANCEL, true}};
+    for (const Case& c : cases)
+    {
+        std::vector<wxString> asked;
+        CDialogMessage::c_TestAnswer = [&](const wxString& title, const wxString& message) {
+            asked.push_back(title);
+            asked.push_back(message);
+            return c.answer;
+        };
+        wxAppConsole* previous = wxApp::GetInstance();
+        auto second = std::make_unique<CToskavelin>();
+        wxApp::SetInstance(previous);
+        EXPECT_EQ(second->CheckSingleInstance(), c.goesOn);
+        CDialogMessage::c_TestAnswer = nullptr;
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[0], "Do you want to start another instance?");
+        EXPECT_EQ(asked[1], "Toskavelin seems to be already running. You can start another instance by selecting "
+                            "'Yes'.\n\nIf this is not the case and this question pops up every time you start "
+                            "Toskavelin please remove this file:\n" +
+                                m_Temp.Path() + "/Furmxrccyz1-" + wxGetUserId());
+        second.reset();
+        wxApp::SetInstance(previous);
+        // The lock stays the first instance's.
+        EXPECT_EQ(CTempDir::ReadFile(CIPCServer::GetLockFile()).find(std::to_string(m_First->Pid())), 0u);
+    }
+}
+
+// An instance that was killed leaves its lock and socket behind; the next start takes both over.
+TEST_F(ProgramIPCTest, KilledInstanceDoesNotBlockTheNext)
+{
+    m_First->Kill(SIGKILL);
+    EXPECT_EQ(m_First->Wait(), 128 + SIGKILL);
+    m_First.reset();
+    EXPECT_TRUE(wxFileExists(CIPCServer::GetLockFile()));
+    EXPECT_TRUE(S_ISSOCK(ModeOf(Service())));
+
+    ASSERT_TRUE(wxRemoveFile(m_Home.File("first/furmxrccyz1.log")));   // so the next start's lines are its own
+    m_First = Start({"--debug", "-c", m_Home.File("first").ToStdString()});
+    ASSERT_TRUE(FirstLogHas("DEBUG: Start-up completed"));
+    auto second = Start({"-q", "-a", "after the crash"});
+    EXPECT_EQ(second->Wait(), 0);
+    EXPECT_TRUE(FirstLogHas("Executing: qaafter the crash"));
+
+    // A clean end removes both.
+    m_First->Kill(SIGTERM);
+    EXPECT_EQ(m_First->Wait(), 0);
+    m_First.reset();
+    EXPECT_FALSE(wxFileExists(CIPCServer::GetLockFile()));
+    EXPECT_FALSE(wxFileExists(Service()));
 }
