@@ -735,6 +735,7 @@ TEST_F(ProgramIPCTest, InstallExecuteAndAddGoOverInThatOrder)
     EXPECT_NE(executed[0].find("Executing: i/skins/a.zip"), std::string::npos);
     EXPECT_NE(executed[1].find("Executing: eShow()"), std::string::npos);
     EXPECT_NE(executed[2].find("Executing: aLunch 12:00"), std::string::npos);
+    EXPECT_TRUE(FirstLogHas("CIPCConnection: queued event 2000 with \"\" and integer 0"));
     EXPECT_TRUE(FirstLogHas("CIPCConnection: queued event 2006 with \"Lunch 12:00\" and integer 0"));
 }
 
