@@ -14,11 +14,6 @@
 
 namespace
 {
-// Ids of the control window's custom command events that a request turns into.
-constexpr int c_ExecuteCommandId = 2000;
-constexpr int c_InstallCommandId = 2003;
-constexpr int c_AddCommandId = 2006;
-
 // The request as text, by the toolkit's IPC format code; false for a format we do not read.
 bool DecodeRequest(const void* data, size_t size, wxIPCFormat format, wxString& text)
 {
@@ -90,15 +85,15 @@ bool CIPCConnection::OnExecute(const wxString& /*topic*/, const void* data, size
     const wxUniChar command = text.empty() ? wxUniChar(0) : text[0];
     const wxString value = text.Mid(1);
     if (command == wxT('i') || command == wxT('I'))
-        Queue(c_InstallCommandId, value, quiet);
+        Queue(CUSTOM_EVENT_INSTALL, value, quiet);
     else if (command == wxT('e'))
     {
         // The event owns the action; the control window deletes it after running it.
         if (Action* action = CUtil::ParseAction(value))
-            Queue(c_ExecuteCommandId, wxString(), quiet, action);
+            Queue(CUSTOM_EVENT_EXECUTE, wxString(), quiet, action);
     }
     else if (command == wxT('a'))
-        Queue(c_AddCommandId, value, quiet);
+        Queue(CUSTOM_EVENT_ADD, value, quiet);
     else
         CLog::Error("Unknown data from the client: " + text);
     return true;

@@ -721,6 +721,7 @@ TEST_F(ProgramIPCTest, QuietImportIsHandedToTheRunningInstance)
     EXPECT_TRUE(FirstLogHas("] Executing: qI" + path + "\n")) << FirstLog();
     EXPECT_TRUE(FirstLogHas("CIPCConnection: queued event 2003 with \"" + path + "\" and integer 1"));
     EXPECT_TRUE(FirstLogHas("CControlWindow: custom event 2003 (text \"" + path + "\", integer 1)"));
+    EXPECT_TRUE(FirstLogHas("CDropTarget::Install(" + path + ", quiet true)"));
     // The second start opened no settings of its own.
     EXPECT_FALSE(wxFileExists(m_Home.File(".config/.furmxrccyz1/furmxrccyz1.ini")));
 }
