@@ -32,6 +32,10 @@
 #include "ContextMenu.h"
 #include "ControlWindow.h"
 #include "DialogComponent.h"
+#include "DialogMessage.h"
+#include "IPCClient.h"
+#include "IPCConnection.h"
+#include "IPCServer.h"
 #include "Log.h"
 #include "SkinManager.h"
 #include "TimeConverter.h"
@@ -352,13 +356,36 @@ void CToskavelin::DestroyManagers()
 
 bool CToskavelin::CheckSingleInstance()
 {
-    CLog::Debug("CToskavelin::CheckSingleInstance: the single-instance check is not built yet");
+    m_Checker = CIPCServer::CreateInstanceChecker();
+    if (!m_Checker->IsAnotherRunning())
+        return true;
+    // The lock stays with the instance that holds it.
+    delete m_Checker;
+    m_Checker = nullptr;
+    CLog::DebugArgs("The single-instance lock %s is taken", CIPCServer::GetLockFile());
+    if (m_Quiet)
+    {
+        c_ExitStatus = 0;
+        return false;
+    }
+    const wxString message =
+        _("Toskavelin seems to be already running. You can start another instance by selecting 'Yes'.") +
+        _("\n\nIf this is not the case and this question pops up every time you start Toskavelin please remove this file:\n") +
+        CIPCServer::GetLockFile();
+    if (CDialogMessage::Question(nullptr, _("Do you want to start another instance?"), message, false) == MESSAGE_BUTTON_NO)
+    {
+        c_ExitStatus = 0;
+        return false;
+    }
     return true;
 }
 
 void CToskavelin::StartIPCServer()
 {
-    CLog::Debug("CIPCServer: the local IPC server is not built yet");
+    // A server that cannot start leaves the program running; a second start then keeps its
+    // command for itself.
+    m_IPCServer = new CIPCServer(m_ControlWindow->GetEventHandler());
+    (void)m_IPCServer->Create(CIPCServer::GetServicePath());
 }
 
 void CToskavelin::InitializeEncoding()
@@ -368,9 +395,14 @@ void CToskavelin::InitializeEncoding()
 
 bool CToskavelin::SendToRunningInstance(const wxArrayString& requests)
 {
-    CLog::DebugArgs("CIPCClient: handing %i command(s) to a running instance is not built yet",
-                    static_cast<int>(requests.size()));
-    return false;
+    CIPCClient client;
+    if (!client.Connect("localhost", CIPCServer::GetServicePath(), CIPCServer::GetTopic()))
+        return false;
+    for (const wxString& request : requests)
+        if (!client.GetConnection()->Execute(request))
+            CLog::ErrorArgs("Unable to hand \"%s\" to the running instance", request);
+    client.Disconnect();
+    return true;
 }
 
 bool CToskavelin::RefreshSettings(bool reloadCalendars)
@@ -420,7 +452,9 @@ int CToskavelin::OnExit()
     if (m_ControlWindow)
         m_ControlWindow->HandleLuaEvent(1003);
     m_Refreshing = true;
-    CLog::Debug("CIPCServer: the local IPC server is not built yet, nothing to release");
+    delete m_IPCServer;
+    m_IPCServer = nullptr;
+    CLog::Debug("Deleted CIPCServer");
     if (m_HelpController)
     {
         m_HelpController->Quit();
