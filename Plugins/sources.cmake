@@ -2,4 +2,8 @@
 # Keep each list sorted.
 set(TOSKAVELIN_SOURCES_SOURCES
     Plugins/Common/PluginHandler.cpp
+    Plugins/iCalendarPlugin/MonitorThread.cpp
+    Plugins/iCalendarPlugin/iCalendarFile.cpp
+    Plugins/iCalendarPlugin/iCalendarHandler.cpp
+    Plugins/iCalendarPlugin/iCalendarThread.cpp
 )

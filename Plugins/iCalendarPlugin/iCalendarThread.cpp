@@ -1,0 +1,649 @@
+#include "iCalendarThread.h"
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <libical/ical.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "API.h"
+#include "MonitorThread.h"
+#include "iCalendarFile.h"
+#include "iCalendarHandler.h"
+
+namespace
+{
+std::atomic<int> c_TickMs{1000};
+
+struct CIcalFree
+{
+    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+typedef std::unique_ptr<icalcomponent, CIcalFree> CIcalPtr;
+
+bool FileExists(const wxString& path)
+{
+    struct stat st;
+    return ::stat(path.fn_str(), &st) == 0;
+}
+
+int64_t FileSize(const wxString& path)
+{
+    struct stat st;
+    return ::stat(path.fn_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// Removes every X-LIC-ERROR from the component and its children.
+void RemoveErrorProperties(icalcomponent* component)
+{
+    std::vector<icalproperty*> found;
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY))
+        found.push_back(p);
+    for (icalproperty* p : found)
+    {
+        icalcomponent_remove_property(component, p);
+        icalproperty_free(p);
+    }
+    for (icalcomponent* c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
+        RemoveErrorProperties(c);
+}
+
+bool HasRecurrenceId(icalcomponent* component)
+{
+    return icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+}
+
+bool SameRecurrenceId(icalcomponent* a, icalcomponent* b)
+{
+    const bool ra = HasRecurrenceId(a), rb = HasRecurrenceId(b);
+    if (ra != rb)
+        return false;
+    if (!ra)
+        return true;
+    return icaltime_compare(icalcomponent_get_recurrenceid(a), icalcomponent_get_recurrenceid(b)) == 0;
+}
+
+bool IsItemKind(const std::string& kind)
+{
+    return kind == "VEVENT" || kind == "VTODO" || kind == "VJOURNAL";
+}
+
+// The TZID parameter text of the first of DTSTART, DTEND and DUE that has one.
+wxString TzidParameter(icalcomponent* component)
+{
+    for (icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_DUE_PROPERTY})
+        if (icalproperty* p = icalcomponent_get_first_property(component, kind))
+            if (icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER))
+                return CPluginHandler::ConvertString(icalparameter_get_tzid(tzid));
+    return wxString();
+}
+
+// A name that is safe as one file name: separators and NUL become "_".
+wxString SafeFileNamePart(const wxString& text)
+{
+    wxString safe = text;
+    safe.Replace("/", "_");
+    safe.Replace("\\", "_");
+    safe.Replace(wxString(wxUniChar(0)), "_");
+    if (safe == "." || safe == "..")
+        safe = "_";
+    return safe;
+}
+}   // namespace
+
+CiCalendarThread::CiCalendarThread(CiCalendarHandler* handler, iCalendarSettings* settings)
+    : wxThread(wxTHREAD_JOINABLE), m_Handler(handler), m_Settings(settings)
+{
+}
+
+CiCalendarThread::~CiCalendarThread()
+{
+    delete m_Settings;
+}
+
+void CiCalendarThread::SetTickInterval(int milliseconds)
+{
+    c_TickMs = milliseconds;
+}
+
+bool CiCalendarThread::ShouldQuit()
+{
+    std::lock_guard<std::mutex> lock(m_QuitMutex);
+    return m_ShouldQuit;
+}
+
+void CiCalendarThread::QuitThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_QuitMutex);
+        m_ShouldQuit = true;
+    }
+    m_QuitCondition.notify_all();
+    // The thread finishes the writes already queued and ends; it is joined, never killed, so
+    // no half-done change of the file and no held lock is left behind.
+    const auto started = std::chrono::steady_clock::now();
+    Wait();
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    if (waited.count() > 5000)
+        m_Handler->LogArgs(2, "The iCalendar thread took %i ms to finish its last writes.", static_cast<int>(waited.count()));
+}
+
+wxThread::ExitCode CiCalendarThread::Entry()
+{
+    for (;;)
+    {
+        bool quitting = false;
+        {
+            std::unique_lock<std::mutex> lock(m_QuitMutex);
+            m_QuitCondition.wait_for(lock, std::chrono::milliseconds(c_TickMs.load()), [this] { return m_ShouldQuit; });
+            quitting = m_ShouldQuit;
+        }
+        if (!quitting && !Toskavelin_HasStartupDelayPassed())
+            continue;
+        if (m_Handler->GetOperationCount(true) > 0)
+            RunPass();
+        if (quitting)
+            break;
+    }
+    return nullptr;
+}
+
+void CiCalendarThread::RunPass()
+{
+    Toskavelin_SetTrayStatus(2, m_Handler->GetName());
+    (void)Initialize(nullptr, false);
+    while (AsyncOperation* taken = m_Handler->GetOperation(true, false))
+    {
+        std::unique_ptr<AsyncOperation> operation(taken);
+        switch (operation->type)
+        {
+        case ASYNC_OPERATION_TYPE_READ:
+        case ASYNC_OPERATION_TYPE_READ_POLL:
+            // Reads are of no use once the program ends; writes still go to the file.
+            if (!ShouldQuit())
+                (void)ReadItems(nullptr, m_Handler->GetLastReadTime(), operation->type == ASYNC_OPERATION_TYPE_READ_POLL);
+            break;
+        case ASYNC_OPERATION_TYPE_WRITE:
+        case ASYNC_OPERATION_TYPE_WRITE_SILENT:
+            (void)WriteItems(operation->components, nullptr, operation->type == ASYNC_OPERATION_TYPE_WRITE_SILENT);
+            break;
+        case ASYNC_OPERATION_TYPE_REMOVE:
+            (void)RemoveItems(operation->components);
+            break;
+        }
+    }
+    (void)Finalize();
+    Toskavelin_SetTrayStatus(0, m_Handler->GetName());
+}
+
+uint32_t CiCalendarThread::Initialize(COffline*, bool)
+{
+    return c_ResultOk;
+}
+
+uint32_t CiCalendarThread::Finalize()
+{
+    return c_ResultOk;
+}
+
+uint32_t CiCalendarThread::WriteItems(icalcomponent*, COffline*, bool)
+{
+    return c_ResultFailed;
+}
+
+uint32_t CiCalendarThread::RemoveItems(icalcomponent*)
+{
+    return c_ResultFailed;
+}
+
+wxString CiCalendarThread::GetFilePath() const
+{
+    wxString path = CiCalendarHandler::NormalizePath(CiCalendarHandler::GetAbsolutePath(m_Settings->filename));
+    // A link is followed, so the file it points to is changed and the link stays a link.
+    char resolved[PATH_MAX];
+    struct stat st;
+    if (!path.empty() && ::lstat(path.fn_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path.fn_str(), resolved))
+        path = wxString(resolved, *wxConvFileName);
+    return path;
+}
+
+void CiCalendarThread::ReportAll(const CIcalComponentArray& components, bool success)
+{
+    for (icalcomponent* component : components)
+        if (component)
+            Toskavelin_EventWritten(success, m_Handler->GetName(), CPluginHandler::GetGuid(component));
+}
+
+void CiCalendarThread::PostError(const wxString& detail)
+{
+    Toskavelin_Message(wxGetTranslation("Write error!") + "\n" + detail, wxOK | wxICON_ERROR, true);
+}
+
+wxString CiCalendarThread::OpenFailureText(bool forWrite) const
+{
+    wxString text = wxString::Format(wxGetTranslation("Unable to open file \"%s\" for writing."), m_Settings->filename);
+    if (forWrite && GetFilePath().Lower().Find("program files") != wxNOT_FOUND)
+        text += "\n" + wxGetTranslation("The calendar file cannot be stored to the Program Files folder.") + "\n" +
+                wxGetTranslation("You should move the file e.g. to your Documents folder.");
+    return text;
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
+uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
+{
+    const wxString path = GetFilePath();
+    if (path.empty() || !FileExists(path))
+    {
+        m_Handler->LogArgs(2, "The file \"%s\" does not exist.", path.empty() ? m_Settings->filename : path);
+        return c_ResultFailed;
+    }
+    std::string bytes;
+    if (!CiCalendarHandler::ReadFileBytes(path, bytes))
+    {
+        m_Handler->LogArgs(1, "Unable to open file \"%s\" for reading.", path);
+        return c_ResultFailed;
+    }
+    CiCalendarFile file;
+    std::string error;
+    if (!file.Parse(bytes, error))
+    {
+        m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: %s. No items are read from it.", path,
+                           wxString::FromUTF8(error.c_str()));
+        return c_ResultFailed;
+    }
+    // Everything is parsed before anything is handed over: a file with a component that
+    // cannot be read gives no items at all.
+    struct Parsed
+    {
+        size_t calendar;
+        std::string kind;
+        bool exception;
+        CIcalPtr component;
+    };
+    std::vector<Parsed> parsed;
+    for (size_t c = 0; c < file.GetCalendarCount(); ++c)
+    {
+        for (size_t i = 0; i < file.GetChildCount(c); ++i)
+        {
+            const CiCalendarFile::Child& child = file.GetChild(c, i);
+            if (child.kind != "VEVENT" && child.kind != "VTODO" && child.kind != "VTIMEZONE")
+                continue;
+            CIcalPtr component(file.ParseChild(c, i));
+            if (!component)
+            {
+                m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: a %S could not be read. No items are read from it.",
+                                   path, child.kind.c_str());
+                return c_ResultFailed;
+            }
+            parsed.push_back({c, child.kind, child.hasRecurrenceId, std::move(component)});
+        }
+    }
+    int events = 0, todos = 0;
+    size_t next = 0;
+    for (size_t c = 0; c < file.GetCalendarCount() && !ShouldQuit(); ++c)
+    {
+        const size_t first = next;
+        while (next < parsed.size() && parsed[next].calendar == c)
+            ++next;
+        // Zones first, then the items, then the overridden occurrences after their masters.
+        for (size_t i = first; i < next; ++i)
+            if (parsed[i].kind == "VTIMEZONE")
+                Toskavelin_AddTimeZone(parsed[i].component.release());
+        for (int exceptions = 0; exceptions < 2; ++exceptions)
+        {
+            for (size_t i = first; i < next; ++i)
+            {
+                Parsed& item = parsed[i];
+                if (item.kind == "VTIMEZONE" || item.exception != (exceptions == 1) || !item.component)
+                    continue;
+                if (exceptions == 0 && ShouldQuit())
+                    break;
+                (item.kind == "VEVENT" ? events : todos)++;
+                Toskavelin_AddComponent(item.component.release(), m_Handler, 0);
+            }
+        }
+    }
+    m_Handler->LogArgs(4, "Read %i VEVENTs and %i VTODOs from file \"%s\"", events, todos, path);
+    return c_ResultOk;
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+bool CiCalendarThread::PutComponent(CiCalendarFile& file, icalcomponent* component, const wxString& attachmentFolder)
+{
+    CIcalPtr item(icalcomponent_new_clone(component));
+    RemoveErrorProperties(item.get());
+    wxString uid = CPluginHandler::GetGuid(item.get());
+    if (uid.empty())
+    {
+        // Without a UID the item could never be found again; it gets one.
+        Toskavelin_CreateGUID(uid);
+        icalcomponent_set_uid(item.get(), uid.utf8_str());
+        icalcomponent_set_uid(component, uid.utf8_str());
+    }
+    icaltimezone* zone = Toskavelin_CheckForTimeZone(item.get());
+    const char* zoneTzid = zone ? icaltimezone_get_tzid(zone) : nullptr;
+    const wxString parameterTzid = TzidParameter(item.get());
+    icalcomponent* zoneComponent = zone ? icaltimezone_get_component(zone) : nullptr;
+    bool zoneFound = false;
+    size_t matchCalendar = 0, matchChild = 0;
+    bool found = false;
+    CIcalPtr oldVersion;
+    for (size_t c = 0; c < file.GetCalendarCount() && !found; ++c)
+    {
+        if (zoneComponent && zoneTzid && !zoneFound)
+            zoneFound = file.HasTimeZone(c, zoneTzid) ||
+                        (!parameterTzid.empty() && file.HasTimeZone(c, std::string(parameterTzid.utf8_str())));
+        for (size_t i = 0; i < file.GetChildCount(c) && !found; ++i)
+        {
+            const CiCalendarFile::Child& child = file.GetChild(c, i);
+            if (child.removed || !IsItemKind(child.kind) || child.uid.empty() ||
+                !wxString::FromUTF8(child.uid.c_str()).IsSameAs(uid, false))
+                continue;
+            if (child.hasRecurrenceId != HasRecurrenceId(item.get()))
+                continue;
+            CIcalPtr parsed(file.ParseChild(c, i));
+            // The master and each overridden occurrence are matched on their own.
+            if (child.hasRecurrenceId && (!parsed || !SameRecurrenceId(parsed.get(), item.get())))
+                continue;
+            found = true;
+            matchCalendar = c;
+            matchChild = i;
+            oldVersion = std::move(parsed);
+        }
+    }
+    if (!found && file.GetCalendarCount() == 0)
+        file.AddCalendar(CiCalendarHandler::GetHeaderLines());
+    bool changed = false;
+    const bool attached = UpdateAttachment(attachmentFolder, oldVersion.get(), item.get(), changed);
+    if (found)
+        file.ReplaceChild(matchCalendar, matchChild, item.get());
+    else
+        file.AppendChild(0, item.get());
+    if (zoneComponent && zoneTzid && !zoneFound)
+    {
+        CIcalPtr vtimezone(icalcomponent_new_clone(zoneComponent));
+        // The file names the zone as the item does.
+        if (!parameterTzid.empty() && parameterTzid != wxString::FromUTF8(zoneTzid))
+            if (icalproperty* tzid = icalcomponent_get_first_property(vtimezone.get(), ICAL_TZID_PROPERTY))
+                icalproperty_set_tzid(tzid, parameterTzid.utf8_str());
+        file.AddTimeZone(0, vtimezone.get());
+    }
+    if (changed)
+        Toskavelin_AddComponent(icalcomponent_new_clone(item.get()), m_Handler, 0x12);
+    return attached;
+}
+
+uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COffline*, bool)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const wxString path = GetFilePath();
+    m_Handler->LogArgs(16, "Writing %s", m_Settings->filename);
+    m_Handler->LogArgs(16, "File size: %i", static_cast<int>(FileSize(path) & 0xFFFFFFFF));
+    if (path.empty())
+    {
+        PostError(OpenFailureText(true));
+        ReportAll(components, false);
+        return c_ResultFailed;
+    }
+    const bool exists = FileExists(path);
+    if (exists && ::access(path.fn_str(), W_OK) != 0)
+    {
+        PostError(OpenFailureText(true));
+        ReportAll(components, false);
+        return c_ResultFailed;
+    }
+    const wxString folder = CiCalendarHandler::GetFolder(path);
+    if (!wxFileName::DirExists(folder))
+    {
+        PostError(wxString::Format(wxGetTranslation("The path to the calendar file \"%s\" does not exits. Go to "
+                                                    "Options->Calendars and verify that the location of the file is correctly set."),
+                                   m_Settings->filename));
+        ReportAll(components, false);
+        return c_ResultFailed;
+    }
+    CMonitorThread* monitor = m_Handler->GetMonitorThread();
+    if (monitor)
+        monitor->Disable();
+
+    bool success = true;
+    std::string bytes;
+    m_Handler->Log(16, "Making backup of the original file.");
+    if (exists)
+    {
+        m_Handler->Log(16, "The original file exists.");
+        if (!CiCalendarHandler::ReadFileBytes(path, bytes))
+        {
+            PostError(wxString::Format(wxGetTranslation("Unable to make a temporary copy of the file \"%s\"."), path));
+            success = false;
+        }
+    }
+    CiCalendarFile file;
+    std::string error;
+    if (success && !file.Parse(bytes, error))
+    {
+        // Writing into a file that is not understood could destroy what it holds.
+        m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: %s. Nothing is written to it.", path,
+                           wxString::FromUTF8(error.c_str()));
+        PostError(OpenFailureText(true));
+        success = false;
+    }
+    const wxString workingCopy = path + "-bak";
+    m_Handler->LogArgs(16, "Writing data to backup file: %s", workingCopy);
+    if (success)
+    {
+        m_Handler->LogArgs(16, "Writing %i components.", static_cast<int>(components.size()));
+        const wxString attachmentFolder = path + "-attachments";
+        bool attachmentsOk = true;
+        for (icalcomponent* component : components)
+            if (component && !PutComponent(file, component, attachmentFolder))
+                attachmentsOk = false;
+        if (file.GetCalendarCount() > 0)
+        {
+            file.RemoveErrorProperties(0);
+            if (!m_Handler->GetName().empty())
+                file.SetCalendarName(0, std::string(m_Handler->GetName().utf8_str()));
+        }
+        m_Handler->Log(16, "Writing the file.");
+        wxString step;
+        if (!CiCalendarHandler::ReplaceFile(path, workingCopy, file.Serialize(), step))
+        {
+            if (step == "write")
+                PostError(wxString::Format(wxGetTranslation("Unable to make a temporary copy of the file \"%s\"."), path));
+            else
+                PostError(wxString::Format(wxGetTranslation("Unable to replace the file \"%s\"."), path));
+            success = false;
+        }
+        else
+            m_Handler->Log(16, "All is ok");
+        if (!attachmentsOk)
+            success = false;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    m_Handler->LogArgs(16, "Done: %i", static_cast<int>(elapsed.count()));
+    if (monitor)
+        monitor->Enable();
+    ReportAll(components, success);
+    return c_ResultOk;
+}
+
+uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
+{
+    const wxString path = GetFilePath();
+    if (path.empty())
+    {
+        PostError(OpenFailureText(false));
+        ReportAll(components, false);
+        return c_ResultOk;
+    }
+    const bool exists = FileExists(path);
+    if (exists && ::access(path.fn_str(), W_OK) != 0)
+    {
+        PostError(OpenFailureText(false));
+        ReportAll(components, false);
+        return c_ResultOk;
+    }
+    if (!exists)
+    {
+        // Nothing to remove from a file that is not there.
+        ReportAll(components, true);
+        return c_ResultOk;
+    }
+    CMonitorThread* monitor = m_Handler->GetMonitorThread();
+    if (monitor)
+        monitor->Disable();
+    bool success = true;
+    std::string bytes;
+    CiCalendarFile file;
+    std::string error;
+    if (!CiCalendarHandler::ReadFileBytes(path, bytes))
+    {
+        PostError(wxString::Format(wxGetTranslation("Unable to make a temporary copy of the file \"%s\"."), path));
+        success = false;
+    }
+    else if (!file.Parse(bytes, error))
+    {
+        m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: %s. Nothing is removed from it.", path,
+                           wxString::FromUTF8(error.c_str()));
+        PostError(OpenFailureText(false));
+        success = false;
+    }
+    if (success)
+    {
+        m_Handler->LogArgs(16, "Deleting %i components.", static_cast<int>(components.size()));
+        const wxString attachmentFolder = path + "-attachments";
+        for (icalcomponent* component : components)
+        {
+            if (!component)
+                continue;
+            const wxString uid = CPluginHandler::GetGuid(component);
+            if (uid.empty())
+                continue;
+            const bool onlyOccurrence = HasRecurrenceId(component);
+            for (size_t c = 0; c < file.GetCalendarCount(); ++c)
+            {
+                for (size_t i = 0; i < file.GetChildCount(c); ++i)
+                {
+                    const CiCalendarFile::Child& child = file.GetChild(c, i);
+                    if (child.removed || !IsItemKind(child.kind) || child.uid.empty() ||
+                        !wxString::FromUTF8(child.uid.c_str()).IsSameAs(uid, false))
+                        continue;
+                    CIcalPtr old(file.ParseChild(c, i));
+                    // Removing the master removes every occurrence; removing one overridden
+                    // occurrence leaves the rest of the series.
+                    if (onlyOccurrence && (!old || !SameRecurrenceId(old.get(), component)))
+                        continue;
+                    file.RemoveChild(c, i);
+                    if (old)
+                        RemoveAttachments(attachmentFolder, old.get());
+                }
+            }
+        }
+        wxString step;
+        if (!CiCalendarHandler::ReplaceFile(path, path + "-bak", file.Serialize(), step))
+        {
+            if (step == "write")
+                PostError(wxString::Format(wxGetTranslation("Unable to make a temporary copy of the file \"%s\"."), path));
+            else
+                PostError(wxString::Format(wxGetTranslation("Unable to replace the file \"%s\"."), path));
+            success = false;
+        }
+    }
+    if (monitor)
+        monitor->Enable();
+    ReportAll(components, success);
+    return c_ResultOk;
+}
+
+// ---- Attachments ----------------------------------------------------------------------------
+
+bool CiCalendarThread::UpdateAttachment(const wxString& folder, icalcomponent* oldVersion, icalcomponent* newVersion,
+                                        bool& changed)
+{
+    changed = false;
+    const wxString oldValue = CiCalendarHandler::GetAttachValue(oldVersion);
+    const wxString newValue = CiCalendarHandler::GetAttachValue(newVersion);
+    if (oldValue == newValue)
+        return true;
+    const wxString attachmentFolder = CiCalendarHandler::NormalizePath(folder);
+    const wxString oldPath = CiCalendarHandler::NormalizePath(CiCalendarHandler::AttachmentToPath(oldValue));
+    const wxString newPath = CiCalendarHandler::NormalizePath(CiCalendarHandler::AttachmentToPath(newValue));
+    const bool newInFolder = !newPath.empty() && CiCalendarHandler::GetFolder(newPath) == attachmentFolder;
+    if (oldVersion && !oldPath.empty() && CiCalendarHandler::GetFolder(oldPath) == attachmentFolder && !newInFolder)
+        RemoveAttachments(folder, oldVersion);
+    if (newValue.empty() || newPath.empty())
+        return true;   // nothing attached, or not a local file: the reference stays as it is
+    if (!newInFolder && !CiCalendarHandler::IsPickedAttachment(newPath))
+    {
+        Toskavelin_Log(2, (wxString("The attachment is not copied, it is neither a file the user picked nor in the "
+                                    "calendar's attachment folder: ") + newPath).wc_str());
+        return true;
+    }
+    const wxString uid = CPluginHandler::GetGuid(newVersion);
+    const wxString name = CiCalendarHandler::GetPlainAttachmentName(wxFileName(newPath).GetFullName());
+    const wxString target = attachmentFolder + "/" + SafeFileNamePart(name) + "~" + SafeFileNamePart(uid);
+    bool result = true;
+    if (!wxFileName::DirExists(attachmentFolder) && !wxFileName::Mkdir(attachmentFolder, 0777))
+    {
+        Toskavelin_Log(2, (wxString("Unable to create the attachment folder: ") + attachmentFolder).wc_str());
+        CPluginHandler::RemoveProperty(newVersion, ICAL_ATTACH_PROPERTY);
+        result = false;
+    }
+    else if (newPath != target)
+    {
+        bool copied = false;
+        if (wxFileName::FileExists(newPath))
+        {
+            wxLogNull quiet;
+            copied = wxCopyFile(newPath, target, true);
+        }
+        if (!copied)
+        {
+            Toskavelin_Log(2, (wxString("Failed to copy ") + newPath + " to " + target).wc_str());
+            CPluginHandler::RemoveProperty(newVersion, ICAL_ATTACH_PROPERTY);
+            result = false;
+        }
+    }
+    if (result)
+        CPluginHandler::SetProperty(newVersion, ICAL_ATTACH_PROPERTY, CiCalendarHandler::PathToAttachment(target));
+    changed = true;
+    return result;
+}
+
+void CiCalendarThread::RemoveAttachments(const wxString& folder, icalcomponent* component)
+{
+    const wxString attachmentFolder = CiCalendarHandler::NormalizePath(folder);
+    const wxString suffix = "~" + SafeFileNamePart(CPluginHandler::GetGuid(component));
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ATTACH_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_ATTACH_PROPERTY))
+    {
+        icalattach* attach = icalproperty_get_attach(p);
+        if (!attach || !icalattach_get_is_url(attach))
+            continue;
+        const wxString value = CPluginHandler::ConvertString(icalattach_get_url(attach));
+        if (!value.Left(5).IsSameAs("file:", false))
+            continue;
+        const wxString path = CiCalendarHandler::NormalizePath(CiCalendarHandler::AttachmentToPath(value));
+        // Only this item's own copies in the folder are ever deleted.
+        if (path.empty() || CiCalendarHandler::GetFolder(path) != attachmentFolder || !path.EndsWith(suffix))
+        {
+            Toskavelin_Log(2, (wxString("Attachment file doesn't point to the correct folder: ") + path).wc_str());
+            continue;
+        }
+        if (wxFileName::FileExists(path) && !wxRemoveFile(path))
+            Toskavelin_Log(2, (wxString("Failed to delete the attachment: ") + path).wc_str());
+    }
+}

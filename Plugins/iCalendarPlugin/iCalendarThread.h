@@ -1,0 +1,86 @@
+#pragma once
+// CiCalendarThread: the sync thread of a local iCalendar file calendar. It works off the
+// handler's online queue in passes: a read hands every item of the file to the component store,
+// a write or removal changes the file.
+//
+// Every change starts from the file's bytes on disk at that moment (so changes that other
+// programs made survive), touches only the components it changes (everything else stays byte
+// for byte, see CiCalendarFile), and replaces the file only once the complete new contents are
+// on disk: they go to the working copy "<file>-bak", which is flushed and renamed over the file.
+// A failure at any step leaves the file as it was and reports failure for every item.
+//
+// A local file needs no network, so the thread never takes the transfer lock that serialises
+// the network sources. When asked to quit it still finishes the writes and removals queued so
+// far (a change made just before exit is not lost) and skips reads.
+//
+// Attachments: an item's attachment is copied into "<file>-attachments" as "<name>~<UID>" when
+// the user picked the file or it already lies in that folder; any other local path that an
+// ATTACH names is left alone and never copied.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include <wx/thread.h>
+
+#include "CalendarHandler.h"
+
+class CiCalendarFile;
+class CiCalendarHandler;
+class COffline;
+struct iCalendarSettings;
+struct icaltimetype;
+
+class CiCalendarThread : public wxThread
+{
+public:
+    // Result codes of the pass operations.
+    static constexpr uint32_t c_ResultOk = 0;
+    static constexpr uint32_t c_ResultFailed = 0x80000001;
+
+    // Takes the settings copy over.
+    CiCalendarThread(CiCalendarHandler* handler, iCalendarSettings* settings);
+    ~CiCalendarThread() override;
+
+    // GUI thread: asks the thread to end and waits until it has finished its pass.
+    void QuitThread();
+    bool ShouldQuit();
+
+    // One pass: the source's operations (the sync loop calls them; tests call them directly).
+    uint32_t Initialize(COffline* pOffline, bool bPolling);
+    uint32_t Finalize();
+    uint32_t ReadItems(COffline* pOffline, const icaltimetype& lastRead, bool bPolling);
+    uint32_t WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent);
+    uint32_t RemoveItems(const CIcalComponentArray& components);
+    // Not used: this source always works on the whole array.
+    uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent);
+    uint32_t RemoveItems(icalcomponent* pIcalComponent);
+
+    // Stores the new version's attachment in the folder and rewrites its reference; changed
+    // tells whether the new version's ATTACH was touched. False when the copy failed (the
+    // reference is then removed).
+    bool UpdateAttachment(const wxString& folder, icalcomponent* oldVersion, icalcomponent* newVersion, bool& changed);
+    // Deletes the component's attachment copies from the folder.
+    void RemoveAttachments(const wxString& folder, icalcomponent* component);
+
+    // The pause between two looks at the queue; tests shorten it.
+    static void SetTickInterval(int milliseconds);
+
+protected:
+    ExitCode Entry() override;
+
+private:
+    void RunPass();
+    wxString GetFilePath() const;
+    void ReportAll(const CIcalComponentArray& components, bool success);
+    void PostError(const wxString& detail);
+    wxString OpenFailureText(bool forWrite) const;
+    // Puts one component into the parsed file; false when its attachment failed.
+    bool PutComponent(CiCalendarFile& file, icalcomponent* component, const wxString& attachmentFolder);
+
+    CiCalendarHandler* m_Handler;   // not owned
+    iCalendarSettings* m_Settings;  // owned
+    std::mutex m_QuitMutex;         // guards m_ShouldQuit for m_QuitCondition
+    std::condition_variable m_QuitCondition;
+    bool m_ShouldQuit = false;
+};
