@@ -134,38 +134,28 @@ iCalendarSettings* CiCalendarHandler::DuplicateSettings() const
     return new iCalendarSettings(m_CurrentSettings);
 }
 
+wxString CiCalendarHandler::GetGroup() const
+{
+    // Keys are named relative to the root, where the settings path is between operations; a
+    // name holding "/" stays one group.
+    return m_Name.empty() ? m_Plugin : m_Plugin + "/" + CUtil::EncodeForIni(m_Name);
+}
+
 void CiCalendarHandler::ReadSettings()
 {
     if (!m_Config)
         return;
-    int steps = 1;
-    m_Config->SetPath(m_Plugin);
-    if (!m_Name.empty())
-    {
-        m_Config->SetPath(CUtil::EncodeForIni(m_Name));
-        ++steps;
-    }
-    m_CurrentSettings.filename = m_Config->Read("Filename", wxString());
-    m_CurrentSettings.monitor = m_Config->ReadBool("Monitor", false);
-    for (int i = 0; i < steps; ++i)
-        m_Config->SetPath("..");
+    // Reading through keys with a path makes no empty group when the calendar has none.
+    m_CurrentSettings.filename = m_Config->Read(GetGroup() + "/Filename", wxString());
+    m_CurrentSettings.monitor = m_Config->ReadBool(GetGroup() + "/Monitor", false);
 }
 
 void CiCalendarHandler::WriteSettings()
 {
     if (!m_Config || IsTemporary())
         return;
-    int steps = 1;
-    m_Config->SetPath(m_Plugin);
-    if (!m_Name.empty())
-    {
-        m_Config->SetPath(CUtil::EncodeForIni(m_Name));
-        ++steps;
-    }
-    m_Config->Write("Filename", m_CurrentSettings.filename);
-    m_Config->Write("Monitor", m_CurrentSettings.monitor);
-    for (int i = 0; i < steps; ++i)
-        m_Config->SetPath("..");
+    m_Config->Write(GetGroup() + "/Filename", m_CurrentSettings.filename);
+    m_Config->Write(GetGroup() + "/Monitor", m_CurrentSettings.monitor);
 }
 
 CalendarHandlerSetting** CiCalendarHandler::GetSettings(bool)

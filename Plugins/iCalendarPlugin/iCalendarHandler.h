@@ -101,6 +101,7 @@ public:
 
 private:
     void StopThreads();
+    wxString GetGroup() const;
     void RegisterAttachmentFolder(bool add);
 
     CalendarHandlerSetting* m_Settings[3];

@@ -211,11 +211,23 @@ uint32_t CiCalendarThread::RemoveItems(icalcomponent*)
 wxString CiCalendarThread::GetFilePath() const
 {
     wxString path = CiCalendarHandler::NormalizePath(CiCalendarHandler::GetAbsolutePath(m_Settings->filename));
-    // A link is followed, so the file it points to is changed and the link stays a link.
-    char resolved[PATH_MAX];
-    struct stat st;
-    if (!path.empty() && ::lstat(path.fn_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path.fn_str(), resolved))
-        path = wxString(resolved, *wxConvFileName);
+    // A link is followed (also to a file that does not exist yet), so the file it points to is
+    // changed and the link stays a link.
+    for (int hops = 0; hops < 8 && !path.empty(); ++hops)
+    {
+        struct stat st;
+        if (::lstat(path.fn_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.fn_str(), target, sizeof(target) - 1);
+        if (length <= 0)
+            break;
+        target[length] = 0;
+        wxString next(target, *wxConvFileName);
+        if (!next.StartsWith("/"))
+            next = CiCalendarHandler::GetFolder(path) + "/" + next;
+        path = CiCalendarHandler::NormalizePath(next);
+    }
     return path;
 }
 
