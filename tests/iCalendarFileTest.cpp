@@ -28,6 +28,7 @@ std::vector<CaseText> ValidFiles()
          "UID:lo\r\n ng\r\nDESCRIPTION:line one\r\n\tcontinued \xC3\xA4\xE2\x82\xAC\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
          "END:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\nBEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"},
         {"empty", ""},
+        {"character folded in two", "BEGIN:VCALENDAR\r\nX-A:K\xC3\r\n \xA4se\r\nEND:VCALENDAR\r\n"},
         {"blank", "\r\n\r\n"},
     };
 }

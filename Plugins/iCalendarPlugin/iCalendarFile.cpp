@@ -28,8 +28,7 @@ std::string Trim(const std::string& text)
     return text.substr(b, e - b);
 }
 
-// The first invalid byte offset of a UTF-8 text, or npos when it is valid. NUL counts as
-// invalid: the parsers take NUL-terminated texts.
+// The first invalid byte offset of a UTF-8 text, or npos when it is valid.
 size_t FindInvalidUtf8(const std::string& s, size_t from)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -106,10 +105,11 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
     size_t pos = 0;
     if (m_Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         pos = 3;
-    const size_t bad = FindInvalidUtf8(m_Bytes, pos);
-    if (bad != std::string::npos)
+    // NUL ends the texts the parsers take; such a file is not text (UTF-16, for example).
+    const size_t nul = m_Bytes.find('\0', pos);
+    if (nul != std::string::npos)
     {
-        error = "the text is not UTF-8 (invalid byte at offset " + std::to_string(bad) + ")";
+        error = "the file holds NUL bytes (offset " + std::to_string(nul) + "), so it is not UTF-8 text";
         m_Bytes.clear();
         return false;
     }
@@ -135,6 +135,9 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
     };
 
     auto handle = [&](const Logical& logical) {
+        // Checked once unfolded: some programs fold in the middle of a character.
+        if (FindInvalidUtf8(logical.text, 0) != std::string::npos)
+            return fail("the text is not UTF-8" + LineNumber(logical.number));
         std::string name, value;
         const bool hasValue = SplitLine(logical.text, name, value);
         const size_t depth = stack.size();
@@ -228,7 +231,7 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
         size_t newline = m_Bytes.find('\n', pos);
         const size_t next = newline == std::string::npos ? m_Bytes.size() : newline + 1;
         size_t contentEnd = newline == std::string::npos ? m_Bytes.size() : newline;
-        if (contentEnd > pos && m_Bytes[contentEnd - 1] == '\r')
+        while (contentEnd > pos && m_Bytes[contentEnd - 1] == '\r')
             --contentEnd;
         ++lineNumber;
         const bool continuation = contentEnd > pos && (m_Bytes[pos] == ' ' || m_Bytes[pos] == '\t');
