@@ -693,3 +693,36 @@ TEST_F(iCalendarThreadsTest, DisablingACalendarWithoutThreadsOnlyPostsTrayStatus
     EXPECT_EQ(m_Recorder.TrayStatuses()[0].status, 0);
     EXPECT_EQ(m_Recorder.TrayStatuses()[0].calendar, "Idle");
 }
+
+// ---- A calendar as other programs write it --------------------------------------------------
+
+TEST_F(iCalendarSourceTest, RealWorldFileReadsWholeAndKeepsItsBytesOnWrite)
+{
+    const std::string original = CTempDir::ReadFile(TOSKAVELIN_TEST_DATA "/icalendar/realworld.ics");
+    ASSERT_FALSE(original.empty());
+    const wxString path = File("realworld.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(path, original));
+    ASSERT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), 0u);
+
+    const auto added = m_Recorder.AddedComponents();
+    ASSERT_EQ(added.size(), 8u);
+    // The moved stand-up comes after every item of its calendar.
+    EXPECT_EQ(added[2].uid, "weekly-standup@example.com");
+    EXPECT_NE(added[2].ical.find("RECURRENCE-ID"), std::string::npos);
+    EXPECT_NE(Unfold(added[1].ical).find("Suunnittelup\xC3\xA4iv\xC3\xA4"), std::string::npos);
+    EXPECT_NE(Unfold(added[1].ical).find("P\xC3\xA4ivi brings the slides."), std::string::npos);
+    EXPECT_EQ(added[7].uid, "release-tests@example.com");
+    EXPECT_EQ(m_Recorder.TimeZones(), (std::vector<wxString>{"Europe/Helsinki", "America/New_York"}));
+    bool logged = false;
+    for (const auto& line : m_Recorder.LogLines())
+        logged |= line.text.Contains("Read 5 VEVENTs and 3 VTODOs from file");
+    EXPECT_TRUE(logged);
+
+    CItems items({Event("added@toskavelin", "Added")});
+    ASSERT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), 0u);
+    std::string expected = original;
+    const std::string oldName = "X-WR-CALNAME:Ty\xC3\xB6\r\n";
+    expected.replace(expected.find(oldName), oldName.size(), "X-WR-CALNAME:Work\r\n");
+    expected.insert(expected.find("END:VCALENDAR\r\n"), Text(items.array[0]));
+    EXPECT_EQ(CTempDir::ReadFile(path), expected);
+}
