@@ -3,11 +3,16 @@
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
     Application/CalendarHandler.cpp
+    Application/CalendarManager.cpp
     Application/Clock.cpp
     Application/Config.cpp
     Application/ConfigBase.cpp
     Application/Log.cpp
+    Application/MathParser.cpp
+    Application/TimeConverter.cpp
     Application/Util.cpp
+    Application/base64.cpp
+    Application/md5.cpp
 )
 
 # Windows, skins, dialogs, control window and the application object.

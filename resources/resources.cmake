@@ -11,5 +11,13 @@ foreach(src ${TOSKAVELIN_RESOURCE_FILES})
         DEPENDS ${src} VERBATIM)
     list(APPEND TOSKAVELIN_RESOURCE_OUTPUTS ${dst})
 endforeach()
+# The time-zone data folder that start-up hands to libical: a link to the system's tz database,
+# which libical reads (no copy is shipped).
+set(TOSKAVELIN_ZONEINFO ${TOSKAVELIN_OUTPUT_DIR}/resources/zoneinfo)
+add_custom_command(OUTPUT ${TOSKAVELIN_ZONEINFO}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TOSKAVELIN_OUTPUT_DIR}/resources
+    COMMAND ${CMAKE_COMMAND} -E create_symlink /usr/share/zoneinfo ${TOSKAVELIN_ZONEINFO}
+    VERBATIM)
+list(APPEND TOSKAVELIN_RESOURCE_OUTPUTS ${TOSKAVELIN_ZONEINFO})
 add_custom_target(toskavelin_resources ALL DEPENDS ${TOSKAVELIN_RESOURCE_OUTPUTS})
 add_dependencies(toskavelin toskavelin_resources)
