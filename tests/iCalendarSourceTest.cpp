@@ -726,3 +726,16 @@ TEST_F(iCalendarSourceTest, RealWorldFileReadsWholeAndKeepsItsBytesOnWrite)
     expected.insert(expected.find("END:VCALENDAR\r\n"), Text(items.array[0]));
     EXPECT_EQ(CTempDir::ReadFile(path), expected);
 }
+
+TEST_F(iCalendarSourceTest, WorkingCopyNeverWritesThroughALink)
+{
+    const wxString path = File("cal.ics");
+    const wxString elsewhere = File("elsewhere.txt");
+    ASSERT_TRUE(CTempDir::WriteFile(elsewhere, "keep"));
+    ASSERT_EQ(::symlink(elsewhere.fn_str(), (path + "-bak").fn_str()), 0);
+    Write(path, {Event("a", "A")});
+    EXPECT_EQ(CTempDir::ReadFile(elsewhere), "keep");
+    EXPECT_NE(CTempDir::ReadFile(path).find("UID:a"), std::string::npos);
+    EXPECT_FALSE(wxFileName::Exists(path + "-bak", wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW));
+    EXPECT_TRUE(AllWritten(true, 1));
+}

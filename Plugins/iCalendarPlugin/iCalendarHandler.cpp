@@ -501,7 +501,10 @@ bool CiCalendarHandler::ReplaceFile(const wxString& path, const wxString& workin
     if (::stat(path.fn_str(), &st) == 0)
         mode = st.st_mode & 07777;
     step = "write";
-    const int fd = ::open(workingCopy.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // A fresh file: whatever lies at the working copy's name (an old copy, a link planted
+    // there) is never written through.
+    ::unlink(workingCopy.fn_str());
+    const int fd = ::open(workingCopy.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return false;
     bool ok = true;
