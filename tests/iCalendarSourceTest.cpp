@@ -739,3 +739,27 @@ TEST_F(iCalendarSourceTest, WorkingCopyNeverWritesThroughALink)
     EXPECT_FALSE(wxFileName::Exists(path + "-bak", wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW));
     EXPECT_TRUE(AllWritten(true, 1));
 }
+
+TEST_F(iCalendarSourceTest, ChangeByAnotherProgramDuringAWriteIsKept)
+{
+    const wxString path = File("cal.ics");
+    const std::string head = std::string(c_Header);
+    ASSERT_TRUE(CTempDir::WriteFile(path, head + Event("mine", "Old") + "END:VCALENDAR\r\n"));
+    int calls = 0;
+    CiCalendarThread::SetBeforeReplaceHook([&] {
+        // Another program saves the file once, while our change is being made.
+        if (++calls == 1)
+        {
+            ASSERT_TRUE(CTempDir::WriteFile(path, head + Event("mine", "Old") + Event("theirs", "Outside") + "END:VCALENDAR\r\n"));
+        }
+    });
+    CItems items({Event("mine", "New")});
+    const uint32_t result = Thread(path)->WriteItems(items.array, nullptr, false);
+    CiCalendarThread::SetBeforeReplaceHook({});
+    ASSERT_EQ(result, 0u);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(CTempDir::ReadFile(path), head + Text(items.array[0]) + Event("theirs", "Outside") + "END:VCALENDAR\r\n");
+    EXPECT_EQ(m_Recorder.Reloads(), std::vector<wxString>{"Work"});
+    EXPECT_FALSE(wxFileName::Exists(path + "-bak"));
+    EXPECT_TRUE(AllWritten(true, 1));
+}

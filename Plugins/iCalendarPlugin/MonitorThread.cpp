@@ -20,11 +20,11 @@ CMonitorThread::~CMonitorThread()
     delete m_Settings;
 }
 
-CMonitorThread::FileState CMonitorThread::ReadState() const
+CMonitorThread::FileState CMonitorThread::ReadState(const wxString& path)
 {
     FileState state;
     struct stat st;
-    if (::stat(m_Settings->filename.fn_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (::stat(path.fn_str(), &st) == 0 && S_ISREG(st.st_mode))
     {
         state.size = static_cast<int64_t>(st.st_size);
         state.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
@@ -44,7 +44,7 @@ void CMonitorThread::Enable()
 {
     std::lock_guard<std::mutex> lock(m_EnableCriticalSection);
     m_Enabled = true;
-    m_Baseline = ReadState();
+    m_Baseline = ReadState(m_Settings->filename);
 }
 
 void CMonitorThread::Disable()
@@ -76,7 +76,7 @@ wxThread::ExitCode CMonitorThread::Entry()
             std::lock_guard<std::mutex> lock(m_EnableCriticalSection);
             if (m_Enabled)
             {
-                now = ReadState();
+                now = ReadState(m_Settings->filename);
                 if (now.size >= 0 && !(now == m_Baseline))
                 {
                     changed = true;

@@ -34,10 +34,6 @@ public:
     // How often the file is looked at; tests shorten it.
     static void SetInterval(int milliseconds) { c_IntervalMs = milliseconds; }
 
-protected:
-    ExitCode Entry() override;
-
-private:
     // What identifies one version of the file; size -1 while the file is missing.
     struct FileState
     {
@@ -48,8 +44,15 @@ private:
         {
             return size == o.size && modifiedNs == o.modifiedNs && inode == o.inode;
         }
+        bool operator!=(const FileState& o) const { return !(*this == o); }
     };
-    FileState ReadState() const;
+    // The state of a regular file at the path (any thread).
+    static FileState ReadState(const wxString& path);
+
+protected:
+    ExitCode Entry() override;
+
+private:
     wxString FormatTime(const FileState& state) const;
 
     CiCalendarHandler* m_Handler;   // not owned

@@ -493,7 +493,7 @@ bool CiCalendarHandler::ReadFileBytes(const wxString& path, std::string& bytes)
 }
 
 bool CiCalendarHandler::ReplaceFile(const wxString& path, const wxString& workingCopy, const std::string& bytes,
-                                    wxString& step)
+                                    wxString& step, const std::function<bool()>& beforeRename)
 {
     // The working copy keeps the mode of the file it replaces.
     mode_t mode = 0644;
@@ -527,6 +527,12 @@ bool CiCalendarHandler::ReplaceFile(const wxString& path, const wxString& workin
         ok = false;
     if (!ok)
     {
+        ::unlink(workingCopy.fn_str());
+        return false;
+    }
+    if (beforeRename && !beforeRename())
+    {
+        step = "refused";
         ::unlink(workingCopy.fn_str());
         return false;
     }

@@ -15,6 +15,7 @@
 // path helpers, which the sync thread calls too.
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "PluginHandler.h"
@@ -94,10 +95,11 @@ public:
     // Reads a whole file; false when it cannot be read.
     [[nodiscard]] static bool ReadFileBytes(const wxString& path, std::string& bytes);
     // Writes the bytes to the working copy, flushes it to the disk and renames it over path.
-    // On failure the working copy is removed, path is left as it was, and step names the step
-    // that failed ("write" or "replace").
+    // beforeRename (when given) may still refuse the rename. On failure the working copy is
+    // removed, path is left as it was, and step names the step that failed ("write",
+    // "refused" or "replace").
     [[nodiscard]] static bool ReplaceFile(const wxString& path, const wxString& workingCopy, const std::string& bytes,
-                                          wxString& step);
+                                          wxString& step, const std::function<bool()>& beforeRename = {});
 
 private:
     void StopThreads();

@@ -24,6 +24,7 @@
 namespace
 {
 std::atomic<int> c_TickMs{1000};
+std::function<void()> c_BeforeReplaceHook;
 
 struct CIcalFree
 {
@@ -116,6 +117,11 @@ CiCalendarThread::~CiCalendarThread()
 void CiCalendarThread::SetTickInterval(int milliseconds)
 {
     c_TickMs = milliseconds;
+}
+
+void CiCalendarThread::SetBeforeReplaceHook(std::function<void()> hook)
+{
+    c_BeforeReplaceHook = std::move(hook);
 }
 
 bool CiCalendarThread::ShouldQuit()
@@ -334,7 +340,8 @@ uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
 
 // ---- Writing --------------------------------------------------------------------------------
 
-bool CiCalendarThread::PutComponent(CiCalendarFile& file, icalcomponent* component, const wxString& attachmentFolder)
+bool CiCalendarThread::PutComponent(CiCalendarFile& file, icalcomponent* component, const wxString& attachmentFolder,
+                                    CIcalComponentArray& storeCopies)
 {
     CIcalPtr item(icalcomponent_new_clone(component));
     RemoveErrorProperties(item.get());
@@ -395,8 +402,60 @@ bool CiCalendarThread::PutComponent(CiCalendarFile& file, icalcomponent* compone
         file.AddTimeZone(0, vtimezone.get());
     }
     if (changed)
-        Toskavelin_AddComponent(icalcomponent_new_clone(item.get()), m_Handler, 0x12);
+        storeCopies.push_back(icalcomponent_new_clone(item.get()));
     return attached;
+}
+
+CiCalendarThread::eRewrite CiCalendarThread::RewriteFile(const wxString& path,
+                                                         const std::function<void(CiCalendarFile&)>& change,
+                                                         std::string& parseError)
+{
+    const wxString workingCopy = path + "-bak";
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const CMonitorThread::FileState before = CMonitorThread::ReadState(path);
+        std::string bytes;
+        if (before.size >= 0 && !CiCalendarHandler::ReadFileBytes(path, bytes))
+            return REWRITE_READ_FAILED;
+        CiCalendarFile file;
+        if (!file.Parse(bytes, parseError))
+            return REWRITE_INVALID;
+        change(file);
+        m_Handler->LogArgs(16, "Writing data to backup file: %s", workingCopy);
+        if (c_BeforeReplaceHook)
+            c_BeforeReplaceHook();
+        wxString step;
+        if (CiCalendarHandler::ReplaceFile(path, workingCopy, file.Serialize(), step,
+                                           [&] { return CMonitorThread::ReadState(path) == before; }))
+        {
+            if (attempt > 0)
+                Toskavelin_ReloadComponents(m_Handler->GetName());
+            return REWRITE_OK;
+        }
+        if (step != "refused")
+            return step == "write" ? REWRITE_WRITE_FAILED : REWRITE_REPLACE_FAILED;
+        m_Handler->LogArgs(4, "The file \"%s\" was changed by another program while it was written; writing again.", path);
+    }
+    return REWRITE_REPLACE_FAILED;
+}
+
+void CiCalendarThread::PostRewriteError(eRewrite result, const wxString& path, bool forWrite)
+{
+    switch (result)
+    {
+    case REWRITE_OK:
+        break;
+    case REWRITE_READ_FAILED:
+    case REWRITE_WRITE_FAILED:
+        PostError(wxString::Format(wxGetTranslation("Unable to make a temporary copy of the file \"%s\"."), path));
+        break;
+    case REWRITE_INVALID:
+        PostError(OpenFailureText(forWrite));
+        break;
+    case REWRITE_REPLACE_FAILED:
+        PostError(wxString::Format(wxGetTranslation("Unable to replace the file \"%s\"."), path));
+        break;
+    }
 }
 
 uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COffline*, bool)
@@ -405,21 +464,13 @@ uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COf
     const wxString path = GetFilePath();
     m_Handler->LogArgs(16, "Writing %s", m_Settings->filename);
     m_Handler->LogArgs(16, "File size: %i", static_cast<int>(FileSize(path) & 0xFFFFFFFF));
-    if (path.empty())
+    if (path.empty() || (FileExists(path) && ::access(path.fn_str(), W_OK) != 0))
     {
         PostError(OpenFailureText(true));
         ReportAll(components, false);
         return c_ResultFailed;
     }
-    const bool exists = FileExists(path);
-    if (exists && ::access(path.fn_str(), W_OK) != 0)
-    {
-        PostError(OpenFailureText(true));
-        ReportAll(components, false);
-        return c_ResultFailed;
-    }
-    const wxString folder = CiCalendarHandler::GetFolder(path);
-    if (!wxFileName::DirExists(folder))
+    if (!wxFileName::DirExists(CiCalendarHandler::GetFolder(path)))
     {
         PostError(wxString::Format(wxGetTranslation("The path to the calendar file \"%s\" does not exits. Go to "
                                                     "Options->Calendars and verify that the location of the file is correctly set."),
@@ -431,37 +482,22 @@ uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COf
     if (monitor)
         monitor->Disable();
 
-    bool success = true;
-    std::string bytes;
-    m_Handler->Log(16, "Making backup of the original file.");
-    if (exists)
-    {
-        m_Handler->Log(16, "The original file exists.");
-        if (!CiCalendarHandler::ReadFileBytes(path, bytes))
-        {
-            PostError(wxString::Format(wxGetTranslation("Unable to make a temporary copy of the file \"%s\"."), path));
-            success = false;
-        }
-    }
-    CiCalendarFile file;
+    const wxString attachmentFolder = path + "-attachments";
+    bool attachmentsOk = true;
+    CIcalComponentArray storeCopies;
+    auto clearCopies = [&storeCopies] {
+        for (icalcomponent* copy : storeCopies)
+            icalcomponent_free(copy);
+        storeCopies.clear();
+    };
     std::string error;
-    if (success && !file.Parse(bytes, error))
-    {
-        // Writing into a file that is not understood could destroy what it holds.
-        m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: %s. Nothing is written to it.", path,
-                           wxString::FromUTF8(error.c_str()));
-        PostError(OpenFailureText(true));
-        success = false;
-    }
-    const wxString workingCopy = path + "-bak";
-    m_Handler->LogArgs(16, "Writing data to backup file: %s", workingCopy);
-    if (success)
-    {
+    m_Handler->Log(16, "Making backup of the original file.");
+    const eRewrite result = RewriteFile(path, [&](CiCalendarFile& file) {
+        clearCopies();
+        attachmentsOk = true;
         m_Handler->LogArgs(16, "Writing %i components.", static_cast<int>(components.size()));
-        const wxString attachmentFolder = path + "-attachments";
-        bool attachmentsOk = true;
         for (icalcomponent* component : components)
-            if (component && !PutComponent(file, component, attachmentFolder))
+            if (component && !PutComponent(file, component, attachmentFolder, storeCopies))
                 attachmentsOk = false;
         if (file.GetCalendarCount() > 0)
         {
@@ -470,39 +506,34 @@ uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COf
                 file.SetCalendarName(0, std::string(m_Handler->GetName().utf8_str()));
         }
         m_Handler->Log(16, "Writing the file.");
-        wxString step;
-        if (!CiCalendarHandler::ReplaceFile(path, workingCopy, file.Serialize(), step))
-        {
-            if (step == "write")
-                PostError(wxString::Format(wxGetTranslation("Unable to make a temporary copy of the file \"%s\"."), path));
-            else
-                PostError(wxString::Format(wxGetTranslation("Unable to replace the file \"%s\"."), path));
-            success = false;
-        }
-        else
-            m_Handler->Log(16, "All is ok");
-        if (!attachmentsOk)
-            success = false;
+    }, error);
+    if (result == REWRITE_INVALID)
+        // Writing into a file that is not understood could destroy what it holds.
+        m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: %s. Nothing is written to it.", path,
+                           wxString::FromUTF8(error.c_str()));
+    PostRewriteError(result, path, true);
+    if (result == REWRITE_OK)
+    {
+        m_Handler->Log(16, "All is ok");
+        // The store learns the rewritten attachment references only once they are in the file.
+        for (icalcomponent* copy : storeCopies)
+            Toskavelin_AddComponent(copy, m_Handler, 0x12);
+        storeCopies.clear();
     }
+    clearCopies();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     m_Handler->LogArgs(16, "Done: %i", static_cast<int>(elapsed.count()));
     if (monitor)
         monitor->Enable();
-    ReportAll(components, success);
+    ReportAll(components, result == REWRITE_OK && attachmentsOk);
     return c_ResultOk;
 }
 
 uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
 {
     const wxString path = GetFilePath();
-    if (path.empty())
-    {
-        PostError(OpenFailureText(false));
-        ReportAll(components, false);
-        return c_ResultOk;
-    }
-    const bool exists = FileExists(path);
-    if (exists && ::access(path.fn_str(), W_OK) != 0)
+    const bool exists = !path.empty() && FileExists(path);
+    if (path.empty() || (exists && ::access(path.fn_str(), W_OK) != 0))
     {
         PostError(OpenFailureText(false));
         ReportAll(components, false);
@@ -517,31 +548,21 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
     CMonitorThread* monitor = m_Handler->GetMonitorThread();
     if (monitor)
         monitor->Disable();
-    bool success = true;
-    std::string bytes;
-    CiCalendarFile file;
+    const wxString attachmentFolder = path + "-attachments";
+    // Attachment copies are deleted only once the file no longer names them.
+    CIcalComponentArray removed;
+    auto clearRemoved = [&removed] {
+        for (icalcomponent* old : removed)
+            icalcomponent_free(old);
+        removed.clear();
+    };
     std::string error;
-    if (!CiCalendarHandler::ReadFileBytes(path, bytes))
-    {
-        PostError(wxString::Format(wxGetTranslation("Unable to make a temporary copy of the file \"%s\"."), path));
-        success = false;
-    }
-    else if (!file.Parse(bytes, error))
-    {
-        m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: %s. Nothing is removed from it.", path,
-                           wxString::FromUTF8(error.c_str()));
-        PostError(OpenFailureText(false));
-        success = false;
-    }
-    if (success)
-    {
+    const eRewrite result = RewriteFile(path, [&](CiCalendarFile& file) {
+        clearRemoved();
         m_Handler->LogArgs(16, "Deleting %i components.", static_cast<int>(components.size()));
-        const wxString attachmentFolder = path + "-attachments";
         for (icalcomponent* component : components)
         {
-            if (!component)
-                continue;
-            const wxString uid = CPluginHandler::GetGuid(component);
+            const wxString uid = component ? CPluginHandler::GetGuid(component) : wxString();
             if (uid.empty())
                 continue;
             const bool onlyOccurrence = HasRecurrenceId(component);
@@ -560,23 +581,22 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
                         continue;
                     file.RemoveChild(c, i);
                     if (old)
-                        RemoveAttachments(attachmentFolder, old.get());
+                        removed.push_back(old.release());
                 }
             }
         }
-        wxString step;
-        if (!CiCalendarHandler::ReplaceFile(path, path + "-bak", file.Serialize(), step))
-        {
-            if (step == "write")
-                PostError(wxString::Format(wxGetTranslation("Unable to make a temporary copy of the file \"%s\"."), path));
-            else
-                PostError(wxString::Format(wxGetTranslation("Unable to replace the file \"%s\"."), path));
-            success = false;
-        }
-    }
+    }, error);
+    if (result == REWRITE_INVALID)
+        m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: %s. Nothing is removed from it.", path,
+                           wxString::FromUTF8(error.c_str()));
+    PostRewriteError(result, path, false);
+    if (result == REWRITE_OK)
+        for (icalcomponent* old : removed)
+            RemoveAttachments(attachmentFolder, old);
+    clearRemoved();
     if (monitor)
         monitor->Enable();
-    ReportAll(components, success);
+    ReportAll(components, result == REWRITE_OK);
     return c_ResultOk;
 }
 

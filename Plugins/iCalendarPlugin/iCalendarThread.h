@@ -19,6 +19,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include <wx/thread.h>
@@ -65,6 +66,9 @@ public:
 
     // The pause between two looks at the queue; tests shorten it.
     static void SetTickInterval(int milliseconds);
+    // Called after a change is made and before the file is replaced: tests change the file
+    // from outside at that worst moment. Set while no sync thread runs.
+    static void SetBeforeReplaceHook(std::function<void()> hook);
 
 protected:
     ExitCode Entry() override;
@@ -75,8 +79,24 @@ private:
     void ReportAll(const CIcalComponentArray& components, bool success);
     void PostError(const wxString& detail);
     wxString OpenFailureText(bool forWrite) const;
-    // Puts one component into the parsed file; false when its attachment failed.
-    bool PutComponent(CiCalendarFile& file, icalcomponent* component, const wxString& attachmentFolder);
+    // Puts one component into the parsed file; false when its attachment failed. A version
+    // whose attachment reference changed is added to storeCopies for the component store.
+    bool PutComponent(CiCalendarFile& file, icalcomponent* component, const wxString& attachmentFolder,
+                      CIcalComponentArray& storeCopies);
+    enum eRewrite
+    {
+        REWRITE_OK,
+        REWRITE_READ_FAILED,
+        REWRITE_INVALID,
+        REWRITE_WRITE_FAILED,
+        REWRITE_REPLACE_FAILED,
+    };
+    // Reads the file (none yet counts as empty), lets change edit it and replaces the file
+    // through the working copy. When another program changes the file meanwhile, the whole
+    // change starts again from the new contents (up to three times) and a reload is asked for.
+    eRewrite RewriteFile(const wxString& path, const std::function<void(CiCalendarFile&)>& change, std::string& parseError);
+    // Posts the user message for a failed rewrite.
+    void PostRewriteError(eRewrite result, const wxString& path, bool forWrite);
 
     CiCalendarHandler* m_Handler;   // not owned
     iCalendarSettings* m_Settings;  // owned
