@@ -1,0 +1,106 @@
+#pragma once
+// COffline: the offline copy of one calendar source, an iCalendar file that holds every
+// component as the source last saw it together with the local changes that have not reached
+// the server yet (marked "X-TOSKAVELIN-OFFLINE:UPLOAD-PENDING").
+//
+// The copy is keyed by the full id (GetFullID): the UID, and for an overriding instance "-" and
+// its RECURRENCE-ID, so an override lives beside its master and never replaces it. An entry may
+// be empty: a merge that drops a component keeps its key with no component until the key is
+// written again, refilled by a later merge or removed. Empty entries are never saved or shown.
+//
+// Saving writes the whole calendar to a temporary file beside the copy and renames it over the
+// old one, so a crash leaves either the old or the new file. A failed save is logged and the
+// copy stays marked changed, so the next save tries again.
+//
+// Threads: the copy belongs to its source's sync thread. m_CritSect (re-entrant) guards every
+// member; each public operation but the accessors takes it for its whole length, and a caller
+// reading the two merge lists holds GetCriticalSection() while it does. Lock order: the
+// transfer lock, this lock, a handler's queue lock, the logger's lock.
+
+#include <ctime>
+#include <unordered_map>
+
+#include <libical/ical.h>
+#include <wx/filename.h>
+#include <wx/thread.h>
+
+#include "CalendarHandler.h"
+#include "Log.h"
+
+// Components by full id; who owns them is said at each use.
+typedef std::unordered_map<wxString, icalcomponent*> CIcalComponentMap;
+
+class COffline
+{
+public:
+    // Loads the copy from the file; a missing, unreadable or damaged file gives an empty copy
+    // (a damaged one is kept aside as "<file>.damaged" at the first save, never overwritten
+    // unseen).
+    explicit COffline(const wxFileName& file);
+    // Saves once more (completed tasks kept), then frees every component.
+    ~COffline();
+    COffline(const COffline&) = delete;
+    COffline& operator=(const COffline&) = delete;
+
+    // Rewrites the file when the copy changed since the last good save; with
+    // bStripCompletedTasks, tasks whose STATUS is COMPLETED are left out of the file (not out of
+    // memory). True when the file now matches the copy.
+    bool SaveChanges(bool bStripCompletedTasks);
+    // Hands a copy of every component to the component store for the handler (flags 0).
+    void AddComponents(CCalendarHandler* pHandler);
+    // Stores a copy of the component under its full id, marked as waiting for upload. The
+    // caller keeps the component.
+    void WriteComponent(icalcomponent* pIcalComponent);
+    // Removes the waiting mark from the stored component with the same full id.
+    void RemovePendingStatus(icalcomponent* pIcalComponent);
+    // Removes the stored component with the same full id.
+    void RemoveComponent(icalcomponent* pIcalComponent);
+    // Removes the entry whose key is strUID itself.
+    void RemoveComponent(const wxString& strUID);
+    // Merges what the source read from its server (only read; the copy keeps copies) into the
+    // copy and fills the lists of components to upload and of components dropped. With
+    // bDontRemoveMissing the server's map holds only changes, so nothing missing from it is
+    // dropped. lastSync: the source's last completed sync in seconds since 1970. A component
+    // still waiting for upload is never dropped, whatever the server returned.
+    void MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponentArray arrayDeletedComponents,
+                        bool bDontRemoveMissing, time_t lastSync);
+    // Owned by the copy; read them while holding GetCriticalSection().
+    const CIcalComponentArray& GetModifiedComponents() const { return m_ModifiedComponents; }
+    const CIcalComponentArray& GetDeletedComponents() const { return m_DeletedComponents; }
+    wxCriticalSection& GetCriticalSection() { return m_CritSect; }
+
+    // The stored component under the key (owned by the copy, valid while the lock is held and
+    // the entry unchanged), or null for a missing or empty entry.
+    icalcomponent* GetComponent(const wxString& key);
+    // The number of entries holding a component.
+    size_t GetComponentCount();
+    bool IsChanged();
+    const wxFileName& GetFile() const { return m_OfflineFile; }
+
+    // The key of a component: its UID, with "-" and the RECURRENCE-ID in basic iCalendar form
+    // (20261224, 20261224T090000 or 20261224T090000Z) for an overriding instance. Sources key the
+    // maps they hand to the merge with it.
+    static wxString GetFullID(icalcomponent* pIcalComponent);
+    // > 0 when the first component is newer (LAST-MODIFIED, else DTSTAMP, else the null time,
+    // chosen for each by itself), < 0 when older, 0 when equally new, to the second.
+    static int CompareComponents(icalcomponent* pOriginalComponent, icalcomponent* pAddedComponent);
+
+private:
+    void DoRemoveComponent(const wxString& key);
+    bool WriteFile(const std::string& text, wxString& error);
+    void FreeLists();
+
+    void Log(int type, const wxString& text) const;
+    template <typename... Args> void LogArgs(int type, const wxString& format, const Args&... args) const
+    {
+        Log(type, CLog::Format(format, args...));
+    }
+
+    CIcalComponentMap m_Components;             // the copy; owns its components
+    CIcalComponentArray m_ModifiedComponents;   // the last merge's uploads; owned
+    CIcalComponentArray m_DeletedComponents;    // the last merge's drops; owned
+    wxFileName m_OfflineFile;
+    bool m_FileChanged = false;                 // memory differs from the file
+    bool m_LoadFailed = false;                  // the file was there but could not be parsed
+    mutable wxCriticalSection m_CritSect;       // re-entrant; guards every member above
+};

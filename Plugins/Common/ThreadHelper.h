@@ -1,0 +1,208 @@
+#pragma once
+// CThreadHelper: the common part of every calendar source's sync thread. A source's thread class
+// derives from wxThread (joinable) and from this class; its Entry only returns
+// HandleOperations(handler, poll minutes, retry-without-proxy setting). The source supplies the
+// operations of one pass (Initialize, ReadItems, WriteItems, RemoveItems, Finalize); this class
+// runs the loop that waits, polls, works off the handler's online queue in passes, keeps the
+// offline copy in step with the offline queue, retries when there is no connection, corrects the
+// last-read time by the server's clock, reports the tray status and ends on request.
+//
+// How the loop waits: every wait is measured on CClock and sleeps on a condition variable that
+// QuitThread and Wake() signal, so a quit request ends any wait at once and tests drive the loop
+// by moving the program's clock and calling Wake().
+//
+// How a thread stops: QuitThread sets the quit flag and wakes the loop; every transfer set up by
+// ConfigureTransfer aborts from its progress callback once the flag is set, and has connect and
+// stall time-outs besides. QuitThread waits for the loop's end signal and never kills a thread
+// that is inside a pass or holds one of the loop's locks.
+//
+// Threads: HandleOperations and the pass operations run on the sync thread; QuitThread on the GUI
+// thread. c_AccessCriticalSection (the transfer lock) serialises the passes of all network
+// sources unless m_SimultaneousTransfers is set. Lock order: transfer lock, offline copy's lock,
+// a handler's queue lock, the logger's lock.
+//
+// The transfer helpers below (libcurl callbacks, trace scrubbing, server clock, error texts) keep
+// no state and may be called on any thread.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+#include <curl/curl.h>
+#include <libical/ical.h>
+#include <wx/buffer.h>
+#include <wx/filename.h>
+#include <wx/thread.h>
+
+#include "CalendarHandler.h"
+
+class COffline;
+class CPluginHandler;
+
+// The result codes of a source's operations.
+enum eSourceResult : uint32_t
+{
+    SOURCE_RESULT_OK = 0,
+    SOURCE_RESULT_FAILED = 0x80000001,          // the operation is discarded
+    SOURCE_RESULT_NO_CONNECTION = 0x80000002,   // queued again; the pass ends and is retried
+    SOURCE_RESULT_BAD_REPLY = 0x80000003,       // the reply made no sense, or a token is missing
+    SOURCE_RESULT_AUTH_REFUSED = 0x80000004,    // the server refused the sign-in
+};
+
+// Which table of status texts GetErrorText uses.
+enum PROTOCOL_TYPE
+{
+    PROTOCOL_UNKNOWN = 0,
+    PROTOCOL_HTTP = 1,
+    PROTOCOL_WEBDAV = 2,
+    PROTOCOL_FTP = 3,
+};
+
+// MemSeek's user data: the buffer MemRead consumes and an untouched copy of the whole body.
+typedef std::pair<wxMemoryBuffer*, const wxMemoryBuffer*> CMemSeekBuffers;
+
+class CThreadHelper
+{
+public:
+    CThreadHelper();
+    virtual ~CThreadHelper();
+    CThreadHelper(const CThreadHelper&) = delete;
+    CThreadHelper& operator=(const CThreadHelper&) = delete;
+
+    // ---- The operations of one pass, supplied by the source -------------------------------
+    // Once at the start of each pass; pOffline is the offline copy or null.
+    virtual uint32_t Initialize(COffline* pOffline, bool bPolling) = 0;
+    // Once at the end of each pass whose Initialize did not find the connection missing.
+    virtual uint32_t Finalize() = 0;
+    virtual uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) = 0;
+    // Writes each component with the one-component form, stopping at the first failure.
+    virtual uint32_t WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent);
+    // Removes each component with the one-component form, stopping at the first failure.
+    virtual uint32_t RemoveItems(const CIcalComponentArray& components);
+    virtual uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) = 0;
+    virtual uint32_t RemoveItems(icalcomponent* pIcalComponent) = 0;
+
+    // ---- The loop and the quit protocol ---------------------------------------------------
+    // The whole life of the sync thread; returns the thread's exit code (null). pollFrequency
+    // in minutes (0 or less: no polling); bRetryProxy allows retrying without the proxy.
+    wxThread::ExitCode HandleOperations(CPluginHandler* pHandler, int pollFrequency, bool bRetryProxy);
+    // GUI thread: asks the loop to end and returns when the thread has ended (it is joined, so
+    // the caller only deletes it). pThread must be the joinable thread running this helper.
+    // A thread that does not end within 10 s is killed only while it is outside every pass and
+    // lock; one inside a transfer is waited for (its transfer aborts on the quit flag).
+    void QuitThread(wxThread* pThread);
+    bool ShouldQuit() const { return m_ShouldQuit.load(); }
+    // Makes the loop look at the clock again now (the clock was moved, or work was queued).
+    void Wake();
+    // How often the loop has gone to sleep; a test that moves the clock waits for it to grow.
+    uint64_t GetSleepCount() const { return m_Sleeps.load(); }
+    // True once QuitThread had to kill the thread.
+    bool WasKilled() const { return m_Killed.load(); }
+
+    // Applies the handler's offline queue to the offline copy and saves the copy; stops taking
+    // operations once the thread is asked to quit (the loop applies the rest as it ends).
+    void FlushOfflineQueue(CPluginHandler* pHandler, COffline* pOffline);
+    // From the source thread's constructor: where the offline copy lives and whether it is
+    // kept; a copy that is not kept is deleted now.
+    void InitOfflineFile(const wxString& path, const wxString& strFile, bool keepOfflineFile);
+    const wxFileName& GetOfflineFile() const { return m_OfflineFile; }
+    // The offline-copy file for a folder and a base name: the nine characters \ / : * ? " < > |
+    // become "_", the rest is percent-encoded like a URI path (a space stays a space), and
+    // ".ics" is appended (kept when the name already ends with ".ics"), so names that differ
+    // after their last dot keep apart.
+    static wxFileName CreateOfflineFilePath(const wxString& path, const wxString& strFile);
+
+    // ---- Transfer helpers -----------------------------------------------------------------
+    // The one set-up of every easy handle: no signals, connect and stall time-outs, a progress
+    // callback that aborts once the thread is asked to quit, HTTP(S) and FTP(S) only (HTTP(S)
+    // only for redirects), at most c_MaxRedirects redirects, credentials only for the first
+    // host, certificate and host-name checks on, and the scrubbed trace while the log has its
+    // debug bit. The handler (or null) names the calendar in the trace.
+    void ConfigureTransfer(CURL* pCurl, CPluginHandler* pHandler);
+    // Whether this attempt goes through the configured proxy (retries alternate when allowed).
+    bool UseProxy() const { return !(m_TryWithoutProxy && m_RetryProxyless); }
+
+    // libcurl callbacks. MemWrite: write and header callback over a wxMemoryBuffer (or null).
+    static size_t MemWrite(void* ptr, size_t size, size_t nmemb, void* data);
+    // Read callback: hands out the front of the wxMemoryBuffer and removes it; 0 at the end.
+    static size_t MemRead(void* ptr, size_t size, size_t nmemb, void* data);
+    // Seek callback over CMemSeekBuffers; only origin 0 (SEEK_SET) is supported (2 otherwise);
+    // an offset outside the body fails (1) and changes nothing.
+    static int MemSeek(void* ptr, curl_off_t offset, int origin);
+    // Trace callback: logs one piece at verbose level with every secret cut out.
+    static int DebugWrite(CURL* pCurl, curl_infotype info, char* szText, size_t size, void* pData);
+    // The trace piece as DebugWrite logs it (prefix, decoding, trimming and scrubbing).
+    static wxString FormatTrace(curl_infotype info, const char* szText, size_t size);
+    // Cuts every secret out of a trace text: "Passwd=" up to "&", the rest of every
+    // "Authorization:" and "Cookie:" line (any case; Proxy-Authorization and Set-Cookie too), an
+    // FTP "PASS" argument, and the values of the token, code, key and password fields of URLs,
+    // forms, JSON and XML bodies.
+    static wxString ScrubSecrets(const wxString& text);
+    // For every occurrence of strFrom: keeps the text up to its end, then "<REMOVED FROM LOG>"
+    // and the rest from the next strTo on; without a strTo the rest is dropped.
+    static wxString RemoveFromString(const wxString& strText, const wxString& strFrom, const wxString& strTo,
+                                     bool bIgnoreCase = false);
+
+    // The server's clock from the RFC 1123 Date header of the reply headers, as UTC; the null
+    // time when there is none. Appends one zero byte to the buffer.
+    icaltimetype GetServerTime(wxMemoryBuffer& headerBuffer);
+    // The text for a failed transfer: the libcurl code's text, else the protocol status text.
+    static wxString GetErrorText(int iCurlError, long iErrorCode, PROTOCOL_TYPE ProtocolType);
+    // The same text, the caller's own copy.
+    static wxString GetError(int iCurlError, long iErrorCode, PROTOCOL_TYPE ProtocolType);
+
+    static const long c_ConnectTimeoutSecs = 30;
+    static const long c_StallSeconds = 60;   // less than one byte a second for this long
+    static const long c_MaxRedirects = 5;
+
+    static wxCriticalSection c_AccessCriticalSection;   // the transfer lock of all network sources
+
+protected:
+    // Waits until CClock has moved on by ms or the thread is asked to quit; a Wake() makes it
+    // look at the clock again. False when asked to quit.
+    bool WaitMillis(int64_t ms);
+
+    bool m_TryWithoutProxy = false;        // flipped after every lost connection
+    bool m_RetryProxyless = false;         // the running loop's bRetryProxy
+    bool m_KeepOfflineFile = false;
+    bool m_RemoveCompletedTasks = false;   // passed to every save of the offline copy
+    bool m_SimultaneousTransfers = false;  // the pass does not take the transfer lock
+    // False for sources that touch no network (the local file source): they never take the
+    // transfer lock, so a slow server never holds up a local calendar.
+    bool m_UsesTransferLock = true;
+    icaltimetype m_ServerTime;             // the server's clock at the last reply
+
+private:
+    static int ProgressCallback(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    void RetryStep(CPluginHandler* pHandler, int64_t& nextPoll, bool& retry);
+    // bStopOnQuit false: the final application as the loop ends, writes and removals only.
+    void ApplyOfflineQueue(CPluginHandler* pHandler, COffline* pOffline, bool bStopOnQuit);
+    icaltimetype CorrectByServerTime(CPluginHandler* pHandler, icaltimetype taken);
+
+    // Counts the loop's stays inside a pass, a flush or a lock; QuitThread never kills while
+    // it is above zero.
+    class CBusy
+    {
+    public:
+        explicit CBusy(std::atomic<int>& count) : m_Count(count) { ++m_Count; }
+        ~CBusy() { --m_Count; }
+        CBusy(const CBusy&) = delete;
+        CBusy& operator=(const CBusy&) = delete;
+    private:
+        std::atomic<int>& m_Count;
+    };
+
+    std::atomic<bool> m_ShouldQuit{false};   // one-way; set by QuitThread
+    std::atomic<bool> m_Killed{false};
+    std::atomic<int> m_Busy{0};
+    std::atomic<uint64_t> m_Sleeps{0};
+    std::mutex m_WakeMutex;                  // guards m_WakePending; mutex of m_WakeCondition
+    std::condition_variable m_WakeCondition;
+    bool m_WakePending = false;
+    wxMutex m_QuitMutex;                     // guards m_LoopEnded; mutex of m_QuitCondition
+    wxCondition m_QuitCondition;             // broadcast when the loop has ended
+    std::atomic<bool> m_LoopEnded{false};    // set under m_QuitMutex; read without it too
+    wxFileName m_OfflineFile;
+};
