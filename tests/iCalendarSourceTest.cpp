@@ -19,6 +19,7 @@
 #include "LogCapture.h"
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
+#include "TestClock.h"
 #include "iCalendarPlugin/MonitorThread.h"
 #include "iCalendarPlugin/iCalendarHandler.h"
 #include "iCalendarPlugin/iCalendarThread.h"
@@ -255,7 +256,7 @@ TEST_F(iCalendarSourceTest, MissingFolderIsReportedAsFailure)
 {
     const wxString path = File("no/such/folder/cal.ics");
     CItems items({Event("a", "A")});
-    EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), CiCalendarThread::c_ResultFailed);
+    EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), SOURCE_RESULT_FAILED);
     EXPECT_FALSE(wxFileName::Exists(path));
     EXPECT_TRUE(AllWritten(false, 1));
     ASSERT_EQ(m_Recorder.Messages().size(), 1u);
@@ -324,7 +325,7 @@ TEST_F(iCalendarSourceTest, BrokenFilesGiveNoItemsAnErrorAndStayUntouched)
         m_Recorder.Clear();
         const wxString path = File(wxString("broken-") + c.name + ".ics");
         ASSERT_TRUE(CTempDir::WriteFile(path, c.bytes));
-        EXPECT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), CiCalendarThread::c_ResultFailed) << c.name;
+        EXPECT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), SOURCE_RESULT_FAILED) << c.name;
         EXPECT_TRUE(m_Recorder.AddedComponents().empty()) << c.name;
         bool error = false;
         for (const auto& line : m_Recorder.LogLines())
@@ -342,7 +343,7 @@ TEST_F(iCalendarSourceTest, BrokenFilesGiveNoItemsAnErrorAndStayUntouched)
 
 TEST_F(iCalendarSourceTest, ReadOfAMissingFileFails)
 {
-    EXPECT_EQ(Thread(File("gone.ics"))->ReadItems(nullptr, icaltime_null_time(), false), CiCalendarThread::c_ResultFailed);
+    EXPECT_EQ(Thread(File("gone.ics"))->ReadItems(nullptr, icaltime_null_time(), false), SOURCE_RESULT_FAILED);
     bool warned = false;
     for (const auto& line : m_Recorder.LogLines())
         warned |= line.level == 2 && line.text.Contains("does not exist.");
@@ -570,16 +571,8 @@ TEST_F(iCalendarSourceTest, SettingsRowsAndTheirGroup)
 class iCalendarThreadsTest : public iCalendarSourceTest
 {
 protected:
-    iCalendarThreadsTest()
-    {
-        CMonitorThread::SetInterval(50);
-        CiCalendarThread::SetTickInterval(20);
-    }
-    ~iCalendarThreadsTest() override
-    {
-        CMonitorThread::SetInterval(1000);
-        CiCalendarThread::SetTickInterval(1000);
-    }
+    iCalendarThreadsTest() { CMonitorThread::SetInterval(50); }
+    ~iCalendarThreadsTest() override { CMonitorThread::SetInterval(1000); }
 
     std::unique_ptr<wxFileConfig> Config(const wxString& file, bool monitor)
     {
@@ -643,8 +636,9 @@ TEST_F(iCalendarThreadsTest, MonitorReloadsOnOutsideChangesOnly)
 
 TEST_F(iCalendarThreadsTest, QueuedWriteIsNotLostAtExit)
 {
-    // The thread sleeps long between its looks at the queue: only the quit can wake it.
-    CiCalendarThread::SetTickInterval(60000);
+    // The program's clock stands still, so the loop never starts a pass: only the end of the
+    // thread can write the item.
+    CTestClock clock;
     const wxString path = File("cal.ics");
     auto config = Config(path, false);
     auto handler = std::make_unique<CiCalendarHandler>(config.get(), "Work", "iCalendar Format");
@@ -762,4 +756,18 @@ TEST_F(iCalendarSourceTest, ChangeByAnotherProgramDuringAWriteIsKept)
     EXPECT_EQ(m_Recorder.Reloads(), std::vector<wxString>{"Work"});
     EXPECT_FALSE(wxFileName::Exists(path + "-bak"));
     EXPECT_TRUE(AllWritten(true, 1));
+}
+
+TEST_F(iCalendarThreadsTest, LocalWritesDoNotWaitForTheTransferLock)
+{
+    const wxString path = File("cal.ics");
+    auto config = Config(path, false);
+    CiCalendarHandler handler(config.get(), "Work", "iCalendar Format");
+    handler.Initialize(nullptr);
+    // A network source is in the middle of a long transfer.
+    wxCriticalSectionLocker transfer(CThreadHelper::c_AccessCriticalSection);
+    CItems items({Event("local", "Not held up")});
+    handler.Write(items.array);
+    EXPECT_TRUE(WaitFor([&] { return m_Recorder.WrittenReports().size() == 1; }, 3000));
+    EXPECT_NE(CTempDir::ReadFile(path).find("UID:local"), std::string::npos);
 }

@@ -259,7 +259,7 @@ void CiCalendarHandler::StopThreads()
     // The sync thread goes first: it uses the monitor around its writes.
     if (m_IcalThread)
     {
-        m_IcalThread->QuitThread();
+        m_IcalThread->QuitThread(m_IcalThread);
         delete m_IcalThread;
         m_IcalThread = nullptr;
     }

@@ -23,7 +23,6 @@
 
 namespace
 {
-std::atomic<int> c_TickMs{1000};
 std::function<void()> c_BeforeReplaceHook;
 
 struct CIcalFree
@@ -107,6 +106,8 @@ wxString SafeFileNamePart(const wxString& text)
 CiCalendarThread::CiCalendarThread(CiCalendarHandler* handler, iCalendarSettings* settings)
     : wxThread(wxTHREAD_JOINABLE), m_Handler(handler), m_Settings(settings)
 {
+    // A local file never waits for, or holds up, the network sources.
+    m_UsesTransferLock = false;
 }
 
 CiCalendarThread::~CiCalendarThread()
@@ -114,73 +115,27 @@ CiCalendarThread::~CiCalendarThread()
     delete m_Settings;
 }
 
-void CiCalendarThread::SetTickInterval(int milliseconds)
-{
-    c_TickMs = milliseconds;
-}
-
 void CiCalendarThread::SetBeforeReplaceHook(std::function<void()> hook)
 {
     c_BeforeReplaceHook = std::move(hook);
 }
 
-bool CiCalendarThread::ShouldQuit()
-{
-    std::lock_guard<std::mutex> lock(m_QuitMutex);
-    return m_ShouldQuit;
-}
-
-void CiCalendarThread::QuitThread()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_QuitMutex);
-        m_ShouldQuit = true;
-    }
-    m_QuitCondition.notify_all();
-    // The thread finishes the writes already queued and ends; it is joined, never killed, so
-    // no half-done change of the file and no held lock is left behind.
-    const auto started = std::chrono::steady_clock::now();
-    Wait();
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    if (waited.count() > 5000)
-        m_Handler->LogArgs(2, "The iCalendar thread took %i ms to finish its last writes.", static_cast<int>(waited.count()));
-}
-
 wxThread::ExitCode CiCalendarThread::Entry()
 {
-    for (;;)
-    {
-        bool quitting = false;
-        {
-            std::unique_lock<std::mutex> lock(m_QuitMutex);
-            m_QuitCondition.wait_for(lock, std::chrono::milliseconds(c_TickMs.load()), [this] { return m_ShouldQuit; });
-            quitting = m_ShouldQuit;
-        }
-        if (!quitting && !Toskavelin_HasStartupDelayPassed())
-            continue;
-        if (m_Handler->GetOperationCount(true) > 0)
-            RunPass();
-        if (quitting)
-            break;
-    }
-    return nullptr;
+    ExitCode code = HandleOperations(m_Handler, 0, false);
+    FinishQueuedChanges();
+    return code;
 }
 
-void CiCalendarThread::RunPass()
+void CiCalendarThread::FinishQueuedChanges()
 {
-    Toskavelin_SetTrayStatus(2, m_Handler->GetName());
-    (void)Initialize(nullptr, false);
+    // The loop has ended and signalled its end; QuitThread waits for this thread without ever
+    // stopping it, so every change the user made reaches the file.
     while (AsyncOperation* taken = m_Handler->GetOperation(true, false))
     {
         std::unique_ptr<AsyncOperation> operation(taken);
         switch (operation->type)
         {
-        case ASYNC_OPERATION_TYPE_READ:
-        case ASYNC_OPERATION_TYPE_READ_POLL:
-            // Reads are of no use once the program ends; writes still go to the file.
-            if (!ShouldQuit())
-                (void)ReadItems(nullptr, m_Handler->GetLastReadTime(), operation->type == ASYNC_OPERATION_TYPE_READ_POLL);
-            break;
         case ASYNC_OPERATION_TYPE_WRITE:
         case ASYNC_OPERATION_TYPE_WRITE_SILENT:
             (void)WriteItems(operation->components, nullptr, operation->type == ASYNC_OPERATION_TYPE_WRITE_SILENT);
@@ -188,30 +143,31 @@ void CiCalendarThread::RunPass()
         case ASYNC_OPERATION_TYPE_REMOVE:
             (void)RemoveItems(operation->components);
             break;
+        case ASYNC_OPERATION_TYPE_READ:
+        case ASYNC_OPERATION_TYPE_READ_POLL:
+            break;   // of no use once the calendar closes
         }
     }
-    (void)Finalize();
-    Toskavelin_SetTrayStatus(0, m_Handler->GetName());
 }
 
 uint32_t CiCalendarThread::Initialize(COffline*, bool)
 {
-    return c_ResultOk;
+    return SOURCE_RESULT_OK;
 }
 
 uint32_t CiCalendarThread::Finalize()
 {
-    return c_ResultOk;
+    return SOURCE_RESULT_OK;
 }
 
 uint32_t CiCalendarThread::WriteItems(icalcomponent*, COffline*, bool)
 {
-    return c_ResultFailed;
+    return SOURCE_RESULT_FAILED;
 }
 
 uint32_t CiCalendarThread::RemoveItems(icalcomponent*)
 {
-    return c_ResultFailed;
+    return SOURCE_RESULT_FAILED;
 }
 
 wxString CiCalendarThread::GetFilePath() const
@@ -266,13 +222,13 @@ uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
     if (path.empty() || !FileExists(path))
     {
         m_Handler->LogArgs(2, "The file \"%s\" does not exist.", path.empty() ? m_Settings->filename : path);
-        return c_ResultFailed;
+        return SOURCE_RESULT_FAILED;
     }
     std::string bytes;
     if (!CiCalendarHandler::ReadFileBytes(path, bytes))
     {
         m_Handler->LogArgs(1, "Unable to open file \"%s\" for reading.", path);
-        return c_ResultFailed;
+        return SOURCE_RESULT_FAILED;
     }
     CiCalendarFile file;
     std::string error;
@@ -280,7 +236,7 @@ uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
     {
         m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: %s. No items are read from it.", path,
                            wxString::FromUTF8(error.c_str()));
-        return c_ResultFailed;
+        return SOURCE_RESULT_FAILED;
     }
     // Everything is parsed before anything is handed over: a file with a component that
     // cannot be read gives no items at all.
@@ -304,7 +260,7 @@ uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
             {
                 m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: a %S could not be read. No items are read from it.",
                                    path, child.kind.c_str());
-                return c_ResultFailed;
+                return SOURCE_RESULT_FAILED;
             }
             parsed.push_back({c, child.kind, child.hasRecurrenceId, std::move(component)});
         }
@@ -335,7 +291,7 @@ uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
         }
     }
     m_Handler->LogArgs(4, "Read %i VEVENTs and %i VTODOs from file \"%s\"", events, todos, path);
-    return c_ResultOk;
+    return SOURCE_RESULT_OK;
 }
 
 // ---- Writing --------------------------------------------------------------------------------
@@ -468,7 +424,7 @@ uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COf
     {
         PostError(OpenFailureText(true));
         ReportAll(components, false);
-        return c_ResultFailed;
+        return SOURCE_RESULT_FAILED;
     }
     if (!wxFileName::DirExists(CiCalendarHandler::GetFolder(path)))
     {
@@ -476,7 +432,7 @@ uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COf
                                                     "Options->Calendars and verify that the location of the file is correctly set."),
                                    m_Settings->filename));
         ReportAll(components, false);
-        return c_ResultFailed;
+        return SOURCE_RESULT_FAILED;
     }
     CMonitorThread* monitor = m_Handler->GetMonitorThread();
     if (monitor)
@@ -526,7 +482,7 @@ uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COf
     if (monitor)
         monitor->Enable();
     ReportAll(components, result == REWRITE_OK && attachmentsOk);
-    return c_ResultOk;
+    return SOURCE_RESULT_OK;
 }
 
 uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
@@ -537,13 +493,13 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
     {
         PostError(OpenFailureText(false));
         ReportAll(components, false);
-        return c_ResultOk;
+        return SOURCE_RESULT_OK;
     }
     if (!exists)
     {
         // Nothing to remove from a file that is not there.
         ReportAll(components, true);
-        return c_ResultOk;
+        return SOURCE_RESULT_OK;
     }
     CMonitorThread* monitor = m_Handler->GetMonitorThread();
     if (monitor)
@@ -597,7 +553,7 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
     if (monitor)
         monitor->Enable();
     ReportAll(components, result == REWRITE_OK);
-    return c_ResultOk;
+    return SOURCE_RESULT_OK;
 }
 
 // ---- Attachments ----------------------------------------------------------------------------

@@ -9,22 +9,23 @@
 // on disk: they go to the working copy "<file>-bak", which is flushed and renamed over the file.
 // A failure at any step leaves the file as it was and reports failure for every item.
 //
-// A local file needs no network, so the thread never takes the transfer lock that serialises
-// the network sources. When asked to quit it still finishes the writes and removals queued so
-// far (a change made just before exit is not lost) and skips reads.
+// The loop is the common sync loop (CThreadHelper) with no polling: the file is read only when
+// a read is queued. A local file needs no network, so the thread never takes the transfer lock
+// that serialises the network sources. When the loop ends on a quit request, the writes and
+// removals still queued are carried out before the thread ends (a change made just before exit
+// is not lost); queued reads are dropped.
 //
 // Attachments: an item's attachment is copied into "<file>-attachments" as "<name>~<UID>" when
 // the user picked the file or it already lies in that folder; any other local path that an
 // ATTACH names is left alone and never copied.
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 
 #include <wx/thread.h>
 
 #include "CalendarHandler.h"
+#include "ThreadHelper.h"
 
 class CiCalendarFile;
 class CiCalendarHandler;
@@ -32,30 +33,22 @@ class COffline;
 struct iCalendarSettings;
 struct icaltimetype;
 
-class CiCalendarThread : public wxThread
+class CiCalendarThread : public wxThread, public CThreadHelper
 {
 public:
-    // Result codes of the pass operations.
-    static constexpr uint32_t c_ResultOk = 0;
-    static constexpr uint32_t c_ResultFailed = 0x80000001;
-
     // Takes the settings copy over.
     CiCalendarThread(CiCalendarHandler* handler, iCalendarSettings* settings);
     ~CiCalendarThread() override;
 
-    // GUI thread: asks the thread to end and waits until it has finished its pass.
-    void QuitThread();
-    bool ShouldQuit();
-
     // One pass: the source's operations (the sync loop calls them; tests call them directly).
-    uint32_t Initialize(COffline* pOffline, bool bPolling);
-    uint32_t Finalize();
-    uint32_t ReadItems(COffline* pOffline, const icaltimetype& lastRead, bool bPolling);
-    uint32_t WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent);
-    uint32_t RemoveItems(const CIcalComponentArray& components);
+    uint32_t Initialize(COffline* pOffline, bool bPolling) override;
+    uint32_t Finalize() override;
+    uint32_t ReadItems(COffline* pOffline, const icaltimetype& lastRead, bool bPolling) override;
+    uint32_t WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent) override;
+    uint32_t RemoveItems(const CIcalComponentArray& components) override;
     // Not used: this source always works on the whole array.
-    uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent);
-    uint32_t RemoveItems(icalcomponent* pIcalComponent);
+    uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
+    uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
 
     // Stores the new version's attachment in the folder and rewrites its reference; changed
     // tells whether the new version's ATTACH was touched. False when the copy failed (the
@@ -64,8 +57,6 @@ public:
     // Deletes the component's attachment copies from the folder.
     void RemoveAttachments(const wxString& folder, icalcomponent* component);
 
-    // The pause between two looks at the queue; tests shorten it.
-    static void SetTickInterval(int milliseconds);
     // Called after a change is made and before the file is replaced: tests change the file
     // from outside at that worst moment. Set while no sync thread runs.
     static void SetBeforeReplaceHook(std::function<void()> hook);
@@ -74,7 +65,8 @@ protected:
     ExitCode Entry() override;
 
 private:
-    void RunPass();
+    // After the loop: the writes and removals still queued.
+    void FinishQueuedChanges();
     wxString GetFilePath() const;
     void ReportAll(const CIcalComponentArray& components, bool success);
     void PostError(const wxString& detail);
@@ -100,7 +92,4 @@ private:
 
     CiCalendarHandler* m_Handler;   // not owned
     iCalendarSettings* m_Settings;  // owned
-    std::mutex m_QuitMutex;         // guards m_ShouldQuit for m_QuitCondition
-    std::condition_variable m_QuitCondition;
-    bool m_ShouldQuit = false;
 };
