@@ -499,7 +499,7 @@ TEST_F(iCalendarSourceTest, ExportStripsXPropertiesAndCopiesAttachmentsBeside)
     ASSERT_TRUE(CTempDir::WriteFile(outside, "not to be exported"));
 
     CItems items;
-    items.Add("BEGIN:VEVENT\r\nUID:exp-1\r\nDTSTART:20260105T100000Z\r\nX-TOSKAVELIN-SHOW:1\r\nX-MOZ-LASTACK:20260101T000000Z\r\nATTACH:" +
+    items.Add("BEGIN:VEVENT\r\nUID:exp-1\r\nDTSTART:20260105T100000Z\r\nX-TOSKAVELIN-SHOW:1\r\nX-MOZ-LASTACK:20260101T000000Z\r\nX-LIC-ERROR:old complaint\r\nATTACH:" +
               std::string(CiCalendarHandler::PathToAttachment(stored).utf8_str()) + "\r\nEND:VEVENT\r\n");
     items.Add("BEGIN:VTODO\r\nUID:exp-2\r\nDTSTAMP:20260101T000000Z\r\nATTACH:" +
               std::string(CiCalendarHandler::PathToAttachment(outside).utf8_str()) + "\r\nEND:VTODO\r\n");

@@ -665,6 +665,7 @@ bool CiCalendarHandler::Export(const CIcalComponentArray& components, const wxSt
             icalcomponent_add_property(item, icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
                                                  static_cast<time_t>(CClock::NowSeconds()), 0, icaltimezone_get_utc_timezone())));
         RemoveProperty(item, ICAL_X_PROPERTY);
+        RemoveProperty(item, ICAL_XLICERROR_PROPERTY);
         const wxString value = GetAttachValue(item);
         const wxString attachment = AttachmentToPath(value);
         if (!attachment.empty())
