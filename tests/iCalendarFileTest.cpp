@@ -171,3 +171,19 @@ TEST(iCalendarFileTest, NewCalendarStartsOnItsOwnLine)
     EXPECT_EQ(file.Serialize(), "BEGIN:VCALENDAR\r\nPRODID:p\r\nVERSION:2.0\r\n" + Text(event) + "END:VCALENDAR\r\n");
     icalcomponent_free(event);
 }
+
+// Inputs the fuzzing target found.
+TEST(iCalendarFileTest, FuzzFindingsStayFixed)
+{
+    const std::string inputs[] = {"\r", "\r\r\n\r"};
+    for (const std::string& bytes : inputs)
+    {
+        CiCalendarFile file;
+        std::string error;
+        ASSERT_TRUE(file.Parse(bytes, error)) << error;
+        EXPECT_EQ(file.Serialize(), bytes);
+        file.AddCalendar({"VERSION:2.0"});
+        CiCalendarFile again;
+        EXPECT_TRUE(again.Parse(file.Serialize(), error)) << error;
+    }
+}
