@@ -771,3 +771,17 @@ TEST_F(iCalendarThreadsTest, LocalWritesDoNotWaitForTheTransferLock)
     EXPECT_TRUE(WaitFor([&] { return m_Recorder.WrittenReports().size() == 1; }, 3000));
     EXPECT_NE(CTempDir::ReadFile(path).find("UID:local"), std::string::npos);
 }
+
+TEST_F(iCalendarSourceTest, AFifoNamedAsTheCalendarNeverHangsTheThread)
+{
+    const wxString path = File("pipe.ics");
+    ASSERT_EQ(::mkfifo(path.fn_str(), 0600), 0);
+    EXPECT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), SOURCE_RESULT_FAILED);
+    CItems items({Event("a", "A")});
+    EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), SOURCE_RESULT_FAILED);
+    EXPECT_EQ(Thread(path)->RemoveItems(items.array), 0u);
+    EXPECT_TRUE(AllWritten(false, 2));
+    struct stat st;
+    ASSERT_EQ(::lstat(path.fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}

@@ -469,9 +469,17 @@ bool CiCalendarHandler::IsInAttachmentFolder(const wxString& path)
 bool CiCalendarHandler::ReadFileBytes(const wxString& path, std::string& bytes)
 {
     bytes.clear();
-    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open and a regular file only: a FIFO or device named as a calendar never
+    // hangs the thread.
+    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        return false;
+    }
     char buffer[65536];
     bool ok = true;
     for (;;)

@@ -37,6 +37,13 @@ bool FileExists(const wxString& path)
     return ::stat(path.fn_str(), &st) == 0;
 }
 
+// Something other than a regular file (a folder, a FIFO, a device) lies at the path.
+bool IsOtherThanFile(const wxString& path)
+{
+    struct stat st;
+    return ::stat(path.fn_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 int64_t FileSize(const wxString& path)
 {
     struct stat st;
@@ -420,7 +427,7 @@ uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COf
     const wxString path = GetFilePath();
     m_Handler->LogArgs(16, "Writing %s", m_Settings->filename);
     m_Handler->LogArgs(16, "File size: %i", static_cast<int>(FileSize(path) & 0xFFFFFFFF));
-    if (path.empty() || (FileExists(path) && ::access(path.fn_str(), W_OK) != 0))
+    if (path.empty() || IsOtherThanFile(path) || (FileExists(path) && ::access(path.fn_str(), W_OK) != 0))
     {
         PostError(OpenFailureText(true));
         ReportAll(components, false);
@@ -489,7 +496,7 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
 {
     const wxString path = GetFilePath();
     const bool exists = !path.empty() && FileExists(path);
-    if (path.empty() || (exists && ::access(path.fn_str(), W_OK) != 0))
+    if (path.empty() || IsOtherThanFile(path) || (exists && ::access(path.fn_str(), W_OK) != 0))
     {
         PostError(OpenFailureText(false));
         ReportAll(components, false);
