@@ -187,3 +187,28 @@ TEST(iCalendarFileTest, FuzzFindingsStayFixed)
         EXPECT_TRUE(again.Parse(file.Serialize(), error)) << error;
     }
 }
+
+TEST(iCalendarFileTest, TextThatLibicalBreaksIsMadeValidBeforeItIsWritten)
+{
+    // A backslash before a multi-byte character: libical's reading eats the character's first
+    // byte, so its own writing would give a line that is not UTF-8.
+    icalcomponent* event = icalparser_parse_string(
+        "BEGIN:VEVENT\r\nUID:u\r\nSUMMARY:K\\\xC3\xA4se and a long text that has to be folded somewhere past the "
+        "seventy-fifth byte \xC3\xA4\xC3\xA4\xC3\xA4\r\nEND:VEVENT\r\n");
+    ASSERT_NE(event, nullptr);
+    CiCalendarFile file;
+    std::string error;
+    ASSERT_TRUE(file.Parse("", error));
+    file.AppendChild(file.AddCalendar({}), event);
+    const std::string text = file.Serialize();
+    CiCalendarFile again;
+    EXPECT_TRUE(again.Parse(text, error)) << error;
+    EXPECT_NE(text.find("\xEF\xBF\xBD"), std::string::npos);
+    for (size_t pos = 0, next; pos < text.size(); pos = next + 2)
+    {
+        next = text.find("\r\n", pos);
+        ASSERT_NE(next, std::string::npos);
+        EXPECT_LE(next - pos, 75u);
+    }
+    icalcomponent_free(event);
+}

@@ -302,18 +302,68 @@ icalcomponent* CiCalendarFile::ParseChild(size_t calendar, size_t child) const
 std::string CiCalendarFile::ToFileText(icalcomponent* component) const
 {
     char* text = icalcomponent_as_ical_string_r(component);
-    std::string result = text ? text : "";
+    std::string result = NormalizeText(text ? text : "");
     icalmemory_free_buffer(text);
-    if (m_Newline == "\n")
-    {
-        std::string converted;
-        converted.reserve(result.size());
-        for (size_t i = 0; i < result.size(); ++i)
-            if (!(result[i] == '\r' && i + 1 < result.size() && result[i + 1] == '\n'))
-                converted += result[i];
-        result.swap(converted);
-    }
     return result;
+}
+
+std::string CiCalendarFile::NormalizeText(const std::string& text) const
+{
+    // libical can give bytes that are not UTF-8 (a backslash before a multi-byte character
+    // eats its first byte). Such a line would make the file unreadable for the next read, so
+    // each bad byte becomes U+FFFD and the line is folded again; good lines stay as they are.
+    std::vector<std::string> physical;
+    for (size_t pos = 0; pos < text.size();)
+    {
+        size_t newline = text.find('\n', pos);
+        const size_t next = newline == std::string::npos ? text.size() : newline + 1;
+        size_t end = newline == std::string::npos ? text.size() : newline;
+        while (end > pos && text[end - 1] == '\r')
+            --end;
+        physical.push_back(text.substr(pos, end - pos));
+        pos = next;
+    }
+    std::string out;
+    for (size_t i = 0; i < physical.size();)
+    {
+        size_t last = i + 1;
+        std::string logical = physical[i];
+        while (last < physical.size() && !physical[last].empty() && (physical[last][0] == ' ' || physical[last][0] == '\t'))
+            logical += physical[last++].substr(1);
+        if (FindInvalidUtf8(logical, 0) == std::string::npos && logical.find('\0') == std::string::npos)
+        {
+            for (size_t k = i; k < last; ++k)
+                out += physical[k] + m_Newline;
+        }
+        else
+        {
+            std::string clean;
+            for (size_t k = 0; k < logical.size();)
+            {
+                const size_t bad = FindInvalidUtf8(logical, k);
+                const size_t stop = bad == std::string::npos ? logical.size() : bad;
+                clean.append(logical, k, stop - k);
+                if (bad == std::string::npos)
+                    break;
+                clean += "\xEF\xBF\xBD";
+                k = bad + 1;
+            }
+            // Folded at 75 octets, never inside a character.
+            size_t pos = 0;
+            bool first = true;
+            while (pos < clean.size() || first)
+            {
+                size_t cut = std::min(clean.size(), pos + (first ? 75 : 74));
+                while (cut < clean.size() && cut > pos + 1 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80)
+                    --cut;
+                out += (first ? "" : " ") + clean.substr(pos, cut - pos) + m_Newline;
+                pos = cut;
+                first = false;
+            }
+        }
+        i = last;
+    }
+    return out;
 }
 
 void CiCalendarFile::ReplaceChild(size_t calendar, size_t child, icalcomponent* component)
@@ -392,35 +442,24 @@ void CiCalendarFile::SetCalendarName(size_t calendar, const std::string& utf8Nam
     std::string line = text ? text : "";
     icalmemory_free_buffer(text);
     icalproperty_free(property);
-    // Unfold libical's line to compare it with the one in the file.
+    const std::string normalized = NormalizeText(line);
+    // Unfolded, to compare it with the line in the file.
     std::string unfolded;
-    for (size_t i = 0; i < line.size(); ++i)
+    for (size_t i = 0; i < normalized.size(); ++i)
     {
-        if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n')
+        if (normalized.compare(i, m_Newline.size(), m_Newline) == 0)
         {
-            ++i;
-            if (i + 1 < line.size() && (line[i + 1] == ' ' || line[i + 1] == '\t'))
+            i += m_Newline.size() - 1;
+            if (i + 1 < normalized.size() && (normalized[i + 1] == ' ' || normalized[i + 1] == '\t'))
                 ++i;
             continue;
         }
-        if (line[i] == '\n')
-            continue;
-        unfolded += line[i];
+        unfolded += normalized[i];
     }
     if (!cal.calNameTexts.empty() && cal.calNameTexts.front() == unfolded)
         return;
     cal.calNameSet = true;
-    cal.calNameText.clear();
-    for (size_t i = 0; i < line.size(); ++i)
-    {
-        if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n')
-        {
-            cal.calNameText += m_Newline;
-            ++i;
-        }
-        else
-            cal.calNameText += line[i];
-    }
+    cal.calNameText = normalized;
 }
 
 void CiCalendarFile::RemoveErrorProperties(size_t calendar)

@@ -101,6 +101,8 @@ private:
     };
 
     std::string ToFileText(icalcomponent* component) const;
+    // Lines in the file's line endings, every logical line valid UTF-8.
+    std::string NormalizeText(const std::string& text) const;
     void CopyRange(std::string& out, const Span& range, const Calendar& calendar) const;
 
     std::string m_Bytes;

@@ -387,8 +387,18 @@ CiCalendarThread::eRewrite CiCalendarThread::RewriteFile(const wxString& path,
         m_Handler->LogArgs(16, "Writing data to backup file: %s", workingCopy);
         if (c_BeforeReplaceHook)
             c_BeforeReplaceHook();
+        const std::string output = file.Serialize();
+        // The new contents must read back: a write never leaves a file the next read refuses.
+        CiCalendarFile check;
+        std::string checkError;
+        if (!check.Parse(output, checkError))
+        {
+            m_Handler->LogArgs(1, "The changed calendar \"%s\" could not be read back (%s); the file is left as it was.",
+                               path, wxString::FromUTF8(checkError.c_str()));
+            return REWRITE_WRITE_FAILED;
+        }
         wxString step;
-        if (CiCalendarHandler::ReplaceFile(path, workingCopy, file.Serialize(), step,
+        if (CiCalendarHandler::ReplaceFile(path, workingCopy, output, step,
                                            [&] { return CMonitorThread::ReadState(path) == before; }))
         {
             if (attempt > 0)

@@ -3,6 +3,7 @@
 // an unchanged file comes back byte for byte, and a changed one is still a readable file.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -10,14 +11,16 @@
 
 #include "iCalendarPlugin/iCalendarFile.h"
 
-namespace
-{
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-}   // namespace
+// A broken promise stops the run with the line that says which one.
+#define Check(condition)                                                         \
+    do                                                                           \
+    {                                                                            \
+        if (!(condition))                                                        \
+        {                                                                        \
+            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition); \
+            std::abort();                                                        \
+        }                                                                        \
+    } while (false)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -65,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.RemoveChild(file.GetCalendarCount() - 1, 1);
     const std::string changed = file.Serialize();
     CiCalendarFile again;
+    if (!again.Parse(changed, error))
+        std::fprintf(stderr, "changed file refused: %s\n", error.c_str());
     Check(again.Parse(changed, error));
     Check(again.Serialize() == changed);
     icalcomponent_free(added);
