@@ -559,6 +559,12 @@ TEST_F(iCalendarSourceTest, SettingsRowsAndTheirGroup)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetSettings(false)[0]->strData, "/x/other.ics");
 
+    icalcomponent* calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+    handler.UpdateXCalName(calendar);
+    handler.UpdateXCalName(calendar);
+    EXPECT_EQ(Count(Text(calendar), "X-WR-CALNAME:Cal\r\n"), 1u);
+    icalcomponent_free(calendar);
+
     CiCalendarHandler wizard(&config, "Dummy", "iCalendar Format");
     wizard.SetTemporary(true);
     wizard.GetSettings(true)[0]->strData = "/wizard.ics";

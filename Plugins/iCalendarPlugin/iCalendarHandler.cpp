@@ -35,11 +35,6 @@ std::mutex c_AttachmentMutex;   // guards both sets
 std::set<wxString> c_PickedAttachments;
 std::multiset<wxString> c_AttachmentFolders;
 
-struct CIcalFree
-{
-    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
-};
-
 bool IsUnreservedPathByte(unsigned char c)
 {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
@@ -651,11 +646,13 @@ bool CiCalendarHandler::Export(const CIcalComponentArray& components, const wxSt
         return false;
     }
 
-    std::unique_ptr<icalcomponent, CIcalFree> calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid(GetProductId().utf8_str()));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
-    UpdateXCalName(calendar.get());
+    // Built as the sync thread builds a new file, so the export is text our own reader accepts.
+    CiCalendarFile output;
+    std::string parseError;
+    (void)output.Parse(std::string(), parseError);
+    const size_t calendar = output.AddCalendar(GetHeaderLines());
+    if (!m_Name.empty())
+        output.SetCalendarName(calendar, std::string(m_Name.utf8_str()));
 
     std::set<icaltimezone*> zonesWritten;
     for (icalcomponent* original : components)
@@ -667,7 +664,7 @@ bool CiCalendarHandler::Export(const CIcalComponentArray& components, const wxSt
         {
             if (zonesWritten.insert(zone).second)
                 if (icalcomponent* vtimezone = icaltimezone_get_component(zone))
-                    icalcomponent_add_component(calendar.get(), icalcomponent_new_clone(vtimezone));
+                    output.AddTimeZone(calendar, vtimezone);
         }
         if (!icalcomponent_get_first_property(item, ICAL_DTSTAMP_PROPERTY))
             icalcomponent_add_property(item, icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
@@ -694,14 +691,12 @@ bool CiCalendarHandler::Export(const CIcalComponentArray& components, const wxSt
                 RemoveProperty(item, ICAL_ATTACH_PROPERTY);
             }
         }
-        icalcomponent_add_component(calendar.get(), item);
+        output.AppendChild(calendar, item);
+        icalcomponent_free(item);
     }
 
-    char* text = icalcomponent_as_ical_string_r(calendar.get());
-    const std::string bytes = text ? text : "";
-    icalmemory_free_buffer(text);
     wxString step;
-    if (!ReplaceFile(path, path + "-bak", bytes, step))
+    if (!ReplaceFile(path, path + "-bak", output.Serialize(), step))
     {
         Toskavelin_Message(errorText, wxOK | wxICON_ERROR, true);
         return false;
