@@ -50,8 +50,8 @@ size_t Curl_base64_encode(const char* inp, size_t insize, char** outptr)
         insize = std::strlen(inp);
     const unsigned char* in = reinterpret_cast<const unsigned char*>(inp);
 
-    const size_t groups = (insize + 2) / 3;
-    if (groups > (static_cast<size_t>(-1) - 1) / 4)
+    const size_t groups = insize / 3 + (insize % 3 != 0);
+    if (groups > (SIZE_MAX - 1) / 4)
         return 0;
     const size_t length = groups * 4;
     char* out = static_cast<char*>(std::malloc(length + 1));

@@ -2,13 +2,17 @@
 
 # Data model, helpers and settings: wxBase only.
 set(TOSKAVELIN_MODEL_SOURCES
+    Application/Action.cpp
     Application/CalendarHandler.cpp
     Application/CalendarManager.cpp
+    Application/Cipher.cpp
     Application/Clock.cpp
     Application/Config.cpp
     Application/ConfigBase.cpp
     Application/Log.cpp
     Application/MathParser.cpp
+    Application/PasswordManager.cpp
+    Application/TaskManager.cpp
     Application/TimeConverter.cpp
     Application/Util.cpp
     Application/base64.cpp
@@ -17,6 +21,9 @@ set(TOSKAVELIN_MODEL_SOURCES
 
 # Windows, skins, dialogs, control window and the application object.
 set(TOSKAVELIN_GUI_SOURCES
+    Application/Color.cpp
+    Application/ImageTools.cpp
+    Application/UtilGui.cpp
 )
 
 set(TOSKAVELIN_MAIN_SOURCES

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -184,6 +185,14 @@ TEST(Base64, SizeZeroMeansZeroTerminatedText)
     EXPECT_STREQ(out, "Zm9vYg==");
     std::free(out);
 
+    EXPECT_EQ(Curl_base64_encode("", 0, &out), 0u);
+    ASSERT_NE(out, nullptr) << "an empty text encodes to an empty text, not to nothing";
+    EXPECT_STREQ(out, "");
+    std::free(out);
+
+    // A size whose output length cannot be counted is refused before anything is read.
+    EXPECT_EQ(Curl_base64_encode("x", SIZE_MAX, &out), 0u);
+    EXPECT_EQ(out, nullptr);
     EXPECT_EQ(Curl_base64_encode("", 0, &out), 0u);
     ASSERT_NE(out, nullptr) << "an empty text encodes to an empty text, not to nothing";
     EXPECT_STREQ(out, "");

@@ -1,5 +1,7 @@
 #include "PluginHandler.h"
 
+#include "Util.h"
+
 #include <cstring>
 #include <vector>
 
@@ -216,7 +218,7 @@ void CPluginHandler::Log(int level, const wxString& text) const
 
 bool CPluginHandler::IsComponentReadOnly(icalcomponent* component)
 {
-    return GetFirstXProperty(component, c_ReadOnlyProperty) != nullptr;
+    return CUtil::IsReadOnly(component, nullptr, true);
 }
 
 void CPluginHandler::SetComponentAsReadOnly(icalcomponent* component)

@@ -36,10 +36,14 @@ void PumpEvents(int ms)
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
+    // Looked for before InitGoogleTest, which removes the flags it knows from argv.
+    bool listOnly = false;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
-            return RUN_ALL_TESTS();   // test discovery needs no display
+            listOnly = true;
+    testing::InitGoogleTest(&argc, argv);
+    if (listOnly)
+        return RUN_ALL_TESTS();   // test discovery needs no display
 
     InstallTestAssertHandler();
     wxApp::SetInstance(new CGuiTestApp());
