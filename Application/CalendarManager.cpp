@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <libical/ical.h>
+
 #include "Clock.h"
+#include "Log.h"
+#include "PluginManager.h"
 #include "TimeConverter.h"
 #include "Util.h"
 
@@ -493,4 +497,565 @@ int CCalendarManager::DifferenceInDays(const wxDateTime& dtFrom, const wxDateTim
     to.ResetTime();
     const long long milliseconds = (to - from).GetMilliseconds().GetValue();
     return static_cast<int>(std::floor((milliseconds / 86400) / 1000.0 + 0.5));
+}
+
+// ---- Component store --------------------------------------------------------------------
+
+namespace
+{
+const char* const c_ReadOnlyProperty = "X-TOSKAVELIN-READONLY";
+
+// The text of the first property of the kind; empty when there is none.
+wxString PropertyText(icalcomponent* component, icalproperty_kind kind)
+{
+    wxString text;
+    CUtil::GetProperty(component, kind, text);
+    return text;
+}
+
+bool Contains(const CHandlerArray& handlers, const CCalendarHandler* handler)
+{
+    return std::find(handlers.begin(), handlers.end(), handler) != handlers.end();
+}
+
+// The time the merge compares: LAST-MODIFIED when it has a value, else DTSTAMP, else null.
+icaltimetype ModificationTime(icalcomponent* component)
+{
+    icaltimetype time = icaltime_null_time();
+    if (icalproperty* stamp = icalcomponent_get_first_property(component, ICAL_DTSTAMP_PROPERTY))
+        time = icalproperty_get_dtstamp(stamp);
+    icalproperty* modified = icalcomponent_get_first_property(component, ICAL_LASTMODIFIED_PROPERTY);
+    if (modified && icalproperty_get_value(modified))
+        time = icalproperty_get_lastmodified(modified);
+    return time;
+}
+
+// The existing record takes the added record's data, flags, occurrence length, series end and
+// alarms; its alarm target and last occurrence stay until the flush recomputes them.
+void TakeOver(CalendarComponent* existing, CalendarComponent* added)
+{
+    if (existing->component && existing->component != added->component)
+        icalcomponent_free(existing->component);
+    existing->component = added->component;
+    added->component = nullptr;
+    existing->flags = added->flags;
+    existing->duration = added->duration;
+    existing->endTime = added->endTime;
+    existing->CopyAlarms(*added);
+}
+
+void LogAddedComponent(icalcomponent* component)
+{
+    CLog::DebugArgs("AddComponent: \"%s\"", CUtil::GetBriefText(component, false, true).Left(10));
+    CLog::DateTime(LOG_DEBUG, "AddComponent: Start:", icalcomponent_get_dtstart(component));
+    if (icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT)
+        CLog::DateTime(LOG_DEBUG, "AddComponent: End:", icalcomponent_get_dtend(component));
+    else
+        CLog::DateTime(LOG_DEBUG, "AddComponent: Due:", icalcomponent_get_due(component));
+}
+}   // namespace
+
+void CalendarComponent::CopyAlarms(const CalendarComponent& other)
+{
+    alarms.clear();
+    for (const auto& alarm : other.alarms)
+        alarms.push_back(std::make_unique<CalendarComponentAlarm>(*alarm));
+}
+
+CCalendarManager::CCalendarManager(CPluginManager* pPluginManager) : m_pPluginManager(pPluginManager)
+{
+    m_SortedEvents.resize(c_DayIndexSize);
+}
+
+CCalendarManager::~CCalendarManager()
+{
+    Clear(wxString(), true);
+}
+
+void CCalendarManager::FreeComponent(CalendarComponent* pComponent)
+{
+    if (!pComponent)
+        return;
+    if (pComponent->component)
+        icalcomponent_free(pComponent->component);
+    delete pComponent;
+}
+
+bool CCalendarManager::AddComponent(icalcomponent* pIcalComponent, const CHandlerArray& arrayHandlers, int iFlags)
+{
+    if (!pIcalComponent)
+        return false;
+    m_LastAddTime.store(CClock::NowSeconds(), std::memory_order_relaxed);
+
+    if (CLog::IsEnabled(LOG_DEBUG))
+        LogAddedComponent(pIcalComponent);
+
+    if (icalcomponent_get_first_property(pIcalComponent, ICAL_RECURRENCEID_PROPERTY) &&
+        !HandleRecurrenceId(pIcalComponent))
+    {
+        icalcomponent_free(pIcalComponent);
+        return false;
+    }
+
+    // The new record is this thread's own until it is staged, so it is prepared without the lock.
+    auto record = std::make_unique<CalendarComponent>();
+    record->component = pIcalComponent;
+    record->handlers = arrayHandlers;
+    record->flags = iFlags;
+    NormalizeComponent(record.get());
+    record->endTime = CalculateEndTime(pIcalComponent, CTimeConverter::FindTimeZone(record.get()));
+
+    const wxString uid = CUtil::GetGUID(pIcalComponent);
+    if (uid.empty())
+    {
+        CLog::Warning("The item doesn't have any UID.");
+        FreeComponent(record.release());
+        return false;
+    }
+
+    std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+    auto staged = m_NewComponents.find(uid);
+    if (staged != m_NewComponents.end())
+    {
+        // The merge goes into a copy: the GUI thread may be reading the staged record it got
+        // from GetComponent. The flush works the dropped calendars out again against the
+        // stored copy.
+        CalendarComponent* merged = CloneComponent(staged->second);
+        CHandlerArray removed;
+        MergeComponent(merged, record.release(), removed);
+        RetireStaged(staged->second);
+        staged->second = merged;
+    }
+    else
+    {
+        m_NewComponents[uid] = record.release();
+    }
+    return true;
+}
+
+CalendarComponent* CCalendarManager::CloneComponent(const CalendarComponent* pComponent)
+{
+    auto* copy = new CalendarComponent;
+    copy->component = pComponent->component ? icalcomponent_new_clone(pComponent->component) : nullptr;
+    copy->handlers = pComponent->handlers;
+    copy->flags = pComponent->flags;
+    copy->CopyAlarms(*pComponent);
+    copy->alarmTarget = pComponent->alarmTarget;
+    copy->movedStart = pComponent->movedStart;
+    copy->duration = pComponent->duration;
+    copy->endTime = pComponent->endTime;
+    return copy;
+}
+
+void CCalendarManager::RetireStaged(CalendarComponent* pComponent)
+{
+    m_RetiredComponents.push_back(pComponent);
+}
+
+void CCalendarManager::FreeRetiredComponents()
+{
+    for (CalendarComponent* record : m_RetiredComponents)
+        FreeComponent(record);
+    m_RetiredComponents.clear();
+}
+
+void CCalendarManager::NormalizeComponent(CalendarComponent* pComponent)
+{
+    icalcomponent* component = pComponent->component;
+    icalproperty* rruleProperty = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
+    icalvalue* rruleValue = rruleProperty ? icalproperty_get_value(rruleProperty) : nullptr;
+    if (rruleValue && icalvalue_isa(rruleValue) != ICAL_NO_VALUE)
+    {
+        icalrecurrencetype rule = icalproperty_get_rrule(rruleProperty);
+        if (rule.interval < 1)
+            rule.interval = 1;
+        const bool hasByDay = rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX;
+        if (rule.freq == ICAL_YEARLY_RECURRENCE && hasByDay)
+        {
+            // Yearly rules on a weekday (the 1st Sunday of March) are answered as monthly ones.
+            rule.freq = ICAL_MONTHLY_RECURRENCE;
+            rule.interval = static_cast<short>(rule.interval * 12);
+            icalproperty_set_rrule(rruleProperty, rule);
+        }
+        else if (rule.freq == ICAL_WEEKLY_RECURRENCE && !hasByDay)
+        {
+            const icaltimetype start = icalcomponent_get_dtstart(component);
+            if (!icaltime_is_null_time(start))
+            {
+                const wxDateTime moment =
+                    CTimeConverter::DateTimeFromIcalTime(start, CTimeConverter::FindTimeZone(pComponent));
+                if (moment.IsValid())
+                {
+                    const wxDateTime::WeekDay day =
+                        moment.GetWeekDay(icaltime_is_utc(start) ? wxDateTime::UTC : wxDateTime::Local);
+                    rule.by_day[0] = static_cast<short>(day + 1);   // libical: Sunday 1 ... Saturday 7
+                    rule.by_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
+                    icalproperty_set_rrule(rruleProperty, rule);
+                }
+            }
+        }
+    }
+
+    // A contact's birthday comes without summary and description: name it after the person.
+    if (!icalcomponent_get_first_property(component, ICAL_SUMMARY_PROPERTY) &&
+        !icalcomponent_get_first_property(component, ICAL_DESCRIPTION_PROPERTY))
+    {
+        const wxString first = CUtil::GetXProperty(component, "X-FIRST-NAME");
+        const wxString last = CUtil::GetXProperty(component, "X-LAST-NAME");
+        if (!first.empty() || !last.empty())
+        {
+            wxString summary = first + " " + last;
+            summary.Trim(true);
+            icalcomponent_set_summary(component, summary.utf8_str());
+        }
+    }
+}
+
+CalendarComponent* CCalendarManager::GetComponent(const wxString& strGUID)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+    auto staged = m_NewComponents.find(strGUID);
+    if (staged != m_NewComponents.end())
+        return staged->second;
+    auto stored = m_Components.find(strGUID);
+    return stored == m_Components.end() ? nullptr : stored->second;
+}
+
+bool CCalendarManager::HandleRecurrenceId(icalcomponent* pIcalComponent)
+{
+    icalproperty* recurrenceId = icalcomponent_get_first_property(pIcalComponent, ICAL_RECURRENCEID_PROPERTY);
+    if (!recurrenceId)
+        return true;
+    wxString masterUid = PropertyText(pIcalComponent, ICAL_RELATEDTO_PROPERTY);
+    if (masterUid.empty())
+        masterUid = CUtil::GetGUID(pIcalComponent);
+    const char* ridText = icalproperty_get_value_as_string(recurrenceId);
+    const wxString rid = ridText ? wxString::FromUTF8(ridText) : wxString();
+    CLog::DebugArgs("Created an exception for event \"%s\" on %hs", masterUid, rid);
+    icalcomponent_set_uid(pIcalComponent, (masterUid + rid).utf8_str());
+
+    std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+    auto staged = m_NewComponents.find(masterUid);
+    const bool isStaged = staged != m_NewComponents.end();
+    if (!isStaged && m_Components.find(masterUid) == m_Components.end())
+    {
+        CLog::WarningArgs("Unable to find the original component \"%s\"", masterUid);
+        return true;
+    }
+
+    CUtil::SetXProperty(pIcalComponent, c_ReadOnlyProperty, "1");
+    while (icalproperty* rrule = icalcomponent_get_first_property(pIcalComponent, ICAL_RRULE_PROPERTY))
+    {
+        icalcomponent_remove_property(pIcalComponent, rrule);
+        icalproperty_free(rrule);
+    }
+
+    // A staged series is replaced by a changed copy (the GUI thread may be reading the staged
+    // record). The stored one is read by the GUI thread without the lock, so its change waits
+    // for the flush; it is queued also when a staged copy exists, because the merge may keep
+    // the stored copy.
+    if (isStaged && staged->second->component)
+    {
+        CalendarComponent* changed = CloneComponent(staged->second);
+        AddException(changed->component, recurrenceId);
+        RetireStaged(staged->second);
+        staged->second = changed;
+    }
+    m_PendingExceptions.push_back({masterUid, icalproperty_new_clone(recurrenceId)});
+    return true;
+}
+
+void CCalendarManager::AddException(icalcomponent* pMaster, icalproperty* pRecurrenceId)
+{
+    CUtil::SetXProperty(pMaster, c_ReadOnlyProperty, "1");
+    const icaltimetype date = icalproperty_get_recurrenceid(pRecurrenceId);
+    for (icalproperty* exdate = icalcomponent_get_first_property(pMaster, ICAL_EXDATE_PROPERTY); exdate;
+         exdate = icalcomponent_get_next_property(pMaster, ICAL_EXDATE_PROPERTY))
+    {
+        if (icaltime_compare(icalproperty_get_exdate(exdate), date) == 0)
+            return;   // the same override arrived before
+    }
+    icalproperty* exdate = icalproperty_new_exdate(date);
+    if (icalparameter* tzid = icalproperty_get_first_parameter(pRecurrenceId, ICAL_TZID_PARAMETER))
+        icalproperty_add_parameter(exdate, icalparameter_new_clone(tzid));
+    icalcomponent_add_property(pMaster, exdate);
+}
+
+bool CCalendarManager::ApplyPendingExceptions()
+{
+    bool changed = false;
+    for (PendingException& pending : m_PendingExceptions)
+    {
+        auto stored = m_Components.find(pending.strMasterGUID);
+        if (stored != m_Components.end() && stored->second->component)
+        {
+            AddException(stored->second->component, pending.pRecurrenceId);
+            changed = true;
+        }
+    }
+    ClearPendingExceptions();
+    return changed;
+}
+
+void CCalendarManager::ClearPendingExceptions()
+{
+    for (PendingException& pending : m_PendingExceptions)
+        icalproperty_free(pending.pRecurrenceId);
+    m_PendingExceptions.clear();
+}
+
+bool CCalendarManager::FlushComponents(bool& bSuccess)
+{
+    bSuccess = true;
+    std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+    if (m_bFlushing)
+        return false;
+    m_bFlushing = true;
+    CLog::Debug("CCalendarManager::FlushComponents: merging the staged items into the store is not built yet");
+    const bool changed = ApplyPendingExceptions();
+    FreeRetiredComponents();
+    m_bFlushing = false;
+    return changed;
+}
+
+bool CCalendarManager::MergeComponent(CalendarComponent* pOriginalComponent, CalendarComponent* pAddedComponent,
+                                      CHandlerArray& removedHandlers)
+{
+    bool bResult = true;
+    if (CLog::IsEnabled(LOG_DEBUG))
+    {
+        CLog::DebugArgs("Merging component %s \"%s\"", CUtil::GetGUID(pOriginalComponent->component),
+                        PropertyText(pAddedComponent->component, ICAL_SUMMARY_PROPERTY).Left(10));
+    }
+
+    if (pAddedComponent->flags & ADD_OVERWRITE)
+    {
+        TakeOver(pOriginalComponent, pAddedComponent);
+        CLog::Debug("The existing component was overwritten with the new component.");
+        if (!(pAddedComponent->flags & ADD_KEEP_CALENDARS))
+        {
+            for (CCalendarHandler* handler : pOriginalComponent->handlers)
+            {
+                if (!Contains(pAddedComponent->handlers, handler))
+                    removedHandlers.push_back(handler);
+            }
+            pOriginalComponent->handlers = pAddedComponent->handlers;
+        }
+    }
+    else
+    {
+        const icaltimetype existingTime = ModificationTime(pOriginalComponent->component);
+        const icaltimetype addedTime = ModificationTime(pAddedComponent->component);
+        const int order = icaltime_compare(existingTime, addedTime);
+        if (order < 0 || (order == 0 && PropertyText(pOriginalComponent->component, ICAL_CATEGORIES_PROPERTY) !=
+                                            PropertyText(pAddedComponent->component, ICAL_CATEGORIES_PROPERTY)))
+        {
+            TakeOver(pOriginalComponent, pAddedComponent);
+            CLog::Debug("The existing component was replaced with the new one.");
+        }
+        else
+        {
+            icalcomponent_free(pAddedComponent->component);
+            pAddedComponent->component = nullptr;
+            CLog::Debug("The new component is older -> do nothing.");
+            bResult = false;
+        }
+        for (CCalendarHandler* handler : pAddedComponent->handlers)
+        {
+            if (!Contains(pOriginalComponent->handlers, handler))
+            {
+                pOriginalComponent->handlers.push_back(handler);
+                bResult = true;
+            }
+        }
+    }
+    delete pAddedComponent;   // its data now belongs to the existing record or was freed
+    return bResult;
+}
+
+CCalendarHandler* CCalendarManager::CreateHandler(const wxString& strHandlerName, const wxString& strPluginName)
+{
+    CCalendarHandler* handler =
+        m_pPluginManager ? m_pPluginManager->CreateCalendarHandler(strPluginName, strHandlerName) : nullptr;
+    if (!handler)
+        return nullptr;
+    auto it = m_Handlers.find(strHandlerName);
+    if (it != m_Handlers.end() && it->second != handler)
+        m_ReplacedHandlers.push_back(it->second);
+    m_Handlers[strHandlerName] = handler;
+    return handler;
+}
+
+bool CCalendarManager::CreateHandler(const CalendarEntry& entry)
+{
+    CCalendarHandler* handler = CreateHandler(entry.name, entry.plugin);
+    if (!handler)
+        return false;
+    handler->SetEnabled(entry.enabled);
+    handler->SetReadOnly(entry.readonly);
+    handler->SetSuppressAlarms(entry.suppressAlarms);
+    handler->SetVisualCategory(entry.visualCategory);
+    handler->SetTimeOffset(entry.timeOffset);
+    handler->SetTimeZone(entry.timeZone);
+    handler->SetDefaultAlarm(entry.defaultAlarm);
+    handler->Initialize(nullptr);
+    return true;
+}
+
+wxArrayString CCalendarManager::GetSourceTypeNames()
+{
+    wxArrayString names;
+    if (m_pPluginManager)
+    {
+        for (const auto& plugin : m_pPluginManager->GetAllPlugins())
+            names.Add(plugin->name);
+    }
+    return names;
+}
+
+wxString CCalendarManager::GetSourceType(CCalendarHandler* handler)
+{
+    return handler ? handler->GetPlugin() : wxString();
+}
+
+CCalendarHandler* CCalendarManager::FindHandler(const wxString& strHandlerName)
+{
+    auto it = m_Handlers.find(strHandlerName);
+    return it == m_Handlers.end() ? nullptr : it->second;
+}
+
+void CCalendarManager::DeleteHandler(const wxString& strHandlerName)
+{
+    auto it = m_Handlers.find(strHandlerName);
+    if (it == m_Handlers.end())
+        return;
+    CCalendarHandler* handler = it->second;
+    m_Handlers.erase(it);
+    delete handler;
+}
+
+void CCalendarManager::AddToDayIndex(CalendarComponent* pComponent, int startIndex, int endIndex)
+{
+    switch (icalcomponent_isa(pComponent->component))
+    {
+    case ICAL_VEVENT_COMPONENT:
+        if (startIndex < 0 || startIndex >= c_DayIndexSize || endIndex < 0 || endIndex >= c_DayIndexSize)
+            return;
+        for (int day = startIndex;; day = (day + 1) % c_DayIndexSize)
+        {
+            if (!m_SortedEvents[day])
+                m_SortedEvents[day] = std::make_unique<CComponentArray>();
+            m_SortedEvents[day]->push_back(pComponent);
+            if (day == endIndex)
+                break;
+        }
+        break;
+    case ICAL_VTODO_COMPONENT:
+        m_SortedTodos.push_back(pComponent);
+        break;
+    default:
+        break;
+    }
+}
+
+void CCalendarManager::RemoveComponentFromManager(CalendarComponent* pComponent)
+{
+    switch (icalcomponent_isa(pComponent->component))
+    {
+    case ICAL_VEVENT_COMPONENT:
+        for (auto& bucket : m_SortedEvents)
+        {
+            if (!bucket)
+                continue;
+            auto it = std::find(bucket->begin(), bucket->end(), pComponent);
+            if (it != bucket->end())
+                bucket->erase(it);
+        }
+        break;
+    case ICAL_VTODO_COMPONENT:
+    {
+        auto it = std::find(m_SortedTodos.begin(), m_SortedTodos.end(), pComponent);
+        if (it != m_SortedTodos.end())
+            m_SortedTodos.erase(it);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CCalendarManager::ClearDayIndex()
+{
+    for (auto& bucket : m_SortedEvents)
+        bucket.reset();
+    m_SortedTodos.clear();
+}
+
+void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
+{
+    CLog::Debug("CCalendarManager::Clear: skins are not built yet, so no list item is told to drop its items");
+
+    if (strCalendar.empty())
+    {
+        if (bDeleteHandler)
+        {
+            // Handlers go first and without the lock: deleting one stops its sync thread, which
+            // may be waiting for the lock to stage an item. Once they are gone nothing can stage
+            // an item that points at them; the records still pointing at them are freed below
+            // without being looked at.
+            CHandlerMap handlers;
+            handlers.swap(m_Handlers);
+            for (auto& [name, handler] : handlers)
+                delete handler;
+            for (CCalendarHandler* handler : m_ReplacedHandlers)
+                delete handler;
+            m_ReplacedHandlers.clear();
+        }
+        std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+        for (auto& [uid, record] : m_Components)
+            FreeComponent(record);
+        m_Components.clear();
+        ClearDayIndex();
+        for (auto& [uid, record] : m_NewComponents)
+            FreeComponent(record);
+        m_NewComponents.clear();
+        FreeRetiredComponents();
+        ClearPendingExceptions();
+    }
+    else
+    {
+        bool bSuccess = true;
+        (void)FlushComponents(bSuccess);
+        CCalendarHandler* handler = FindHandler(strCalendar);
+        if (!handler)
+        {
+            CLog::WarningArgs("The handler for calendar \"%s\" was not found", strCalendar);
+        }
+        else
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+            for (auto it = m_Components.begin(); it != m_Components.end();)
+            {
+                CalendarComponent* record = it->second;
+                CHandlerArray& handlers = record->handlers;
+                if (!Contains(handlers, handler))
+                {
+                    ++it;
+                    continue;
+                }
+                handlers.erase(std::remove(handlers.begin(), handlers.end(), handler), handlers.end());
+                if (handlers.empty())
+                {
+                    RemoveComponentFromManager(record);
+                    FreeComponent(record);
+                    it = m_Components.erase(it);
+                }
+                else
+                {
+                    ++it;
+                }
+            }
+        }
+    }
+    CLog::Debug("CCalendarManager::Clear: the alarm and manager windows are not built yet");
 }

@@ -34,6 +34,8 @@
 #include "Config.h"
 #include "Log.h"
 #include "MathParser.h"
+#include "PluginManager.h"
+#include "SupportFlags.h"
 #include "TimeConverter.h"
 #include "base64.h"
 
@@ -1523,4 +1525,45 @@ wxMemoryBuffer CUtil::CreateRandomSeed(const wxString& settingsFolder)
     }
     seed.AppendData(bytes, c_SeedLength);
     return seed;
+}
+
+// ---- Capability flags of calendars ------------------------------------------------------
+
+int CUtil::GetHandlerEventFlags(const CCalendarHandler* pHandler)
+{
+    if (!pHandler)
+        return 0;
+    const int flags = CPluginManager::GetBuiltInEventSupportFlags(pHandler->GetPlugin());
+    return pHandler->IsReadOnly() ? flags & ~SUPPORT_WRITE : flags;
+}
+
+int CUtil::GetHandlerTaskFlags(const CCalendarHandler* pHandler)
+{
+    if (!pHandler)
+        return 0;
+    const int flags = CPluginManager::GetBuiltInTaskSupportFlags(pHandler->GetPlugin());
+    return pHandler->IsReadOnly() ? flags & ~SUPPORT_WRITE : flags;
+}
+
+int CUtil::GetHandlerFlags(const CCalendarHandler* pHandler, bool bTodo)
+{
+    return bTodo ? GetHandlerTaskFlags(pHandler) : GetHandlerEventFlags(pHandler);
+}
+
+int CUtil::GetHandlerFlags(const CalendarComponent* pComponent)
+{
+    if (!pComponent || !pComponent->component)
+        return 0;
+    const bool bTodo = icalcomponent_isa(pComponent->component) != ICAL_VEVENT_COMPONENT;
+    int flags = ~0;
+    bool contributed = false;
+    for (const CCalendarHandler* handler : pComponent->handlers)
+    {
+        if (handler && handler->IsEnabled())
+        {
+            flags &= GetHandlerFlags(handler, bTodo);
+            contributed = true;
+        }
+    }
+    return contributed ? flags : 0;
 }

@@ -73,6 +73,8 @@ enum eResize
     RESIZE_NONE = 3,
 };
 
+class CCalendarHandler;
+
 class CUtil
 {
 public:
@@ -289,4 +291,15 @@ public:
     // stored with the old one unreadable: only the stored-password encoding calls this, and
     // only when no seed exists.
     static wxMemoryBuffer CreateRandomSeed(const wxString& settingsFolder);
+
+    // ---- Capability flags of calendars --------------------------------------------------
+
+    // The SUPPORT_* bits of a calendar for events / tasks: its source type's bits, less
+    // SUPPORT_WRITE while the calendar is read-only; 0 for no calendar.
+    static int GetHandlerEventFlags(const CCalendarHandler* pHandler);
+    static int GetHandlerTaskFlags(const CCalendarHandler* pHandler);
+    static int GetHandlerFlags(const CCalendarHandler* pHandler, bool bTodo);
+    // The bits of an item: the AND over its enabled calendars of their bits for its kind; 0 when
+    // none of its calendars is enabled.
+    static int GetHandlerFlags(const CalendarComponent* pComponent);
 };

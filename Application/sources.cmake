@@ -5,6 +5,7 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/Action.cpp
     Application/CalendarHandler.cpp
     Application/CalendarManager.cpp
+    Application/CategoryManager.cpp
     Application/Cipher.cpp
     Application/Clock.cpp
     Application/Config.cpp
@@ -12,6 +13,7 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/Log.cpp
     Application/MathParser.cpp
     Application/PasswordManager.cpp
+    Application/PluginManager.cpp
     Application/TaskManager.cpp
     Application/TimeConverter.cpp
     Application/Util.cpp
