@@ -17,6 +17,7 @@
 #include <wx/regex.h>
 
 #include "LogCapture.h"
+#include "PluginManager.h"
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
 #include "TestClock.h"
@@ -790,4 +791,16 @@ TEST_F(iCalendarSourceTest, AFifoNamedAsTheCalendarNeverHangsTheThread)
     struct stat st;
     ASSERT_EQ(::lstat(path.fn_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(iCalendarSourceTest, TheTableOfSourceTypesMakesThisHandlerForItsType)
+{
+    CPluginManager table;
+    ASSERT_TRUE(table.RescanPlugins());
+    table.RegisterHandlerConstructor("iCalendar Format", &CiCalendarHandler::Create);
+    std::unique_ptr<CCalendarHandler> handler(table.CreateCalendarHandler("iCalendar Format", "Home"));
+    ASSERT_NE(dynamic_cast<CiCalendarHandler*>(handler.get()), nullptr);
+    EXPECT_EQ(handler->GetName(), "Home");
+    EXPECT_EQ(handler->GetPlugin(), "iCalendar Format");
+    EXPECT_TRUE(handler->GetOfflineCopy().empty());
 }

@@ -84,6 +84,11 @@ CiCalendarHandler::CiCalendarHandler(wxConfigBase* config, const wxString& name,
     RegisterAttachmentFolder(true);
 }
 
+CCalendarHandler* CiCalendarHandler::Create(wxConfigBase* config, const wxString& name, const wxString& plugin)
+{
+    return new CiCalendarHandler(config, name, plugin);
+}
+
 CiCalendarHandler::~CiCalendarHandler()
 {
     StopThreads();

@@ -34,6 +34,9 @@ class CiCalendarHandler : public CPluginHandler
 {
 public:
     CiCalendarHandler(wxConfigBase* config, const wxString& name, const wxString& plugin);
+    // The constructor that start-up registers with the table of source types for
+    // "iCalendar Format"; the caller owns the handler.
+    [[nodiscard]] static CCalendarHandler* Create(wxConfigBase* config, const wxString& name, const wxString& plugin);
     // Stops both threads (a queued write still finishes), then deletes the rows.
     ~CiCalendarHandler() override;
 
