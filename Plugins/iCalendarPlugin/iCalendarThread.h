@@ -7,7 +7,9 @@
 // programs made survive), touches only the components it changes (everything else stays byte
 // for byte, see CiCalendarFile), and replaces the file only once the complete new contents are
 // on disk: they go to the working copy "<file>-bak", which is flushed and renamed over the file.
-// A failure at any step leaves the file as it was and reports failure for every item.
+// A failure at any step leaves the file as it was and reports failure for every item. When
+// another program changes the file while a change is being made, the change starts again from
+// the new contents; new contents that would not read back are never written.
 //
 // The loop is the common sync loop (CThreadHelper) with no polling: the file is read only when
 // a read is queued. A local file needs no network, so the thread never takes the transfer lock
