@@ -14,6 +14,7 @@ set(TOSKAVELIN_MODEL_SOURCES
     Application/MathParser.cpp
     Application/PasswordManager.cpp
     Application/PluginManager.cpp
+    Application/QuickAdd.cpp
     Application/TaskManager.cpp
     Application/TimeConverter.cpp
     Application/Util.cpp

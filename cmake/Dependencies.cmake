@@ -41,6 +41,12 @@ add_library(tosk_uuid INTERFACE)
 target_link_libraries(tosk_uuid INTERFACE PkgConfig::OSSPUUID)
 add_library(tosk::uuid ALIAS tosk_uuid)
 
+# PCRE2 with 32-bit code units (the toolkit's wide characters): the patterns of quick add.
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-32)
+add_library(tosk_pcre2 INTERFACE)
+target_link_libraries(tosk_pcre2 INTERFACE PkgConfig::PCRE2)
+add_library(tosk::pcre2 ALIAS tosk_pcre2)
+
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(CANBERRA REQUIRED IMPORTED_TARGET libcanberra libcanberra-gtk3)
 add_library(tosk_gtk INTERFACE)

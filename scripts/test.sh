@@ -28,20 +28,8 @@ env -u DISPLAY -u WAYLAND_DISPLAY ctest -L model -j "$jobs" --output-on-failure
 if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'openbox --sm-disable >/dev/null 2>&1 & ctest -L gui -j '"$jobs"' --output-on-failure; rc=$?; kill %1 2>/dev/null; exit $rc'
 fi
-# Fuzzing: the local calendar file's read path gets arbitrary bytes for 60 s. Its own small
-# project, built with clang, so the normal build never waits for it.
-if [ "$mode" = release ]; then
-  cd ..
-  fuzzdir=build-fuzz
-  fuzzgen=()
-  command -v ninja >/dev/null && [ ! -f "$fuzzdir/CMakeCache.txt" ] && fuzzgen=(-G Ninja)
-  cmake -S tests/fuzz -B "$fuzzdir" "${fuzzgen[@]}" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-  cmake --build "$fuzzdir" -j "$jobs"
-  corpus=$(mktemp -d)
-  cp tests/fuzz/corpus/* "$corpus"/
-  rc=0
-  "$fuzzdir"/fuzz_icalendarfile -max_total_time=60 -timeout=10 -artifact_prefix="$fuzzdir"/ "$corpus" 2>"$fuzzdir"/fuzz.log || rc=$?
-  rm -rf "$corpus"
-  if [ $rc -ne 0 ]; then tail -40 "$fuzzdir"/fuzz.log; exit $rc; fi
-  tail -1 "$fuzzdir"/fuzz.log
+# Fuzzing targets, each its own small clang project, so the normal build never waits for them.
+if [ "$mode" = release ] && [ -z "${TOSKAVELIN_NO_FUZZ:-}" ]; then
+  bash "$(git rev-parse --show-toplevel)/tests/fuzz/quickadd/run.sh"
+  bash "$(git rev-parse --show-toplevel)/tests/fuzz/icalendarfile/run.sh"
 fi
