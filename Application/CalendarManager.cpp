@@ -1,13 +1,19 @@
 #include "CalendarManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <libical/ical.h>
 
+#include "AlarmManager.h"
 #include "Clock.h"
+#include "Config.h"
 #include "Log.h"
 #include "PluginManager.h"
+#include "SupportFlags.h"
 #include "TimeConverter.h"
 #include "Util.h"
 
@@ -87,6 +93,16 @@ bool IsLastDayOfMonth(const wxDateTime& date)
     return date.GetDay() == wxDateTime::GetNumberOfDays(date.GetMonth(), date.GetYear());
 }
 
+// A date or date-time property's value as written, without looking its TZID up (the clock
+// fields are all the callers read, and the lookup by name is slow); a null time when absent.
+icaltimetype StoredTime(icalcomponent* component, icalproperty_kind kind)
+{
+    icaltimetype time = icaltime_null_time();
+    if (!component || !CTimeConverter::GetValueTime(icalcomponent_get_first_property(component, kind), time))
+        return icaltime_null_time();
+    return time;
+}
+
 // The day of month a monthly or yearly series is meant to fall on: its BYMONTHDAY, else the
 // day of its start (the due date of a task without start); 0 when the component has neither.
 int AnchorDay(icalcomponent* component, const icalrecurrencetype& rule)
@@ -95,9 +111,9 @@ int AnchorDay(icalcomponent* component, const icalrecurrencetype& rule)
         return rule.by_month_day[0] > 0 ? rule.by_month_day[0] : 0;
     if (!component)
         return 0;
-    icaltimetype start = icalcomponent_get_dtstart(component);
-    if (icaltime_is_null_time(start) && icalcomponent_get_first_property(component, ICAL_DUE_PROPERTY))
-        start = icalcomponent_get_due(component);
+    icaltimetype start = StoredTime(component, ICAL_DTSTART_PROPERTY);
+    if (icaltime_is_null_time(start))
+        start = StoredTime(component, ICAL_DUE_PROPERTY);
     return icaltime_is_null_time(start) ? 0 : start.day;
 }
 
@@ -150,11 +166,11 @@ wxDateTime NearestWeekly(icalcomponent* component, const icalrecurrencetype& rul
 {
     const int interval = Interval(rule);
     // The stored clock of the start (its own zone), or of the due time of a task.
-    icaltimetype stored = component ? icalcomponent_get_dtstart(component) : icaltime_null_time();
+    icaltimetype stored = StoredTime(component, ICAL_DTSTART_PROPERTY);
     const bool task = IsTask(component);
-    if (task && icalcomponent_get_first_property(component, ICAL_DUE_PROPERTY))
+    if (task)
     {
-        icaltimetype due = icalcomponent_get_due(component);
+        const icaltimetype due = StoredTime(component, ICAL_DUE_PROPERTY);
         if (icaltime_is_valid_time(due) && !icaltime_is_null_time(due))
             stored = due;
     }
@@ -541,6 +557,7 @@ void TakeOver(CalendarComponent* existing, CalendarComponent* added)
     existing->flags = added->flags;
     existing->duration = added->duration;
     existing->endTime = added->endTime;
+    existing->occurrence.reset();   // of the old data
     existing->CopyAlarms(*added);
 }
 
@@ -644,6 +661,7 @@ CalendarComponent* CCalendarManager::CloneComponent(const CalendarComponent* pCo
     copy->movedStart = pComponent->movedStart;
     copy->duration = pComponent->duration;
     copy->endTime = pComponent->endTime;
+    copy->occurrence = pComponent->occurrence;
     return copy;
 }
 
@@ -790,6 +808,8 @@ bool CCalendarManager::ApplyPendingExceptions()
         if (stored != m_Components.end() && stored->second->component)
         {
             AddException(stored->second->component, pending.pRecurrenceId);
+            stored->second->occurrence = MakeOccurrenceData(stored->second);
+            UpdateAlarm(stored->second);   // the excepted occurrence rings no more
             changed = true;
         }
     }
@@ -802,20 +822,6 @@ void CCalendarManager::ClearPendingExceptions()
     for (PendingException& pending : m_PendingExceptions)
         icalproperty_free(pending.pRecurrenceId);
     m_PendingExceptions.clear();
-}
-
-bool CCalendarManager::FlushComponents(bool& bSuccess)
-{
-    bSuccess = true;
-    std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
-    if (m_bFlushing)
-        return false;
-    m_bFlushing = true;
-    CLog::Debug("CCalendarManager::FlushComponents: merging the staged items into the store is not built yet");
-    const bool changed = ApplyPendingExceptions();
-    FreeRetiredComponents();
-    m_bFlushing = false;
-    return changed;
 }
 
 bool CCalendarManager::MergeComponent(CalendarComponent* pOriginalComponent, CalendarComponent* pAddedComponent,
@@ -1052,10 +1058,1359 @@ void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
                 }
                 else
                 {
+                    // Its display zone may have been that calendar's.
+                    if (record->occurrence)
+                        record->occurrence = MakeOccurrenceData(record);
                     ++it;
                 }
             }
         }
     }
     CLog::Debug("CCalendarManager::Clear: the alarm and manager windows are not built yet");
+}
+
+// ---- Flush and deletions ----------------------------------------------------------------
+
+namespace
+{
+// The local date of a Tm as a day number.
+int DayNumber(const wxDateTime::Tm& tm)
+{
+    return CUtil::GetTruncatedJDN(tm.mday, tm.mon, tm.year);
+}
+
+// A local date as one number that orders like the date.
+int DayKey(const wxDateTime& date)
+{
+    const wxDateTime::Tm tm = date.GetTm();
+    return tm.year * 10000 + (tm.mon + 1) * 100 + tm.mday;
+}
+
+// Whether the calendar takes writes and removals of items of the component's kind; a
+// read-only calendar never does.
+bool IsWritableFor(const CCalendarHandler* handler, icalcomponent* component)
+{
+    return handler && (CUtil::GetHandlerFlags(handler, !IsEvent(component)) & SUPPORT_WRITE) != 0;
+}
+}   // namespace
+
+bool CCalendarManager::FlushComponents(bool& bSuccess)
+{
+    bSuccess = true;
+    std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+    if (m_bFlushing)
+        return false;   // a flush further up this thread's stack; the next one takes the rest
+    if (m_NewComponents.empty() && m_PendingExceptions.empty())
+        return false;
+    m_bFlushing = true;
+
+    // The staged map is taken over whole: whatever a calendar stages while it is asked to
+    // write or remove below goes into a fresh map and waits for the next flush.
+    CComponentMap staged;
+    staged.swap(m_NewComponents);
+    CHandlerBatchMap batches;
+    bool changed = false;
+    for (auto& [uid, record] : staged)
+    {
+        const int flags = record->flags;
+        if (flags & ADD_DELETE)
+        {
+            if (record->handlers.empty())
+            {
+                (void)DeleteComponent(uid, nullptr, true, false);
+            }
+            else
+            {
+                const bool noNotify = (flags & ADD_DELETED_AT_SOURCE) != 0;
+                for (CCalendarHandler* handler : record->handlers)
+                    (void)DeleteComponent(uid, handler, true, noNotify);
+            }
+            FreeComponent(record);
+            changed = true;
+            continue;
+        }
+
+        CalendarComponent* target = nullptr;
+        auto stored = m_Components.find(uid);
+        if (flags & ADD_MOVE)
+        {
+            if (stored == m_Components.end())
+            {
+                CLog::WarningArgs("Unable to move the component %s since it's cannot be found", uid);
+                FreeComponent(record);
+                continue;
+            }
+            target = stored->second;
+            const CHandlerArray before = target->handlers;
+            for (CCalendarHandler* handler : before)
+            {
+                if (!Contains(record->handlers, handler))
+                    (void)DeleteComponent(uid, handler, false, false);
+            }
+            target->handlers = record->handlers;
+            FreeComponent(record);
+            target->flags = ADD_WRITE;
+            changed = true;
+        }
+        else if (stored != m_Components.end())
+        {
+            target = stored->second;
+            if (IsTask(target->component) &&
+                std::find(m_SortedTodos.begin(), m_SortedTodos.end(), target) == m_SortedTodos.end())
+                CLog::WarningArgs("Todo item %s was not found from the sorted array!", uid);
+            RemoveComponentFromManager(target);
+            CHandlerArray removed;
+            changed |= MergeComponent(target, record, removed);   // consumes the staged record
+            for (CCalendarHandler* handler : removed)
+            {
+                if (IsWritableFor(handler, target->component))
+                    (void)handler->Remove(CIcalComponentArray{target->component});
+            }
+            // The staged flags decide what happens next even when the stored copy was kept:
+            // a copy to more calendars (ADD_WRITE) is written to all of them.
+            target->flags = flags;
+            FileComponent(target);
+        }
+        else
+        {
+            m_Components[uid] = record;
+            target = record;
+            changed = true;
+            if (CLog::IsEnabled(LOG_DEBUG))
+            {
+                CLog::DebugArgs(IsTask(record->component) ? "New task \"%s\": %s" : "New event \"%s\": %s",
+                                CUtil::GetBriefText(record->component, false, true).Left(10),
+                                CUtil::ComponentAsCompressedText(record->component));
+            }
+            FileComponent(target);
+        }
+
+        if (target->flags & ADD_WRITE)
+            AddToWriteBatches(target, batches);
+        UpdateAlarm(target);
+        target->flags = 0;
+    }
+    staged.clear();   // every record was freed, merged away or moved into the store
+
+    changed |= ApplyPendingExceptions();
+    FreeRetiredComponents();
+
+    for (auto& [handler, batch] : batches)
+    {
+        if (!handler->IsReadOnly())
+        {
+            CLog::DebugArgs("Writing %i components to calendar \"%s\"", static_cast<int>(batch.size()),
+                            handler->GetName());
+            const bool written = handler->Write(batch);
+            bSuccess = bSuccess && written;
+        }
+        for (icalcomponent* copy : batch)
+            icalcomponent_free(copy);
+    }
+
+    m_bFlushing = false;
+    NotifyAlarmAndManagerWindows();
+    return changed;
+}
+
+void CCalendarManager::FileComponent(CalendarComponent* pComponent)
+{
+    pComponent->occurrence = MakeOccurrenceData(pComponent);
+    int startIndex = 0;
+    int endIndex = 0;
+    if (IsEvent(pComponent->component))
+        GetSortedPositions(pComponent, &startIndex, &endIndex);
+    AddToDayIndex(pComponent, startIndex, endIndex);
+}
+
+void CCalendarManager::AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches)
+{
+    for (CCalendarHandler* handler : pTarget->handlers)
+    {
+        if (!IsWritableFor(handler, pTarget->component))
+            continue;
+        icalcomponent* copy = icalcomponent_new_clone(pTarget->component);
+        // The calendar gets its own clock back: its offset was added to what was read from it.
+        if (const int offset = handler->GetTimeOffset())
+            CUtil::AddTimeOffset(copy, -offset);
+        batches[handler].push_back(copy);
+    }
+}
+
+bool CCalendarManager::DeleteComponent(const wxString& strGUID, CCalendarHandler* pHandler, bool bRemoveIfEmpty,
+                                       bool bNoNotify)
+{
+    auto stored = m_Components.find(strGUID);
+    if (stored == m_Components.end())
+        return false;
+    CalendarComponent* record = stored->second;
+    CHandlerArray& handlers = record->handlers;
+    for (size_t i = 0; i < handlers.size(); ++i)
+    {
+        CCalendarHandler* handler = handlers[i];
+        if (pHandler && handler != pHandler)
+            continue;
+        if (!bNoNotify && !handler->IsReadOnly() && IsWritableFor(handler, record->component))
+        {
+            CLog::Debug("Deleting component: " + strGUID);
+            (void)handler->Remove(CIcalComponentArray{record->component});
+        }
+        if (pHandler)
+        {
+            handlers.erase(handlers.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    if (bRemoveIfEmpty && (!pHandler || handlers.empty()))
+    {
+        const wxString uid = strGUID;   // the caller's text may be the record's own
+        {
+            // Source threads look UIDs up in the store under the staging lock.
+            std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+            RemoveComponentFromManager(record);
+            FreeComponent(record);
+            m_Components.erase(stored);
+        }
+        ClearSnoozeTime(uid);
+        RemoveAlarmFromWindow(uid);
+    }
+    return true;
+}
+
+bool CCalendarManager::DeleteComponent(icalcomponent* pIcalComponent, CCalendarHandler* pHandler)
+{
+    return DeleteComponent(CUtil::GetGUID(pIcalComponent), pHandler, true, false);
+}
+
+bool CCalendarManager::DeleteComponents(wxArrayString& arrayGUIDs)
+{
+    // The batches hold the stored data itself, which stays the store's.
+    CHandlerBatchMap batches;
+    for (const wxString& uid : arrayGUIDs)
+    {
+        auto stored = m_Components.find(uid);
+        if (stored == m_Components.end() || CUtil::IsReadOnly(stored->second->component, nullptr, true))
+            continue;
+        for (CCalendarHandler* handler : stored->second->handlers)
+            batches[handler].push_back(stored->second->component);
+    }
+
+    wxArrayString notDeleted;
+    for (auto& [handler, batch] : batches)
+    {
+        const int flags = CUtil::GetHandlerEventFlags(handler) | CUtil::GetHandlerTaskFlags(handler);
+        if (flags & SUPPORT_WRITE)
+        {
+            CLog::DebugArgs("Deleting %i components", static_cast<int>(batch.size()));
+            (void)handler->Remove(batch);
+        }
+        else
+        {
+            for (icalcomponent* component : batch)
+                notDeleted.Add(CUtil::GetGUID(component));
+        }
+    }
+
+    bool erased = false;
+    for (const wxString& uid : arrayGUIDs)
+    {
+        if (notDeleted.Index(uid, true) != wxNOT_FOUND)
+            continue;
+        bool readOnly = false;
+        auto stored = m_Components.find(uid);
+        if (stored != m_Components.end())
+        {
+            if (CUtil::IsReadOnly(stored->second->component, nullptr, true))
+            {
+                readOnly = true;
+                notDeleted.Add(uid);
+            }
+            else
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+                RemoveComponentFromManager(stored->second);
+                FreeComponent(stored->second);
+                m_Components.erase(stored);
+                erased = true;
+            }
+        }
+        if (!readOnly)
+            ClearSnoozeTime(uid);
+        RemoveAlarmFromWindow(uid);
+    }
+    arrayGUIDs = notDeleted;
+    return erased;
+}
+
+// ---- Alarms and windows that the flush and the deletions update -------------------------
+// The alarm and manager windows are not part of the model yet; these are the places that
+// reach them and the alarm store.
+
+void CCalendarManager::ClearSnoozeTime(const wxString& strGUID)
+{
+    (void)GetAlarmManager()->SetAlarmSnoozeTime(wxDateTime(), strGUID);
+}
+
+void CCalendarManager::RemoveAlarmFromWindow(const wxString& strGUID)
+{
+    CLog::DebugArgs("CWindowAlarm::RemoveAlarm: the alarm window is not built yet (%s)", strGUID);
+}
+
+void CCalendarManager::NotifyAlarmAndManagerWindows()
+{
+    CLog::Debug("CCalendarManager::FlushComponents: the alarm and manager windows are not built yet");
+}
+
+// ---- Filters and ordering ---------------------------------------------------------------
+
+bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, const CHandlerArray& arrayHandlers)
+{
+    if (!pFilter || (pFilter->includedCalendars.empty() && pFilter->excludedCalendars.empty()))
+        return false;
+    if (!arrayHandlers.empty())
+    {
+        bool found = false;
+        for (const CCalendarHandler* handler : arrayHandlers)
+        {
+            const wxString& name = handler->GetName();
+            if (!pFilter->excludedCalendars.empty() && CUtil::FindFromList(name, pFilter->excludedCalendars))
+                return true;
+            if (pFilter->includedCalendars.empty() || CUtil::FindFromList(name, pFilter->includedCalendars))
+                found = true;
+        }
+        return !found;
+    }
+    const wxString none = _("[None]");
+    if (!pFilter->excludedCalendars.empty() && CUtil::FindFromList(none, pFilter->excludedCalendars))
+        return true;
+    if (pFilter->includedCalendars.empty())
+        return false;
+    return !CUtil::FindFromList(none, pFilter->includedCalendars);
+}
+
+namespace
+{
+// The texts of the CATEGORIES properties that have a value, in property order; empty texts
+// are skipped.
+wxArrayString CollectCategories(icalcomponent* component)
+{
+    wxArrayString categories;
+    if (!component)
+        return categories;
+    for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_CATEGORIES_PROPERTY); property;
+         property = icalcomponent_get_next_property(component, ICAL_CATEGORIES_PROPERTY))
+    {
+        if (!icalproperty_get_value(property))
+            continue;
+        const wxString text = CUtil::ConvertString(icalproperty_get_categories(property));
+        if (!text.empty())
+            categories.Add(text);
+    }
+    return categories;
+}
+
+// How one candidate value decides a category filter: 1 shown, -1 hidden, 0 undecided.
+int DecideCategory(const wxString& value, const ComponentFilter& filter, const CStringMap& table)
+{
+    if (!value.empty())
+    {
+        if (CUtil::FindFromList(value, filter.excludedCategories))
+            return -1;
+        if (CUtil::FindFromList(value, filter.includedCategories))
+            return 1;
+    }
+    auto english = table.find(value);
+    if (english != table.end() && !english->second.empty())
+    {
+        if (CUtil::FindFromList(english->second, filter.excludedCategories))
+            return -1;
+        if (CUtil::FindFromList(english->second, filter.includedCategories))
+            return 1;
+    }
+    return 0;
+}
+}   // namespace
+
+bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent)
+{
+    if (!pComponent)
+        return false;
+    if (!pFilter)
+        return true;
+    if (CheckFilter(pFilter, pComponent->handlers))
+        return false;
+
+    wxArrayString collected;
+    if (!pComponent->occurrence)
+        collected = CollectCategories(pComponent->component);
+    const wxArrayString& categories = pComponent->occurrence ? pComponent->occurrence->categories : collected;
+    if (!categories.empty())
+    {
+        static const wxString hidden = "<Hidden>";
+        if (categories.Index(hidden, true) != wxNOT_FOUND || categories.Index(_("<Hidden>"), true) != wxNOT_FOUND)
+            return false;
+    }
+    if (pFilter->includedCategories.empty() && pFilter->excludedCategories.empty())
+        return true;
+
+    // The first candidate that decides wins: the calendars' visual categories, then the
+    // item's own.
+    for (const CCalendarHandler* handler : pComponent->handlers)
+    {
+        if (const int decision = DecideCategory(handler->GetVisualCategory(), *pFilter, m_CategoryTable))
+            return decision > 0;
+    }
+    for (const wxString& category : categories)
+    {
+        if (const int decision = DecideCategory(category, *pFilter, m_CategoryTable))
+            return decision > 0;
+    }
+    return pFilter->includedCategories.empty();
+}
+
+void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* startIndex, int* endIndex)
+{
+    *startIndex = -1;
+    *endIndex = -1;
+    wxDateTime start;
+    wxDateTime end;
+    bool allDay = false;
+    if (!pComponent || !CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false))
+        return;
+    if (!start.IsValid())
+        start = end;
+    if (!end.IsValid())
+        end = start;
+    int first = start.GetDayOfYear() - 1;
+    int last = end.GetDayOfYear() - 1;
+    const int everyBucket = (first + c_DayIndexSize - 1) % c_DayIndexSize;
+    if ((start.GetYear() < end.GetYear() && first <= last) || end.GetYear() > start.GetYear() + 1)
+        last = everyBucket;
+
+    icalrecurrencetype rule;
+    if (GetRule(pComponent->component, rule) && rule.freq != ICAL_NO_RECURRENCE)
+    {
+        if (rule.freq == ICAL_YEARLY_RECURRENCE)
+        {
+            // A date's day of year differs by one between leap and common years.
+            if (first > 0)
+                --first;
+            if (last < c_DayIndexSize - 1)
+                ++last;
+        }
+        else
+        {
+            last = everyBucket;
+        }
+    }
+    *startIndex = first;
+    *endIndex = last;
+}
+
+namespace
+{
+// What SortByStartTime compares, taken once per item.
+struct SortKey
+{
+    bool hasStart = false;
+    bool recurring = false;
+    wxLongLong moment;          // the start as milliseconds since 1970
+    int minuteOfDay = 0;        // hour * 60 + minute of the local start
+    CalendarComponent* component = nullptr;
+    mutable bool hasText = false;
+    mutable wxString text;      // the brief text, taken when a tie needs it
+
+    const wxString& Text() const
+    {
+        if (component->occurrence)
+            return component->occurrence->briefText;
+        if (!hasText)
+        {
+            text = CUtil::GetBriefText(component->component, false, true);
+            hasText = true;
+        }
+        return text;
+    }
+};
+
+SortKey MakeSortKey(CalendarComponent* component)
+{
+    SortKey key;
+    key.component = component;
+    icalcomponent* ical = component->component;
+    if (!ical)
+        return key;
+    wxDateTime start;
+    if (const OccurrenceData* data = component->occurrence.get())
+    {
+        if (!data->hasStart)
+            return key;
+        start = data->start;
+    }
+    else
+    {
+        if (icaltime_is_null_time(icalcomponent_get_dtstart(ical)))
+            return key;
+        bool allDay = false;
+        start = CTimeConverter::GetStartTime(ical, CTimeConverter::FindTimeZone(component), allDay);
+    }
+    if (!start.IsValid())
+        return key;
+    key.hasStart = true;
+    key.recurring = CCalendarManager::IsRecurring(ical);
+    key.moment = start.GetValue();
+    const wxDateTime::Tm tm = start.GetTm();
+    key.minuteOfDay = tm.hour * 60 + tm.min;
+    return key;
+}
+
+int CompareSortKeys(const SortKey& a, const SortKey& b)
+{
+    if (!a.hasStart && !b.hasStart)
+        return a.Text().CmpNoCase(b.Text());
+    if (!a.hasStart)
+        return -1;
+    if (!b.hasStart)
+        return 1;
+    if (!a.recurring && !b.recurring)
+    {
+        if (a.moment != b.moment)
+            return a.moment < b.moment ? -1 : 1;
+        return a.Text().CmpNoCase(b.Text());
+    }
+    const int difference = a.minuteOfDay - b.minuteOfDay;
+    return difference != 0 ? difference : a.Text().CmpNoCase(b.Text());
+}
+
+// Sorts the day's items by SortByStartTime, converting each item's start once.
+void SortComponents(CComponentArray& array)
+{
+    if (array.size() < 2)
+        return;
+    std::vector<SortKey> keys;
+    keys.reserve(array.size());
+    for (CalendarComponent* component : array)
+        keys.push_back(MakeSortKey(component));
+    // A stable merge sort: the mixed rule (series by clock time, others by moment) is not a
+    // strict weak order, and a merge sort stays within the array whatever the comparison says.
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const SortKey& a, const SortKey& b) { return CompareSortKeys(a, b) < 0; });
+    for (size_t i = 0; i < keys.size(); ++i)
+        array[i] = keys[i].component;
+}
+}   // namespace
+
+int SortByStartTime(CalendarComponent** a, CalendarComponent** b)
+{
+    return CompareSortKeys(MakeSortKey(*a), MakeSortKey(*b));
+}
+
+// ---- Occurrences ------------------------------------------------------------------------
+
+void CCalendarManager::LoadQuerySettings(const CConfig& config)
+{
+    m_QuerySettings.showTasksInCalendar = config.ShowTasksInCalendar.Get(wxString(), wxString());
+    m_QuerySettings.todoListHideCompleted = config.TodoListHideCompleted.Get(wxString(), wxString());
+    m_QuerySettings.todoListHideCanceled = config.TodoListHideCanceled.Get(wxString(), wxString());
+}
+
+bool CCalendarManager::IsRecurring(icalcomponent* pIcalComponent)
+{
+    return pIcalComponent && icalcomponent_get_first_property(pIcalComponent, ICAL_RRULE_PROPERTY);
+}
+
+bool CCalendarManager::IsMovable(icalcomponent* pIcalComponent)
+{
+    if (!pIcalComponent || IsRecurring(pIcalComponent))
+        return false;
+    return !IsTask(pIcalComponent) || icalcomponent_get_first_property(pIcalComponent, ICAL_DUE_PROPERTY);
+}
+
+bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& date, int iFlags,
+                                    ComponentFilter* pFilter)
+{
+    wxDateTime dtGetStart = date;
+    wxDateTime dtGetEnd = date;
+    if (date.IsValid())
+    {
+        CUtil::AddDays(dtGetEnd, 1);
+        CUtil::ResetTime(dtGetStart);
+        CUtil::ResetTime(dtGetEnd);
+    }
+    const size_t before = array.size();
+
+    if (iFlags & (COMPONENT_QUERY_TODOS | COMPONENT_QUERY_CALENDAR_TODOS))
+    {
+        const bool taskList = (iFlags & COMPONENT_QUERY_TODOS) != 0;
+        for (CalendarComponent* task : m_SortedTodos)
+        {
+            if (!taskList && !m_QuerySettings.showTasksInCalendar &&
+                CUtil::GetXProperty(task->component, "X-TOSKAVELIN-SHOWINCALENDAR").CmpNoCase("1") != 0)
+                continue;
+            if (!date.IsValid())
+            {
+                if (CheckFilter(pFilter, task))
+                    array.push_back(task);
+                continue;
+            }
+            if (!CheckComponent(dtGetStart, dtGetEnd, task))
+                continue;
+            if (!taskList)
+            {
+                const icalproperty_status status = GetComponentStatus(task);
+                if ((m_QuerySettings.todoListHideCompleted && status == ICAL_STATUS_COMPLETED) ||
+                    (m_QuerySettings.todoListHideCanceled && status == ICAL_STATUS_CANCELLED))
+                    continue;
+            }
+            if ((taskList || m_QuerySettings.todoListHideCompleted) && IsRecurring(task->component))
+            {
+                // An occurrence before the recorded completion is done.
+                wxDateTime completed;
+                if (CUtil::GetProperty(task->component, ICAL_COMPLETED_PROPERTY, completed,
+                                       CTimeConverter::FindTimeZone(task)) &&
+                    completed > date)
+                    continue;
+            }
+            if (CheckFilter(pFilter, task))
+                array.push_back(task);
+        }
+    }
+
+    if ((iFlags & COMPONENT_QUERY_EVENTS) && date.IsValid())
+    {
+        const CComponentArray* bucket = m_SortedEvents[date.GetDayOfYear() - 1].get();
+        if (bucket)
+        {
+            wxDateTime::Tm day = dtGetStart.GetTm();
+            const int weekday = day.GetWeekDay();
+            const int dayNumber = DayNumber(day);
+            for (CalendarComponent* event : *bucket)
+            {
+                // Most series cannot start an occurrence on most days: they are passed over
+                // without working the occurrence out.
+                if (event->occurrence && !PassesDaySieve(*event->occurrence, weekday, day.mday, dayNumber))
+                    continue;
+                if (CheckComponent(dtGetStart, dtGetEnd, event) && CheckFilter(pFilter, event))
+                    array.push_back(event);
+            }
+        }
+    }
+
+    if (array.size() - before > 1)
+    {
+        // Only what this query added is sorted; what the caller had stays where it was.
+        CComponentArray added(array.begin() + static_cast<std::ptrdiff_t>(before), array.end());
+        SortComponents(added);
+        std::copy(added.begin(), added.end(), array.begin() + static_cast<std::ptrdiff_t>(before));
+    }
+    return !array.empty();
+}
+
+std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(CalendarComponent* pComponent)
+{
+    auto data = std::make_shared<OccurrenceData>();
+    icalcomponent* component = pComponent->component;
+    data->task = IsTask(component);
+    CTimeConverter::GetStartAndEndTimes(pComponent, data->start, data->end, data->allDay, false);
+    data->hasStart = component && !icaltime_is_null_time(icalcomponent_get_dtstart(component));
+    if (data->task && !data->start.IsValid())
+        data->start = data->end;
+    icalrecurrencetype rule;
+    if (GetRule(component, rule))
+    {
+        if (rule.interval < 1)
+            rule.interval = 1;
+        data->rule = std::make_unique<icalrecurrencetype>(rule);
+    }
+    // The same dates IsExceptionDate compares against.
+    for (icalproperty* property = component ? icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY)
+                                            : nullptr;
+         property; property = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY))
+    {
+        icaltimetype time;
+        if (!CTimeConverter::GetValueTime(property, time))
+            continue;
+        const wxDateTime exception = CTimeConverter::DateTimeFromIcalTime(time, nullptr);
+        if (exception.IsValid())
+            data->exceptionDays.push_back(DayKey(exception));
+    }
+    std::sort(data->exceptionDays.begin(), data->exceptionDays.end());
+    data->categories = CollectCategories(component);
+    data->briefText = CUtil::GetBriefText(component, false, true);
+    if (data->rule && !data->task)
+        FillDaySieve(*data, component);
+    return data;
+}
+
+namespace
+{
+unsigned int MonthDayRange(int first, int last)
+{
+    unsigned int mask = 0;
+    for (int day = std::max(first, 1); day <= std::min(last, 31); ++day)
+        mask |= 1u << day;
+    return mask;
+}
+}   // namespace
+
+// The sieve says on which days the nearest occurrence (CalculateNearestDate) can start. Each
+// rule below follows what that routine returns; a test checks the sieve against the full
+// occurrence test over two years of days for many kinds of series.
+void CCalendarManager::FillDaySieve(OccurrenceData& data, icalcomponent* component)
+{
+    const icalrecurrencetype& rule = *data.rule;
+    if (!data.start.IsValid())
+        return;
+    // Occurrences must end by the midnight after their start: an all-day one lasting one
+    // day, or a timed one ending an hour before midnight (a daylight-saving change moves the
+    // clock by an hour).
+    if (data.allDay)
+    {
+        if (!data.end.IsValid() || DifferenceInDays(data.start, data.end) > 1)
+            return;
+    }
+    else
+    {
+        const wxDateTime::Tm tm = data.start.GetTm();
+        const long long length = data.end.IsValid() ? (data.end - data.start).GetSeconds().GetValue() : 0;
+        if (length < 0 || tm.hour * 3600LL + tm.min * 60 + tm.sec + length > 23 * 3600LL)
+            return;
+    }
+    wxDateTime::Tm startTm = data.start.GetTm();
+    data.startDay = DayNumber(startTm);
+    const bool oneByDay = rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX && rule.by_day[1] == ICAL_RECURRENCE_ARRAY_MAX;
+    switch (rule.freq)
+    {
+    case ICAL_DAILY_RECURRENCE:
+        // Whole intervals of days from the start, the clock kept.
+        data.dailyStep = rule.interval;
+        data.sieve = true;
+        break;
+    case ICAL_WEEKLY_RECURRENCE:
+    {
+        // Whole weeks from the start, then the days the rule names; which weekdays those are
+        // where the item is shown is asked of the routine itself: the first week from the
+        // start holds every one of them. A week without a match ends on the start's weekday.
+        data.weekdays = static_cast<unsigned char>(1u << startTm.GetWeekDay());
+        wxDateTime day = data.start;
+        CUtil::ResetTime(day);
+        for (int i = 0; i < 7; ++i, CUtil::AddDays(day, 1))
+        {
+            const wxDateTime found = CalculateNearestDate(component, rule, data.start, day);
+            if (!found.IsValid())
+                return;
+            data.weekdays |= static_cast<unsigned char>(1u << found.GetWeekDay());
+        }
+        data.sieve = true;
+        break;
+    }
+    case ICAL_MONTHLY_RECURRENCE:
+        if (rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX)
+        {
+            if (rule.by_month_day[0] == -1)
+                data.monthDays = MonthDayRange(28, 31);   // the last day of each month
+            else
+                // The start's day of month, the last day of a month that is shorter.
+                data.monthDays = MonthDayRange(std::min<int>(startTm.mday, 28), startTm.mday);
+            data.sieve = true;
+        }
+        else if (oneByDay && !IsWorkingDaySet(rule))
+        {
+            const int position = icalrecurrencetype_day_position(rule.by_day[0]);
+            if (position == -1)
+            {
+                // The last such weekday: in the last seven days of a month.
+                data.weekdays = static_cast<unsigned char>(1u << (WeekdayOf(rule.by_day[0]) - 1));
+                data.monthDays = MonthDayRange(22, 31);
+                data.sieve = true;
+            }
+            else if (position >= 1 && position <= 5)
+            {
+                // The n-th week of a month, on the start's weekday.
+                data.weekdays = static_cast<unsigned char>(1u << startTm.GetWeekDay());
+                data.monthDays = MonthDayRange((position - 1) * 7 + 1, position * 7);
+                data.sieve = true;
+            }
+        }
+        break;
+    default:
+        break;   // yearly series sit in a few buckets only
+    }
+}
+
+bool CCalendarManager::PassesDaySieve(const OccurrenceData& data, int weekday, int monthDay, int dayNumber)
+{
+    if (!data.sieve)
+        return true;
+    if (!(data.weekdays & (1u << weekday)) || !(data.monthDays & (1u << monthDay)))
+        return false;
+    return data.dailyStep <= 0 || dayNumber < data.startDay || (dayNumber - data.startDay) % data.dailyStep == 0;
+}
+
+bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
+                                      CalendarComponent* pComponent)
+{
+    pComponent->movedStart = wxDateTime();
+    pComponent->duration = wxTimeSpan();
+    std::shared_ptr<const OccurrenceData> made;
+    const OccurrenceData* data = pComponent->occurrence.get();
+    if (!data)
+    {
+        made = MakeOccurrenceData(pComponent);
+        data = made.get();
+    }
+    const wxDateTime& start = data->start;
+    const wxDateTime& end = data->end;
+    if (!start.IsValid())
+        return false;   // neither a start nor an end
+    if (!(dtGetEnd > start))
+        return false;
+    pComponent->movedStart = start;
+    if (end.IsValid())
+        pComponent->duration = end - start;
+
+    const wxDateTime& seriesEnd = pComponent->endTime;
+    if (seriesEnd.IsValid() && start != dtGetStart)
+    {
+        if (data->task ? dtGetStart > seriesEnd : !(dtGetStart < seriesEnd))
+            return false;
+    }
+
+    if (!data->rule)
+        return true;
+    const wxDateTime occurrence = CalculateNearestDate(pComponent->component, *data->rule, start, dtGetStart);
+    pComponent->movedStart = occurrence;
+    if (!occurrence.IsValid())
+    {
+        CLog::ErrorArgs("Invalid recurrence in component %s", CUtil::GetGUID(pComponent->component));
+        return false;
+    }
+    if (!(dtGetEnd > occurrence))
+        return false;
+    if (!data->exceptionDays.empty() &&
+        std::binary_search(data->exceptionDays.begin(), data->exceptionDays.end(), DayKey(occurrence)))
+        return false;
+    if (occurrence == dtGetStart)
+        return true;
+    // An all-day occurrence lasts as many calendar days as the first one (a day across a
+    // daylight-saving change has 23 or 25 hours).
+    const wxDateTime occurrenceEnd = data->allDay
+                                         ? PlusDays(occurrence, end.IsValid() ? DifferenceInDays(start, end) : 0)
+                                         : occurrence + pComponent->duration;
+    return data->task ? !(dtGetStart > occurrenceEnd) : dtGetStart < occurrenceEnd;
+}
+
+void CCalendarManager::MoveByDays(const wxString& strGuid, int days)
+{
+    CalendarComponent* found = GetComponent(strGuid);
+    if (!found || !found->component)
+    {
+        CLog::WarningArgs("Unable to find the original component \"%s\"", strGuid);
+        return;
+    }
+    icalcomponent* copy = icalcomponent_new_clone(found->component);
+    icaldurationtype shift = icaldurationtype_null_duration();
+    shift.is_neg = days < 0 ? 1 : 0;
+    shift.days = static_cast<unsigned int>(days < 0 ? -days : days);
+
+    // The kinds to move; both values are read before either is changed, and only values that
+    // are there and valid move (an end given as a DURATION keeps it).
+    std::vector<icalproperty*> properties;
+    if (IsTask(copy))
+        properties.push_back(icalcomponent_get_first_property(copy, ICAL_DUE_PROPERTY));
+    else
+    {
+        properties.push_back(icalcomponent_get_first_property(copy, ICAL_DTSTART_PROPERTY));
+        properties.push_back(icalcomponent_get_first_property(copy, ICAL_DTEND_PROPERTY));
+    }
+    std::vector<icaltimetype> moved;
+    for (icalproperty* property : properties)
+    {
+        icaltimetype time = icaltime_null_time();
+        if (property && CTimeConverter::GetValueTime(property, time) && icaltime_is_valid_time(time) &&
+            !icaltime_is_null_time(time))
+            moved.push_back(icaltime_add(time, shift));
+        else
+            moved.push_back(icaltime_null_time());
+    }
+    for (size_t i = 0; i < properties.size(); ++i)
+    {
+        if (icaltime_is_null_time(moved[i]))
+            continue;
+        // The value alone changes, so a TZID parameter stays as it was.
+        icalproperty_set_value(properties[i], moved[i].is_date ? icalvalue_new_date(moved[i])
+                                                               : icalvalue_new_datetime(moved[i]));
+    }
+    (void)AddComponent(copy, found->handlers, ADD_WRITE | ADD_OVERWRITE);
+}
+
+// ---- Task status, sub-tasks, due and start times ----------------------------------------
+
+namespace
+{
+// How many occurrences the search for a task's current due may step over (exception dates and
+// occurrences before the completion) before it gives up; far beyond any real series.
+constexpr int c_MaxDueSteps = 100000;
+// How many past occurrences one completion of a repeating task marks as done.
+constexpr int c_MaxCompletedOccurrences = 100;
+
+// The DATE or DATE-TIME value of the first property of the kind for the display zone. A value
+// with a TZID is the moment in that zone, as the item's start and due are read.
+wxDateTime ReadTaskTime(icalcomponent* component, icalproperty_kind kind, icaltimezone* timezone)
+{
+    icaltimetype time;
+    if (!CTimeConverter::GetValueTime(icalcomponent_get_first_property(component, kind), time))
+        return wxDateTime();
+    if (!time.is_date && !time.zone)
+        time.zone = CTimeConverter::GetTimeZoneFromDateTime(component, kind);
+    return CTimeConverter::DateTimeFromIcalTime(time, timezone);
+}
+
+// The first RELATED-TO as text; empty when there is none.
+wxString ParentUid(icalcomponent* component)
+{
+    wxString parent;
+    if (!CUtil::GetProperty(component, ICAL_RELATEDTO_PROPERTY, parent))
+        parent.clear();
+    return parent;
+}
+
+// The sub-tasks of a UID in the order of the task list; with bRecursive each one's own subtree
+// follows it at once (depth first, pre-order). No task is taken twice, nor the parent itself.
+CComponentArray CollectSubTasks(const CComponentArray& todos, const wxString& strUID, bool bRecursive)
+{
+    CComponentArray result;
+    if (strUID.empty())
+        return result;
+    // Parent UID -> children in task-list order, built once instead of a scan per level.
+    std::unordered_map<wxString, CComponentArray> children;
+    for (CalendarComponent* todo : todos)
+    {
+        if (todo && todo->component)
+        {
+            const wxString parent = ParentUid(todo->component);
+            if (!parent.empty())
+                children[parent].push_back(todo);
+        }
+    }
+    std::unordered_set<wxString> taken{strUID};
+    // Pending tasks, the next one to take at the back; a task's children are pushed in
+    // reverse so that the first child comes out first.
+    CComponentArray pending;
+    auto pushChildren = [&](const wxString& uid) {
+        const auto found = children.find(uid);
+        if (found != children.end())
+            pending.insert(pending.end(), found->second.rbegin(), found->second.rend());
+    };
+    pushChildren(strUID);
+    while (!pending.empty())
+    {
+        CalendarComponent* todo = pending.back();
+        pending.pop_back();
+        const wxString uid = CUtil::GetGUID(todo->component);
+        if (!taken.insert(uid).second)
+            continue;
+        result.push_back(todo);
+        if (bRecursive)
+            pushChildren(uid);
+    }
+    return result;
+}
+}   // namespace
+
+icalproperty_status CCalendarManager::GetComponentStatus(CalendarComponent* pComponent)
+{
+    if (!pComponent || !pComponent->component)
+        return c_NoStatus;
+    icalcomponent* item = pComponent->component;
+    icalproperty_status status = c_NoStatus;
+    if (icalproperty* property = icalcomponent_get_first_property(item, ICAL_STATUS_PROPERTY))
+    {
+        if (icalproperty_get_value(property))
+            status = icalproperty_get_status(property);
+    }
+    else if (CUtil::HasProperty(item, ICAL_COMPLETED_PROPERTY))
+        status = ICAL_STATUS_COMPLETED;
+
+    if (status == ICAL_STATUS_COMPLETED && CUtil::HasProperty(item, ICAL_RRULE_PROPERTY))
+    {
+        icaltimezone* zone = CTimeConverter::FindTimeZone(pComponent);
+        const wxDateTime due = CalculateDueTime(item, zone);
+        const wxDateTime completed = ReadTaskTime(item, ICAL_COMPLETED_PROPERTY, zone);
+        if (due.IsValid() && completed.IsValid() && completed < due)
+            return ICAL_STATUS_NEEDSACTION;
+    }
+    return status;
+}
+
+void CCalendarManager::SetComponentStatus(icalcomponent* pIcalComponent, icalproperty_status status, int progress,
+                                          wxDateTime completedDate, icaltimezone* timezone)
+{
+    if (!pIcalComponent)
+        return;
+    if (status == ICAL_STATUS_NONE)
+    {
+        for (icalproperty_kind kind : {ICAL_STATUS_PROPERTY, ICAL_COMPLETED_PROPERTY})
+        {
+            if (icalproperty* property = icalcomponent_get_first_property(pIcalComponent, kind))
+            {
+                icalcomponent_remove_property(pIcalComponent, property);
+                icalproperty_free(property);
+            }
+        }
+        return;
+    }
+
+    CUtil::RemoveProperty(pIcalComponent, ICAL_STATUS_PROPERTY);
+    icalcomponent_add_property(pIcalComponent, icalproperty_new_status(status));
+    if (status == ICAL_STATUS_INPROCESS)
+    {
+        int percent = std::min(100, std::max(0, progress));
+        CUtil::SetProperty(pIcalComponent, ICAL_PERCENTCOMPLETE_PROPERTY, &percent);
+    }
+    if (status != ICAL_STATUS_COMPLETED)
+        return;
+
+    // Whatever else happens, a completed task records some completion time.
+    const wxDateTime fallback = completedDate.IsValid() ? completedDate : CClock::Now();
+    wxDateTime completed;
+    if (!CUtil::HasProperty(pIcalComponent, ICAL_RRULE_PROPERTY))
+        completed = fallback;
+    else if (!completedDate.IsValid())
+        completed = CalculateDueTime(pIcalComponent, timezone);   // the current occurrence
+    else
+    {
+        // Every occurrence due before now is done: step the completion on until the current
+        // due lies at or after now, and keep the one before that.
+        const wxDateTime now = CClock::Now();
+        wxDateTime previous;
+        wxDateTime due;
+        for (int round = 0; round < c_MaxCompletedOccurrences; ++round)
+        {
+            previous = due;
+            due = CalculateDueTime(pIcalComponent, timezone);
+            if (!due.IsValid() || (previous.IsValid() && due == previous))
+                break;   // no further occurrence: the series stays on its last one
+            CUtil::SetProperty(pIcalComponent, ICAL_COMPLETED_PROPERTY, &due, false, timezone);
+            if (due >= now)
+                break;
+        }
+        completed = previous.IsValid() ? previous : due;
+    }
+    if (!completed.IsValid())
+        completed = fallback;
+    CUtil::SetProperty(pIcalComponent, ICAL_COMPLETED_PROPERTY, &completed, false, timezone);
+}
+
+wxDateTime CCalendarManager::CalculateDueTime(icalcomponent* pIcalComponent, icaltimezone* timezone)
+{
+    if (!pIcalComponent)
+        return wxDateTime();
+    // The due as the rest of the store sees it (a missing DUE follows from DTSTART and
+    // DURATION), with its TZID honoured.
+    bool dueIsDate = false;
+    const wxDateTime due = CTimeConverter::GetEndTime(pIcalComponent, timezone, dueIsDate);
+    if (!due.IsValid())
+        return wxDateTime();
+    icalrecurrencetype rule;
+    if (!GetRule(pIcalComponent, rule))
+        return due;
+    const wxDateTime completed = ReadTaskTime(pIcalComponent, ICAL_COMPLETED_PROPERTY, timezone);
+    if (!completed.IsValid())
+        return due;
+
+    rule.interval = static_cast<short>(Interval(rule));
+    const wxDateTime seriesEnd = CalculateEndTime(pIcalComponent, timezone);
+    wxDateTime occurrence = CalculateNearestDate(pIcalComponent, rule, due, completed);
+    if (!occurrence.IsValid())
+        return due;
+    // The first due is the first occurrence: one found before it (a completion recorded before
+    // the first due) starts the search at the first due instead.
+    if (occurrence < due)
+        occurrence = due;
+    const int weekStartDay = due.GetWeekDay();
+    // One calendar day on, less a second: a day of 23 wall-clock hours at the change to summer
+    // time must not swallow the occurrence after it.
+    const wxDateTime threshold = completed + wxDateSpan::Day() - wxTimeSpan::Seconds(1);
+    wxDateTime previous = occurrence;
+    for (int step = 0; step < c_MaxDueSteps; ++step)
+    {
+        if (seriesEnd.IsValid() && occurrence > seriesEnd)
+            return previous;   // no further occurrence: the task stays on its last one
+        if (!IsExceptionDate(pIcalComponent, occurrence) && occurrence >= threshold)
+            return occurrence;
+        previous = occurrence;
+        const wxDateTime next = CalculateNextDate(pIcalComponent, rule, occurrence, weekStartDay, dueIsDate);
+        if (!next.IsValid() || next <= occurrence)
+            return wxDateTime();
+        occurrence = next;
+    }
+    CLog::WarningArgs("No current due found for the task %s", CUtil::GetGUID(pIcalComponent));
+    return wxDateTime();
+}
+
+wxDateTime CCalendarManager::CalculateTaskStartTime(CalendarComponent* pComponent, const wxDateTime& /*dtGetStart*/)
+{
+    wxDateTime start;
+    wxDateTime end;
+    bool allDay = false;
+    if (!pComponent || !CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false))
+        return start;
+    if (!start.IsValid() || !end.IsValid())
+        return start;
+    const wxDateTime due = CalculateDueTime(pComponent->component, CTimeConverter::FindTimeZone(pComponent));
+    if (!due.IsValid())
+        return start;
+    // All-day dates keep their distance in calendar days, so a daylight-saving change between
+    // start and due cannot move the start off midnight.
+    if (allDay)
+        return PlusDays(due, -DifferenceInDays(start, end));
+    return due - (end - start);
+}
+
+bool CCalendarManager::HasSubTasks(const wxString& strUID) const
+{
+    if (strUID.empty())
+        return false;
+    return std::any_of(m_SortedTodos.begin(), m_SortedTodos.end(), [&](CalendarComponent* todo) {
+        return todo && todo->component && ParentUid(todo->component) == strUID;
+    });
+}
+
+CComponentArray CCalendarManager::GetSubTasks(icalcomponent* pIcalComponent, bool bRecursive) const
+{
+    if (!pIcalComponent)
+        return CComponentArray();
+    return CollectSubTasks(m_SortedTodos, CUtil::GetGUID(pIcalComponent), bRecursive);
+}
+
+wxArrayString CCalendarManager::GetSubTaskGuids(const wxString& strUID, bool bRecursive) const
+{
+    wxArrayString guids;
+    for (CalendarComponent* todo : CollectSubTasks(m_SortedTodos, strUID, bRecursive))
+        guids.Add(CUtil::GetGUID(todo->component));
+    return guids;
+}
+
+// ---- Alarm times ------------------------------------------------------------------------
+
+namespace
+{
+CAlarmManager* c_pAlarmManager = nullptr;   // the application's alarm store, not owned
+
+// How many occurrences the search for the next alarm may step over before it gives up.
+constexpr int c_MaxAlarmSteps = 100000;
+
+const char c_NoSoundProperty[] = "X-TOSKAVELIN-ALARM-NOSOUND";
+
+// A trigger's offset in seconds from the occurrence start; an absolute trigger counts as 0.
+// Computed wide and held within int, so no trigger text can overflow it.
+int TriggerSeconds(icalproperty* trigger)
+{
+    const icaltriggertype value = icalproperty_get_trigger(trigger);
+    if (!icaltime_is_null_time(value.time))
+        return 0;
+    const icaldurationtype& d = value.duration;
+    long long seconds = ((static_cast<long long>(d.weeks) * 7 + d.days) * 24 + d.hours) * 3600LL +
+                        static_cast<long long>(d.minutes) * 60 + d.seconds;
+    if (d.is_neg)
+        seconds = -seconds;
+    return static_cast<int>(std::clamp<long long>(seconds, INT_MIN, INT_MAX));
+}
+
+// What an alarm's ACTION asks for.
+enum eAlarmAction
+{
+    ALARM_ACTION_KEEP,    // DISPLAY, EMAIL, PROCEDURE or no ACTION: ring with the default sound
+    ALARM_ACTION_AUDIO,   // AUDIO: ring with its ATTACH when that names a file
+    ALARM_ACTION_DROP,    // NONE or a value of another program: no alarm
+};
+
+eAlarmAction AlarmAction(icalcomponent* valarm)
+{
+    icalproperty* action = icalcomponent_get_first_property(valarm, ICAL_ACTION_PROPERTY);
+    if (!action || !icalproperty_get_value(action))
+        return ALARM_ACTION_KEEP;
+    switch (icalproperty_get_action(action))
+    {
+    case ICAL_ACTION_AUDIO:
+        return ALARM_ACTION_AUDIO;
+    case ICAL_ACTION_DISPLAY:
+    case ICAL_ACTION_EMAIL:
+    case ICAL_ACTION_PROCEDURE:
+        return ALARM_ACTION_KEEP;
+    default:
+        return ALARM_ACTION_DROP;
+    }
+}
+
+// The URL an AUDIO alarm's ATTACH names; empty for none or for inline data. The text is only
+// recorded: the alarm window decides what may be played.
+wxString AudioFile(icalcomponent* valarm)
+{
+    icalproperty* attachProperty = icalcomponent_get_first_property(valarm, ICAL_ATTACH_PROPERTY);
+    icalattach* attach = attachProperty && icalproperty_get_value(attachProperty)
+                             ? icalproperty_get_attach(attachProperty)
+                             : nullptr;
+    if (!attach || !icalattach_get_is_url(attach))
+        return wxString();
+    return CUtil::ConvertString(icalattach_get_url(attach));
+}
+
+// The target an alarm belongs to becomes the item's alarm target when it is earlier.
+void TakeEarlierTarget(CalendarComponent* component, const wxDateTime& target)
+{
+    if (!component->alarmTarget.IsValid() || component->alarmTarget > target)
+        component->alarmTarget = target;
+}
+
+// A calendar's default alarm in minutes; false for text that is not a whole number that fits.
+bool ParseDefaultAlarm(const wxString& text, int& minutes)
+{
+    long value = 0;
+    wxString trimmed = text;
+    trimmed.Trim(true).Trim(false);
+    if (!trimmed.ToLong(&value, 10) || value < INT_MIN / 60 || value > INT_MAX / 60)
+        return false;
+    minutes = static_cast<int>(value);
+    return true;
+}
+}   // namespace
+
+void CCalendarManager::SetAlarmManager(CAlarmManager* pAlarmManager)
+{
+    c_pAlarmManager = pAlarmManager;
+}
+
+CAlarmManager* CCalendarManager::GetAlarmManager()
+{
+    if (c_pAlarmManager)
+        return c_pAlarmManager;
+    static CAlarmManager withoutFile(wxString(), nullptr);
+    return &withoutFile;
+}
+
+void CCalendarManager::UpdateAlarm(CalendarComponent* pComponent)
+{
+    if (!pComponent || !pComponent->component)
+        return;
+    pComponent->alarms.clear();
+    // The target goes with the alarms, so an item whose alarms are suppressed never reads as
+    // having an active alarm.
+    pComponent->alarmTarget = wxDateTime();
+
+    const bool suppressed =
+        !pComponent->handlers.empty() &&
+        std::all_of(pComponent->handlers.begin(), pComponent->handlers.end(),
+                    [](const CCalendarHandler* handler) { return !handler || handler->GetSuppressAlarms(); });
+    if (suppressed)
+        return;
+
+    // Collected first: the alarm time reads the first VALARM, which would restart a walk over
+    // the sub-components.
+    std::vector<icalcomponent*> valarms;
+    for (icalcomponent* valarm = icalcomponent_get_first_component(pComponent->component, ICAL_VALARM_COMPONENT);
+         valarm; valarm = icalcomponent_get_next_component(pComponent->component, ICAL_VALARM_COMPONENT))
+        valarms.push_back(valarm);
+
+    for (icalcomponent* valarm : valarms)
+    {
+        icalproperty* trigger = icalcomponent_get_first_property(valarm, ICAL_TRIGGER_PROPERTY);
+        if (!trigger || !icalproperty_get_value(trigger))
+            continue;
+        const eAlarmAction action = AlarmAction(valarm);
+        if (action == ALARM_ACTION_DROP)
+            continue;
+        auto alarm = std::make_unique<CalendarComponentAlarm>();
+        alarm->alarmDuration = TriggerSeconds(trigger);
+        alarm->alarm = GetNextAlarmTime(pComponent, alarm->alarmDuration);
+        if (action == ALARM_ACTION_AUDIO)
+            alarm->strAudioFile = AudioFile(valarm);
+        if (alarm->alarm.IsValid())
+            TakeEarlierTarget(pComponent, alarm->alarm - wxTimeSpan::Seconds(alarm->alarmDuration));
+        alarm->bNoSound = !CUtil::GetXProperty(valarm, c_NoSoundProperty).empty();
+        pComponent->alarms.push_back(std::move(alarm));
+    }
+
+    for (const CCalendarHandler* handler : pComponent->handlers)
+    {
+        const wxString text = handler ? handler->GetDefaultAlarm() : wxString();
+        if (text.empty())
+            continue;
+        int minutes = 0;
+        if (!ParseDefaultAlarm(text, minutes))
+        {
+            CLog::Warning("Unable to parse the alarm: " + text);
+            continue;
+        }
+        auto alarm = std::make_unique<CalendarComponentAlarm>();
+        alarm->alarmDuration = minutes * 60;
+        alarm->alarm = GetNextAlarmTime(pComponent, alarm->alarmDuration);
+        if (!pComponent->alarmTarget.IsValid() && alarm->alarm.IsValid())
+            pComponent->alarmTarget = alarm->alarm - wxTimeSpan::Minutes(minutes);
+        pComponent->alarms.push_back(std::move(alarm));
+    }
+}
+
+wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* pComponent, int duration)
+{
+    if (!pComponent || !pComponent->component)
+        return wxDateTime();
+    icalcomponent* item = pComponent->component;
+    const CAlarmManager* alarmManager = GetAlarmManager();
+    wxDateTime ack = alarmManager->GetAlarmDismissTime(pComponent);
+
+    wxDateTime start;
+    wxDateTime end;
+    bool allDay = false;
+    CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false);
+    const bool event = IsEvent(item);
+
+    // An event's alarm older than the hiding limit no longer rings; a task keeps an older
+    // dismissal, so an overdue task's alarm rings however old it is.
+    wxDateTime floor = CClock::Now();
+    CUtil::SubtractDays(floor, alarmManager->GetHideFromAlarmAfterDays());
+    if (!ack.IsValid() || (event && ack < floor))
+        ack = floor;
+
+    const wxTimeSpan offset = wxTimeSpan::Seconds(duration);
+    const wxDateTime base = event ? start : end;
+    if (CUtil::TestProperty(icalcomponent_get_first_property(item, ICAL_RRULE_PROPERTY)))
+    {
+        icalrecurrencetype rule;
+        if (!GetRule(item, rule) || !base.IsValid())
+            return wxDateTime();
+        rule.interval = static_cast<short>(Interval(rule));
+        const wxDateTime seriesEnd = CalculateEndTime(item, CTimeConverter::FindTimeZone(pComponent));
+        wxDateTime occurrence = CalculateNearestDate(item, rule, base, ack);
+        const int weekStartDay = base.GetWeekDay();
+        for (int step = 0; step < c_MaxAlarmSteps && occurrence.IsValid(); ++step)
+        {
+            if (seriesEnd.IsValid() && occurrence > seriesEnd)
+                return wxDateTime();   // the series has ended
+            const wxDateTime alarm = occurrence + offset;
+            if (!IsExceptionDate(item, occurrence) && alarm > ack && occurrence >= base)
+                return alarm;
+            const wxDateTime next = CalculateNextDate(item, rule, occurrence, weekStartDay, allDay);
+            if (!next.IsValid() || next <= occurrence)
+                return wxDateTime();
+            occurrence = next;
+        }
+        if (occurrence.IsValid())
+            CLog::WarningArgs("No next alarm found for the item %s", CUtil::GetGUID(item));
+        return wxDateTime();
+    }
+
+    if (!base.IsValid())
+    {
+        CLog::Warning("Unable to define alarm because the component doesn't have the alarm time.");
+        return wxDateTime();
+    }
+    const wxDateTime alarm = base + offset;
+    if (alarm > ack)
+        return alarm;
+    CLog::Debug("Alarm time was not set because it is before the ack time.");
+    CLog::DateTime(LOG_DEBUG, "Alarm", alarm, false);
+    CLog::DateTime(LOG_DEBUG, "Ack", ack, false);
+    return wxDateTime();
 }

@@ -47,7 +47,10 @@
 
 #include "CalendarHandler.h"
 #include "CalendarHandlerFactory.h"
+#include "Util.h"
 
+class CAlarmManager;
+class CConfig;
 class CPluginManager;
 
 // Flags of a staged change (combined by OR); the flush applies them.
@@ -73,6 +76,31 @@ struct CalendarComponentAlarm
 };
 typedef std::vector<std::unique_ptr<CalendarComponentAlarm>> CCalendarComponentAlarmArray;
 
+// What the day query reads from an item's data, taken once when the flush files the item:
+// reading times from libical costs a zone lookup by name for every value.
+struct OccurrenceData
+{
+    wxDateTime start;          // DTSTART in the display zone; a task without start: its due
+    wxDateTime end;            // DTEND (DUE for a task) likewise; invalid when there is none
+    bool allDay = false;
+    bool task = false;
+    bool hasStart = false;     // DTSTART is there (the order of a day needs it)
+    std::unique_ptr<icalrecurrencetype> rule;   // the RRULE with an interval of at least 1
+    std::vector<int> exceptionDays;             // local dates of the EXDATEs (year*10000+month*100+day), sorted
+    wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
+    wxString briefText;        // CUtil::GetBriefText(component, false, true), for the order of a day
+
+    // The days a series can begin an occurrence on that touches the day. Only for a series
+    // of events whose occurrences end by the midnight after their start, so an occurrence
+    // shows on a day only when it starts on it; the day query skips the other days without
+    // working out the nearest occurrence. See MakeOccurrenceData for how each is found.
+    bool sieve = false;
+    unsigned char weekdays = 0x7F;   // bit n: weekday n (0 = Sunday)
+    unsigned int monthDays = ~0u;    // bit n: day n of a month
+    int dailyStep = 0;               // a daily series: every dailyStep days from startDay
+    int startDay = 0;                // local date of the start as a day number (CUtil::GetTruncatedJDN)
+};
+
 // One stored or staged item.
 struct CalendarComponent
 {
@@ -84,6 +112,9 @@ struct CalendarComponent
     wxDateTime movedStart;                // start of the occurrence found by the last query
     wxTimeSpan duration;                  // length of that occurrence
     wxDateTime endTime;                   // end of the whole series; invalid: never ends
+    // Filled when the flush files the item; dropped when its data is replaced. Shared, never
+    // changed once made, so a copy of the record may keep it.
+    std::shared_ptr<const OccurrenceData> occurrence;
 
     // The alarms become copies of other's.
     void CopyAlarms(const CalendarComponent& other);
@@ -94,6 +125,14 @@ typedef std::vector<std::unique_ptr<CComponentArray>> CComponentMultiArray;
 typedef std::unordered_map<wxString, CalendarComponent*> CComponentMap;
 typedef std::unordered_map<wxString, CCalendarHandler*> CHandlerMap;
 typedef std::unordered_map<CCalendarHandler*, CIcalComponentArray*> CHandlerComponentMap;
+
+// Kinds of the day query (GetComponent with a date), combined by OR.
+enum eComponentQuery
+{
+    COMPONENT_QUERY_TODOS = 1,           // tasks for a task list: every task, no hiding by settings
+    COMPONENT_QUERY_EVENTS = 2,          // events of the day's bucket
+    COMPONENT_QUERY_CALENDAR_TODOS = 4,  // tasks shown in a calendar, hidden as the settings say
+};
 
 // What a window item asks the store for: included and excluded calendars and categories.
 struct ComponentFilter
@@ -177,6 +216,139 @@ public:
     // Frees a record together with its iCalendar data.
     static void FreeComponent(CalendarComponent* pComponent);
 
+    // ---- Flush and deletions ------------------------------------------------------------
+    // How the flush works (FlushComponents, CalendarManager.cpp): under the staging lock it
+    // takes the staged map over and visits each staged record once: a deletion detaches the
+    // stored item from the listed calendars (from all when none is listed); a move detaches
+    // it from the calendars the staged list lacks and makes that list its own; any other
+    // change is merged into the stored record (MergeComponent) or becomes a new stored
+    // record. Changed and new items are filed again in the day index, every time, also when
+    // the merge kept the stored copy. Every target with ADD_WRITE is copied into one batch per
+    // writable calendar (moved back by the calendar's time offset); once all records are
+    // visited each calendar that is not read-only gets its batch in one Write call.
+
+    // Detaches a stored item from pHandler (from every calendar when null), asking each such
+    // calendar that is writable to remove it unless bNoNotify, and deletes it from the store
+    // when bRemoveIfEmpty and (pHandler is null or no calendar is left). False when the UID is
+    // not stored. GUI thread.
+    bool DeleteComponent(const wxString& strGUID, CCalendarHandler* pHandler, bool bRemoveIfEmpty, bool bNoNotify);
+    // The same with the UID of the data, bRemoveIfEmpty true and bNoNotify false.
+    bool DeleteComponent(icalcomponent* pIcalComponent, CCalendarHandler* pHandler);
+    // Deletes the stored items with these UIDs from their calendars and the store; read-only
+    // items and items of a calendar that cannot remove them stay. On return the array holds
+    // the UIDs that were not deleted; true when at least one item left the store. GUI thread.
+    bool DeleteComponents(wxArrayString& arrayGUIDs);
+
+    // ---- Filters and ordering -----------------------------------------------------------
+
+    // True when the calendar part of the filter rejects an item with these calendars.
+    bool CheckFilter(ComponentFilter* pFilter, const CHandlerArray& arrayHandlers);
+    // True when the item passes the whole filter (calendars, then categories); a null filter
+    // passes every item, a null item none.
+    bool CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent);
+    // The first and last bucket of an event in the day index; the buckets from startIndex to
+    // endIndex in steps of one modulo 366 hold it. Both are -1 for an event without any valid
+    // start or end, which is filed nowhere.
+    static void GetSortedPositions(CalendarComponent* pComponent, int* startIndex, int* endIndex);
+    // The category table the filters read: each known category's translated name to its
+    // English name (CCategoryManager::GetAllCategories). The settings refresh sets it.
+    void SetCategoryTable(const CStringMap& categories) { m_CategoryTable = categories; }
+    const CStringMap& GetCategoryTable() const { return m_CategoryTable; }
+
+    // ---- Occurrences --------------------------------------------------------------------
+
+    // The settings the day query reads, as global values. The settings refresh copies them
+    // from the settings object (LoadQuerySettings); until then they hold the defaults.
+    struct QuerySettings
+    {
+        bool showTasksInCalendar = false;    // "ShowTasksInCalendar"
+        bool todoListHideCompleted = false;  // "TodoListHideCompleted"
+        bool todoListHideCanceled = false;   // "TodoListHideCanceled"
+    };
+    void SetQuerySettings(const QuerySettings& settings) { m_QuerySettings = settings; }
+    const QuerySettings& GetQuerySettings() const { return m_QuerySettings; }
+    void LoadQuerySettings(const CConfig& config);
+
+    // Appends the components that fall on the local day of `date` and pass the filter (null:
+    // all), sorts the array (SortByStartTime) and returns whether it is non-empty. iFlags:
+    // COMPONENT_QUERY_* bits. With an invalid date only tasks are asked for: every task that
+    // passes the filter. Each returned component's movedStart and duration describe its
+    // occurrence on that day. GUI thread.
+    bool GetComponent(CComponentArray& array, const wxDateTime& date, int iFlags, ComponentFilter* pFilter);
+    // Reads what the day query needs from the item's data (display zone of its calendars).
+    static std::shared_ptr<const OccurrenceData> MakeOccurrenceData(CalendarComponent* pComponent);
+    // Whether the occurrence data lets an occurrence touch the local day (weekday 0 = Sunday,
+    // day of month, day number as CUtil::GetTruncatedJDN): false only when it surely cannot.
+    static bool PassesDaySieve(const OccurrenceData& data, int weekday, int monthDay, int dayNumber);
+    // Whether the component occurs in [dtGetStart, dtGetEnd); writes movedStart and duration.
+    // Reads the item's occurrence data, or its iCalendar data when it has none.
+    static bool CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
+                               CalendarComponent* pComponent);
+    // Non-null and has an RRULE.
+    static bool IsRecurring(icalcomponent* pIcalComponent);
+    // Whether "Move to next day" and "Move to next week" apply: not a series, and a task has
+    // a DUE.
+    static bool IsMovable(icalcomponent* pIcalComponent);
+    // Stages a copy moved by whole days (a task's DUE; an event's DTSTART and DTEND) with flags
+    // ADD_WRITE | ADD_OVERWRITE for the item's calendars.
+    void MoveToNextDay(const wxString& strGuid) { MoveByDays(strGuid, 1); }
+    void MoveToNextWeek(const wxString& strGuid) { MoveByDays(strGuid, 7); }
+    void MoveByDays(const wxString& strGuid, int days);
+
+    // ---- Task status, sub-tasks, due and start times ------------------------------------
+    // A repeating task is done only until its next occurrence is due: COMPLETED records the
+    // due of the last completed occurrence, and the current occurrence is the first one at
+    // least a day (less one second) after it. All dates are read in the task's display zone
+    // unless a zone is passed in. GUI thread.
+
+    // What GetComponentStatus answers for an item with neither STATUS nor COMPLETED.
+    static constexpr icalproperty_status c_NoStatus = static_cast<icalproperty_status>(0);
+
+    // The effective status: STATUS (COMPLETED when only a COMPLETED date is there), except that
+    // a completed repeating task whose completion lies before its current due is NEEDS-ACTION.
+    // Events give their STATUS as stored.
+    [[nodiscard]] static icalproperty_status GetComponentStatus(CalendarComponent* pComponent);
+    // Writes a status into the task; the caller stages the changed copy. ICAL_STATUS_NONE
+    // removes STATUS and COMPLETED. IN-PROCESS sets PERCENT-COMPLETE to progress (0 to 100).
+    // COMPLETED on a task that does not repeat records completedDate (now when invalid); on a
+    // repeating task an invalid completedDate completes the current occurrence, a valid one
+    // every occurrence due before now (at most 100 of them).
+    static void SetComponentStatus(icalcomponent* pIcalComponent, icalproperty_status status, int progress,
+                                   wxDateTime completedDate, icaltimezone* timezone);
+    // The due of the current occurrence; invalid when the task has no due or its series finds
+    // no further occurrence.
+    [[nodiscard]] static wxDateTime CalculateDueTime(icalcomponent* pIcalComponent, icaltimezone* timezone);
+    // The start of the current occurrence: its due less the task's start-to-due span; the
+    // stored start when the task lacks a start, a due or a current due. dtGetStart is not used.
+    [[nodiscard]] static wxDateTime CalculateTaskStartTime(CalendarComponent* pComponent,
+                                                           const wxDateTime& dtGetStart);
+    // Sub-tasks: a task whose first RELATED-TO is exactly the parent's UID. The queries keep
+    // the order of the task list; recursive ones give the subtree depth first, each task at
+    // most once, so a RELATED-TO cycle ends.
+    [[nodiscard]] bool HasSubTasks(const wxString& strUID) const;
+    [[nodiscard]] CComponentArray GetSubTasks(icalcomponent* pIcalComponent, bool bRecursive) const;
+    [[nodiscard]] wxArrayString GetSubTaskGuids(const wxString& strUID, bool bRecursive) const;
+
+    // ---- Alarm times -----------------------------------------------------------------------
+    // Each stored item carries its computed alarms: one per VALARM with a TRIGGER (in component
+    // order, except those whose ACTION is NONE or an unknown value), then one per calendar with
+    // a default alarm. An alarm rings at most once per occurrence: the item's dismiss time
+    // decides which occurrence's alarm comes next. GUI thread.
+
+    // The alarm store of dismiss and snooze times (not owned). The application sets it once it
+    // has made it, and null before deleting it.
+    static void SetAlarmManager(CAlarmManager* pAlarmManager);
+    // The store set above; without one, a store without a file that reads the default settings
+    // and knows only the dismissals the items carry. Never null.
+    [[nodiscard]] static CAlarmManager* GetAlarmManager();
+    // Rebuilds the item's alarms and alarm target (the start of the occurrence of the earliest
+    // alarm; invalid when none rings). Items whose calendars all suppress alarms get none.
+    static void UpdateAlarm(CalendarComponent* pComponent);
+    // When the alarm duration seconds from an occurrence's start (a task's due) rings next:
+    // after the dismiss time, on an occurrence that is no exception; an event's alarm no earlier
+    // than HideFromAlarmAfterDays days ago. Invalid when it will not ring any more.
+    [[nodiscard]] static wxDateTime GetNextAlarmTime(CalendarComponent* pComponent, int duration);
+
     // ---- Recurrence date arithmetic -----------------------------------------------------
 
     // The occurrence of the series to test against a range that begins at dtGetStart.
@@ -245,4 +417,28 @@ private:
     // thread, which may read them until the next flush; the flush frees them. Guarded by
     // m_NewComponentsGuard.
     std::vector<CalendarComponent*> m_RetiredComponents;
+
+    // ---- Flush, filters and occurrences -------------------------------------------------
+
+    // The per-calendar write batches of one flush: deep copies, freed after the Write call.
+    typedef std::unordered_map<CCalendarHandler*, CIcalComponentArray> CHandlerBatchMap;
+
+    // Files a changed or new stored record in the day index (GetSortedPositions) or the task
+    // list, and takes its occurrence data.
+    void FileComponent(CalendarComponent* pComponent);
+    static void FillDaySieve(OccurrenceData& data, icalcomponent* component);
+    // Appends a copy of the target's data to the batch of each of its writable calendars.
+    static void AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches);
+    // The changes of a flush that belong to the alarms and the windows; see the .cpp.
+    void ClearSnoozeTime(const wxString& strGUID);
+    void RemoveAlarmFromWindow(const wxString& strGUID);
+    void NotifyAlarmAndManagerWindows();
+
+    CStringMap m_CategoryTable;       // translated category name -> English name
+    QuerySettings m_QuerySettings;
 };
+
+// The order of the day query: negative when *a goes first, 0 when equal, positive when *b goes
+// first. Items without a start first; series by the clock time of their start; the rest by
+// start; ties by their brief texts ignoring case.
+int SortByStartTime(CalendarComponent** a, CalendarComponent** b);

@@ -9,6 +9,8 @@
 #include <wx/file.h>
 #include <wx/fileconf.h>
 #include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/sstream.h>
 #include <wx/stdpaths.h>
 #include <wx/stopwatch.h>
 #include <wx/tokenzr.h>
@@ -126,6 +128,52 @@ private:
     bool m_Old;
 };
 
+// The toolkit escapes every "#" of an entry name ("a_\#FS\#_b"), though it reads a plain "#"
+// inside a name as well. The file has always held the plain form (a UID's "/" is "_#FS#_"), so
+// the escape is taken off again wherever "#" does not begin the line, where it would start a
+// comment. Group headers, comments and values stay as they are.
+wxString PlainHashesInEntryNames(const wxString& text)
+{
+    wxString result;
+    result.reserve(text.length());
+    size_t pos = 0;
+    while (pos < text.length())
+    {
+        size_t end = text.find('\n', pos);
+        if (end == wxString::npos)
+            end = text.length();
+        const wxString line = text.substr(pos, end - pos);
+        const wxString trimmed = wxString(line).Trim(false);
+        if (trimmed.empty() || trimmed[0] == '[' || trimmed[0] == ';' || trimmed[0] == '#')
+        {
+            result += line;
+        }
+        else
+        {
+            bool started = false;   // a character of the name has been written
+            size_t i = 0;
+            for (; i < line.length() && line[i] != '='; ++i)
+            {
+                const wxUniChar ch = line[i];
+                if (ch == '\\' && i + 1 < line.length())
+                {
+                    if (line[i + 1] != '#' || !started)
+                        result += ch;
+                    result += line[++i];
+                }
+                else
+                    result += ch;
+                if (ch != ' ' && ch != '\t')
+                    started = true;
+            }
+            result += line.substr(i);
+        }
+        if (end < text.length())
+            result += '\n';
+        pos = end + 1;
+    }
+    return result;
+}
 // Creates the file empty, or cuts an existing one to nothing, through a temporary file.
 bool WriteEmptyFile(const wxString& path)
 {
@@ -184,6 +232,19 @@ wxFileConfig* CConfig::CreateFileConfig(const wxString& path)
     auto* config = new wxFileConfig("", "", path, "", wxCONFIG_USE_LOCAL_FILE);
     wxSetAssertHandler(previous);
     return config;
+}
+
+bool CConfig::SaveFileConfig(wxFileConfig& config, const wxString& path)
+{
+    // The whole file is written to a temporary file that is renamed over the old one. The
+    // toolkit's own messages give way to the caller's, which names the file.
+    wxLogNull quiet;
+    wxString text;
+    wxStringOutputStream stream(&text, wxConvUTF8);
+    if (!config.Save(stream, wxConvUTF8))
+        return false;
+    wxTempFile file;
+    return file.Open(path) && file.Write(PlainHashesInEntryNames(text), wxConvUTF8) && file.Commit();
 }
 
 void CConfig::ReadAll(const wxString& strGroup, const wxString& strSubGroup)

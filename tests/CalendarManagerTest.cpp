@@ -371,8 +371,10 @@ TEST_F(CalendarManagerTest, OverrideWithoutItsSeries)
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(CountProperties(alone->component, ICAL_RRULE_PROPERTY), 1);
     EXPECT_EQ(XText(alone->component, "X-TOSKAVELIN-READONLY"), "<none>");
+    // The flush stores it on its own under its new UID.
     bool success = false;
-    EXPECT_FALSE(m_Store.FlushComponents(success));
+    EXPECT_TRUE(m_Store.FlushComponents(success));
+    EXPECT_EQ(m_Store.GetAllComponents().count("lost20240115T100000Z"), 1u);
 }
 
 TEST_F(CalendarManagerTest, ClearOneCalendar)

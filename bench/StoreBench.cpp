@@ -1,0 +1,255 @@
+// The component store on large calendars: staging and flushing every item of a calendar, and
+// the 42 day queries of the month view of January 2027 through a filter.
+//
+//   bench_store --data=DIR [benchmark options]
+//
+// DIR holds calendar-N.ics for N = 1000, 10000 and 100000 (scripts/bench.sh writes them). The
+// files are read as a local calendar source reads them: parsed by libical, the zones
+// registered, each event handed to the store by AddComponent; "now" is 2026-12-21 12:00 UTC and
+// the local zone is the one the script sets (Europe/Helsinki).
+#include <malloc.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <libical/ical.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "CalendarHandler.h"
+#include "CalendarManager.h"
+#include "Clock.h"
+#include "Log.h"
+#include "PluginManager.h"
+#include "TimeConverter.h"
+
+namespace
+{
+const int64_t c_Now = 1797854400000LL;   // 2026-12-21 12:00:00 UTC
+const char* const c_CalendarName = "Bench";
+
+std::string g_DataFolder;
+
+CCalendarHandler* MakeHandler(wxConfigBase* config, const wxString& name, const wxString& plugin)
+{
+    return new CCalendarHandler(config, name, plugin);
+}
+
+// The parsed file: its events in file order, its zones registered.
+struct Calendar
+{
+    std::vector<icalcomponent*> events;
+    icalcomponent* root = nullptr;
+    ~Calendar()
+    {
+        if (root)
+            icalcomponent_free(root);
+    }
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream input(path, std::ios::binary);
+    std::ostringstream text;
+    text << input.rdbuf();
+    return text.str();
+}
+
+// Parses a calendar file and registers its VTIMEZONEs, as a local calendar source does.
+std::unique_ptr<Calendar> Parse(const std::string& text)
+{
+    auto calendar = std::make_unique<Calendar>();
+    calendar->root = icalparser_parse_string(text.c_str());
+    if (!calendar->root)
+        return calendar;
+    for (icalcomponent* child = icalcomponent_get_first_component(calendar->root, ICAL_ANY_COMPONENT); child;
+         child = icalcomponent_get_next_component(calendar->root, ICAL_ANY_COMPONENT))
+    {
+        const icalcomponent_kind kind = icalcomponent_isa(child);
+        if (kind == ICAL_VTIMEZONE_COMPONENT)
+            (void)CTimeConverter::RegisterTimeZone(child);
+        else if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT)
+            calendar->events.push_back(child);
+    }
+    return calendar;
+}
+
+std::string FilePath(int items)
+{
+    return g_DataFolder + "/calendar-" + std::to_string(items) + ".ics";
+}
+
+const Calendar& LoadedCalendar(int items)
+{
+    static std::map<int, std::unique_ptr<Calendar>> calendars;
+    auto& calendar = calendars[items];
+    if (!calendar)
+        calendar = Parse(ReadFile(FilePath(items)));
+    return *calendar;
+}
+
+// A store with one calendar of the source type that local files have.
+struct Store
+{
+    CPluginManager table;
+    std::unique_ptr<CCalendarManager> store;
+    CCalendarHandler* handler = nullptr;
+    Store()
+    {
+        table.RescanPlugins();
+        table.RegisterHandlerConstructor("iCalendar Format", MakeHandler);
+        store = std::make_unique<CCalendarManager>(&table);
+        handler = store->CreateHandler(c_CalendarName, "iCalendar Format");
+    }
+    // What a source does with what it read, then the GUI thread's flush.
+    void StageAndFlush(const Calendar& calendar)
+    {
+        const CHandlerArray handlers{handler};
+        for (icalcomponent* event : calendar.events)
+            (void)store->AddComponent(icalcomponent_new_clone(event), handlers, 0);
+        bool success = false;
+        (void)store->FlushComponents(success);
+    }
+};
+
+size_t AllocatedBytes()
+{
+    return mallinfo2().uordblks;
+}
+
+void BM_Parse(benchmark::State& state)
+{
+    const std::string text = ReadFile(FilePath(static_cast<int>(state.range(0))));
+    size_t events = 0;
+    for (auto _ : state)
+    {
+        auto calendar = Parse(text);
+        events = calendar->events.size();
+        benchmark::DoNotOptimize(calendar->root);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * events));
+}
+
+void BM_StageAndFlush(benchmark::State& state)
+{
+    const Calendar& calendar = LoadedCalendar(static_cast<int>(state.range(0)));
+    double bytesPerItem = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto store = std::make_unique<Store>();
+        const size_t before = AllocatedBytes();
+        state.ResumeTiming();
+
+        store->StageAndFlush(calendar);
+
+        state.PauseTiming();
+        bytesPerItem = static_cast<double>(AllocatedBytes() - before) / calendar.events.size();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * calendar.events.size()));
+    state.counters["stored"] = static_cast<double>(calendar.events.size());
+    state.counters["bytes_per_item"] = bytesPerItem;
+}
+
+// The store of a calendar, staged and flushed once and kept for the queries.
+Store& FlushedStore(int items)
+{
+    static std::map<int, std::unique_ptr<Store>> stores;
+    auto& store = stores[items];
+    if (!store)
+    {
+        store = std::make_unique<Store>();
+        store->StageAndFlush(LoadedCalendar(items));
+    }
+    return *store;
+}
+
+void BM_MonthView(benchmark::State& state)
+{
+    Store& store = FlushedStore(static_cast<int>(state.range(0)));
+    // The month view of January 2027: six weeks from Monday 28 December 2026.
+    std::vector<wxDateTime> days;
+    wxDateTime day(28, wxDateTime::Dec, 2026);
+    for (int i = 0; i < 42; ++i, day += wxDateSpan::Day())
+        days.push_back(day);
+    ComponentFilter filter;
+    filter.includedCalendars.Add(c_CalendarName);
+    filter.excludedCategories.Add("Hobby");
+
+    size_t shown = 0;
+    size_t candidates = 0;
+    for (const wxDateTime& d : days)
+    {
+        const auto& bucket = store.store->GetSortedEvents()[d.GetDayOfYear() - 1];
+        candidates += bucket ? bucket->size() : 0;
+    }
+    CComponentArray found;
+    for (auto _ : state)
+    {
+        shown = 0;
+        for (const wxDateTime& d : days)
+        {
+            found.clear();
+            (void)store.store->GetComponent(found, d, COMPONENT_QUERY_EVENTS | COMPONENT_QUERY_CALENDAR_TODOS,
+                                            &filter);
+            shown += found.size();
+        }
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["shown"] = static_cast<double>(shown);
+    state.counters["candidates"] = static_cast<double>(candidates);
+}
+
+bool DataExists(int items)
+{
+    std::ifstream probe(FilePath(items));
+    return probe.good();
+}
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (argument.rfind("--data=", 0) == 0)
+            g_DataFolder = argument.substr(7);
+    }
+    if (g_DataFolder.empty())
+    {
+        std::fprintf(stderr, "usage: bench_store --data=DIR [benchmark options]\n");
+        return 2;
+    }
+    wxInitializer init(argc, argv);
+    if (!init.IsOk())
+        return 2;
+    CLog::Initialize();
+    delete wxLog::SetActiveTarget(new CLogStream(nullptr));
+    CClock::SetSource([] { return c_Now; });
+    CTimeConverter::Initialize();
+
+    for (int items : {1000, 10000, 100000})
+    {
+        if (!DataExists(items))
+        {
+            std::fprintf(stderr, "missing %s\n", FilePath(items).c_str());
+            continue;
+        }
+        benchmark::RegisterBenchmark("Parse", BM_Parse)->Arg(items)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("StageAndFlush", BM_StageAndFlush)->Arg(items)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("MonthView", BM_MonthView)->Arg(items)->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CTimeConverter::Clear();
+    return 0;
+}

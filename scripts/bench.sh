@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in build-bench/ and runs them on generated calendars of 1,000, 10,000
+# and 100,000 items (written once into build-bench/bench-data/). Extra arguments go to Google
+# Benchmark, e.g. --benchmark_filter=MonthView.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=build-bench
+generator=()
+command -v ninja >/dev/null && [ ! -f "$dir/CMakeCache.txt" ] && generator=(-G Ninja)
+cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOSKAVELIN_BENCH=ON -DTOSKAVELIN_TESTS=OFF
+cmake --build "$dir" -j "$(nproc)" --target bench_store
+data=$dir/bench-data
+# The generator lives in the shared tools beside the repository (one folder further up from a
+# worktree); TOSKAVELIN_GEN_CALENDAR names another copy.
+gen=${TOSKAVELIN_GEN_CALENDAR:-}
+for candidate in ../shared/tools/gen-calendar.py ../../shared/tools/gen-calendar.py; do
+  [ -z "$gen" ] && [ -f "$candidate" ] && gen=$candidate
+done
+[ -n "$gen" ] || { echo "gen-calendar.py not found in ../shared/tools" >&2; exit 1; }
+mkdir -p "$data"
+for n in 1000 10000 100000; do
+  [ -s "$data/calendar-$n.ics" ] || /usr/bin/python3 "$gen" "$n" "$data/calendar-$n.ics"
+done
+# One core, the zone the calendars were made around.
+TZ=Europe/Helsinki exec taskset -c 0 "$dir/bin/bench_store" --data="$data" "$@"

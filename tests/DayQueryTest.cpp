@@ -1,0 +1,258 @@
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "StoreFixture.h"
+
+namespace
+{
+struct Date
+{
+    int year;
+    int month;
+    int day;
+};
+
+// A series or item, and the days on which it must and must not show.
+struct OccurrenceCase
+{
+    const char* name;
+    const char* lines;
+    std::vector<Date> shown;
+    std::vector<Date> notShown;
+    bool task = false;
+};
+
+const std::vector<OccurrenceCase>& OccurrenceCases()
+{
+    static const std::vector<OccurrenceCase> cases = {
+        {"EveryThirdDay", "DTSTART:20270301T100000\nDTEND:20270301T110000\nRRULE:FREQ=DAILY;INTERVAL=3",
+         {{2027, 3, 1}, {2027, 3, 4}, {2027, 3, 7}},
+         {{2027, 3, 2}, {2027, 3, 5}, {2027, 3, 6}, {2027, 2, 28}}},
+        // Two days long: the 5th shows the occurrence of the 4th.
+        {"EveryThirdDayForTwoDays", "DTSTART:20270301T100000\nDTEND:20270302T230000\nRRULE:FREQ=DAILY;INTERVAL=3",
+         {{2027, 3, 4}, {2027, 3, 5}, {2027, 3, 7}},
+         {{2027, 3, 6}}},
+        {"MonthlyOnThe31st", "DTSTART:20270131T100000\nDTEND:20270131T110000\nRRULE:FREQ=MONTHLY",
+         {{2027, 1, 31}, {2027, 2, 28}, {2027, 3, 31}, {2027, 4, 30}},
+         {{2027, 3, 30}, {2027, 4, 29}, {2027, 2, 27}}},
+        {"ExceptionDayWhateverItsTime",
+         "DTSTART:20270301T100000\nDTEND:20270301T110000\nRRULE:FREQ=DAILY\nEXDATE:20270303T000000",
+         {{2027, 3, 2}, {2027, 3, 4}},
+         {{2027, 3, 3}}},
+        {"WeeklyEveryOtherMondayAndWednesday",
+         "DTSTART:20270104T100000\nDTEND:20270104T110000\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE",
+         {{2027, 1, 4}, {2027, 1, 6}, {2027, 1, 18}, {2027, 1, 20}},
+         {{2027, 1, 11}, {2027, 1, 13}, {2027, 1, 5}}},
+        {"CountEndsTheSeries", "DTSTART:20270301T100000\nDTEND:20270301T110000\nRRULE:FREQ=DAILY;COUNT=3",
+         {{2027, 3, 3}},
+         {{2027, 3, 4}}},
+        {"EventEndingAtMidnight", "DTSTART:20270305T100000\nDTEND:20270306T000000", {{2027, 3, 5}}, {{2027, 3, 6}}},
+        {"TaskDueAtMidnight", "DTSTART:20270305T100000\nDUE:20270306T000000",
+         {{2027, 3, 5}, {2027, 3, 6}}, {{2027, 3, 4}, {2027, 3, 7}}, true},
+        {"TaskWithoutStart", "DUE:20270306T120000", {{2027, 3, 6}}, {{2027, 3, 5}, {2027, 3, 7}}, true},
+        // 30 Dec to 2 Jan: exactly the four days it covers, across the year change.
+        {"AcrossTheYearChange", "DTSTART:20261230T100000\nDTEND:20270102T100000",
+         {{2026, 12, 30}, {2026, 12, 31}, {2027, 1, 1}, {2027, 1, 2}},
+         {{2026, 12, 29}, {2027, 1, 3}, {2025, 12, 31}, {2027, 12, 30}}},
+        {"AllDayAcrossTheDaylightChange", "DTSTART;VALUE=DATE:20270327\nDTEND;VALUE=DATE:20270329\nRRULE:FREQ=WEEKLY",
+         {{2027, 3, 27}, {2027, 3, 28}, {2027, 4, 3}},
+         {{2027, 3, 29}, {2027, 3, 26}}},
+    };
+    return cases;
+}
+
+class OccurrenceTest : public StoreFixture, public ::testing::WithParamInterface<OccurrenceCase>
+{
+};
+
+class DayQueryTest : public StoreFixture
+{
+};
+
+std::vector<std::string> Only(const char* uid) { return {uid}; }
+}   // namespace
+
+TEST_P(OccurrenceTest, ShowsOnItsDays)
+{
+    const OccurrenceCase& c = GetParam();
+    const std::string lines = std::string("UID:x\nSUMMARY:x\n") + c.lines;
+    ASSERT_TRUE(StageAndFlush(c.task ? Todo(lines) : Event(lines), Calendars("A"), 0));
+    const int flags = c.task ? COMPONENT_QUERY_TODOS : COMPONENT_QUERY_CALENDAR_TODOS | COMPONENT_QUERY_EVENTS;
+    for (const Date& d : c.shown)
+        EXPECT_EQ(Day(d.year, d.month, d.day, flags), Only("x")) << d.year << "-" << d.month << "-" << d.day;
+    for (const Date& d : c.notShown)
+        EXPECT_TRUE(Day(d.year, d.month, d.day, flags).empty()) << d.year << "-" << d.month << "-" << d.day;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OccurrenceTest, ::testing::ValuesIn(OccurrenceCases()),
+                         [](const ::testing::TestParamInfo<OccurrenceCase>& info) { return info.param.name; });
+
+TEST_F(DayQueryTest, TheOccurrenceOfTheDayIsCached)
+{
+    ASSERT_TRUE(StageAndFlush(
+        Event("UID:x\nDTSTART:20270301T100000\nDTEND:20270303T090000\nRRULE:FREQ=DAILY;INTERVAL=3"), Calendars("A"), 0));
+    CComponentArray found;
+    ASSERT_TRUE(m_Store.GetComponent(found, wxDateTime(5, wxDateTime::Mar, 2027, 15, 0), COMPONENT_QUERY_EVENTS,
+                                     nullptr));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->movedStart, wxDateTime(4, wxDateTime::Mar, 2027, 10, 0));
+    EXPECT_EQ(found[0]->duration, wxTimeSpan(47, 0));
+}
+
+TEST_F(DayQueryTest, AnOverrideReplacesItsOccurrence)
+{
+    CCalendarHandler* a = Calendar("A");
+    ASSERT_TRUE(StageAndFlush(Event("UID:abc\nSUMMARY:series\nDTSTART:20270104T100000\nDTEND:20270104T110000\n"
+                                    "RRULE:FREQ=WEEKLY;BYDAY=MO"),
+                              {a}, 0));
+    CalendarComponent* master = m_Store.GetAllComponents()["abc"];
+    // The override comes from a source thread; the stored series is changed by the flush on
+    // this thread, not by the source thread.
+    std::thread source([&] {
+        EXPECT_TRUE(m_Store.AddComponent(Event("UID:abc\nSUMMARY:moved\nRECURRENCE-ID:20270111T100000\n"
+                                               "DTSTART:20270111T150000\nDTEND:20270111T160000"),
+                                         {a}, 0));
+    });
+    source.join();
+    EXPECT_EQ(icalcomponent_count_properties(master->component, ICAL_EXDATE_PROPERTY), 0);
+    EXPECT_EQ(Day(2027, 1, 11), Only("abc"));   // until the flush, the series still shows
+
+    bool success = false;
+    ASSERT_TRUE(m_Store.FlushComponents(success));
+    EXPECT_EQ(Day(2027, 1, 11), Only("abc20270111T100000"));
+    CComponentArray found;
+    ASSERT_TRUE(m_Store.GetComponent(found, wxDateTime(11, wxDateTime::Jan, 2027), COMPONENT_QUERY_EVENTS, nullptr));
+    EXPECT_EQ(found[0]->movedStart, wxDateTime(11, wxDateTime::Jan, 2027, 15, 0));
+    EXPECT_EQ(Day(2027, 1, 4), Only("abc"));
+    EXPECT_EQ(Day(2027, 1, 18), Only("abc"));
+}
+
+TEST_F(DayQueryTest, TasksAndTheirSettings)
+{
+    CCalendarHandler* a = Calendar("A");
+    ASSERT_TRUE(StageAndFlush(Todo("UID:open\nDUE:20270110T120000"), {a}, 0));
+    ASSERT_TRUE(StageAndFlush(Todo("UID:done\nDUE:20270110T130000\nSTATUS:COMPLETED"), {a}, 0));
+    ASSERT_TRUE(StageAndFlush(Todo("UID:dropped\nDUE:20270110T140000\nSTATUS:CANCELLED"), {a}, 0));
+    ASSERT_TRUE(StageAndFlush(Todo("UID:shown\nDUE:20270110T150000\nX-TOSKAVELIN-SHOWINCALENDAR:1"), {a}, 0));
+    ASSERT_TRUE(StageAndFlush(Todo("UID:daily\nDUE:20270101T160000\nRRULE:FREQ=DAILY\nSTATUS:IN-PROCESS\n"
+                                   "COMPLETED:20270112T160000"),
+                              {a}, 0));
+    const int calendar = COMPONENT_QUERY_CALENDAR_TODOS | COMPONENT_QUERY_EVENTS;
+
+    // A calendar shows only the tasks marked for it, unless the setting shows them all.
+    EXPECT_EQ(Day(2027, 1, 10, calendar), Only("shown"));
+    CCalendarManager::QuerySettings settings;
+    settings.showTasksInCalendar = true;
+    m_Store.SetQuerySettings(settings);
+    EXPECT_EQ(Day(2027, 1, 10, calendar).size(), 5u);
+    settings.todoListHideCompleted = true;
+    settings.todoListHideCanceled = true;
+    m_Store.SetQuerySettings(settings);
+    // Completed and cancelled go, and so do the occurrences before the recorded completion.
+    EXPECT_EQ(Day(2027, 1, 10, calendar), (std::vector<std::string>{"open", "shown"}));
+    EXPECT_EQ(Day(2027, 1, 13, calendar), Only("daily"));
+
+    // The task list: every task that passes the filter, completed and cancelled ones too.
+    CComponentArray all;
+    EXPECT_TRUE(m_Store.GetComponent(all, wxDateTime(), COMPONENT_QUERY_TODOS, nullptr));
+    EXPECT_EQ(all.size(), 5u);
+    ComponentFilter elsewhere;
+    elsewhere.includedCalendars.Add("B");
+    all.clear();
+    EXPECT_FALSE(m_Store.GetComponent(all, wxDateTime(), COMPONENT_QUERY_TODOS, &elsewhere));
+}
+
+TEST_F(DayQueryTest, ASeriesThatCannotBeAnswered)
+{
+    // The second-last Monday of a month is a position the monthly search cannot answer.
+    ASSERT_TRUE(StageAndFlush(Event("UID:bad\nDTSTART:20270201T100000\nDTEND:20270201T110000\n"
+                                    "RRULE:FREQ=MONTHLY;BYDAY=-2MO"),
+                              Calendars("A"), 0));
+    ASSERT_TRUE(StageAndFlush(Event("UID:good\nDTSTART:20270210T100000\nDTEND:20270210T110000"), Calendars("A"), 0));
+    CLogCapture capture;
+    EXPECT_EQ(Day(2027, 2, 10), Only("good"));
+    EXPECT_TRUE(capture.Contains("ERROR: Invalid recurrence in component bad"));
+}
+
+// The day sieve only passes over days on which the full occurrence test finds nothing, for
+// every kind of series it handles, in the zones the items come in, over two years of days.
+TEST_F(DayQueryTest, TheDaySieveNeverHidesAnOccurrence)
+{
+    CCalendarHandler* a = Calendar("A");
+    std::vector<std::string> rules;
+    for (int k = 1; k <= 4; ++k)
+        rules.push_back("FREQ=DAILY;INTERVAL=" + std::to_string(k));
+    for (const char* days : {"MO", "TU,TH", "MO,WE,FR", "SU", "SA,SU", "MO,TU,WE,TH,FR"})
+        for (int k = 1; k <= 2; ++k)
+            rules.push_back(std::string("FREQ=WEEKLY;INTERVAL=") + std::to_string(k) + ";BYDAY=" + days);
+    rules.push_back("FREQ=WEEKLY");
+    for (int day : {1, 15, 28, 29, 30, 31})
+        rules.push_back("FREQ=MONTHLY;BYMONTHDAY=" + std::to_string(day));
+    rules.push_back("FREQ=MONTHLY;BYMONTHDAY=-1");
+    rules.push_back("FREQ=MONTHLY;INTERVAL=2");
+    for (const char* day : {"1MO", "2TU", "3WE", "4TH", "5FR", "-1FR", "-1SU"})
+        rules.push_back(std::string("FREQ=MONTHLY;BYDAY=") + day);
+    rules.push_back("FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1");
+
+    // Starts: a Helsinki morning, New York evening (the next day here), a UTC late evening,
+    // an all-day day; the month's start day follows the rule where it names one.
+    const std::vector<std::string> starts = {
+        "DTSTART;TZID=Europe/Helsinki:%sT091500\nDTEND;TZID=Europe/Helsinki:%sT101500",
+        "DTSTART;TZID=America/New_York:%sT200000\nDTEND;TZID=America/New_York:%sT210000",
+        "DTSTART:%sT213000Z\nDTEND:%sT215500Z",
+        "DTSTART;VALUE=DATE:%s\nDTEND;VALUE=DATE:%s",
+    };
+    int sieved = 0;
+    int shown = 0;
+    for (const std::string& rule : rules)
+    {
+        for (size_t s = 0; s < starts.size(); ++s)
+        {
+            // The first Monday of 2026, or the 31st for rules of the month's last days.
+            const bool late = rule.find("BYMONTHDAY=") != std::string::npos && rule.find("=1") == std::string::npos &&
+                              rule.find("=15") == std::string::npos;
+            std::string date = late ? "20260131" : "20260105";
+            if (rule.find("BYMONTHDAY=28") != std::string::npos)
+                date = "20260128";
+            if (rule.find("BYDAY=2TU") != std::string::npos)
+                date = "20260113";
+            std::string lines = starts[s];
+            const std::string endDate = s == 3 ? (date == "20260105" ? "20260106" : date == "20260128" ? "20260129"
+                                                                      : date == "20260113" ? "20260114"
+                                                                                           : "20260201")
+                                               : date;
+            lines.replace(lines.find("%s"), 2, date);
+            lines.replace(lines.find("%s"), 2, endDate);
+            CalendarComponent record;
+            record.component = Event("UID:s\n" + lines + "\nRRULE:" + rule + "\nEXDATE:20260302T091500");
+            record.handlers = {a};
+            record.endTime = CCalendarManager::CalculateEndTime(record.component, nullptr);
+            record.occurrence = CCalendarManager::MakeOccurrenceData(&record);
+            const OccurrenceData& data = *record.occurrence;
+            sieved += data.sieve ? 1 : 0;
+            wxDateTime day(1, wxDateTime::Jan, 2026);
+            for (int i = 0; i < 730; ++i)
+            {
+                wxDateTime next = day;
+                CUtil::AddDays(next, 1);
+                CUtil::ResetTime(next);
+                if (CCalendarManager::CheckComponent(day, next, &record))
+                {
+                    ++shown;
+                    wxDateTime::Tm tm = day.GetTm();
+                    EXPECT_TRUE(CCalendarManager::PassesDaySieve(data, tm.GetWeekDay(), tm.mday,
+                                                                 CUtil::GetTruncatedJDN(tm.mday, tm.mon, tm.year)))
+                        << rule << " " << lines << " on " << day.FormatISODate();
+                }
+                day = next;
+            }
+            icalcomponent_free(record.component);
+        }
+    }
+    EXPECT_GT(sieved, 90);
+    EXPECT_GT(shown, 10000);
+}
