@@ -100,7 +100,12 @@ bool Toskavelin_HasStartupDelayPassed();
 void Toskavelin_EventWritten(bool bSuccess, const wxString& strCalendar, const wxString& strId);
 // 32 lowercase hexadecimal digits of the MD5 digest of the first len bytes.
 void Toskavelin_CalculateMD5(const char* data, unsigned int len, wxString& checksum);
-// GUI thread. Starts the OAuth redirect receiver for the window and opens the browser.
+// GUI thread. Starts the OAuth redirect receiver for the window with a fresh random state,
+// which it remembers (the receiver takes a code only with that state), and opens the browser;
+// when the receiver cannot start, the user is told and no browser is opened.
 void Toskavelin_Authenticate(const wxString& strAuthUrl, wxWindow* pWindow);
+// The state of the last authorisation started (empty before the first); the redirect receiver
+// compares it with the state of the redirect it receives.
+wxString Toskavelin_GetAuthState();
 // GUI thread. Translated category name to English name.
 void Toskavelin_GetAllCategories(CStringMap& categoryMap);

@@ -307,12 +307,7 @@ enum ePreviousLocationMode
     PREVIOUS_LOCATION_MODE_ALPHABETHICAL = 2,
 };
 
-enum eProxyType
-{
-    PROXY_TYPE_HTTP = 0,
-    PROXY_TYPE_SOCKS4 = 1,
-    PROXY_TYPE_SOCKS5 = 2,
-};
+// The values of ProxyType are eProxyType, declared with the functions for calendar sources (API.h).
 
 enum eUpdateCheck
 {

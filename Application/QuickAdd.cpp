@@ -265,6 +265,10 @@ void SetDate(icaltimetype& time, const CDate& date)
 // Keeps a computed end inside the years libical can hold.
 void KeepInRange(icaltimetype& time)
 {
+    // libical's arithmetic ignores the clock of a date but leaves the added hours, minutes and
+    // seconds in its fields; a date has none.
+    if (time.is_date)
+        time.hour = time.minute = time.second = 0;
     if (time.year <= c_LastYear)
         return;
     time.year = c_LastYear;

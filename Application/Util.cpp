@@ -23,6 +23,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/regex.h>
+#include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 #include <wx/uri.h>
 #include <zlib.h>
@@ -1451,6 +1452,11 @@ wxDateTime& CUtil::AddDays(wxDateTime& date, int iDays)
 }
 
 // ---- Screen geometry, dialog placement and paths ----------------------------------------
+
+wxString CUtil::GetExecutablePath()
+{
+    return wxStandardPaths::Get().GetExecutablePath();
+}
 
 // ---- Seed of the stored-password encoding -----------------------------------------------
 

@@ -280,6 +280,9 @@ public:
 
     // ---- Screen geometry, dialog placement and paths ------------------------------------
 
+    // The full path of the running program file.
+    static wxString GetExecutablePath();
+
     // ---- Seed of the stored-password encoding -------------------------------------------
 
     // The seed file "randomseed" of a settings folder.

@@ -25,11 +25,21 @@ set(TOSKAVELIN_MODEL_SOURCES
 
 # Windows, skins, dialogs, control window and the application object.
 set(TOSKAVELIN_GUI_SOURCES
+    Application/API.cpp
+    Application/AppContext.cpp
+    Application/BackupHelper.cpp
     Application/Color.cpp
+    Application/ContextMenu.cpp
+    Application/ControlWindow.cpp
+    Application/DialogComponent.cpp
     Application/ImageTools.cpp
+    Application/SkinManager.cpp
+    Application/Toskavelin.cpp
+    Application/TrayIcon.cpp
     Application/UtilGui.cpp
+    Application/WindowManager.cpp
 )
 
 set(TOSKAVELIN_MAIN_SOURCES
-    Application/Toskavelin.cpp
+    Application/Main.cpp
 )

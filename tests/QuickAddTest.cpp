@@ -510,6 +510,9 @@ void ExpectSoundTimes(icalcomponent* item)
         EXPECT_TRUE(t.year >= 0 && t.year <= 3000 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
                     t.day <= icaltime_days_in_month(t.month, t.year))
             << icalproperty_as_ical_string(p);
+        EXPECT_TRUE(t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 &&
+                    t.second <= 59 && (!t.is_date || (t.hour == 0 && t.minute == 0 && t.second == 0)))
+            << icalproperty_as_ical_string(p) << " " << t.hour << ":" << t.minute << ":" << t.second;
     }
     const icaltimetype start = icalcomponent_get_dtstart(item);
     if (icalcomponent_isa(item) == ICAL_VEVENT_COMPONENT && start.is_date)
@@ -548,6 +551,8 @@ TEST_F(QuickAddTest, HostileTextNeverBreaksQuickAdd)
         "x 29.2.2999",
         "x dec 31 2999",
         "15 march 828888888030 every 3 years for 4 times",   // found by the fuzzer
+        "x 31.12.2026 for 30 hours",                         // a date keeps no clock (found by the fuzzer)
+        "x 31.12.2026 for 90 minutes",
         "x 15 dec 9999",
         "x 99 dec",
         "x 00.00.0000",

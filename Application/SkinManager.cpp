@@ -1,0 +1,12 @@
+#include "SkinManager.h"
+
+#include "Log.h"
+
+CSkinManager::CSkinManager()
+{
+    CLog::Debug("CSkinManager: skins are not built yet");
+}
+
+CSkinManager::~CSkinManager()
+{
+}

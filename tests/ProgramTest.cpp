@@ -1,0 +1,508 @@
+// The built program itself: started with its command line, HOME set to a fresh folder, quit
+// with SIGTERM like a desktop session ends it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "TempDir.h"
+
+extern char** environ;
+
+namespace
+{
+const std::string c_Program = TOSKAVELIN_BIN_DIR "/toskavelin";
+
+// One run of a program in its own process, its output in a file.
+class CProcess
+{
+public:
+    CProcess(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+             const wxString& folder, const wxString& outputFile)
+        : m_OutputFile(outputFile)
+    {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e)
+        {
+            const std::string entry = *e;
+            bool replaced = false;
+            for (const std::string& set : env)
+                replaced = replaced || entry.compare(0, set.find('=') + 1, set, 0, set.find('=') + 1) == 0;
+            if (!replaced)
+                environment.push_back(entry);
+        }
+        environment.insert(environment.end(), env.begin(), env.end());
+        std::vector<std::string> argv = {program};
+        argv.insert(argv.end(), args.begin(), args.end());
+
+        // Everything the child needs is made before the fork: it only redirects and executes.
+        std::vector<char*> a, e;
+        for (std::string& arg : argv)
+            a.push_back(arg.data());
+        a.push_back(nullptr);
+        for (std::string& entry : environment)
+            e.push_back(entry.data());
+        e.push_back(nullptr);
+        const std::string output = outputFile.ToStdString();
+        const std::string start = folder.ToStdString();
+        m_Pid = fork();
+        if (m_Pid == 0)
+        {
+            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            if (!start.empty() && chdir(start.c_str()) != 0)
+                _exit(126);
+            execve(a[0], a.data(), e.data());
+            _exit(127);
+        }
+    }
+    ~CProcess()
+    {
+        if (m_Pid > 0 && m_Status == -1)
+        {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, nullptr, 0);
+        }
+    }
+
+    pid_t Pid() const { return m_Pid; }
+
+    // Polls until the condition holds or the process ended; false on time-out.
+    bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (condition())
+                return true;
+            if (Exited())
+                return condition();
+            wxMilliSleep(20);
+        }
+        return false;
+    }
+
+    void Terminate() { kill(m_Pid, SIGTERM); }
+
+    // The exit status, 128 + the signal when a signal ended it, -2 when it did not end in time.
+    int Wait(int timeoutMs = 30000)
+    {
+        if (!WaitFor([] { return false; }, timeoutMs) && !Exited())
+            return -2;
+        return m_Status;
+    }
+
+    std::string Output() const { return CTempDir::ReadFile(m_OutputFile); }
+
+private:
+    bool Exited()
+    {
+        if (m_Status != -1)
+            return true;
+        int status = 0;
+        if (waitpid(m_Pid, &status, WNOHANG) != m_Pid)
+            return false;
+        m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+    }
+
+    pid_t m_Pid = -1;
+    int m_Status = -1;
+    wxString m_OutputFile;
+};
+
+// Every file below the folder (hidden ones too), as paths relative to it, sorted.
+std::vector<wxString> FilesBelow(const wxString& folder)
+{
+    wxArrayString found;
+    wxDir::GetAllFiles(folder, &found, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    std::vector<wxString> result;
+    for (const wxString& path : found)
+        result.push_back(path.Mid(folder.length() + 1));
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The position of the first line from `from` on holding the text, -1 when none does.
+int LineOf(const std::vector<std::string>& lines, const std::string& text, size_t from = 0)
+{
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+const char* const c_Marker = "-- written before this start --";
+
+// Marks a log file left by an earlier start, so that waiting for a line of the next start
+// cannot find the earlier one.
+void MarkLog(const wxString& log)
+{
+    if (wxFileExists(log))
+        CTempDir::WriteFile(log, CTempDir::ReadFile(log) + c_Marker + "\n");
+}
+
+// Whether this start's log (the file emptied by it) holds the text.
+bool LogOfThisStartHas(const wxString& log, const std::string& text)
+{
+    const std::string content = CTempDir::ReadFile(log);
+    return !Contains(content, c_Marker) && Contains(content, text);
+}
+
+// A home folder with ".config", and a start of the program in it.
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { wxMkdir(m_Home.File(".config")); }
+
+    std::unique_ptr<CProcess> Start(const std::vector<std::string>& args, const std::string& program = c_Program,
+                                    const wxString& folder = wxEmptyString)
+    {
+        return std::make_unique<CProcess>(program, args,
+                                          std::vector<std::string>{"HOME=" + m_Home.Path().ToStdString()}, folder,
+                                          m_Output.File(wxString::Format("run%i.txt", m_Runs++)));
+    }
+
+    // Starts the program, waits for its start-up to complete (by the debug log in the log file)
+    // and quits it with SIGTERM. The exit status.
+    int RunAndQuit(const std::vector<std::string>& args, const wxString& log, std::string* output = nullptr,
+                   const std::string& program = c_Program, const wxString& folder = wxEmptyString)
+    {
+        MarkLog(log);
+        auto process = Start(args, program, folder);
+        const bool started = process->WaitFor([&] { return LogOfThisStartHas(log, "DEBUG: Start-up completed"); });
+        EXPECT_TRUE(started) << process->Output();
+        process->Terminate();
+        const int status = process->Wait();
+        if (output)
+            *output = process->Output();
+        return status;
+    }
+
+    wxString ConfigFolder() const { return m_Home.File(".config/.furmxrccyz1"); }
+    wxString DefaultLog() const { return ConfigFolder() + "/furmxrccyz1.log"; }
+
+    // A program folder of its own: a copy of the program beside the build's resources, or a
+    // resource folder without the named file.
+    wxString MakeProgramFolder(const char* withoutResource = nullptr)
+    {
+        const wxString folder = m_Programs.Path();
+        if (!wxCopyFile(c_Program, folder + "/toskavelin"))
+            return wxString();
+        wxFileName(folder + "/toskavelin").SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_WRITE |
+                                                          wxPOSIX_USER_EXECUTE);
+        const wxString resources = TOSKAVELIN_BIN_DIR "/resources";
+        if (!withoutResource)
+        {
+            if (symlink(resources.fn_str(), (folder + "/resources").fn_str()) != 0)
+                return wxString();
+            return folder;
+        }
+        wxMkdir(folder + "/resources");
+        wxArrayString names;
+        wxDir::GetAllFiles(resources, &names, wxEmptyString, wxDIR_FILES);
+        names.Add(resources + "/zoneinfo");
+        for (const wxString& path : names)
+        {
+            const wxString name = wxFileName(path).GetFullName();
+            if (name != withoutResource && symlink(path.fn_str(), (folder + "/resources/" + name).fn_str()) != 0)
+                return wxString();
+        }
+        return folder;
+    }
+
+    CTempDir m_Home;
+    CTempDir m_Output;
+    CTempDir m_Programs;
+    int m_Runs = 0;
+};
+}   // namespace
+
+TEST_F(ProgramTest, SelfTestEndsAtOnceAndWritesNothing)
+{
+    auto process = Start({"-test"});
+    EXPECT_EQ(0, process->Wait()) << process->Output();
+    EXPECT_TRUE(FilesBelow(m_Home.Path()).empty());
+    EXPECT_FALSE(wxDirExists(ConfigFolder()));
+    EXPECT_FALSE(wxFileExists(TOSKAVELIN_BIN_DIR "/furmxrccyz1.ini"));
+    EXPECT_FALSE(wxFileExists(TOSKAVELIN_BIN_DIR "/furmxrccyz1.log"));
+}
+
+TEST_F(ProgramTest, FirstStartMakesTheSettingsAndLogsStartAndShutdownInOrder)
+{
+    ASSERT_EQ(0, RunAndQuit({"--debug"}, DefaultLog()));
+    EXPECT_TRUE(wxFileExists(ConfigFolder() + "/furmxrccyz1.ini"));
+    const std::vector<std::string> lines = Lines(CTempDir::ReadFile(DefaultLog()));
+    ASSERT_FALSE(lines.empty());
+    const std::string version = "Toskavelin 2.24.3";
+    ASSERT_GE(lines[0].size(), version.size());
+    EXPECT_EQ(version, lines[0].substr(lines[0].size() - version.size())) << lines[0];
+    EXPECT_EQ("DEBUG: Debugging enabled", lines[1].substr(lines[1].find("DEBUG:")));
+
+    // Each manager logs its creation, or that it is not built yet, in its turn.
+    const std::vector<std::string> created = {
+        "Created CControlWindow", "Created CSkinManager", "CPluginManager:", "CCalendarManager:",
+        "CCategoryManager:",      "Created CAlarmManager", "Created CWindowManager", "CTaskManager:",
+        "Created CTrayIcon",      "CIPCServer:",           "CPasswordManager::Initialize",
+        "RefreshSettings(true)",  "Start-up completed"};
+    const std::vector<std::string> destroyed = {
+        "CToskavelin::OnExit()", "Deleted CTrayIcon",     "CCalendarManager:",     "Deleted CSkinManager",
+        "CPluginManager:",       "CCategoryManager:",     "Deleted CAlarmManager", "Deleted CWindowManager",
+        "CTimeConverter::Clear", "Writing the settings file"};
+    for (const auto* order : {&created, &destroyed})
+    {
+        int previous = -1;
+        for (const std::string& step : *order)
+        {
+            const int line = LineOf(lines, step, previous + 1);
+            EXPECT_GT(line, previous) << step;
+            previous = std::max(line, previous);
+        }
+    }
+    EXPECT_GT(LineOf(lines, "CToskavelin::OnExit()"), LineOf(lines, "Start-up completed"));
+    EXPECT_EQ(static_cast<int>(lines.size()) - 1, LineOf(lines, "Writing the settings file"))
+        << "the log closes right after the settings are written";
+}
+
+TEST_F(ProgramTest, LogIsEmptiedAtEachStart)
+{
+    wxMkdir(ConfigFolder());
+    ASSERT_TRUE(CTempDir::WriteFile(DefaultLog(), "an old line that must go\n"));
+    ASSERT_EQ(0, RunAndQuit({"--debug"}, DefaultLog()));
+    ASSERT_EQ(0, RunAndQuit({"--debug"}, DefaultLog()));
+    const std::string log = CTempDir::ReadFile(DefaultLog());
+    EXPECT_FALSE(Contains(log, "an old line"));
+    EXPECT_EQ(log.find("Toskavelin 2.24.3"), log.rfind("Toskavelin 2.24.3")) << "only the last start's lines";
+}
+
+TEST_F(ProgramTest, FoldersFromTheCommandLine)
+{
+    CTempDir dirs;
+    const wxString config = dirs.File("settings"), log = dirs.File("logs"), backup = dirs.File("saved");
+    wxMkdir(config);
+    wxMkdir(log);
+    ASSERT_EQ(0, RunAndQuit({"--debug", "-c", config.ToStdString(), "-l", log.ToStdString(), "-b",
+                             backup.ToStdString()},
+                            log + "/furmxrccyz1.log"));
+    EXPECT_TRUE(wxFileExists(config + "/furmxrccyz1.ini"));
+    EXPECT_FALSE(wxFileExists(config + "/furmxrccyz1.log"));
+    EXPECT_FALSE(wxDirExists(config + "/backups"));
+    wxArrayString backups;
+    wxDir::GetAllFiles(backup, &backups, "*-Furmxrccyz1Backup.zip");
+    EXPECT_EQ(1u, backups.size());
+    EXPECT_TRUE(FilesBelow(m_Home.Path()).empty()) << "nothing in the home folder";
+}
+
+TEST_F(ProgramTest, PortableWhenTheSettingsFileIsBesideTheProgram)
+{
+    const wxString folder = MakeProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(CTempDir::WriteFile(folder + "/furmxrccyz1.ini", "[GlobalSettings]\nFirstRun=0\n"));
+    std::string output;
+    ASSERT_EQ(0, RunAndQuit({"--debug"}, folder + "/furmxrccyz1.log", &output, (folder + "/toskavelin").ToStdString()));
+    const std::string log = CTempDir::ReadFile(folder + "/furmxrccyz1.log");
+    EXPECT_TRUE(Contains(log, "Portable: yes")) << log;
+    EXPECT_TRUE(Contains(log, ("Backup folder: " + folder + "/backups/").ToStdString())) << log;
+    EXPECT_TRUE(wxDirExists(folder + "/backups"));
+    EXPECT_TRUE(FilesBelow(m_Home.Path()).empty());
+}
+
+TEST_F(ProgramTest, NoLogWritesNoLogFile)
+{
+    auto process = Start({"--debug", "--nolog"});
+    ASSERT_TRUE(process->WaitFor([&] { return wxFileExists(ConfigFolder() + "/furmxrccyz1.ini"); }))
+        << process->Output();
+    process->Terminate();
+    EXPECT_EQ(0, process->Wait());
+    for (const wxString& file : FilesBelow(m_Home.Path()))
+        EXPECT_FALSE(file.EndsWith(".log")) << file;
+    EXPECT_FALSE(Contains(process->Output(), "DEBUG:")) << "no echo either";
+}
+
+TEST_F(ProgramTest, LogLevelsFollowTheSwitches)
+{
+    struct Row
+    {
+        std::vector<std::string> args;
+        bool debugLines;
+    };
+    const Row rows[] = {{{"--debug"}, true}, {{"--verbose"}, false}, {{}, false}};
+    for (const Row& row : rows)
+    {
+        MarkLog(DefaultLog());
+        auto process = Start(row.args);
+        // Without debug lines, the start is over once the backup is written.
+        ASSERT_TRUE(process->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), "Created backup file"); }));
+        process->Terminate();
+        EXPECT_EQ(0, process->Wait());
+        const std::string log = CTempDir::ReadFile(DefaultLog());
+        EXPECT_EQ(row.debugLines, Contains(log, "DEBUG: ")) << log;
+        EXPECT_TRUE(Contains(log, "Quitting on signal 15")) << log;
+    }
+}
+
+TEST_F(ProgramTest, AddCommandIsKeptAndHandedToTheControlWindow)
+{
+    struct Row
+    {
+        std::vector<std::string> args;
+        std::string pending;
+        std::string received;
+    };
+    const Row rows[] = {
+        {{"--debug", "-a", "Lunch 12:00"}, "Queued the command line's command: event 2006, \"Lunch 12:00\", 0",
+         "custom event 2006 (text \"Lunch 12:00\", integer 0)"},
+        {{"--debug", "-q", "-a", "Lunch 12:00"}, "Queued the command line's command: event 2006, \"Lunch 12:00\", 1",
+         "custom event 2006 (text \"Lunch 12:00\", integer 1)"},
+    };
+    for (const Row& row : rows)
+    {
+        MarkLog(DefaultLog());
+        auto process = Start(row.args);
+        ASSERT_TRUE(process->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), row.received); }))
+            << CTempDir::ReadFile(DefaultLog());
+        process->Terminate();
+        EXPECT_EQ(0, process->Wait());
+        const std::vector<std::string> lines = Lines(CTempDir::ReadFile(DefaultLog()));
+        EXPECT_GE(LineOf(lines, row.pending), 0);
+        EXPECT_GT(LineOf(lines, row.received), LineOf(lines, "RefreshSettings(true)")) << "queued after the refresh";
+    }
+}
+
+TEST_F(ProgramTest, RelativeImportResolvesAgainstTheStartFolder)
+{
+    CTempDir start;
+    auto process = Start({"--debug", "-I", "calendars/work.ics"}, c_Program, start.Path());
+    ASSERT_TRUE(process->WaitFor([&] { return Contains(CTempDir::ReadFile(DefaultLog()), "custom event 2003"); }));
+    process->Terminate();
+    EXPECT_EQ(0, process->Wait());
+    const std::string expected =
+        "custom event 2003 (text \"" + start.Path().ToStdString() + "/calendars/work.ics\", integer 0)";
+    EXPECT_TRUE(Contains(CTempDir::ReadFile(DefaultLog()), expected)) << CTempDir::ReadFile(DefaultLog());
+}
+
+TEST_F(ProgramTest, UnknownSwitchPrintsTheUsageAndEnds)
+{
+    for (const char* arg : {"--bogus", "-x.ics"})
+    {
+        auto process = Start({arg});
+        EXPECT_EQ(1, process->Wait());
+        const std::string output = process->Output();
+        EXPECT_TRUE(Contains(output, "Usage:")) << output;
+        EXPECT_TRUE(Contains(output, "--nolog")) << output;
+        EXPECT_TRUE(Contains(output, "don't show the messagebox after importing and installing files")) << output;
+        EXPECT_TRUE(FilesBelow(m_Home.Path()).empty());
+    }
+}
+
+TEST_F(ProgramTest, MissingLayoutFileShowsTheResourceErrorAndEnds)
+{
+    const wxString folder = MakeProgramFolder("about.xrs");
+    ASSERT_FALSE(folder.empty());
+    auto process = Start({"--debug"}, (folder + "/toskavelin").ToStdString());
+    // The box is the program's only visible window. The search is repeated: windows of other
+    // tests that vanish while it runs make one search fail.
+    const wxString ids = m_Output.File("window.txt");
+    const wxString search = wxString::Format("xdotool search --onlyvisible --pid %i > %s 2>/dev/null",
+                                             static_cast<int>(process->Pid()), ids);
+    ASSERT_TRUE(process->WaitFor(
+        [&] { return std::system(search.utf8_str()) == 0 && !CTempDir::ReadFile(ids).empty(); }))
+        << process->Output();
+    const std::string window = Lines(CTempDir::ReadFile(ids)).at(0);
+    // Give the box a moment to draw, then keep a picture of it beside the build's test output.
+    wxMilliSleep(500);
+    const wxString shots = TOSKAVELIN_BIN_DIR "/../test-output";
+    wxMkdir(shots);
+    const wxString shot = shots + "/resource-error.png";
+    ASSERT_EQ(0, std::system(wxString::Format("import -frame -window %s %s", window, shot).utf8_str()));
+    const wxString deviation = m_Output.File("deviation.txt");
+    ASSERT_EQ(0, std::system(
+                     wxString::Format("convert %s -format '%%[fx:standard_deviation]' info: > %s", shot, deviation)
+                         .utf8_str()));
+    EXPECT_GT(std::atof(CTempDir::ReadFile(deviation).c_str()), 0.01) << "the box is drawn, not blank";
+    // Its OK button ends the program.
+    std::system(wxString::Format("xdotool windowactivate --sync %s key --clearmodifiers Return", window).utf8_str());
+    EXPECT_EQ(1, process->Wait());
+    const std::vector<std::string> lines = Lines(CTempDir::ReadFile(DefaultLog()));
+    EXPECT_GE(LineOf(lines, "The layout resource file is missing: " + folder.ToStdString() + "/resources/about.xrs"), 0);
+    EXPECT_GT(LineOf(lines, "CTimeConverter::Initialize"), LineOf(lines, "about.xrs")) << "time zones are set first";
+    EXPECT_EQ(-1, LineOf(lines, "Created CControlWindow"));
+}
+
+TEST_F(ProgramTest, RunScriptStartsTheProgramUntilItIsQuit)
+{
+    const wxString build = wxFileName(TOSKAVELIN_BIN_DIR "/..").GetAbsolutePath();
+    for (bool withDisplay : {true, false})
+    {
+        std::vector<std::string> env = {"HOME=" + m_Home.Path().ToStdString(),
+                                        "TOSKAVELIN_BUILD_DIR=" + build.ToStdString()};
+        if (!withDisplay)
+            env.push_back("DISPLAY=");
+        MarkLog(DefaultLog());
+        CProcess process("/bin/bash", {TOSKAVELIN_SOURCE_DIR "/scripts/run.sh", "--debug"}, env, wxEmptyString,
+                         m_Output.File("run-script.txt"));
+        ASSERT_TRUE(process.WaitFor([&] { return LogOfThisStartHas(DefaultLog(), "Start-up completed"); }, 120000))
+            << process.Output();
+        process.Terminate();
+        EXPECT_EQ(0, process.Wait()) << process.Output();
+        EXPECT_TRUE(Contains(CTempDir::ReadFile(DefaultLog()), "Writing the settings file")) << withDisplay;
+        wxRemoveFile(DefaultLog());
+    }
+}
+
+TEST_F(ProgramTest, AutomaticBackupsFollowTheSetting)
+{
+    struct Row
+    {
+        const char* settings;
+        size_t backups;
+    };
+    const Row rows[] = {{"[GlobalSettings]\nAutomaticBackups=0\n", 0}, {"[GlobalSettings]\nAutomaticBackups=2\n", 1}};
+    for (const Row& row : rows)
+    {
+        CTempDir config;
+        ASSERT_TRUE(CTempDir::WriteFile(config.File("furmxrccyz1.ini"), row.settings));
+        ASSERT_EQ(0, RunAndQuit({"--debug", "-c", config.Path().ToStdString()}, config.File("furmxrccyz1.log")));
+        wxArrayString backups;
+        if (wxDirExists(config.File("backups")))
+            wxDir::GetAllFiles(config.File("backups"), &backups, "*-Furmxrccyz1Backup.zip");
+        EXPECT_EQ(row.backups, backups.size()) << row.settings;
+        EXPECT_TRUE(Contains(CTempDir::ReadFile(config.File("furmxrccyz1.ini")), row.settings))
+            << "the settings file keeps what it held";
+    }
+}
