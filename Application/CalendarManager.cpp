@@ -1049,6 +1049,7 @@ void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
                     ++it;
                     continue;
                 }
+                icaltimezone* zoneBefore = CTimeConverter::FindTimeZone(record);
                 handlers.erase(std::remove(handlers.begin(), handlers.end(), handler), handlers.end());
                 if (handlers.empty())
                 {
@@ -1058,9 +1059,7 @@ void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
                 }
                 else
                 {
-                    // Its display zone may have been that calendar's.
-                    if (record->occurrence)
-                        record->occurrence = MakeOccurrenceData(record);
+                    RefileComponent(record, zoneBefore);
                     ++it;
                 }
             }
@@ -1142,6 +1141,7 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
             }
             target = stored->second;
             const CHandlerArray before = target->handlers;
+            icaltimezone* zoneBefore = CTimeConverter::FindTimeZone(target);
             for (CCalendarHandler* handler : before)
             {
                 if (!Contains(record->handlers, handler))
@@ -1149,6 +1149,7 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
             }
             target->handlers = record->handlers;
             FreeComponent(record);
+            RefileComponent(target, zoneBefore);
             target->flags = ADD_WRITE;
             changed = true;
         }
@@ -1159,6 +1160,7 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
                 std::find(m_SortedTodos.begin(), m_SortedTodos.end(), target) == m_SortedTodos.end())
                 CLog::WarningArgs("Todo item %s was not found from the sorted array!", uid);
             RemoveComponentFromManager(target);
+            const size_t handlersBefore = target->handlers.size();
             CHandlerArray removed;
             changed |= MergeComponent(target, record, removed);   // consumes the staged record
             for (CCalendarHandler* handler : removed)
@@ -1169,6 +1171,9 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
             // The staged flags decide what happens next even when the stored copy was kept:
             // a copy to more calendars (ADD_WRITE) is written to all of them.
             target->flags = flags;
+            // The merge may have joined a calendar that comes with a time zone.
+            if (!removed.empty() || target->handlers.size() != handlersBefore)
+                target->endTime = CalculateEndTime(target->component, CTimeConverter::FindTimeZone(target));
             FileComponent(target);
         }
         else
@@ -1223,6 +1228,23 @@ void CCalendarManager::FileComponent(CalendarComponent* pComponent)
     AddToDayIndex(pComponent, startIndex, endIndex);
 }
 
+void CCalendarManager::RefileComponent(CalendarComponent* pComponent, icaltimezone* zoneBefore)
+{
+    icaltimezone* zone = CTimeConverter::FindTimeZone(pComponent);
+    if (zone == zoneBefore)
+        return;
+    pComponent->endTime = CalculateEndTime(pComponent->component, zone);
+    if (IsEvent(pComponent->component))
+    {
+        RemoveComponentFromManager(pComponent);
+        FileComponent(pComponent);
+    }
+    else
+    {
+        pComponent->occurrence = MakeOccurrenceData(pComponent);   // a task keeps its place in the list
+    }
+}
+
 void CCalendarManager::AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches)
 {
     for (CCalendarHandler* handler : pTarget->handlers)
@@ -1245,6 +1267,7 @@ bool CCalendarManager::DeleteComponent(const wxString& strGUID, CCalendarHandler
         return false;
     CalendarComponent* record = stored->second;
     CHandlerArray& handlers = record->handlers;
+    icaltimezone* zoneBefore = pHandler ? CTimeConverter::FindTimeZone(record) : nullptr;
     for (size_t i = 0; i < handlers.size(); ++i)
     {
         CCalendarHandler* handler = handlers[i];
@@ -1273,6 +1296,10 @@ bool CCalendarManager::DeleteComponent(const wxString& strGUID, CCalendarHandler
         }
         ClearSnoozeTime(uid);
         RemoveAlarmFromWindow(uid);
+    }
+    else if (pHandler)
+    {
+        RefileComponent(record, zoneBefore);
     }
     return true;
 }
@@ -1543,9 +1570,14 @@ SortKey MakeSortKey(CalendarComponent* component)
     wxDateTime start;
     if (const OccurrenceData* data = component->occurrence.get())
     {
-        if (!data->hasStart)
-            return key;
-        start = data->start;
+        if (data->hasStart && data->start.IsValid())
+        {
+            key.hasStart = true;
+            key.recurring = data->recurring;
+            key.moment = data->start.GetValue();
+            key.minuteOfDay = data->minuteOfDay;
+        }
+        return key;
     }
     else
     {
@@ -1696,13 +1728,8 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
         }
     }
 
-    if (array.size() - before > 1)
-    {
-        // Only what this query added is sorted; what the caller had stays where it was.
-        CComponentArray added(array.begin() + static_cast<std::ptrdiff_t>(before), array.end());
-        SortComponents(added);
-        std::copy(added.begin(), added.end(), array.begin() + static_cast<std::ptrdiff_t>(before));
-    }
+    if (array.size() > before)
+        SortComponents(array);
     return !array.empty();
 }
 
@@ -1715,6 +1742,12 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     data->hasStart = component && !icaltime_is_null_time(icalcomponent_get_dtstart(component));
     if (data->task && !data->start.IsValid())
         data->start = data->end;
+    data->recurring = IsRecurring(component);
+    if (data->start.IsValid())
+    {
+        const wxDateTime::Tm tm = data->start.GetTm();
+        data->minuteOfDay = tm.hour * 60 + tm.min;
+    }
     icalrecurrencetype rule;
     if (GetRule(component, rule))
     {
@@ -1801,6 +1834,10 @@ void CCalendarManager::FillDaySieve(OccurrenceData& data, icalcomponent* compone
                 return;
             data.weekdays |= static_cast<unsigned char>(1u << found.GetWeekDay());
         }
+        // The days looked at are those of the week that whole intervals of weeks from the
+        // start lead to; a week between gets none.
+        if (rule.interval > 1)
+            data.weekStep = rule.interval;
         data.sieve = true;
         break;
     }
@@ -1844,7 +1881,11 @@ bool CCalendarManager::PassesDaySieve(const OccurrenceData& data, int weekday, i
         return true;
     if (!(data.weekdays & (1u << weekday)) || !(data.monthDays & (1u << monthDay)))
         return false;
-    return data.dailyStep <= 0 || dayNumber < data.startDay || (dayNumber - data.startDay) % data.dailyStep == 0;
+    if (dayNumber < data.startDay)
+        return true;
+    if (data.weekStep > 1 && ((dayNumber - data.startDay) / 7) % data.weekStep != 0)
+        return false;
+    return data.dailyStep <= 0 || (dayNumber - data.startDay) % data.dailyStep == 0;
 }
 
 bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,

@@ -85,6 +85,8 @@ struct OccurrenceData
     bool allDay = false;
     bool task = false;
     bool hasStart = false;     // DTSTART is there (the order of a day needs it)
+    bool recurring = false;    // has an RRULE property (CCalendarManager::IsRecurring)
+    int minuteOfDay = 0;       // hour * 60 + minute of the local start
     std::unique_ptr<icalrecurrencetype> rule;   // the RRULE with an interval of at least 1
     std::vector<int> exceptionDays;             // local dates of the EXDATEs (year*10000+month*100+day), sorted
     wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
@@ -98,6 +100,7 @@ struct OccurrenceData
     unsigned char weekdays = 0x7F;   // bit n: weekday n (0 = Sunday)
     unsigned int monthDays = ~0u;    // bit n: day n of a month
     int dailyStep = 0;               // a daily series: every dailyStep days from startDay
+    int weekStep = 0;                // a weekly series: in every weekStep-th week from startDay
     int startDay = 0;                // local date of the start as a day number (CUtil::GetTruncatedJDN)
 };
 
@@ -427,6 +430,10 @@ private:
     // list, and takes its occurrence data.
     void FileComponent(CalendarComponent* pComponent);
     static void FillDaySieve(OccurrenceData& data, icalcomponent* component);
+    // After a stored item's calendar list changed: when its display zone (that of the first of
+    // its calendars with a time zone) is no longer zoneBefore, its series end, occurrence data
+    // and day buckets follow the new zone.
+    void RefileComponent(CalendarComponent* pComponent, icaltimezone* zoneBefore);
     // Appends a copy of the target's data to the batch of each of its writable calendars.
     static void AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches);
     // The changes of a flush that belong to the alarms and the windows; see the .cpp.

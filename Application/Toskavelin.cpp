@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <libical/ical.h>
 #include <lua.hpp>
 
@@ -34,6 +35,10 @@
 #include "ContextMenu.h"
 #include "ControlWindow.h"
 #include "DialogComponent.h"
+#include "DialogMessage.h"
+#include "IPCClient.h"
+#include "IPCConnection.h"
+#include "IPCServer.h"
 #include "Log.h"
 #include "PasswordManager.h"
 #include "PluginManager.h"
@@ -65,6 +70,12 @@ void LogAssert(const wxString& file, int line, const wxString& func, const wxStr
 void OnQuitSignal(int signal)
 {
     CLog::MessageArgs("Quitting on signal %i", signal);
+    // A message box waiting for an answer would keep the program from ending: it is cancelled.
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next)
+        if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_CANCEL);
+    g_list_free(windows);
     if (wxTheApp)
         wxTheApp->ExitMainLoop();
 }
@@ -372,13 +383,36 @@ void CToskavelin::DestroyManagers()
 
 bool CToskavelin::CheckSingleInstance()
 {
-    CLog::Debug("CToskavelin::CheckSingleInstance: the single-instance check is not built yet");
+    m_Checker = CIPCServer::CreateInstanceChecker();
+    if (!m_Checker->IsAnotherRunning())
+        return true;
+    // The lock stays with the instance that holds it.
+    delete m_Checker;
+    m_Checker = nullptr;
+    CLog::DebugArgs("The single-instance lock %s is taken", CIPCServer::GetLockFile());
+    if (m_Quiet)
+    {
+        c_ExitStatus = 0;
+        return false;
+    }
+    const wxString message =
+        _("Toskavelin seems to be already running. You can start another instance by selecting 'Yes'.") +
+        _("\n\nIf this is not the case and this question pops up every time you start Toskavelin please remove this file:\n") +
+        CIPCServer::GetLockFile();
+    if (CDialogMessage::Question(nullptr, _("Do you want to start another instance?"), message, false) == MESSAGE_BUTTON_NO)
+    {
+        c_ExitStatus = 0;
+        return false;
+    }
     return true;
 }
 
 void CToskavelin::StartIPCServer()
 {
-    CLog::Debug("CIPCServer: the local IPC server is not built yet");
+    // A server that cannot start leaves the program running; a second start then keeps its
+    // command for itself.
+    m_IPCServer = new CIPCServer(m_ControlWindow->GetEventHandler());
+    (void)m_IPCServer->Create(CIPCServer::GetServicePath());
 }
 
 namespace
@@ -414,9 +448,14 @@ void CToskavelin::InitializeEncoding()
 
 bool CToskavelin::SendToRunningInstance(const wxArrayString& requests)
 {
-    CLog::DebugArgs("CIPCClient: handing %i command(s) to a running instance is not built yet",
-                    static_cast<int>(requests.size()));
-    return false;
+    CIPCClient client;
+    if (!client.Connect("localhost", CIPCServer::GetServicePath(), CIPCServer::GetTopic()))
+        return false;
+    for (const wxString& request : requests)
+        if (!client.GetConnection()->Execute(request))
+            CLog::ErrorArgs("Unable to hand \"%s\" to the running instance", request);
+    client.Disconnect();
+    return true;
 }
 
 bool CToskavelin::RefreshSettings(bool reloadCalendars)
@@ -471,7 +510,9 @@ int CToskavelin::OnExit()
     if (m_ControlWindow)
         m_ControlWindow->HandleLuaEvent(1003);
     m_Refreshing = true;
-    CLog::Debug("CIPCServer: the local IPC server is not built yet, nothing to release");
+    delete m_IPCServer;
+    m_IPCServer = nullptr;
+    CLog::Debug("Deleted CIPCServer");
     if (m_HelpController)
     {
         m_HelpController->Quit();

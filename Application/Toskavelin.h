@@ -30,6 +30,7 @@ class CCalendarManager;
 class CCategoryManager;
 class CConfig;
 class CControlWindow;
+class CIPCServer;
 class CPasswordManager;
 class CPluginManager;
 class CSkinManager;
@@ -118,6 +119,10 @@ public:
     static std::function<int(const wxString& message, const wxString& title, long style)> c_MessageBox;
     static std::function<bool(int key)> c_IsKeyDown;
 
+    // The single-instance lock (unless "-m" was given, start-up asks this): true when this
+    // process may go on, holding the lock or, after the user's answer, without it.
+    bool CheckSingleInstance();
+
     // The exit status the program ends with when start-up ends it on purpose ("-test", a
     // command handed over, the user's answer); -1 keeps the toolkit's own.
     static int GetExitStatus() { return c_ExitStatus; }
@@ -127,8 +132,6 @@ private:
     static bool IsKeyDown(int key);
     // Queues the command for the running instance; false when none listens.
     bool SendToRunningInstance(const wxArrayString& requests);
-    // The single-instance lock; false when this process must end.
-    bool CheckSingleInstance();
     void StartIPCServer();
     void InitializeEncoding();
     void CreateManagers();
@@ -168,6 +171,7 @@ private:
     wxLocale* m_Locale = nullptr;
     wxHtmlHelpController* m_HelpController = nullptr;
     wxString m_HelpLanguage;
+    CIPCServer* m_IPCServer = nullptr;   // the local IPC server, owned
     std::unique_ptr<wxCommandEvent> m_PendingEvent;
     int64_t m_StartupTime = 0;
     std::unique_ptr<CPasswordManager> m_PasswordManager;

@@ -32,6 +32,10 @@ set(TOSKAVELIN_GUI_SOURCES
     Application/ContextMenu.cpp
     Application/ControlWindow.cpp
     Application/DialogComponent.cpp
+    Application/DialogMessage.cpp
+    Application/IPCClient.cpp
+    Application/IPCConnection.cpp
+    Application/IPCServer.cpp
     Application/ImageTools.cpp
     Application/SkinManager.cpp
     Application/Toskavelin.cpp

@@ -5,4 +5,8 @@ set(TOSKAVELIN_SOURCES_SOURCES
     Plugins/Common/PluginHandler.cpp
     Plugins/Common/ThreadHelper.cpp
     Plugins/Common/TokenCache.cpp
+    Plugins/iCalendarPlugin/MonitorThread.cpp
+    Plugins/iCalendarPlugin/iCalendarFile.cpp
+    Plugins/iCalendarPlugin/iCalendarHandler.cpp
+    Plugins/iCalendarPlugin/iCalendarThread.cpp
 )

@@ -28,4 +28,8 @@ env -u DISPLAY -u WAYLAND_DISPLAY ctest -L model -j "$jobs" --output-on-failure
 if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'openbox --sm-disable >/dev/null 2>&1 & ctest -L gui -j '"$jobs"' --output-on-failure; rc=$?; kill %1 2>/dev/null; exit $rc'
 fi
-if [ "$mode" = release ] && [ -z "${TOSKAVELIN_NO_FUZZ:-}" ]; then bash "$(git rev-parse --show-toplevel)/tests/fuzz/quickadd/run.sh"; fi
+# Fuzzing targets, each its own small clang project, so the normal build never waits for them.
+if [ "$mode" = release ] && [ -z "${TOSKAVELIN_NO_FUZZ:-}" ]; then
+  bash "$(git rev-parse --show-toplevel)/tests/fuzz/quickadd/run.sh"
+  bash "$(git rev-parse --show-toplevel)/tests/fuzz/icalendarfile/run.sh"
+fi

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -311,4 +312,29 @@ TEST_F(FlushTest, MoveByDays)
     EXPECT_FALSE(CCalendarManager::IsMovable(series));
     icalcomponent_free(series);
     EXPECT_FALSE(CCalendarManager::IsMovable(nullptr));
+}
+
+// An item is shown in the zone of the first of its calendars that has one. When that calendar
+// lets it go (moved away, deleted there, the calendar dropped), the item moves to the days of
+// the next zone at once instead of staying filed under the old ones.
+TEST_F(FlushTest, AnItemFollowsTheZoneOfTheCalendarsItKeeps)
+{
+    CRecordingHandler* york = Calendar("Y");
+    york->SetTimeZone("America/New_York");
+    CRecordingHandler* b = Calendar("B");
+    CRecordingHandler* c = Calendar("C");
+    // 23:00 UTC is 18:00 on the 10th in New York and 01:00 on the 11th here.
+    const std::string times = "DTSTART:20270110T230000Z\nDTEND:20270110T233000Z";
+    ASSERT_TRUE(StageAndFlush(Event("UID:d\n" + times), {york, b}, 0));
+    ASSERT_TRUE(StageAndFlush(Event("UID:m\n" + times), {york}, 0));
+    ASSERT_TRUE(StageAndFlush(Event("UID:k\n" + times), {york, c}, 0));
+    EXPECT_EQ(Day(2027, 1, 10).size(), 3u);
+
+    ASSERT_TRUE(StageAndFlush(Event("UID:d"), {york}, 0x8004));   // deleted in New York's calendar
+    ASSERT_TRUE(StageAndFlush(Event("UID:m\n" + times), {b}, 0x9));   // moved to B
+    m_Store.Clear("Y", false);                                      // the calendar dropped
+    EXPECT_TRUE(Day(2027, 1, 10).empty());
+    std::vector<std::string> shown = Day(2027, 1, 11);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"d", "k", "m"}));
 }

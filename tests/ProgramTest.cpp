@@ -403,7 +403,7 @@ TEST_F(ProgramTest, CommandIsKeptAndHandedToTheControlWindow)
         std::vector<std::string> args;
         std::string pending;
         std::string received;
-        bool box;   // the control window tells that no calendar can take the item
+        bool box;   // the control window's box: no calendar can take the item
     };
     const Row rows[] = {
         {{"--debug", "-a", "Lunch 12:00"}, "Queued the command line's command: event 2006, \"Lunch 12:00\", 0",
@@ -419,11 +419,10 @@ TEST_F(ProgramTest, CommandIsKeptAndHandedToTheControlWindow)
         auto process = Start(row.args);
         ASSERT_TRUE(process->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), row.received); }))
             << CTempDir::ReadFile(DefaultLog());
+        // A quit request also ends a box that waits for an answer.
         if (row.box)
         {
-            const std::string window = WindowOf(*process);
-            ASSERT_FALSE(window.empty());
-            PressReturn(window);
+            ASSERT_FALSE(WindowOf(*process).empty());
         }
         process->Terminate();
         EXPECT_EQ(0, process->Wait());

@@ -45,6 +45,7 @@ int main(int argc, char** argv)
     if (listOnly)
         return RUN_ALL_TESTS();   // test discovery needs no display
 
+    IsolateTemporaryFolders();
     InstallTestAssertHandler();
     wxApp::SetInstance(new CGuiTestApp());
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())

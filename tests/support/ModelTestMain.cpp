@@ -9,6 +9,7 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    IsolateTemporaryFolders();
     wxInitializer init(argc, argv);
     if (!init.IsOk())
         return 2;

@@ -7,3 +7,8 @@ void InstallTestAssertHandler();
 
 // GUI tests only: runs the toolkit's pending events and idle handlers for about ms milliseconds.
 void PumpEvents(int ms);
+
+// Gives this test process a temporary folder and a runtime folder of its own (TMPDIR and
+// XDG_RUNTIME_DIR, removed when the process ends), so that tests running side by side, and the
+// programs they start, never share a single-instance lock or an IPC socket.
+void IsolateTemporaryFolders();

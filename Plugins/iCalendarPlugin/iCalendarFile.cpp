@@ -1,0 +1,548 @@
+#include "iCalendarFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <libical/ical.h>
+
+namespace
+{
+// Deeper nesting than this is not a calendar anyone writes; refusing it keeps the parsers safe.
+const size_t c_MaxDepth = 16;
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string Trim(const std::string& text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
+        --e;
+    return text.substr(b, e - b);
+}
+
+// The first invalid byte offset of a UTF-8 text, or npos when it is valid.
+size_t FindInvalidUtf8(const std::string& s, size_t from)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    size_t i = from;
+    while (i < n)
+    {
+        const unsigned char c = p[i];
+        if (c == 0)
+            return i;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        size_t len = 0;
+        unsigned int min = 0, cp = 0;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
+        else
+            return i;
+        if (i + len > n)
+            return i;
+        for (size_t k = 1; k < len; ++k)
+        {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return i;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return i;
+        i += len;
+    }
+    return std::string::npos;
+}
+
+// Name and value of an unfolded content line; the value starts after the first colon that is
+// not inside a quoted parameter value. False when the line has no such colon.
+bool SplitLine(const std::string& line, std::string& name, std::string& value)
+{
+    size_t nameEnd = line.find_first_of(";:");
+    if (nameEnd == std::string::npos)
+        return false;
+    name = Upper(Trim(line.substr(0, nameEnd)));
+    bool quoted = false;
+    for (size_t i = nameEnd; i < line.size(); ++i)
+    {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted)
+        {
+            value = line.substr(i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string LineNumber(size_t line)
+{
+    return " (line " + std::to_string(line) + ")";
+}
+}   // namespace
+
+bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
+{
+    m_Bytes = bytes;
+    m_Calendars.clear();
+    m_Top.clear();
+    m_Newline = "\r\n";
+    error.clear();
+
+    size_t pos = 0;
+    if (m_Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        pos = 3;
+    // NUL ends the texts the parsers take; such a file is not text (UTF-16, for example).
+    const size_t nul = m_Bytes.find('\0', pos);
+    if (nul != std::string::npos)
+    {
+        error = "the file holds NUL bytes (offset " + std::to_string(nul) + "), so it is not UTF-8 text";
+        m_Bytes.clear();
+        return false;
+    }
+    const size_t firstNewline = m_Bytes.find('\n');
+    if (firstNewline != std::string::npos && (firstNewline == 0 || m_Bytes[firstNewline - 1] != '\r'))
+        m_Newline = "\n";
+
+    // One logical (unfolded) line at a time, with the byte range of all its physical lines.
+    struct Logical
+    {
+        std::string text;
+        Span span;
+        size_t number = 0;
+    };
+    std::vector<std::string> stack;   // open components, outermost first
+    size_t rawBegin = 0;              // start of the top-level text not yet recorded
+    size_t lineNumber = 0;
+    bool failed = false;
+
+    auto fail = [&](const std::string& reason) {
+        error = reason;
+        failed = true;
+    };
+
+    auto handle = [&](const Logical& logical) {
+        // Checked once unfolded: some programs fold in the middle of a character.
+        if (FindInvalidUtf8(logical.text, 0) != std::string::npos)
+            return fail("the text is not UTF-8" + LineNumber(logical.number));
+        std::string name, value;
+        const bool hasValue = SplitLine(logical.text, name, value);
+        const size_t depth = stack.size();
+        if (hasValue && (name == "BEGIN" || name == "END"))
+        {
+            const std::string kind = Upper(Trim(value));
+            if (kind.empty())
+                return fail("a " + name + " line without a component name" + LineNumber(logical.number));
+            if (name == "BEGIN")
+            {
+                if (depth == 0)
+                {
+                    if (kind != "VCALENDAR")
+                        return fail("BEGIN:" + kind + " outside a VCALENDAR" + LineNumber(logical.number));
+                    if (logical.span.begin > rawBegin)
+                        m_Top.push_back({false, 0, {rawBegin, logical.span.begin}});
+                    m_Calendars.emplace_back();
+                    m_Calendars.back().head.begin = logical.span.begin;
+                    m_Top.push_back({true, m_Calendars.size() - 1, {}});
+                }
+                else if (depth == 1)
+                {
+                    Calendar& calendar = m_Calendars.back();
+                    if (calendar.children.empty())
+                        calendar.head.end = logical.span.begin;
+                    else
+                        calendar.between.back().end = logical.span.begin;
+                    Child child;
+                    child.kind = kind;
+                    child.span.begin = logical.span.begin;
+                    calendar.children.push_back(child);
+                    calendar.between.push_back({});
+                }
+                if (depth >= c_MaxDepth)
+                    return fail("components nested too deeply" + LineNumber(logical.number));
+                stack.push_back(kind);
+                return;
+            }
+            if (depth == 0)
+                return fail("END:" + kind + " without a BEGIN" + LineNumber(logical.number));
+            if (stack.back() != kind)
+                return fail("END:" + kind + " where END:" + stack.back() + " was expected" + LineNumber(logical.number));
+            stack.pop_back();
+            if (depth == 1)
+            {
+                Calendar& calendar = m_Calendars.back();
+                if (calendar.children.empty())
+                    calendar.head.end = logical.span.begin;
+                else
+                    calendar.between.back().end = logical.span.begin;
+                calendar.tail = logical.span;
+                rawBegin = logical.span.end;
+            }
+            else if (depth == 2)
+            {
+                Calendar& calendar = m_Calendars.back();
+                calendar.children.back().span.end = logical.span.end;
+                calendar.between.back().begin = logical.span.end;
+            }
+            return;
+        }
+        if (depth == 0)
+            return fail("text outside a VCALENDAR" + LineNumber(logical.number));
+        Calendar& calendar = m_Calendars.back();
+        if (name == "X-LIC-ERROR")
+            calendar.errorLines.push_back(logical.span);
+        if (depth == 1)
+        {
+            if (hasValue && name == "X-WR-CALNAME")
+            {
+                calendar.calNameLines.push_back(logical.span);
+                calendar.calNameTexts.push_back(logical.text);
+            }
+        }
+        else if (depth == 2 && hasValue)
+        {
+            Child& child = calendar.children.back();
+            if (name == "UID" && child.uid.empty())
+                child.uid = Trim(value);
+            else if (name == "RECURRENCE-ID")
+                child.hasRecurrenceId = true;
+            else if (name == "TZID" && child.kind == "VTIMEZONE" && child.tzid.empty())
+                child.tzid = Trim(value);
+        }
+    };
+
+    Logical current;
+    bool haveCurrent = false;
+    while (pos < m_Bytes.size() && !failed)
+    {
+        size_t newline = m_Bytes.find('\n', pos);
+        const size_t next = newline == std::string::npos ? m_Bytes.size() : newline + 1;
+        size_t contentEnd = newline == std::string::npos ? m_Bytes.size() : newline;
+        while (contentEnd > pos && m_Bytes[contentEnd - 1] == '\r')
+            --contentEnd;
+        ++lineNumber;
+        const bool continuation = contentEnd > pos && (m_Bytes[pos] == ' ' || m_Bytes[pos] == '\t');
+        if (continuation)
+        {
+            if (!haveCurrent)
+            {
+                fail("a folded line without a line to continue" + LineNumber(lineNumber));
+                break;
+            }
+            current.text.append(m_Bytes, pos + 1, contentEnd - pos - 1);
+            current.span.end = next;
+        }
+        else
+        {
+            if (haveCurrent)
+                handle(current);
+            haveCurrent = false;
+            if (contentEnd > pos && !failed)
+            {
+                current.text.assign(m_Bytes, pos, contentEnd - pos);
+                current.span = {pos, next};
+                current.number = lineNumber;
+                haveCurrent = true;
+            }
+        }
+        pos = next;
+    }
+    if (haveCurrent && !failed)
+        handle(current);
+    if (!failed && !stack.empty())
+        fail("the file ends inside " + stack.back() + " (the file is truncated)");
+    if (failed)
+    {
+        m_Bytes.clear();
+        m_Calendars.clear();
+        m_Top.clear();
+        return false;
+    }
+    if (rawBegin < m_Bytes.size())
+        m_Top.push_back({false, 0, {rawBegin, m_Bytes.size()}});
+    return true;
+}
+
+std::string CiCalendarFile::GetChildText(size_t calendar, size_t child) const
+{
+    const Child& c = m_Calendars[calendar].children[child];
+    if (c.added || c.replaced)
+        return c.newText;
+    return m_Bytes.substr(c.span.begin, c.span.end - c.span.begin);
+}
+
+icalcomponent* CiCalendarFile::ParseChild(size_t calendar, size_t child) const
+{
+    const std::string text = GetChildText(calendar, child);
+    icalcomponent* component = icalparser_parse_string(text.c_str());
+    if (!component)
+        return nullptr;
+    const icalcomponent_kind kind = icalcomponent_string_to_kind(m_Calendars[calendar].children[child].kind.c_str());
+    if (icalcomponent_isa(component) != kind || kind == ICAL_NO_COMPONENT)
+    {
+        icalcomponent_free(component);
+        return nullptr;
+    }
+    return component;
+}
+
+std::string CiCalendarFile::ToFileText(icalcomponent* component) const
+{
+    char* text = icalcomponent_as_ical_string_r(component);
+    std::string result = NormalizeText(text ? text : "");
+    icalmemory_free_buffer(text);
+    return result;
+}
+
+std::string CiCalendarFile::NormalizeText(const std::string& text) const
+{
+    // libical can give bytes that are not UTF-8 (a backslash before a multi-byte character
+    // eats its first byte). Such a line would make the file unreadable for the next read, so
+    // each bad byte becomes U+FFFD and the line is folded again; good lines stay as they are.
+    std::vector<std::string> physical;
+    for (size_t pos = 0; pos < text.size();)
+    {
+        size_t newline = text.find('\n', pos);
+        const size_t next = newline == std::string::npos ? text.size() : newline + 1;
+        size_t end = newline == std::string::npos ? text.size() : newline;
+        while (end > pos && text[end - 1] == '\r')
+            --end;
+        physical.push_back(text.substr(pos, end - pos));
+        pos = next;
+    }
+    std::string out;
+    for (size_t i = 0; i < physical.size();)
+    {
+        size_t last = i + 1;
+        std::string logical = physical[i];
+        while (last < physical.size() && !physical[last].empty() && (physical[last][0] == ' ' || physical[last][0] == '\t'))
+            logical += physical[last++].substr(1);
+        if (FindInvalidUtf8(logical, 0) == std::string::npos && logical.find('\0') == std::string::npos)
+        {
+            for (size_t k = i; k < last; ++k)
+                out += physical[k] + m_Newline;
+        }
+        else
+        {
+            std::string clean;
+            for (size_t k = 0; k < logical.size();)
+            {
+                const size_t bad = FindInvalidUtf8(logical, k);
+                const size_t stop = bad == std::string::npos ? logical.size() : bad;
+                clean.append(logical, k, stop - k);
+                if (bad == std::string::npos)
+                    break;
+                clean += "\xEF\xBF\xBD";
+                k = bad + 1;
+            }
+            // Folded at 75 octets, never inside a character.
+            size_t pos = 0;
+            bool first = true;
+            while (pos < clean.size() || first)
+            {
+                size_t cut = std::min(clean.size(), pos + (first ? 75 : 74));
+                while (cut < clean.size() && cut > pos + 1 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80)
+                    --cut;
+                out += (first ? "" : " ") + clean.substr(pos, cut - pos) + m_Newline;
+                pos = cut;
+                first = false;
+            }
+        }
+        i = last;
+    }
+    return out;
+}
+
+void CiCalendarFile::ReplaceChild(size_t calendar, size_t child, icalcomponent* component)
+{
+    Child& c = m_Calendars[calendar].children[child];
+    c.newText = ToFileText(component);
+    if (!c.added)
+        c.replaced = true;
+    c.removed = false;
+    c.hasRecurrenceId = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+}
+
+void CiCalendarFile::RemoveChild(size_t calendar, size_t child)
+{
+    m_Calendars[calendar].children[child].removed = true;
+}
+
+void CiCalendarFile::AppendChild(size_t calendar, icalcomponent* component)
+{
+    Calendar& cal = m_Calendars[calendar];
+    Child child;
+    const char* kind = icalcomponent_kind_to_string(icalcomponent_isa(component));
+    child.kind = kind ? kind : "";
+    if (const char* uid = icalcomponent_get_uid(component))
+        child.uid = uid;
+    child.hasRecurrenceId = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+    child.added = true;
+    child.newText = ToFileText(component);
+    cal.children.push_back(child);
+    cal.between.push_back({});
+}
+
+void CiCalendarFile::AddTimeZone(size_t calendar, icalcomponent* vtimezone)
+{
+    Calendar& cal = m_Calendars[calendar];
+    cal.addedZones.push_back(ToFileText(vtimezone));
+    Child zone;
+    zone.kind = "VTIMEZONE";
+    if (icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY))
+        if (const char* value = icalproperty_get_tzid(tzid))
+            zone.tzid = value;
+    // Listed for HasTimeZone only; its text is written with the added zones.
+    zone.added = true;
+    zone.removed = true;
+    cal.children.push_back(zone);
+    cal.between.push_back({});
+}
+
+bool CiCalendarFile::HasTimeZone(size_t calendar, const std::string& tzid) const
+{
+    for (const Child& child : m_Calendars[calendar].children)
+        if (child.kind == "VTIMEZONE" && child.tzid == tzid && (!child.removed || child.added))
+            return true;
+    return false;
+}
+
+size_t CiCalendarFile::AddCalendar(const std::vector<std::string>& headerLines)
+{
+    Calendar calendar;
+    calendar.created = true;
+    calendar.newHead = "BEGIN:VCALENDAR" + m_Newline;
+    for (const std::string& line : headerLines)
+        calendar.newHead += line + m_Newline;
+    calendar.newTail = "END:VCALENDAR" + m_Newline;
+    m_Calendars.push_back(calendar);
+    m_Top.push_back({true, m_Calendars.size() - 1, {}});
+    return m_Calendars.size() - 1;
+}
+
+void CiCalendarFile::SetCalendarName(size_t calendar, const std::string& utf8Name)
+{
+    Calendar& cal = m_Calendars[calendar];
+    icalproperty* property = icalproperty_new_x(utf8Name.c_str());
+    icalproperty_set_x_name(property, "X-WR-CALNAME");
+    char* text = icalproperty_as_ical_string_r(property);
+    std::string line = text ? text : "";
+    icalmemory_free_buffer(text);
+    icalproperty_free(property);
+    const std::string normalized = NormalizeText(line);
+    // Unfolded, to compare it with the line in the file.
+    std::string unfolded;
+    for (size_t i = 0; i < normalized.size(); ++i)
+    {
+        if (normalized.compare(i, m_Newline.size(), m_Newline) == 0)
+        {
+            i += m_Newline.size() - 1;
+            if (i + 1 < normalized.size() && (normalized[i + 1] == ' ' || normalized[i + 1] == '\t'))
+                ++i;
+            continue;
+        }
+        unfolded += normalized[i];
+    }
+    if (!cal.calNameTexts.empty() && cal.calNameTexts.front() == unfolded)
+        return;
+    cal.calNameSet = true;
+    cal.calNameText = normalized;
+}
+
+void CiCalendarFile::RemoveErrorProperties(size_t calendar)
+{
+    m_Calendars[calendar].dropErrors = true;
+}
+
+void CiCalendarFile::CopyRange(std::string& out, const Span& range, const Calendar& calendar) const
+{
+    // Lines to leave out or replace inside the range, in file order.
+    struct Cut
+    {
+        Span span;
+        const std::string* text;
+    };
+    std::vector<Cut> cuts;
+    if (calendar.dropErrors)
+        for (const Span& span : calendar.errorLines)
+            if (span.begin >= range.begin && span.end <= range.end)
+                cuts.push_back({span, nullptr});
+    if (calendar.calNameSet && !calendar.calNameLines.empty())
+    {
+        const Span& span = calendar.calNameLines.front();
+        if (span.begin >= range.begin && span.end <= range.end)
+            cuts.push_back({span, &calendar.calNameText});
+    }
+    std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.span.begin < b.span.begin; });
+    size_t pos = range.begin;
+    for (const Cut& cut : cuts)
+    {
+        if (cut.span.begin < pos)
+            continue;
+        out.append(m_Bytes, pos, cut.span.begin - pos);
+        if (cut.text)
+            out += *cut.text;
+        pos = cut.span.end;
+    }
+    if (range.end > pos)
+        out.append(m_Bytes, pos, range.end - pos);
+}
+
+std::string CiCalendarFile::Serialize() const
+{
+    std::string out;
+    out.reserve(m_Bytes.size() + 1024);
+    for (const TopLevel& top : m_Top)
+    {
+        if (!top.isCalendar)
+        {
+            out.append(m_Bytes, top.raw.begin, top.raw.end - top.raw.begin);
+            continue;
+        }
+        const Calendar& calendar = m_Calendars[top.calendar];
+        if (calendar.created)
+        {
+            // A calendar added after text that does not end a line starts on its own line.
+            if (!out.empty() && out.back() != '\n')
+                out += m_Newline;
+            out += calendar.newHead;
+        }
+        else
+            CopyRange(out, calendar.head, calendar);
+        if (calendar.calNameSet && (calendar.created || calendar.calNameLines.empty()))
+            out += calendar.calNameText;
+        for (const std::string& zone : calendar.addedZones)
+            out += zone;
+        for (size_t i = 0; i < calendar.children.size(); ++i)
+        {
+            const Child& child = calendar.children[i];
+            if (!child.removed)
+            {
+                if (child.added || child.replaced)
+                    out += child.newText;
+                else
+                    CopyRange(out, child.span, calendar);
+            }
+            if (!child.added)
+                CopyRange(out, calendar.between[i], calendar);
+        }
+        if (calendar.created)
+            out += calendar.newTail;
+        else
+            CopyRange(out, calendar.tail, calendar);
+    }
+    return out;
+}

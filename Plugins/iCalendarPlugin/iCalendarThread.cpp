@@ -1,0 +1,654 @@
+#include "iCalendarThread.h"
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <libical/ical.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "API.h"
+#include "MonitorThread.h"
+#include "iCalendarFile.h"
+#include "iCalendarHandler.h"
+
+namespace
+{
+std::function<void()> c_BeforeReplaceHook;
+
+struct CIcalFree
+{
+    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+typedef std::unique_ptr<icalcomponent, CIcalFree> CIcalPtr;
+
+bool FileExists(const wxString& path)
+{
+    struct stat st;
+    return ::stat(path.fn_str(), &st) == 0;
+}
+
+// Something other than a regular file (a folder, a FIFO, a device) lies at the path.
+bool IsOtherThanFile(const wxString& path)
+{
+    struct stat st;
+    return ::stat(path.fn_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+int64_t FileSize(const wxString& path)
+{
+    struct stat st;
+    return ::stat(path.fn_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// Removes every X-LIC-ERROR from the component and its children.
+void RemoveErrorProperties(icalcomponent* component)
+{
+    std::vector<icalproperty*> found;
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY))
+        found.push_back(p);
+    for (icalproperty* p : found)
+    {
+        icalcomponent_remove_property(component, p);
+        icalproperty_free(p);
+    }
+    for (icalcomponent* c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
+        RemoveErrorProperties(c);
+}
+
+bool HasRecurrenceId(icalcomponent* component)
+{
+    return icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+}
+
+bool SameRecurrenceId(icalcomponent* a, icalcomponent* b)
+{
+    const bool ra = HasRecurrenceId(a), rb = HasRecurrenceId(b);
+    if (ra != rb)
+        return false;
+    if (!ra)
+        return true;
+    return icaltime_compare(icalcomponent_get_recurrenceid(a), icalcomponent_get_recurrenceid(b)) == 0;
+}
+
+bool IsItemKind(const std::string& kind)
+{
+    return kind == "VEVENT" || kind == "VTODO" || kind == "VJOURNAL";
+}
+
+// The TZID parameter text of the first of DTSTART, DTEND and DUE that has one.
+wxString TzidParameter(icalcomponent* component)
+{
+    for (icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_DUE_PROPERTY})
+        if (icalproperty* p = icalcomponent_get_first_property(component, kind))
+            if (icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER))
+                return CPluginHandler::ConvertString(icalparameter_get_tzid(tzid));
+    return wxString();
+}
+
+// A name that is safe as one file name: separators and NUL become "_".
+wxString SafeFileNamePart(const wxString& text)
+{
+    wxString safe = text;
+    safe.Replace("/", "_");
+    safe.Replace("\\", "_");
+    safe.Replace(wxString(wxUniChar(0)), "_");
+    if (safe == "." || safe == "..")
+        safe = "_";
+    return safe;
+}
+}   // namespace
+
+CiCalendarThread::CiCalendarThread(CiCalendarHandler* handler, iCalendarSettings* settings)
+    : wxThread(wxTHREAD_JOINABLE), m_Handler(handler), m_Settings(settings)
+{
+    // A local file never waits for, or holds up, the network sources.
+    m_UsesTransferLock = false;
+}
+
+CiCalendarThread::~CiCalendarThread()
+{
+    delete m_Settings;
+}
+
+void CiCalendarThread::SetBeforeReplaceHook(std::function<void()> hook)
+{
+    c_BeforeReplaceHook = std::move(hook);
+}
+
+wxThread::ExitCode CiCalendarThread::Entry()
+{
+    ExitCode code = HandleOperations(m_Handler, 0, false);
+    FinishQueuedChanges();
+    return code;
+}
+
+void CiCalendarThread::FinishQueuedChanges()
+{
+    // The loop has ended and signalled its end; QuitThread waits for this thread without ever
+    // stopping it, so every change the user made reaches the file.
+    while (AsyncOperation* taken = m_Handler->GetOperation(true, false))
+    {
+        std::unique_ptr<AsyncOperation> operation(taken);
+        switch (operation->type)
+        {
+        case ASYNC_OPERATION_TYPE_WRITE:
+        case ASYNC_OPERATION_TYPE_WRITE_SILENT:
+            (void)WriteItems(operation->components, nullptr, operation->type == ASYNC_OPERATION_TYPE_WRITE_SILENT);
+            break;
+        case ASYNC_OPERATION_TYPE_REMOVE:
+            (void)RemoveItems(operation->components);
+            break;
+        case ASYNC_OPERATION_TYPE_READ:
+        case ASYNC_OPERATION_TYPE_READ_POLL:
+            break;   // of no use once the calendar closes
+        }
+    }
+}
+
+uint32_t CiCalendarThread::Initialize(COffline*, bool)
+{
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CiCalendarThread::Finalize()
+{
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CiCalendarThread::WriteItems(icalcomponent*, COffline*, bool)
+{
+    return SOURCE_RESULT_FAILED;
+}
+
+uint32_t CiCalendarThread::RemoveItems(icalcomponent*)
+{
+    return SOURCE_RESULT_FAILED;
+}
+
+wxString CiCalendarThread::GetFilePath() const
+{
+    wxString path = CiCalendarHandler::NormalizePath(CiCalendarHandler::GetAbsolutePath(m_Settings->filename));
+    // A link is followed (also to a file that does not exist yet), so the file it points to is
+    // changed and the link stays a link.
+    for (int hops = 0; hops < 8 && !path.empty(); ++hops)
+    {
+        struct stat st;
+        if (::lstat(path.fn_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.fn_str(), target, sizeof(target) - 1);
+        if (length <= 0)
+            break;
+        target[length] = 0;
+        wxString next(target, *wxConvFileName);
+        if (!next.StartsWith("/"))
+            next = CiCalendarHandler::GetFolder(path) + "/" + next;
+        path = CiCalendarHandler::NormalizePath(next);
+    }
+    return path;
+}
+
+void CiCalendarThread::ReportAll(const CIcalComponentArray& components, bool success)
+{
+    for (icalcomponent* component : components)
+        if (component)
+            Toskavelin_EventWritten(success, m_Handler->GetName(), CPluginHandler::GetGuid(component));
+}
+
+void CiCalendarThread::PostError(const wxString& detail)
+{
+    Toskavelin_Message(wxGetTranslation("Write error!") + "\n" + detail, wxOK | wxICON_ERROR, true);
+}
+
+wxString CiCalendarThread::OpenFailureText(bool forWrite) const
+{
+    wxString text = wxString::Format(wxGetTranslation("Unable to open file \"%s\" for writing."), m_Settings->filename);
+    if (forWrite && GetFilePath().Lower().Find("program files") != wxNOT_FOUND)
+        text += "\n" + wxGetTranslation("The calendar file cannot be stored to the Program Files folder.") + "\n" +
+                wxGetTranslation("You should move the file e.g. to your Documents folder.");
+    return text;
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
+uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
+{
+    const wxString path = GetFilePath();
+    if (path.empty() || !FileExists(path))
+    {
+        m_Handler->LogArgs(2, "The file \"%s\" does not exist.", path.empty() ? m_Settings->filename : path);
+        return SOURCE_RESULT_FAILED;
+    }
+    std::string bytes;
+    if (!CiCalendarHandler::ReadFileBytes(path, bytes))
+    {
+        m_Handler->LogArgs(1, "Unable to open file \"%s\" for reading.", path);
+        return SOURCE_RESULT_FAILED;
+    }
+    CiCalendarFile file;
+    std::string error;
+    if (!file.Parse(bytes, error))
+    {
+        m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: %s. No items are read from it.", path,
+                           wxString::FromUTF8(error.c_str()));
+        return SOURCE_RESULT_FAILED;
+    }
+    // Everything is parsed before anything is handed over: a file with a component that
+    // cannot be read gives no items at all.
+    struct Parsed
+    {
+        size_t calendar;
+        std::string kind;
+        bool exception;
+        CIcalPtr component;
+    };
+    std::vector<Parsed> parsed;
+    for (size_t c = 0; c < file.GetCalendarCount(); ++c)
+    {
+        for (size_t i = 0; i < file.GetChildCount(c); ++i)
+        {
+            const CiCalendarFile::Child& child = file.GetChild(c, i);
+            if (child.kind != "VEVENT" && child.kind != "VTODO" && child.kind != "VTIMEZONE")
+                continue;
+            CIcalPtr component(file.ParseChild(c, i));
+            if (!component)
+            {
+                m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: a %S could not be read. No items are read from it.",
+                                   path, child.kind.c_str());
+                return SOURCE_RESULT_FAILED;
+            }
+            parsed.push_back({c, child.kind, child.hasRecurrenceId, std::move(component)});
+        }
+    }
+    int events = 0, todos = 0;
+    size_t next = 0;
+    for (size_t c = 0; c < file.GetCalendarCount() && !ShouldQuit(); ++c)
+    {
+        const size_t first = next;
+        while (next < parsed.size() && parsed[next].calendar == c)
+            ++next;
+        // Zones first, then the items, then the overridden occurrences after their masters.
+        for (size_t i = first; i < next; ++i)
+            if (parsed[i].kind == "VTIMEZONE")
+                Toskavelin_AddTimeZone(parsed[i].component.release());
+        for (int exceptions = 0; exceptions < 2; ++exceptions)
+        {
+            for (size_t i = first; i < next; ++i)
+            {
+                Parsed& item = parsed[i];
+                if (item.kind == "VTIMEZONE" || item.exception != (exceptions == 1) || !item.component)
+                    continue;
+                if (exceptions == 0 && ShouldQuit())
+                    break;
+                (item.kind == "VEVENT" ? events : todos)++;
+                Toskavelin_AddComponent(item.component.release(), m_Handler, 0);
+            }
+        }
+    }
+    m_Handler->LogArgs(4, "Read %i VEVENTs and %i VTODOs from file \"%s\"", events, todos, path);
+    return SOURCE_RESULT_OK;
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+bool CiCalendarThread::PutComponent(CiCalendarFile& file, icalcomponent* component, const wxString& attachmentFolder,
+                                    CIcalComponentArray& storeCopies)
+{
+    CIcalPtr item(icalcomponent_new_clone(component));
+    RemoveErrorProperties(item.get());
+    wxString uid = CPluginHandler::GetGuid(item.get());
+    if (uid.empty())
+    {
+        // Without a UID the item could never be found again; it gets one.
+        Toskavelin_CreateGUID(uid);
+        icalcomponent_set_uid(item.get(), uid.utf8_str());
+        icalcomponent_set_uid(component, uid.utf8_str());
+    }
+    icaltimezone* zone = Toskavelin_CheckForTimeZone(item.get());
+    const char* zoneTzid = zone ? icaltimezone_get_tzid(zone) : nullptr;
+    const wxString parameterTzid = TzidParameter(item.get());
+    icalcomponent* zoneComponent = zone ? icaltimezone_get_component(zone) : nullptr;
+    bool zoneFound = false;
+    size_t matchCalendar = 0, matchChild = 0;
+    bool found = false;
+    CIcalPtr oldVersion;
+    for (size_t c = 0; c < file.GetCalendarCount() && !found; ++c)
+    {
+        if (zoneComponent && zoneTzid && !zoneFound)
+            zoneFound = file.HasTimeZone(c, zoneTzid) ||
+                        (!parameterTzid.empty() && file.HasTimeZone(c, std::string(parameterTzid.utf8_str())));
+        for (size_t i = 0; i < file.GetChildCount(c) && !found; ++i)
+        {
+            const CiCalendarFile::Child& child = file.GetChild(c, i);
+            if (child.removed || !IsItemKind(child.kind) || child.uid.empty() ||
+                !wxString::FromUTF8(child.uid.c_str()).IsSameAs(uid, false))
+                continue;
+            if (child.hasRecurrenceId != HasRecurrenceId(item.get()))
+                continue;
+            CIcalPtr parsed(file.ParseChild(c, i));
+            // The master and each overridden occurrence are matched on their own.
+            if (child.hasRecurrenceId && (!parsed || !SameRecurrenceId(parsed.get(), item.get())))
+                continue;
+            found = true;
+            matchCalendar = c;
+            matchChild = i;
+            oldVersion = std::move(parsed);
+        }
+    }
+    if (!found && file.GetCalendarCount() == 0)
+        file.AddCalendar(CiCalendarHandler::GetHeaderLines());
+    bool changed = false;
+    const bool attached = UpdateAttachment(attachmentFolder, oldVersion.get(), item.get(), changed);
+    if (found)
+        file.ReplaceChild(matchCalendar, matchChild, item.get());
+    else
+        file.AppendChild(0, item.get());
+    if (zoneComponent && zoneTzid && !zoneFound)
+    {
+        CIcalPtr vtimezone(icalcomponent_new_clone(zoneComponent));
+        // The file names the zone as the item does.
+        if (!parameterTzid.empty() && parameterTzid != wxString::FromUTF8(zoneTzid))
+            if (icalproperty* tzid = icalcomponent_get_first_property(vtimezone.get(), ICAL_TZID_PROPERTY))
+                icalproperty_set_tzid(tzid, parameterTzid.utf8_str());
+        file.AddTimeZone(0, vtimezone.get());
+    }
+    if (changed)
+        storeCopies.push_back(icalcomponent_new_clone(item.get()));
+    return attached;
+}
+
+CiCalendarThread::eRewrite CiCalendarThread::RewriteFile(const wxString& path,
+                                                         const std::function<void(CiCalendarFile&)>& change,
+                                                         std::string& parseError)
+{
+    const wxString workingCopy = path + "-bak";
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const CMonitorThread::FileState before = CMonitorThread::ReadState(path);
+        std::string bytes;
+        if (before.size >= 0 && !CiCalendarHandler::ReadFileBytes(path, bytes))
+            return REWRITE_READ_FAILED;
+        CiCalendarFile file;
+        if (!file.Parse(bytes, parseError))
+            return REWRITE_INVALID;
+        change(file);
+        m_Handler->LogArgs(16, "Writing data to backup file: %s", workingCopy);
+        if (c_BeforeReplaceHook)
+            c_BeforeReplaceHook();
+        const std::string output = file.Serialize();
+        // The new contents must read back: a write never leaves a file the next read refuses.
+        CiCalendarFile check;
+        std::string checkError;
+        if (!check.Parse(output, checkError))
+        {
+            m_Handler->LogArgs(1, "The changed calendar \"%s\" could not be read back (%s); the file is left as it was.",
+                               path, wxString::FromUTF8(checkError.c_str()));
+            return REWRITE_WRITE_FAILED;
+        }
+        wxString step;
+        if (CiCalendarHandler::ReplaceFile(path, workingCopy, output, step,
+                                           [&] { return CMonitorThread::ReadState(path) == before; }))
+        {
+            if (attempt > 0)
+                Toskavelin_ReloadComponents(m_Handler->GetName());
+            return REWRITE_OK;
+        }
+        if (step != "refused")
+            return step == "write" ? REWRITE_WRITE_FAILED : REWRITE_REPLACE_FAILED;
+        m_Handler->LogArgs(4, "The file \"%s\" was changed by another program while it was written; writing again.", path);
+    }
+    return REWRITE_REPLACE_FAILED;
+}
+
+void CiCalendarThread::PostRewriteError(eRewrite result, const wxString& path, bool forWrite)
+{
+    switch (result)
+    {
+    case REWRITE_OK:
+        break;
+    case REWRITE_READ_FAILED:
+    case REWRITE_WRITE_FAILED:
+        PostError(wxString::Format(wxGetTranslation("Unable to make a temporary copy of the file \"%s\"."), path));
+        break;
+    case REWRITE_INVALID:
+        PostError(OpenFailureText(forWrite));
+        break;
+    case REWRITE_REPLACE_FAILED:
+        PostError(wxString::Format(wxGetTranslation("Unable to replace the file \"%s\"."), path));
+        break;
+    }
+}
+
+uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COffline*, bool)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const wxString path = GetFilePath();
+    m_Handler->LogArgs(16, "Writing %s", m_Settings->filename);
+    m_Handler->LogArgs(16, "File size: %i", static_cast<int>(FileSize(path) & 0xFFFFFFFF));
+    if (path.empty() || IsOtherThanFile(path) || (FileExists(path) && ::access(path.fn_str(), W_OK) != 0))
+    {
+        PostError(OpenFailureText(true));
+        ReportAll(components, false);
+        return SOURCE_RESULT_FAILED;
+    }
+    if (!wxFileName::DirExists(CiCalendarHandler::GetFolder(path)))
+    {
+        PostError(wxString::Format(wxGetTranslation("The path to the calendar file \"%s\" does not exits. Go to "
+                                                    "Options->Calendars and verify that the location of the file is correctly set."),
+                                   m_Settings->filename));
+        ReportAll(components, false);
+        return SOURCE_RESULT_FAILED;
+    }
+    CMonitorThread* monitor = m_Handler->GetMonitorThread();
+    if (monitor)
+        monitor->Disable();
+
+    const wxString attachmentFolder = path + "-attachments";
+    bool attachmentsOk = true;
+    CIcalComponentArray storeCopies;
+    auto clearCopies = [&storeCopies] {
+        for (icalcomponent* copy : storeCopies)
+            icalcomponent_free(copy);
+        storeCopies.clear();
+    };
+    std::string error;
+    m_Handler->Log(16, "Making backup of the original file.");
+    const eRewrite result = RewriteFile(path, [&](CiCalendarFile& file) {
+        clearCopies();
+        attachmentsOk = true;
+        m_Handler->LogArgs(16, "Writing %i components.", static_cast<int>(components.size()));
+        for (icalcomponent* component : components)
+            if (component && !PutComponent(file, component, attachmentFolder, storeCopies))
+                attachmentsOk = false;
+        if (file.GetCalendarCount() > 0)
+        {
+            file.RemoveErrorProperties(0);
+            if (!m_Handler->GetName().empty())
+                file.SetCalendarName(0, std::string(m_Handler->GetName().utf8_str()));
+        }
+        m_Handler->Log(16, "Writing the file.");
+    }, error);
+    if (result == REWRITE_INVALID)
+        // Writing into a file that is not understood could destroy what it holds.
+        m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: %s. Nothing is written to it.", path,
+                           wxString::FromUTF8(error.c_str()));
+    PostRewriteError(result, path, true);
+    if (result == REWRITE_OK)
+    {
+        m_Handler->Log(16, "All is ok");
+        // The store learns the rewritten attachment references only once they are in the file.
+        for (icalcomponent* copy : storeCopies)
+            Toskavelin_AddComponent(copy, m_Handler, 0x12);
+        storeCopies.clear();
+    }
+    clearCopies();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    m_Handler->LogArgs(16, "Done: %i", static_cast<int>(elapsed.count()));
+    if (monitor)
+        monitor->Enable();
+    ReportAll(components, result == REWRITE_OK && attachmentsOk);
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
+{
+    const wxString path = GetFilePath();
+    const bool exists = !path.empty() && FileExists(path);
+    if (path.empty() || IsOtherThanFile(path) || (exists && ::access(path.fn_str(), W_OK) != 0))
+    {
+        PostError(OpenFailureText(false));
+        ReportAll(components, false);
+        return SOURCE_RESULT_OK;
+    }
+    if (!exists)
+    {
+        // Nothing to remove from a file that is not there.
+        ReportAll(components, true);
+        return SOURCE_RESULT_OK;
+    }
+    CMonitorThread* monitor = m_Handler->GetMonitorThread();
+    if (monitor)
+        monitor->Disable();
+    const wxString attachmentFolder = path + "-attachments";
+    // Attachment copies are deleted only once the file no longer names them.
+    CIcalComponentArray removed;
+    auto clearRemoved = [&removed] {
+        for (icalcomponent* old : removed)
+            icalcomponent_free(old);
+        removed.clear();
+    };
+    std::string error;
+    const eRewrite result = RewriteFile(path, [&](CiCalendarFile& file) {
+        clearRemoved();
+        m_Handler->LogArgs(16, "Deleting %i components.", static_cast<int>(components.size()));
+        for (icalcomponent* component : components)
+        {
+            const wxString uid = component ? CPluginHandler::GetGuid(component) : wxString();
+            if (uid.empty())
+                continue;
+            const bool onlyOccurrence = HasRecurrenceId(component);
+            for (size_t c = 0; c < file.GetCalendarCount(); ++c)
+            {
+                for (size_t i = 0; i < file.GetChildCount(c); ++i)
+                {
+                    const CiCalendarFile::Child& child = file.GetChild(c, i);
+                    if (child.removed || !IsItemKind(child.kind) || child.uid.empty() ||
+                        !wxString::FromUTF8(child.uid.c_str()).IsSameAs(uid, false))
+                        continue;
+                    CIcalPtr old(file.ParseChild(c, i));
+                    // Removing the master removes every occurrence; removing one overridden
+                    // occurrence leaves the rest of the series.
+                    if (onlyOccurrence && (!old || !SameRecurrenceId(old.get(), component)))
+                        continue;
+                    file.RemoveChild(c, i);
+                    if (old)
+                        removed.push_back(old.release());
+                }
+            }
+        }
+    }, error);
+    if (result == REWRITE_INVALID)
+        m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: %s. Nothing is removed from it.", path,
+                           wxString::FromUTF8(error.c_str()));
+    PostRewriteError(result, path, false);
+    if (result == REWRITE_OK)
+        for (icalcomponent* old : removed)
+            RemoveAttachments(attachmentFolder, old);
+    clearRemoved();
+    if (monitor)
+        monitor->Enable();
+    ReportAll(components, result == REWRITE_OK);
+    return SOURCE_RESULT_OK;
+}
+
+// ---- Attachments ----------------------------------------------------------------------------
+
+bool CiCalendarThread::UpdateAttachment(const wxString& folder, icalcomponent* oldVersion, icalcomponent* newVersion,
+                                        bool& changed)
+{
+    changed = false;
+    const wxString oldValue = CiCalendarHandler::GetAttachValue(oldVersion);
+    const wxString newValue = CiCalendarHandler::GetAttachValue(newVersion);
+    if (oldValue == newValue)
+        return true;
+    const wxString attachmentFolder = CiCalendarHandler::NormalizePath(folder);
+    const wxString oldPath = CiCalendarHandler::NormalizePath(CiCalendarHandler::AttachmentToPath(oldValue));
+    const wxString newPath = CiCalendarHandler::NormalizePath(CiCalendarHandler::AttachmentToPath(newValue));
+    const bool newInFolder = !newPath.empty() && CiCalendarHandler::GetFolder(newPath) == attachmentFolder;
+    if (oldVersion && !oldPath.empty() && CiCalendarHandler::GetFolder(oldPath) == attachmentFolder && !newInFolder)
+        RemoveAttachments(folder, oldVersion);
+    if (newValue.empty() || newPath.empty())
+        return true;   // nothing attached, or not a local file: the reference stays as it is
+    if (!newInFolder && !CiCalendarHandler::IsPickedAttachment(newPath))
+    {
+        Toskavelin_Log(2, (wxString("The attachment is not copied, it is neither a file the user picked nor in the "
+                                    "calendar's attachment folder: ") + newPath).wc_str());
+        return true;
+    }
+    const wxString uid = CPluginHandler::GetGuid(newVersion);
+    const wxString name = CiCalendarHandler::GetPlainAttachmentName(wxFileName(newPath).GetFullName());
+    const wxString target = attachmentFolder + "/" + SafeFileNamePart(name) + "~" + SafeFileNamePart(uid);
+    bool result = true;
+    if (!wxFileName::DirExists(attachmentFolder) && !wxFileName::Mkdir(attachmentFolder, 0777))
+    {
+        Toskavelin_Log(2, (wxString("Unable to create the attachment folder: ") + attachmentFolder).wc_str());
+        CPluginHandler::RemoveProperty(newVersion, ICAL_ATTACH_PROPERTY);
+        result = false;
+    }
+    else if (newPath != target)
+    {
+        bool copied = false;
+        if (wxFileName::FileExists(newPath))
+        {
+            wxLogNull quiet;
+            copied = wxCopyFile(newPath, target, true);
+        }
+        if (!copied)
+        {
+            Toskavelin_Log(2, (wxString("Failed to copy ") + newPath + " to " + target).wc_str());
+            CPluginHandler::RemoveProperty(newVersion, ICAL_ATTACH_PROPERTY);
+            result = false;
+        }
+    }
+    if (result)
+        CPluginHandler::SetProperty(newVersion, ICAL_ATTACH_PROPERTY, CiCalendarHandler::PathToAttachment(target));
+    changed = true;
+    return result;
+}
+
+void CiCalendarThread::RemoveAttachments(const wxString& folder, icalcomponent* component)
+{
+    const wxString attachmentFolder = CiCalendarHandler::NormalizePath(folder);
+    const wxString suffix = "~" + SafeFileNamePart(CPluginHandler::GetGuid(component));
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ATTACH_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_ATTACH_PROPERTY))
+    {
+        icalattach* attach = icalproperty_get_attach(p);
+        if (!attach || !icalattach_get_is_url(attach))
+            continue;
+        const wxString value = CPluginHandler::ConvertString(icalattach_get_url(attach));
+        if (!value.Left(5).IsSameAs("file:", false))
+            continue;
+        const wxString path = CiCalendarHandler::NormalizePath(CiCalendarHandler::AttachmentToPath(value));
+        // Only this item's own copies in the folder are ever deleted.
+        if (path.empty() || CiCalendarHandler::GetFolder(path) != attachmentFolder || !path.EndsWith(suffix))
+        {
+            Toskavelin_Log(2, (wxString("Attachment file doesn't point to the correct folder: ") + path).wc_str());
+            continue;
+        }
+        if (wxFileName::FileExists(path) && !wxRemoveFile(path))
+            Toskavelin_Log(2, (wxString("Failed to delete the attachment: ") + path).wc_str());
+    }
+}

@@ -1,0 +1,79 @@
+// Feeds arbitrary bytes to the local calendar file's read path (structure check, then every
+// item and zone parsed as the sync thread does) and checks the promises of the write path:
+// an unchanged file comes back byte for byte, and a changed one is still a readable file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <libical/ical.h>
+
+#include "iCalendarPlugin/iCalendarFile.h"
+
+// A broken promise stops the run with the line that says which one.
+#define Check(condition)                                                         \
+    do                                                                           \
+    {                                                                            \
+        if (!(condition))                                                        \
+        {                                                                        \
+            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition); \
+            std::abort();                                                        \
+        }                                                                        \
+    } while (false)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    CiCalendarFile file;
+    std::string error;
+    if (!file.Parse(bytes, error))
+    {
+        Check(!error.empty());
+        return 0;
+    }
+    Check(file.Serialize() == bytes);
+
+    icalcomponent* firstItem = nullptr;
+    for (size_t c = 0; c < file.GetCalendarCount(); ++c)
+    {
+        for (size_t i = 0; i < file.GetChildCount(c); ++i)
+        {
+            const std::string& kind = file.GetChild(c, i).kind;
+            if (kind != "VEVENT" && kind != "VTODO" && kind != "VTIMEZONE")
+                continue;
+            icalcomponent* component = file.ParseChild(c, i);
+            if (!component)
+                continue;
+            char* text = icalcomponent_as_ical_string_r(component);
+            icalmemory_free_buffer(text);
+            if (!firstItem && kind != "VTIMEZONE")
+                firstItem = component;
+            else
+                icalcomponent_free(component);
+        }
+    }
+
+    // The changes a write makes: replace, add, name, clean, remove.
+    icalcomponent* added = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+    icalcomponent_add_property(added, icalproperty_new_uid("fuzz-added"));
+    if (file.GetCalendarCount() == 0)
+        file.AddCalendar({"PRODID:-//Toskavelin/iCalendarPlugin V1.15//EN", "VERSION:2.0"});
+    if (firstItem && file.GetChildCount(0) > 0)
+        file.ReplaceChild(0, 0, firstItem);
+    file.AppendChild(0, added);
+    file.SetCalendarName(0, "Fuzz \xC3\xA4; name, with: marks");
+    file.RemoveErrorProperties(0);
+    if (file.GetChildCount(file.GetCalendarCount() - 1) > 1)
+        file.RemoveChild(file.GetCalendarCount() - 1, 1);
+    const std::string changed = file.Serialize();
+    CiCalendarFile again;
+    if (!again.Parse(changed, error))
+        std::fprintf(stderr, "changed file refused: %s\n", error.c_str());
+    Check(again.Parse(changed, error));
+    Check(again.Serialize() == changed);
+    icalcomponent_free(added);
+    if (firstItem)
+        icalcomponent_free(firstItem);
+    return 0;
+}
