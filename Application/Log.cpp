@@ -43,7 +43,12 @@ void CLog::Log(const wxString& prefix, const wxString& text)
     {
         wxString record;
         record << "[" << time << "] " << prefix << text;
-        wxLog::OnLog(wxLOG_Message, record, wxLogRecordInfo("Log", 192, "Log", wxLOG_COMPONENT));
+        wxLogRecordInfo info("Log", 192, "Log", wxLOG_COMPONENT);
+        // The record carries the moment it was logged: a line from another thread is written
+        // later, with this time in front.
+        info.timestampMS = CClock::NowMillis();
+        info.timestamp = static_cast<time_t>(info.timestampMS / 1000);
+        wxLog::OnLog(wxLOG_Message, record, info);
     }
     if ((c_Mask & LOG_ECHO) && (c_Mask & LOG_DEBUG))
     {

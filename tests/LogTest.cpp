@@ -45,6 +45,9 @@ TEST_F(LogFileTest, LineHasWallClockElapsedTimeAndLevel)
     const wxString text = wxString::FromUTF8(FileText());
     wxRegEx line("^[0-9]{2}:[0-9]{2}:[0-9]{2}: \\[1:02:03\\.456\\] ERROR: x\n$", wxRE_ADVANCED);
     EXPECT_TRUE(line.Matches(text)) << text;
+    // The wall-clock prefix is the local time of the moment the line was logged.
+    const wxString expected = wxDateTime(wxLongLong(clock.Millis())).Format("%X: ");
+    EXPECT_TRUE(text.StartsWith(expected)) << text << " expected " << expected;
 }
 
 TEST_F(LogFileTest, PlainTextWithPercentIsUnchanged)
