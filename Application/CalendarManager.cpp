@@ -1214,6 +1214,8 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
     }
 
     m_bFlushing = false;
+    if (changed)
+        CLog::DebugArgs("The store holds %i items", static_cast<int>(m_Components.size()));
     NotifyAlarmAndManagerWindows();
     return changed;
 }

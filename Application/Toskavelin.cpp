@@ -42,6 +42,7 @@
 #include "Log.h"
 #include "PasswordManager.h"
 #include "PluginManager.h"
+#include "iCalendarPlugin/iCalendarHandler.h"
 #include "SkinManager.h"
 #include "TaskManager.h"
 #include "TimeConverter.h"
@@ -341,6 +342,8 @@ void CToskavelin::CreateManagers()
     m_SkinManager = std::make_unique<CSkinManager>();
     CLog::Debug("Created CSkinManager");
     m_PluginManager = std::make_unique<CPluginManager>();
+    m_PluginManager->RescanPlugins();
+    m_PluginManager->RegisterHandlerConstructor("iCalendar Format", &CiCalendarHandler::Create);
     CLog::Debug("Created CPluginManager");
     m_CalendarManager = std::make_unique<CCalendarManager>(m_PluginManager.get());
     m_Config->SetCalendarHandlerFactory(m_CalendarManager.get());
@@ -460,15 +463,41 @@ bool CToskavelin::SendToRunningInstance(const wxArrayString& requests)
 
 bool CToskavelin::RefreshSettings(bool reloadCalendars)
 {
-    // Of the refresh, reading the settings, custom categories, alarm times and task states exists
-    // yet. The calendars are not loaded: a calendar whose source type is not built yet would be
-    // dropped from the list, and the next save would lose it. Only their names are read.
-    m_Config->Load(true);
+    // Of the refresh, reading the settings and the calendars, custom categories, alarm times and
+    // task states exists yet. A calendar whose source type is not built yet gets no handler (with
+    // a warning) and stays in the settings file: nothing rewrites the calendar list here.
+    if (reloadCalendars)
+    {
+        // Deleting the handlers stops their sync threads; the table is rebuilt for the new ones.
+        m_CalendarManager->Clear("", true);
+        m_PluginManager->RescanPlugins();
+    }
+    m_Config->Load(!reloadCalendars);
     m_PasswordManager->SetUseCustomPasswordEncoding(m_Config->UseCustomPasswordEncoding.GetValue());
     m_CategoryManager->ReloadCustomCategories();
     m_AlarmManager->ReloadAlarms();
     m_TaskManager->ReloadTaskStates();
-    CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings, categories, alarms and task states; the rest is not built yet",
+
+    CLog::Message("Available plugins:");
+    for (const auto& plugin : m_PluginManager->GetAllPlugins())
+        CLog::MessageArgs("\t%s (%i.%i.%i)", plugin->name, (plugin->version >> 28) & 0xF,
+                          (plugin->version >> 16) & 0xFF, plugin->version & 0xFFFF);
+
+    if (reloadCalendars)
+    {
+        // Every enabled calendar reads again on its own thread; what is already staged is
+        // flushed at once.
+        for (const wxString& name : m_Config->GetCalendars())
+        {
+            CLog::DebugArgs("Calendar Handler: %s", name);
+            CCalendarHandler* handler = m_CalendarManager->FindHandler(name);
+            if (handler && handler->IsEnabled())
+                handler->Read();
+        }
+        bool success = true;
+        m_CalendarManager->FlushComponents(success);
+    }
+    CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings, calendars, categories, alarms and task states; the rest is not built yet",
                     reloadCalendars ? "true" : "false");
     return true;
 }

@@ -544,3 +544,45 @@ TEST_F(ProgramTest, MissingLogFolderRunsWithoutALog)
     EXPECT_FALSE(wxFileExists(config + "/furmxrccyz1.log"));
     EXPECT_TRUE(wxFileExists(config + "/furmxrccyz1.ini"));
 }
+
+// A local calendar configured in the settings file is read on its own thread into the store at
+// start; a broken file is refused with an error and stays as it was.
+TEST_F(ProgramTest, LocalCalendarIsReadIntoTheStoreAtStart)
+{
+    const std::string calendar = CTempDir::ReadFile(TOSKAVELIN_TEST_DATA "/icalendar/realworld.ics");
+    ASSERT_FALSE(calendar.empty());
+    struct Row
+    {
+        std::string file;
+        const char* expected;     // a line the log must show
+        const char* unexpected;   // a line it must not show
+    };
+    const Row rows[] = {
+        {calendar, "Home: Read 5 VEVENTs and 3 VTODOs from file", "is not a valid iCalendar file"},
+        {calendar.substr(0, calendar.size() / 2), "is not a valid iCalendar file", "The store holds"},
+    };
+    for (const Row& row : rows)
+    {
+        CTempDir config;
+        const wxString file = config.File("cal.ics");
+        ASSERT_TRUE(CTempDir::WriteFile(file, row.file));
+        const std::string settings = "[GlobalSettings]\nStartupDelaySecs=0\n[Calendars]\nCount=1\n"
+                                     "[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
+                                     "[iCalendar Format/Home]\nFilename=" + file.ToStdString() + "\n";
+        ASSERT_TRUE(CTempDir::WriteFile(config.File("furmxrccyz1.ini"), settings));
+        const wxString log = config.File("furmxrccyz1.log");
+        auto process = Start({"--debug", "-c", config.Path().ToStdString()});
+        ASSERT_TRUE(process->WaitFor([&] { return Contains(CTempDir::ReadFile(log), row.expected); }))
+            << CTempDir::ReadFile(log);
+        if (row.file == calendar)
+        {
+            EXPECT_TRUE(process->WaitFor([&] { return Contains(CTempDir::ReadFile(log), "The store holds 8 items"); }))
+                << CTempDir::ReadFile(log);
+        }
+        process->Terminate();
+        EXPECT_EQ(0, process->Wait());
+        const std::string text = CTempDir::ReadFile(log);
+        EXPECT_FALSE(Contains(text, row.unexpected)) << text;
+        EXPECT_EQ(row.file, CTempDir::ReadFile(file)) << "the calendar file is left as it was";
+    }
+}
