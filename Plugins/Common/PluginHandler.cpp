@@ -228,20 +228,12 @@ void CPluginHandler::SetComponentAsReadOnly(icalcomponent* component)
 
 wxString CPluginHandler::GetGuid(icalcomponent* component)
 {
-    if (!component)
-        return wxString();
-    icalproperty* uid = icalcomponent_get_first_property(component, ICAL_UID_PROPERTY);
-    return uid ? PrintedValue(uid) : wxString();
+    return component ? CUtil::GetGUID(component) : wxString();
 }
 
 wxString CPluginHandler::ConvertString(const char* bytes)
 {
-    if (!bytes)
-        return wxString();
-    wxString text = wxString::FromUTF8(bytes);
-    if (text.empty() && *bytes)
-        text = wxString(bytes, wxConvLocal);
-    return text;
+    return CUtil::ConvertString(bytes);
 }
 
 icalproperty* CPluginHandler::GetFirstXProperty(icalcomponent* component, const wxString& name)
