@@ -102,6 +102,28 @@ struct OccurrenceData
     int dailyStep = 0;               // a daily series: every dailyStep days from startDay
     int weekStep = 0;                // a weekly series: in every weekStep-th week from startDay
     int startDay = 0;                // local date of the start as a day number (CUtil::GetTruncatedJDN)
+
+    // For working out the nearest occurrence of a daily or weekly series on day numbers (see
+    // CCalendarManager::CheckComponent with a QueryDay): set only for those series.
+    bool dayArithmetic = false;
+    int startDayNumber = 0;          // local date of the start as a day number
+    wxDateTime startMidnight;        // local midnight of the start's day
+    long long startClockMs = 0;      // local clock of the start: milliseconds since midnight
+    int allDayLength = 0;            // an all-day item: calendar days from start to end
+    unsigned char weeklyHits = 0;    // a weekly series: bit n is a hit for shifted weekday n
+    int weeklyBase = -1;             // a weekly task: weekday (0 = Sunday) its steps count from
+};
+
+// The local day a day query asks for, seen once per query: whether the days around it keep
+// one clock offset, so a clock time on one of them is its midnight plus that time.
+struct QueryDay
+{
+    static const int c_Window = 7;   // days before and after the query day that are covered
+    bool usable = false;             // no clock change from c_Window days before to after
+    int dayNumber = 0;               // the query day as a day number (CUtil::GetTruncatedJDN)
+    int weekday = 0;                 // 0 = Sunday
+    int dayKey = 0;                  // year * 10000 + month * 100 + day
+    wxLongLong midnight;             // the query day's midnight, milliseconds since 1970
 };
 
 // One stored or staged item.
@@ -287,6 +309,12 @@ public:
     // Reads the item's occurrence data, or its iCalendar data when it has none.
     static bool CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
                                CalendarComponent* pComponent);
+    // The same test for the range of one local day made by MakeQueryDay; where the day allows
+    // it, a daily or weekly series is worked out on day numbers without the toolkit's dates.
+    static bool CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
+                               CalendarComponent* pComponent, const QueryDay* pDay);
+    // The query day of the range [dtGetStart, dtGetEnd) that the day query makes.
+    static QueryDay MakeQueryDay(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd);
     // Non-null and has an RRULE.
     static bool IsRecurring(icalcomponent* pIcalComponent);
     // Whether "Move to next day" and "Move to next week" apply: not a series, and a task has
