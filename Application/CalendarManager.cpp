@@ -1800,10 +1800,15 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     if (data->rule && !data->task)
         FillDaySieve(*data, component);
     if (data->rule && data->start.IsValid() &&
-        (data->rule->freq == ICAL_DAILY_RECURRENCE || data->rule->freq == ICAL_WEEKLY_RECURRENCE))
+        (data->rule->freq == ICAL_DAILY_RECURRENCE || data->rule->freq == ICAL_WEEKLY_RECURRENCE ||
+         (data->rule->freq == ICAL_MONTHLY_RECURRENCE && !IsWorkingDaySet(*data->rule))))
     {
-        const wxDateTime::Tm tm = data->start.GetTm();
+        wxDateTime::Tm tm = data->start.GetTm();
         data->startDayNumber = DayNumber(tm);
+        data->startYear = tm.year;
+        data->startMonth = tm.mon;
+        data->startMonthDay = tm.mday;
+        data->startWeekday = tm.GetWeekDay();
         data->startClockMs = ((tm.hour * 60LL + tm.min) * 60 + tm.sec) * 1000 + tm.msec;
         data->startMidnight = data->start;
         data->startMidnight.ResetTime();
@@ -1944,20 +1949,25 @@ QueryDay CCalendarManager::MakeQueryDay(const wxDateTime& dtGetStart, const wxDa
     day.dayNumber = DayNumber(tm);
     day.weekday = tm.GetWeekDay();
     day.dayKey = tm.year * 10000 + (tm.mon + 1) * 100 + tm.mday;
+    day.year = tm.year;
+    day.month = tm.mon;
+    day.monthDay = tm.mday;
     day.midnight = dtGetStart.GetValue();
     const long long c_DayMs = 86400000LL;
     const long long start = dtGetStart.GetValue().GetValue();
-    if (tm.hour != 0 || tm.min != 0 || tm.sec != 0 || tm.msec != 0 ||
+    // The toolkit computes dates before 1970 without the zone's rules.
+    if (tm.year < 1971 || tm.year > 2100 || tm.hour != 0 || tm.min != 0 || tm.sec != 0 || tm.msec != 0 ||
         dtGetEnd.GetValue().GetValue() - start != c_DayMs || start % 1000 != 0)
         return day;
-    // Each end of the window is a midnight with the query day's offset from UTC: no clock
-    // change lies between (daylight-saving periods last far longer than the window).
+    // Every seventh midnight of the window, and its last one, has the query day's offset from
+    // UTC: no clock change lies between (a change and its return are weeks apart).
     const time_t midnight = static_cast<time_t>(start / 1000);
     struct tm local;
     if (!localtime_r(&midnight, &local))
         return day;
     const long offset = local.tm_gmtoff;
-    for (const long long days : {-static_cast<long long>(QueryDay::c_Window), QueryDay::c_Window + 1LL})
+    for (long long days = -QueryDay::c_Window; days <= QueryDay::c_Window + 1;
+         days += days == QueryDay::c_Window ? 1 : 7)
     {
         const time_t edge = static_cast<time_t>(midnight + days * 86400);
         if (!localtime_r(&edge, &local) || local.tm_gmtoff != offset || local.tm_hour != 0 || local.tm_min != 0 ||
@@ -1970,9 +1980,132 @@ QueryDay CCalendarManager::MakeQueryDay(const wxDateTime& dtGetStart, const wxDa
 
 namespace
 {
-// The nearest occurrence of a daily or weekly series (CalculateNearestDate) worked out on day
-// numbers, for a query day whose window keeps one clock offset; false when the days it
-// passes through leave the window (the caller then asks CalculateNearestDate).
+int FloorDivide(int value, int divisor)
+{
+    return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+
+// A local date on the calendar, as the toolkit's date arithmetic moves it.
+struct CivilDate
+{
+    int year = 0;
+    int month = 0;   // 0 = January
+    int day = 1;
+
+    int DayNumber() const { return CUtil::GetTruncatedJDN(day, month, year); }
+    // Months on; the day of month clamped to a shorter month's last day.
+    CivilDate PlusMonths(int months) const
+    {
+        CivilDate result;
+        const int total = year * 12 + month + months;
+        result.year = FloorDivide(total, 12);
+        result.month = total - result.year * 12;
+        result.day = std::min<int>(day, wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(result.month),
+                                                                  result.year));
+        return result;
+    }
+    // The last day of the month before.
+    CivilDate LastDayOfPreviousMonth() const
+    {
+        CivilDate result = PlusMonths(-1);
+        result.day = wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(result.month), result.year);
+        return result;
+    }
+};
+
+// The nearest occurrence of a monthly series (NearestMonthly) on the calendar, as a day
+// number; `lowest` and `highest` take in every date it passes through. False: no such month.
+bool NearestMonthlyOnDays(const OccurrenceData& data, const QueryDay& day, int& found, int& lowest, int& highest)
+{
+    const icalrecurrencetype& rule = *data.rule;
+    const int interval = Interval(rule);
+    const auto weekdayOf = [&day](int dayNumber) { return ((day.weekday + dayNumber - day.dayNumber) % 7 + 7) % 7; };
+    const auto visit = [&lowest, &highest](int dayNumber) {
+        lowest = std::min(lowest, dayNumber);
+        highest = std::max(highest, dayNumber);
+    };
+    const int months = (day.year * 12 + day.month) - (data.startYear * 12 + data.startMonth);
+    CivilDate start;
+    start.year = data.startYear;
+    start.month = data.startMonth;
+    start.day = data.startMonthDay;
+    CivilDate result = start.PlusMonths((months / interval) * interval);
+    visit(result.DayNumber());
+    const int queryDay = day.monthDay;
+    if (!HasByDay(rule))
+    {
+        if (rule.by_month_day[0] == -1)
+        {
+            if (queryDay > 15)
+            {
+                result = result.PlusMonths(1);
+                visit(result.DayNumber());
+            }
+            result = result.LastDayOfPreviousMonth();
+        }
+        found = result.DayNumber();
+        return true;
+    }
+    const short first = rule.by_day[0];
+    const int position = icalrecurrencetype_day_position(first);
+    if (position == -1 && rule.by_day[1] == ICAL_RECURRENCE_ARRAY_MAX)
+    {
+        if (queryDay > 15 || interval > 1)
+        {
+            result = result.PlusMonths(1);
+            visit(result.DayNumber());
+        }
+        const int last = result.LastDayOfPreviousMonth().DayNumber();
+        visit(last);
+        found = last - ((weekdayOf(last) - (WeekdayOf(first) - 1) + 7) % 7);
+        return true;
+    }
+    for (int attempt = 0; attempt < 12; ++attempt)
+    {
+        result.day = 1;
+        visit(result.DayNumber());
+        if (queryDay <= 7 && position != 1 && interval == 1)
+        {
+            result = result.PlusMonths(-1);
+            visit(result.DayNumber());
+        }
+        const int month = result.month;
+        int number = result.DayNumber() + (position - 1) * 7;
+        visit(number);
+        number += (data.startWeekday - weekdayOf(number) + 7) % 7;
+        visit(number);
+        // Back to a calendar date: the day is within a few weeks of the first of `month`.
+        CivilDate landed = result;
+        landed.day = 1;
+        int offset = number - landed.DayNumber();
+        while (offset < 0)
+        {
+            landed = landed.PlusMonths(-1);
+            offset = number - landed.DayNumber();
+        }
+        while (true)
+        {
+            const int length = wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(landed.month), landed.year);
+            if (offset < length)
+                break;
+            offset -= length;
+            landed = landed.PlusMonths(1);
+        }
+        landed.day = offset + 1;
+        if (landed.month == month)
+        {
+            found = number;
+            return true;
+        }
+        result = landed.PlusMonths(-2);
+        visit(result.DayNumber());
+    }
+    return false;
+}
+
+// The nearest occurrence of a daily, weekly or monthly series (CalculateNearestDate) worked
+// out on day numbers, for a query day whose window keeps one clock offset; false when the
+// days it passes through leave the window (the caller then asks CalculateNearestDate).
 bool NearestOnDays(const OccurrenceData& data, const QueryDay& day, wxDateTime& occurrence, int& occurrenceDay)
 {
     const icalrecurrencetype& rule = *data.rule;
@@ -1983,7 +2116,14 @@ bool NearestOnDays(const OccurrenceData& data, const QueryDay& day, wxDateTime& 
     int found = 0;
     // PlusDays adds a long span in steps whose days would have to be looked at too.
     const int c_MaxJump = 20000;
-    if (rule.freq == ICAL_DAILY_RECURRENCE)
+    if (rule.freq == ICAL_MONTHLY_RECURRENCE)
+    {
+        int lowest = day.dayNumber;
+        int highest = day.dayNumber;
+        if (!NearestMonthlyOnDays(data, day, found, lowest, highest) || lowest < first || highest > last)
+            return false;
+    }
+    else if (rule.freq == ICAL_DAILY_RECURRENCE)
     {
         const int jump = (days / interval) * interval;
         if (jump > c_MaxJump || jump < -c_MaxJump)

@@ -112,17 +112,24 @@ struct OccurrenceData
     int allDayLength = 0;            // an all-day item: calendar days from start to end
     unsigned char weeklyHits = 0;    // a weekly series: bit n is a hit for shifted weekday n
     int weeklyBase = -1;             // a weekly task: weekday (0 = Sunday) its steps count from
+    int startYear = 0;               // local date of the start (a monthly series)
+    int startMonth = 0;              // 0 = January
+    int startMonthDay = 0;
+    int startWeekday = 0;            // 0 = Sunday
 };
 
 // The local day a day query asks for, seen once per query: whether the days around it keep
 // one clock offset, so a clock time on one of them is its midnight plus that time.
 struct QueryDay
 {
-    static const int c_Window = 7;   // days before and after the query day that are covered
+    static const int c_Window = 42;  // days before and after the query day that are covered
     bool usable = false;             // no clock change from c_Window days before to after
     int dayNumber = 0;               // the query day as a day number (CUtil::GetTruncatedJDN)
     int weekday = 0;                 // 0 = Sunday
     int dayKey = 0;                  // year * 10000 + month * 100 + day
+    int year = 0;
+    int month = 0;                   // 0 = January
+    int monthDay = 0;
     wxLongLong midnight;             // the query day's midnight, milliseconds since 1970
 };
 
