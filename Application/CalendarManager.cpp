@@ -1111,6 +1111,20 @@ int DayKey(const wxDateTime& date)
     return tm.year * 10000 + (tm.mon + 1) * 100 + tm.mday;
 }
 
+// Whether the day sieve lets an occurrence touch the day (CCalendarManager::PassesDaySieve).
+inline bool SieveAllows(const OccurrenceData& data, int weekday, int monthDay, int dayNumber)
+{
+    if (!data.sieve)
+        return true;
+    if (!(data.weekdays & (1u << weekday)) || !(data.monthDays & (1u << monthDay)))
+        return false;
+    if (dayNumber < data.startDay)
+        return true;
+    if (data.weekStep > 1 && ((dayNumber - data.startDay) / 7) % data.weekStep != 0)
+        return false;
+    return data.dailyStep <= 0 || (dayNumber - data.startDay) % data.dailyStep == 0;
+}
+
 // Whether the calendar takes writes and removals of items of the component's kind; a
 // read-only calendar never does.
 bool IsWritableFor(const CCalendarHandler* handler, icalcomponent* component)
@@ -1486,6 +1500,12 @@ int DecideCategory(const wxString& value, const ComponentFilter& filter, const C
 
 bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent)
 {
+    return CheckFilter(pFilter, pComponent, _("<Hidden>"));
+}
+
+bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent,
+                                   const wxString& translatedHidden)
+{
     if (!pComponent)
         return false;
     if (!pFilter)
@@ -1500,7 +1520,7 @@ bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* 
     if (!categories.empty())
     {
         static const wxString hidden = "<Hidden>";
-        if (categories.Index(hidden, true) != wxNOT_FOUND || categories.Index(_("<Hidden>"), true) != wxNOT_FOUND)
+        if (categories.Index(hidden, true) != wxNOT_FOUND || categories.Index(translatedHidden, true) != wxNOT_FOUND)
             return false;
     }
     if (pFilter->includedCategories.empty() && pFilter->excludedCategories.empty())
@@ -1740,6 +1760,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
         if (bucket)
         {
             const QueryDay queryDay = MakeQueryDay(dtGetStart, dtGetEnd);
+            const wxString translatedHidden = _("<Hidden>");
             wxDateTime::Tm day = dtGetStart.GetTm();
             const int weekday = day.GetWeekDay();
             const int dayNumber = DayNumber(day);
@@ -1747,9 +1768,10 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             {
                 // Most series cannot start an occurrence on most days: they are passed over
                 // without working the occurrence out.
-                if (event->occurrence && !PassesDaySieve(*event->occurrence, weekday, day.mday, dayNumber))
+                if (event->occurrence && !SieveAllows(*event->occurrence, weekday, day.mday, dayNumber))
                     continue;
-                if (CheckComponent(dtGetStart, dtGetEnd, event, &queryDay) && CheckFilter(pFilter, event))
+                if (CheckComponent(dtGetStart, dtGetEnd, event, &queryDay) &&
+                    CheckFilter(pFilter, event, translatedHidden))
                     array.push_back(event);
             }
         }
@@ -1927,17 +1949,10 @@ void CCalendarManager::FillDaySieve(OccurrenceData& data, icalcomponent* compone
     }
 }
 
+
 bool CCalendarManager::PassesDaySieve(const OccurrenceData& data, int weekday, int monthDay, int dayNumber)
 {
-    if (!data.sieve)
-        return true;
-    if (!(data.weekdays & (1u << weekday)) || !(data.monthDays & (1u << monthDay)))
-        return false;
-    if (dayNumber < data.startDay)
-        return true;
-    if (data.weekStep > 1 && ((dayNumber - data.startDay) / 7) % data.weekStep != 0)
-        return false;
-    return data.dailyStep <= 0 || (dayNumber - data.startDay) % data.dailyStep == 0;
+    return SieveAllows(data, weekday, monthDay, dayNumber);
 }
 
 QueryDay CCalendarManager::MakeQueryDay(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd)

@@ -80,6 +80,18 @@ typedef std::vector<std::unique_ptr<CalendarComponentAlarm>> CCalendarComponentA
 // reading times from libical costs a zone lookup by name for every value.
 struct OccurrenceData
 {
+    // The days a series can begin an occurrence on that touches the day. Only for a series
+    // of events whose occurrences end by the midnight after their start, so an occurrence
+    // shows on a day only when it starts on it; the day query skips the other days without
+    // working out the nearest occurrence. See MakeOccurrenceData for how each is found. First
+    // in the record: the day query reads them for every series of every day.
+    bool sieve = false;
+    unsigned char weekdays = 0x7F;   // bit n: weekday n (0 = Sunday)
+    unsigned int monthDays = ~0u;    // bit n: day n of a month
+    int dailyStep = 0;               // a daily series: every dailyStep days from startDay
+    int weekStep = 0;                // a weekly series: in every weekStep-th week from startDay
+    int startDay = 0;                // local date of the start as a day number (CUtil::GetTruncatedJDN)
+
     wxDateTime start;          // DTSTART in the display zone; a task without start: its due
     wxDateTime end;            // DTEND (DUE for a task) likewise; invalid when there is none
     bool allDay = false;
@@ -92,19 +104,9 @@ struct OccurrenceData
     wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
     wxString briefText;        // CUtil::GetBriefText(component, false, true), for the order of a day
 
-    // The days a series can begin an occurrence on that touches the day. Only for a series
-    // of events whose occurrences end by the midnight after their start, so an occurrence
-    // shows on a day only when it starts on it; the day query skips the other days without
-    // working out the nearest occurrence. See MakeOccurrenceData for how each is found.
-    bool sieve = false;
-    unsigned char weekdays = 0x7F;   // bit n: weekday n (0 = Sunday)
-    unsigned int monthDays = ~0u;    // bit n: day n of a month
-    int dailyStep = 0;               // a daily series: every dailyStep days from startDay
-    int weekStep = 0;                // a weekly series: in every weekStep-th week from startDay
-    int startDay = 0;                // local date of the start as a day number (CUtil::GetTruncatedJDN)
-
-    // For working out the nearest occurrence of a daily or weekly series on day numbers (see
-    // CCalendarManager::CheckComponent with a QueryDay): set only for those series.
+    // For working out the nearest occurrence of a daily, weekly or monthly series (not the
+    // working-day rules) on day numbers (see CCalendarManager::CheckComponent with a
+    // QueryDay): set only for those series.
     bool dayArithmetic = false;
     int startDayNumber = 0;          // local date of the start as a day number
     wxDateTime startMidnight;        // local midnight of the start's day
@@ -278,6 +280,8 @@ public:
     // True when the item passes the whole filter (calendars, then categories); a null filter
     // passes every item, a null item none.
     bool CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent);
+    // The same with the translated "<Hidden>" category given (the day query looks it up once).
+    bool CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent, const wxString& translatedHidden);
     // The first and last bucket of an event in the day index; the buckets from startIndex to
     // endIndex in steps of one modulo 366 hold it. Both are -1 for an event without any valid
     // start or end, which is filed nowhere.
