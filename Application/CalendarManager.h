@@ -139,6 +139,10 @@ struct QueryDay
 struct CalendarComponent
 {
     icalcomponent* component = nullptr;   // VEVENT or VTODO; see the ownership note above
+    // Filled when the flush files the item; dropped when its data is replaced. Shared, never
+    // changed once made, so a copy of the record may keep it. Next to the component: the day
+    // query reads it for every series of every day.
+    std::shared_ptr<const OccurrenceData> occurrence;
     CHandlerArray handlers;               // its calendars in the order they were added (not owned)
     int flags = 0;                        // eAddFlags of the staged change; 0 once flushed
     CCalendarComponentAlarmArray alarms;  // the computed alarms, owned
@@ -146,9 +150,6 @@ struct CalendarComponent
     wxDateTime movedStart;                // start of the occurrence found by the last query
     wxTimeSpan duration;                  // length of that occurrence
     wxDateTime endTime;                   // end of the whole series; invalid: never ends
-    // Filled when the flush files the item; dropped when its data is replaced. Shared, never
-    // changed once made, so a copy of the record may keep it.
-    std::shared_ptr<const OccurrenceData> occurrence;
 
     // The alarms become copies of other's.
     void CopyAlarms(const CalendarComponent& other);
