@@ -161,10 +161,12 @@ bool GetRule(icalcomponent* component, icalrecurrencetype& rule)
     return true;
 }
 
-wxDateTime NearestWeekly(icalcomponent* component, const icalrecurrencetype& rule, const wxDateTime& dtComponentStart,
-                         const wxDateTime& dtGetStart)
+// How a weekly series counts its weekdays. BYDAY names weekdays of the component's zone;
+// when the shown date differs from the stored one, the weekdays move by `adjust`. A task
+// counts from the weekday of its stored due (or start) time, `base` (1 = Sunday ... 7), and
+// moves none; otherwise `base` is 0 and the steps count from the weekday of the jump.
+void WeeklyAnchor(icalcomponent* component, const wxDateTime& dtComponentStart, int& adjust, int& base)
 {
-    const int interval = Interval(rule);
     // The stored clock of the start (its own zone), or of the due time of a task.
     icaltimetype stored = StoredTime(component, ICAL_DTSTART_PROPERTY);
     const bool task = IsTask(component);
@@ -174,32 +176,47 @@ wxDateTime NearestWeekly(icalcomponent* component, const icalrecurrencetype& rul
         if (icaltime_is_valid_time(due) && !icaltime_is_null_time(due))
             stored = due;
     }
-    // BYDAY names weekdays of the component's zone; when the shown date differs from the
-    // stored one, the weekdays move by one.
-    int adjust = 0;
+    adjust = 0;
+    base = 0;
     if (!icaltime_is_null_time(stored) && stored.day != static_cast<int>(dtComponentStart.GetDay()))
     {
         const int localHour = dtComponentStart.GetHour();
         adjust = stored.hour > localHour ? 1 : (stored.hour < localHour ? -1 : 0);
     }
+    if (task && !icaltime_is_null_time(stored))
+    {
+        base = icaltime_day_of_week(stored);
+        adjust = 0;
+    }
+}
+
+// Bit n set: a step whose weekday, counted as NearestWeekly counts it (0 = Sunday), is n hits
+// the rule.
+unsigned char WeeklyHits(const icalrecurrencetype& rule, int adjust)
+{
+    unsigned char hits = 0;
+    for (int n = 0; n < ICAL_BY_DAY_SIZE && rule.by_day[n] != ICAL_RECURRENCE_ARRAY_MAX; ++n)
+        hits |= static_cast<unsigned char>(1u << ((WeekdayOf(rule.by_day[n]) - 1 + adjust + 7) % 7));
+    return hits;
+}
+
+wxDateTime NearestWeekly(icalcomponent* component, const icalrecurrencetype& rule, const wxDateTime& dtComponentStart,
+                         const wxDateTime& dtGetStart)
+{
+    const int interval = Interval(rule);
+    int adjust = 0;
+    int base = 0;
+    WeeklyAnchor(component, dtComponentStart, adjust, base);
 
     const int days = CCalendarManager::DifferenceInDays(dtComponentStart, dtGetStart);
     wxDateTime result = PlusDays(dtComponentStart, ((days / 7) / interval) * interval * 7);
 
-    int weekday = result.GetWeekDay() + 1;   // 1 = Sunday ... 7 = Saturday
-    if (task && !icaltime_is_null_time(stored))
-    {
-        weekday = icaltime_day_of_week(stored);
-        adjust = 0;
-    }
+    const int weekday = base > 0 ? base : result.GetWeekDay() + 1;   // 1 = Sunday ... 7 = Saturday
+    const unsigned char hits = WeeklyHits(rule, adjust);
     for (int i = 0; i < 7; ++i)
     {
-        for (int n = 0; n < ICAL_BY_DAY_SIZE && rule.by_day[n] != ICAL_RECURRENCE_ARRAY_MAX; ++n)
-        {
-            const int byDay = WeekdayOf(rule.by_day[n]);
-            if ((byDay - 1 + adjust + 7) % 7 == (weekday - 1 + i) % 7 && result >= dtGetStart)
-                return result;
-        }
+        if ((hits & (1u << ((weekday - 1 + i) % 7))) && result >= dtGetStart)
+            return result;
         result = PlusDays(result, 1);
     }
     return PlusDays(result, -7);
@@ -503,6 +520,16 @@ bool CCalendarManager::IsExceptionDate(icalcomponent* pIcalComponent, const wxDa
     return false;
 }
 
+namespace
+{
+// Calendar days between two local midnights given in milliseconds.
+int DaysBetweenMidnights(long long from, long long to)
+{
+    const long long milliseconds = to - from;
+    return static_cast<int>(std::floor((milliseconds / 86400) / 1000.0 + 0.5));
+}
+}   // namespace
+
 int CCalendarManager::DifferenceInDays(const wxDateTime& dtFrom, const wxDateTime& dtTo)
 {
     if (!dtFrom.IsValid() || !dtTo.IsValid())
@@ -511,8 +538,7 @@ int CCalendarManager::DifferenceInDays(const wxDateTime& dtFrom, const wxDateTim
     wxDateTime to = dtTo;
     from.ResetTime();
     to.ResetTime();
-    const long long milliseconds = (to - from).GetMilliseconds().GetValue();
-    return static_cast<int>(std::floor((milliseconds / 86400) / 1000.0 + 0.5));
+    return DaysBetweenMidnights(from.GetValue().GetValue(), to.GetValue().GetValue());
 }
 
 // ---- Component store --------------------------------------------------------------------
@@ -1085,6 +1111,20 @@ int DayKey(const wxDateTime& date)
     return tm.year * 10000 + (tm.mon + 1) * 100 + tm.mday;
 }
 
+// Whether the day sieve lets an occurrence touch the day (CCalendarManager::PassesDaySieve).
+inline bool SieveAllows(const OccurrenceData& data, int weekday, int monthDay, int dayNumber)
+{
+    if (!data.sieve)
+        return true;
+    if (!(data.weekdays & (1u << weekday)) || !(data.monthDays & (1u << monthDay)))
+        return false;
+    if (dayNumber < data.startDay)
+        return true;
+    if (data.weekStep > 1 && ((dayNumber - data.startDay) / 7) % data.weekStep != 0)
+        return false;
+    return data.dailyStep <= 0 || (dayNumber - data.startDay) % data.dailyStep == 0;
+}
+
 // Whether the calendar takes writes and removals of items of the component's kind; a
 // read-only calendar never does.
 bool IsWritableFor(const CCalendarHandler* handler, icalcomponent* component)
@@ -1462,6 +1502,12 @@ int DecideCategory(const wxString& value, const ComponentFilter& filter, const C
 
 bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent)
 {
+    return CheckFilter(pFilter, pComponent, _("<Hidden>"));
+}
+
+bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent,
+                                   const wxString& translatedHidden)
+{
     if (!pComponent)
         return false;
     if (!pFilter)
@@ -1476,7 +1522,7 @@ bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* 
     if (!categories.empty())
     {
         static const wxString hidden = "<Hidden>";
-        if (categories.Index(hidden, true) != wxNOT_FOUND || categories.Index(_("<Hidden>"), true) != wxNOT_FOUND)
+        if (categories.Index(hidden, true) != wxNOT_FOUND || categories.Index(translatedHidden, true) != wxNOT_FOUND)
             return false;
     }
     if (pFilter->includedCategories.empty() && pFilter->excludedCategories.empty())
@@ -1715,6 +1761,8 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
         const CComponentArray* bucket = m_SortedEvents[date.GetDayOfYear() - 1].get();
         if (bucket)
         {
+            const QueryDay queryDay = MakeQueryDay(dtGetStart, dtGetEnd);
+            const wxString translatedHidden = _("<Hidden>");
             wxDateTime::Tm day = dtGetStart.GetTm();
             const int weekday = day.GetWeekDay();
             const int dayNumber = DayNumber(day);
@@ -1722,9 +1770,10 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             {
                 // Most series cannot start an occurrence on most days: they are passed over
                 // without working the occurrence out.
-                if (event->occurrence && !PassesDaySieve(*event->occurrence, weekday, day.mday, dayNumber))
+                if (event->occurrence && !SieveAllows(*event->occurrence, weekday, day.mday, dayNumber))
                     continue;
-                if (CheckComponent(dtGetStart, dtGetEnd, event) && CheckFilter(pFilter, event))
+                if (CheckComponent(dtGetStart, dtGetEnd, event, &queryDay) &&
+                    CheckFilter(pFilter, event, translatedHidden))
                     array.push_back(event);
             }
         }
@@ -1774,6 +1823,31 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     data->briefText = CUtil::GetBriefText(component, false, true);
     if (data->rule && !data->task)
         FillDaySieve(*data, component);
+    if (data->rule && data->start.IsValid() &&
+        (data->rule->freq == ICAL_DAILY_RECURRENCE || data->rule->freq == ICAL_WEEKLY_RECURRENCE ||
+         (data->rule->freq == ICAL_MONTHLY_RECURRENCE && !IsWorkingDaySet(*data->rule))))
+    {
+        wxDateTime::Tm tm = data->start.GetTm();
+        data->startDayNumber = DayNumber(tm);
+        data->startYear = tm.year;
+        data->startMonth = tm.mon;
+        data->startMonthDay = tm.mday;
+        data->startWeekday = tm.GetWeekDay();
+        data->startClockMs = ((tm.hour * 60LL + tm.min) * 60 + tm.sec) * 1000 + tm.msec;
+        data->startMidnight = data->start;
+        data->startMidnight.ResetTime();
+        if (data->allDay && data->end.IsValid())
+            data->allDayLength = DifferenceInDays(data->start, data->end);
+        if (data->rule->freq == ICAL_WEEKLY_RECURRENCE)
+        {
+            int adjust = 0;
+            int base = 0;
+            WeeklyAnchor(component, data->start, adjust, base);
+            data->weeklyHits = WeeklyHits(*data->rule, adjust);
+            data->weeklyBase = base > 0 ? base - 1 : -1;
+        }
+        data->dayArithmetic = data->startMidnight.IsValid();
+    }
     return data;
 }
 
@@ -1877,21 +1951,242 @@ void CCalendarManager::FillDaySieve(OccurrenceData& data, icalcomponent* compone
     }
 }
 
+
 bool CCalendarManager::PassesDaySieve(const OccurrenceData& data, int weekday, int monthDay, int dayNumber)
 {
-    if (!data.sieve)
-        return true;
-    if (!(data.weekdays & (1u << weekday)) || !(data.monthDays & (1u << monthDay)))
-        return false;
-    if (dayNumber < data.startDay)
-        return true;
-    if (data.weekStep > 1 && ((dayNumber - data.startDay) / 7) % data.weekStep != 0)
-        return false;
-    return data.dailyStep <= 0 || (dayNumber - data.startDay) % data.dailyStep == 0;
+    return SieveAllows(data, weekday, monthDay, dayNumber);
 }
+
+QueryDay CCalendarManager::MakeQueryDay(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd)
+{
+    QueryDay day;
+    if (!dtGetStart.IsValid() || !dtGetEnd.IsValid())
+        return day;
+    wxDateTime::Tm tm = dtGetStart.GetTm();
+    day.dayNumber = DayNumber(tm);
+    day.weekday = tm.GetWeekDay();
+    day.dayKey = tm.year * 10000 + (tm.mon + 1) * 100 + tm.mday;
+    day.year = tm.year;
+    day.month = tm.mon;
+    day.monthDay = tm.mday;
+    day.midnight = dtGetStart.GetValue();
+    const long long c_DayMs = 86400000LL;
+    const long long start = dtGetStart.GetValue().GetValue();
+    // The toolkit computes dates before 1970 without the zone's rules.
+    if (tm.year < 1971 || tm.year > 2100 || tm.hour != 0 || tm.min != 0 || tm.sec != 0 || tm.msec != 0 ||
+        dtGetEnd.GetValue().GetValue() - start != c_DayMs || start % 1000 != 0)
+        return day;
+    // Every seventh midnight of the window, and its last one, has the query day's offset from
+    // UTC: no clock change lies between (a change and its return are weeks apart).
+    const time_t midnight = static_cast<time_t>(start / 1000);
+    struct tm local;
+    if (!localtime_r(&midnight, &local))
+        return day;
+    const long offset = local.tm_gmtoff;
+    for (long long days = -QueryDay::c_Window; days <= QueryDay::c_Window + 1;
+         days += days == QueryDay::c_Window ? 1 : 7)
+    {
+        const time_t edge = static_cast<time_t>(midnight + days * 86400);
+        if (!localtime_r(&edge, &local) || local.tm_gmtoff != offset || local.tm_hour != 0 || local.tm_min != 0 ||
+            local.tm_sec != 0)
+            return day;
+    }
+    day.usable = true;
+    return day;
+}
+
+namespace
+{
+int FloorDivide(int value, int divisor)
+{
+    return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+
+// A local date on the calendar, as the toolkit's date arithmetic moves it.
+struct CivilDate
+{
+    int year = 0;
+    int month = 0;   // 0 = January
+    int day = 1;
+
+    int DayNumber() const { return CUtil::GetTruncatedJDN(day, month, year); }
+    // Months on; the day of month clamped to a shorter month's last day.
+    CivilDate PlusMonths(int months) const
+    {
+        CivilDate result;
+        const int total = year * 12 + month + months;
+        result.year = FloorDivide(total, 12);
+        result.month = total - result.year * 12;
+        result.day = std::min<int>(day, wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(result.month),
+                                                                  result.year));
+        return result;
+    }
+    // The last day of the month before.
+    CivilDate LastDayOfPreviousMonth() const
+    {
+        CivilDate result = PlusMonths(-1);
+        result.day = wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(result.month), result.year);
+        return result;
+    }
+};
+
+// The nearest occurrence of a monthly series (NearestMonthly) on the calendar, as a day
+// number; `lowest` and `highest` take in every date it passes through. False: no such month.
+bool NearestMonthlyOnDays(const OccurrenceData& data, const QueryDay& day, int& found, int& lowest, int& highest)
+{
+    const icalrecurrencetype& rule = *data.rule;
+    const int interval = Interval(rule);
+    const auto weekdayOf = [&day](int dayNumber) { return ((day.weekday + dayNumber - day.dayNumber) % 7 + 7) % 7; };
+    const auto visit = [&lowest, &highest](int dayNumber) {
+        lowest = std::min(lowest, dayNumber);
+        highest = std::max(highest, dayNumber);
+    };
+    const int months = (day.year * 12 + day.month) - (data.startYear * 12 + data.startMonth);
+    CivilDate start;
+    start.year = data.startYear;
+    start.month = data.startMonth;
+    start.day = data.startMonthDay;
+    CivilDate result = start.PlusMonths((months / interval) * interval);
+    visit(result.DayNumber());
+    const int queryDay = day.monthDay;
+    if (!HasByDay(rule))
+    {
+        if (rule.by_month_day[0] == -1)
+        {
+            if (queryDay > 15)
+            {
+                result = result.PlusMonths(1);
+                visit(result.DayNumber());
+            }
+            result = result.LastDayOfPreviousMonth();
+        }
+        found = result.DayNumber();
+        return true;
+    }
+    const short first = rule.by_day[0];
+    const int position = icalrecurrencetype_day_position(first);
+    if (position == -1 && rule.by_day[1] == ICAL_RECURRENCE_ARRAY_MAX)
+    {
+        if (queryDay > 15 || interval > 1)
+        {
+            result = result.PlusMonths(1);
+            visit(result.DayNumber());
+        }
+        const int last = result.LastDayOfPreviousMonth().DayNumber();
+        visit(last);
+        found = last - ((weekdayOf(last) - (WeekdayOf(first) - 1) + 7) % 7);
+        return true;
+    }
+    for (int attempt = 0; attempt < 12; ++attempt)
+    {
+        result.day = 1;
+        visit(result.DayNumber());
+        if (queryDay <= 7 && position != 1 && interval == 1)
+        {
+            result = result.PlusMonths(-1);
+            visit(result.DayNumber());
+        }
+        const int month = result.month;
+        int number = result.DayNumber() + (position - 1) * 7;
+        visit(number);
+        number += (data.startWeekday - weekdayOf(number) + 7) % 7;
+        visit(number);
+        // Back to a calendar date: the day is within a few weeks of the first of `month`.
+        CivilDate landed = result;
+        landed.day = 1;
+        int offset = number - landed.DayNumber();
+        while (offset < 0)
+        {
+            landed = landed.PlusMonths(-1);
+            offset = number - landed.DayNumber();
+        }
+        while (true)
+        {
+            const int length = wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(landed.month), landed.year);
+            if (offset < length)
+                break;
+            offset -= length;
+            landed = landed.PlusMonths(1);
+        }
+        landed.day = offset + 1;
+        if (landed.month == month)
+        {
+            found = number;
+            return true;
+        }
+        result = landed.PlusMonths(-2);
+        visit(result.DayNumber());
+    }
+    return false;
+}
+
+// The nearest occurrence of a daily, weekly or monthly series (CalculateNearestDate) worked
+// out on day numbers, for a query day whose window keeps one clock offset; false when the
+// days it passes through leave the window (the caller then asks CalculateNearestDate).
+bool NearestOnDays(const OccurrenceData& data, const QueryDay& day, wxDateTime& occurrence, int& occurrenceDay)
+{
+    const icalrecurrencetype& rule = *data.rule;
+    const int interval = Interval(rule);
+    const int days = DaysBetweenMidnights(data.startMidnight.GetValue().GetValue(), day.midnight.GetValue());
+    const int first = day.dayNumber - QueryDay::c_Window;
+    const int last = day.dayNumber + QueryDay::c_Window;
+    int found = 0;
+    // PlusDays adds a long span in steps whose days would have to be looked at too.
+    const int c_MaxJump = 20000;
+    if (rule.freq == ICAL_MONTHLY_RECURRENCE)
+    {
+        int lowest = day.dayNumber;
+        int highest = day.dayNumber;
+        if (!NearestMonthlyOnDays(data, day, found, lowest, highest) || lowest < first || highest > last)
+            return false;
+    }
+    else if (rule.freq == ICAL_DAILY_RECURRENCE)
+    {
+        const int jump = (days / interval) * interval;
+        if (jump > c_MaxJump || jump < -c_MaxJump)
+            return false;
+        found = data.startDayNumber + jump;
+    }
+    else
+    {
+        const int weeks = ((days / 7) / interval) * interval * 7;
+        if (weeks > c_MaxJump || weeks < -c_MaxJump)
+            return false;
+        const int jump = data.startDayNumber + weeks;
+        if (jump < first)
+            return false;
+        const int weekday = data.weeklyBase >= 0 ? data.weeklyBase : ((day.weekday + jump - day.dayNumber) % 7 + 7) % 7;
+        found = jump;   // no hit in seven days: the jump itself
+        int i = 0;
+        for (; i < 7; ++i)
+        {
+            if ((data.weeklyHits & (1u << ((weekday + i) % 7))) && jump + i >= day.dayNumber)
+            {
+                found = jump + i;
+                break;
+            }
+        }
+        // The steps walked (up to seven days past the jump) must lie in the window too.
+        if (jump + std::min(i, 7) > last)
+            return false;
+    }
+    if (found < first || found > last)
+        return false;
+    occurrenceDay = found;
+    occurrence = wxDateTime(wxLongLong(day.midnight.GetValue() + (found - day.dayNumber) * 86400000LL +
+                                       data.startClockMs));
+    return true;
+}
+}   // namespace
 
 bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
                                       CalendarComponent* pComponent)
+{
+    return CheckComponent(dtGetStart, dtGetEnd, pComponent, nullptr);
+}
+
+bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
+                                      CalendarComponent* pComponent, const QueryDay* pDay)
 {
     pComponent->movedStart = wxDateTime();
     pComponent->duration = wxTimeSpan();
@@ -1921,7 +2216,12 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
 
     if (!data->rule)
         return true;
-    const wxDateTime occurrence = CalculateNearestDate(pComponent->component, *data->rule, start, dtGetStart);
+    wxDateTime occurrence;
+    int occurrenceDay = 0;
+    const bool onDays = pDay && pDay->usable && data->dayArithmetic &&
+                        NearestOnDays(*data, *pDay, occurrence, occurrenceDay);
+    if (!onDays)
+        occurrence = CalculateNearestDate(pComponent->component, *data->rule, start, dtGetStart);
     pComponent->movedStart = occurrence;
     if (!occurrence.IsValid())
     {
@@ -1930,16 +2230,28 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
     }
     if (!(dtGetEnd > occurrence))
         return false;
-    if (!data->exceptionDays.empty() &&
-        std::binary_search(data->exceptionDays.begin(), data->exceptionDays.end(), DayKey(occurrence)))
-        return false;
+    if (!data->exceptionDays.empty())
+    {
+        const int key = onDays && occurrenceDay == pDay->dayNumber ? pDay->dayKey : DayKey(occurrence);
+        if (std::binary_search(data->exceptionDays.begin(), data->exceptionDays.end(), key))
+            return false;
+    }
     if (occurrence == dtGetStart)
         return true;
     // An all-day occurrence lasts as many calendar days as the first one (a day across a
     // daylight-saving change has 23 or 25 hours).
-    const wxDateTime occurrenceEnd = data->allDay
-                                         ? PlusDays(occurrence, end.IsValid() ? DifferenceInDays(start, end) : 0)
-                                         : occurrence + pComponent->duration;
+    wxDateTime occurrenceEnd;
+    if (!data->allDay)
+        occurrenceEnd = occurrence + pComponent->duration;
+    else
+    {
+        const int length = end.IsValid() ? (onDays ? data->allDayLength : DifferenceInDays(start, end)) : 0;
+        if (onDays && occurrenceDay + length >= pDay->dayNumber - QueryDay::c_Window &&
+            occurrenceDay + length <= pDay->dayNumber + QueryDay::c_Window)
+            occurrenceEnd = occurrence + wxTimeSpan::Days(length);
+        else
+            occurrenceEnd = PlusDays(occurrence, length);
+    }
     return data->task ? !(dtGetStart > occurrenceEnd) : dtGetStart < occurrenceEnd;
 }
 

@@ -80,6 +80,18 @@ typedef std::vector<std::unique_ptr<CalendarComponentAlarm>> CCalendarComponentA
 // reading times from libical costs a zone lookup by name for every value.
 struct OccurrenceData
 {
+    // The days a series can begin an occurrence on that touches the day. Only for a series
+    // of events whose occurrences end by the midnight after their start, so an occurrence
+    // shows on a day only when it starts on it; the day query skips the other days without
+    // working out the nearest occurrence. See MakeOccurrenceData for how each is found. First
+    // in the record: the day query reads them for every series of every day.
+    bool sieve = false;
+    unsigned char weekdays = 0x7F;   // bit n: weekday n (0 = Sunday)
+    unsigned int monthDays = ~0u;    // bit n: day n of a month
+    int dailyStep = 0;               // a daily series: every dailyStep days from startDay
+    int weekStep = 0;                // a weekly series: in every weekStep-th week from startDay
+    int startDay = 0;                // local date of the start as a day number (CUtil::GetTruncatedJDN)
+
     wxDateTime start;          // DTSTART in the display zone; a task without start: its due
     wxDateTime end;            // DTEND (DUE for a task) likewise; invalid when there is none
     bool allDay = false;
@@ -92,22 +104,45 @@ struct OccurrenceData
     wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
     wxString briefText;        // CUtil::GetBriefText(component, false, true), for the order of a day
 
-    // The days a series can begin an occurrence on that touches the day. Only for a series
-    // of events whose occurrences end by the midnight after their start, so an occurrence
-    // shows on a day only when it starts on it; the day query skips the other days without
-    // working out the nearest occurrence. See MakeOccurrenceData for how each is found.
-    bool sieve = false;
-    unsigned char weekdays = 0x7F;   // bit n: weekday n (0 = Sunday)
-    unsigned int monthDays = ~0u;    // bit n: day n of a month
-    int dailyStep = 0;               // a daily series: every dailyStep days from startDay
-    int weekStep = 0;                // a weekly series: in every weekStep-th week from startDay
-    int startDay = 0;                // local date of the start as a day number (CUtil::GetTruncatedJDN)
+    // For working out the nearest occurrence of a daily, weekly or monthly series (not the
+    // working-day rules) on day numbers (see CCalendarManager::CheckComponent with a
+    // QueryDay): set only for those series.
+    bool dayArithmetic = false;
+    int startDayNumber = 0;          // local date of the start as a day number
+    wxDateTime startMidnight;        // local midnight of the start's day
+    long long startClockMs = 0;      // local clock of the start: milliseconds since midnight
+    int allDayLength = 0;            // an all-day item: calendar days from start to end
+    unsigned char weeklyHits = 0;    // a weekly series: bit n is a hit for shifted weekday n
+    int weeklyBase = -1;             // a weekly task: weekday (0 = Sunday) its steps count from
+    int startYear = 0;               // local date of the start (a monthly series)
+    int startMonth = 0;              // 0 = January
+    int startMonthDay = 0;
+    int startWeekday = 0;            // 0 = Sunday
+};
+
+// The local day a day query asks for, seen once per query: whether the days around it keep
+// one clock offset, so a clock time on one of them is its midnight plus that time.
+struct QueryDay
+{
+    static const int c_Window = 42;  // days before and after the query day that are covered
+    bool usable = false;             // no clock change from c_Window days before to after
+    int dayNumber = 0;               // the query day as a day number (CUtil::GetTruncatedJDN)
+    int weekday = 0;                 // 0 = Sunday
+    int dayKey = 0;                  // year * 10000 + month * 100 + day
+    int year = 0;
+    int month = 0;                   // 0 = January
+    int monthDay = 0;
+    wxLongLong midnight;             // the query day's midnight, milliseconds since 1970
 };
 
 // One stored or staged item.
 struct CalendarComponent
 {
     icalcomponent* component = nullptr;   // VEVENT or VTODO; see the ownership note above
+    // Filled when the flush files the item; dropped when its data is replaced. Shared, never
+    // changed once made, so a copy of the record may keep it. Next to the component: the day
+    // query reads it for every series of every day.
+    std::shared_ptr<const OccurrenceData> occurrence;
     CHandlerArray handlers;               // its calendars in the order they were added (not owned)
     int flags = 0;                        // eAddFlags of the staged change; 0 once flushed
     CCalendarComponentAlarmArray alarms;  // the computed alarms, owned
@@ -115,9 +150,6 @@ struct CalendarComponent
     wxDateTime movedStart;                // start of the occurrence found by the last query
     wxTimeSpan duration;                  // length of that occurrence
     wxDateTime endTime;                   // end of the whole series; invalid: never ends
-    // Filled when the flush files the item; dropped when its data is replaced. Shared, never
-    // changed once made, so a copy of the record may keep it.
-    std::shared_ptr<const OccurrenceData> occurrence;
 
     // The alarms become copies of other's.
     void CopyAlarms(const CalendarComponent& other);
@@ -249,6 +281,8 @@ public:
     // True when the item passes the whole filter (calendars, then categories); a null filter
     // passes every item, a null item none.
     bool CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent);
+    // The same with the translated "<Hidden>" category given (the day query looks it up once).
+    bool CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent, const wxString& translatedHidden);
     // The first and last bucket of an event in the day index; the buckets from startIndex to
     // endIndex in steps of one modulo 366 hold it. Both are -1 for an event without any valid
     // start or end, which is filed nowhere.
@@ -287,6 +321,12 @@ public:
     // Reads the item's occurrence data, or its iCalendar data when it has none.
     static bool CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
                                CalendarComponent* pComponent);
+    // The same test for the range of one local day made by MakeQueryDay; where the day allows
+    // it, a daily or weekly series is worked out on day numbers without the toolkit's dates.
+    static bool CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
+                               CalendarComponent* pComponent, const QueryDay* pDay);
+    // The query day of the range [dtGetStart, dtGetEnd) that the day query makes.
+    static QueryDay MakeQueryDay(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd);
     // Non-null and has an RRULE.
     static bool IsRecurring(icalcomponent* pIcalComponent);
     // Whether "Move to next day" and "Move to next week" apply: not a series, and a task has

@@ -256,3 +256,88 @@ TEST_F(DayQueryTest, TheDaySieveNeverHidesAnOccurrence)
     EXPECT_GT(sieved, 90);
     EXPECT_GT(shown, 10000);
 }
+
+// The day query works daily and weekly series out on day numbers; the answer, the
+// occurrence's start and its length must be those of the full occurrence test, on every day
+// of two years (daylight-saving changes included) in zones with whole, half-hour and no
+// clock changes.
+TEST_F(DayQueryTest, DayArithmeticGivesTheFullTestsAnswers)
+{
+    CCalendarHandler* a = Calendar("A");
+    std::vector<std::string> rules;
+    for (int k : {1, 2, 3, 5, 10})
+        rules.push_back("FREQ=DAILY;INTERVAL=" + std::to_string(k));
+    for (const char* days : {"MO", "TU,TH", "MO,WE,FR", "SU", "SA,SU", "MO,TU,WE,TH,FR"})
+        for (int k : {1, 2, 3})
+            rules.push_back(std::string("FREQ=WEEKLY;INTERVAL=") + std::to_string(k) + ";BYDAY=" + days);
+    rules.push_back("FREQ=WEEKLY");
+    rules.push_back("FREQ=WEEKLY;INTERVAL=2");
+    for (const char* monthly : {"", ";INTERVAL=2", ";INTERVAL=3;BYMONTHDAY=5", ";BYMONTHDAY=-1", ";INTERVAL=2;BYMONTHDAY=-1",
+                                ";BYDAY=1MO", ";BYDAY=2MO", ";INTERVAL=2;BYDAY=3MO", ";BYDAY=5MO", ";BYDAY=-1MO",
+                                ";INTERVAL=2;BYDAY=-1SU", ";BYDAY=-2MO", ";BYDAY=MO", ";BYDAY=-1MO,-1TU"})
+        rules.push_back(std::string("FREQ=MONTHLY") + monthly);
+    const std::vector<std::pair<bool, std::string>> items = {
+        {false, "DTSTART;TZID=Europe/Helsinki:20260131T091500\nDTEND;TZID=Europe/Helsinki:20260131T101500"},
+        {false, "DTSTART;VALUE=DATE:20260330\nDTEND;VALUE=DATE:20260331"},
+        {false, "DTSTART;TZID=Europe/Helsinki:20260105T091500\nDTEND;TZID=Europe/Helsinki:20260105T101500"},
+        {false, "DTSTART;TZID=Europe/Helsinki:20260105T030000\nDTEND;TZID=Europe/Helsinki:20260105T033000"},
+        {false, "DTSTART;TZID=America/New_York:20260105T200000\nDTEND;TZID=America/New_York:20260108T210000"},
+        {false, "DTSTART:20260105T213000Z\nDTEND:20260105T235500Z"},
+        {false, "DTSTART:20260105T000000\nDTEND:20260106T000000"},
+        {false, "DTSTART;VALUE=DATE:20260105\nDTEND;VALUE=DATE:20260106"},
+        {false, "DTSTART;VALUE=DATE:20260107\nDTEND;VALUE=DATE:20260110"},
+        {true, "DTSTART:20260105T080000\nDUE:20260106T000000"},
+        {true, "DUE;TZID=America/New_York:20260105T230000"},
+    };
+    int decided = 0;
+    int asked = 0;
+    int shown = 0;
+    for (const char* zone : {"Europe/Helsinki", "Australia/Lord_Howe", "Asia/Tokyo"})
+    {
+        CScopedTimeZone local(zone);
+        for (const std::string& rule : rules)
+        {
+            for (const auto& [task, lines] : items)
+            {
+                const std::string text = "UID:s\n" + lines + "\nRRULE:" + rule + "\nEXDATE:20260302T091500";
+                CalendarComponent record;
+                record.component = task ? Todo(text) : Event(text);
+                record.handlers = {a};
+                record.endTime = CCalendarManager::CalculateEndTime(record.component, nullptr);
+                record.occurrence = CCalendarManager::MakeOccurrenceData(&record);
+                CalendarComponent plain;
+                plain.component = record.component;
+                plain.handlers = record.handlers;
+                plain.endTime = record.endTime;
+                plain.occurrence = record.occurrence;
+                wxDateTime day(1, wxDateTime::Dec, 2025);
+                for (int i = 0; i < 730; ++i)
+                {
+                    wxDateTime next = day;
+                    CUtil::AddDays(next, 1);
+                    CUtil::ResetTime(next);
+                    const QueryDay queryDay = CCalendarManager::MakeQueryDay(day, next);
+                    decided += queryDay.usable ? 1 : 0;
+                    ++asked;
+                    const bool expected = CCalendarManager::CheckComponent(day, next, &plain);
+                    const bool fast = CCalendarManager::CheckComponent(day, next, &record, &queryDay);
+                    const std::string where = std::string(zone) + " " + rule + " " + lines + " on " +
+                                              day.FormatISODate().ToStdString();
+                    EXPECT_EQ(expected, fast) << where;
+                    EXPECT_EQ(plain.movedStart.IsValid(), record.movedStart.IsValid()) << where;
+                    if (plain.movedStart.IsValid() && record.movedStart.IsValid())
+                    {
+                        EXPECT_EQ(plain.movedStart.GetValue(), record.movedStart.GetValue()) << where;
+                    }
+                    EXPECT_EQ(plain.duration, record.duration) << where;
+                    shown += expected ? 1 : 0;
+                    day = next;
+                }
+                icalcomponent_free(record.component);
+            }
+        }
+    }
+    // Most days are worked out on day numbers; the days around a clock change are not.
+    EXPECT_GT(decided, asked / 2);
+    EXPECT_GT(shown, 20000);
+}
