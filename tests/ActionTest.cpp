@@ -6,18 +6,8 @@
 
 #include "Action.h"
 #include "LogCapture.h"
+#include "TestArrays.h"
 #include "Util.h"
-
-namespace
-{
-wxArrayString Strings(std::initializer_list<const char*> values)
-{
-    wxArrayString result;
-    for (const char* value : values)
-        result.Add(value);
-    return result;
-}
-}   // namespace
 
 TEST(ActionParseTest, TextFormTable)
 {

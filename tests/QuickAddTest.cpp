@@ -11,6 +11,7 @@
 #include "ComponentTemplate.h"
 #include "Config.h"
 #include "QuickAdd.h"
+#include "TestArrays.h"
 #include "TestClock.h"
 #include "TimeTestSupport.h"
 

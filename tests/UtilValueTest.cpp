@@ -8,25 +8,12 @@
 #include <wx/uri.h>
 
 #include "LogCapture.h"
+#include "TestArrays.h"
 #include "Util.h"
 
 namespace
 {
-wxArrayInt Ints(std::initializer_list<int> values)
-{
-    wxArrayInt result;
-    for (int value : values)
-        result.Add(value);
-    return result;
-}
 
-wxArrayString Strings(std::initializer_list<const char*> values)
-{
-    wxArrayString result;
-    for (const char* value : values)
-        result.Add(value);
-    return result;
-}
 }   // namespace
 
 TEST(UtilListTest, ParseIntsTable)
