@@ -165,33 +165,36 @@ wxArrayString CBackupHelper::CreateBackup(const wxString& strBackupFile)
     return result;
 }
 
-bool CBackupHelper::HoldsSettings(const wxString& strBackupFile)
+// Moves the archive to its entry of the settings file; null when it has none.
+static std::unique_ptr<wxZipEntry> FindSettingsEntry(wxZipInputStream& zip)
 {
     const wxString wanted = CToskavelin::GetApplicationName() + ".ini";
+    std::unique_ptr<wxZipEntry> entry;
+    while (entry.reset(zip.GetNextEntry()), entry)
+        if (entry->GetName(wxPATH_UNIX) == wanted)
+            return entry;
+    return nullptr;
+}
+
+bool CBackupHelper::HoldsSettings(const wxString& strBackupFile)
+{
     wxLogNull quiet;   // an unreadable archive simply holds nothing
     wxFFileInputStream in(strBackupFile);
     if (!in.IsOk())
         return false;
     wxZipInputStream zip(in, wxConvUTF8);
-    std::unique_ptr<wxZipEntry> entry;
-    while (entry.reset(zip.GetNextEntry()), entry)
-        if (entry->GetName(wxPATH_UNIX) == wanted)
-            return entry->GetSize() > 0;
-    return false;
+    const std::unique_ptr<wxZipEntry> entry = FindSettingsEntry(zip);
+    return entry && entry->GetSize() > 0;
 }
 
 bool CBackupHelper::ExtractBackedUpSettings(const wxString& strBackupFile, const wxString& strConfigFile)
 {
-    const wxString wanted = CToskavelin::GetApplicationName() + ".ini";
     wxFFileInputStream in(strBackupFile);
     if (!in.IsOk())
         return false;
     wxZipInputStream zip(in, wxConvUTF8);
-    std::unique_ptr<wxZipEntry> entry;
-    while (entry.reset(zip.GetNextEntry()), entry)
+    if (const std::unique_ptr<wxZipEntry> entry = FindSettingsEntry(zip))
     {
-        if (entry->GetName(wxPATH_UNIX) != wanted)
-            continue;
         // Written beside the settings file and renamed over it, so a failed extraction leaves
         // whatever was there.
         const wxString partial = strConfigFile + ".restore";

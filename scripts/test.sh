@@ -30,6 +30,7 @@ if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
 fi
 # Fuzzing targets, each its own small clang project, so the normal build never waits for them.
 if [ "$mode" = release ] && [ -z "${TOSKAVELIN_NO_FUZZ:-}" ]; then
-  bash "$(git rev-parse --show-toplevel)/tests/fuzz/quickadd/run.sh"
-  bash "$(git rev-parse --show-toplevel)/tests/fuzz/icalendarfile/run.sh"
+  top=$(git rev-parse --show-toplevel)
+  bash "$top/tests/fuzz/run.sh" quickadd -max_len=9000
+  bash "$top/tests/fuzz/run.sh" icalendarfile
 fi
