@@ -2,7 +2,7 @@
 // the event loop and its shutdown.
 #include <wx/app.h>
 
-#include "Toskavelin.h"
+#include "Application/Shell/Toskavelin.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CToskavelin);
 

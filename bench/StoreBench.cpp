@@ -22,12 +22,12 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "CalendarHandler.h"
-#include "CalendarManager.h"
-#include "Clock.h"
-#include "Log.h"
-#include "PluginManager.h"
-#include "TimeConverter.h"
+#include "Application/Core/Clock.h"
+#include "Application/Core/Log.h"
+#include "Application/Model/CalendarHandler.h"
+#include "Application/Model/CalendarManager.h"
+#include "Application/Model/PluginManager.h"
+#include "Application/Model/TimeConverter.h"
 
 namespace
 {

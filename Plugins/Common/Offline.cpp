@@ -1,4 +1,4 @@
-#include "Offline.h"
+#include "Plugins/Common/Offline.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,8 +12,8 @@
 
 #include <wx/ffile.h>
 
-#include "API.h"
-#include "PluginHandler.h"
+#include "Plugins/Common/API.h"
+#include "Plugins/Common/PluginHandler.h"
 
 namespace
 {

@@ -24,8 +24,8 @@
 #include <wx/filename.h>
 #include <wx/thread.h>
 
-#include "CalendarHandler.h"
-#include "Log.h"
+#include "Application/Core/Log.h"
+#include "Application/Model/CalendarHandler.h"
 
 // Components by full id; who owns them is said at each use.
 typedef std::unordered_map<wxString, icalcomponent*> CIcalComponentMap;

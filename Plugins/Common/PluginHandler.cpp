@@ -1,11 +1,11 @@
-#include "PluginHandler.h"
+#include "Plugins/Common/PluginHandler.h"
 
-#include "Util.h"
+#include "Application/Model/Util.h"
 
 #include <cstring>
 #include <vector>
 
-#include "API.h"
+#include "Plugins/Common/API.h"
 
 namespace
 {

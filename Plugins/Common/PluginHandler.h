@@ -23,8 +23,8 @@
 #include <libical/ical.h>
 #include <wx/thread.h>
 
-#include "CalendarHandler.h"
-#include "Log.h"
+#include "Application/Core/Log.h"
+#include "Application/Model/CalendarHandler.h"
 
 enum ASYNC_OPERATION_TYPE
 {

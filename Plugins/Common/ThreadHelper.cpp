@@ -1,4 +1,4 @@
-#include "ThreadHelper.h"
+#include "Plugins/Common/ThreadHelper.h"
 
 #include <cctype>
 #include <chrono>
@@ -11,10 +11,10 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
-#include "API.h"
-#include "Clock.h"
-#include "Offline.h"
-#include "PluginHandler.h"
+#include "Application/Core/Clock.h"
+#include "Plugins/Common/API.h"
+#include "Plugins/Common/Offline.h"
+#include "Plugins/Common/PluginHandler.h"
 
 wxCriticalSection CThreadHelper::c_AccessCriticalSection;
 

@@ -36,7 +36,7 @@
 #include <wx/filename.h>
 #include <wx/thread.h>
 
-#include "CalendarHandler.h"
+#include "Application/Model/CalendarHandler.h"
 
 class COffline;
 class CPluginHandler;

@@ -1,4 +1,4 @@
-#include "TokenCache.h"
+#include "Plugins/Common/TokenCache.h"
 
 std::mutex CTokenCache::c_Mutex;
 CStringMap CTokenCache::c_AccessTokens;

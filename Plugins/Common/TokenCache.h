@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "Util.h"
+#include "Application/Model/Util.h"
 
 enum AUTH_TOKEN_TYPE
 {

@@ -1,11 +1,11 @@
-#include "MonitorThread.h"
+#include "Plugins/iCalendarPlugin/MonitorThread.h"
 
 #include <sys/stat.h>
 
 #include <wx/datetime.h>
 
-#include "API.h"
-#include "iCalendarHandler.h"
+#include "Plugins/Common/API.h"
+#include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 
 std::atomic<int> CMonitorThread::c_IntervalMs{1000};
 

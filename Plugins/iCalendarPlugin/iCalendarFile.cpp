@@ -1,4 +1,4 @@
-#include "iCalendarFile.h"
+#include "Plugins/iCalendarPlugin/iCalendarFile.h"
 
 #include <algorithm>
 #include <cstring>

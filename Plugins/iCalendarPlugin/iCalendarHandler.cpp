@@ -1,4 +1,4 @@
-#include "iCalendarHandler.h"
+#include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,12 +17,12 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
-#include "API.h"
-#include "Clock.h"
-#include "MonitorThread.h"
-#include "Util.h"
-#include "iCalendarFile.h"
-#include "iCalendarThread.h"
+#include "Application/Core/Clock.h"
+#include "Application/Model/Util.h"
+#include "Plugins/Common/API.h"
+#include "Plugins/iCalendarPlugin/iCalendarFile.h"
+#include "Plugins/iCalendarPlugin/iCalendarThread.h"
+#include "Plugins/iCalendarPlugin/MonitorThread.h"
 
 namespace
 {

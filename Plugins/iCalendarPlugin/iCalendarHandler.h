@@ -18,7 +18,7 @@
 #include <functional>
 #include <string>
 
-#include "PluginHandler.h"
+#include "Plugins/Common/PluginHandler.h"
 
 class CiCalendarThread;
 class CMonitorThread;

@@ -1,4 +1,4 @@
-#include "iCalendarThread.h"
+#include "Plugins/iCalendarPlugin/iCalendarThread.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,10 +16,10 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
-#include "API.h"
-#include "MonitorThread.h"
-#include "iCalendarFile.h"
-#include "iCalendarHandler.h"
+#include "Plugins/Common/API.h"
+#include "Plugins/iCalendarPlugin/iCalendarFile.h"
+#include "Plugins/iCalendarPlugin/iCalendarHandler.h"
+#include "Plugins/iCalendarPlugin/MonitorThread.h"
 
 namespace
 {

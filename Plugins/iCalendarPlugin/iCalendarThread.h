@@ -26,8 +26,8 @@
 
 #include <wx/thread.h>
 
-#include "CalendarHandler.h"
-#include "ThreadHelper.h"
+#include "Application/Model/CalendarHandler.h"
+#include "Plugins/Common/ThreadHelper.h"
 
 class CiCalendarFile;
 class CiCalendarHandler;

@@ -8,7 +8,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "Log.h"
+#include "Application/Core/Log.h"
 #include "TestMain.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "LogCapture.h"
 
-#include "Log.h"
+#include "Application/Core/Log.h"
 
 class CLogCapture::Sink : public wxLog
 {

@@ -3,7 +3,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "Log.h"
+#include "Application/Core/Log.h"
 #include "TestMain.h"
 
 int main(int argc, char** argv)

@@ -7,8 +7,8 @@
 #include <wx/buffer.h>
 #include <wx/filename.h>
 
-#include "CalendarHandler.h"
-#include "Log.h"
+#include "Application/Core/Log.h"
+#include "Application/Model/CalendarHandler.h"
 
 namespace
 {

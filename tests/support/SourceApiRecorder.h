@@ -14,7 +14,7 @@
 
 #include <wx/string.h>
 
-#include "API.h"
+#include "Plugins/Common/API.h"
 #include "TempDir.h"
 
 class CSourceApiRecorder

@@ -6,7 +6,7 @@
 
 #include <wx/datetime.h>
 
-#include "Clock.h"
+#include "Application/Core/Clock.h"
 
 CTestClock::CTestClock(int64_t startMillis) : m_Now(startMillis)
 {

@@ -9,7 +9,7 @@
 
 #include <libical/ical.h>
 
-#include "iCalendarPlugin/iCalendarFile.h"
+#include "Plugins/iCalendarPlugin/iCalendarFile.h"
 
 // A broken promise stops the run with the line that says which one.
 #define Check(condition)                                                         \

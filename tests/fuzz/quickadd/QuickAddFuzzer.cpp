@@ -25,11 +25,11 @@
 #include <wx/log.h>
 #include <wx/string.h>
 
-#include "Clock.h"
-#include "ComponentTemplate.h"
-#include "Config.h"
-#include "Log.h"
-#include "QuickAdd.h"
+#include "Application/Core/Clock.h"
+#include "Application/Core/Log.h"
+#include "Application/Model/QuickAdd.h"
+#include "Application/Settings/ComponentTemplate.h"
+#include "Application/Settings/Config.h"
 
 namespace
 {

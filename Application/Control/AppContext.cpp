@@ -1,0 +1,156 @@
+#include "Application/Control/AppContext.h"
+
+#include <wx/msgdlg.h>
+
+#include "Application/Core/Log.h"
+#include "Application/Model/PasswordManager.h"
+#include "Application/Settings/Config.h"
+
+std::atomic<CAppContext*> CAppContext::c_Installed{nullptr};
+std::atomic<CAppContext*> CAppContext::c_Application{nullptr};
+
+namespace
+{
+// Splits "title\nmessage" at its first line feed; without one all of it is the title.
+void SplitMessage(const wxString& text, wxString& title, wxString& message)
+{
+    title = text.BeforeFirst('\n', &message);
+}
+}   // namespace
+
+CAppContext::CAppContext() = default;
+CAppContext::~CAppContext() = default;
+
+CAppContext& CAppContext::Get()
+{
+    static CAppContext none;
+    if (CAppContext* installed = c_Installed.load())
+        return *installed;
+    CAppContext* application = c_Application.load();
+    return application ? *application : none;
+}
+
+void CAppContext::Install(CAppContext* context)
+{
+    c_Installed.store(context);
+}
+
+void CAppContext::SetApplication(CAppContext* context)
+{
+    c_Application.store(context);
+}
+
+bool CAppContext::HasApplication()
+{
+    return false;
+}
+
+CCalendarManager* CAppContext::GetCalendarManager()
+{
+    return nullptr;
+}
+
+CCategoryManager* CAppContext::GetCategoryManager()
+{
+    return nullptr;
+}
+
+CConfig* CAppContext::GetConfig()
+{
+    return nullptr;
+}
+
+CControlWindow* CAppContext::GetControlWindow()
+{
+    return nullptr;
+}
+
+CTrayIcon* CAppContext::GetTrayIcon()
+{
+    return nullptr;
+}
+
+CPasswordManager* CAppContext::GetPasswordManager()
+{
+    std::lock_guard<std::mutex> lock(m_PasswordGuard);
+    if (!m_PasswordManager)
+    {
+        const wxString folder = GetPath(PATH_CONFIG);
+        if (folder.empty())
+            return nullptr;
+        // The settings are read once, here; a settings refresh that changes the choice reaches
+        // the encoding through SetUseCustomPasswordEncoding.
+        CConfig* config = GetConfig();
+        const bool custom = config ? config->UseCustomPasswordEncoding.GetValue() : true;
+        m_PasswordManager = std::make_unique<CPasswordManager>(folder, custom);
+        m_PasswordManager->Initialize();
+    }
+    return m_PasswordManager.get();
+}
+
+wxString CAppContext::GetPath(PATH_TYPE)
+{
+    return wxString();
+}
+
+int64_t CAppContext::GetStartupTime()
+{
+    return 0;
+}
+
+void CAppContext::SetStartupTime(int64_t)
+{
+}
+
+void CAppContext::SetDisplayMonth(const wxDateTime&)
+{
+}
+
+void CAppContext::RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange)
+{
+    CLog::DebugArgs("CToskavelin::RedrawAll(%s, %s): the skin windows are not built yet",
+                    bUpdateBackground ? "true" : "false", bOnlyMonthChange ? "true" : "false");
+}
+
+bool CAppContext::RefreshSettings(bool)
+{
+    return false;
+}
+
+void CAppContext::OrganizeBackups(const wxString& folder, int count)
+{
+    CLog::DebugArgs("CBackupHelper::OrganizeBackups(%s, %i): no application runs to keep backups", folder, count);
+}
+
+void CAppContext::ShowError(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage)
+{
+    CLog::DebugArgs("CDialogMessage::Error: the common message box is not built yet; shown as a plain box: %s",
+                    strTitle);
+    wxMessageBox(strMessage, strTitle, wxOK | wxICON_ERROR, pParent);
+}
+
+int CAppContext::ShowModalMessage(const wxString& strMessage, long style)
+{
+    CLog::Debug("CDialogMessage::Create: the common message box is not built yet; shown as a plain box");
+    wxString title, message;
+    SplitMessage(strMessage, title, message);
+    wxMessageDialog dialog(nullptr, message, title, style);
+    switch (dialog.ShowModal())
+    {
+    case wxID_CANCEL:
+        return 5101;
+    case wxID_YES:
+        return 5103;
+    case wxID_NO:
+        return 5104;
+    default:
+        return 5100;
+    }
+}
+
+void CAppContext::ShowAsyncMessage(const wxString& strMessage, long style)
+{
+    // Until the common message box exists the message goes to the log, where the user finds it.
+    CLog::DebugArgs("CDialogMessage::Create: the common message box is not built yet (style 0x%lx)", style);
+    CLog::WarningArgs("%s", strMessage);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// CAppContext: what the control window and the functions for calendar sources take from the
+// running application: its managers, folders, start-up time, redraws and the message boxes
+// they show. This base answers as if no application ran (no managers, no folders); the
+// application registers its own context, which forwards to CToskavelin. A test installs
+// a context of its own that hands out its store and settings and answers the boxes, so the
+// control window and the functions run without a whole start-up and never wait for a person.
+//
+// Threads: the manager accessors, GetPath and the start-up time may be called from any thread
+// (they only read pointers and numbers fixed at start-up); everything else is GUI thread only.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include <wx/string.h>
+
+#include "Plugins/Common/API.h"   // PATH_TYPE
+
+class CCalendarManager;
+class CCategoryManager;
+class CConfig;
+class CControlWindow;
+class CPasswordManager;
+class CTrayIcon;
+class wxDateTime;
+class wxWindow;
+
+class CAppContext
+{
+public:
+    CAppContext();
+    virtual ~CAppContext();
+    CAppContext(const CAppContext&) = delete;
+    CAppContext& operator=(const CAppContext&) = delete;
+
+    // The installed context, else the application's, else one that answers "no application".
+    static CAppContext& Get();
+    // Tests: makes the context the one Get returns (not owned); null returns to the
+    // application's. Only while no other thread calls Get.
+    static void Install(CAppContext* context);
+    // The application object registers its context at construction and clears it (null) when
+    // it goes (not owned).
+    static void SetApplication(CAppContext* context);
+
+    // ---- Managers: null while the application has none (before start-up, in shutdown) ----
+    virtual bool HasApplication();
+    virtual CCalendarManager* GetCalendarManager();
+    virtual CCategoryManager* GetCategoryManager();
+    virtual CConfig* GetConfig();
+    virtual CControlWindow* GetControlWindow();
+    virtual CTrayIcon* GetTrayIcon();
+    // The stored-password encoding, made on first use with the settings folder; null when
+    // there is no settings folder to keep its seed in.
+    virtual CPasswordManager* GetPasswordManager();
+
+    // ---- Values ---------------------------------------------------------------------------
+    virtual wxString GetPath(PATH_TYPE type);
+    virtual int64_t GetStartupTime();
+    virtual void SetStartupTime(int64_t seconds);
+
+    // ---- Application actions (GUI thread) ----------------------------------------------------
+    virtual void SetDisplayMonth(const wxDateTime& date);
+    virtual void RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange);
+    virtual bool RefreshSettings(bool bReloadEvents);
+    virtual void OrganizeBackups(const wxString& folder, int count);
+
+    // ---- Boxes and the browser (GUI thread) ------------------------------------------------
+    // The error box with OK.
+    virtual void ShowError(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage);
+    // A modal box from a title, a line feed and the message; the id of the button chosen
+    // (5100 OK, 5101 Cancel, 5103 Yes, 5104 No).
+    virtual int ShowModalMessage(const wxString& strMessage, long style);
+    // The non-modal box of the messages that sources send while they run ("title\nmessage").
+    virtual void ShowAsyncMessage(const wxString& strMessage, long style);
+
+private:
+    static std::atomic<CAppContext*> c_Installed;
+    static std::atomic<CAppContext*> c_Application;
+
+    std::mutex m_PasswordGuard;   // guards making m_PasswordManager
+    std::unique_ptr<CPasswordManager> m_PasswordManager;
+};

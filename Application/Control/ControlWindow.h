@@ -1,0 +1,201 @@
+#pragma once
+// CControlWindow: the application's one hidden top-level frame. It owns the application timers
+// (the one-second tick that flushes staged components, writes pending settings and notices
+// the change of day; the one-shot timers for the delayed redraw, the resume reload, the tray
+// tooltip and the debounced calendar reload) and receives the custom command events that
+// threads, calendar sources, items and dialogs post (ids 2000 to 2021).
+//
+// The frame is 1 x 1 pixel at (-10000, -10000), has no task-bar entry and is never shown: a
+// hidden frame receives its timers and queued events all the same, and a frame that is shown,
+// even for a moment, can flash on a task bar or a pager.
+//
+// Threads: everything here runs on the GUI thread. Other threads reach the window only by
+// queueing events to it (wxQueueEvent), which the toolkit locks; the handlers then run in the
+// main loop in the order the events were queued. The window takes no lock of its own; the
+// tick's flush takes the component store's staging lock.
+//
+// It reaches the application's managers through CAppContext, so tests run it on their own
+// store and settings and call the tick and the timer handlers directly.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/clntdata.h>
+#include <wx/datetime.h>
+#include <wx/event.h>
+#include <wx/frame.h>
+#include <wx/gdicmn.h>
+#include <wx/timer.h>
+
+#include "Application/Model/Util.h"   // CStringSet, CStringMap
+
+class CDialogComponent;
+typedef struct icalcomponent_impl icalcomponent;
+
+// The custom command events (ids 2000 to 2021) that items, dialogs and threads queue to the
+// control window.
+wxDECLARE_EVENT(wxEVT_CUSTOM_EVENT, wxCommandEvent);
+
+// Ids of the custom command events.
+enum eCustomEvent
+{
+    CUSTOM_EVENT_EXECUTE = 2000,
+    CUSTOM_EVENT_REFRESH = 2001,
+    CUSTOM_EVENT_MESSAGE = 2002,
+    CUSTOM_EVENT_INSTALL = 2003,
+    CUSTOM_EVENT_RELOAD = 2004,
+    CUSTOM_EVENT_WRITE_SETTING = 2005,
+    CUSTOM_EVENT_ADD = 2006,
+    CUSTOM_EVENT_SCRIPT_DOWNLOADED = 2007,
+    CUSTOM_EVENT_VERSION_DOWNLOADED = 2008,
+    CUSTOM_EVENT_STORE_CHANGED = 2009,
+    CUSTOM_EVENT_STATUS = 2010,
+    CUSTOM_EVENT_EVENT_WRITTEN = 2011,
+    CUSTOM_EVENT_WIZARD_DONE = 2012,
+    CUSTOM_EVENT_SKIN_SETTINGS = 2013,
+    CUSTOM_EVENT_REFRESH_NO_RELOAD = 2019,
+    CUSTOM_EVENT_AUTH_CODE = 2020,
+    CUSTOM_EVENT_REDRAW = 2021,
+};
+
+// The payload of event 2005: one entry of the settings file. Group, key and value travel as
+// separate fields, so no text inside one of them (a calendar name holding ";", say) can move
+// the write to another group or key. The event's client object; the handler deletes it.
+struct SettingWrite : public wxClientData
+{
+    wxString group;   // e.g. "Office 365 Auth/someone@example.com"
+    wxString key;
+    wxString value;   // empty: delete the key
+};
+
+class CControlWindow : public wxFrame
+{
+public:
+    // Timer ids.
+    enum
+    {
+        TIMER_TICK = 303,
+        TIMER_REDRAW = 304,
+        TIMER_RESUME = 305,
+        TIMER_TOOLTIP = 306,
+        TIMER_RELOAD_COMPONENTS = 308,
+        TIMER_RESOLUTION_CHECK = 311,
+    };
+
+    CControlWindow();
+    ~CControlWindow() override;
+
+    // ---- Timers ------------------------------------------------------------------------------
+    void OnTimer(wxTimerEvent& event);
+    // What timer `id` does when it fires (303, 304, 305, 306 or 308); OnTimer calls this.
+    void HandleTimer(int id);
+    // The main tick: flush, deferred settings save, change of day, Today window.
+    void Tick();
+
+    // ---- Today window, task bar, editors --------------------------------------------------------
+    void ShowTodayWindow(bool bForceShow);
+    void HideTodayWindow();
+    void UpdateTaskbarVisibility();
+    void AddOpenEditorDialog(CDialogComponent* pDialog);
+    void RemoveOpenEditorDialog(CDialogComponent* pDialog);
+    void NullMessageDialog();
+    void ResetTaskbarUpdate() { m_LastTaskbarUpdate = wxDateTime(); }
+    // Global hotkeys and a menu bar do not exist on this platform: these do nothing.
+    void RegisterHotkeys() {}
+    void UnregisterHotkeys() {}
+    void EnableMenuBar(bool) {}
+
+    void CheckForUpdates();
+    // Calls the script handlers registered for the application event (1000 resume, 1001 source
+    // status, 1002 settings refresh, 1003 exit, 1004 calendar switched).
+    void HandleLuaEvent(int event, const CStringMap& params = CStringMap());
+
+    // Drops that calendar's components first when bClear, asks every enabled calendar (or only
+    // the named one) to read again, flushes and redraws.
+    void ReloadComponents(const wxString& strCalendar, bool bClear);
+
+    // ---- Power and display -------------------------------------------------------------------
+    // This platform's toolkit sends no power events; these are the handlers a power source
+    // would call.
+    void PowerSuspending();
+    void PowerSuspended();
+    void PowerSuspendCancelled();
+    void PowerResumed();
+    void ResumePower();
+
+    // ---- Settings writes -------------------------------------------------------------------
+    // Whether the value under this key is a secret (a password, token, code, frob, key and the
+    // like, in any case): the log shows such a value only as "<REMOVED FROM LOG>".
+    static bool IsSecretSettingKey(const wxString& key);
+    static wxString LoggedSettingValue(const wxString& key, const wxString& value);
+
+    // ---- Test seams ------------------------------------------------------------------------------
+    // Quick add's parser: a new VEVENT or VTODO from one line of text (null when the text makes
+    // none) and the names of the calendars the text named. Unset: CQuickAdd::ParseString.
+    static std::function<icalcomponent*(const wxString& text, wxArrayString& calendars)> c_ParseQuickAdd;
+    wxTimer& GetTimer(int id);
+    const CStringSet& GetReloadCalendars() const { return m_ReloadCalendars; }
+    // How many custom events of the id the window has handled, and how many of all of them ran
+    // on another thread than the GUI thread (always 0 unless something is badly wrong).
+    int GetHandledCount(int id) const;
+    int GetHandledOffGuiThread() const { return m_HandledOffGuiThread; }
+    const wxDateTime& GetCurrentDate() const { return m_CurrentDate; }
+
+private:
+    // Custom events (handlers bound in the event table).
+    void OnExecuteCommand(wxCommandEvent& event);
+    void OnRefreshSettings(wxCommandEvent& event);
+    void OnRedrawAll(wxCommandEvent& event);
+    void OnShowMessage(wxCommandEvent& event);
+    void OnInstallCommand(wxCommandEvent& event);
+    void OnAddCommand(wxCommandEvent& event);
+    void OnReloadComponents(wxCommandEvent& event);
+    void OnWriteSetting(wxCommandEvent& event);
+    void OnScriptDownloaded(wxCommandEvent& event);
+    void OnVersionDownloaded(wxCommandEvent& event);
+    void OnUpdateStatus(wxCommandEvent& event);
+    void OnEventWritten(wxCommandEvent& event);
+    // Window events.
+    void OnDisplayChanged(wxDisplayChangedEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnResolutionCheck(wxTimerEvent& event);
+    void OnCommand(wxCommandEvent& event);
+
+    // Counts and traces a custom event as it is handled.
+    void TraceEvent(const wxCommandEvent& event);
+    // The deferred save of the tick; true when the settings were written.
+    bool SaveSettingsWhenSettled();
+    // Moves the frame off screen and keeps it hidden.
+    void KeepHidden();
+    void DisplayChanged();
+
+    wxTimer m_Timer;                   // 303, the tick, every 1000 ms
+    wxTimer m_TimerRedraw;             // 304, one-shot delayed full redraw
+    wxTimer m_TimerResume;             // 305, one-shot reload after a power resume
+    wxTimer m_TimerTooltip;            // 306, one-shot tray tooltip
+    wxTimer m_TimerReloadComponents;   // 308, one-shot debounced calendar reload
+    wxTimer m_TimerResolutionCheck;    // 311, work-area check; never started
+    CStringSet m_ReloadCalendars;      // calendars waiting for the debounced reload (2004)
+    wxDateTime m_LastTaskbarUpdate;    // unset after every full redraw
+    wxArrayString m_MenuComponentIds;  // context of the menu being shown
+    wxDateTime m_MenuDate;
+    wxString m_MenuString;
+    wxString m_MenuString2;
+    wxString m_MenuTriggerWindow;
+    wxDateTime m_CurrentDate;          // the day the tick last saw
+    int m_ConfigSavePendingCount = 0;  // the settings' pending-save count at the previous tick
+    bool m_FirstTime = true;           // until the tick has shown the Today window once
+    int64_t m_LastFlushedAddTime = 0;  // the store's last-add time at the tick's last flush
+    std::vector<CDialogComponent*> m_OpenEditorDialogs;   // open editors, not owned
+    int m_ApiMenuItem = 0;
+    wxRect m_WorkArea;                 // last work area seen by the work-area check
+    std::map<int, int> m_HandledCounts;   // custom event id -> handled count
+    int m_HandledOffGuiThread = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};

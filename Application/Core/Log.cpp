@@ -1,0 +1,111 @@
+#include "Application/Core/Log.h"
+
+#include <libical/ical.h>
+
+#include <wx/datetime.h>
+
+#include "Application/Core/Clock.h"
+
+int CLog::c_Mask = LOG_ERROR | LOG_WARNING | LOG_MESSAGE | LOG_ECHO;
+int64_t CLog::c_StartTime = 0;
+std::mutex CLog::m_LogGuard;
+
+void CLog::Initialize()
+{
+    c_StartTime = CClock::NowMillis();
+}
+
+wxString CLog::NormalizeFormat(const wxString& format)
+{
+    wxString result = format;
+    result.Replace("%hs", "%s");
+    result.Replace("%S", "%s");
+    return result;
+}
+
+wxString CLog::FormatElapsed(int32_t ms)
+{
+    const int hours = ms / 3600000;
+    const int minutes = ms / 60000 - 60 * hours;
+    const int seconds = ms / 1000 - 60 * (ms / 60000);
+    const int millis = ms % 1000;
+    return wxString::Format("%i:%02i:%02i.%03i", hours, minutes, seconds, millis);
+}
+
+void CLog::Log(const wxString& prefix, const wxString& text)
+{
+    std::lock_guard<std::mutex> lock(m_LogGuard);
+    // The elapsed count is a signed 32-bit number of milliseconds: it wraps after about 24.8 days.
+    const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(CClock::NowMillis() - c_StartTime));
+    const wxString time = FormatElapsed(elapsed);
+
+    if (wxLog::IsEnabled() && wxLog::IsLevelEnabled(wxLOG_Message, wxLOG_COMPONENT))
+    {
+        wxString record;
+        record << "[" << time << "] " << prefix << text;
+        wxLogRecordInfo info("Log", 192, "Log", wxLOG_COMPONENT);
+        // The record carries the moment it was logged: a line from another thread is written
+        // later, with this time in front.
+        info.timestampMS = CClock::NowMillis();
+        info.timestamp = static_cast<time_t>(info.timestampMS / 1000);
+        wxLog::OnLog(wxLOG_Message, record, info);
+    }
+    if ((c_Mask & LOG_ECHO) && (c_Mask & LOG_DEBUG))
+    {
+        std::printf("[%s] %s%s\n", time.utf8_str().data(), prefix.utf8_str().data(), text.utf8_str().data());
+        std::fflush(stdout);
+    }
+}
+
+void CLog::DateTime(int level, const wxString& label, const icaltimetype& time)
+{
+    if (!(c_Mask & level))
+        return;
+    const char* zone = time.zone ? icaltimezone_get_display_name(const_cast<icaltimezone*>(time.zone)) : nullptr;
+    wxString line = label;
+    line << wxString::Format(" Date: %02i-%02i-%04i | Time: %02i:%02i:%02i | DST: %s | UTC: %s | Zone: %s",
+                             time.day, time.month, time.year, time.hour, time.minute, time.second,
+                             time.is_daylight ? "Yes" : "No", icaltime_is_utc(time) ? "Yes" : "No",
+                             zone ? wxString::FromUTF8(zone) : wxString("null"));
+    Log("", line);
+}
+
+void CLog::DateTime(int level, const wxString& label, const wxDateTime& time, bool utc)
+{
+    if (!(c_Mask & level))
+        return;
+    if (time.IsValid() && time.GetTicks() != static_cast<time_t>(-1))
+    {
+        const wxDateTime::TimeZone tz(utc ? wxDateTime::UTC : wxDateTime::Local);
+        wxString line = label;
+        line << wxString::Format(" Ticks: %i Date: ", static_cast<int>(time.GetTicks()))
+             << time.Format("%d-%m-%Y", tz) << " Time: " << time.Format("%H:%M:%S", tz)
+             << " DST: " << (time.IsDST() == 1 ? "Yes" : "No");
+        Log("", line);
+    }
+    else
+    {
+        Log("", wxString::Format("%s Invalid time", label));
+    }
+}
+
+CLogStream::CLogStream(FILE* file) : m_os(file)
+{
+}
+
+CLogStream::~CLogStream()
+{
+    if (m_os)
+        std::fclose(m_os);
+}
+
+void CLogStream::DoLogText(const wxString& text)
+{
+    if (!m_os)
+        return;
+    wxLogNull quiet;   // a failing write must not log about itself
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    std::fwrite(utf8.data(), 1, utf8.length(), m_os);
+    std::fputc('\n', m_os);
+    std::fflush(m_os);
+}

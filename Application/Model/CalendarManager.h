@@ -1,0 +1,491 @@
+#pragma once
+// CCalendarManager: the component store. It holds every event and task of every configured
+// calendar keyed by iCalendar UID, and one calendar handler per configured calendar.
+//
+// A change never goes straight into the store. AddComponent stages it, from any thread, in a
+// second map under the staging lock; the flush applies the staged changes on the GUI thread.
+//
+// Threads and the staging lock (m_NewComponentsGuard, re-entrant):
+// - It guards m_NewComponents, the staged records, m_PendingExceptions and
+//   m_RetiredComponents.
+// - A staged record is never changed once staged: a second change of the same UID, or an
+//   override's change of a staged series, replaces it by a changed copy, and the old record
+//   stays intact until the next flush. So the GUI thread may read a record that GetComponent
+//   returned until its next flush, while source threads go on staging.
+// - Only the GUI thread changes m_Components, the stored records, the day index, the task list
+//   and m_Handlers, and it changes m_Components and the stored records only while it holds the
+//   lock. So the GUI thread may read them without the lock, and a source thread holding the
+//   lock may look a UID up in m_Components (never change what it finds).
+// - An overriding instance (RECURRENCE-ID) added on a source thread must change its series:
+//   a staged series is changed at once under the lock; the change to a stored series is queued
+//   in m_PendingExceptions and made by the flush on the GUI thread (ApplyPendingExceptions).
+//
+// Recurring series are answered by date arithmetic: the store never asks libical to iterate a
+// rule and never walks a series from its start. A series jumps by whole intervals (days,
+// weeks, months, 365-day years) from its start to the occurrence nearest a date, so each
+// component is resolved in constant time. All arithmetic is on local date-times with calendar
+// spans: adding days keeps the local wall clock across daylight-saving changes; adding months
+// or years keeps the day of month, clamped to the last day of a shorter month. The recurrence
+// routines are pure functions of their arguments, the local time zone and the weekend
+// setting; they keep no state and may run on any thread that may read settings.
+//
+// Ownership: the store owns its records, their iCalendar data and its handlers. A record does
+// not free its own iCalendar data: whoever deletes a record frees the data first, except where
+// a merge has handed the data to another record.
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include <libical/ical.h>
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include "Application/Model/CalendarHandler.h"
+#include "Application/Model/Util.h"
+#include "Application/Settings/CalendarHandlerFactory.h"
+
+class CAlarmManager;
+class CConfig;
+class CPluginManager;
+
+// Flags of a staged change (combined by OR); the flush applies them.
+enum eAddFlags
+{
+    ADD_WRITE = 0x1,                // write the item to every writable calendar of its list
+    ADD_OVERWRITE = 0x2,            // this copy and its calendar list win whatever the timestamps
+    ADD_DELETE = 0x4,               // delete the item from the calendars of its list (all when empty)
+    ADD_MOVE = 0x8,                 // move the stored item to the calendars of the list
+    ADD_KEEP_CALENDARS = 0x10,      // with ADD_OVERWRITE: the stored calendar list stays
+    ADD_DELETED_AT_SOURCE = 0x8000, // with ADD_DELETE: the calendar already deleted it
+};
+
+typedef std::vector<CCalendarHandler*> CHandlerArray;
+
+// One computed alarm of an item.
+struct CalendarComponentAlarm
+{
+    wxDateTime alarm;          // when it next rings; invalid when it will not ring any more
+    int alarmDuration = 0;     // seconds from the occurrence start (a task's due); negative: before
+    wxString strAudioFile;     // empty: the default sound
+    bool bNoSound = false;
+};
+typedef std::vector<std::unique_ptr<CalendarComponentAlarm>> CCalendarComponentAlarmArray;
+
+// What the day query reads from an item's data, taken once when the flush files the item:
+// reading times from libical costs a zone lookup by name for every value.
+struct OccurrenceData
+{
+    // The days a series can begin an occurrence on that touches the day. Only for a series
+    // of events whose occurrences end by the midnight after their start, so an occurrence
+    // shows on a day only when it starts on it; the day query skips the other days without
+    // working out the nearest occurrence. See MakeOccurrenceData for how each is found. First
+    // in the record: the day query reads them for every series of every day.
+    bool sieve = false;
+    unsigned char weekdays = 0x7F;   // bit n: weekday n (0 = Sunday)
+    unsigned int monthDays = ~0u;    // bit n: day n of a month
+    int dailyStep = 0;               // a daily series: every dailyStep days from startDay
+    int weekStep = 0;                // a weekly series: in every weekStep-th week from startDay
+    int startDay = 0;                // local date of the start as a day number (CUtil::GetTruncatedJDN)
+
+    wxDateTime start;          // DTSTART in the display zone; a task without start: its due
+    wxDateTime end;            // DTEND (DUE for a task) likewise; invalid when there is none
+    bool allDay = false;
+    bool task = false;
+    bool hasStart = false;     // DTSTART is there (the order of a day needs it)
+    bool recurring = false;    // has an RRULE property (CCalendarManager::IsRecurring)
+    int minuteOfDay = 0;       // hour * 60 + minute of the local start
+    std::unique_ptr<icalrecurrencetype> rule;   // the RRULE with an interval of at least 1
+    std::vector<int> exceptionDays;             // local dates of the EXDATEs (year*10000+month*100+day), sorted
+    wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
+    wxString briefText;        // CUtil::GetBriefText(component, false, true), for the order of a day
+
+    // For working out the nearest occurrence of a daily, weekly or monthly series (not the
+    // working-day rules) on day numbers (see CCalendarManager::CheckComponent with a
+    // QueryDay): set only for those series.
+    bool dayArithmetic = false;
+    int startDayNumber = 0;          // local date of the start as a day number
+    wxDateTime startMidnight;        // local midnight of the start's day
+    long long startClockMs = 0;      // local clock of the start: milliseconds since midnight
+    int allDayLength = 0;            // an all-day item: calendar days from start to end
+    unsigned char weeklyHits = 0;    // a weekly series: bit n is a hit for shifted weekday n
+    int weeklyBase = -1;             // a weekly task: weekday (0 = Sunday) its steps count from
+    int startYear = 0;               // local date of the start (a monthly series)
+    int startMonth = 0;              // 0 = January
+    int startMonthDay = 0;
+    int startWeekday = 0;            // 0 = Sunday
+};
+
+// The local day a day query asks for, seen once per query: whether the days around it keep
+// one clock offset, so a clock time on one of them is its midnight plus that time.
+struct QueryDay
+{
+    static const int c_Window = 42;  // days before and after the query day that are covered
+    bool usable = false;             // no clock change from c_Window days before to after
+    int dayNumber = 0;               // the query day as a day number (CUtil::GetTruncatedJDN)
+    int weekday = 0;                 // 0 = Sunday
+    int dayKey = 0;                  // year * 10000 + month * 100 + day
+    int year = 0;
+    int month = 0;                   // 0 = January
+    int monthDay = 0;
+    wxLongLong midnight;             // the query day's midnight, milliseconds since 1970
+};
+
+// One stored or staged item.
+struct CalendarComponent
+{
+    icalcomponent* component = nullptr;   // VEVENT or VTODO; see the ownership note above
+    // Filled when the flush files the item; dropped when its data is replaced. Shared, never
+    // changed once made, so a copy of the record may keep it. Next to the component: the day
+    // query reads it for every series of every day.
+    std::shared_ptr<const OccurrenceData> occurrence;
+    CHandlerArray handlers;               // its calendars in the order they were added (not owned)
+    int flags = 0;                        // eAddFlags of the staged change; 0 once flushed
+    CCalendarComponentAlarmArray alarms;  // the computed alarms, owned
+    wxDateTime alarmTarget;               // start of the occurrence of the earliest alarm
+    wxDateTime movedStart;                // start of the occurrence found by the last query
+    wxTimeSpan duration;                  // length of that occurrence
+    wxDateTime endTime;                   // end of the whole series; invalid: never ends
+
+    // The alarms become copies of other's.
+    void CopyAlarms(const CalendarComponent& other);
+};
+
+typedef std::vector<CalendarComponent*> CComponentArray;
+typedef std::vector<std::unique_ptr<CComponentArray>> CComponentMultiArray;
+typedef std::unordered_map<wxString, CalendarComponent*> CComponentMap;
+typedef std::unordered_map<wxString, CCalendarHandler*> CHandlerMap;
+typedef std::unordered_map<CCalendarHandler*, CIcalComponentArray*> CHandlerComponentMap;
+
+// Kinds of the day query (GetComponent with a date), combined by OR.
+enum eComponentQuery
+{
+    COMPONENT_QUERY_TODOS = 1,           // tasks for a task list: every task, no hiding by settings
+    COMPONENT_QUERY_EVENTS = 2,          // events of the day's bucket
+    COMPONENT_QUERY_CALENDAR_TODOS = 4,  // tasks shown in a calendar, hidden as the settings say
+};
+
+// What a window item asks the store for: included and excluded calendars and categories.
+struct ComponentFilter
+{
+    wxArrayString includedCalendars;    // when not empty only items of these pass; "[None]": none
+    wxArrayString excludedCalendars;
+    wxArrayString includedCategories;   // when not empty only items with one of these pass
+    wxArrayString excludedCategories;
+};
+
+class CCalendarManager : public CCalendarHandlerFactory
+{
+public:
+    static constexpr int c_DayIndexSize = 366;   // bucket n holds the events of day of year n + 1
+
+    // pPluginManager: the table of source types that makes the handlers (not owned).
+    explicit CCalendarManager(CPluginManager* pPluginManager);
+    ~CCalendarManager() override;
+    CCalendarManager(const CCalendarManager&) = delete;
+    CCalendarManager& operator=(const CCalendarManager&) = delete;
+
+    // The stored items (not the staged ones). GUI thread.
+    CComponentMap& GetAllComponents() { return m_Components; }
+    // Calendar name -> handler. GUI thread.
+    CHandlerMap& GetAllHandlers() { return m_Handlers; }
+
+    // Stages a change (any thread). Takes over the iCalendar data in every case (refused data is
+    // freed). True when staged; false for a null component or one without UID.
+    bool AddComponent(icalcomponent* pIcalComponent, const CHandlerArray& arrayHandlers, int iFlags);
+    // The staged record of the UID, else the stored one, else null. The pointer is valid on the
+    // GUI thread until the next flush, deletion or Clear.
+    CalendarComponent* GetComponent(const wxString& strGUID);
+
+    // Makes the handler of a calendar through the source-type table and registers it under the
+    // name; null (nothing registered) for a type the table cannot make.
+    CCalendarHandler* CreateHandler(const wxString& strHandlerName, const wxString& strPluginName);
+    // Removes and deletes the handler (which stops its sync thread).
+    void DeleteHandler(const wxString& strHandlerName);
+    CCalendarHandler* FindHandler(const wxString& strHandlerName);
+
+    // What the settings loader asks of the store: CreateHandler above, then the entry's common
+    // options in their fixed order and Initialize(null), which starts a source's thread.
+    [[nodiscard]] bool CreateHandler(const CalendarEntry& entry) override;
+    // The names of the source types of the table, in its order.
+    wxArrayString GetSourceTypeNames() override;
+    wxString GetSourceType(CCalendarHandler* handler) override;
+
+    // An empty name empties the store (and deletes the handlers when bDeleteHandler); a calendar
+    // name first flushes, then drops that calendar from every stored item and frees the items it
+    // held alone. GUI thread.
+    void Clear(const wxString& strCalendar, bool bDeleteHandler);
+
+    // Seconds since 1970 of the latest AddComponent call; 0 before the first.
+    time_t GetLastAddTime() const { return static_cast<time_t>(m_LastAddTime.load(std::memory_order_relaxed)); }
+
+    // Applies the staged changes on the GUI thread; true when the store changed. bSuccess
+    // becomes false when a calendar refused its batch. Once the staged records are in the store
+    // it makes the queued series changes (ApplyPendingExceptions) and frees the retired staged
+    // records, all under the staging lock.
+    bool FlushComponents(bool& bSuccess);
+
+    // Merges pAddedComponent into pOriginalComponent and deletes pAddedComponent. Appends to
+    // removedHandlers the calendars dropped from the existing list; true when the existing
+    // record changed.
+    static bool MergeComponent(CalendarComponent* pOriginalComponent, CalendarComponent* pAddedComponent,
+                               CHandlerArray& removedHandlers);
+
+    // Turns an overriding instance (RECURRENCE-ID) into a stand-alone item under the UID master
+    // UID + RECURRENCE-ID text, and marks that date as an exception of the series. Always true.
+    bool HandleRecurrenceId(icalcomponent* pIcalComponent);
+
+    // The day index and the task list. GUI thread.
+    const CComponentMultiArray& GetSortedEvents() const { return m_SortedEvents; }
+    const CComponentArray& GetSortedTodos() const { return m_SortedTodos; }
+    // Files a stored item: an event into the buckets startIndex to endIndex (stepping by one
+    // modulo 366), a task at the end of the task list; other kinds nowhere.
+    void AddToDayIndex(CalendarComponent* pComponent, int startIndex, int endIndex);
+    // Takes a stored item out of the day index or the task list; it stays in the map.
+    void RemoveComponentFromManager(CalendarComponent* pComponent);
+
+    // Frees a record together with its iCalendar data.
+    static void FreeComponent(CalendarComponent* pComponent);
+
+    // ---- Flush and deletions ------------------------------------------------------------
+    // How the flush works (FlushComponents, CalendarManager.cpp): under the staging lock it
+    // takes the staged map over and visits each staged record once: a deletion detaches the
+    // stored item from the listed calendars (from all when none is listed); a move detaches
+    // it from the calendars the staged list lacks and makes that list its own; any other
+    // change is merged into the stored record (MergeComponent) or becomes a new stored
+    // record. Changed and new items are filed again in the day index, every time, also when
+    // the merge kept the stored copy. Every target with ADD_WRITE is copied into one batch per
+    // writable calendar (moved back by the calendar's time offset); once all records are
+    // visited each calendar that is not read-only gets its batch in one Write call.
+
+    // Detaches a stored item from pHandler (from every calendar when null), asking each such
+    // calendar that is writable to remove it unless bNoNotify, and deletes it from the store
+    // when bRemoveIfEmpty and (pHandler is null or no calendar is left). False when the UID is
+    // not stored. GUI thread.
+    bool DeleteComponent(const wxString& strGUID, CCalendarHandler* pHandler, bool bRemoveIfEmpty, bool bNoNotify);
+    // The same with the UID of the data, bRemoveIfEmpty true and bNoNotify false.
+    bool DeleteComponent(icalcomponent* pIcalComponent, CCalendarHandler* pHandler);
+    // Deletes the stored items with these UIDs from their calendars and the store; read-only
+    // items and items of a calendar that cannot remove them stay. On return the array holds
+    // the UIDs that were not deleted; true when at least one item left the store. GUI thread.
+    bool DeleteComponents(wxArrayString& arrayGUIDs);
+
+    // ---- Filters and ordering -----------------------------------------------------------
+
+    // True when the calendar part of the filter rejects an item with these calendars.
+    bool CheckFilter(ComponentFilter* pFilter, const CHandlerArray& arrayHandlers);
+    // True when the item passes the whole filter (calendars, then categories); a null filter
+    // passes every item, a null item none.
+    bool CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent);
+    // The same with the translated "<Hidden>" category given (the day query looks it up once).
+    bool CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent, const wxString& translatedHidden);
+    // The first and last bucket of an event in the day index; the buckets from startIndex to
+    // endIndex in steps of one modulo 366 hold it. Both are -1 for an event without any valid
+    // start or end, which is filed nowhere.
+    static void GetSortedPositions(CalendarComponent* pComponent, int* startIndex, int* endIndex);
+    // The category table the filters read: each known category's translated name to its
+    // English name (CCategoryManager::GetAllCategories). The settings refresh sets it.
+    void SetCategoryTable(const CStringMap& categories) { m_CategoryTable = categories; }
+    const CStringMap& GetCategoryTable() const { return m_CategoryTable; }
+
+    // ---- Occurrences --------------------------------------------------------------------
+
+    // The settings the day query reads, as global values. The settings refresh copies them
+    // from the settings object (LoadQuerySettings); until then they hold the defaults.
+    struct QuerySettings
+    {
+        bool showTasksInCalendar = false;    // "ShowTasksInCalendar"
+        bool todoListHideCompleted = false;  // "TodoListHideCompleted"
+        bool todoListHideCanceled = false;   // "TodoListHideCanceled"
+    };
+    void SetQuerySettings(const QuerySettings& settings) { m_QuerySettings = settings; }
+    const QuerySettings& GetQuerySettings() const { return m_QuerySettings; }
+    void LoadQuerySettings(const CConfig& config);
+
+    // Appends the components that fall on the local day of `date` and pass the filter (null:
+    // all), sorts the array (SortByStartTime) and returns whether it is non-empty. iFlags:
+    // COMPONENT_QUERY_* bits. With an invalid date only tasks are asked for: every task that
+    // passes the filter. Each returned component's movedStart and duration describe its
+    // occurrence on that day. GUI thread.
+    bool GetComponent(CComponentArray& array, const wxDateTime& date, int iFlags, ComponentFilter* pFilter);
+    // Reads what the day query needs from the item's data (display zone of its calendars).
+    static std::shared_ptr<const OccurrenceData> MakeOccurrenceData(CalendarComponent* pComponent);
+    // Whether the occurrence data lets an occurrence touch the local day (weekday 0 = Sunday,
+    // day of month, day number as CUtil::GetTruncatedJDN): false only when it surely cannot.
+    static bool PassesDaySieve(const OccurrenceData& data, int weekday, int monthDay, int dayNumber);
+    // Whether the component occurs in [dtGetStart, dtGetEnd); writes movedStart and duration.
+    // Reads the item's occurrence data, or its iCalendar data when it has none.
+    static bool CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
+                               CalendarComponent* pComponent);
+    // The same test for the range of one local day made by MakeQueryDay; where the day allows
+    // it, a daily or weekly series is worked out on day numbers without the toolkit's dates.
+    static bool CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
+                               CalendarComponent* pComponent, const QueryDay* pDay);
+    // The query day of the range [dtGetStart, dtGetEnd) that the day query makes.
+    static QueryDay MakeQueryDay(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd);
+    // Non-null and has an RRULE.
+    static bool IsRecurring(icalcomponent* pIcalComponent);
+    // Whether "Move to next day" and "Move to next week" apply: not a series, and a task has
+    // a DUE.
+    static bool IsMovable(icalcomponent* pIcalComponent);
+    // Stages a copy moved by whole days (a task's DUE; an event's DTSTART and DTEND) with flags
+    // ADD_WRITE | ADD_OVERWRITE for the item's calendars.
+    void MoveToNextDay(const wxString& strGuid) { MoveByDays(strGuid, 1); }
+    void MoveToNextWeek(const wxString& strGuid) { MoveByDays(strGuid, 7); }
+    void MoveByDays(const wxString& strGuid, int days);
+
+    // ---- Task status, sub-tasks, due and start times ------------------------------------
+    // A repeating task is done only until its next occurrence is due: COMPLETED records the
+    // due of the last completed occurrence, and the current occurrence is the first one at
+    // least a day (less one second) after it. All dates are read in the task's display zone
+    // unless a zone is passed in. GUI thread.
+
+    // What GetComponentStatus answers for an item with neither STATUS nor COMPLETED.
+    static constexpr icalproperty_status c_NoStatus = static_cast<icalproperty_status>(0);
+
+    // The effective status: STATUS (COMPLETED when only a COMPLETED date is there), except that
+    // a completed repeating task whose completion lies before its current due is NEEDS-ACTION.
+    // Events give their STATUS as stored.
+    [[nodiscard]] static icalproperty_status GetComponentStatus(CalendarComponent* pComponent);
+    // Writes a status into the task; the caller stages the changed copy. ICAL_STATUS_NONE
+    // removes STATUS and COMPLETED. IN-PROCESS sets PERCENT-COMPLETE to progress (0 to 100).
+    // COMPLETED on a task that does not repeat records completedDate (now when invalid); on a
+    // repeating task an invalid completedDate completes the current occurrence, a valid one
+    // every occurrence due before now (at most 100 of them).
+    static void SetComponentStatus(icalcomponent* pIcalComponent, icalproperty_status status, int progress,
+                                   wxDateTime completedDate, icaltimezone* timezone);
+    // The due of the current occurrence; invalid when the task has no due or its series finds
+    // no further occurrence.
+    [[nodiscard]] static wxDateTime CalculateDueTime(icalcomponent* pIcalComponent, icaltimezone* timezone);
+    // The start of the current occurrence: its due less the task's start-to-due span; the
+    // stored start when the task lacks a start, a due or a current due. dtGetStart is not used.
+    [[nodiscard]] static wxDateTime CalculateTaskStartTime(CalendarComponent* pComponent,
+                                                           const wxDateTime& dtGetStart);
+    // Sub-tasks: a task whose first RELATED-TO is exactly the parent's UID. The queries keep
+    // the order of the task list; recursive ones give the subtree depth first, each task at
+    // most once, so a RELATED-TO cycle ends.
+    [[nodiscard]] bool HasSubTasks(const wxString& strUID) const;
+    [[nodiscard]] CComponentArray GetSubTasks(icalcomponent* pIcalComponent, bool bRecursive) const;
+    [[nodiscard]] wxArrayString GetSubTaskGuids(const wxString& strUID, bool bRecursive) const;
+
+    // ---- Alarm times -----------------------------------------------------------------------
+    // Each stored item carries its computed alarms: one per VALARM with a TRIGGER (in component
+    // order, except those whose ACTION is NONE or an unknown value), then one per calendar with
+    // a default alarm. An alarm rings at most once per occurrence: the item's dismiss time
+    // decides which occurrence's alarm comes next. GUI thread.
+
+    // The alarm store of dismiss and snooze times (not owned). The application sets it once it
+    // has made it, and null before deleting it.
+    static void SetAlarmManager(CAlarmManager* pAlarmManager);
+    // The store set above; without one, a store without a file that reads the default settings
+    // and knows only the dismissals the items carry. Never null.
+    [[nodiscard]] static CAlarmManager* GetAlarmManager();
+    // Rebuilds the item's alarms and alarm target (the start of the occurrence of the earliest
+    // alarm; invalid when none rings). Items whose calendars all suppress alarms get none.
+    static void UpdateAlarm(CalendarComponent* pComponent);
+    // When the alarm duration seconds from an occurrence's start (a task's due) rings next:
+    // after the dismiss time, on an occurrence that is no exception; an event's alarm no earlier
+    // than HideFromAlarmAfterDays days ago. Invalid when it will not ring any more.
+    [[nodiscard]] static wxDateTime GetNextAlarmTime(CalendarComponent* pComponent, int duration);
+
+    // ---- Recurrence date arithmetic -----------------------------------------------------
+
+    // The occurrence of the series to test against a range that begins at dtGetStart.
+    // Invalid when a monthly n-th-weekday rule finds no month with that weekday.
+    [[nodiscard]] static wxDateTime CalculateNearestDate(icalcomponent* pIcalComponent, const icalrecurrencetype& type,
+                                                         const wxDateTime& dtComponentStart,
+                                                         const wxDateTime& dtGetStart);
+    // The occurrence after dtComponentStart (an occurrence of the series). weekStartDay
+    // (0 = Sunday) is the weekday on which a week of the series begins: the local weekday of
+    // the date the caller's stepping started from. Invalid for frequencies below DAILY.
+    [[nodiscard]] static wxDateTime CalculateNextDate(icalcomponent* pIcalComponent, const icalrecurrencetype& type,
+                                                      const wxDateTime& dtComponentStart, int weekStartDay,
+                                                      bool bAllDayEvent);
+    // The first occurrence, stepping from dtCurrent, that is neither an exception date nor
+    // earlier than now (CClock); invalid when the series stops moving forward.
+    [[nodiscard]] static wxDateTime CalculateNextDateFromToday(icalcomponent* pIcalComponent,
+                                                               const icalrecurrencetype& type,
+                                                               const wxDateTime& dtCurrent, bool bIsDate);
+    // The end of the whole series, for the display zone; invalid for an endless series or a
+    // component without dates.
+    [[nodiscard]] static wxDateTime CalculateEndTime(icalcomponent* pIcalComponent, icaltimezone* timezone);
+    // Whether an EXDATE of the component falls on the local date of dtStart (time ignored).
+    [[nodiscard]] static bool IsExceptionDate(icalcomponent* pIcalComponent, const wxDateTime& dtStart);
+    // Calendar days from dtFrom to dtTo (negative when dtTo is earlier); 23- and 25-hour days
+    // count as one.
+    [[nodiscard]] static int DifferenceInDays(const wxDateTime& dtFrom, const wxDateTime& dtTo);
+
+private:
+    // Queued change of a stored series made by an overriding instance.
+    struct PendingException
+    {
+        wxString strMasterGUID;
+        icalproperty* pRecurrenceId;   // owned copy of the override's RECURRENCE-ID
+    };
+
+    // Rewrites the recurrence rule of a new item and names a contact without a summary.
+    static void NormalizeComponent(CalendarComponent* pComponent);
+    // The master change of an overriding instance: read-only mark and the EXDATE (once).
+    static void AddException(icalcomponent* pMaster, icalproperty* pRecurrenceId);
+    // Makes the queued master changes on the stored series. GUI thread, under the lock.
+    bool ApplyPendingExceptions();
+    void ClearPendingExceptions();
+    void ClearDayIndex();
+    // A deep copy of a record (data, calendars, flags, alarms, occurrence cache).
+    static CalendarComponent* CloneComponent(const CalendarComponent* pComponent);
+    // Keeps a staged record that a copy replaced until the next flush, under the lock.
+    void RetireStaged(CalendarComponent* pComponent);
+    void FreeRetiredComponents();
+
+    // The staging lock; see the note at the top of this file for what it guards.
+    std::recursive_mutex m_NewComponentsGuard;
+    CComponentMap m_Components;            // UID -> stored record, owned
+    CComponentMap m_NewComponents;         // UID -> staged record, owned; emptied by every flush
+    CComponentMultiArray m_SortedEvents;   // the day index; always 366 entries, lists owned
+    CComponentArray m_SortedTodos;         // every stored task, not owned
+    CHandlerMap m_Handlers;                // calendar name -> handler, owned
+    bool m_bFlushing = false;              // a flush runs (GUI thread)
+    std::atomic<int64_t> m_LastAddTime{0}; // written by any thread, read by the GUI timer
+
+    CPluginManager* m_pPluginManager;      // not owned
+    // Handlers replaced by CreateHandler under the same name. Items may still point at them,
+    // so they are deleted only when the store drops every item and handler.
+    std::vector<CCalendarHandler*> m_ReplacedHandlers;
+    std::vector<PendingException> m_PendingExceptions;   // guarded by m_NewComponentsGuard
+    // Staged records replaced by a changed copy. GetComponent may have handed them to the GUI
+    // thread, which may read them until the next flush; the flush frees them. Guarded by
+    // m_NewComponentsGuard.
+    std::vector<CalendarComponent*> m_RetiredComponents;
+
+    // ---- Flush, filters and occurrences -------------------------------------------------
+
+    // The per-calendar write batches of one flush: deep copies, freed after the Write call.
+    typedef std::unordered_map<CCalendarHandler*, CIcalComponentArray> CHandlerBatchMap;
+
+    // Files a changed or new stored record in the day index (GetSortedPositions) or the task
+    // list, and takes its occurrence data.
+    void FileComponent(CalendarComponent* pComponent);
+    static void FillDaySieve(OccurrenceData& data, icalcomponent* component);
+    // After a stored item's calendar list changed: when its display zone (that of the first of
+    // its calendars with a time zone) is no longer zoneBefore, its series end, occurrence data
+    // and day buckets follow the new zone.
+    void RefileComponent(CalendarComponent* pComponent, icaltimezone* zoneBefore);
+    // Appends a copy of the target's data to the batch of each of its writable calendars.
+    static void AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches);
+    // The changes of a flush that belong to the alarms and the windows; see the .cpp.
+    void ClearSnoozeTime(const wxString& strGUID);
+    void RemoveAlarmFromWindow(const wxString& strGUID);
+    void NotifyAlarmAndManagerWindows();
+
+    CStringMap m_CategoryTable;       // translated category name -> English name
+    QuerySettings m_QuerySettings;
+};
+
+// The order of the day query: negative when *a goes first, 0 when equal, positive when *b goes
+// first. Items without a start first; series by the clock time of their start; the rest by
+// start; ties by their brief texts ignoring case.
+int SortByStartTime(CalendarComponent** a, CalendarComponent** b);

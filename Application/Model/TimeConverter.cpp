@@ -1,0 +1,455 @@
+#include "Application/Model/TimeConverter.h"
+
+#include <algorithm>
+
+#include <wx/intl.h>
+#include <wx/tokenzr.h>
+
+#include "Application/Core/Log.h"
+#include "Application/Model/CalendarHandler.h"
+#include "Application/Model/CalendarManager.h"
+
+CTimeZoneHashMap CTimeConverter::c_Timezones;
+CStringMap CTimeConverter::c_TimezoneLocations;
+std::vector<icaltimezone*> CTimeConverter::c_Replaced;
+std::mutex CTimeConverter::c_Guard;
+
+namespace
+{
+wxString FromUtf8(const char* text)
+{
+    return text ? wxString::FromUTF8(text) : wxString();
+}
+
+// The whole Julian day number of a date (month from 0): that of the noon before its midnight.
+long TruncatedJDN(long day, long mon, long year)
+{
+    const long y = year + 4800 - (mon < 2 ? 1 : 0);
+    const long m = mon < 2 ? mon + 10 : mon - 2;
+    return (y / 100) * 146097 / 4 + (y % 100) * 1461 / 4 + (m * 153 + 2) / 5 + day - 32046;
+}
+
+bool IsUsable(const icaltimetype& time)
+{
+    return icaltime_is_valid_time(time) && !icaltime_is_null_time(time);
+}
+
+// libical takes the digits of a calendar file as they stand: 20261340 has month 13, day 40.
+bool HasValidFields(const icaltimetype& time)
+{
+    if (time.month < 1 || time.month > 12 || time.day < 1 || time.day > icaltime_days_in_month(time.month, time.year))
+        return false;
+    return time.is_date || (time.hour >= 0 && time.hour <= 23 && time.minute >= 0 && time.minute <= 59 &&
+                            time.second >= 0 && time.second <= 60);
+}
+
+// A date-time's calendar fields (read in some zone) as a libical time in the given zone.
+icaltimetype FieldsOf(const wxDateTime::Tm& tm, icaltimezone* zone)
+{
+    icaltimetype time = icaltime_null_time();
+    time.year = tm.year;
+    time.month = tm.mon + 1;
+    time.day = tm.mday;
+    time.hour = tm.hour;
+    time.minute = tm.min;
+    time.second = tm.sec;
+    time.zone = zone;
+    return time;
+}
+
+// The time zone settings of an item's calendars, in the order of its calendars.
+wxArrayString CalendarTimeZones(const CalendarComponent* component)
+{
+    wxArrayString zones;
+    for (const CCalendarHandler* handler : component->handlers)
+    {
+        if (handler)
+            zones.Add(handler->GetTimeZone());
+    }
+    return zones;
+}
+
+const char* TzidOf(icalproperty* property)
+{
+    icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    return parameter ? icalparameter_get_tzid(parameter) : nullptr;
+}
+}
+
+// ---- Registry ---------------------------------------------------------------------------
+
+void CTimeConverter::Initialize()
+{
+    Clear();
+    icalarray* builtin = icaltimezone_get_builtin_timezones();
+    std::lock_guard<std::mutex> lock(c_Guard);
+    for (size_t i = 0; builtin && i < builtin->num_elements; ++i)
+    {
+        icaltimezone* zone = static_cast<icaltimezone*>(icalarray_element_at(builtin, i));
+        const wxString tzid = FromUtf8(icaltimezone_get_tzid(zone));
+        const wxString location = FromUtf8(icaltimezone_get_location(zone));
+        if (!tzid.empty())
+        {
+            // A copy loads its own rules from the tz database on first use.
+            auto found = c_Timezones.find(tzid);
+            if (found != c_Timezones.end())
+                c_Replaced.push_back(found->second);
+            c_Timezones[tzid] = icaltimezone_copy(zone);
+        }
+        if (!location.empty())
+            c_TimezoneLocations[location] = tzid;
+    }
+}
+
+void CTimeConverter::Clear()
+{
+    std::lock_guard<std::mutex> lock(c_Guard);
+    for (auto& entry : c_Timezones)
+        icaltimezone_free(entry.second, 1);
+    for (icaltimezone* zone : c_Replaced)
+        icaltimezone_free(zone, 1);
+    c_Timezones.clear();
+    c_TimezoneLocations.clear();
+    c_Replaced.clear();
+}
+
+void CTimeConverter::AddTimeZoneLocked(const wxString& strTimeZone, icaltimezone* timezone)
+{
+    icaltimezone* copy = icaltimezone_copy(timezone);
+    // icaltimezone_copy leaves the component out so that it is never freed twice.
+    if (icalcomponent* component = icaltimezone_get_component(timezone))
+        icaltimezone_set_component(copy, icalcomponent_new_clone(component));
+    auto found = c_Timezones.find(strTimeZone);
+    if (found != c_Timezones.end())
+    {
+        c_Replaced.push_back(found->second);
+        found->second = copy;
+    }
+    else
+        c_Timezones[strTimeZone] = copy;
+}
+
+void CTimeConverter::AddTimeZone(const wxString& strTimeZone, icaltimezone* timezone)
+{
+    if (strTimeZone.empty() || !timezone)
+        return;
+    std::lock_guard<std::mutex> lock(c_Guard);
+    AddTimeZoneLocked(strTimeZone, timezone);
+}
+
+icaltimezone* CTimeConverter::RegisterTimeZone(icalcomponent* pVTimeZone)
+{
+    if (!pVTimeZone || icalcomponent_isa(pVTimeZone) != ICAL_VTIMEZONE_COMPONENT)
+        return nullptr;
+    icalproperty* property = icalcomponent_get_first_property(pVTimeZone, ICAL_TZID_PROPERTY);
+    const wxString tzid = property ? FromUtf8(icalproperty_get_tzid(property)) : wxString();
+    if (tzid.empty())
+        return nullptr;
+
+    std::lock_guard<std::mutex> lock(c_Guard);
+    if (icaltimezone* known = FindTimeZoneLocked(tzid, true))
+        return known;
+    icaltimezone* zone = icaltimezone_new();
+    if (!icaltimezone_set_component(zone, icalcomponent_new_clone(pVTimeZone)))
+    {
+        icaltimezone_free(zone, 1);
+        CLog::WarningArgs("Unable to read the time zone definition %s", tzid);
+        return nullptr;
+    }
+    // The registry keeps its own copy; this one was only the wrapper around the component.
+    AddTimeZoneLocked(tzid, zone);
+    icaltimezone_free(zone, 1);
+    return c_Timezones[tzid];
+}
+
+icaltimezone* CTimeConverter::FindTimeZoneLocked(const wxString& strTimeZone, bool noLocation)
+{
+    if (!noLocation)
+    {
+        auto location = c_TimezoneLocations.find(strTimeZone);
+        if (location != c_TimezoneLocations.end())
+        {
+            auto zone = c_Timezones.find(location->second);
+            return zone != c_Timezones.end() ? zone->second : nullptr;
+        }
+    }
+    auto zone = c_Timezones.find(strTimeZone);
+    return zone != c_Timezones.end() ? zone->second : nullptr;
+}
+
+icaltimezone* CTimeConverter::FindTimeZone(const wxString& strTimeZone, bool noLocation)
+{
+    std::lock_guard<std::mutex> lock(c_Guard);
+    return FindTimeZoneLocked(strTimeZone, noLocation);
+}
+
+icaltimezone* CTimeConverter::FindTimeZoneForCalendars(const wxArrayString& calendarTimeZones)
+{
+    for (const wxString& setting : calendarTimeZones)
+    {
+        if (!setting.empty())
+            return FindTimeZone(setting, false);
+    }
+    return nullptr;
+}
+
+icaltimezone* CTimeConverter::FindTimeZone(CalendarComponent* pComponent)
+{
+    if (!pComponent)
+        return nullptr;
+    return FindTimeZoneForCalendars(CalendarTimeZones(pComponent));
+}
+
+// ---- Zones of an item -------------------------------------------------------------------
+
+icaltimezone* CTimeConverter::CheckForTimeZone(icalcomponent* pIcalComponent)
+{
+    for (icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_DUE_PROPERTY})
+    {
+        if (icaltimezone* zone = GetTimeZoneFromDateTime(pIcalComponent, kind))
+            return zone;
+    }
+    return nullptr;
+}
+
+icaltimezone* CTimeConverter::GetTimeZoneFromDateTime(icalcomponent* pIcalComponent, icalproperty_kind kind)
+{
+    if (!pIcalComponent)
+        return nullptr;
+    icalproperty* property = icalcomponent_get_first_property(pIcalComponent, kind);
+    if (!property)
+        return nullptr;
+    const char* tzidText = TzidOf(property);
+    if (!tzidText)
+    {
+        icaltimetype time;
+        return GetValueTime(property, time) ? const_cast<icaltimezone*>(time.zone) : nullptr;
+    }
+
+    const wxString tzid = FromUtf8(tzidText);
+    std::lock_guard<std::mutex> lock(c_Guard);
+    auto found = c_Timezones.find(tzid);
+    if (found != c_Timezones.end())
+        return found->second;
+
+    // Another publisher's prefix before a location: /example.org/2026/Europe/Helsinki.
+    wxArrayString pieces = wxStringTokenize(tzid, "/", wxTOKEN_STRTOK);
+    if (pieces.size() < 2)
+    {
+        CLog::DebugArgs("Unable to find timezone: %s (not enough parts)", tzid);
+        return nullptr;
+    }
+    const wxString location = pieces[pieces.size() - 2] + "/" + pieces[pieces.size() - 1];
+    auto byLocation = c_TimezoneLocations.find(location);
+    if (byLocation != c_TimezoneLocations.end())
+    {
+        auto zone = c_Timezones.find(byLocation->second);
+        if (zone != c_Timezones.end())
+            return zone->second;
+    }
+    CLog::DebugArgs("Unable to find timezone: %s", tzid);
+    return nullptr;
+}
+
+icaltimezone* CTimeConverter::GetTimeZoneFromTime(CalendarComponent* pComponent)
+{
+    return pComponent ? GetTimeZoneFromTime(pComponent->component) : nullptr;
+}
+
+icaltimezone* CTimeConverter::GetTimeZoneFromTime(icalcomponent* pIcalComponent)
+{
+    if (!pIcalComponent)
+        return nullptr;
+    for (icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_DUE_PROPERTY})
+    {
+        if (!icalcomponent_get_first_property(pIcalComponent, kind))
+            continue;
+        icaltimetype time = kind == ICAL_DTSTART_PROPERTY ? icalcomponent_get_dtstart(pIcalComponent)
+                          : kind == ICAL_DTEND_PROPERTY   ? icalcomponent_get_dtend(pIcalComponent)
+                                                          : icalcomponent_get_due(pIcalComponent);
+        if (time.zone)
+            return const_cast<icaltimezone*>(time.zone);
+    }
+    return nullptr;
+}
+
+// ---- Start and end ----------------------------------------------------------------------
+
+bool CTimeConverter::IsAllDay(icalcomponent* pIcalComponent)
+{
+    if (!pIcalComponent)
+        return true;
+    icaltimetype start = icalcomponent_get_dtstart(pIcalComponent);
+    if (IsUsable(start))
+        return start.is_date != 0;
+    icaltimetype due = icalcomponent_get_due(pIcalComponent);
+    if (IsUsable(due))
+        return due.is_date != 0;
+    return true;
+}
+
+wxDateTime CTimeConverter::GetStartTime(icalcomponent* pIcalComponent, icaltimezone* timezone, bool& bAllDay)
+{
+    if (!pIcalComponent)
+        return wxDateTime();
+    icaltimetype start = icalcomponent_get_dtstart(pIcalComponent);
+    if (!IsUsable(start))
+        return wxDateTime();
+    bAllDay = start.is_date != 0;
+    if (!start.is_date && !start.zone)
+        start.zone = GetTimeZoneFromDateTime(pIcalComponent, ICAL_DTSTART_PROPERTY);
+    return DateTimeFromIcalTime(start, timezone);
+}
+
+wxDateTime CTimeConverter::GetEndTime(icalcomponent* pIcalComponent, icaltimezone* timezone, bool& bAllDay)
+{
+    if (!pIcalComponent)
+        return wxDateTime();
+    const bool task = icalcomponent_isa(pIcalComponent) == ICAL_VTODO_COMPONENT;
+    icaltimetype end = icaltime_null_time();
+    // libical derives a missing DUE or DTEND from DTSTART and DURATION.
+    if (task)
+        end = icalcomponent_get_due(pIcalComponent);
+    else
+        end = icalcomponent_get_dtend(pIcalComponent);
+    if (!IsUsable(end))
+        return wxDateTime();
+    bAllDay = end.is_date != 0;
+    if (!end.is_date && !end.zone)
+    {
+        end.zone = GetTimeZoneFromDateTime(pIcalComponent, task ? ICAL_DUE_PROPERTY : ICAL_DTEND_PROPERTY);
+        if (!end.zone)
+            end.zone = GetTimeZoneFromDateTime(pIcalComponent, ICAL_DTSTART_PROPERTY);
+    }
+    return DateTimeFromIcalTime(end, timezone);
+}
+
+bool CTimeConverter::GetStartAndEndTimes(icalcomponent* pIcalComponent, icaltimezone* displayZone,
+                                         wxDateTime& dtStart, wxDateTime& dtEnd, bool& bAllDay)
+{
+    dtStart = GetStartTime(pIcalComponent, displayZone, bAllDay);
+    dtEnd = GetEndTime(pIcalComponent, displayZone, bAllDay);
+    if (pIcalComponent && icalcomponent_isa(pIcalComponent) == ICAL_VEVENT_COMPONENT)
+    {
+        if (!dtStart.IsValid())
+            dtStart = dtEnd;
+        if (!dtEnd.IsValid() && dtStart.IsValid())
+        {
+            dtEnd = dtStart;
+            if (bAllDay)
+                dtEnd.Add(wxDateSpan::Day());
+        }
+    }
+    return dtStart.IsValid() || dtEnd.IsValid();
+}
+
+bool CTimeConverter::GetStartAndEndTimes(icalcomponent* pIcalComponent, const wxArrayString& calendarTimeZones,
+                                         wxDateTime& dtStart, wxDateTime& dtEnd, bool& bAllDay,
+                                         bool bUseComponentZone)
+{
+    icaltimezone* zone = bUseComponentZone ? CheckForTimeZone(pIcalComponent) : nullptr;
+    if (!zone)
+        zone = FindTimeZoneForCalendars(calendarTimeZones);
+    return GetStartAndEndTimes(pIcalComponent, zone, dtStart, dtEnd, bAllDay);
+}
+
+bool CTimeConverter::GetStartAndEndTimes(CalendarComponent* pComponent, wxDateTime& dtStart, wxDateTime& dtEnd,
+                                         bool& bAllDay, bool bUseComponentZone)
+{
+    if (!pComponent)
+    {
+        dtStart = dtEnd = wxDateTime();
+        return false;
+    }
+    return GetStartAndEndTimes(pComponent->component, CalendarTimeZones(pComponent), dtStart, dtEnd, bAllDay,
+                               bUseComponentZone);
+}
+
+// ---- Conversions ------------------------------------------------------------------------
+
+bool CTimeConverter::GetValueTime(icalproperty* property, icaltimetype& time)
+{
+    icalvalue* value = property ? icalproperty_get_value(property) : nullptr;
+    if (!value)
+        return false;
+    const icalvalue_kind kind = icalvalue_isa(value);
+    if (kind != ICAL_DATETIME_VALUE && kind != ICAL_DATE_VALUE)
+        return false;
+    time = icalvalue_get_datetime(value);
+    return true;
+}
+
+wxDateTime CTimeConverter::DateTimeFromIcalTime(const icaltimetype& icalTime, icaltimezone* timezone)
+{
+    if (!IsUsable(icalTime) || !HasValidFields(icalTime))
+        return wxDateTime();
+    if (icalTime.is_date)
+        return wxDateTime(icalTime.day, static_cast<wxDateTime::Month>(icalTime.month - 1), icalTime.year);
+
+    if (timezone)
+    {
+        // The item's clock in the display zone becomes the shown (local) clock; a floating
+        // time keeps its own clock.
+        const icaltimetype shown = icaltime_convert_to_zone(icalTime, timezone);
+        return wxDateTime(shown.day, static_cast<wxDateTime::Month>(shown.month - 1), shown.year,
+                          shown.hour, shown.minute, std::min(shown.second, 59));
+    }
+    if (icalTime.zone)
+    {
+        // The exact moment, through the Julian day of its UTC date.
+        const icaltimetype utc = icaltime_convert_to_zone(icalTime, icaltimezone_get_utc_timezone());
+        wxDateTime moment(TruncatedJDN(utc.day, utc.month - 1, utc.year) + 0.5);
+        moment.Add(wxTimeSpan(utc.hour, utc.minute, std::min(utc.second, 59)));
+        return moment;
+    }
+    return wxDateTime(icalTime.day, static_cast<wxDateTime::Month>(icalTime.month - 1), icalTime.year,
+                      icalTime.hour, icalTime.minute, std::min(icalTime.second, 59));
+}
+
+icaltimetype CTimeConverter::IcalTimeFromDateTime(const wxDateTime& dtValue, bool bDate, icaltimezone* timezone)
+{
+    if (!dtValue.IsValid())
+        return icaltime_null_time();
+    if (bDate)
+    {
+        icaltimetype date = icaltime_from_day_of_year(dtValue.GetDayOfYear(), dtValue.GetYear());
+        date.is_date = 1;
+        return date;
+    }
+    icaltimetype result = icaltime_null_time();
+    if (timezone)
+    {
+        result = FieldsOf(dtValue.GetTm(), timezone);
+    }
+    else
+    {
+        const time_t ticks = dtValue.GetTicks();
+        if (ticks != static_cast<time_t>(-1))
+            result = icaltime_from_timet_with_zone(ticks, 0, icaltimezone_get_utc_timezone());
+        else
+        {
+            result = FieldsOf(dtValue.GetTm(wxDateTime::UTC), icaltimezone_get_utc_timezone());
+        }
+    }
+    result.is_date = 0;
+    result.is_daylight = 0;
+    return result;
+}
+
+wxString CTimeConverter::DurationToText(wxTimeSpan duration)
+{
+    const long minutes = duration.GetMinutes();
+    if (minutes <= 90)
+    {
+        const wxLongLong seconds = duration.GetSeconds();
+        if (seconds <= 0)
+            return _("Now");
+        if (seconds <= 60)
+            return _("1 min");
+        return wxString::Format(_("%i mins"), static_cast<int>((seconds.GetValue() + 59) / 60));
+    }
+    const int hours = duration.GetHours();
+    if (hours == 1)
+        return _("1 hour");
+    return wxString::Format(_("%i hours"), hours);
+}

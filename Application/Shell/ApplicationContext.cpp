@@ -1,0 +1,76 @@
+#include "Application/Shell/ApplicationContext.h"
+
+#include "Application/Shell/BackupHelper.h"
+#include "Application/Shell/Toskavelin.h"
+
+CApplicationContext::CApplicationContext(CToskavelin& app) : m_App(app)
+{
+}
+
+bool CApplicationContext::HasApplication()
+{
+    return true;
+}
+
+CCalendarManager* CApplicationContext::GetCalendarManager()
+{
+    return m_App.GetCalendarManager();
+}
+
+CCategoryManager* CApplicationContext::GetCategoryManager()
+{
+    return m_App.GetCategoryManager();
+}
+
+CConfig* CApplicationContext::GetConfig()
+{
+    return m_App.GetConfig();
+}
+
+CControlWindow* CApplicationContext::GetControlWindow()
+{
+    return m_App.GetControlWindow();
+}
+
+CTrayIcon* CApplicationContext::GetTrayIcon()
+{
+    return m_App.GetTrayIcon();
+}
+
+CPasswordManager* CApplicationContext::GetPasswordManager()
+{
+    // The application's own encoding, the one the settings object uses, once start-up made it.
+    if (CPasswordManager* passwords = m_App.GetPasswordManager())
+        return passwords;
+    return CAppContext::GetPasswordManager();
+}
+
+wxString CApplicationContext::GetPath(PATH_TYPE type)
+{
+    return m_App.GetPath(type);
+}
+
+int64_t CApplicationContext::GetStartupTime()
+{
+    return m_App.GetStartupTime();
+}
+
+void CApplicationContext::SetStartupTime(int64_t seconds)
+{
+    m_App.SetStartupTime(seconds);
+}
+
+void CApplicationContext::SetDisplayMonth(const wxDateTime& date)
+{
+    m_App.SetDisplayMonth(date);
+}
+
+bool CApplicationContext::RefreshSettings(bool bReloadEvents)
+{
+    return m_App.RefreshSettings(bReloadEvents);
+}
+
+void CApplicationContext::OrganizeBackups(const wxString& folder, int count)
+{
+    CBackupHelper::OrganizeBackups(folder, count);
+}

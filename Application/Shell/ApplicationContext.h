@@ -1,0 +1,33 @@
+#pragma once
+// CApplicationContext: the running application's answer to what the control window and the
+// functions for calendar sources ask (CAppContext): it forwards to the application object that
+// owns it. CToskavelin registers it when it is made and clears it when it goes.
+
+#include "Application/Control/AppContext.h"
+
+class CToskavelin;
+
+class CApplicationContext : public CAppContext
+{
+public:
+    explicit CApplicationContext(CToskavelin& app);
+
+    bool HasApplication() override;
+    CCalendarManager* GetCalendarManager() override;
+    CCategoryManager* GetCategoryManager() override;
+    CConfig* GetConfig() override;
+    CControlWindow* GetControlWindow() override;
+    CTrayIcon* GetTrayIcon() override;
+    CPasswordManager* GetPasswordManager() override;
+
+    wxString GetPath(PATH_TYPE type) override;
+    int64_t GetStartupTime() override;
+    void SetStartupTime(int64_t seconds) override;
+
+    void SetDisplayMonth(const wxDateTime& date) override;
+    bool RefreshSettings(bool bReloadEvents) override;
+    void OrganizeBackups(const wxString& folder, int count) override;
+
+private:
+    CToskavelin& m_App;   // owns this context
+};

@@ -1,0 +1,121 @@
+#include "Application/Shell/IPCConnection.h"
+
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <wx/socket.h>
+#include <wx/strconv.h>
+
+#include "Application/Control/ControlWindow.h"
+#include "Application/Core/Log.h"
+#include "Application/Model/Action.h"
+#include "Application/Model/Util.h"
+
+namespace
+{
+// The request as text, by the toolkit's IPC format code; false for a format we do not read.
+bool DecodeRequest(const void* data, size_t size, wxIPCFormat format, wxString& text)
+{
+    const char* bytes = static_cast<const char*>(data);
+    switch (format)
+    {
+        case wxIPC_UTF8TEXT:
+            text = wxString::FromUTF8(bytes, size);
+            break;
+        case wxIPC_UTF16TEXT:
+            text = wxString(bytes, wxMBConvUTF16LE(), size);
+            break;
+        case wxIPC_UTF32TEXT:
+            text = wxString(bytes, wxMBConvUTF32LE(), size);
+            break;
+        default:
+            return false;
+    }
+    // The sender counts the terminating NUL in the size.
+    while (!text.empty() && text.Last() == wxT('\0'))
+        text.RemoveLast();
+    return true;
+}
+}   // namespace
+
+CIPCConnection::CIPCConnection(wxEvtHandler* pTarget) : m_Target(pTarget) {}
+
+CIPCConnection::~CIPCConnection() = default;
+
+bool CIPCConnection::IsPeerSameUser() const
+{
+    if (!m_sock)
+        return false;
+    const int fd = static_cast<int>(m_sock->GetSocket());
+    struct ucred peer = {};
+    socklen_t length = sizeof(peer);
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || length != sizeof(peer))
+        return false;
+    return peer.uid == geteuid();
+}
+
+bool CIPCConnection::OnExecute(const wxString& /*topic*/, const void* data, size_t size, wxIPCFormat format)
+{
+    // The socket lives in a folder only this user can enter; the peer check also holds when
+    // that folder was opened up behind our back.
+    if (!IsPeerSameUser())
+    {
+        CLog::Warning("CIPCConnection::OnExecute: refused a request from a process of another user");
+        Disconnect();
+        return false;
+    }
+
+    wxString text;
+    if (!DecodeRequest(data, size, format, text))
+    {
+        CLog::WarningArgs("The IPC format is unknown: %i", static_cast<int>(format));
+        return false;
+    }
+    CLog::MessageArgs("Executing: %s", text);
+    if (text.empty())
+        return true;
+
+    bool quiet = false;
+    if (text[0] == wxT('q'))
+    {
+        quiet = true;
+        text.erase(0, 1);
+    }
+    const wxUniChar command = text.empty() ? wxUniChar(0) : text[0];
+    const wxString value = text.Mid(1);
+    if (command == wxT('i') || command == wxT('I'))
+        Queue(CUSTOM_EVENT_INSTALL, value, quiet);
+    else if (command == wxT('e'))
+    {
+        // The event owns the action; the control window deletes it after running it.
+        if (Action* action = CUtil::ParseAction(value))
+            Queue(CUSTOM_EVENT_EXECUTE, wxString(), quiet, action);
+    }
+    else if (command == wxT('a'))
+        Queue(CUSTOM_EVENT_ADD, value, quiet);
+    else
+        CLog::Error("Unknown data from the client: " + text);
+    return true;
+}
+
+bool CIPCConnection::OnDisconnect()
+{
+    return true;
+}
+
+void CIPCConnection::Queue(int id, const wxString& text, bool quiet, Action* pAction)
+{
+    if (!m_Target)
+    {
+        CLog::Debug("CIPCConnection: the control window is not built yet");
+        delete pAction;
+        return;
+    }
+    wxCommandEvent* event = new wxCommandEvent(wxEVT_CUSTOM_EVENT, id);
+    event->SetString(text.Clone());   // the event may be handled after this text is gone
+    event->SetInt(quiet ? 1 : 0);
+    event->SetClientData(pAction);
+    wxQueueEvent(m_Target, event);
+    CLog::DebugArgs("CIPCConnection: queued event %i with \"%s\" and integer %i", id, text, quiet ? 1 : 0);
+}

@@ -1,0 +1,823 @@
+#include "Application/Shell/Toskavelin.h"
+
+#include <csignal>
+#include <vector>
+
+#include <curl/curl.h>
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <libical/ical.h>
+#include <lua.hpp>
+
+#include <wx/cmdline.h>
+#include <wx/ffile.h>
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/fileconf.h>
+#include <wx/fs_arc.h>
+#include <wx/html/helpctrl.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/snglinst.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Application/Control/ContextMenu.h"
+#include "Application/Control/ControlWindow.h"
+#include "Application/Control/TrayIcon.h"
+#include "Application/Core/Clock.h"
+#include "Application/Core/Log.h"
+#include "Application/Dialogs/DialogMessage.h"
+#include "Application/Editors/DialogComponent.h"
+#include "Application/Model/Action.h"
+#include "Application/Model/AlarmManager.h"
+#include "Application/Model/CalendarManager.h"
+#include "Application/Model/CategoryManager.h"
+#include "Application/Model/PasswordManager.h"
+#include "Application/Model/PluginManager.h"
+#include "Application/Model/TimeConverter.h"
+#include "Application/Model/Util.h"
+#include "Application/Settings/Config.h"
+#include "Application/Shell/ApplicationContext.h"
+#include "Application/Shell/BackupHelper.h"
+#include "Application/Shell/IPCClient.h"
+#include "Application/Shell/IPCConnection.h"
+#include "Application/Shell/IPCServer.h"
+#include "Application/Shell/TaskManager.h"
+#include "Application/Skins/SkinManager.h"
+#include "Application/Windows/WindowManager.h"
+#include "Plugins/iCalendarPlugin/iCalendarHandler.h"
+
+std::function<int(const wxString&, const wxString&, long)> CToskavelin::c_MessageBox;
+std::function<bool(int)> CToskavelin::c_IsKeyDown;
+int CToskavelin::c_ExitStatus = -1;
+
+namespace
+{
+// The layout resource files every dialog needs, loaded in this order.
+const char* const c_LayoutFiles[] = {"editors.xrs", "alarm.xrs",     "newmanager.xrs", "options.xrs",
+                                     "about.xrs",   "print.xrs",     "bulkchange.xrs", "customize.xrs"};
+
+// Toolkit asserts never open a dialog (it would block the program); they go to the debug log.
+void LogAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    CLog::DebugArgs("Assert failed at %s:%i in %s: %s %s", file, line, func, cond, msg);
+}
+
+// SIGTERM and SIGINT quit the program the way the menu's quit does. The toolkit calls this
+// from its event loop, not from the signal context.
+void OnQuitSignal(int signal)
+{
+    CLog::MessageArgs("Quitting on signal %i", signal);
+    // A message box waiting for an answer would keep the program from ending: it is cancelled.
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next)
+        if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_CANCEL);
+    g_list_free(windows);
+    if (wxTheApp)
+        wxTheApp->ExitMainLoop();
+}
+
+wxString WithSeparator(const wxString& path)
+{
+    if (path.EndsWith("/") || path.EndsWith("\\"))
+        return path;
+    return path + "/";
+}
+
+// The texts of the command line, in declaration order; the descriptions form the usage text.
+void DescribeCommandLine(wxCmdLineParser& parser)
+{
+    parser.AddSwitch("m", "multiple", _("allow multiple instances"));
+    parser.AddOption("i", "install", _("install a skin or a language"));
+    parser.AddOption("I", "import", _("import the given file"));
+    parser.AddOption("c", "config", _("path where the configuration file will be stored"));
+    parser.AddOption("e", "execute", _("execute the given function in a script"));
+    parser.AddOption("l", "log", _("path where the log file will be stored"));
+    parser.AddOption("b", "backup", _("path where the backups will be stored"));
+    parser.AddOption("a", "add", _("add event or task to the calendar"));
+    parser.AddLongSwitch("verbose", _("enable verbose logging"));
+    parser.AddLongSwitch("debug", _("enable debug logging"));
+    parser.AddLongSwitch("nolog", _("disable all logging"));
+    parser.AddSwitch("q", "quiet", _("don't show the messagebox after importing and installing files"));
+}
+
+wxString ProgramFolder()
+{
+    return wxFileName(CUtil::GetExecutablePath()).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+}
+}   // namespace
+
+CToskavelin::CToskavelin()
+{
+    // Desktop windows rely on X11 features (shapes, stacking hints).
+    gdk_set_allowed_backends("x11");
+    CLog::Initialize();
+    m_StartupTime = CClock::NowSeconds();
+    m_Context = std::make_unique<CApplicationContext>(*this);
+    CAppContext::SetApplication(m_Context.get());
+    m_StartFolder = WithSeparator(wxGetCwd());
+    // Nothing may create a settings file behind the settings object's back.
+    wxConfigBase::DontCreateOnDemand();
+    curl_global_init(CURL_GLOBAL_ALL);
+}
+
+CToskavelin::~CToskavelin()
+{
+    // The toolkit has already released the log target; nothing may make a new one now.
+    wxLog::DontCreateOnDemand();
+    CAppContext::SetApplication(nullptr);
+    DropPendingEvent();
+    CDialogComponent::ClearCategoryBitmaps();
+    if (m_LuaState)
+        lua_close(m_LuaState);
+    m_LuaState = nullptr;
+    delete m_Locale;
+    m_Locale = nullptr;
+    icaltimezone_free_builtin_timezones();
+    icalmemory_free_ring();
+    free_zone_directory();
+    icaltimezone_release_zone_tab();
+    curl_global_cleanup();
+}
+
+wxString CToskavelin::GetApplicationTitle()
+{
+    wxString title = "Toskavelin ";
+    if (sizeof(void*) == 8)
+        title << "64-Bit ";
+    title << TOSKAVELIN_VERSION_MAJOR << "." << TOSKAVELIN_VERSION_MINOR;
+    if (TOSKAVELIN_VERSION_PATCH != 0)
+        title << "." << TOSKAVELIN_VERSION_PATCH;
+    return title;
+}
+
+void CToskavelin::SetDisplayMonth(const wxDateTime& date)
+{
+    m_DisplayMonth = date;
+    CUtil::ResetTime(m_DisplayMonth);
+    m_DisplayMonth.SetDay(1);
+}
+
+int CToskavelin::MessageBox(const wxString& message, long style)
+{
+    if (c_MessageBox)
+        return c_MessageBox(message, "Toskavelin", style);
+    return wxMessageBox(message, "Toskavelin", style);
+}
+
+bool CToskavelin::IsKeyDown(int key)
+{
+    if (c_IsKeyDown)
+        return c_IsKeyDown(key);
+    return wxGetKeyState(static_cast<wxKeyCode>(key));
+}
+
+// ---- Start-up ---------------------------------------------------------------------------
+
+bool CToskavelin::OnInit()
+{
+    SetSignalHandler(SIGTERM, OnQuitSignal);
+    SetSignalHandler(SIGINT, OnQuitSignal);
+
+    if (argc == 2 && wxString(argv[1]) == "-test")
+    {
+        GradientTest();
+        c_ExitStatus = 0;
+        return false;
+    }
+    // The GTK port follows the desktop's light or dark theme by itself.
+
+    // Every relative path from here on is relative to the program folder.
+    wxSetWorkingDirectory(ProgramFolder());
+
+    // Until the log file is open, lines go nowhere (the debug echo to standard output stays).
+    delete wxLog::SetActiveTarget(new CLogStream(nullptr));
+    wxSetAssertHandler(LogAssert);
+
+    if (!wxApp::OnInit())
+        return false;
+
+    const wxString configFolder = GetPath(PATH_CONFIG);
+
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    wxXmlResource::Get()->InitAllHandlers();
+    wxInitAllImageHandlers();
+
+    if (!m_MultipleInstances && !CheckSingleInstance())
+        return false;
+
+    m_ConfigFile = VerifyConfigurationFile(configFolder);
+    if (m_ConfigFile.empty())
+    {
+        c_ExitStatus = 1;
+        return false;
+    }
+
+    // Only the user's own file: no system-wide file is read beside it.
+    delete wxConfigBase::Set(CConfig::CreateFileConfig(m_ConfigFile));
+    m_Config = std::make_unique<CConfig>(m_Portable);
+    m_Config->SetSettingsFolder(wxFileName(m_ConfigFile).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR));
+    m_LuaState = nullptr;
+    m_Refreshing = false;
+
+    OpenLogFile();
+
+    CLog::MessageArgs("Toskavelin %i.%i.%i", TOSKAVELIN_VERSION_MAJOR, TOSKAVELIN_VERSION_MINOR,
+                      TOSKAVELIN_VERSION_PATCH);
+    CLog::Debug("Debugging enabled");
+    CLog::DebugArgs("Settings file: %s", m_ConfigFile);
+    CLog::DebugArgs("Log folder: %s", m_LogPath);
+    CLog::DebugArgs("Backup folder: %s", m_BackupPath);
+    CLog::DebugArgs("Portable: %s", m_Portable ? "yes" : "no");
+
+    if (CLog::IsEnabled(LOG_DEBUG) && IsKeyDown(WXK_SHIFT))
+    {
+        wxDateTime invalid;
+        invalid.Add(wxDateSpan::Day());
+        CLog::Debug("Assert check done.");
+    }
+
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(GetPath(PATH_LANGUAGES_CONFIG));
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(GetPath(PATH_LANGUAGES_PROGRAM));
+    AddLanguages();
+    CleanOldLanguages();
+
+    const bool layoutsFound = LoadLayoutResources();
+
+    const wxString zones = GetPath(PATH_RESOURCES) + "zoneinfo";
+    set_zone_directory(zones.mb_str(wxConvLocal));
+    CTimeConverter::Initialize();
+    CLog::Debug("CTimeConverter::Initialize: time zones are registered");
+
+    if (!layoutsFound)
+    {
+        MessageBox(wxString::Format("Unable to load resources from path:\n%s", GetPath(PATH_RESOURCES)),
+                   wxOK | wxICON_ERROR | wxCENTRE);
+        c_ExitStatus = 1;
+        return false;
+    }
+
+    if (sizeof(void*) == 8)
+        CLog::Debug("Running the 64 bit version.");
+    SetDisplayMonth(CClock::Now());
+    CLog::DateTime(LOG_DEBUG, "Display month:", m_DisplayMonth, false);
+
+    CreateManagers();
+    StartIPCServer();
+    InitializeEncoding();
+
+    const bool refreshed = RefreshSettings(true);
+
+    CLog::Debug("CUtil::GetDPIScale: screen geometry is not built yet, DPI Scaling not known");
+
+    if (!refreshed)
+    {
+        DropPendingEvent();
+        c_ExitStatus = 1;
+        return false;
+    }
+    m_ControlWindow->CheckForUpdates();
+    if (m_PendingEvent)
+    {
+        CLog::DebugArgs("Queued the command line's command: event %i, \"%s\", %i", m_PendingEvent->GetId(),
+                        m_PendingEvent->GetString(), m_PendingEvent->GetInt());
+        wxQueueEvent(m_ControlWindow, m_PendingEvent->Clone());
+        m_PendingEvent.reset();
+    }
+    const int backups = m_Config->AutomaticBackups.GetValue();
+    if (backups > 0)
+        CBackupHelper::OrganizeBackups(GetPath(PATH_BACKUP), backups);
+
+    ShowReleaseNotes();
+    m_Initialized = true;
+    CLog::Debug("Start-up completed");
+    return true;
+}
+
+void CToskavelin::OpenLogFile()
+{
+    if (CLog::GetMask() == 0)
+    {
+        wxLog::EnableLogging(false);
+        return;
+    }
+    const wxString path = m_LogPath + GetApplicationName() + ".log";
+    FILE* file = nullptr;
+    {
+        wxLogNull quiet;
+        file = std::fopen(path.fn_str(), "wb");   // emptied at every start
+    }
+    if (!file)
+    {
+        wxLog::EnableLogging(false);
+        return;
+    }
+    m_Log = new wxFFile(file);
+    delete wxLog::SetActiveTarget(new CLogStream(file));
+}
+
+bool CToskavelin::LoadLayoutResources()
+{
+    bool allFound = true;
+    const wxString folder = GetPath(PATH_RESOURCES);
+    for (const char* name : c_LayoutFiles)
+    {
+        const wxString path = folder + name;
+        if (!wxFileExists(path))
+        {
+            CLog::ErrorArgs("The layout resource file is missing: %s", path);
+            allFound = false;
+            continue;
+        }
+        wxXmlResource::Get()->Load(path);
+    }
+    return allFound;
+}
+
+void CToskavelin::CreateManagers()
+{
+    m_ControlWindow = new CControlWindow();
+    CLog::Debug("Created CControlWindow");
+    m_SkinManager = std::make_unique<CSkinManager>();
+    CLog::Debug("Created CSkinManager");
+    m_PluginManager = std::make_unique<CPluginManager>();
+    m_PluginManager->RescanPlugins();
+    m_PluginManager->RegisterHandlerConstructor("iCalendar Format", &CiCalendarHandler::Create);
+    CLog::Debug("Created CPluginManager");
+    m_CalendarManager = std::make_unique<CCalendarManager>(m_PluginManager.get());
+    m_Config->SetCalendarHandlerFactory(m_CalendarManager.get());
+    CLog::Debug("Created CCalendarManager");
+    m_CategoryManager = std::make_unique<CCategoryManager>(GetPath(PATH_CONFIG));
+    CLog::Debug("Created CCategoryManager");
+    m_AlarmManager = std::make_unique<CAlarmManager>(GetPath(PATH_CONFIG), m_Config.get());
+    CCalendarManager::SetAlarmManager(m_AlarmManager.get());
+    CLog::Debug("Created CAlarmManager");
+    m_WindowManager = std::make_unique<CWindowManager>();
+    CLog::Debug("Created CWindowManager");
+    m_TaskManager = std::make_unique<CTaskManager>(GetPath(PATH_CONFIG));
+    CLog::Debug("Created CTaskManager");
+    m_TrayIcon = new CTrayIcon(false);
+    CLog::Debug("Created CTrayIcon");
+}
+
+// The component store goes first: deleting it stops every calendar's sync thread, so nothing
+// runs any more when the time zones are cleared and the settings are written.
+void CToskavelin::DestroyManagers()
+{
+    if (m_Config)
+        m_Config->SetCalendarHandlerFactory(nullptr);
+    m_CalendarManager.reset();   // deletes every calendar handler, which stops its sync thread
+    CLog::Debug("Deleted CCalendarManager");
+    m_SkinManager.reset();
+    CLog::Debug("Deleted CSkinManager");
+    m_PluginManager.reset();
+    CLog::Debug("Deleted CPluginManager");
+    m_CategoryManager.reset();
+    CLog::Debug("Deleted CCategoryManager");
+    CCalendarManager::SetAlarmManager(nullptr);
+    m_AlarmManager.reset();
+    CLog::Debug("Deleted CAlarmManager");
+    m_WindowManager.reset();
+    CLog::Debug("Deleted CWindowManager");
+    m_TaskManager.reset();
+    CLog::Debug("Deleted CTaskManager");
+}
+
+bool CToskavelin::CheckSingleInstance()
+{
+    m_Checker = CIPCServer::CreateInstanceChecker();
+    if (!m_Checker->IsAnotherRunning())
+        return true;
+    // The lock stays with the instance that holds it.
+    delete m_Checker;
+    m_Checker = nullptr;
+    CLog::DebugArgs("The single-instance lock %s is taken", CIPCServer::GetLockFile());
+    if (m_Quiet)
+    {
+        c_ExitStatus = 0;
+        return false;
+    }
+    const wxString message =
+        _("Toskavelin seems to be already running. You can start another instance by selecting 'Yes'.") +
+        _("\n\nIf this is not the case and this question pops up every time you start Toskavelin please remove this file:\n") +
+        CIPCServer::GetLockFile();
+    if (CDialogMessage::Question(nullptr, _("Do you want to start another instance?"), message, false) == MESSAGE_BUTTON_NO)
+    {
+        c_ExitStatus = 0;
+        return false;
+    }
+    return true;
+}
+
+void CToskavelin::StartIPCServer()
+{
+    // A server that cannot start leaves the program running; a second start then keeps its
+    // command for itself.
+    m_IPCServer = new CIPCServer(m_ControlWindow->GetEventHandler());
+    (void)m_IPCServer->Create(CIPCServer::GetServicePath());
+}
+
+namespace
+{
+// The settings object's way to the stored-password encoding.
+CPasswordManager* Passwords()
+{
+    CToskavelin* app = dynamic_cast<CToskavelin*>(wxTheApp);
+    return app ? app->GetPasswordManager() : nullptr;
+}
+
+wxString EncodeStored(const wxString& text, const wxString& service)
+{
+    CPasswordManager* passwords = Passwords();
+    return passwords ? passwords->StorePassword(text, service) : text;
+}
+
+wxString DecodeStored(const wxString& text, const wxString& service)
+{
+    CPasswordManager* passwords = Passwords();
+    return passwords ? passwords->RestorePassword(text, service) : text;
+}
+}   // namespace
+
+void CToskavelin::InitializeEncoding()
+{
+    m_PasswordManager =
+        std::make_unique<CPasswordManager>(GetPath(PATH_CONFIG), m_Config->UseCustomPasswordEncoding.GetValue());
+    m_PasswordManager->Initialize();
+    CConfig::SetPasswordCodec(EncodeStored, DecodeStored);
+    CLog::Debug("CPasswordManager::Initialize: the stored-password encoding is ready");
+}
+
+bool CToskavelin::SendToRunningInstance(const wxArrayString& requests)
+{
+    CIPCClient client;
+    if (!client.Connect("localhost", CIPCServer::GetServicePath(), CIPCServer::GetTopic()))
+        return false;
+    for (const wxString& request : requests)
+        if (!client.GetConnection()->Execute(request))
+            CLog::ErrorArgs("Unable to hand \"%s\" to the running instance", request);
+    client.Disconnect();
+    return true;
+}
+
+bool CToskavelin::RefreshSettings(bool reloadCalendars)
+{
+    // Of the refresh, reading the settings and the calendars, custom categories, alarm times and
+    // task states exists yet. A calendar whose source type is not built yet gets no handler (with
+    // a warning) and stays in the settings file: nothing rewrites the calendar list here.
+    if (reloadCalendars)
+    {
+        // Deleting the handlers stops their sync threads; the table is rebuilt for the new ones.
+        m_CalendarManager->Clear("", true);
+        m_PluginManager->RescanPlugins();
+    }
+    m_Config->Load(!reloadCalendars);
+    m_PasswordManager->SetUseCustomPasswordEncoding(m_Config->UseCustomPasswordEncoding.GetValue());
+    m_CategoryManager->ReloadCustomCategories();
+    m_AlarmManager->ReloadAlarms();
+    m_TaskManager->ReloadTaskStates();
+
+    CLog::Message("Available plugins:");
+    for (const auto& plugin : m_PluginManager->GetAllPlugins())
+        CLog::MessageArgs("\t%s (%i.%i.%i)", plugin->name, (plugin->version >> 28) & 0xF,
+                          (plugin->version >> 16) & 0xFF, plugin->version & 0xFFFF);
+
+    if (reloadCalendars)
+    {
+        // Every enabled calendar reads again on its own thread; what is already staged is
+        // flushed at once.
+        for (const wxString& name : m_Config->GetCalendars())
+        {
+            CLog::DebugArgs("Calendar Handler: %s", name);
+            CCalendarHandler* handler = m_CalendarManager->FindHandler(name);
+            if (handler && handler->IsEnabled())
+                handler->Read();
+        }
+        bool success = true;
+        m_CalendarManager->FlushComponents(success);
+    }
+    CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings, calendars, categories, alarms and task states; the rest is not built yet",
+                    reloadCalendars ? "true" : "false");
+    return true;
+}
+
+void CToskavelin::CloseAllDialogs()
+{
+    CLog::Debug("CToskavelin::CloseAllDialogs: dialogs are not built yet");
+}
+
+void CToskavelin::AddLanguages()
+{
+    CLog::Debug("CToskavelin::AddLanguages: translations are not built yet");
+}
+
+void CToskavelin::CleanOldLanguages()
+{
+    CLog::Debug("CToskavelin::CleanOldLanguages: translations are not built yet");
+}
+
+void CToskavelin::ShowReleaseNotes()
+{
+    CLog::Debug("CToskavelin::ShowReleaseNotes: release notes are not built yet");
+}
+
+void CToskavelin::GradientTest()
+{
+    wxInitAllImageHandlers();
+    CLog::Debug("CToskavelin::GradientTest: bitmap elements are not built yet");
+}
+
+// ---- Shutdown ---------------------------------------------------------------------------
+
+int CToskavelin::OnExit()
+{
+    CLog::Debug("CToskavelin::OnExit()");
+    if (m_Config)
+        m_Config->SetIsQuitting();
+    CloseAllDialogs();
+    if (m_ControlWindow)
+        m_ControlWindow->HandleLuaEvent(1003);
+    m_Refreshing = true;
+    delete m_IPCServer;
+    m_IPCServer = nullptr;
+    CLog::Debug("Deleted CIPCServer");
+    if (m_HelpController)
+    {
+        m_HelpController->Quit();
+        delete m_HelpController;
+        m_HelpController = nullptr;
+    }
+    if (m_TrayIcon)
+    {
+        delete m_TrayIcon;
+        m_TrayIcon = nullptr;
+        CLog::Debug("Deleted CTrayIcon");
+    }
+    SkinData* skin = m_CurrentSkin;
+    m_CurrentSkin = nullptr;
+    delete skin;
+
+    DestroyManagers();
+
+    // No sync thread runs any more, so none can still look up or add a time zone.
+    CTimeConverter::Clear();
+    CLog::Debug("CTimeConverter::Clear: time zones are released");
+
+    CLog::DebugArgs("Writing the settings file %s", m_ConfigFile);
+    delete wxConfigBase::Set(nullptr);
+
+    wxLog::Suspend();
+    delete wxLog::SetActiveTarget(new CLogStream(nullptr));
+    if (m_Log)
+    {
+        m_Log->Detach();   // the log target closed the file
+        delete m_Log;
+        m_Log = nullptr;
+    }
+
+    m_Config.reset();
+    // Nothing encodes a password any more once the settings are gone.
+    CConfig::SetPasswordCodec(nullptr, nullptr);
+    m_PasswordManager.reset();
+
+    if (m_Initialized && m_ControlWindow)
+    {
+        m_ControlWindow->Destroy();
+        m_ControlWindow = nullptr;
+    }
+    delete m_Checker;
+    m_Checker = nullptr;
+    CContextMenu::Cleanup();
+    return wxApp::OnExit();
+}
+
+// ---- Command line and folders -----------------------------------------------------------
+
+void CToskavelin::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    DescribeCommandLine(parser);
+    parser.SetSwitchChars("-");
+    // Opening a file with the program imports it.
+    if (argc == 2 && !wxString(argv[1]).StartsWith("-"))
+    {
+        std::vector<std::wstring> args = {argv[0].ToStdWstring(), L"--import", argv[1].ToStdWstring()};
+        std::vector<wxChar*> pointers;
+        for (std::wstring& arg : args)
+            pointers.push_back(arg.data());
+        parser.SetCmdLine(static_cast<int>(pointers.size()), pointers.data());
+    }
+}
+
+bool CToskavelin::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    if (!wxApp::OnCmdLineParsed(parser))
+        return false;
+
+    m_MultipleInstances = parser.Found("m");
+    m_Quiet = parser.Found("q");
+
+    wxString value;
+    if (parser.Found("c", &value) && !value.empty())
+    {
+        m_ConfigPath = value;
+    }
+    else if (wxFileExists(ProgramFolder() + CConfig::c_SettingsFileName))
+    {
+        m_Portable = true;
+        m_ConfigPath = ProgramFolder();
+    }
+    else
+    {
+        m_ConfigPath = FindUserConfigFolder(wxGetHomeDir());
+    }
+    m_LogPath = m_ConfigPath;
+    m_BackupPath = WithSeparator(m_ConfigPath) + "backups";
+    if (parser.Found("l", &value) && !value.empty())
+        m_LogPath = value;
+    if (parser.Found("b", &value) && !value.empty())
+        m_BackupPath = value;
+    m_ConfigPath = WithSeparator(m_ConfigPath);
+    m_LogPath = WithSeparator(m_LogPath);
+    m_BackupPath = WithSeparator(m_BackupPath);
+    CBackupHelper::SetSettingsFolder(m_ConfigPath);
+
+    const wxString quiet = m_Quiet ? "q" : "";
+
+    if (parser.Found("verbose"))
+        CLog::SetMask(CLog::GetMask() | LOG_VERBOSE);
+    if (parser.Found("debug"))
+        CLog::SetMask(CLog::GetMask() | LOG_VERBOSE | LOG_DEBUG);
+    if (parser.Found("nolog"))
+    {
+        CLog::SetMask(0);
+        delete wxLog::SetActiveTarget(new CLogStream(nullptr));
+    }
+
+    // The commands in the order they are handed over; a file path is made absolute first.
+    struct Command
+    {
+        const char* letter;
+        int id;
+        wxString value;
+        bool given;
+    };
+    Command commands[] = {{"i", 2003, wxString(), false},
+                          {"I", 2003, wxString(), false},
+                          {"e", 2000, wxString(), false},
+                          {"a", 2006, wxString(), false}};
+    wxArrayString requests;
+    for (Command& command : commands)
+    {
+        command.given = parser.Found(command.letter, &command.value);
+        if (!command.given)
+            continue;
+        if (command.id == 2003)
+            command.value = MakeAbsoluteFromStart(command.value);
+        requests.Add(quiet + command.letter + command.value);
+    }
+    if (requests.empty())
+        return true;
+    if (SendToRunningInstance(requests))
+    {
+        c_ExitStatus = 0;
+        return false;
+    }
+    for (const Command& command : commands)
+    {
+        if (!command.given)
+            continue;
+        Action* action = nullptr;
+        if (command.id == 2000)
+        {
+            action = CUtil::ParseAction(command.value);
+            if (!action)
+                break;   // an action that does not parse is dropped
+        }
+        m_PendingEvent = std::make_unique<wxCommandEvent>(wxEVT_CUSTOM_EVENT, command.id);
+        if (action)
+            m_PendingEvent->SetClientData(action);   // the control window deletes it
+        else
+            m_PendingEvent->SetString(command.value);
+        m_PendingEvent->SetInt(m_Quiet ? 1 : 0);
+        break;
+    }
+    return true;
+}
+
+void CToskavelin::DropPendingEvent()
+{
+    if (m_PendingEvent && m_PendingEvent->GetId() == 2000)
+        delete static_cast<Action*>(m_PendingEvent->GetClientData());
+    m_PendingEvent.reset();
+}
+
+wxString CToskavelin::MakeAbsoluteFromStart(const wxString& path) const
+{
+    wxFileName name(path);
+    if (name.IsAbsolute())
+        return path;
+    name.MakeAbsolute(m_StartFolder);
+    return name.GetFullPath();
+}
+
+wxString CToskavelin::FindUserConfigFolder(const wxString& home)
+{
+    const wxString dotName = "." + GetApplicationName();
+    const wxString homeFolder = WithSeparator(home);
+    const wxString inHome = homeFolder + dotName;
+    const wxString inConfig = homeFolder + ".config/" + dotName;
+    wxString folder = inHome;
+    if (wxDirExists(homeFolder + ".config") && !(wxDirExists(inHome) && !wxDirExists(inConfig)))
+        folder = inConfig;
+    if (!wxDirExists(folder))
+    {
+        wxLogNull quiet;   // a folder that cannot be made shows when the settings file cannot be
+        wxMkdir(folder, 0777);
+    }
+    return folder;
+}
+
+wxString CToskavelin::GetPath(PATH_TYPE type) const
+{
+    const wxString program = ProgramFolder();
+    switch (type)
+    {
+        case PATH_PROGRAM: return program;
+        case PATH_RESOURCES: return program + "resources/";
+        case PATH_SKINS_PROGRAM: return program + "skins/";
+        case PATH_SKINS_CONFIG: return m_ConfigPath + "skins/";
+        case PATH_PLUGINS: return program + "plugins/";
+        case PATH_LANGUAGES_PROGRAM: return program + "locale/";
+        case PATH_LANGUAGES_CONFIG: return m_ConfigPath + "locale/";
+        case PATH_SCRIPTS_PROGRAM: return program + "scripts/";
+        case PATH_SCRIPTS_CONFIG: return m_ConfigPath + "scripts/";
+        case PATH_CONFIG: return m_ConfigPath;
+        case PATH_LOG: return m_LogPath;
+        case PATH_BACKUP: return m_BackupPath;
+    }
+    return program;
+}
+
+wxString CToskavelin::VerifyConfigurationFile(const wxString& folder)
+{
+    const wxFileName file(folder, CConfig::c_SettingsFileName);
+    const wxString path = file.GetFullPath();
+
+    bool reset = false;
+    if (IsKeyDown(WXK_SHIFT) && IsKeyDown(WXK_CONTROL))
+    {
+        const wxString question = wxString(_("Do you want to reset all settings?")) + "\n" +
+                                  _("Note that your events and tasks will be left untouched.");
+        if (MessageBox(question, wxYES_NO | wxICON_QUESTION) == wxYES)
+        {
+            wxLogNull quiet;
+            wxRemoveFile(path);
+            reset = true;
+        }
+    }
+    if (!reset)
+    {
+        const wxString latest = CBackupHelper::GetLatestBackup(GetPath(PATH_BACKUP));
+        const bool broken = !wxFileExists(path) || wxFileName::GetSize(path) == 0;
+        // A backup of empty settings would restore nothing: it is not offered.
+        if (broken && !latest.empty() && CBackupHelper::HoldsSettings(latest))
+        {
+            const wxString question =
+                _("The settings file is missing or empty.\nDo you want to restore it from the latest back up file?");
+            if (MessageBox(question, wxYES_NO | wxICON_WARNING) == wxYES &&
+                !CBackupHelper::ExtractBackedUpSettings(latest, path))
+                MessageBox(wxString(_("The settings do not exist!")) + "\n\n" +
+                               _("The selected backup file doesn't contain the settings file."),
+                           wxOK | wxICON_INFORMATION);
+        }
+    }
+    if (!wxFileExists(path))
+    {
+        wxLogNull quiet;
+        wxFile created;
+        created.Create(path);
+    }
+    if (!wxFileExists(path))
+    {
+        MessageBox(wxString::Format(_("Unable to create configuration file:\n\n%s\n\nMake sure that the folder has write "
+                                      "permissions."),
+                                    path),
+                   wxOK | wxICON_ERROR | wxCENTRE);
+        return wxString();
+    }
+    wxDateTime::SetCountry(wxDateTime::Country_Default);
+    if (!wxFileName::IsFileWritable(path))
+    {
+        MessageBox(wxString::Format(_("The configuration file is not writable:\n\n%s\n\nMake sure that it has correct "
+                                      "permissions."),
+                                    path) +
+                       "\n\n" + _("You won't be able to store any settings permanently."),
+                   wxOK | wxICON_ERROR | wxCENTRE);
+    }
+    return path;
+}

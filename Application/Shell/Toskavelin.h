@@ -1,0 +1,187 @@
+#pragma once
+// CToskavelin: the application object. It runs start-up (OnInit) and shutdown (OnExit), owns
+// one instance of every manager and hands them out to the rest of the program through its
+// accessors. wxGetApp() returns it.
+//
+// Start-up order (each step needs the ones before it): program folder made current, logging
+// to a null target, command line parsed, file-system/layout/image handlers, single-instance
+// check, settings file verified and opened, log file, translations, dialog layouts, time zones,
+// then the managers (control window, skin manager, source types, component store, categories,
+// alarms, window positions, task states, tray icon), the IPC server, the stored-password
+// encoding and the settings refresh.
+//
+// Shutdown order: dialogs, script exit event, IPC server, help, current skin; then the component
+// store (whose handlers stop their sync threads), the skin manager, source types, categories,
+// alarms, window positions and task states; only then the time zones are cleared, the settings
+// written, the log closed and the control window and the instance lock released. The settings
+// and the log outlive every thread that could still write to them.
+
+#include <functional>
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include "Plugins/Common/API.h"   // PATH_TYPE: the folders by kind
+
+class CAlarmManager;
+class CCalendarManager;
+class CCategoryManager;
+class CApplicationContext;
+class CConfig;
+class CControlWindow;
+class CIPCServer;
+class CPasswordManager;
+class CPluginManager;
+class CSkinManager;
+class CTaskManager;
+class CTrayIcon;
+class CWindowManager;
+class wxCmdLineParser;
+class wxCommandEvent;
+class wxFFile;
+class wxHtmlHelpController;
+class wxLocale;
+class wxSingleInstanceChecker;
+struct SkinData;
+struct lua_State;
+
+class CToskavelin : public wxApp
+{
+public:
+    CToskavelin();
+    ~CToskavelin() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+
+    // ---- Managers (null before start-up and after shutdown) --------------------------------
+    CConfig* GetConfig() const { return m_Config.get(); }
+    CSkinManager* GetSkinManager() const { return m_SkinManager.get(); }
+    CPluginManager* GetPluginManager() const { return m_PluginManager.get(); }
+    CCalendarManager* GetCalendarManager() const { return m_CalendarManager.get(); }
+    CCategoryManager* GetCategoryManager() const { return m_CategoryManager.get(); }
+    CAlarmManager* GetAlarmManager() const { return m_AlarmManager.get(); }
+    CWindowManager* GetWindowManager() const { return m_WindowManager.get(); }
+    CTaskManager* GetTaskManager() const { return m_TaskManager.get(); }
+    // The stored-password encoding, from start-up step "encoding" until shutdown.
+    CPasswordManager* GetPasswordManager() const { return m_PasswordManager.get(); }
+    CControlWindow* GetControlWindow() const { return m_ControlWindow; }
+    CControlWindow* GetControlWindowPtr() const { return m_ControlWindow; }
+    CTrayIcon* GetTrayIcon() const { return m_TrayIcon; }
+    lua_State* GetLuaState() const { return m_LuaState; }
+    wxLocale* GetLocale() const { return m_Locale; }
+    SkinData* GetCurrentSkin() const { return m_CurrentSkin; }
+
+    // ---- Values -----------------------------------------------------------------------------
+    wxDateTime* GetDisplayMonth() { return &m_DisplayMonth; }
+    // The first day of the date's month, at midnight.
+    void SetDisplayMonth(const wxDateTime& date);
+    int64_t GetStartupTime() const { return m_StartupTime; }
+    void SetStartupTime(int64_t seconds) { m_StartupTime = seconds; }
+    bool IsRedrawing() const { return m_Redrawing; }
+    wxString GetConfigFile() const { return m_ConfigFile; }
+    bool IsPortable() const { return m_Portable; }
+    bool IsMultipleInstances() const { return m_MultipleInstances; }
+    bool IsQuiet() const { return m_Quiet; }
+    // The command taken from the command line, until start-up hands it to the control window.
+    const wxCommandEvent* GetPendingEvent() const { return m_PendingEvent.get(); }
+
+    // ---- Names ------------------------------------------------------------------------------
+    // The base name of the settings file, the log file and the per-user settings folder.
+    static wxString GetApplicationName() { return "furmxrccyz1"; }
+    // "Toskavelin 64-Bit 2.24.3" in this build.
+    static wxString GetApplicationTitle();
+
+    // ---- Folders ----------------------------------------------------------------------------
+    wxString GetPath(PATH_TYPE type) const;
+    // Checks, restores or creates the settings file in the folder; the full path of the file,
+    // or empty when no usable file could be made (the user has been told why).
+    wxString VerifyConfigurationFile(const wxString& folder);
+    // The per-user settings folder inside the home folder (created when missing).
+    static wxString FindUserConfigFolder(const wxString& home);
+
+    // ---- Settings refresh, dialogs, languages (filled by their own subsystems) -----------
+    bool RefreshSettings(bool reloadCalendars);
+    void CloseAllDialogs();
+    void AddLanguages();
+    void CleanOldLanguages();
+    void ShowReleaseNotes();
+
+    // The image self-test that "-test" runs.
+    void GradientTest();
+
+    // ---- Test seams -------------------------------------------------------------------------
+    // Start-up questions and key state. By default the toolkit's message box and keyboard;
+    // tests replace them so that nothing waits for a person.
+    static std::function<int(const wxString& message, const wxString& title, long style)> c_MessageBox;
+    static std::function<bool(int key)> c_IsKeyDown;
+
+    // The single-instance lock (unless "-m" was given, start-up asks this): true when this
+    // process may go on, holding the lock or, after the user's answer, without it.
+    bool CheckSingleInstance();
+
+    // The exit status the program ends with when start-up ends it on purpose ("-test", a
+    // command handed over, the user's answer); -1 keeps the toolkit's own.
+    static int GetExitStatus() { return c_ExitStatus; }
+
+private:
+    static int MessageBox(const wxString& message, long style);
+    static bool IsKeyDown(int key);
+    // Queues the command for the running instance; false when none listens.
+    bool SendToRunningInstance(const wxArrayString& requests);
+    void StartIPCServer();
+    void InitializeEncoding();
+    void CreateManagers();
+    void DestroyManagers();
+    bool LoadLayoutResources();
+    void OpenLogFile();
+    // Forgets the command line's command, with the action an execute command carries.
+    void DropPendingEvent();
+    // The folder the program was started from, before start-up made its own folder current.
+    wxString MakeAbsoluteFromStart(const wxString& path) const;
+
+    // What the control window and the functions for calendar sources reach the application
+    // through; registered while this object lives.
+    std::unique_ptr<CApplicationContext> m_Context;
+    std::unique_ptr<CConfig> m_Config;
+    std::unique_ptr<CSkinManager> m_SkinManager;
+    std::unique_ptr<CPluginManager> m_PluginManager;
+    std::unique_ptr<CCalendarManager> m_CalendarManager;   // uses m_PluginManager: deleted first
+    std::unique_ptr<CCategoryManager> m_CategoryManager;
+    std::unique_ptr<CAlarmManager> m_AlarmManager;
+    std::unique_ptr<CWindowManager> m_WindowManager;
+    std::unique_ptr<CTaskManager> m_TaskManager;
+    CControlWindow* m_ControlWindow = nullptr;   // a top-level window: destroyed, not deleted
+    CTrayIcon* m_TrayIcon = nullptr;             // owned; deleted at the start of shutdown
+    wxFFile* m_Log = nullptr;                    // wraps the log file; the log target closes it
+    wxDateTime m_DisplayMonth;
+    wxSingleInstanceChecker* m_Checker = nullptr;
+    SkinData* m_CurrentSkin = nullptr;
+    bool m_MultipleInstances = false;
+    bool m_Quiet = false;
+    lua_State* m_LuaState = nullptr;
+    wxString m_LogPath;      // log folder, ends with "/"
+    wxString m_BackupPath;   // backup folder, ends with "/"
+    wxString m_ConfigPath;   // settings folder, ends with "/"
+    wxString m_ConfigFile;   // full path of the settings file
+    bool m_Refreshing = false;
+    bool m_Redrawing = false;
+    bool m_Initialized = false;
+    bool m_Portable = false;
+    wxLocale* m_Locale = nullptr;
+    wxHtmlHelpController* m_HelpController = nullptr;
+    wxString m_HelpLanguage;
+    CIPCServer* m_IPCServer = nullptr;   // the local IPC server, owned
+    std::unique_ptr<wxCommandEvent> m_PendingEvent;
+    int64_t m_StartupTime = 0;
+    std::unique_ptr<CPasswordManager> m_PasswordManager;
+    wxString m_StartFolder;   // current folder when the process started, ends with "/"
+
+    static int c_ExitStatus;
+};
+
+wxDECLARE_APP(CToskavelin);

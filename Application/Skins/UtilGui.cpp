@@ -1,0 +1,117 @@
+// The members of CUtil that need the GUI toolkit: colours, bitmaps and opening links.
+#include "Application/Model/Util.h"
+
+#include <memory>
+#include <string>
+
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/file.h>
+#include <wx/filesys.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+#include "Application/Core/Log.h"
+
+wxString CUtil::CreateColor(const wxColour& color)
+{
+    return CreateColor(color, color.Alpha());
+}
+
+wxString CUtil::CreateColor(const wxColour& color, int alpha)
+{
+    return wxString::Format("%i,%i,%i,%i", color.Red(), color.Green(), color.Blue(), alpha);
+}
+
+wxColour CUtil::ParseColor(const wxString& strColor)
+{
+    unsigned char rgba[4];
+    ParseColorComponents(strColor, rgba);
+    return wxColour(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+wxColour CUtil::ParseColor(const wxString& strColor, int& alpha)
+{
+    unsigned char rgba[4];
+    ParseColorComponents(strColor, rgba);
+    const wxArrayInt values = ParseInts(strColor, L',');
+    alpha = values.size() >= 4 ? values[3] : 255;   // as written, not wrapped
+    return wxColour(rgba[0], rgba[1], rgba[2], wxALPHA_OPAQUE);
+}
+
+wxBitmapType CUtil::GetBitmapType(const wxString& strFileName)
+{
+    const wxString name = strFileName.Lower();
+    if (name.EndsWith("png"))
+        return wxBITMAP_TYPE_PNG;
+    if (name.EndsWith("jpg") || name.EndsWith("jpeg"))
+        return wxBITMAP_TYPE_JPEG;
+    if (name.EndsWith("bmp"))
+        return wxBITMAP_TYPE_BMP;
+    if (name.EndsWith("ico"))
+        return wxBITMAP_TYPE_ICO;
+    return wxBITMAP_TYPE_ANY;
+}
+
+wxBitmap CUtil::ReadIcon(wxString strName)
+{
+    // The resources folder is "resources" in the program folder, which start-up makes the
+    // current folder.
+    CLog::Debug("CToskavelin::GetPath: the application object is not built yet");
+    const wxString resources = wxGetCwd() + "/resources/";
+    const wxString location = "file:" + EncodePath(resources + "resources.zrc") + "#zip:/res/icons/" + strName;
+
+    wxFileSystem fileSystem;
+    std::unique_ptr<wxFSFile> file(fileSystem.OpenFile(location));
+    if (!file || !file->GetStream())
+    {
+        CLog::WarningArgs("Failed to load the icon: %s", location);
+        return wxBitmap();
+    }
+    wxImage image;
+    if (!image.LoadFile(*file->GetStream(), wxBITMAP_TYPE_PNG) || !image.IsOk())
+    {
+        CLog::WarningArgs("Failed to create the icon: %s", location);
+        return wxBitmap();
+    }
+    CLog::Debug("CImageTools::RescaleForDPI: image tools are not built yet");
+    file.reset();
+    return wxBitmap(image);
+}
+
+void CUtil::ExecuteLink(const LinkItem* pLink)
+{
+    if (!pLink)
+        return;
+    const wxString& target = pLink->link;
+
+    if (!target.Contains("://") && !wxFileName::FileExists(target))
+    {
+        const wxFileName fileName(target);
+        if (!fileName.GetPath().empty() && wxFileName::DirExists(fileName.GetPath()))
+        {
+            // The question box answers No until the dialogs exist.
+            CLog::DebugArgs("CDialogMessage::Question: dialogs are not built yet (%s)",
+                            wxString::Format(_("The file does not exist:\n%s"), target));
+            const int answer = 5104;
+            if (answer == 5103)
+            {
+                wxFile created;
+                if (!created.Create(target) || !wxFileName::FileExists(target))
+                {
+                    CLog::ErrorArgs("%s %s", wxString::Format(_("Unable to create the file \"%s\"."), fileName.GetFullPath()),
+                                    _("The folder does not have write permissions."));
+                    return;
+                }
+            }
+        }
+    }
+
+    // The desktop's opener gets the target as its one argument, straight through exec: no
+    // shell sees it, so nothing in a link can change what is run. A relative path that
+    // begins with "-" is written "./-..." so that the opener cannot take it for an option.
+    const std::wstring wideTarget = (target.StartsWith("-") ? "./" + target : target).ToStdWstring();
+    const wchar_t* argv[] = {L"xdg-open", wideTarget.c_str(), nullptr};
+    if (wxExecute(argv, wxEXEC_ASYNC) <= 0)
+        CLog::ErrorArgs("Failed to open the link: %s", target);
+}

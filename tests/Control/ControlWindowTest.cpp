@@ -1,0 +1,416 @@
+// The control window: the hidden frame, the one-second tick and its one-shot timers, and the
+// custom command events queued to it, on a store and settings of the test's own.
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+
+#include "ControlWindowFixture.h"
+#include "LogCapture.h"
+#include "Application/Model/QuickAdd.h"
+
+namespace
+{
+class ControlWindowTest : public ControlWindowFixture
+{
+};
+
+TEST_F(ControlWindowTest, FrameIsOnePixelFarOffScreenAndNeverShown)
+{
+    EXPECT_EQ(wxSize(1, 1), m_Window->GetSize());
+    EXPECT_EQ(wxPoint(-10000, -10000), m_Window->GetPosition());
+    EXPECT_FALSE(m_Window->IsShown());
+    EXPECT_TRUE(m_Window->HasFlag(wxFRAME_NO_TASKBAR));
+    EXPECT_TRUE(m_Window->HasFlag(wxFRAME_TOOL_WINDOW));
+    EXPECT_EQ("frame", m_Window->GetName());
+
+    m_Window->UpdateTaskbarVisibility();
+    EXPECT_FALSE(m_Window->IsShown());
+    m_Window->Move(20, 20);
+    m_Window->Tick();
+    EXPECT_EQ(wxPoint(-10000, -10000), m_Window->GetPosition());
+    EXPECT_FALSE(m_Window->IsShown());
+    EXPECT_TRUE(m_Window->GetTimer(CControlWindow::TIMER_RESOLUTION_CHECK).GetId() == 311);
+}
+
+TEST_F(ControlWindowTest, WithoutAStoreNoTimerDoesAnything)
+{
+    m_Context.store = nullptr;
+    m_Config->Save(false);
+    m_Clock.AdvanceSeconds(86400);   // a new day too
+    for (int i = 0; i < 3; ++i)
+        m_Window->HandleTimer(CControlWindow::TIMER_TICK);
+    m_Window->HandleTimer(CControlWindow::TIMER_REDRAW);
+    EXPECT_EQ(1, m_Config->GetSavePendingCount()) << "not saved";
+    EXPECT_TRUE(m_Context.redraws.empty());
+    EXPECT_TRUE(m_Context.displayMonths.empty());
+}
+
+TEST_F(ControlWindowTest, ComponentStagedInASecondIsFlushedByTheFirstTickOfTheNextSecond)
+{
+    CCalendarHandler* work = AddCalendar("Work");
+    const int64_t second = m_Clock.Millis() / 1000;
+    m_Clock.SetMillis(second * 1000 + 100);
+    Toskavelin_AddComponent(ParseComponent("VEVENT", "UID:staged-1\nDTSTART:20251221T100000Z"), work, 0);
+    ASSERT_NE(nullptr, m_Store->GetComponent("staged-1")) << "staged";
+    EXPECT_EQ(0u, m_Store->GetAllComponents().count("staged-1")) << "not in the store before a flush";
+
+    CLogCapture log;
+    m_Window->Tick();
+    m_Clock.SetMillis(second * 1000 + 999);
+    m_Window->Tick();
+    log.Flush();
+    EXPECT_FALSE(log.Contains("Flushing the components staged")) << "not in the second it was staged";
+
+    m_Clock.SetMillis((second + 1) * 1000);
+    m_Window->Tick();
+    m_Window->Tick();
+    m_Clock.AdvanceSeconds(5);
+    m_Window->Tick();
+    log.Flush();
+    EXPECT_EQ(1, log.Count(wxString::Format("Flushing the components staged until %lld", (long long)second)))
+        << log.All();
+}
+
+TEST_F(ControlWindowTest, SettingsAreSavedOnceTheyStoppedChangingForOneTick)
+{
+    m_Config->Save(false);
+    m_Window->Tick();
+    EXPECT_EQ(1, m_Config->GetSavePendingCount()) << "changed during the last tick";
+    m_Config->Save(false);   // another request the next second
+    m_Window->Tick();
+    EXPECT_EQ(2, m_Config->GetSavePendingCount());
+    m_Window->Tick();
+    EXPECT_EQ(0, m_Config->GetSavePendingCount()) << "one quiet tick: written";
+    EXPECT_NE(std::string::npos, CTempDir::ReadFile(SettingsFile()).find("EventsInTray"));
+    m_Window->Tick();
+    EXPECT_EQ(0, m_Config->GetSavePendingCount());
+}
+
+struct DayChangeRow
+{
+    const char* name;
+    int hour, minute;
+    int backups;              // AutomaticBackups
+    bool secondRedraw;        // the 15-second full redraw is started
+};
+
+class DayChangeTest : public ControlWindowFixture, public ::testing::WithParamInterface<DayChangeRow>
+{
+};
+
+TEST_P(DayChangeTest, NewDayRedrawsAndOrganizesBackups)
+{
+    const DayChangeRow& row = GetParam();
+    m_Config->AutomaticBackups.GetValue() = row.backups;
+    m_Window->Tick();   // the first tick of the day
+    m_Context.redraws.clear();
+    m_Context.backups.clear();
+
+    m_Clock.SetLocal(2025, 12, 22, row.hour, row.minute);
+    m_Window->Tick();
+    ASSERT_EQ(1u, m_Context.displayMonths.size());
+    EXPECT_EQ(22, m_Context.displayMonths[0].GetDay());
+    ASSERT_EQ(1u, m_Context.redraws.size());
+    EXPECT_FALSE(m_Context.redraws[0].background);
+    EXPECT_EQ(22, m_Window->GetCurrentDate().GetDay());
+    wxTimer& redraw = m_Window->GetTimer(CControlWindow::TIMER_REDRAW);
+    EXPECT_EQ(row.secondRedraw, redraw.IsRunning());
+    if (redraw.IsRunning())
+    {
+        EXPECT_EQ(15000, redraw.GetInterval());
+        EXPECT_TRUE(redraw.IsOneShot());
+        redraw.Stop();
+        m_Window->HandleTimer(CControlWindow::TIMER_REDRAW);
+        ASSERT_EQ(2u, m_Context.redraws.size());
+        EXPECT_TRUE(m_Context.redraws[1].background) << "the background is taken again";
+    }
+    if (row.backups > 0)
+    {
+        ASSERT_EQ(1u, m_Context.backups.size());
+        EXPECT_EQ(m_Dir.Path() + "/backup/", m_Context.backups[0].first);
+        EXPECT_EQ(row.backups, m_Context.backups[0].second);
+    }
+    else
+        EXPECT_TRUE(m_Context.backups.empty());
+
+    m_Clock.AdvanceSeconds(1);
+    m_Window->Tick();
+    EXPECT_EQ(1u, m_Context.displayMonths.size()) << "one change of day";
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, DayChangeTest,
+                         ::testing::Values(DayChangeRow{"Midnight", 0, 0, 10, false},
+                                           DayChangeRow{"AfterSleep", 7, 42, 10, true},
+                                           DayChangeRow{"OneMinutePastMidnight", 0, 1, 0, true}),
+                         [](const ::testing::TestParamInfo<DayChangeRow>& info) { return info.param.name; });
+
+TEST_F(ControlWindowTest, TodayWindowWaitsForEventsInTray)
+{
+    m_Config->EventsInTray.GetValue() = false;
+    m_Window->Tick();
+    EXPECT_FALSE(m_Window->GetTimer(CControlWindow::TIMER_TOOLTIP).IsRunning());
+    m_Config->EventsInTray.GetValue() = true;
+    m_Window->Tick();
+    EXPECT_TRUE(m_Window->GetTimer(CControlWindow::TIMER_TOOLTIP).IsRunning()) << "shown at the next tick";
+    m_Window->GetTimer(CControlWindow::TIMER_TOOLTIP).Stop();
+    m_Window->Tick();
+    EXPECT_FALSE(m_Window->GetTimer(CControlWindow::TIMER_TOOLTIP).IsRunning()) << "only once";
+}
+
+// ---- Event 2005 -------------------------------------------------------------------------------
+
+wxString ReadSetting(const wxString& path)
+{
+    wxString value = "<none>";
+    wxConfigBase::Get()->Read(path, &value);
+    return value;
+}
+
+TEST_F(ControlWindowTest, SettingWritesAreWrittenAndFlushedAndSecretsNeverLogged)
+{
+    CLogCapture log;
+    wxConfigBase::Get()->SetPath("/Calendars");
+    Toskavelin_WriteSetting("Office 365 Auth/someone@example.com", "LastSync", "1766318400");
+    Toskavelin_WriteSetting("Office 365 Auth/someone@example.com", "RefreshToken", "rs:c2VjcmV0LXRva2Vu");
+    Toskavelin_WriteSetting("Remember The Milk", "AuthFrob", "frob-9f8e7d");
+    EXPECT_EQ("<none>", ReadSetting("/Office 365 Auth/someone@example.com/LastSync")) << "queued, not yet written";
+    PumpEvents(20);
+    log.Flush();
+
+    EXPECT_EQ("1766318400", ReadSetting("/Office 365 Auth/someone@example.com/LastSync"));
+    EXPECT_EQ("rs:c2VjcmV0LXRva2Vu", ReadSetting("/Office 365 Auth/someone@example.com/RefreshToken"));
+    const std::string file = CTempDir::ReadFile(SettingsFile());
+    EXPECT_NE(std::string::npos, file.find("LastSync=1766318400")) << "flushed to disk at once";
+    EXPECT_TRUE(log.Contains("Wrote setting (Office 365 Auth/someone@example.com) LastSync=1766318400"));
+    EXPECT_TRUE(log.Contains("Wrote setting (Office 365 Auth/someone@example.com) RefreshToken=<REMOVED FROM LOG>"));
+    EXPECT_TRUE(log.Contains("Wrote setting (Remember The Milk) AuthFrob=<REMOVED FROM LOG>"));
+    EXPECT_FALSE(log.Contains("c2VjcmV0LXRva2Vu")) << log.All();
+    EXPECT_FALSE(log.Contains("frob-9f8e7d")) << log.All();
+    EXPECT_EQ("/Calendars", wxConfigBase::Get()->GetPath()) << "the path is restored";
+    wxConfigBase::Get()->SetPath("/");
+
+    Toskavelin_WriteSetting("Office 365 Auth/someone@example.com", "LastSync", "");
+    PumpEvents(20);
+    log.Flush();
+    EXPECT_EQ("<none>", ReadSetting("/Office 365 Auth/someone@example.com/LastSync")) << "an empty value deletes";
+    EXPECT_TRUE(log.Contains("Cleared setting (Office 365 Auth/someone@example.com) LastSync"));
+    EXPECT_EQ(std::string::npos, CTempDir::ReadFile(SettingsFile()).find("LastSync"));
+}
+
+TEST_F(ControlWindowTest, SemicolonsStayInsideTheirFieldAndPathsCannotLeaveTheGroup)
+{
+    CLogCapture log;
+    // A calendar named "Work;General;Skin" must not write the key "Skin" of the group "General".
+    Toskavelin_WriteSetting("CalDAV/Work;General;Skin", "LastSync", "1;2");
+    Toskavelin_WriteSetting("CalDAV/../General", "Skin", "Evil");
+    Toskavelin_WriteSetting("CalDAV/Work", "../../General/Skin", "Evil");
+    Toskavelin_WriteSetting("", "Skin", "Evil");
+    PumpEvents(20);
+    log.Flush();
+    EXPECT_EQ("1;2", ReadSetting("/CalDAV/Work;General;Skin/LastSync"));
+    EXPECT_EQ("<none>", ReadSetting("/General/Skin"));
+    EXPECT_EQ("<none>", ReadSetting("/Skin"));
+    EXPECT_EQ(2, log.Count("names no plain group and key")) << log.All();
+    EXPECT_TRUE(log.Contains("The setting doesn't contain all components: () Skin=Evil"));
+}
+
+TEST_F(ControlWindowTest, SecretKeysAreRecognisedInAnyCase)
+{
+    const std::pair<const char*, bool> rows[] = {
+        {"Password", true},   {"ProxyPassword", true}, {"Token", true},    {"RefreshToken", true},
+        {"refreshtoken", true}, {"Secret", true},      {"ClientSecret", true}, {"Code", true},
+        {"AuthCode", true},   {"AuthToken", true},     {"AUTHFROB", true}, {"ApiKey", true},
+        {"LastSync", false},  {"Name", false},         {"Enabled", false}, {"ListId", false},
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(row.second, CControlWindow::IsSecretSettingKey(row.first)) << row.first;
+        EXPECT_EQ(row.second ? wxString("<REMOVED FROM LOG>") : wxString("v"),
+                  CControlWindow::LoggedSettingValue(row.first, "v"))
+            << row.first;
+    }
+}
+
+// ---- Event 2004 -------------------------------------------------------------------------------
+
+TEST_F(ControlWindowTest, ReloadRequestsWithinTheWaitReadEachCalendarOnce)
+{
+    CCountingHandler* home = AddCalendar("Home");
+    CCountingHandler* office = AddCalendar("Office");
+    CCountingHandler* other = AddCalendar("Other");
+    for (int i = 0; i < 3; ++i)
+        Toskavelin_ReloadComponents("Home");
+    Toskavelin_ReloadComponents("Office");
+    EXPECT_EQ(0, m_Window->GetHandledCount(CUSTOM_EVENT_RELOAD)) << "queued";
+    PumpEvents(20);
+    EXPECT_EQ(4, m_Window->GetHandledCount(CUSTOM_EVENT_RELOAD));
+    wxTimer& wait = m_Window->GetTimer(CControlWindow::TIMER_RELOAD_COMPONENTS);
+    EXPECT_TRUE(wait.IsRunning());
+    EXPECT_EQ(500, wait.GetInterval());
+    EXPECT_EQ(2u, m_Window->GetReloadCalendars().size());
+    EXPECT_EQ(0, home->reads) << "nothing is read before the wait ends";
+
+    wait.Stop();
+    m_Window->HandleTimer(CControlWindow::TIMER_RELOAD_COMPONENTS);
+    EXPECT_EQ(1, home->reads);
+    EXPECT_EQ(1, office->reads);
+    EXPECT_EQ(0, other->reads);
+    EXPECT_TRUE(m_Window->GetReloadCalendars().empty());
+    ASSERT_FALSE(m_Context.redraws.empty());
+    EXPECT_TRUE(m_Context.redraws.back().background);
+}
+
+TEST_F(ControlWindowTest, ReloadOfAllCalendarsReadsTheEnabledOnes)
+{
+    CCountingHandler* home = AddCalendar("Home");
+    CCountingHandler* off = AddCalendar("Off");
+    off->SetEnabled(false);
+    CCountingHandler* unlisted = AddCalendar("Unlisted", false);
+    m_Window->ReloadComponents("", false);
+    EXPECT_EQ(1, home->reads);
+    EXPECT_EQ(0, off->reads);
+    EXPECT_EQ(0, unlisted->reads) << "only calendars of the calendar list";
+}
+
+// ---- Event 2006 -------------------------------------------------------------------------------
+
+class AddCommandTest : public ControlWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControlWindowFixture::SetUp();
+        m_Work = AddCalendar("Work");
+        m_Office = AddCalendar("Office");
+        m_Locked = AddCalendar("Locked");
+        m_Locked->SetReadOnly(true);
+        // Quick add itself, with the UIDs of the items it made kept for the test.
+        CControlWindow::c_ParseQuickAdd = [this](const wxString& text, wxArrayString& calendars) -> icalcomponent* {
+            m_Parsed.push_back(text);
+            if (text == "???")
+                return nullptr;   // the parser's way of saying the text makes no item
+            icalcomponent* component = CQuickAdd::ParseString(text, calendars, *m_Config);
+            m_Uids.push_back(component ? icalcomponent_get_uid(component) : "");
+            return component;
+        };
+    }
+
+    CCountingHandler* m_Work = nullptr;
+    CCountingHandler* m_Office = nullptr;
+    CCountingHandler* m_Locked = nullptr;
+    std::vector<wxString> m_Parsed;
+    std::vector<wxString> m_Uids;
+};
+
+TEST_F(AddCommandTest, TextThatMakesNoItemShowsTheParseError)
+{
+    Post(CUSTOM_EVENT_ADD, "???", 1);
+    PumpEvents(20);
+    ASSERT_EQ(1u, m_Context.errors.size());
+    EXPECT_EQ("Parse Error!", m_Context.errors[0].title);
+    EXPECT_EQ("Unable to create a new item from the string:\n???", m_Context.errors[0].message);
+    EXPECT_EQ(nullptr, m_Store->GetComponent("lunch"));
+}
+
+TEST_F(AddCommandTest, WithoutAStoreNothingIsParsedOrShown)
+{
+    m_Context.store = nullptr;
+    Post(CUSTOM_EVENT_ADD, "Lunch tomorrow at 12:30");
+    PumpEvents(20);
+    EXPECT_TRUE(m_Parsed.empty());
+    EXPECT_TRUE(m_Context.errors.empty());
+    m_Context.store = m_Store.get();
+}
+
+TEST_F(AddCommandTest, NamedCalendarThatCannotTakeTheItemShowsTheCreateError)
+{
+    m_Office->SetEnabled(false);
+    const char* names[] = {"Locked", "Nowhere", "Office"};
+    for (const char* name : names)
+    {
+        m_Context.errors.clear();
+        Post(CUSTOM_EVENT_ADD, wxString::Format("Lunch tomorrow at 12:30 [%s]", name));
+        PumpEvents(20);
+        ASSERT_EQ(1u, m_Context.errors.size()) << name;
+        EXPECT_EQ("Create Error!", m_Context.errors[0].title);
+        EXPECT_EQ("Unable to select the target calendar for the item.", m_Context.errors[0].message);
+        ASSERT_FALSE(m_Uids.empty());
+        EXPECT_EQ(nullptr, m_Store->GetComponent(m_Uids.back())) << "discarded";
+    }
+}
+
+TEST_F(AddCommandTest, ItemIsStagedForTheNamedOrTheFirstCalendarTheWindowShows)
+{
+    Post(CUSTOM_EVENT_ADD, "Lunch tomorrow at 12:30 [Office]");
+    PumpEvents(20);
+    EXPECT_TRUE(m_Context.errors.empty());
+    ASSERT_EQ(1u, m_Uids.size());
+    CalendarComponent* staged = m_Store->GetComponent(m_Uids[0]);
+    ASSERT_NE(nullptr, staged);
+    EXPECT_EQ(CHandlerArray{m_Office}, staged->handlers);
+    EXPECT_EQ(ADD_WRITE | ADD_OVERWRITE, staged->flags);
+    EXPECT_EQ("Lunch", PropertyText(staged->component, ICAL_SUMMARY_PROPERTY));
+
+    m_Config->IncludedCalendars.Set("Skin", "Today", "Office");
+    Post(CUSTOM_EVENT_ADD, "Dentist tomorrow at 9:00|-|Skin::Today");
+    PumpEvents(20);
+    EXPECT_EQ("Dentist tomorrow at 9:00", m_Parsed.back()) << "the window part is not quick-add text";
+    ASSERT_EQ(2u, m_Uids.size());
+    staged = m_Store->GetComponent(m_Uids[1]);
+    ASSERT_NE(nullptr, staged);
+    EXPECT_EQ(CHandlerArray{m_Office}, staged->handlers) << "the window's filter lets only Office through";
+    EXPECT_TRUE(m_Context.errors.empty());
+}
+
+// ---- Events from other threads ---------------------------------------------------------------
+
+TEST_F(ControlWindowTest, ReportsFromSourceThreadsAreHandledInOrderOnTheGuiThread)
+{
+    CLogCapture log;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+    {
+        threads.emplace_back([i] {
+            const wxString calendar = wxString::Format("Cal%i", i);
+            Toskavelin_SetTrayStatus(i % 3, calendar);
+            Toskavelin_EventWritten(i % 2 == 0, calendar, wxString::Format("uid-%i", i));
+            EXPECT_EQ(0, Toskavelin_Message(calendar + " Error!\nThe server said no.", 0x204, true));
+            Toskavelin_Log(2, wxString::Format("thread %i logs", i).wc_str());
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, m_Window->GetHandledCount(CUSTOM_EVENT_STATUS)) << "queued, not handled on the posting thread";
+    EXPECT_TRUE(m_Context.asyncMessages.empty());
+
+    PumpEvents(50);
+    log.Flush();
+    EXPECT_EQ(8, m_Window->GetHandledCount(CUSTOM_EVENT_STATUS));
+    EXPECT_EQ(8, m_Window->GetHandledCount(CUSTOM_EVENT_EVENT_WRITTEN));
+    EXPECT_EQ(8, m_Window->GetHandledCount(CUSTOM_EVENT_MESSAGE));
+    EXPECT_EQ(0, m_Window->GetHandledOffGuiThread());
+    EXPECT_EQ(0, m_Context.offGuiThread);
+    ASSERT_EQ(8u, m_Context.asyncMessages.size());
+    for (int i = 0; i < 8; ++i)
+    {
+        const wxString calendar = wxString::Format("Cal%i", i);
+        EXPECT_TRUE(log.Contains(wxString::Format("CTrayIcon::SetStatus(%i, %s)", i % 3, calendar))) << log.All();
+        EXPECT_TRUE(log.Contains(wxString::Format("Calendar %s %s item uid-%i", calendar,
+                                                  i % 2 == 0 ? "wrote" : "failed to write", i)));
+        EXPECT_TRUE(log.Contains(wxString::Format("WARNING: thread %i logs", i)));
+    }
+    EXPECT_EQ("204", m_Context.asyncMessages[0].message);
+}
+
+TEST_F(ControlWindowTest, RefreshAndRedrawEventsReachTheApplication)
+{
+    Post(CUSTOM_EVENT_REFRESH, "");
+    Post(CUSTOM_EVENT_REFRESH_NO_RELOAD, "");
+    Post(CUSTOM_EVENT_REDRAW, "");
+    PumpEvents(20);
+    EXPECT_EQ((std::vector<bool>{true, false}), m_Context.refreshes);
+    ASSERT_EQ(1u, m_Context.redraws.size());
+    EXPECT_FALSE(m_Context.redraws[0].background);
+}
+}   // namespace

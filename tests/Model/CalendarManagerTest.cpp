@@ -1,0 +1,557 @@
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+
+#include "Application/Model/CalendarHandler.h"
+#include "Application/Model/CalendarManager.h"
+#include "Application/Settings/Config.h"
+#include "LogCapture.h"
+#include "Application/Model/PluginManager.h"
+#include "TempDir.h"
+#include "TestClock.h"
+#include "Application/Model/TimeConverter.h"
+
+namespace
+{
+// Counts the handlers that are deleted, so tests see who owns them.
+class CCountedHandler : public CCalendarHandler
+{
+public:
+    CCountedHandler(wxConfigBase* config, const wxString& name, const wxString& plugin)
+        : CCalendarHandler(config, name, plugin)
+    {
+    }
+    ~CCountedHandler() override { ++c_Deleted; }
+    static std::atomic<int> c_Deleted;
+};
+std::atomic<int> CCountedHandler::c_Deleted{0};
+
+CCalendarHandler* MakeCountedHandler(wxConfigBase* config, const wxString& name, const wxString& plugin)
+{
+    return new CCountedHandler(config, name, plugin);
+}
+
+// One VEVENT or VTODO from its property lines ("UID:a\nSUMMARY:b").
+icalcomponent* Parse(const std::string& kind, const std::string& lines)
+{
+    const std::string text = "BEGIN:" + kind + "\n" + lines + "\nEND:" + kind + "\n";
+    return icalparser_parse_string(text.c_str());
+}
+icalcomponent* Event(const std::string& lines) { return Parse("VEVENT", lines); }
+icalcomponent* Todo(const std::string& lines) { return Parse("VTODO", lines); }
+
+std::string Text(icalcomponent* component, icalproperty_kind kind)
+{
+    icalproperty* property = icalcomponent_get_first_property(component, kind);
+    const char* text = property ? icalproperty_get_value_as_string(property) : nullptr;
+    return text ? text : "<none>";
+}
+
+int CountProperties(icalcomponent* component, icalproperty_kind kind)
+{
+    return icalcomponent_count_properties(component, kind);
+}
+
+std::string XText(icalcomponent* component, const char* name)
+{
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_X_PROPERTY))
+    {
+        if (std::string(icalproperty_get_x_name(p)) == name)
+            return icalproperty_get_x(p) ? icalproperty_get_x(p) : "";
+    }
+    return "<none>";
+}
+
+class CalendarManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CTimeConverter::Initialize();
+        m_Table.RescanPlugins();
+        m_Table.RegisterHandlerConstructor("iCalendar Format", MakeCountedHandler);
+        m_Work = m_Store.CreateHandler("Work", "iCalendar Format");
+        m_Home = m_Store.CreateHandler("Home", "iCalendar Format");
+        ASSERT_TRUE(m_Work && m_Home);
+    }
+    void TearDown() override
+    {
+        m_Store.Clear("", true);
+        CTimeConverter::Clear();
+    }
+
+    // Puts an item straight into the store (what the flush does), filed in the given buckets.
+    CalendarComponent* Store(icalcomponent* component, const CHandlerArray& handlers, int start = 0, int end = 0)
+    {
+        auto* record = new CalendarComponent;
+        record->component = component;
+        record->handlers = handlers;
+        m_Store.GetAllComponents()[icalcomponent_get_uid(component)] = record;
+        m_Store.AddToDayIndex(record, start, end);
+        return record;
+    }
+
+    size_t DayIndexEntries()
+    {
+        size_t entries = 0;
+        for (const auto& bucket : m_Store.GetSortedEvents())
+            entries += bucket ? bucket->size() : 0;
+        return entries;
+    }
+
+    CTestClock m_Clock;
+    CScopedTimeZone m_Zone{"Europe/Helsinki"};
+    CPluginManager m_Table;
+    CCalendarManager m_Store{&m_Table};
+    CCalendarHandler* m_Work = nullptr;
+    CCalendarHandler* m_Home = nullptr;
+};
+}   // namespace
+
+TEST_F(CalendarManagerTest, LastAddTime)
+{
+    EXPECT_EQ(m_Store.GetLastAddTime(), 0);
+    ASSERT_TRUE(m_Store.AddComponent(Event("UID:a\nSUMMARY:A"), {m_Work}, 0));
+    const time_t first = m_Store.GetLastAddTime();
+    EXPECT_EQ(first, m_Clock.Millis() / 1000);
+
+    m_Clock.AdvanceSeconds(5);
+    EXPECT_FALSE(m_Store.AddComponent(nullptr, {m_Work}, 0));
+    EXPECT_EQ(m_Store.GetLastAddTime(), first);
+
+    CLogCapture capture;
+    EXPECT_FALSE(m_Store.AddComponent(Event("SUMMARY:no uid"), {m_Work}, 0));
+    EXPECT_TRUE(capture.Contains("WARNING: The item doesn't have any UID."));
+    EXPECT_EQ(m_Store.GetLastAddTime(), first + 5);
+    EXPECT_EQ(m_Store.GetComponent(""), nullptr);
+}
+
+TEST_F(CalendarManagerTest, StagingNormalizesRulesAndNames)
+{
+    m_Home->SetTimeZone("America/New_York");
+    struct Row
+    {
+        const char* label;
+        std::string lines;
+        bool home;                  // the item is in a calendar with a New York display zone
+        const char* rrule;          // expected RRULE text, "<none>" for none
+        const char* summary;        // expected SUMMARY text
+    };
+    const Row rows[] = {
+        {"yearly on a weekday", "RRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=3\nDTSTART:20240303T100000", false,
+         "FREQ=MONTHLY;INTERVAL=12;BYDAY=1SU;BYMONTH=3", "<none>"},
+        {"yearly on a weekday, interval 0", "RRULE:FREQ=YEARLY;INTERVAL=99;BYDAY=1SU;BYMONTH=3", false,
+         "FREQ=MONTHLY;INTERVAL=12;BYDAY=1SU;BYMONTH=3", "<none>"},
+        {"yearly on a weekday, interval 2", "RRULE:FREQ=YEARLY;INTERVAL=2;BYDAY=-1FR;BYMONTH=10", false,
+         "FREQ=MONTHLY;INTERVAL=24;BYDAY=-1FR;BYMONTH=10", "<none>"},
+        {"yearly on a date", "RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=3", false, "FREQ=YEARLY;BYMONTHDAY=3;BYMONTH=3",
+         "<none>"},
+        // Friday 23:00 UTC is Saturday 01:00 in Helsinki: a UTC start keeps its UTC weekday.
+        {"weekly, UTC start", "RRULE:FREQ=WEEKLY\nDTSTART:20240105T230000Z", false, "FREQ=WEEKLY;BYDAY=FR", "<none>"},
+        {"weekly, UTC start, interval 0", "RRULE:FREQ=WEEKLY;INTERVAL=99\nDTSTART:20240105T230000Z", false,
+         "FREQ=WEEKLY;BYDAY=FR", "<none>"},
+        // Saturday 00:30 in Helsinki is still Friday in UTC: a zoned start takes the local weekday.
+        {"weekly, zoned start", "RRULE:FREQ=WEEKLY\nDTSTART;TZID=Europe/Helsinki:20240106T003000", false,
+         "FREQ=WEEKLY;BYDAY=SA", "<none>"},
+        {"weekly, floating start", "RRULE:FREQ=WEEKLY\nDTSTART:20240106T003000", false, "FREQ=WEEKLY;BYDAY=SA",
+         "<none>"},
+        // In a calendar shown in New York the same moment is Friday evening there.
+        {"weekly, zoned start, New York calendar", "RRULE:FREQ=WEEKLY\nDTSTART;TZID=Europe/Helsinki:20240106T003000",
+         true, "FREQ=WEEKLY;BYDAY=FR", "<none>"},
+        {"weekly with a day", "RRULE:FREQ=WEEKLY;BYDAY=MO\nDTSTART:20240105T230000Z", false, "FREQ=WEEKLY;BYDAY=MO",
+         "<none>"},
+        {"weekly without start", "RRULE:FREQ=WEEKLY", false, "FREQ=WEEKLY", "<none>"},
+        {"daily, interval 0", "RRULE:FREQ=DAILY;INTERVAL=99\nDTSTART:20240105T100000", false,
+         "FREQ=DAILY;INTERVAL=0", "<none>"},   // the interval correction alone is not written back
+        {"first and last name", "X-FIRST-NAME:Ann\nX-LAST-NAME:Lee", false, "<none>", "Ann Lee"},
+        {"last name only", "X-LAST-NAME:Lee", false, "<none>", " Lee"},
+        {"first name only", "X-FIRST-NAME:Ann", false, "<none>", "Ann"},
+        {"no names", "X-OTHER:x", false, "<none>", "<none>"},
+        {"names beside a description", "X-FIRST-NAME:Ann\nDESCRIPTION:d", false, "<none>", "<none>"},
+        {"names beside a summary", "X-FIRST-NAME:Ann\nSUMMARY:Party", false, "<none>", "Party"},
+    };
+    int n = 0;
+    for (const Row& row : rows)
+    {
+        const std::string uid = "row" + std::to_string(n++);
+        icalcomponent* event = Event("UID:" + uid + "\n" + row.lines);
+        // libical refuses INTERVAL=0 in text, but a rule made in code can hold it: 99 stands for it.
+        if (icalproperty* rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY))
+        {
+            icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+            if (rule.interval == 99)
+            {
+                rule.interval = 0;
+                icalproperty_set_rrule(rrule, rule);
+            }
+        }
+        ASSERT_TRUE(m_Store.AddComponent(event, {row.home ? m_Home : m_Work}, 0)) << row.label;
+        CalendarComponent* staged = m_Store.GetComponent(uid);
+        ASSERT_NE(staged, nullptr) << row.label;
+        EXPECT_EQ(Text(staged->component, ICAL_RRULE_PROPERTY), row.rrule) << row.label;
+        EXPECT_EQ(Text(staged->component, ICAL_SUMMARY_PROPERTY), row.summary) << row.label;
+    }
+}
+
+TEST_F(CalendarManagerTest, StagingComputesTheSeriesEnd)
+{
+    ASSERT_TRUE(m_Store.AddComponent(Event("UID:once\nDTSTART:20240105T100000\nDTEND:20240105T110000"), {m_Work}, 0));
+    ASSERT_TRUE(m_Store.AddComponent(
+        Event("UID:endless\nDTSTART:20240105T100000\nDTEND:20240105T110000\nRRULE:FREQ=DAILY"), {m_Work}, 0));
+    EXPECT_EQ(m_Store.GetComponent("once")->endTime, wxDateTime(5, wxDateTime::Jan, 2024, 11, 0));
+    EXPECT_FALSE(m_Store.GetComponent("endless")->endTime.IsValid());
+}
+
+TEST_F(CalendarManagerTest, SameUidTwiceLeavesOneMergedStagedRecord)
+{
+    ASSERT_TRUE(m_Store.AddComponent(Event("UID:u\nSUMMARY:Users edit\nDTSTAMP:20240101T100000Z"), {m_Work},
+                                     ADD_WRITE | ADD_OVERWRITE));
+    ASSERT_TRUE(m_Store.AddComponent(Event("UID:u\nSUMMARY:Source copy\nDTSTAMP:20240101T100000Z"), {m_Home}, 0));
+    CalendarComponent* staged = m_Store.GetComponent("u");
+    ASSERT_NE(staged, nullptr);
+    EXPECT_EQ(Text(staged->component, ICAL_SUMMARY_PROPERTY), "Users edit");
+    EXPECT_EQ(staged->flags, ADD_WRITE | ADD_OVERWRITE);
+    EXPECT_EQ(staged->handlers, (CHandlerArray{m_Work, m_Home}));
+}
+
+TEST_F(CalendarManagerTest, AStagedRecordTheGuiThreadHoldsStaysIntactUntilTheFlush)
+{
+    ASSERT_TRUE(m_Store.AddComponent(Event("UID:k\nSUMMARY:first\nDTSTAMP:20240101T100000Z"), {m_Work}, 0));
+    CalendarComponent* held = m_Store.GetComponent("k");
+    ASSERT_NE(held, nullptr);
+    std::thread source([this] {
+        EXPECT_TRUE(m_Store.AddComponent(Event("UID:k\nSUMMARY:second\nDTSTAMP:20240102T100000Z"), {m_Home}, 0));
+    });
+    source.join();
+    EXPECT_EQ(Text(held->component, ICAL_SUMMARY_PROPERTY), "first");
+    EXPECT_EQ(held->handlers, CHandlerArray{m_Work});
+    CalendarComponent* now = m_Store.GetComponent("k");
+    EXPECT_EQ(Text(now->component, ICAL_SUMMARY_PROPERTY), "second");
+    EXPECT_EQ(now->handlers, (CHandlerArray{m_Work, m_Home}));
+}
+
+TEST_F(CalendarManagerTest, StagedRecordShadowsTheStoredOne)
+{
+    CalendarComponent* stored = Store(Event("UID:s\nSUMMARY:Stored"), {m_Work});
+    EXPECT_EQ(m_Store.GetComponent("s"), stored);
+    ASSERT_TRUE(m_Store.AddComponent(Event("UID:s\nSUMMARY:Staged"), {m_Work}, 0));
+    CalendarComponent* found = m_Store.GetComponent("s");
+    ASSERT_NE(found, stored);
+    EXPECT_EQ(Text(found->component, ICAL_SUMMARY_PROPERTY), "Staged");
+    EXPECT_EQ(m_Store.GetComponent("S"), nullptr);   // UIDs are exact
+}
+
+TEST(MergeComponent, Rules)
+{
+    CCalendarHandler a(nullptr, "A", "iCalendar Format");
+    CCalendarHandler b(nullptr, "B", "iCalendar Format");
+    CCalendarHandler c(nullptr, "C", "iCalendar Format");
+    struct Row
+    {
+        const char* label;
+        std::string existing, added;
+        CHandlerArray existingCalendars, addedCalendars;
+        int addedFlags;
+        bool result;
+        const char* winner;   // SUMMARY that survives
+        CHandlerArray calendars, removed;
+    };
+    const Row rows[] = {
+        {"later LAST-MODIFIED wins", "SUMMARY:old\nLAST-MODIFIED:20240101T100000Z",
+         "SUMMARY:new\nLAST-MODIFIED:20240102T100000Z", {&a}, {&a}, 0, true, "new", {&a}, {}},
+        {"equal with the same categories keeps the stored copy",
+         "SUMMARY:old\nLAST-MODIFIED:20240101T100000Z\nCATEGORIES:Work",
+         "SUMMARY:new\nLAST-MODIFIED:20240101T100000Z\nCATEGORIES:Work", {&a}, {&a}, 0, false, "old", {&a}, {}},
+        {"equal with other categories lets the added copy win",
+         "SUMMARY:old\nLAST-MODIFIED:20240101T100000Z\nCATEGORIES:Work",
+         "SUMMARY:new\nLAST-MODIFIED:20240101T100000Z\nCATEGORIES:Home", {&a}, {&a}, 0, true, "new", {&a}, {}},
+        {"a later DTSTAMP beats an earlier LAST-MODIFIED", "SUMMARY:old\nDTSTAMP:20240105T100000Z",
+         "SUMMARY:new\nDTSTAMP:20240110T100000Z\nLAST-MODIFIED:20240102T100000Z", {&a}, {&a}, 0, false, "old", {&a},
+         {}},
+        {"an older copy still joins its calendars", "SUMMARY:old\nDTSTAMP:20240105T100000Z",
+         "SUMMARY:new\nDTSTAMP:20240101T100000Z", {&a}, {&b, &a}, 0, true, "old", {&a, &b}, {}},
+        {"overwrite wins and its list replaces the old one", "SUMMARY:old\nDTSTAMP:20240105T100000Z",
+         "SUMMARY:new\nDTSTAMP:20240101T100000Z", {&a, &b, &c}, {&b}, ADD_WRITE | ADD_OVERWRITE, true, "new", {&b},
+         {&a, &c}},
+        {"overwrite keeping the calendars", "SUMMARY:old", "SUMMARY:new", {&a, &b}, {&c},
+         ADD_OVERWRITE | ADD_KEEP_CALENDARS, true, "new", {&a, &b}, {}},
+    };
+    for (const Row& row : rows)
+    {
+        auto* existing = new CalendarComponent;
+        existing->component = Event("UID:m\n" + row.existing);
+        existing->handlers = row.existingCalendars;
+        existing->movedStart = wxDateTime(1, wxDateTime::Feb, 2024);
+        auto* added = new CalendarComponent;
+        added->component = Event("UID:m\n" + row.added);
+        added->handlers = row.addedCalendars;
+        added->flags = row.addedFlags;
+        added->duration = wxTimeSpan::Hours(2);
+        added->alarms.push_back(std::make_unique<CalendarComponentAlarm>());
+        added->alarms[0]->alarmDuration = -600;
+
+        CHandlerArray removed;
+        EXPECT_EQ(CCalendarManager::MergeComponent(existing, added, removed), row.result) << row.label;
+        EXPECT_EQ(Text(existing->component, ICAL_SUMMARY_PROPERTY), row.winner) << row.label;
+        EXPECT_EQ(existing->handlers, row.calendars) << row.label;
+        EXPECT_EQ(removed, row.removed) << row.label;
+        const bool tookOver = std::string(row.winner) == "new";
+        EXPECT_EQ(existing->flags, tookOver ? row.addedFlags : 0) << row.label;
+        EXPECT_EQ(existing->duration, tookOver ? wxTimeSpan::Hours(2) : wxTimeSpan()) << row.label;
+        ASSERT_EQ(existing->alarms.size(), tookOver ? 1u : 0u) << row.label;
+        if (tookOver)
+        {
+            EXPECT_EQ(existing->alarms[0]->alarmDuration, -600);
+        }
+        EXPECT_EQ(existing->movedStart, wxDateTime(1, wxDateTime::Feb, 2024)) << row.label;
+        CCalendarManager::FreeComponent(existing);
+    }
+}
+
+TEST_F(CalendarManagerTest, OverrideOfAStagedSeries)
+{
+    ASSERT_TRUE(m_Store.AddComponent(
+        Event("UID:abc\nDTSTART:20240108T100000\nRRULE:FREQ=WEEKLY;BYDAY=MO"), {m_Work}, 0));
+    ASSERT_TRUE(m_Store.AddComponent(
+        Event("UID:abc\nRECURRENCE-ID:20240115T100000\nDTSTART:20240115T120000\nRRULE:FREQ=WEEKLY"), {m_Work}, 0));
+
+    CalendarComponent* override = m_Store.GetComponent("abc20240115T100000");
+    ASSERT_NE(override, nullptr);
+    EXPECT_EQ(CountProperties(override->component, ICAL_RRULE_PROPERTY), 0);
+    EXPECT_EQ(XText(override->component, "X-TOSKAVELIN-READONLY"), "1");
+    CalendarComponent* master = m_Store.GetComponent("abc");
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(Text(master->component, ICAL_EXDATE_PROPERTY), "20240115T100000");
+    EXPECT_EQ(XText(master->component, "X-TOSKAVELIN-READONLY"), "1");
+}
+
+TEST_F(CalendarManagerTest, OverrideOfAStoredSeriesWaitsForTheFlush)
+{
+    CalendarComponent* master =
+        Store(Event("UID:abc\nDTSTART;TZID=Europe/Helsinki:20240108T100000\nRRULE:FREQ=WEEKLY"), {m_Work});
+    // Overrides from a source thread; the same one twice.
+    std::thread source([this] {
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(m_Store.AddComponent(
+                Event("UID:abc\nRECURRENCE-ID;TZID=Europe/Helsinki:20240115T100000\nDTSTART:20240115T120000"),
+                {m_Work}, 0));
+    });
+    source.join();
+    EXPECT_EQ(CountProperties(master->component, ICAL_EXDATE_PROPERTY), 0);   // the stored series is untouched
+    EXPECT_EQ(XText(master->component, "X-TOSKAVELIN-READONLY"), "<none>");
+    ASSERT_NE(m_Store.GetComponent("abc20240115T100000"), nullptr);
+
+    bool success = false;
+    EXPECT_TRUE(m_Store.FlushComponents(success));
+    EXPECT_TRUE(success);
+    ASSERT_EQ(CountProperties(master->component, ICAL_EXDATE_PROPERTY), 1);
+    icalproperty* exdate = icalcomponent_get_first_property(master->component, ICAL_EXDATE_PROPERTY);
+    EXPECT_STREQ(icalproperty_get_value_as_string(exdate), "20240115T100000");
+    icalparameter* tzid = icalproperty_get_first_parameter(exdate, ICAL_TZID_PARAMETER);
+    ASSERT_NE(tzid, nullptr);
+    EXPECT_STREQ(icalparameter_get_tzid(tzid), "Europe/Helsinki");
+    EXPECT_EQ(XText(master->component, "X-TOSKAVELIN-READONLY"), "1");
+    EXPECT_FALSE(m_Store.FlushComponents(success));   // nothing left to apply
+}
+
+TEST_F(CalendarManagerTest, OverrideWithoutItsSeries)
+{
+    CLogCapture capture;
+    ASSERT_TRUE(m_Store.AddComponent(
+        Event("UID:child\nRELATED-TO:lost\nRECURRENCE-ID:20240115T100000Z\nRRULE:FREQ=DAILY"), {m_Work}, 0));
+    EXPECT_TRUE(capture.Contains("WARNING: Unable to find the original component \"lost\""));
+    CalendarComponent* alone = m_Store.GetComponent("lost20240115T100000Z");
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(CountProperties(alone->component, ICAL_RRULE_PROPERTY), 1);
+    EXPECT_EQ(XText(alone->component, "X-TOSKAVELIN-READONLY"), "<none>");
+    // The flush stores it on its own under its new UID.
+    bool success = false;
+    EXPECT_TRUE(m_Store.FlushComponents(success));
+    EXPECT_EQ(m_Store.GetAllComponents().count("lost20240115T100000Z"), 1u);
+}
+
+TEST_F(CalendarManagerTest, ClearOneCalendar)
+{
+    CalendarComponent* workOnly = Store(Event("UID:w\nSUMMARY:W"), {m_Work}, 363, 1);
+    CalendarComponent* both = Store(Event("UID:wh\nSUMMARY:WH"), {m_Work, m_Home}, 10, 12);
+    Store(Todo("UID:t\nSUMMARY:T"), {m_Work});
+    Store(Event("UID:h\nSUMMARY:H"), {m_Home}, 5, 5);
+    EXPECT_EQ(DayIndexEntries(), 5u + 3u + 1u);
+    EXPECT_EQ(m_Store.GetSortedTodos().size(), 1u);
+    (void)workOnly;
+
+    m_Store.Clear("Work", false);
+    EXPECT_EQ(m_Store.GetComponent("w"), nullptr);
+    EXPECT_EQ(m_Store.GetComponent("t"), nullptr);
+    ASSERT_EQ(m_Store.GetComponent("wh"), both);
+    EXPECT_EQ(both->handlers, CHandlerArray{m_Home});
+    EXPECT_NE(m_Store.GetComponent("h"), nullptr);
+    EXPECT_EQ(DayIndexEntries(), 3u + 1u);
+    EXPECT_TRUE(m_Store.GetSortedTodos().empty());
+    EXPECT_EQ(m_Store.FindHandler("Work"), m_Work);   // handlers stay
+
+    CLogCapture capture;
+    m_Store.Clear("Nowhere", true);
+    EXPECT_TRUE(capture.Contains("WARNING: The handler for calendar \"Nowhere\" was not found"));
+    EXPECT_EQ(m_Store.GetAllComponents().size(), 2u);
+}
+
+TEST_F(CalendarManagerTest, ClearEverything)
+{
+    Store(Event("UID:w\nSUMMARY:W"), {m_Work}, 0, 365);
+    Store(Todo("UID:t\nSUMMARY:T"), {m_Home});
+    ASSERT_TRUE(m_Store.AddComponent(Event("UID:staged"), {m_Work}, 0));
+    const int deletedBefore = CCountedHandler::c_Deleted;
+
+    m_Store.Clear("", false);
+    EXPECT_TRUE(m_Store.GetAllComponents().empty());
+    EXPECT_EQ(m_Store.GetComponent("staged"), nullptr);
+    ASSERT_EQ(m_Store.GetSortedEvents().size(), 366u);
+    for (const auto& bucket : m_Store.GetSortedEvents())
+        EXPECT_EQ(bucket, nullptr);
+    EXPECT_TRUE(m_Store.GetSortedTodos().empty());
+    EXPECT_EQ(m_Store.GetAllHandlers().size(), 2u);
+    EXPECT_EQ(CCountedHandler::c_Deleted, deletedBefore);
+
+    m_Store.Clear("", true);
+    EXPECT_TRUE(m_Store.GetAllHandlers().empty());
+    EXPECT_EQ(CCountedHandler::c_Deleted, deletedBefore + 2);
+}
+
+TEST_F(CalendarManagerTest, SettingsLoaderCreatesHandlersThroughTheStore)
+{
+    m_Store.Clear("", true);
+    CTempDir dir;
+    CTempDir::WriteFile(dir.File("furmxrccyz1.ini"),
+                        "[Calendars]\nCount=3\n"
+                        "[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\nEnabled=0\nReadOnly=1\n"
+                        "SuppressAlarms=1\nDefaultAlarm=-15\nVisualCategory=Business\nTimeOffset=60\n"
+                        "TimeZone=Europe/Helsinki\n"
+                        "[Calendars/Calendar2]\nName=Chores\nPlugin=Google Tasks\n"
+                        "[Calendars/Calendar3]\nName=Odd\nPlugin=google tasks\n");
+    wxConfigBase* previous = wxConfigBase::Set(CConfig::CreateFileConfig(dir.File("furmxrccyz1.ini")));
+    {
+        CConfig config(false);
+        config.SetCalendarHandlerFactory(&m_Store);
+        CLogCapture capture;
+        config.Load(false);
+        EXPECT_TRUE(capture.Contains("WARNING: Unable to create handler for \"Chores\""));
+        EXPECT_TRUE(capture.Contains("WARNING: Unable to create handler for \"Odd\""));
+        EXPECT_EQ(config.GetCalendars(), wxArrayString(1, "Home"));
+    }
+    delete wxConfigBase::Set(previous);
+
+    ASSERT_EQ(m_Store.GetAllHandlers().size(), 1u);
+    CCalendarHandler* home = m_Store.FindHandler("Home");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->GetPlugin(), "iCalendar Format");
+    EXPECT_FALSE(home->IsEnabled());
+    EXPECT_TRUE(home->IsReadOnly());
+    EXPECT_TRUE(home->GetSuppressAlarms());
+    EXPECT_EQ(home->GetDefaultAlarm(), "-15");
+    EXPECT_EQ(home->GetVisualCategory(), "Business");
+    EXPECT_EQ(home->GetTimeOffset(), 60);
+    EXPECT_EQ(home->GetTimeZone(), "Europe/Helsinki");
+    EXPECT_EQ(m_Store.GetSourceType(home), "iCalendar Format");
+    const wxArrayString types = m_Store.GetSourceTypeNames();
+    ASSERT_EQ(types.size(), 10u);
+    EXPECT_EQ(types[1], "Google Tasks");
+}
+
+TEST_F(CalendarManagerTest, HandlerMap)
+{
+    EXPECT_EQ(m_Store.FindHandler("Work"), m_Work);
+    EXPECT_EQ(m_Store.FindHandler("work"), nullptr);
+    EXPECT_EQ(m_Store.CreateHandler("Tasks", "google tasks"), nullptr);
+    {
+        CLogCapture capture;
+        EXPECT_EQ(m_Store.CreateHandler("Tasks", "Google Tasks"), nullptr);   // not built yet
+        EXPECT_TRUE(capture.Contains("WARNING: The calendar type \"Google Tasks\" is not built yet"));
+    }
+    EXPECT_EQ(m_Store.FindHandler("Tasks"), nullptr);
+
+    const int deletedBefore = CCountedHandler::c_Deleted;
+    // A second handler under a used name takes the name; the first one lives on while items
+    // may point at it, and goes with the store's handlers.
+    CCalendarHandler* second = m_Store.CreateHandler("Work", "iCalendar Format");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(m_Store.FindHandler("Work"), second);
+    EXPECT_EQ(CCountedHandler::c_Deleted, deletedBefore);
+
+    m_Store.DeleteHandler("Home");
+    EXPECT_EQ(m_Store.FindHandler("Home"), nullptr);
+    EXPECT_EQ(CCountedHandler::c_Deleted, deletedBefore + 1);
+    m_Store.DeleteHandler("Home");
+    m_Store.Clear("", true);
+    EXPECT_EQ(CCountedHandler::c_Deleted, deletedBefore + 3);
+}
+
+// Eight source threads stage at once (new items, repeated UIDs, overrides of a stored series)
+// while the GUI thread looks items up, reads the last-add time and flushes. Meant for the
+// ThreadSanitizer build.
+TEST_F(CalendarManagerTest, StagingFromManyThreadsWhileTheGuiThreadQueries)
+{
+    Store(Event("UID:series\nDTSTART:20240101T100000\nRRULE:FREQ=DAILY"), {m_Work});
+    constexpr int threads = 8;
+    constexpr int perThread = 300;
+    std::atomic<int> running{threads};
+    std::vector<std::thread> sources;
+    for (int t = 0; t < threads; ++t)
+    {
+        sources.emplace_back([this, t, &running] {
+            CCalendarHandler* calendar = t % 2 ? m_Work : m_Home;
+            for (int i = 0; i < perThread; ++i)
+            {
+                std::string lines;
+                if (i % 10 == 0)
+                    lines = "UID:series\nRECURRENCE-ID:202402" + std::to_string(10 + (i / 10) % 3) + "T100000";
+                else if (i % 3 == 0)
+                    lines = "UID:shared" + std::to_string(i) + "\nDTSTAMP:20240101T10000" + std::to_string(t) + "Z";
+                else
+                    lines = "UID:t" + std::to_string(t) + "-" + std::to_string(i) +
+                            "\nDTSTART:20240105T230000Z\nRRULE:FREQ=WEEKLY";
+                EXPECT_TRUE(m_Store.AddComponent(Event(lines), {calendar}, 0));
+            }
+            --running;
+        });
+    }
+    int lookups = 0;
+    bool success = true;
+    while (running > 0)
+    {
+        // What the GUI thread gets it reads until its next flush.
+        for (const char* uid : {"shared3", "series", "series20240211T100000", "t1-1"})
+        {
+            if (CalendarComponent* found = m_Store.GetComponent(uid))
+                lookups += Text(found->component, ICAL_UID_PROPERTY) == uid;
+        }
+        (void)m_Store.GetLastAddTime();
+        (void)m_Store.FlushComponents(success);
+    }
+    for (std::thread& source : sources)
+        source.join();
+    (void)m_Store.FlushComponents(success);
+
+    EXPECT_GT(lookups, 0);
+    for (int t = 0; t < threads; ++t)
+    {
+        CalendarComponent* item = m_Store.GetComponent("t" + std::to_string(t) + "-1");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(Text(item->component, ICAL_RRULE_PROPERTY), "FREQ=WEEKLY;BYDAY=FR");
+    }
+    // One staged record per shared UID, holding both calendars; the newest stamp won.
+    CalendarComponent* shared = m_Store.GetComponent("shared3");
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->handlers.size(), 2u);
+    EXPECT_EQ(Text(shared->component, ICAL_DTSTAMP_PROPERTY), "20240101T100007Z");
+    // Every override date became one exception of the stored series.
+    CalendarComponent* series = m_Store.GetAllComponents()["series"];
+    EXPECT_EQ(CountProperties(series->component, ICAL_EXDATE_PROPERTY), 3);
+}

@@ -1,0 +1,806 @@
+// The local iCalendar file source: writes and removals through the working copy, attachments,
+// reads of good and broken files, import and export, settings, the file monitor and shutdown.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/regex.h>
+
+#include "LogCapture.h"
+#include "Application/Model/PluginManager.h"
+#include "SourceApiRecorder.h"
+#include "TempDir.h"
+#include "TestClock.h"
+#include "Plugins/iCalendarPlugin/iCalendarHandler.h"
+#include "Plugins/iCalendarPlugin/iCalendarThread.h"
+#include "Plugins/iCalendarPlugin/MonitorThread.h"
+
+namespace
+{
+const char* const c_Header = "BEGIN:VCALENDAR\r\nPRODID:-//Toskavelin/iCalendarPlugin V1.15//EN\r\nVERSION:2.0\r\n"
+                             "METHOD:PUBLISH\r\nX-WR-CALNAME:Work\r\n";
+
+icalcomponent* Parse(const std::string& text)
+{
+    return icalparser_parse_string(text.c_str());
+}
+
+std::string Text(icalcomponent* component)
+{
+    char* text = icalcomponent_as_ical_string_r(component);
+    std::string result = text ? text : "";
+    icalmemory_free_buffer(text);
+    return result;
+}
+
+std::string Unfold(std::string text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\r' && i + 2 < text.size() && text[i + 1] == '\n' && text[i + 2] == ' ')
+        {
+            i += 2;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + what.size()))
+        ++n;
+    return n;
+}
+
+std::string Event(const std::string& uid, const std::string& summary, const std::string& extra = "")
+{
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260105T100000Z\r\nSUMMARY:" + summary +
+           "\r\n" + extra + "END:VEVENT\r\n";
+}
+
+// Components the test made; freed at the end.
+struct CItems
+{
+    CItems() = default;
+    explicit CItems(const std::vector<std::string>& texts)
+    {
+        for (const std::string& text : texts)
+            Add(text);
+    }
+    ~CItems()
+    {
+        for (icalcomponent* c : array)
+            icalcomponent_free(c);
+    }
+    icalcomponent* Add(const std::string& text)
+    {
+        array.push_back(Parse(text));
+        return array.back();
+    }
+    CIcalComponentArray array;
+};
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 2000)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class iCalendarSourceTest : public testing::Test
+{
+protected:
+    CSourceApiRecorder m_Recorder;
+    CTempDir m_Dir;
+    CiCalendarHandler m_Handler{nullptr, "Work", "iCalendar Format"};
+
+    wxString File(const wxString& name) const { return m_Dir.File(name); }
+
+    // A sync thread object whose pass operations the test calls itself.
+    std::unique_ptr<CiCalendarThread> Thread(const wxString& file)
+    {
+        iCalendarSettings* settings = new iCalendarSettings;
+        settings->filename = file;
+        return std::make_unique<CiCalendarThread>(&m_Handler, settings);
+    }
+
+    void Write(const wxString& file, const std::vector<std::string>& items)
+    {
+        CItems components(items);
+        EXPECT_EQ(Thread(file)->WriteItems(components.array, nullptr, false), 0u);
+    }
+
+    bool AllWritten(bool success, size_t count)
+    {
+        const auto reports = m_Recorder.WrittenReports();
+        if (reports.size() != count)
+            return false;
+        for (const auto& report : reports)
+            if (report.success != success || report.calendar != "Work")
+                return false;
+        return true;
+    }
+};
+}   // namespace
+
+// ---- Writing --------------------------------------------------------------------------------
+
+TEST_F(iCalendarSourceTest, WriteToMissingFileCreatesOneCalendarWithTheHeader)
+{
+    const wxString path = File("cal.ics");
+    CItems items({Event("new-1", "First")});
+    ASSERT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), 0u);
+
+    const std::string text = CTempDir::ReadFile(path);
+    EXPECT_EQ(text, c_Header + Text(items.array[0]) + "END:VCALENDAR\r\n");
+    EXPECT_EQ(Count(text, "BEGIN:VCALENDAR"), 1u);
+    EXPECT_FALSE(wxFileName::Exists(path + "-bak"));
+    ASSERT_EQ(m_Recorder.WrittenReports().size(), 1u);
+    EXPECT_TRUE(m_Recorder.WrittenReports()[0].success);
+    EXPECT_EQ(m_Recorder.WrittenReports()[0].calendar, "Work");
+    EXPECT_EQ(m_Recorder.WrittenReports()[0].id, "new-1");
+}
+
+TEST_F(iCalendarSourceTest, WriteReplacesInPlaceAppendsNewAndKeepsEverythingElse)
+{
+    const std::string first = "BEGIN:VCALENDAR\r\nPRODID:-//Other//EN\r\nVERSION:2.0\r\nX-UNKNOWN;P=1:keep  me\r\n";
+    const std::string firstItems = Event("one", "One") + "BEGIN:X-CUSTOM\r\nFOO:bar\r\nEND:X-CUSTOM\r\n";
+    const std::string secondHead = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    const std::string old = Event("second-1", "Old", "DESCRIPTION:folded\r\n  text\r\nX-ODD:1\r\n");
+    const std::string after = Event("second-2", "Stays");
+    const wxString path = File("cal.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(path, first + firstItems + "END:VCALENDAR\r\n" + secondHead + old + after + "END:VCALENDAR\r\n"));
+
+    CItems items({Event("SECOND-1", "New"), Event("brand-new", "Added")});
+    ASSERT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), 0u);
+
+    const std::string expected = first + "X-WR-CALNAME:Work\r\n" + firstItems + Text(items.array[1]) + "END:VCALENDAR\r\n" +
+                                 secondHead + Text(items.array[0]) + after + "END:VCALENDAR\r\n";
+    EXPECT_EQ(CTempDir::ReadFile(path), expected);
+    EXPECT_TRUE(AllWritten(true, 2));
+}
+
+TEST_F(iCalendarSourceTest, MissingTimeZoneIsAddedOnce)
+{
+    const wxString path = File("cal.ics");
+    Write(path, {Event("tz-1", "A", "DTEND;TZID=Europe/Helsinki:20260105T130000\r\n")});
+    Write(path, {Event("tz-2", "B", "DTEND;TZID=Europe/Helsinki:20260106T130000\r\n")});
+    // DTSTART is in UTC, so the zone comes from DTEND; the recorder finds it by location.
+    const std::string zoneItem = "BEGIN:VEVENT\r\nUID:tz-3\r\nDTSTART;TZID=Europe/Helsinki:20260107T100000\r\nEND:VEVENT\r\n";
+    Write(path, {zoneItem});
+    Write(path, {zoneItem});
+    const std::string text = CTempDir::ReadFile(path);
+    EXPECT_EQ(Count(text, "BEGIN:VTIMEZONE"), 1u) << text;
+    EXPECT_EQ(Count(text, "TZID:Europe/Helsinki\r\n"), 1u) << text;
+    EXPECT_LT(text.find("BEGIN:VTIMEZONE"), text.find("UID:tz-3"));
+    EXPECT_EQ(Count(text, "UID:tz-3"), 1u);
+}
+
+TEST_F(iCalendarSourceTest, OccurrencesAreMatchedOnTheirOwn)
+{
+    const std::string master = Event("rec", "Series", "RRULE:FREQ=DAILY;COUNT=5\r\n");
+    const std::string ex1 = Event("rec", "Moved", "RECURRENCE-ID:20260106T100000Z\r\n");
+    const std::string ex2 = Event("rec", "Moved too", "RECURRENCE-ID:20260107T100000Z\r\n");
+    const wxString path = File("cal.ics");
+    const std::string head = std::string(c_Header);
+    ASSERT_TRUE(CTempDir::WriteFile(path, head + master + ex1 + ex2 + "END:VCALENDAR\r\n"));
+
+    CItems items({Event("rec", "Moved again", "RECURRENCE-ID:20260107T100000Z\r\n")});
+    Write(path, {Event("rec", "Moved again", "RECURRENCE-ID:20260107T100000Z\r\n")});
+    EXPECT_EQ(CTempDir::ReadFile(path), head + master + ex1 + Text(items.array[0]) + "END:VCALENDAR\r\n");
+}
+
+TEST_F(iCalendarSourceTest, RemovingASeriesRemovesMasterAndExceptions)
+{
+    const std::string master = Event("rec", "Series", "RRULE:FREQ=DAILY;COUNT=5\r\n");
+    const std::string ex1 = Event("REC", "Moved", "RECURRENCE-ID:20260106T100000Z\r\n");
+    const std::string ex2 = Event("rec", "Moved too", "RECURRENCE-ID:20260107T100000Z\r\n");
+    const std::string other = Event("other", "Stays", "X-KEEP:this\r\n");
+    const std::string head = std::string(c_Header);
+    const wxString path = File("cal.ics");
+
+    // One occurrence alone.
+    ASSERT_TRUE(CTempDir::WriteFile(path, head + master + ex1 + ex2 + other + "END:VCALENDAR\r\n"));
+    CItems occurrence({ex2});
+    ASSERT_EQ(Thread(path)->RemoveItems(occurrence.array), 0u);
+    EXPECT_EQ(CTempDir::ReadFile(path), head + master + ex1 + other + "END:VCALENDAR\r\n");
+
+    // The whole series.
+    CItems series({master});
+    ASSERT_EQ(Thread(path)->RemoveItems(series.array), 0u);
+    EXPECT_EQ(CTempDir::ReadFile(path), head + other + "END:VCALENDAR\r\n");
+    EXPECT_FALSE(wxFileName::Exists(path + "-bak"));
+    EXPECT_TRUE(AllWritten(true, 2));
+}
+
+TEST_F(iCalendarSourceTest, FailedReplaceLeavesTheFileAndReportsFailureForEveryItem)
+{
+    const wxString path = File("cal.ics");
+    const std::string original = std::string(c_Header) + Event("a", "A") + "END:VCALENDAR\r\n";
+    ASSERT_TRUE(CTempDir::WriteFile(path, original));
+    // A folder where the working copy should go: it cannot be written.
+    ASSERT_TRUE(wxFileName::Mkdir(path + "-bak"));
+    CItems items({Event("a", "Changed"), Event("b", "New")});
+    ASSERT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), 0u);
+    EXPECT_EQ(CTempDir::ReadFile(path), original);
+    EXPECT_TRUE(AllWritten(false, 2));
+    ASSERT_EQ(m_Recorder.Messages().size(), 1u);
+    EXPECT_TRUE(m_Recorder.Messages()[0].async);
+    EXPECT_TRUE(m_Recorder.Messages()[0].text.StartsWith("Write error!\n"));
+
+    m_Recorder.Clear();
+    ASSERT_EQ(Thread(path)->RemoveItems(items.array), 0u);
+    EXPECT_EQ(CTempDir::ReadFile(path), original);
+    EXPECT_TRUE(AllWritten(false, 2));
+}
+
+TEST_F(iCalendarSourceTest, MissingFolderIsReportedAsFailure)
+{
+    const wxString path = File("no/such/folder/cal.ics");
+    CItems items({Event("a", "A")});
+    EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), SOURCE_RESULT_FAILED);
+    EXPECT_FALSE(wxFileName::Exists(path));
+    EXPECT_TRUE(AllWritten(false, 1));
+    ASSERT_EQ(m_Recorder.Messages().size(), 1u);
+    EXPECT_NE(m_Recorder.Messages()[0].text.Find("does not exits"), wxNOT_FOUND);
+}
+
+TEST_F(iCalendarSourceTest, ALinkedCalendarFileStaysALink)
+{
+    const wxString real = File("real.ics");
+    const wxString link = File("link.ics");
+    ASSERT_EQ(::symlink(real.fn_str(), link.fn_str()), 0);
+    Write(link, {Event("a", "A")});
+    struct stat st;
+    ASSERT_EQ(::lstat(link.fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_NE(CTempDir::ReadFile(real).find("UID:a"), std::string::npos);
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
+TEST_F(iCalendarSourceTest, ReadHandsOverZonesItemsAndThenTheExceptions)
+{
+    const std::string zone = "BEGIN:VTIMEZONE\r\nTZID:My/Zone\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+                             "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const std::string text = "BEGIN:VCALENDAR\r\n" + Event("rec", "Moved", "RECURRENCE-ID:20260106T100000Z\r\n") +
+                             Event("rec", "Series", "RRULE:FREQ=DAILY\r\n") + zone +
+                             "BEGIN:VTODO\r\nUID:todo\r\nEND:VTODO\r\nBEGIN:VJOURNAL\r\nUID:j\r\nEND:VJOURNAL\r\n"
+                             "END:VCALENDAR\r\nBEGIN:VCALENDAR\r\n" + Event("two", "Second") + "END:VCALENDAR\r\n";
+    const wxString path = File("cal.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(path, text));
+    const icaltimetype never = icaltime_null_time();
+    ASSERT_EQ(Thread(path)->ReadItems(nullptr, never, false), 0u);
+
+    const auto added = m_Recorder.AddedComponents();
+    ASSERT_EQ(added.size(), 4u);
+    EXPECT_EQ(added[0].ical.find("SUMMARY:Series") != std::string::npos, true);
+    EXPECT_EQ(added[1].uid, "todo");
+    EXPECT_NE(added[2].ical.find("RECURRENCE-ID"), std::string::npos);
+    EXPECT_EQ(added[3].uid, "two");
+    for (const auto& item : added)
+        EXPECT_EQ(item.flags, 0);
+    ASSERT_EQ(m_Recorder.TimeZones().size(), 1u);
+    EXPECT_EQ(m_Recorder.TimeZones()[0], "My/Zone");
+    bool logged = false;
+    for (const auto& line : m_Recorder.LogLines())
+        logged |= line.level == 4 && line.text.Contains("Read 3 VEVENTs and 1 VTODOs from file");
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(CTempDir::ReadFile(path), text);
+}
+
+TEST_F(iCalendarSourceTest, BrokenFilesGiveNoItemsAnErrorAndStayUntouched)
+{
+    const std::string good = "BEGIN:VCALENDAR\r\n" + Event("a", "A");
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", good + "BEGIN:VEVENT\r\nUID:b\r\nSUMM"},
+        {"garbage", "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR garbage"},
+        {"latin-1", good + "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:K\xE4se\r\nEND:VTODO\r\nEND:VCALENDAR\r\n"},
+        {"utf-16", std::string("\xFF\xFE" "B\0E\0G\0I\0N\0:\0V\0C\0A\0L\0E\0N\0D\0A\0R\0\r\0\n\0", 36)},
+    };
+    for (const auto& c : cases)
+    {
+        m_Recorder.Clear();
+        const wxString path = File(wxString("broken-") + c.name + ".ics");
+        ASSERT_TRUE(CTempDir::WriteFile(path, c.bytes));
+        EXPECT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), SOURCE_RESULT_FAILED) << c.name;
+        EXPECT_TRUE(m_Recorder.AddedComponents().empty()) << c.name;
+        bool error = false;
+        for (const auto& line : m_Recorder.LogLines())
+            error |= line.level == 1 && line.text.Contains("is not a valid iCalendar file");
+        EXPECT_TRUE(error) << c.name;
+
+        // A write does not touch it either.
+        CItems items({Event("x", "X")});
+        EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), 0u);
+        EXPECT_TRUE(AllWritten(false, 1)) << c.name;
+        EXPECT_EQ(CTempDir::ReadFile(path), c.bytes) << c.name;
+        EXPECT_FALSE(wxFileName::Exists(path + "-bak")) << c.name;
+    }
+}
+
+TEST_F(iCalendarSourceTest, ReadOfAMissingFileFails)
+{
+    EXPECT_EQ(Thread(File("gone.ics"))->ReadItems(nullptr, icaltime_null_time(), false), SOURCE_RESULT_FAILED);
+    bool warned = false;
+    for (const auto& line : m_Recorder.LogLines())
+        warned |= line.level == 2 && line.text.Contains("does not exist.");
+    EXPECT_TRUE(warned);
+}
+
+// ---- Attachments ----------------------------------------------------------------------------
+
+TEST_F(iCalendarSourceTest, PickedAttachmentIsCopiedAndRemovedWithTheItem)
+{
+    const wxString path = File("cal.ics");
+    const wxString picked = File("my report.pdf");
+    ASSERT_TRUE(CTempDir::WriteFile(picked, "pdf bytes"));
+    CiCalendarHandler::MarkPickedAttachment(picked);
+
+    Write(path, {Event("att-1", "With file", "ATTACH:" + std::string(CiCalendarHandler::PathToAttachment(picked).utf8_str()) + "\r\n")});
+    const wxString copy = path + "-attachments/my report.pdf~att-1";
+    EXPECT_EQ(CTempDir::ReadFile(copy), "pdf bytes");
+    EXPECT_EQ(CTempDir::ReadFile(picked), "pdf bytes");
+    const std::string reference = "ATTACH:file:" + std::string(m_Dir.Path().utf8_str()) + "/cal.ics-attachments/my%20report.pdf~att-1";
+    EXPECT_NE(Unfold(CTempDir::ReadFile(path)).find(reference), std::string::npos) << CTempDir::ReadFile(path);
+    const auto added = m_Recorder.AddedComponents();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].flags, 0x12);
+    EXPECT_NE(Unfold(added[0].ical).find(reference), std::string::npos);
+    EXPECT_TRUE(AllWritten(true, 1));
+
+    // Rewriting the stored version copies nothing again.
+    m_Recorder.Clear();
+    Write(path, {Event("att-1", "Renamed", reference.substr(0) + "\r\n")});
+    EXPECT_TRUE(m_Recorder.AddedComponents().empty());
+    EXPECT_EQ(CTempDir::ReadFile(copy), "pdf bytes");
+
+    // Another picked file outside the folder replaces the copy.
+    const wxString other = File("other.txt");
+    ASSERT_TRUE(CTempDir::WriteFile(other, "other"));
+    CiCalendarHandler::MarkPickedAttachment(other);
+    Write(path, {Event("att-1", "Other", "ATTACH:" + std::string(CiCalendarHandler::PathToAttachment(other).utf8_str()) + "\r\n")});
+    EXPECT_FALSE(wxFileName::Exists(copy));
+    EXPECT_EQ(CTempDir::ReadFile(path + "-attachments/other.txt~att-1"), "other");
+
+    CItems remove({Event("att-1", "Other", "ATTACH:" + std::string(CiCalendarHandler::PathToAttachment(path + "-attachments/other.txt~att-1").utf8_str()) + "\r\n")});
+    ASSERT_EQ(Thread(path)->RemoveItems(remove.array), 0u);
+    EXPECT_FALSE(wxFileName::Exists(path + "-attachments/other.txt~att-1"));
+    EXPECT_EQ(CTempDir::ReadFile(other), "other");
+}
+
+TEST_F(iCalendarSourceTest, AttachmentNamedByACalendarIsNeverCopied)
+{
+    const wxString path = File("cal.ics");
+    const wxString secret = File("secret.txt");
+    ASSERT_TRUE(CTempDir::WriteFile(secret, "private"));
+    const std::string value = std::string(CiCalendarHandler::PathToAttachment(secret).utf8_str());
+    Write(path, {Event("imp-1", "Imported", "ATTACH:" + value + "\r\n")});
+    EXPECT_FALSE(wxFileName::Exists(path + "-attachments"));
+    EXPECT_NE(Unfold(CTempDir::ReadFile(path)).find("ATTACH:" + value), std::string::npos);
+    EXPECT_TRUE(m_Recorder.AddedComponents().empty());
+    EXPECT_TRUE(AllWritten(true, 1));
+
+    // Nor can a UID steer the copy out of the folder.
+    const wxString picked = File("pick.txt");
+    ASSERT_TRUE(CTempDir::WriteFile(picked, "p"));
+    CiCalendarHandler::MarkPickedAttachment(picked);
+    Write(path, {Event("../../escape", "Odd", "ATTACH:" + std::string(CiCalendarHandler::PathToAttachment(picked).utf8_str()) + "\r\n")});
+    EXPECT_TRUE(wxFileName::FileExists(path + "-attachments/pick.txt~.._.._escape"));
+    EXPECT_FALSE(wxFileName::Exists(File("escape")));
+}
+
+TEST_F(iCalendarSourceTest, FailedAttachmentCopyWritesTheItemWithoutItAndReportsFailure)
+{
+    const wxString path = File("cal.ics");
+    const wxString missing = File("vanished.pdf");
+    CiCalendarHandler::MarkPickedAttachment(missing);
+    Write(path, {Event("lost", "Lost", "ATTACH:" + std::string(CiCalendarHandler::PathToAttachment(missing).utf8_str()) + "\r\n")});
+    const std::string text = CTempDir::ReadFile(path);
+    EXPECT_NE(text.find("UID:lost"), std::string::npos);
+    EXPECT_EQ(text.find("ATTACH"), std::string::npos);
+    EXPECT_TRUE(AllWritten(false, 1));
+}
+
+TEST(iCalendarPathTest, ReferencesAndNames)
+{
+    EXPECT_EQ(CiCalendarHandler::PathToAttachment(wxString::FromUTF8("/home/u/a b/\xC3\xA4.pdf")), "file:/home/u/a%20b/%C3%A4.pdf");
+    EXPECT_EQ(CiCalendarHandler::AttachmentToPath("file:/home/u/a%20b/%C3%A4.pdf"), wxString::FromUTF8("/home/u/a b/\xC3\xA4.pdf"));
+    EXPECT_EQ(CiCalendarHandler::AttachmentToPath("http://example.invalid/x"), "");
+    EXPECT_EQ(CiCalendarHandler::AttachmentToPath("file:/a%00b"), "");
+    EXPECT_EQ(CiCalendarHandler::NormalizePath("/a//b/./c/../d"), "/a/b/d");
+    EXPECT_EQ(CiCalendarHandler::NormalizePath("/../../etc"), "/etc");
+    EXPECT_EQ(CiCalendarHandler::NormalizePath("relative/x"), "");
+    EXPECT_EQ(CiCalendarHandler::GetPlainAttachmentName("report.pdf~1234"), "report.pdf");
+    EXPECT_EQ(CiCalendarHandler::GetPlainAttachmentName("report.pdf~old~uid"), "report.pdf");
+    EXPECT_EQ(CiCalendarHandler::GetPlainAttachmentName("report.pdf"), "report.pdf");
+    EXPECT_EQ(CiCalendarHandler::GetPlainAttachmentName("a\\~b~uid"), "a~b");
+}
+
+// ---- Import and export ----------------------------------------------------------------------
+
+TEST_F(iCalendarSourceTest, CanImportByExtensionOrContent)
+{
+    ASSERT_TRUE(CTempDir::WriteFile(File("calendar.txt"), "junk\nBEGIN:VCALENDAR\nEND:VCALENDAR\n"));
+    ASSERT_TRUE(CTempDir::WriteFile(File("notes.txt"), "BEGIN:VCARD\n"));
+    const struct
+    {
+        const char* name;
+        bool expected;
+    } cases[] = {{"missing.ICS", true}, {"missing.vcs", true}, {"calendar.txt", true}, {"notes.txt", false}, {"missing.txt", false}};
+    CiCalendarHandler importer(nullptr, "", "iCalendar Format");
+    for (const auto& c : cases)
+        EXPECT_EQ(importer.CanImport(File(c.name)), c.expected) << c.name;
+}
+
+TEST_F(iCalendarSourceTest, ImportGivesMissingUidsAndMakesRelativeAttachmentsAbsolute)
+{
+    const wxString in = File("in.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(in, "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:No uid\r\nEND:VEVENT\r\n"
+                                        "BEGIN:VTIMEZONE\r\nTZID:Imported/Zone\r\nEND:VTIMEZONE\r\n"
+                                        "BEGIN:VTODO\r\nUID:keep-me\r\nATTACH:file:./cal.ics-attachments/my%20report.pdf\r\nEND:VTODO\r\n"
+                                        "END:VCALENDAR\r\n"));
+    CiCalendarHandler importer(nullptr, "", "iCalendar Format");
+    CIcalComponentArray found;
+    ASSERT_TRUE(importer.Import(found, in));
+    ASSERT_EQ(found.size(), 2u);
+    const wxString uid = CPluginHandler::GetGuid(found[0]);
+    EXPECT_TRUE(wxRegEx("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$").Matches(uid)) << uid;
+    bool logged = false;
+    for (const auto& line : m_Recorder.LogLines())
+        logged |= line.level == 1 && line.text.EndsWith("The item doesn't contain UID so a new one will be created.");
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(CPluginHandler::GetGuid(found[1]), "keep-me");
+    EXPECT_EQ(CiCalendarHandler::GetAttachValue(found[1]), "file:" + m_Dir.Path() + "/cal.ics-attachments/my%20report.pdf");
+    EXPECT_EQ(m_Recorder.TimeZones(), std::vector<wxString>{"Imported/Zone"});
+    for (icalcomponent* c : found)
+        icalcomponent_free(c);
+
+    ASSERT_TRUE(CTempDir::WriteFile(File("bad.ics"), "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n"));
+    CIcalComponentArray none;
+    EXPECT_FALSE(importer.Import(none, File("bad.ics")));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(iCalendarSourceTest, ExportStripsXPropertiesAndCopiesAttachmentsBeside)
+{
+    // A configured calendar whose attachment folder holds the item's copy.
+    const wxString settingsFile = File("settings.ini");
+    wxFileConfig config("", "", settingsFile, "", wxCONFIG_USE_LOCAL_FILE);
+    config.Write("/iCalendar Format/Home/Filename", File("home.ics"));
+    config.SetPath("/");
+    CiCalendarHandler home(&config, "Home", "iCalendar Format");
+    ASSERT_TRUE(wxFileName::Mkdir(File("home.ics-attachments")));
+    const wxString stored = File("home.ics-attachments/report.pdf~exp-1");
+    ASSERT_TRUE(CTempDir::WriteFile(stored, "report"));
+    const wxString outside = File("outside.txt");
+    ASSERT_TRUE(CTempDir::WriteFile(outside, "not to be exported"));
+
+    CItems items;
+    items.Add("BEGIN:VEVENT\r\nUID:exp-1\r\nDTSTART:20260105T100000Z\r\nX-TOSKAVELIN-SHOW:1\r\nX-MOZ-LASTACK:20260101T000000Z\r\nX-LIC-ERROR:old complaint\r\nATTACH:" +
+              std::string(CiCalendarHandler::PathToAttachment(stored).utf8_str()) + "\r\nEND:VEVENT\r\n");
+    items.Add("BEGIN:VTODO\r\nUID:exp-2\r\nDTSTAMP:20260101T000000Z\r\nATTACH:" +
+              std::string(CiCalendarHandler::PathToAttachment(outside).utf8_str()) + "\r\nEND:VTODO\r\n");
+    const std::string before = Text(items.array[0]) + Text(items.array[1]);
+
+    CiCalendarHandler exporter(nullptr, "", "iCalendar Format");
+    ASSERT_TRUE(exporter.Export(items.array, File("out")));
+    const std::string text = Unfold(CTempDir::ReadFile(File("out.ics")));
+    EXPECT_EQ(text.find("X-"), std::string::npos) << text;
+    EXPECT_NE(text.find("PRODID:-//Toskavelin/iCalendarPlugin V1.15//EN"), std::string::npos);
+    EXPECT_NE(text.find("ATTACH:file:./out-attachments/report.pdf"), std::string::npos) << text;
+    EXPECT_EQ(CTempDir::ReadFile(File("out-attachments/report.pdf")), "report");
+    EXPECT_EQ(text.find("outside.txt"), std::string::npos);
+    EXPECT_FALSE(wxFileName::Exists(File("out-attachments/outside.txt")));
+    EXPECT_NE(text.find("DTSTAMP:"), std::string::npos);
+    EXPECT_EQ(Text(items.array[0]) + Text(items.array[1]), before);
+
+    // With an extension the folder keeps it; a named handler writes its calendar name.
+    ASSERT_TRUE(home.Export(items.array, File("out2.ics")));
+    const std::string named = CTempDir::ReadFile(File("out2.ics"));
+    EXPECT_NE(named.find("X-WR-CALNAME:Home"), std::string::npos);
+    EXPECT_NE(Unfold(named).find("ATTACH:file:./out2.ics-attachments/report.pdf"), std::string::npos);
+    EXPECT_TRUE(wxFileName::FileExists(File("out2.ics-attachments/report.pdf")));
+}
+
+// ---- Settings -------------------------------------------------------------------------------
+
+TEST_F(iCalendarSourceTest, SettingsRowsAndTheirGroup)
+{
+    wxFileConfig config("", "", File("settings.ini"), "", wxCONFIG_USE_LOCAL_FILE);
+    config.Write("/iCalendar Format/Cal/Filename", "cals/work.ics");
+    config.Write("/iCalendar Format/Cal/Monitor", true);
+    config.SetPath("/");
+    CiCalendarHandler handler(&config, "Cal", "iCalendar Format");
+    CalendarHandlerSetting** rows = handler.GetSettings(false);
+    ASSERT_EQ(CalendarHandlerSetting::Count(rows), 2);
+    EXPECT_EQ(rows[0]->name, "Filename");
+    EXPECT_EQ(rows[0]->type, SETTING_TYPE_FILEPATH);
+    EXPECT_TRUE(rows[0]->bWizard);
+    EXPECT_EQ(rows[0]->strData, "cals/work.ics");
+    EXPECT_EQ(rows[1]->name, "Monitor changes");
+    EXPECT_EQ(rows[1]->type, SETTING_TYPE_BOOL);
+    EXPECT_FALSE(rows[1]->bWizard);
+    EXPECT_TRUE(rows[1]->bData);
+    EXPECT_EQ(handler.GetSuggestedName(), "work");
+    EXPECT_EQ(handler.GetBackupFile(), "cals/work.ics");
+    EXPECT_EQ(config.GetPath(), "");
+
+    rows[0]->strData = "/x/other.ics";
+    rows[1]->bData = false;
+    handler.SetSettings(rows);
+    EXPECT_EQ(config.Read("/iCalendar Format/Cal/Filename", ""), "/x/other.ics");
+    EXPECT_FALSE(config.ReadBool("/iCalendar Format/Cal/Monitor", true));
+    EXPECT_EQ(config.GetPath(), "");
+
+    std::unique_ptr<CCalendarHandler> copy(handler.Duplicate());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetSettings(false)[0]->strData, "/x/other.ics");
+
+    icalcomponent* calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+    handler.UpdateXCalName(calendar);
+    handler.UpdateXCalName(calendar);
+    EXPECT_EQ(Count(Text(calendar), "X-WR-CALNAME:Cal\r\n"), 1u);
+    icalcomponent_free(calendar);
+
+    CiCalendarHandler wizard(&config, "Dummy", "iCalendar Format");
+    wizard.SetTemporary(true);
+    wizard.GetSettings(true)[0]->strData = "/wizard.ics";
+    wizard.SetSettings(wizard.GetSettings(true));
+    EXPECT_FALSE(config.HasEntry("/iCalendar Format/Dummy/Filename"));
+}
+
+// ---- Threads --------------------------------------------------------------------------------
+
+class iCalendarThreadsTest : public iCalendarSourceTest
+{
+protected:
+    iCalendarThreadsTest() { CMonitorThread::SetInterval(50); }
+    ~iCalendarThreadsTest() override { CMonitorThread::SetInterval(1000); }
+
+    std::unique_ptr<wxFileConfig> Config(const wxString& file, bool monitor)
+    {
+        auto config = std::make_unique<wxFileConfig>("", "", File("settings.ini"), "", wxCONFIG_USE_LOCAL_FILE);
+        config->Write("/iCalendar Format/Work/Filename", file);
+        config->Write("/iCalendar Format/Work/Monitor", monitor);
+        config->SetPath("/");
+        return config;
+    }
+
+    bool Logged(const wxString& text)
+    {
+        for (const auto& line : m_Recorder.LogLines())
+            if (line.text.Contains(text))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(iCalendarThreadsTest, MonitorReloadsOnOutsideChangesOnly)
+{
+    const wxString path = File("cal.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(path, std::string(c_Header) + "END:VCALENDAR\r\n"));
+    auto config = Config(path, true);
+    auto handler = std::make_unique<CiCalendarHandler>(config.get(), "Work", "iCalendar Format");
+    handler->Initialize(nullptr);
+    ASSERT_NE(handler->GetMonitorThread(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Logged("Monitoring file \"" + path + "\""); }));
+
+    // Another program saves the file.
+    ASSERT_TRUE(CTempDir::WriteFile(path, std::string(c_Header) + Event("outside", "X") + "END:VCALENDAR\r\n"));
+    ASSERT_TRUE(WaitFor([&] { return m_Recorder.Reloads().size() == 1; }, 2000));
+    EXPECT_EQ(m_Recorder.Reloads()[0], "Work");
+    EXPECT_TRUE(Logged("Work: Noticed a change in file \"" + path + "\""));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(m_Recorder.Reloads().size(), 1u);
+
+    // The source's own writes and removals.
+    m_Recorder.Clear();
+    CItems items({Event("own", "Mine")});
+    handler->Write(items.array);
+    ASSERT_TRUE(WaitFor([&] { return m_Recorder.WrittenReports().size() == 1; }));
+    handler->Remove(items.array);
+    ASSERT_TRUE(WaitFor([&] { return m_Recorder.WrittenReports().size() == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_TRUE(m_Recorder.Reloads().empty());
+    EXPECT_TRUE(AllWritten(true, 2));
+
+    // Deleted: nothing; created again: one reload.
+    ASSERT_TRUE(wxRemoveFile(path));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(m_Recorder.Reloads().empty());
+    ASSERT_TRUE(CTempDir::WriteFile(path, std::string(c_Header) + "END:VCALENDAR\r\n"));
+    ASSERT_TRUE(WaitFor([&] { return m_Recorder.Reloads().size() == 1; }, 2000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(m_Recorder.Reloads().size(), 1u);
+
+    handler.reset();
+    EXPECT_TRUE(Logged("Stopped monitoring file"));
+}
+
+TEST_F(iCalendarThreadsTest, QueuedWriteIsNotLostAtExit)
+{
+    // The program's clock stands still, so the loop never starts a pass: only the end of the
+    // thread can write the item.
+    CTestClock clock;
+    const wxString path = File("cal.ics");
+    auto config = Config(path, false);
+    auto handler = std::make_unique<CiCalendarHandler>(config.get(), "Work", "iCalendar Format");
+    handler->Initialize(nullptr);
+    EXPECT_EQ(handler->GetMonitorThread(), nullptr);
+    CItems items({Event("last", "Written at exit")});
+    handler->Write(items.array);
+    handler->Read();   // a read queued behind it is dropped at exit
+    handler.reset();
+    EXPECT_NE(CTempDir::ReadFile(path).find("UID:last"), std::string::npos);
+    EXPECT_TRUE(AllWritten(true, 1));
+    EXPECT_TRUE(m_Recorder.AddedComponents().empty());
+}
+
+TEST_F(iCalendarThreadsTest, ReadThroughTheThreadAndDisable)
+{
+    const wxString path = File("cal.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(path, std::string(c_Header) + Event("r1", "One") + "END:VCALENDAR\r\n"));
+    auto config = Config(path, true);
+    CiCalendarHandler handler(config.get(), "Work", "iCalendar Format");
+    handler.Initialize(nullptr);
+    handler.Read();
+    ASSERT_TRUE(WaitFor([&] { return m_Recorder.AddedComponents().size() == 1; }));
+    EXPECT_EQ(m_Recorder.AddedComponents()[0].uid, "r1");
+    ASSERT_TRUE(WaitFor([&] {
+        const auto statuses = m_Recorder.TrayStatuses();
+        return statuses.size() >= 2 && statuses.back().status == 0;
+    }));
+    EXPECT_EQ(m_Recorder.TrayStatuses()[0].status, 2);
+
+    m_Recorder.Clear();
+    handler.SetEnabled(false);
+    EXPECT_EQ(handler.GetMonitorThread(), nullptr);
+    ASSERT_EQ(m_Recorder.TrayStatuses().size(), 1u);
+    EXPECT_EQ(m_Recorder.TrayStatuses()[0].status, 0);
+    // Switched on again later only the monitor comes back.
+    handler.SetEnabled(true);
+    EXPECT_NE(handler.GetMonitorThread(), nullptr);
+}
+
+TEST_F(iCalendarThreadsTest, DisablingACalendarWithoutThreadsOnlyPostsTrayStatus)
+{
+    CiCalendarHandler handler(nullptr, "Idle", "iCalendar Format");
+    handler.SetEnabled(false);
+    ASSERT_EQ(m_Recorder.TrayStatuses().size(), 1u);
+    EXPECT_EQ(m_Recorder.TrayStatuses()[0].status, 0);
+    EXPECT_EQ(m_Recorder.TrayStatuses()[0].calendar, "Idle");
+}
+
+// ---- A calendar as other programs write it --------------------------------------------------
+
+TEST_F(iCalendarSourceTest, RealWorldFileReadsWholeAndKeepsItsBytesOnWrite)
+{
+    const std::string original = CTempDir::ReadFile(TOSKAVELIN_TEST_DATA "/icalendar/realworld.ics");
+    ASSERT_FALSE(original.empty());
+    const wxString path = File("realworld.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(path, original));
+    ASSERT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), 0u);
+
+    const auto added = m_Recorder.AddedComponents();
+    ASSERT_EQ(added.size(), 8u);
+    // The moved stand-up comes after every item of its calendar.
+    EXPECT_EQ(added[2].uid, "weekly-standup@example.com");
+    EXPECT_NE(added[2].ical.find("RECURRENCE-ID"), std::string::npos);
+    EXPECT_NE(Unfold(added[1].ical).find("Suunnittelup\xC3\xA4iv\xC3\xA4"), std::string::npos);
+    EXPECT_NE(Unfold(added[1].ical).find("P\xC3\xA4ivi brings the slides."), std::string::npos);
+    EXPECT_EQ(added[7].uid, "release-tests@example.com");
+    EXPECT_EQ(m_Recorder.TimeZones(), (std::vector<wxString>{"Europe/Helsinki", "America/New_York"}));
+    bool logged = false;
+    for (const auto& line : m_Recorder.LogLines())
+        logged |= line.text.Contains("Read 5 VEVENTs and 3 VTODOs from file");
+    EXPECT_TRUE(logged);
+
+    CItems items({Event("added@toskavelin", "Added")});
+    ASSERT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), 0u);
+    std::string expected = original;
+    const std::string oldName = "X-WR-CALNAME:Ty\xC3\xB6\r\n";
+    expected.replace(expected.find(oldName), oldName.size(), "X-WR-CALNAME:Work\r\n");
+    expected.insert(expected.find("END:VCALENDAR\r\n"), Text(items.array[0]));
+    EXPECT_EQ(CTempDir::ReadFile(path), expected);
+}
+
+TEST_F(iCalendarSourceTest, WorkingCopyNeverWritesThroughALink)
+{
+    const wxString path = File("cal.ics");
+    const wxString elsewhere = File("elsewhere.txt");
+    ASSERT_TRUE(CTempDir::WriteFile(elsewhere, "keep"));
+    ASSERT_EQ(::symlink(elsewhere.fn_str(), (path + "-bak").fn_str()), 0);
+    Write(path, {Event("a", "A")});
+    EXPECT_EQ(CTempDir::ReadFile(elsewhere), "keep");
+    EXPECT_NE(CTempDir::ReadFile(path).find("UID:a"), std::string::npos);
+    EXPECT_FALSE(wxFileName::Exists(path + "-bak", wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW));
+    EXPECT_TRUE(AllWritten(true, 1));
+}
+
+TEST_F(iCalendarSourceTest, ChangeByAnotherProgramDuringAWriteIsKept)
+{
+    const wxString path = File("cal.ics");
+    const std::string head = std::string(c_Header);
+    ASSERT_TRUE(CTempDir::WriteFile(path, head + Event("mine", "Old") + "END:VCALENDAR\r\n"));
+    int calls = 0;
+    CiCalendarThread::SetBeforeReplaceHook([&] {
+        // Another program saves the file once, while our change is being made.
+        if (++calls == 1)
+        {
+            ASSERT_TRUE(CTempDir::WriteFile(path, head + Event("mine", "Old") + Event("theirs", "Outside") + "END:VCALENDAR\r\n"));
+        }
+    });
+    CItems items({Event("mine", "New")});
+    const uint32_t result = Thread(path)->WriteItems(items.array, nullptr, false);
+    CiCalendarThread::SetBeforeReplaceHook({});
+    ASSERT_EQ(result, 0u);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(CTempDir::ReadFile(path), head + Text(items.array[0]) + Event("theirs", "Outside") + "END:VCALENDAR\r\n");
+    EXPECT_EQ(m_Recorder.Reloads(), std::vector<wxString>{"Work"});
+    EXPECT_FALSE(wxFileName::Exists(path + "-bak"));
+    EXPECT_TRUE(AllWritten(true, 1));
+}
+
+TEST_F(iCalendarThreadsTest, LocalWritesDoNotWaitForTheTransferLock)
+{
+    const wxString path = File("cal.ics");
+    auto config = Config(path, false);
+    CiCalendarHandler handler(config.get(), "Work", "iCalendar Format");
+    handler.Initialize(nullptr);
+    // A network source is in the middle of a long transfer.
+    wxCriticalSectionLocker transfer(CThreadHelper::c_AccessCriticalSection);
+    CItems items({Event("local", "Not held up")});
+    handler.Write(items.array);
+    EXPECT_TRUE(WaitFor([&] { return m_Recorder.WrittenReports().size() == 1; }, 3000));
+    EXPECT_NE(CTempDir::ReadFile(path).find("UID:local"), std::string::npos);
+}
+
+TEST_F(iCalendarSourceTest, AFifoNamedAsTheCalendarNeverHangsTheThread)
+{
+    const wxString path = File("pipe.ics");
+    ASSERT_EQ(::mkfifo(path.fn_str(), 0600), 0);
+    EXPECT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), SOURCE_RESULT_FAILED);
+    CItems items({Event("a", "A")});
+    EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), SOURCE_RESULT_FAILED);
+    EXPECT_EQ(Thread(path)->RemoveItems(items.array), 0u);
+    EXPECT_TRUE(AllWritten(false, 2));
+    struct stat st;
+    ASSERT_EQ(::lstat(path.fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(iCalendarSourceTest, TheTableOfSourceTypesMakesThisHandlerForItsType)
+{
+    CPluginManager table;
+    ASSERT_TRUE(table.RescanPlugins());
+    table.RegisterHandlerConstructor("iCalendar Format", &CiCalendarHandler::Create);
+    std::unique_ptr<CCalendarHandler> handler(table.CreateCalendarHandler("iCalendar Format", "Home"));
+    ASSERT_NE(dynamic_cast<CiCalendarHandler*>(handler.get()), nullptr);
+    EXPECT_EQ(handler->GetName(), "Home");
+    EXPECT_EQ(handler->GetPlugin(), "iCalendar Format");
+    EXPECT_TRUE(handler->GetOfflineCopy().empty());
+}
