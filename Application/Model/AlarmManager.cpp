@@ -8,7 +8,7 @@
 
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
-#include "Application/Model/CalendarManager.h"
+#include "Application/Model/CalendarComponent.h"
 #include "Application/Model/TimeConverter.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"

@@ -7,7 +7,7 @@
 
 #include "Application/Core/Log.h"
 #include "Application/Model/CalendarHandler.h"
-#include "Application/Model/CalendarManager.h"
+#include "Application/Model/CalendarComponent.h"
 
 CTimeZoneHashMap CTimeConverter::c_Timezones;
 CStringMap CTimeConverter::c_TimezoneLocations;

@@ -273,6 +273,10 @@ public:
     // Moves a date by whole local days; a daylight-saving change at that hour is corrected.
     static wxDateTime& AddDays(wxDateTime& date, int iDays);
     static wxDateTime& SubtractDays(wxDateTime& date, int iDays) { return AddDays(date, -iDays); }
+    // Calendar days from the local date of dtFrom to that of dtTo; 0 when either is invalid.
+    [[nodiscard]] static int DifferenceInDays(const wxDateTime& dtFrom, const wxDateTime& dtTo);
+    // Calendar days between two local midnights given in milliseconds since 1970.
+    [[nodiscard]] static int DaysBetweenMidnights(long long from, long long to);
 
     // ---- Screen geometry, dialog placement and paths ------------------------------------
 

@@ -1,0 +1,141 @@
+#pragma once
+// The records of the component store: one stored or staged item (CalendarComponent) with its
+// computed alarms and the data the day query reads, the filter an item asks the store with,
+// and the flags of a staged change. The store (CCalendarManager) owns the records; see
+// CalendarManager.h for the ownership of their iCalendar data and the staging lock.
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <libical/ical.h>
+#include <wx/arrstr.h>
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include "Application/Model/CalendarHandler.h"
+
+// Flags of a staged change (combined by OR); the flush applies them.
+enum eAddFlags
+{
+    ADD_WRITE = 0x1,                // write the item to every writable calendar of its list
+    ADD_OVERWRITE = 0x2,            // this copy and its calendar list win whatever the timestamps
+    ADD_DELETE = 0x4,               // delete the item from the calendars of its list (all when empty)
+    ADD_MOVE = 0x8,                 // move the stored item to the calendars of the list
+    ADD_KEEP_CALENDARS = 0x10,      // with ADD_OVERWRITE: the stored calendar list stays
+    ADD_DELETED_AT_SOURCE = 0x8000, // with ADD_DELETE: the calendar already deleted it
+};
+
+typedef std::vector<CCalendarHandler*> CHandlerArray;
+
+// One computed alarm of an item.
+struct CalendarComponentAlarm
+{
+    wxDateTime alarm;          // when it next rings; invalid when it will not ring any more
+    int alarmDuration = 0;     // seconds from the occurrence start (a task's due); negative: before
+    wxString strAudioFile;     // empty: the default sound
+    bool bNoSound = false;
+};
+typedef std::vector<std::unique_ptr<CalendarComponentAlarm>> CCalendarComponentAlarmArray;
+
+// What the day query reads from an item's data, taken once when the flush files the item:
+// reading times from libical costs a zone lookup by name for every value.
+struct OccurrenceData
+{
+    // The days a series can begin an occurrence on that touches the day. Only for a series
+    // of events whose occurrences end by the midnight after their start, so an occurrence
+    // shows on a day only when it starts on it; the day query skips the other days without
+    // working out the nearest occurrence. See MakeOccurrenceData for how each is found. First
+    // in the record: the day query reads them for every series of every day.
+    bool sieve = false;
+    unsigned char weekdays = 0x7F;   // bit n: weekday n (0 = Sunday)
+    unsigned int monthDays = ~0u;    // bit n: day n of a month
+    int dailyStep = 0;               // a daily series: every dailyStep days from startDay
+    int weekStep = 0;                // a weekly series: in every weekStep-th week from startDay
+    int startDay = 0;                // local date of the start as a day number (CUtil::GetTruncatedJDN)
+
+    wxDateTime start;          // DTSTART in the display zone; a task without start: its due
+    wxDateTime end;            // DTEND (DUE for a task) likewise; invalid when there is none
+    bool allDay = false;
+    bool task = false;
+    bool hasStart = false;     // DTSTART is there (the order of a day needs it)
+    bool recurring = false;    // has an RRULE property (CCalendarManager::IsRecurring)
+    int minuteOfDay = 0;       // hour * 60 + minute of the local start
+    std::unique_ptr<icalrecurrencetype> rule;   // the RRULE with an interval of at least 1
+    std::vector<int> exceptionDays;             // local dates of the EXDATEs (year*10000+month*100+day), sorted
+    wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
+    wxString briefText;        // CUtil::GetBriefText(component, false, true), for the order of a day
+
+    // For working out the nearest occurrence of a daily, weekly or monthly series (not the
+    // working-day rules) on day numbers (see CCalendarManager::CheckComponent with a
+    // QueryDay): set only for those series.
+    bool dayArithmetic = false;
+    int startDayNumber = 0;          // local date of the start as a day number
+    wxDateTime startMidnight;        // local midnight of the start's day
+    long long startClockMs = 0;      // local clock of the start: milliseconds since midnight
+    int allDayLength = 0;            // an all-day item: calendar days from start to end
+    unsigned char weeklyHits = 0;    // a weekly series: bit n is a hit for shifted weekday n
+    int weeklyBase = -1;             // a weekly task: weekday (0 = Sunday) its steps count from
+    int startYear = 0;               // local date of the start (a monthly series)
+    int startMonth = 0;              // 0 = January
+    int startMonthDay = 0;
+    int startWeekday = 0;            // 0 = Sunday
+};
+
+// The local day a day query asks for, seen once per query: whether the days around it keep
+// one clock offset, so a clock time on one of them is its midnight plus that time.
+struct QueryDay
+{
+    static const int c_Window = 42;  // days before and after the query day that are covered
+    bool usable = false;             // no clock change from c_Window days before to after
+    int dayNumber = 0;               // the query day as a day number (CUtil::GetTruncatedJDN)
+    int weekday = 0;                 // 0 = Sunday
+    int dayKey = 0;                  // year * 10000 + month * 100 + day
+    int year = 0;
+    int month = 0;                   // 0 = January
+    int monthDay = 0;
+    wxLongLong midnight;             // the query day's midnight, milliseconds since 1970
+};
+
+// One stored or staged item.
+struct CalendarComponent
+{
+    icalcomponent* component = nullptr;   // VEVENT or VTODO; see the ownership note above
+    // Filled when the flush files the item; dropped when its data is replaced. Shared, never
+    // changed once made, so a copy of the record may keep it. Next to the component: the day
+    // query reads it for every series of every day.
+    std::shared_ptr<const OccurrenceData> occurrence;
+    CHandlerArray handlers;               // its calendars in the order they were added (not owned)
+    int flags = 0;                        // eAddFlags of the staged change; 0 once flushed
+    CCalendarComponentAlarmArray alarms;  // the computed alarms, owned
+    wxDateTime alarmTarget;               // start of the occurrence of the earliest alarm
+    wxDateTime movedStart;                // start of the occurrence found by the last query
+    wxTimeSpan duration;                  // length of that occurrence
+    wxDateTime endTime;                   // end of the whole series; invalid: never ends
+
+    // The alarms become copies of other's.
+    void CopyAlarms(const CalendarComponent& other);
+};
+
+typedef std::vector<CalendarComponent*> CComponentArray;
+typedef std::vector<std::unique_ptr<CComponentArray>> CComponentMultiArray;
+typedef std::unordered_map<wxString, CalendarComponent*> CComponentMap;
+typedef std::unordered_map<wxString, CCalendarHandler*> CHandlerMap;
+typedef std::unordered_map<CCalendarHandler*, CIcalComponentArray*> CHandlerComponentMap;
+
+// Kinds of the day query (GetComponent with a date), combined by OR.
+enum eComponentQuery
+{
+    COMPONENT_QUERY_TODOS = 1,           // tasks for a task list: every task, no hiding by settings
+    COMPONENT_QUERY_EVENTS = 2,          // events of the day's bucket
+    COMPONENT_QUERY_CALENDAR_TODOS = 4,  // tasks shown in a calendar, hidden as the settings say
+};
+
+// What a window item asks the store for: included and excluded calendars and categories.
+struct ComponentFilter
+{
+    wxArrayString includedCalendars;    // when not empty only items of these pass; "[None]": none
+    wxArrayString excludedCalendars;
+    wxArrayString includedCategories;   // when not empty only items with one of these pass
+    wxArrayString excludedCategories;
+};

@@ -1,0 +1,331 @@
+#include "Application/Model/CalendarManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <libical/ical.h>
+
+#include "Application/Core/Clock.h"
+#include "Application/Core/Log.h"
+#include "Application/Model/AlarmManager.h"
+#include "Application/Model/CalendarManagerDetail.h"
+#include "Application/Model/PluginManager.h"
+#include "Application/Model/SupportFlags.h"
+#include "Application/Model/TimeConverter.h"
+#include "Application/Model/Util.h"
+#include "Application/Settings/Config.h"
+
+using namespace CalendarManagerDetail;
+
+// ---- Flush and deletions ----------------------------------------------------------------
+
+namespace
+{
+// Whether the calendar takes writes and removals of items of the component's kind; a
+// read-only calendar never does.
+bool IsWritableFor(const CCalendarHandler* handler, icalcomponent* component)
+{
+    return handler && (CUtil::GetHandlerFlags(handler, !IsEvent(component)) & SUPPORT_WRITE) != 0;
+}
+}   // namespace
+
+bool CCalendarManager::FlushComponents(bool& bSuccess)
+{
+    bSuccess = true;
+    std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+    if (m_bFlushing)
+        return false;   // a flush further up this thread's stack; the next one takes the rest
+    if (m_NewComponents.empty() && m_PendingExceptions.empty())
+        return false;
+    m_bFlushing = true;
+
+    // The staged map is taken over whole: whatever a calendar stages while it is asked to
+    // write or remove below goes into a fresh map and waits for the next flush.
+    CComponentMap staged;
+    staged.swap(m_NewComponents);
+    CHandlerBatchMap batches;
+    bool changed = false;
+    for (auto& [uid, record] : staged)
+    {
+        const int flags = record->flags;
+        if (flags & ADD_DELETE)
+        {
+            if (record->handlers.empty())
+            {
+                (void)DeleteComponent(uid, nullptr, true, false);
+            }
+            else
+            {
+                const bool noNotify = (flags & ADD_DELETED_AT_SOURCE) != 0;
+                for (CCalendarHandler* handler : record->handlers)
+                    (void)DeleteComponent(uid, handler, true, noNotify);
+            }
+            FreeComponent(record);
+            changed = true;
+            continue;
+        }
+
+        CalendarComponent* target = nullptr;
+        auto stored = m_Components.find(uid);
+        if (flags & ADD_MOVE)
+        {
+            if (stored == m_Components.end())
+            {
+                CLog::WarningArgs("Unable to move the component %s since it's cannot be found", uid);
+                FreeComponent(record);
+                continue;
+            }
+            target = stored->second;
+            const CHandlerArray before = target->handlers;
+            icaltimezone* zoneBefore = CTimeConverter::FindTimeZone(target);
+            for (CCalendarHandler* handler : before)
+            {
+                if (!Contains(record->handlers, handler))
+                    (void)DeleteComponent(uid, handler, false, false);
+            }
+            target->handlers = record->handlers;
+            FreeComponent(record);
+            RefileComponent(target, zoneBefore);
+            target->flags = ADD_WRITE;
+            changed = true;
+        }
+        else if (stored != m_Components.end())
+        {
+            target = stored->second;
+            if (IsTask(target->component) &&
+                std::find(m_SortedTodos.begin(), m_SortedTodos.end(), target) == m_SortedTodos.end())
+                CLog::WarningArgs("Todo item %s was not found from the sorted array!", uid);
+            RemoveComponentFromManager(target);
+            const size_t handlersBefore = target->handlers.size();
+            CHandlerArray removed;
+            changed |= MergeComponent(target, record, removed);   // consumes the staged record
+            for (CCalendarHandler* handler : removed)
+            {
+                if (IsWritableFor(handler, target->component))
+                    (void)handler->Remove(CIcalComponentArray{target->component});
+            }
+            // The staged flags decide what happens next even when the stored copy was kept:
+            // a copy to more calendars (ADD_WRITE) is written to all of them.
+            target->flags = flags;
+            // The merge may have joined a calendar that comes with a time zone.
+            if (!removed.empty() || target->handlers.size() != handlersBefore)
+                target->endTime = CalculateEndTime(target->component, CTimeConverter::FindTimeZone(target));
+            FileComponent(target);
+        }
+        else
+        {
+            m_Components[uid] = record;
+            target = record;
+            changed = true;
+            if (CLog::IsEnabled(LOG_DEBUG))
+            {
+                CLog::DebugArgs(IsTask(record->component) ? "New task \"%s\": %s" : "New event \"%s\": %s",
+                                CUtil::GetBriefText(record->component, false, true).Left(10),
+                                CUtil::ComponentAsCompressedText(record->component));
+            }
+            FileComponent(target);
+        }
+
+        if (target->flags & ADD_WRITE)
+            AddToWriteBatches(target, batches);
+        UpdateAlarm(target);
+        target->flags = 0;
+    }
+    staged.clear();   // every record was freed, merged away or moved into the store
+
+    changed |= ApplyPendingExceptions();
+    FreeRetiredComponents();
+
+    for (auto& [handler, batch] : batches)
+    {
+        if (!handler->IsReadOnly())
+        {
+            CLog::DebugArgs("Writing %i components to calendar \"%s\"", static_cast<int>(batch.size()),
+                            handler->GetName());
+            const bool written = handler->Write(batch);
+            bSuccess = bSuccess && written;
+        }
+        for (icalcomponent* copy : batch)
+            icalcomponent_free(copy);
+    }
+
+    m_bFlushing = false;
+    if (changed)
+        CLog::DebugArgs("The store holds %i items", static_cast<int>(m_Components.size()));
+    NotifyAlarmAndManagerWindows();
+    return changed;
+}
+
+void CCalendarManager::FileComponent(CalendarComponent* pComponent)
+{
+    pComponent->occurrence = MakeOccurrenceData(pComponent);
+    int startIndex = 0;
+    int endIndex = 0;
+    if (IsEvent(pComponent->component))
+        GetSortedPositions(pComponent, &startIndex, &endIndex);
+    AddToDayIndex(pComponent, startIndex, endIndex);
+}
+
+void CCalendarManager::RefileComponent(CalendarComponent* pComponent, icaltimezone* zoneBefore)
+{
+    icaltimezone* zone = CTimeConverter::FindTimeZone(pComponent);
+    if (zone == zoneBefore)
+        return;
+    pComponent->endTime = CalculateEndTime(pComponent->component, zone);
+    if (IsEvent(pComponent->component))
+    {
+        RemoveComponentFromManager(pComponent);
+        FileComponent(pComponent);
+    }
+    else
+    {
+        pComponent->occurrence = MakeOccurrenceData(pComponent);   // a task keeps its place in the list
+    }
+}
+
+void CCalendarManager::AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches)
+{
+    for (CCalendarHandler* handler : pTarget->handlers)
+    {
+        if (!IsWritableFor(handler, pTarget->component))
+            continue;
+        icalcomponent* copy = icalcomponent_new_clone(pTarget->component);
+        // The calendar gets its own clock back: its offset was added to what was read from it.
+        if (const int offset = handler->GetTimeOffset())
+            CUtil::AddTimeOffset(copy, -offset);
+        batches[handler].push_back(copy);
+    }
+}
+
+bool CCalendarManager::DeleteComponent(const wxString& strGUID, CCalendarHandler* pHandler, bool bRemoveIfEmpty,
+                                       bool bNoNotify)
+{
+    auto stored = m_Components.find(strGUID);
+    if (stored == m_Components.end())
+        return false;
+    CalendarComponent* record = stored->second;
+    CHandlerArray& handlers = record->handlers;
+    icaltimezone* zoneBefore = pHandler ? CTimeConverter::FindTimeZone(record) : nullptr;
+    for (size_t i = 0; i < handlers.size(); ++i)
+    {
+        CCalendarHandler* handler = handlers[i];
+        if (pHandler && handler != pHandler)
+            continue;
+        if (!bNoNotify && !handler->IsReadOnly() && IsWritableFor(handler, record->component))
+        {
+            CLog::Debug("Deleting component: " + strGUID);
+            (void)handler->Remove(CIcalComponentArray{record->component});
+        }
+        if (pHandler)
+        {
+            handlers.erase(handlers.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    if (bRemoveIfEmpty && (!pHandler || handlers.empty()))
+    {
+        const wxString uid = strGUID;   // the caller's text may be the record's own
+        {
+            // Source threads look UIDs up in the store under the staging lock.
+            std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+            RemoveComponentFromManager(record);
+            FreeComponent(record);
+            m_Components.erase(stored);
+        }
+        ClearSnoozeTime(uid);
+        RemoveAlarmFromWindow(uid);
+    }
+    else if (pHandler)
+    {
+        RefileComponent(record, zoneBefore);
+    }
+    return true;
+}
+
+bool CCalendarManager::DeleteComponent(icalcomponent* pIcalComponent, CCalendarHandler* pHandler)
+{
+    return DeleteComponent(CUtil::GetGUID(pIcalComponent), pHandler, true, false);
+}
+
+bool CCalendarManager::DeleteComponents(wxArrayString& arrayGUIDs)
+{
+    // The batches hold the stored data itself, which stays the store's.
+    CHandlerBatchMap batches;
+    for (const wxString& uid : arrayGUIDs)
+    {
+        auto stored = m_Components.find(uid);
+        if (stored == m_Components.end() || CUtil::IsReadOnly(stored->second->component, nullptr, true))
+            continue;
+        for (CCalendarHandler* handler : stored->second->handlers)
+            batches[handler].push_back(stored->second->component);
+    }
+
+    wxArrayString notDeleted;
+    for (auto& [handler, batch] : batches)
+    {
+        const int flags = CUtil::GetHandlerEventFlags(handler) | CUtil::GetHandlerTaskFlags(handler);
+        if (flags & SUPPORT_WRITE)
+        {
+            CLog::DebugArgs("Deleting %i components", static_cast<int>(batch.size()));
+            (void)handler->Remove(batch);
+        }
+        else
+        {
+            for (icalcomponent* component : batch)
+                notDeleted.Add(CUtil::GetGUID(component));
+        }
+    }
+
+    bool erased = false;
+    for (const wxString& uid : arrayGUIDs)
+    {
+        if (notDeleted.Index(uid, true) != wxNOT_FOUND)
+            continue;
+        bool readOnly = false;
+        auto stored = m_Components.find(uid);
+        if (stored != m_Components.end())
+        {
+            if (CUtil::IsReadOnly(stored->second->component, nullptr, true))
+            {
+                readOnly = true;
+                notDeleted.Add(uid);
+            }
+            else
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+                RemoveComponentFromManager(stored->second);
+                FreeComponent(stored->second);
+                m_Components.erase(stored);
+                erased = true;
+            }
+        }
+        if (!readOnly)
+            ClearSnoozeTime(uid);
+        RemoveAlarmFromWindow(uid);
+    }
+    arrayGUIDs = notDeleted;
+    return erased;
+}
+
+// ---- Alarms and windows that the flush and the deletions update -------------------------
+// The alarm and manager windows are not part of the model yet; these are the places that
+// reach them and the alarm store.
+
+void CCalendarManager::ClearSnoozeTime(const wxString& strGUID)
+{
+    (void)GetAlarmManager()->SetAlarmSnoozeTime(wxDateTime(), strGUID);
+}
+
+void CCalendarManager::RemoveAlarmFromWindow(const wxString& strGUID)
+{
+    CLog::DebugArgs("CWindowAlarm::RemoveAlarm: the alarm window is not built yet (%s)", strGUID);
+}
+
+void CCalendarManager::NotifyAlarmAndManagerWindows()
+{
+    CLog::Debug("CCalendarManager::FlushComponents: the alarm and manager windows are not built yet");
+}
+

@@ -1,0 +1,891 @@
+#include "Application/Model/CalendarManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <libical/ical.h>
+
+#include "Application/Core/Clock.h"
+#include "Application/Core/Log.h"
+#include "Application/Model/AlarmManager.h"
+#include "Application/Model/CalendarManagerDetail.h"
+#include "Application/Model/PluginManager.h"
+#include "Application/Model/SupportFlags.h"
+#include "Application/Model/TimeConverter.h"
+#include "Application/Model/Util.h"
+#include "Application/Settings/Config.h"
+
+using namespace CalendarManagerDetail;
+
+// ---- Filters and ordering ---------------------------------------------------------------
+
+bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, const CHandlerArray& arrayHandlers)
+{
+    if (!pFilter || (pFilter->includedCalendars.empty() && pFilter->excludedCalendars.empty()))
+        return false;
+    if (!arrayHandlers.empty())
+    {
+        bool found = false;
+        for (const CCalendarHandler* handler : arrayHandlers)
+        {
+            const wxString& name = handler->GetName();
+            if (!pFilter->excludedCalendars.empty() && CUtil::FindFromList(name, pFilter->excludedCalendars))
+                return true;
+            if (pFilter->includedCalendars.empty() || CUtil::FindFromList(name, pFilter->includedCalendars))
+                found = true;
+        }
+        return !found;
+    }
+    const wxString none = _("[None]");
+    if (!pFilter->excludedCalendars.empty() && CUtil::FindFromList(none, pFilter->excludedCalendars))
+        return true;
+    if (pFilter->includedCalendars.empty())
+        return false;
+    return !CUtil::FindFromList(none, pFilter->includedCalendars);
+}
+
+namespace
+{
+// The texts of the CATEGORIES properties that have a value, in property order; empty texts
+// are skipped.
+wxArrayString CollectCategories(icalcomponent* component)
+{
+    wxArrayString categories;
+    if (!component)
+        return categories;
+    for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_CATEGORIES_PROPERTY); property;
+         property = icalcomponent_get_next_property(component, ICAL_CATEGORIES_PROPERTY))
+    {
+        if (!icalproperty_get_value(property))
+            continue;
+        const wxString text = CUtil::ConvertString(icalproperty_get_categories(property));
+        if (!text.empty())
+            categories.Add(text);
+    }
+    return categories;
+}
+
+// How one candidate value decides a category filter: 1 shown, -1 hidden, 0 undecided.
+int DecideCategory(const wxString& value, const ComponentFilter& filter, const CStringMap& table)
+{
+    if (!value.empty())
+    {
+        if (CUtil::FindFromList(value, filter.excludedCategories))
+            return -1;
+        if (CUtil::FindFromList(value, filter.includedCategories))
+            return 1;
+    }
+    auto english = table.find(value);
+    if (english != table.end() && !english->second.empty())
+    {
+        if (CUtil::FindFromList(english->second, filter.excludedCategories))
+            return -1;
+        if (CUtil::FindFromList(english->second, filter.includedCategories))
+            return 1;
+    }
+    return 0;
+}
+}   // namespace
+
+bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent)
+{
+    return CheckFilter(pFilter, pComponent, _("<Hidden>"));
+}
+
+bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* pComponent,
+                                   const wxString& translatedHidden)
+{
+    if (!pComponent)
+        return false;
+    if (!pFilter)
+        return true;
+    if (CheckFilter(pFilter, pComponent->handlers))
+        return false;
+
+    wxArrayString collected;
+    if (!pComponent->occurrence)
+        collected = CollectCategories(pComponent->component);
+    const wxArrayString& categories = pComponent->occurrence ? pComponent->occurrence->categories : collected;
+    if (!categories.empty())
+    {
+        static const wxString hidden = "<Hidden>";
+        if (categories.Index(hidden, true) != wxNOT_FOUND || categories.Index(translatedHidden, true) != wxNOT_FOUND)
+            return false;
+    }
+    if (pFilter->includedCategories.empty() && pFilter->excludedCategories.empty())
+        return true;
+
+    // The first candidate that decides wins: the calendars' visual categories, then the
+    // item's own.
+    for (const CCalendarHandler* handler : pComponent->handlers)
+    {
+        if (const int decision = DecideCategory(handler->GetVisualCategory(), *pFilter, m_CategoryTable))
+            return decision > 0;
+    }
+    for (const wxString& category : categories)
+    {
+        if (const int decision = DecideCategory(category, *pFilter, m_CategoryTable))
+            return decision > 0;
+    }
+    return pFilter->includedCategories.empty();
+}
+
+void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* startIndex, int* endIndex)
+{
+    *startIndex = -1;
+    *endIndex = -1;
+    wxDateTime start;
+    wxDateTime end;
+    bool allDay = false;
+    if (!pComponent || !CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false))
+        return;
+    if (!start.IsValid())
+        start = end;
+    if (!end.IsValid())
+        end = start;
+    int first = start.GetDayOfYear() - 1;
+    int last = end.GetDayOfYear() - 1;
+    const int everyBucket = (first + c_DayIndexSize - 1) % c_DayIndexSize;
+    if ((start.GetYear() < end.GetYear() && first <= last) || end.GetYear() > start.GetYear() + 1)
+        last = everyBucket;
+
+    icalrecurrencetype rule;
+    if (GetRule(pComponent->component, rule) && rule.freq != ICAL_NO_RECURRENCE)
+    {
+        if (rule.freq == ICAL_YEARLY_RECURRENCE)
+        {
+            // A date's day of year differs by one between leap and common years.
+            if (first > 0)
+                --first;
+            if (last < c_DayIndexSize - 1)
+                ++last;
+        }
+        else
+        {
+            last = everyBucket;
+        }
+    }
+    *startIndex = first;
+    *endIndex = last;
+}
+
+namespace
+{
+// What SortByStartTime compares, taken once per item.
+struct SortKey
+{
+    bool hasStart = false;
+    bool recurring = false;
+    wxLongLong moment;          // the start as milliseconds since 1970
+    int minuteOfDay = 0;        // hour * 60 + minute of the local start
+    CalendarComponent* component = nullptr;
+    mutable bool hasText = false;
+    mutable wxString text;      // the brief text, taken when a tie needs it
+
+    const wxString& Text() const
+    {
+        if (component->occurrence)
+            return component->occurrence->briefText;
+        if (!hasText)
+        {
+            text = CUtil::GetBriefText(component->component, false, true);
+            hasText = true;
+        }
+        return text;
+    }
+};
+
+SortKey MakeSortKey(CalendarComponent* component)
+{
+    SortKey key;
+    key.component = component;
+    icalcomponent* ical = component->component;
+    if (!ical)
+        return key;
+    wxDateTime start;
+    if (const OccurrenceData* data = component->occurrence.get())
+    {
+        if (data->hasStart && data->start.IsValid())
+        {
+            key.hasStart = true;
+            key.recurring = data->recurring;
+            key.moment = data->start.GetValue();
+            key.minuteOfDay = data->minuteOfDay;
+        }
+        return key;
+    }
+    else
+    {
+        if (icaltime_is_null_time(icalcomponent_get_dtstart(ical)))
+            return key;
+        bool allDay = false;
+        start = CTimeConverter::GetStartTime(ical, CTimeConverter::FindTimeZone(component), allDay);
+    }
+    if (!start.IsValid())
+        return key;
+    key.hasStart = true;
+    key.recurring = CCalendarManager::IsRecurring(ical);
+    key.moment = start.GetValue();
+    const wxDateTime::Tm tm = start.GetTm();
+    key.minuteOfDay = tm.hour * 60 + tm.min;
+    return key;
+}
+
+int CompareSortKeys(const SortKey& a, const SortKey& b)
+{
+    if (!a.hasStart && !b.hasStart)
+        return a.Text().CmpNoCase(b.Text());
+    if (!a.hasStart)
+        return -1;
+    if (!b.hasStart)
+        return 1;
+    if (!a.recurring && !b.recurring)
+    {
+        if (a.moment != b.moment)
+            return a.moment < b.moment ? -1 : 1;
+        return a.Text().CmpNoCase(b.Text());
+    }
+    const int difference = a.minuteOfDay - b.minuteOfDay;
+    return difference != 0 ? difference : a.Text().CmpNoCase(b.Text());
+}
+
+// Sorts the day's items by SortByStartTime, converting each item's start once.
+void SortComponents(CComponentArray& array)
+{
+    if (array.size() < 2)
+        return;
+    std::vector<SortKey> keys;
+    keys.reserve(array.size());
+    for (CalendarComponent* component : array)
+        keys.push_back(MakeSortKey(component));
+    // A stable merge sort: the mixed rule (series by clock time, others by moment) is not a
+    // strict weak order, and a merge sort stays within the array whatever the comparison says.
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const SortKey& a, const SortKey& b) { return CompareSortKeys(a, b) < 0; });
+    for (size_t i = 0; i < keys.size(); ++i)
+        array[i] = keys[i].component;
+}
+}   // namespace
+
+int SortByStartTime(CalendarComponent** a, CalendarComponent** b)
+{
+    return CompareSortKeys(MakeSortKey(*a), MakeSortKey(*b));
+}
+
+// ---- Occurrences ------------------------------------------------------------------------
+
+void CCalendarManager::LoadQuerySettings(const CConfig& config)
+{
+    m_QuerySettings.showTasksInCalendar = config.ShowTasksInCalendar.Get(wxString(), wxString());
+    m_QuerySettings.todoListHideCompleted = config.TodoListHideCompleted.Get(wxString(), wxString());
+    m_QuerySettings.todoListHideCanceled = config.TodoListHideCanceled.Get(wxString(), wxString());
+}
+
+bool CCalendarManager::IsRecurring(icalcomponent* pIcalComponent)
+{
+    return pIcalComponent && icalcomponent_get_first_property(pIcalComponent, ICAL_RRULE_PROPERTY);
+}
+
+bool CCalendarManager::IsMovable(icalcomponent* pIcalComponent)
+{
+    if (!pIcalComponent || IsRecurring(pIcalComponent))
+        return false;
+    return !IsTask(pIcalComponent) || icalcomponent_get_first_property(pIcalComponent, ICAL_DUE_PROPERTY);
+}
+
+bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& date, int iFlags,
+                                    ComponentFilter* pFilter)
+{
+    wxDateTime dtGetStart = date;
+    wxDateTime dtGetEnd = date;
+    if (date.IsValid())
+    {
+        CUtil::AddDays(dtGetEnd, 1);
+        CUtil::ResetTime(dtGetStart);
+        CUtil::ResetTime(dtGetEnd);
+    }
+    const size_t before = array.size();
+
+    if (iFlags & (COMPONENT_QUERY_TODOS | COMPONENT_QUERY_CALENDAR_TODOS))
+    {
+        const bool taskList = (iFlags & COMPONENT_QUERY_TODOS) != 0;
+        for (CalendarComponent* task : m_SortedTodos)
+        {
+            if (!taskList && !m_QuerySettings.showTasksInCalendar &&
+                CUtil::GetXProperty(task->component, "X-TOSKAVELIN-SHOWINCALENDAR").CmpNoCase("1") != 0)
+                continue;
+            if (!date.IsValid())
+            {
+                if (CheckFilter(pFilter, task))
+                    array.push_back(task);
+                continue;
+            }
+            if (!CheckComponent(dtGetStart, dtGetEnd, task))
+                continue;
+            if (!taskList)
+            {
+                const icalproperty_status status = GetComponentStatus(task);
+                if ((m_QuerySettings.todoListHideCompleted && status == ICAL_STATUS_COMPLETED) ||
+                    (m_QuerySettings.todoListHideCanceled && status == ICAL_STATUS_CANCELLED))
+                    continue;
+            }
+            if ((taskList || m_QuerySettings.todoListHideCompleted) && IsRecurring(task->component))
+            {
+                // An occurrence before the recorded completion is done.
+                wxDateTime completed;
+                if (CUtil::GetProperty(task->component, ICAL_COMPLETED_PROPERTY, completed,
+                                       CTimeConverter::FindTimeZone(task)) &&
+                    completed > date)
+                    continue;
+            }
+            if (CheckFilter(pFilter, task))
+                array.push_back(task);
+        }
+    }
+
+    if ((iFlags & COMPONENT_QUERY_EVENTS) && date.IsValid())
+    {
+        const CComponentArray* bucket = m_SortedEvents[date.GetDayOfYear() - 1].get();
+        if (bucket)
+        {
+            const QueryDay queryDay = MakeQueryDay(dtGetStart, dtGetEnd);
+            const wxString translatedHidden = _("<Hidden>");
+            wxDateTime::Tm day = dtGetStart.GetTm();
+            const int weekday = day.GetWeekDay();
+            const int dayNumber = DayNumber(day);
+            for (CalendarComponent* event : *bucket)
+            {
+                // Most series cannot start an occurrence on most days: they are passed over
+                // without working the occurrence out.
+                if (event->occurrence && !SieveAllows(*event->occurrence, weekday, day.mday, dayNumber))
+                    continue;
+                if (CheckComponent(dtGetStart, dtGetEnd, event, &queryDay) &&
+                    CheckFilter(pFilter, event, translatedHidden))
+                    array.push_back(event);
+            }
+        }
+    }
+
+    if (array.size() > before)
+        SortComponents(array);
+    return !array.empty();
+}
+
+std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(CalendarComponent* pComponent)
+{
+    auto data = std::make_shared<OccurrenceData>();
+    icalcomponent* component = pComponent->component;
+    data->task = IsTask(component);
+    CTimeConverter::GetStartAndEndTimes(pComponent, data->start, data->end, data->allDay, false);
+    data->hasStart = component && !icaltime_is_null_time(icalcomponent_get_dtstart(component));
+    if (data->task && !data->start.IsValid())
+        data->start = data->end;
+    data->recurring = IsRecurring(component);
+    if (data->start.IsValid())
+    {
+        const wxDateTime::Tm tm = data->start.GetTm();
+        data->minuteOfDay = tm.hour * 60 + tm.min;
+    }
+    icalrecurrencetype rule;
+    if (GetRule(component, rule))
+    {
+        if (rule.interval < 1)
+            rule.interval = 1;
+        data->rule = std::make_unique<icalrecurrencetype>(rule);
+    }
+    // The same dates IsExceptionDate compares against.
+    for (icalproperty* property = component ? icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY)
+                                            : nullptr;
+         property; property = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY))
+    {
+        icaltimetype time;
+        if (!CTimeConverter::GetValueTime(property, time))
+            continue;
+        const wxDateTime exception = CTimeConverter::DateTimeFromIcalTime(time, nullptr);
+        if (exception.IsValid())
+            data->exceptionDays.push_back(DayKey(exception));
+    }
+    std::sort(data->exceptionDays.begin(), data->exceptionDays.end());
+    data->categories = CollectCategories(component);
+    data->briefText = CUtil::GetBriefText(component, false, true);
+    if (data->rule && !data->task)
+        FillDaySieve(*data, component);
+    if (data->rule && data->start.IsValid() &&
+        (data->rule->freq == ICAL_DAILY_RECURRENCE || data->rule->freq == ICAL_WEEKLY_RECURRENCE ||
+         (data->rule->freq == ICAL_MONTHLY_RECURRENCE && !IsWorkingDaySet(*data->rule))))
+    {
+        wxDateTime::Tm tm = data->start.GetTm();
+        data->startDayNumber = DayNumber(tm);
+        data->startYear = tm.year;
+        data->startMonth = tm.mon;
+        data->startMonthDay = tm.mday;
+        data->startWeekday = tm.GetWeekDay();
+        data->startClockMs = ((tm.hour * 60LL + tm.min) * 60 + tm.sec) * 1000 + tm.msec;
+        data->startMidnight = data->start;
+        data->startMidnight.ResetTime();
+        if (data->allDay && data->end.IsValid())
+            data->allDayLength = DifferenceInDays(data->start, data->end);
+        if (data->rule->freq == ICAL_WEEKLY_RECURRENCE)
+        {
+            int adjust = 0;
+            int base = 0;
+            WeeklyAnchor(component, data->start, adjust, base);
+            data->weeklyHits = WeeklyHits(*data->rule, adjust);
+            data->weeklyBase = base > 0 ? base - 1 : -1;
+        }
+        data->dayArithmetic = data->startMidnight.IsValid();
+    }
+    return data;
+}
+
+namespace
+{
+unsigned int MonthDayRange(int first, int last)
+{
+    unsigned int mask = 0;
+    for (int day = std::max(first, 1); day <= std::min(last, 31); ++day)
+        mask |= 1u << day;
+    return mask;
+}
+}   // namespace
+
+// The sieve says on which days the nearest occurrence (CalculateNearestDate) can start. Each
+// rule below follows what that routine returns; a test checks the sieve against the full
+// occurrence test over two years of days for many kinds of series.
+void CCalendarManager::FillDaySieve(OccurrenceData& data, icalcomponent* component)
+{
+    const icalrecurrencetype& rule = *data.rule;
+    if (!data.start.IsValid())
+        return;
+    // Occurrences must end by the midnight after their start: an all-day one lasting one
+    // day, or a timed one ending an hour before midnight (a daylight-saving change moves the
+    // clock by an hour).
+    if (data.allDay)
+    {
+        if (!data.end.IsValid() || DifferenceInDays(data.start, data.end) > 1)
+            return;
+    }
+    else
+    {
+        const wxDateTime::Tm tm = data.start.GetTm();
+        const long long length = data.end.IsValid() ? (data.end - data.start).GetSeconds().GetValue() : 0;
+        if (length < 0 || tm.hour * 3600LL + tm.min * 60 + tm.sec + length > 23 * 3600LL)
+            return;
+    }
+    wxDateTime::Tm startTm = data.start.GetTm();
+    data.startDay = DayNumber(startTm);
+    const bool oneByDay = rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX && rule.by_day[1] == ICAL_RECURRENCE_ARRAY_MAX;
+    switch (rule.freq)
+    {
+    case ICAL_DAILY_RECURRENCE:
+        // Whole intervals of days from the start, the clock kept.
+        data.dailyStep = rule.interval;
+        data.sieve = true;
+        break;
+    case ICAL_WEEKLY_RECURRENCE:
+    {
+        // Whole weeks from the start, then the days the rule names; which weekdays those are
+        // where the item is shown is asked of the routine itself: the first week from the
+        // start holds every one of them. A week without a match ends on the start's weekday.
+        data.weekdays = static_cast<unsigned char>(1u << startTm.GetWeekDay());
+        wxDateTime day = data.start;
+        CUtil::ResetTime(day);
+        for (int i = 0; i < 7; ++i, CUtil::AddDays(day, 1))
+        {
+            const wxDateTime found = CalculateNearestDate(component, rule, data.start, day);
+            if (!found.IsValid())
+                return;
+            data.weekdays |= static_cast<unsigned char>(1u << found.GetWeekDay());
+        }
+        // The days looked at are those of the week that whole intervals of weeks from the
+        // start lead to; a week between gets none.
+        if (rule.interval > 1)
+            data.weekStep = rule.interval;
+        data.sieve = true;
+        break;
+    }
+    case ICAL_MONTHLY_RECURRENCE:
+        if (rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX)
+        {
+            if (rule.by_month_day[0] == -1)
+                data.monthDays = MonthDayRange(28, 31);   // the last day of each month
+            else
+                // The start's day of month, the last day of a month that is shorter.
+                data.monthDays = MonthDayRange(std::min<int>(startTm.mday, 28), startTm.mday);
+            data.sieve = true;
+        }
+        else if (oneByDay && !IsWorkingDaySet(rule))
+        {
+            const int position = icalrecurrencetype_day_position(rule.by_day[0]);
+            if (position == -1)
+            {
+                // The last such weekday: in the last seven days of a month.
+                data.weekdays = static_cast<unsigned char>(1u << (WeekdayOf(rule.by_day[0]) - 1));
+                data.monthDays = MonthDayRange(22, 31);
+                data.sieve = true;
+            }
+            else if (position >= 1 && position <= 5)
+            {
+                // The n-th week of a month, on the start's weekday.
+                data.weekdays = static_cast<unsigned char>(1u << startTm.GetWeekDay());
+                data.monthDays = MonthDayRange((position - 1) * 7 + 1, position * 7);
+                data.sieve = true;
+            }
+        }
+        break;
+    default:
+        break;   // yearly series sit in a few buckets only
+    }
+}
+
+
+bool CCalendarManager::PassesDaySieve(const OccurrenceData& data, int weekday, int monthDay, int dayNumber)
+{
+    return SieveAllows(data, weekday, monthDay, dayNumber);
+}
+
+QueryDay CCalendarManager::MakeQueryDay(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd)
+{
+    QueryDay day;
+    if (!dtGetStart.IsValid() || !dtGetEnd.IsValid())
+        return day;
+    wxDateTime::Tm tm = dtGetStart.GetTm();
+    day.dayNumber = DayNumber(tm);
+    day.weekday = tm.GetWeekDay();
+    day.dayKey = tm.year * 10000 + (tm.mon + 1) * 100 + tm.mday;
+    day.year = tm.year;
+    day.month = tm.mon;
+    day.monthDay = tm.mday;
+    day.midnight = dtGetStart.GetValue();
+    const long long c_DayMs = 86400000LL;
+    const long long start = dtGetStart.GetValue().GetValue();
+    // The toolkit computes dates before 1970 without the zone's rules.
+    if (tm.year < 1971 || tm.year > 2100 || tm.hour != 0 || tm.min != 0 || tm.sec != 0 || tm.msec != 0 ||
+        dtGetEnd.GetValue().GetValue() - start != c_DayMs || start % 1000 != 0)
+        return day;
+    // Every seventh midnight of the window, and its last one, has the query day's offset from
+    // UTC: no clock change lies between (a change and its return are weeks apart).
+    const time_t midnight = static_cast<time_t>(start / 1000);
+    struct tm local;
+    if (!localtime_r(&midnight, &local))
+        return day;
+    const long offset = local.tm_gmtoff;
+    for (long long days = -QueryDay::c_Window; days <= QueryDay::c_Window + 1;
+         days += days == QueryDay::c_Window ? 1 : 7)
+    {
+        const time_t edge = static_cast<time_t>(midnight + days * 86400);
+        if (!localtime_r(&edge, &local) || local.tm_gmtoff != offset || local.tm_hour != 0 || local.tm_min != 0 ||
+            local.tm_sec != 0)
+            return day;
+    }
+    day.usable = true;
+    return day;
+}
+
+namespace
+{
+int FloorDivide(int value, int divisor)
+{
+    return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+
+// A local date on the calendar, as the toolkit's date arithmetic moves it.
+struct CivilDate
+{
+    int year = 0;
+    int month = 0;   // 0 = January
+    int day = 1;
+
+    int DayNumber() const { return CUtil::GetTruncatedJDN(day, month, year); }
+    // Months on; the day of month clamped to a shorter month's last day.
+    CivilDate PlusMonths(int months) const
+    {
+        CivilDate result;
+        const int total = year * 12 + month + months;
+        result.year = FloorDivide(total, 12);
+        result.month = total - result.year * 12;
+        result.day = std::min<int>(day, wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(result.month),
+                                                                  result.year));
+        return result;
+    }
+    // The last day of the month before.
+    CivilDate LastDayOfPreviousMonth() const
+    {
+        CivilDate result = PlusMonths(-1);
+        result.day = wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(result.month), result.year);
+        return result;
+    }
+};
+
+// The nearest occurrence of a monthly series (NearestMonthly) on the calendar, as a day
+// number; `lowest` and `highest` take in every date it passes through. False: no such month.
+bool NearestMonthlyOnDays(const OccurrenceData& data, const QueryDay& day, int& found, int& lowest, int& highest)
+{
+    const icalrecurrencetype& rule = *data.rule;
+    const int interval = Interval(rule);
+    const auto weekdayOf = [&day](int dayNumber) { return ((day.weekday + dayNumber - day.dayNumber) % 7 + 7) % 7; };
+    const auto visit = [&lowest, &highest](int dayNumber) {
+        lowest = std::min(lowest, dayNumber);
+        highest = std::max(highest, dayNumber);
+    };
+    const int months = (day.year * 12 + day.month) - (data.startYear * 12 + data.startMonth);
+    CivilDate start;
+    start.year = data.startYear;
+    start.month = data.startMonth;
+    start.day = data.startMonthDay;
+    CivilDate result = start.PlusMonths((months / interval) * interval);
+    visit(result.DayNumber());
+    const int queryDay = day.monthDay;
+    if (!HasByDay(rule))
+    {
+        if (rule.by_month_day[0] == -1)
+        {
+            if (queryDay > 15)
+            {
+                result = result.PlusMonths(1);
+                visit(result.DayNumber());
+            }
+            result = result.LastDayOfPreviousMonth();
+        }
+        found = result.DayNumber();
+        return true;
+    }
+    const short first = rule.by_day[0];
+    const int position = icalrecurrencetype_day_position(first);
+    if (position == -1 && rule.by_day[1] == ICAL_RECURRENCE_ARRAY_MAX)
+    {
+        if (queryDay > 15 || interval > 1)
+        {
+            result = result.PlusMonths(1);
+            visit(result.DayNumber());
+        }
+        const int last = result.LastDayOfPreviousMonth().DayNumber();
+        visit(last);
+        found = last - ((weekdayOf(last) - (WeekdayOf(first) - 1) + 7) % 7);
+        return true;
+    }
+    for (int attempt = 0; attempt < 12; ++attempt)
+    {
+        result.day = 1;
+        visit(result.DayNumber());
+        if (queryDay <= 7 && position != 1 && interval == 1)
+        {
+            result = result.PlusMonths(-1);
+            visit(result.DayNumber());
+        }
+        const int month = result.month;
+        int number = result.DayNumber() + (position - 1) * 7;
+        visit(number);
+        number += (data.startWeekday - weekdayOf(number) + 7) % 7;
+        visit(number);
+        // Back to a calendar date: the day is within a few weeks of the first of `month`.
+        CivilDate landed = result;
+        landed.day = 1;
+        int offset = number - landed.DayNumber();
+        while (offset < 0)
+        {
+            landed = landed.PlusMonths(-1);
+            offset = number - landed.DayNumber();
+        }
+        while (true)
+        {
+            const int length = wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(landed.month), landed.year);
+            if (offset < length)
+                break;
+            offset -= length;
+            landed = landed.PlusMonths(1);
+        }
+        landed.day = offset + 1;
+        if (landed.month == month)
+        {
+            found = number;
+            return true;
+        }
+        result = landed.PlusMonths(-2);
+        visit(result.DayNumber());
+    }
+    return false;
+}
+
+// The nearest occurrence of a daily, weekly or monthly series (CalculateNearestDate) worked
+// out on day numbers, for a query day whose window keeps one clock offset; false when the
+// days it passes through leave the window (the caller then asks CalculateNearestDate).
+bool NearestOnDays(const OccurrenceData& data, const QueryDay& day, wxDateTime& occurrence, int& occurrenceDay)
+{
+    const icalrecurrencetype& rule = *data.rule;
+    const int interval = Interval(rule);
+    const int days = CUtil::DaysBetweenMidnights(data.startMidnight.GetValue().GetValue(), day.midnight.GetValue());
+    const int first = day.dayNumber - QueryDay::c_Window;
+    const int last = day.dayNumber + QueryDay::c_Window;
+    int found = 0;
+    // PlusDays adds a long span in steps whose days would have to be looked at too.
+    const int c_MaxJump = 20000;
+    if (rule.freq == ICAL_MONTHLY_RECURRENCE)
+    {
+        int lowest = day.dayNumber;
+        int highest = day.dayNumber;
+        if (!NearestMonthlyOnDays(data, day, found, lowest, highest) || lowest < first || highest > last)
+            return false;
+    }
+    else if (rule.freq == ICAL_DAILY_RECURRENCE)
+    {
+        const int jump = (days / interval) * interval;
+        if (jump > c_MaxJump || jump < -c_MaxJump)
+            return false;
+        found = data.startDayNumber + jump;
+    }
+    else
+    {
+        const int weeks = ((days / 7) / interval) * interval * 7;
+        if (weeks > c_MaxJump || weeks < -c_MaxJump)
+            return false;
+        const int jump = data.startDayNumber + weeks;
+        if (jump < first)
+            return false;
+        const int weekday = data.weeklyBase >= 0 ? data.weeklyBase : ((day.weekday + jump - day.dayNumber) % 7 + 7) % 7;
+        found = jump;   // no hit in seven days: the jump itself
+        int i = 0;
+        for (; i < 7; ++i)
+        {
+            if ((data.weeklyHits & (1u << ((weekday + i) % 7))) && jump + i >= day.dayNumber)
+            {
+                found = jump + i;
+                break;
+            }
+        }
+        // The steps walked (up to seven days past the jump) must lie in the window too.
+        if (jump + std::min(i, 7) > last)
+            return false;
+    }
+    if (found < first || found > last)
+        return false;
+    occurrenceDay = found;
+    occurrence = wxDateTime(wxLongLong(day.midnight.GetValue() + (found - day.dayNumber) * 86400000LL +
+                                       data.startClockMs));
+    return true;
+}
+}   // namespace
+
+bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
+                                      CalendarComponent* pComponent)
+{
+    return CheckComponent(dtGetStart, dtGetEnd, pComponent, nullptr);
+}
+
+bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
+                                      CalendarComponent* pComponent, const QueryDay* pDay)
+{
+    pComponent->movedStart = wxDateTime();
+    pComponent->duration = wxTimeSpan();
+    std::shared_ptr<const OccurrenceData> made;
+    const OccurrenceData* data = pComponent->occurrence.get();
+    if (!data)
+    {
+        made = MakeOccurrenceData(pComponent);
+        data = made.get();
+    }
+    const wxDateTime& start = data->start;
+    const wxDateTime& end = data->end;
+    if (!start.IsValid())
+        return false;   // neither a start nor an end
+    if (!(dtGetEnd > start))
+        return false;
+    pComponent->movedStart = start;
+    if (end.IsValid())
+        pComponent->duration = end - start;
+
+    const wxDateTime& seriesEnd = pComponent->endTime;
+    if (seriesEnd.IsValid() && start != dtGetStart)
+    {
+        if (data->task ? dtGetStart > seriesEnd : !(dtGetStart < seriesEnd))
+            return false;
+    }
+
+    if (!data->rule)
+        return true;
+    wxDateTime occurrence;
+    int occurrenceDay = 0;
+    const bool onDays = pDay && pDay->usable && data->dayArithmetic &&
+                        NearestOnDays(*data, *pDay, occurrence, occurrenceDay);
+    if (!onDays)
+        occurrence = CalculateNearestDate(pComponent->component, *data->rule, start, dtGetStart);
+    pComponent->movedStart = occurrence;
+    if (!occurrence.IsValid())
+    {
+        CLog::ErrorArgs("Invalid recurrence in component %s", CUtil::GetGUID(pComponent->component));
+        return false;
+    }
+    if (!(dtGetEnd > occurrence))
+        return false;
+    if (!data->exceptionDays.empty())
+    {
+        const int key = onDays && occurrenceDay == pDay->dayNumber ? pDay->dayKey : DayKey(occurrence);
+        if (std::binary_search(data->exceptionDays.begin(), data->exceptionDays.end(), key))
+            return false;
+    }
+    if (occurrence == dtGetStart)
+        return true;
+    // An all-day occurrence lasts as many calendar days as the first one (a day across a
+    // daylight-saving change has 23 or 25 hours).
+    wxDateTime occurrenceEnd;
+    if (!data->allDay)
+        occurrenceEnd = occurrence + pComponent->duration;
+    else
+    {
+        const int length = end.IsValid() ? (onDays ? data->allDayLength : DifferenceInDays(start, end)) : 0;
+        if (onDays && occurrenceDay + length >= pDay->dayNumber - QueryDay::c_Window &&
+            occurrenceDay + length <= pDay->dayNumber + QueryDay::c_Window)
+            occurrenceEnd = occurrence + wxTimeSpan::Days(length);
+        else
+            occurrenceEnd = PlusDays(occurrence, length);
+    }
+    return data->task ? !(dtGetStart > occurrenceEnd) : dtGetStart < occurrenceEnd;
+}
+
+void CCalendarManager::MoveByDays(const wxString& strGuid, int days)
+{
+    CalendarComponent* found = GetComponent(strGuid);
+    if (!found || !found->component)
+    {
+        CLog::WarningArgs("Unable to find the original component \"%s\"", strGuid);
+        return;
+    }
+    icalcomponent* copy = icalcomponent_new_clone(found->component);
+    icaldurationtype shift = icaldurationtype_null_duration();
+    shift.is_neg = days < 0 ? 1 : 0;
+    shift.days = static_cast<unsigned int>(days < 0 ? -days : days);
+
+    // The kinds to move; both values are read before either is changed, and only values that
+    // are there and valid move (an end given as a DURATION keeps it).
+    std::vector<icalproperty*> properties;
+    if (IsTask(copy))
+        properties.push_back(icalcomponent_get_first_property(copy, ICAL_DUE_PROPERTY));
+    else
+    {
+        properties.push_back(icalcomponent_get_first_property(copy, ICAL_DTSTART_PROPERTY));
+        properties.push_back(icalcomponent_get_first_property(copy, ICAL_DTEND_PROPERTY));
+    }
+    std::vector<icaltimetype> moved;
+    for (icalproperty* property : properties)
+    {
+        icaltimetype time = icaltime_null_time();
+        if (property && CTimeConverter::GetValueTime(property, time) && icaltime_is_valid_time(time) &&
+            !icaltime_is_null_time(time))
+            moved.push_back(icaltime_add(time, shift));
+        else
+            moved.push_back(icaltime_null_time());
+    }
+    for (size_t i = 0; i < properties.size(); ++i)
+    {
+        if (icaltime_is_null_time(moved[i]))
+            continue;
+        // The value alone changes, so a TZID parameter stays as it was.
+        icalproperty_set_value(properties[i], moved[i].is_date ? icalvalue_new_date(moved[i])
+                                                               : icalvalue_new_datetime(moved[i]));
+    }
+    (void)AddComponent(copy, found->handlers, ADD_WRITE | ADD_OVERWRITE);
+}
+

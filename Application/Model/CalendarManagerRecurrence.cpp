@@ -1,0 +1,531 @@
+#include "Application/Model/CalendarManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <libical/ical.h>
+
+#include "Application/Core/Clock.h"
+#include "Application/Core/Log.h"
+#include "Application/Model/AlarmManager.h"
+#include "Application/Model/CalendarManagerDetail.h"
+#include "Application/Model/PluginManager.h"
+#include "Application/Model/SupportFlags.h"
+#include "Application/Model/TimeConverter.h"
+#include "Application/Model/Util.h"
+#include "Application/Settings/Config.h"
+
+using namespace CalendarManagerDetail;
+
+// ---- Recurrence date arithmetic ---------------------------------------------------------
+
+// The shared ones are declared in CalendarManagerDetail.h.
+namespace CalendarManagerDetail
+{
+int Interval(const icalrecurrencetype& rule)
+{
+    return rule.interval < 1 ? 1 : rule.interval;
+}
+
+bool HasByDay(const icalrecurrencetype& rule)
+{
+    return rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// libical's weekday of a BYDAY entry: 1 = Sunday ... 7 = Saturday.
+int WeekdayOf(short entry)
+{
+    return static_cast<int>(icalrecurrencetype_day_day_of_week(entry));
+}
+
+// Whether some BYDAY entry names the weekday (1 = Sunday ... 7 = Saturday).
+bool RuleHasWeekday(const icalrecurrencetype& rule, int weekday)
+{
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    {
+        if (WeekdayOf(rule.by_day[i]) == weekday)
+            return true;
+    }
+    return false;
+}
+
+// The first five BYDAY entries are Monday to Friday in this order: a working-day rule.
+bool IsWorkingDaySet(const icalrecurrencetype& rule)
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        if (rule.by_day[i] == ICAL_RECURRENCE_ARRAY_MAX || WeekdayOf(rule.by_day[i]) != ICAL_MONDAY_WEEKDAY + i)
+            return false;
+    }
+    return true;
+}
+
+short FirstSetPos(const icalrecurrencetype& rule)
+{
+    return rule.by_set_pos[0];
+}
+
+// The toolkit keeps the day of month of a date span's sum in 16 bits, so a span of more than
+// about 65,000 days comes out wrong; long spans are added in steps.
+wxDateTime PlusDays(const wxDateTime& date, int days)
+{
+    const int step = 20000;
+    wxDateTime result = date;
+    for (; days > step; days -= step)
+        result += wxDateSpan::Days(step);
+    for (; days < -step; days += step)
+        result -= wxDateSpan::Days(step);
+    return result + wxDateSpan::Days(days);
+}
+
+wxDateTime PlusMonths(const wxDateTime& date, int months)
+{
+    return date + wxDateSpan::Months(months);
+}
+
+// Back by the date's day of month: the last day of the previous month.
+wxDateTime LastDayOfPreviousMonth(const wxDateTime& date)
+{
+    return PlusDays(date, -static_cast<int>(date.GetDay()));
+}
+
+bool IsLastDayOfMonth(const wxDateTime& date)
+{
+    return date.GetDay() == wxDateTime::GetNumberOfDays(date.GetMonth(), date.GetYear());
+}
+
+// A date or date-time property's value as written, without looking its TZID up (the clock
+// fields are all the callers read, and the lookup by name is slow); a null time when absent.
+icaltimetype StoredTime(icalcomponent* component, icalproperty_kind kind)
+{
+    icaltimetype time = icaltime_null_time();
+    if (!component || !CTimeConverter::GetValueTime(icalcomponent_get_first_property(component, kind), time))
+        return icaltime_null_time();
+    return time;
+}
+
+// The day of month a monthly or yearly series is meant to fall on: its BYMONTHDAY, else the
+// day of its start (the due date of a task without start); 0 when the component has neither.
+int AnchorDay(icalcomponent* component, const icalrecurrencetype& rule)
+{
+    if (rule.by_month_day[0] != ICAL_RECURRENCE_ARRAY_MAX)
+        return rule.by_month_day[0] > 0 ? rule.by_month_day[0] : 0;
+    if (!component)
+        return 0;
+    icaltimetype start = StoredTime(component, ICAL_DTSTART_PROPERTY);
+    if (icaltime_is_null_time(start))
+        start = StoredTime(component, ICAL_DUE_PROPERTY);
+    return icaltime_is_null_time(start) ? 0 : start.day;
+}
+
+// Stepping from one occurrence to the next clamps the 31st to the 30th, or 29 February to the
+// 28th; without this the series would stay on the clamped day for ever after. When `from` was
+// clamped (it lies on the last day of its month, before the series' own day), the next
+// occurrence gets the series' day back where its month has it.
+wxDateTime RestoreClampedDay(icalcomponent* component, const icalrecurrencetype& rule, const wxDateTime& from,
+                             wxDateTime next)
+{
+    if (!next.IsValid() || !IsLastDayOfMonth(from))
+        return next;
+    const int anchor = AnchorDay(component, rule);
+    if (anchor > static_cast<int>(from.GetDay()) && anchor > static_cast<int>(next.GetDay()) &&
+        anchor <= static_cast<int>(wxDateTime::GetNumberOfDays(next.GetMonth(), next.GetYear())))
+        next.SetDay(static_cast<wxDateTime::wxDateTime_t>(anchor));
+    return next;
+}
+
+// About 1,000 years: no date the program shows lies further away.
+const long long c_MaxSpanDays = 366000;
+
+int Capped(long long value, long long limit)
+{
+    return static_cast<int>(std::max(-limit, std::min(value, limit)));
+}
+
+bool IsEvent(icalcomponent* component)
+{
+    return component && icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT;
+}
+
+bool IsTask(icalcomponent* component)
+{
+    return component && icalcomponent_isa(component) == ICAL_VTODO_COMPONENT;
+}
+
+// The component's rule when it has an RRULE property with a value.
+bool GetRule(icalcomponent* component, icalrecurrencetype& rule)
+{
+    icalproperty* property = component ? icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY) : nullptr;
+    if (!property || !icalproperty_get_value(property))
+        return false;
+    rule = icalproperty_get_rrule(property);
+    return true;
+}
+
+// How a weekly series counts its weekdays. BYDAY names weekdays of the component's zone;
+// when the shown date differs from the stored one, the weekdays move by `adjust`. A task
+// counts from the weekday of its stored due (or start) time, `base` (1 = Sunday ... 7), and
+// moves none; otherwise `base` is 0 and the steps count from the weekday of the jump.
+void WeeklyAnchor(icalcomponent* component, const wxDateTime& dtComponentStart, int& adjust, int& base)
+{
+    // The stored clock of the start (its own zone), or of the due time of a task.
+    icaltimetype stored = StoredTime(component, ICAL_DTSTART_PROPERTY);
+    const bool task = IsTask(component);
+    if (task)
+    {
+        const icaltimetype due = StoredTime(component, ICAL_DUE_PROPERTY);
+        if (icaltime_is_valid_time(due) && !icaltime_is_null_time(due))
+            stored = due;
+    }
+    adjust = 0;
+    base = 0;
+    if (!icaltime_is_null_time(stored) && stored.day != static_cast<int>(dtComponentStart.GetDay()))
+    {
+        const int localHour = dtComponentStart.GetHour();
+        adjust = stored.hour > localHour ? 1 : (stored.hour < localHour ? -1 : 0);
+    }
+    if (task && !icaltime_is_null_time(stored))
+    {
+        base = icaltime_day_of_week(stored);
+        adjust = 0;
+    }
+}
+
+// Bit n set: a step whose weekday, counted as NearestWeekly counts it (0 = Sunday), is n hits
+// the rule.
+unsigned char WeeklyHits(const icalrecurrencetype& rule, int adjust)
+{
+    unsigned char hits = 0;
+    for (int n = 0; n < ICAL_BY_DAY_SIZE && rule.by_day[n] != ICAL_RECURRENCE_ARRAY_MAX; ++n)
+        hits |= static_cast<unsigned char>(1u << ((WeekdayOf(rule.by_day[n]) - 1 + adjust + 7) % 7));
+    return hits;
+}
+
+wxDateTime NearestWeekly(icalcomponent* component, const icalrecurrencetype& rule, const wxDateTime& dtComponentStart,
+                         const wxDateTime& dtGetStart)
+{
+    const int interval = Interval(rule);
+    int adjust = 0;
+    int base = 0;
+    WeeklyAnchor(component, dtComponentStart, adjust, base);
+
+    const int days = CCalendarManager::DifferenceInDays(dtComponentStart, dtGetStart);
+    wxDateTime result = PlusDays(dtComponentStart, ((days / 7) / interval) * interval * 7);
+
+    const int weekday = base > 0 ? base : result.GetWeekDay() + 1;   // 1 = Sunday ... 7 = Saturday
+    const unsigned char hits = WeeklyHits(rule, adjust);
+    for (int i = 0; i < 7; ++i)
+    {
+        if ((hits & (1u << ((weekday - 1 + i) % 7))) && result >= dtGetStart)
+            return result;
+        result = PlusDays(result, 1);
+    }
+    return PlusDays(result, -7);
+}
+
+wxDateTime NearestMonthly(const icalrecurrencetype& rule, const wxDateTime& dtComponentStart,
+                          const wxDateTime& dtGetStart)
+{
+    const int interval = Interval(rule);
+    const int months = (dtGetStart.GetYear() * 12 + dtGetStart.GetMonth()) -
+                       (dtComponentStart.GetYear() * 12 + dtComponentStart.GetMonth());
+    wxDateTime result = PlusMonths(dtComponentStart, (months / interval) * interval);
+    const int queryDay = dtGetStart.GetDay();
+
+    if (!HasByDay(rule))
+    {
+        if (rule.by_month_day[0] == -1)
+        {
+            if (queryDay > 15)
+                result = PlusMonths(result, 1);
+            result = LastDayOfPreviousMonth(result);
+        }
+        return result;
+    }
+
+    const short first = rule.by_day[0];
+    const int position = icalrecurrencetype_day_position(first);
+    if (position == -1 && rule.by_day[1] == ICAL_RECURRENCE_ARRAY_MAX)
+    {
+        // The last such weekday of the month.
+        if (queryDay > 15 || interval > 1)
+            result = PlusMonths(result, 1);
+        result = LastDayOfPreviousMonth(result);
+        const int lastWeekday = result.GetWeekDay();
+        const int weekday = WeekdayOf(first) - 1;
+        return PlusDays(result, -((lastWeekday - weekday + 7) % 7));
+    }
+
+    if (IsWorkingDaySet(rule))
+    {
+        if (FirstSetPos(rule) == 1 || position == 1)
+        {
+            result.SetDay(1);
+            while (CUtil::IsWeekend(result))
+                result = PlusDays(result, 1);
+        }
+        else if (FirstSetPos(rule) == -1 || position == -1)
+        {
+            if (queryDay > 15)
+                result = PlusMonths(result, 1);
+            result = LastDayOfPreviousMonth(result);
+            while (CUtil::IsWeekend(result))
+                result = PlusDays(result, -1);
+        }
+        return result;
+    }
+
+    // The n-th weekday of the month; the series is expected to start on its rule's weekday.
+    const int startWeekday = dtComponentStart.GetWeekDay();
+    for (int attempt = 0; attempt < 12; ++attempt)
+    {
+        result.SetDay(1);
+        if (queryDay <= 7 && position != 1 && interval == 1)
+            result = PlusMonths(result, -1);
+        const wxDateTime::Month month = result.GetMonth();
+        result = PlusDays(result, (position - 1) * 7);
+        result = PlusDays(result, (startWeekday - result.GetWeekDay() + 7) % 7);
+        if (result.GetMonth() == month)
+            return result;
+        result = PlusMonths(result, -2);
+    }
+    return wxDateTime();
+}
+}   // namespace CalendarManagerDetail
+
+wxDateTime CCalendarManager::CalculateNearestDate(icalcomponent* pIcalComponent, const icalrecurrencetype& type,
+                                                  const wxDateTime& dtComponentStart, const wxDateTime& dtGetStart)
+{
+    if (!dtComponentStart.IsValid() || !dtGetStart.IsValid())
+        return dtComponentStart;
+    const int interval = Interval(type);
+    switch (type.freq)
+    {
+    case ICAL_DAILY_RECURRENCE:
+    {
+        const int days = DifferenceInDays(dtComponentStart, dtGetStart);
+        return PlusDays(dtComponentStart, (days / interval) * interval);
+    }
+    case ICAL_WEEKLY_RECURRENCE:
+        return NearestWeekly(pIcalComponent, type, dtComponentStart, dtGetStart);
+    case ICAL_MONTHLY_RECURRENCE:
+        return NearestMonthly(type, dtComponentStart, dtGetStart);
+    case ICAL_YEARLY_RECURRENCE:
+    {
+        // The anniversary nearest to dtGetStart, in 365-day years rounded half away from zero.
+        const double years = DifferenceInDays(dtComponentStart, dtGetStart) / 365.0;
+        const int rounded = static_cast<int>(years > 0 ? years + 0.5 : years - 0.5);
+        return dtComponentStart + wxDateSpan::Years((rounded / interval) * interval);
+    }
+    default:
+        return dtComponentStart;
+    }
+}
+
+wxDateTime CCalendarManager::CalculateNextDate(icalcomponent* pIcalComponent, const icalrecurrencetype& type,
+                                               const wxDateTime& dtComponentStart, int weekStartDay,
+                                               bool bAllDayEvent)
+{
+    if (!dtComponentStart.IsValid())
+        return wxDateTime();
+    const int interval = Interval(type);
+    switch (type.freq)
+    {
+    case ICAL_DAILY_RECURRENCE:
+        return PlusDays(dtComponentStart, interval);
+    case ICAL_YEARLY_RECURRENCE:
+        return RestoreClampedDay(pIcalComponent, type, dtComponentStart,
+                                 dtComponentStart + wxDateSpan::Years(interval));
+    case ICAL_WEEKLY_RECURRENCE:
+    {
+        if (!HasByDay(type))
+            return PlusDays(dtComponentStart, 7 * interval);
+        // The weekday as BYDAY means it: the local one for an all-day or floating item, else
+        // the one in the zone its times name (UTC for a UTC start).
+        int weekday = dtComponentStart.GetWeekDay() + 1;
+        if (!bAllDayEvent)
+        {
+            if (icaltimezone* zone = CTimeConverter::CheckForTimeZone(pIcalComponent))
+            {
+                const icaltimetype utc = CTimeConverter::IcalTimeFromDateTime(dtComponentStart, false, nullptr);
+                weekday = icaltime_day_of_week(icaltime_convert_to_zone(utc, zone));
+            }
+        }
+        wxDateTime date = dtComponentStart;
+        for (int step = 0; step < 7; ++step)
+        {
+            weekday = weekday % 7 + 1;
+            date = PlusDays(date, 1);
+            if ((weekday - 1) % 7 == ((weekStartDay % 7) + 7) % 7 && interval > 1)
+                date = PlusDays(date, 7 * (interval - 1));
+            if (RuleHasWeekday(type, weekday))
+                return date;
+        }
+        return wxDateTime();   // BYDAY names no weekday
+    }
+    case ICAL_MONTHLY_RECURRENCE:
+    {
+        wxDateTime probe = dtComponentStart;
+        const int position = HasByDay(type) ? icalrecurrencetype_day_position(type.by_day[0]) : 0;
+        if (type.by_month_day[0] == -1 || position == -1 || (IsWorkingDaySet(type) && FirstSetPos(type) == -1))
+            probe.SetDay(16);
+        else if (position > 1)
+            probe.SetDay(8);
+        else
+            probe.SetDay(1);
+        probe = PlusMonths(probe, interval);
+        wxDateTime result;
+        for (int attempt = 0; attempt < 12; ++attempt)
+        {
+            result = CalculateNearestDate(pIcalComponent, type, dtComponentStart, probe);
+            if (!HasByDay(type) && type.by_month_day[0] != -1)
+                result = RestoreClampedDay(pIcalComponent, type, dtComponentStart, result);
+            if (result.IsValid() && result != dtComponentStart)
+                return result;
+            probe = PlusMonths(probe, interval);
+        }
+        return result;
+    }
+    default:
+        return wxDateTime();
+    }
+}
+
+wxDateTime CCalendarManager::CalculateNextDateFromToday(icalcomponent* pIcalComponent,
+                                                        const icalrecurrencetype& type,
+                                                        const wxDateTime& dtCurrent, bool bIsDate)
+{
+    if (!dtCurrent.IsValid())
+        return wxDateTime();
+    const wxDateTime now = CClock::Now();
+    const int weekStartDay = dtCurrent.GetWeekDay();
+    wxDateTime current = dtCurrent;
+    while (IsExceptionDate(pIcalComponent, current) || current < now)
+    {
+        const wxDateTime next = CalculateNextDate(pIcalComponent, type, current, weekStartDay, bIsDate);
+        if (!next.IsValid() || next <= current)
+            return wxDateTime();
+        current = next;
+    }
+    return current;
+}
+
+wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* pIcalComponent, icaltimezone* timezone)
+{
+    if (!pIcalComponent)
+        return wxDateTime();
+    bool allDay = false;
+    wxDateTime start = CTimeConverter::GetStartTime(pIcalComponent, timezone, allDay);
+    wxDateTime end = CTimeConverter::GetEndTime(pIcalComponent, timezone, allDay);
+    const bool allDayEvent = allDay && IsEvent(pIcalComponent);
+    if (!start.IsValid())
+        start = end;
+    if (!end.IsValid())
+    {
+        end = start;
+        if (!end.IsValid())
+            return wxDateTime();
+        if (allDayEvent)
+            end = PlusDays(end, 1);
+    }
+    else if (start == end && allDayEvent)
+        end = PlusDays(end, 1);
+
+    icalrecurrencetype rule;
+    if (!GetRule(pIcalComponent, rule))
+        return end;
+    const int interval = Interval(rule);
+
+    if (rule.count <= 0)
+    {
+        if (icaltime_is_null_time(rule.until))
+            return wxDateTime();   // endless
+        end = CTimeConverter::DateTimeFromIcalTime(rule.until, timezone);
+        if (end.IsValid())
+        {
+            // An event's series ends at the midnight after its UNTIL day, a task's at the
+            // midnight that begins it (the task test keeps that whole day).
+            if (IsEvent(pIcalComponent) && (rule.until.is_date || rule.until.hour != 0 || rule.until.minute != 0))
+                end = PlusDays(end, 1);
+            end.ResetTime();
+        }
+        return end;
+    }
+
+    // A calendar file may hold any COUNT: the spans are computed wide and capped far beyond
+    // any date shown, so a huge count cannot overflow or make the walk below run for ever.
+    const long long count = rule.count;
+    const long long steps = (count - 1) * interval;
+    switch (rule.freq)
+    {
+    case ICAL_DAILY_RECURRENCE:
+        return PlusDays(end, Capped(steps, c_MaxSpanDays));
+    case ICAL_YEARLY_RECURRENCE:
+        return end + wxDateSpan::Years(Capped(steps, c_MaxSpanDays / 366));
+    case ICAL_MONTHLY_RECURRENCE:
+    {
+        // A bound: the first day of the month after the last occurrence.
+        wxDateTime bound = PlusMonths(end, Capped(steps + 1, c_MaxSpanDays / 31));
+        bound.SetDay(1);
+        return bound;
+    }
+    case ICAL_WEEKLY_RECURRENCE:
+    {
+        int weekdays = 0;
+        for (int weekday = ICAL_SUNDAY_WEEKDAY; weekday <= ICAL_SATURDAY_WEEKDAY; ++weekday)
+            weekdays += RuleHasWeekday(rule, weekday) ? 1 : 0;
+        // Without BYDAY (a task with only a due date) one occurrence per interval weeks.
+        if (weekdays == 0)
+            return PlusDays(end, Capped(steps * 7, c_MaxSpanDays));
+        // Whole periods of interval weeks each hold one occurrence per BYDAY weekday and leave
+        // the walk where it began, so they are skipped before walking the rest day by day.
+        const long long periods = (count - 1) / weekdays;
+        const long long maxPeriods = c_MaxSpanDays / (7LL * interval);
+        if (periods > maxPeriods)
+            return PlusDays(end, static_cast<int>(maxPeriods * 7 * interval));
+        end = PlusDays(end, static_cast<int>(periods * 7 * interval));
+        const long long remaining = count - periods * weekdays;
+        int weekday = end.GetWeekDay();
+        long long counted = 0;
+        for (int k = 0;;)
+        {
+            if (RuleHasWeekday(rule, weekday + 1) && ++counted >= remaining)
+                return end;
+            end = PlusDays(end, 1);
+            weekday = (weekday + 1) % 7;
+            k = (k + 1) % 7;
+            if (k == 0 && interval > 1)
+                end = PlusDays(end, 7 * (interval - 1));
+        }
+    }
+    default:
+        return end;
+    }
+}
+
+bool CCalendarManager::IsExceptionDate(icalcomponent* pIcalComponent, const wxDateTime& dtStart)
+{
+    if (!pIcalComponent || !dtStart.IsValid())
+        return false;
+    for (icalproperty* property = icalcomponent_get_first_property(pIcalComponent, ICAL_EXDATE_PROPERTY); property;
+         property = icalcomponent_get_next_property(pIcalComponent, ICAL_EXDATE_PROPERTY))
+    {
+        icaltimetype time;
+        if (!CTimeConverter::GetValueTime(property, time))
+            continue;
+        const wxDateTime exception = CTimeConverter::DateTimeFromIcalTime(time, nullptr);
+        if (exception.IsValid() && exception.GetDay() == dtStart.GetDay() &&
+            exception.GetMonth() == dtStart.GetMonth() && exception.GetYear() == dtStart.GetYear())
+            return true;
+    }
+    return false;
+}
+
+
+int CCalendarManager::DifferenceInDays(const wxDateTime& dtFrom, const wxDateTime& dtTo)
+{
+    return CUtil::DifferenceInDays(dtFrom, dtTo);
+}
