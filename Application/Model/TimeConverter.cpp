@@ -83,11 +83,24 @@ void CTimeConverter::Initialize()
     Clear();
     icalarray* builtin = icaltimezone_get_builtin_timezones();
     std::lock_guard<std::mutex> lock(c_Guard);
+    // Asking a built-in zone for its TZID reads its whole history from the tz database (about
+    // 40 KB of rules a zone): done for all of them, start-up would read 418 files and keep 16 MB
+    // that most users never need. A built-in TZID is libical's prefix followed by the location,
+    // so the prefix is read off the first zone and the other zones load on first use.
+    wxString prefix;
+    for (size_t i = 0; builtin && i < builtin->num_elements && prefix.empty(); ++i)
+    {
+        icaltimezone* zone = static_cast<icaltimezone*>(icalarray_element_at(builtin, i));
+        const wxString location = FromUtf8(icaltimezone_get_location(zone));
+        const wxString tzid = FromUtf8(icaltimezone_get_tzid(zone));
+        if (!location.empty() && tzid.EndsWith(location, &prefix) && prefix.empty())
+            break;   // a zone whose TZID is its bare location: no prefix to read off
+    }
     for (size_t i = 0; builtin && i < builtin->num_elements; ++i)
     {
         icaltimezone* zone = static_cast<icaltimezone*>(icalarray_element_at(builtin, i));
-        const wxString tzid = FromUtf8(icaltimezone_get_tzid(zone));
         const wxString location = FromUtf8(icaltimezone_get_location(zone));
+        const wxString tzid = location.empty() ? wxString() : prefix + location;
         if (!tzid.empty())
         {
             // A copy loads its own rules from the tz database on first use.

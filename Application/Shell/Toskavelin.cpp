@@ -116,6 +116,11 @@ CToskavelin::CToskavelin()
 {
     // Desktop windows rely on X11 features (shapes, stacking hints).
     gdk_set_allowed_backends("x11");
+    // Everything is drawn with cairo: without this GDK opens OpenGL when it connects to the
+    // display, which loads the whole software renderer (about 55 MB) for nothing. Only for the
+    // toolkit's start: OnInit takes it out again so the programs we start keep their GL.
+    if (!g_getenv("GDK_GL"))
+        m_DisabledGL = g_setenv("GDK_GL", "disable", FALSE);
     CLog::Initialize();
     m_StartupTime = CClock::NowSeconds();
     m_Context = std::make_unique<CApplicationContext>(*this);
@@ -181,6 +186,8 @@ bool CToskavelin::IsKeyDown(int key)
 
 bool CToskavelin::OnInit()
 {
+    if (m_DisabledGL)
+        g_unsetenv("GDK_GL");
     SetSignalHandler(SIGTERM, OnQuitSignal);
     SetSignalHandler(SIGINT, OnQuitSignal);
 

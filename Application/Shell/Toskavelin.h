@@ -147,6 +147,7 @@ private:
     // What the control window and the functions for calendar sources reach the application
     // through; registered while this object lives.
     std::unique_ptr<CApplicationContext> m_Context;
+    bool m_DisabledGL = false;   // the constructor set GDK_GL for the toolkit's start
     std::unique_ptr<CConfig> m_Config;
     std::unique_ptr<CSkinManager> m_SkinManager;
     std::unique_ptr<CPluginManager> m_PluginManager;
