@@ -182,8 +182,10 @@ void CUtil::ParseTime(wxDateTime& time, const wxString& strTime)
 
 void CUtil::ParseDate(wxDateTime& dtTarget, const wxString& strDate)
 {
+    // The year of a numeric date is optional: a separator may stand before it, and it has up
+    // to four digits.
     static const char* pattern =
-        "[0-9]{1,2}[/.-][0-9]{1,2}([/.-][0-9]{0,4})?"
+        "[0-9]{1,2}[/.-][0-9]{1,2}[/.-]?[0-9]{0,4}"
         "|(^| )(today|tomorrow)([., ]|$)"
         "|(^| )(monday|mon|tuesday|tue|wednesday|wed|thursday|thu|friday|fri|saturday|sat)([., ]|$)"
         "|(^| )(sunday|sun)( |$)";
@@ -218,13 +220,34 @@ void CUtil::ParseDate(wxDateTime& dtTarget, const wxString& strDate)
         }
     }
 
-    // A numeric date: day, month, year; month first when written with "/".
-    wxArrayString numbers = wxStringTokenize(found, "/.-", wxTOKEN_RET_EMPTY_ALL);
-    long first = 0, second = 0, year = today.GetYear();
-    numbers[0].ToLong(&first);
-    if (numbers.size() > 1)
-        numbers[1].ToLong(&second);
-    const bool yearGiven = numbers.size() > 2 && !numbers[2].empty() && numbers[2].ToLong(&year);
+    // A numeric date: day, month, year; month first when written with "/". Read as the
+    // expression found it: up to two digits, a separator, up to two digits, an optional
+    // separator and up to four digits.
+    size_t position = 0;
+    auto number = [&](size_t maxDigits, bool& any) {
+        long value = 0;
+        any = false;
+        for (size_t taken = 0; taken < maxDigits && position < found.length() && wxIsdigit(found[position]);
+             ++taken, ++position)
+        {
+            value = value * 10 + (found[position] - '0');
+            any = true;
+        }
+        return value;
+    };
+    auto separator = [&]() {
+        if (position < found.length() && wxString("/.-").Find(found[position]) != wxNOT_FOUND)
+            ++position;
+    };
+    bool any = false;
+    const long first = number(2, any);
+    separator();
+    const long second = number(2, any);
+    separator();
+    bool yearGiven = false;
+    long year = number(4, yearGiven);
+    if (!yearGiven)
+        year = today.GetYear();
     const bool monthFirst = found.Contains("/");
     const long day = monthFirst ? second : first;
     const long month = monthFirst ? first : second;

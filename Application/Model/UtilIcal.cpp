@@ -341,9 +341,9 @@ bool CUtil::IsReadOnly(icalcomponent* pIcalComponent, wxWindow* pParent, bool bS
     (void)pParent;
     if (!pIcalComponent)
         return false;
-    // Any value marks the item: sources write "1", but a mark with another value must not make a
-    // protected item writable.
-    if (!GetFirstXProperty(pIcalComponent, "X-TOSKAVELIN-READONLY"))
+    // Only "1" marks the item (sources and the exception handling write it); "0", "yes" or an
+    // empty value leave it writable.
+    if (GetXProperty(pIcalComponent, "X-TOSKAVELIN-READONLY").CmpNoCase("1") != 0)
         return false;
     if (!bSilent)
     {

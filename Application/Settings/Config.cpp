@@ -583,8 +583,9 @@ void CConfig::SaveCalendars(CCalendarArray& calendarArray)
                 kept = kept || item->name.IsSameAs(name, false);
             if (kept)
                 continue;
+            // The handlers keep a "/" of the name inside one group (written escaped).
             for (const wxString& type : types)
-                config->DeleteGroup("/" + type + "/" + name);
+                config->DeleteGroup("/" + type + "/" + CConfigBase::GroupName(name));
         }
     }
     else

@@ -191,12 +191,6 @@ bool CToskavelin::OnInit()
     SetSignalHandler(SIGTERM, OnQuitSignal);
     SetSignalHandler(SIGINT, OnQuitSignal);
 
-    if (argc == 2 && wxString(argv[1]) == "-test")
-    {
-        GradientTest();
-        c_ExitStatus = 0;
-        return false;
-    }
     // The GTK port follows the desktop's light or dark theme by itself.
 
     // Every relative path from here on is relative to the program folder.

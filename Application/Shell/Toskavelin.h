@@ -111,8 +111,9 @@ public:
     void CleanOldLanguages();
     void ShowReleaseNotes();
 
-    // The image self-test that "-test" runs.
-    void GradientTest();
+    // The image self-test that "-test" runs. It needs no display: the program entry runs it
+    // under a console application object, before the toolkit's GUI start.
+    static void GradientTest();
 
     // ---- Test seams -------------------------------------------------------------------------
     // Start-up questions and key state. By default the toolkit's message box and keyboard;

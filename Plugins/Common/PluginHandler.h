@@ -99,7 +99,8 @@ public:
     bool KeepsOfflineFile() const { return m_KeepOfflineFile; }
 
     // iCalendar property helpers; none keeps any state, every one accepts a null component.
-    // Whether the component carries "X-TOSKAVELIN-READONLY", whatever its value.
+    // Whether the component is marked read-only: "X-TOSKAVELIN-READONLY" is "1" (the same rule
+    // as CUtil::IsReadOnly; "0" or "yes" leave it writable).
     static bool IsComponentReadOnly(icalcomponent* component);
     // Marks the component read-only ("X-TOSKAVELIN-READONLY" = "1", one property).
     static void SetComponentAsReadOnly(icalcomponent* component);

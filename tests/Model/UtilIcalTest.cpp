@@ -176,7 +176,7 @@ TEST(UtilBriefTextTest, LimitsAmpersandsAndLinks)
     EXPECT_EQ(CUtil::GetBriefText(nullptr, true, true), "");
 }
 
-TEST(UtilReadOnlyTest, AnyValueOfTheMarkMakesAnItemReadOnly)
+TEST(UtilReadOnlyTest, OnlyTheValueOneMakesAnItemReadOnly)
 {
     struct Row
     {
@@ -185,8 +185,10 @@ TEST(UtilReadOnlyTest, AnyValueOfTheMarkMakesAnItemReadOnly)
     };
     const Row rows[] = {
         {"X-TOSKAVELIN-READONLY:1\r\n", true},
-        {"X-TOSKAVELIN-READONLY:0\r\n", true},
-        {"X-TOSKAVELIN-READONLY:yes\r\n", true},
+        {"X-TOSKAVELIN-READONLY:0\r\n", false},
+        {"X-TOSKAVELIN-READONLY:yes\r\n", false},
+        {"X-TOSKAVELIN-READONLY:\r\n", false},
+        {"X-TOSKAVELIN-READONLY:0\r\nX-TOSKAVELIN-READONLY:1\r\n", false},   // the first one counts
         {"X-OTHER-READONLY:1\r\n", false},
         {"", false},
     };

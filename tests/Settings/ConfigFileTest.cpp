@@ -202,6 +202,26 @@ TEST_F(ConfigFileTest, SaveCalendarsRewritesTheListAndDropsRemovedCalendarsSetti
     EXPECT_FALSE(file->HasGroup("/Calendars/Calendar3"));
 }
 
+TEST_F(ConfigFileTest, RemovedCalendarWithASlashInItsNameLosesItsGroup)
+{
+    // A handler writes a "/" of its name escaped, so the name stays one group.
+    Open("[Calendars]\nCount=2\n[Calendars/Calendar1]\nName=Work/Home\nPlugin=iCalendar Format\n"
+         "[Calendars/Calendar2]\nName=Work\nPlugin=iCalendar Format\n"
+         "[iCalendar Format/Work_#FS#_Home]\nFile=wh.ics\n[iCalendar Format/Work]\nFile=w.ics\n");
+    CRecordingFactory factory;
+    CConfig config(false);
+    config.SetCalendarHandlerFactory(&factory);
+    config.Load(true);
+    CCalendarArray items;
+    items.push_back(std::make_unique<CalendarItem>());
+    items.back()->name = "Work";
+    config.SaveCalendars(items);
+    config.Flush();
+    EXPECT_FALSE(Contains(FileText(), "Work_#FS#_Home")) << FileText();
+    EXPECT_FALSE(Contains(FileText(), "wh.ics")) << FileText();
+    EXPECT_EQ(GroupLines("iCalendar Format/Work"), (std::vector<std::string>{"File=w.ics"}));
+}
+
 TEST_F(ConfigFileTest, HotkeysAndActiveSkinsRoundTrip)
 {
     Open("[Hotkeys]\nCount=2\n[Hotkeys/Hotkey1]\nKeyCode=65\nModifier=2\nFunction=OnA\n"

@@ -273,12 +273,18 @@ protected:
 
 TEST_F(ProgramTest, SelfTestEndsAtOnceAndWritesNothing)
 {
-    auto process = Start({"-test"});
-    EXPECT_EQ(0, process->Wait()) << process->Output();
-    EXPECT_TRUE(FilesBelow(m_Home.Path()).empty());
-    EXPECT_FALSE(wxDirExists(ConfigFolder()));
-    EXPECT_FALSE(wxFileExists(TOSKAVELIN_BIN_DIR "/furmxrccyz1.ini"));
-    EXPECT_FALSE(wxFileExists(TOSKAVELIN_BIN_DIR "/furmxrccyz1.log"));
+    for (bool withDisplay : {true, false})
+    {
+        std::vector<std::string> env = {"HOME=" + m_Home.Path().ToStdString()};
+        if (!withDisplay)
+            env.push_back("DISPLAY=");
+        CProcess process(c_Program, {"-test"}, env, wxEmptyString, m_Output.File("selftest.txt"));
+        EXPECT_EQ(0, process.Wait()) << withDisplay << process.Output();
+        EXPECT_TRUE(FilesBelow(m_Home.Path()).empty());
+        EXPECT_FALSE(wxDirExists(ConfigFolder()));
+        EXPECT_FALSE(wxFileExists(TOSKAVELIN_BIN_DIR "/furmxrccyz1.ini"));
+        EXPECT_FALSE(wxFileExists(TOSKAVELIN_BIN_DIR "/furmxrccyz1.log"));
+    }
 }
 
 TEST_F(ProgramTest, FirstStartMakesTheSettingsAndLogsStartAndShutdownInOrder)

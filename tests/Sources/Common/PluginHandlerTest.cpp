@@ -392,10 +392,21 @@ TEST(PluginHandlerPropertyTest, XPropertiesByExactName)
     EXPECT_EQ(CPluginHandler::GetXProperty(event.c, "X-BAR"), "other");
 }
 
-TEST(PluginHandlerPropertyTest, ReadOnlyMarkWhateverItsValue)
+TEST(PluginHandlerPropertyTest, ReadOnlyMarkIsTheValueOne)
 {
-    CEvent marked("BEGIN:VEVENT\r\nUID:u1\r\nX-TOSKAVELIN-READONLY:0\r\nEND:VEVENT\r\n");
-    EXPECT_TRUE(CPluginHandler::IsComponentReadOnly(marked.c));
+    struct Row
+    {
+        const char* value;
+        bool readOnly;
+    };
+    const Row rows[] = {{"1", true}, {"0", false}, {"yes", false}};
+    for (const Row& row : rows)
+    {
+        const std::string text =
+            std::string("BEGIN:VEVENT\r\nUID:u1\r\nX-TOSKAVELIN-READONLY:") + row.value + "\r\nEND:VEVENT\r\n";
+        CEvent marked(text.c_str());
+        EXPECT_EQ(CPluginHandler::IsComponentReadOnly(marked.c), row.readOnly) << row.value;
+    }
 
     CEvent plain("BEGIN:VEVENT\r\nUID:u1\r\nEND:VEVENT\r\n");
     EXPECT_FALSE(CPluginHandler::IsComponentReadOnly(plain.c));
