@@ -79,22 +79,6 @@ wxArrayString SplitDroppingEmpty(const wxString& text, const wxString& separator
     return pieces;
 }
 
-// Whether the window's filter keeps the calendars out: one is excluded, or calendars are
-// included and none of these is among them.
-bool CheckFilter(const ComponentFilter& filter, const CHandlerArray& handlers)
-{
-    if (filter.excludedCalendars.empty() && filter.includedCalendars.empty())
-        return false;
-    bool included = false;
-    for (const CCalendarHandler* handler : handlers)
-    {
-        if (filter.excludedCalendars.Index(handler->GetName()) != wxNOT_FOUND)
-            return true;
-        included = included || filter.includedCalendars.Index(handler->GetName()) != wxNOT_FOUND;
-    }
-    return !filter.includedCalendars.empty() && !included;
-}
-
 // A group path of the settings file that cannot leave its place: absolute, with no "." or ".."
 // step and no empty step. Empty when the group is not acceptable.
 wxString SafeGroupPath(const wxString& group)
@@ -638,7 +622,8 @@ void CControlWindow::OnAddCommand(wxCommandEvent& event)
             continue;
         if (named.empty())
         {
-            if (!CheckFilter(filter, CHandlerArray{handler}))
+            // The store's own rule: names compared without regard to case, "[None]" known.
+            if (!store->CheckFilter(&filter, CHandlerArray{handler}))
             {
                 targets.push_back(handler);
                 break;

@@ -363,6 +363,43 @@ TEST_F(AddCommandTest, ItemIsStagedForTheNamedOrTheFirstCalendarTheWindowShows)
     EXPECT_TRUE(m_Context.errors.empty());
 }
 
+TEST_F(AddCommandTest, WindowFilterChoosesTheTargetAsTheStoreFiltersIgnoringCase)
+{
+    struct Row
+    {
+        const char* included;
+        const char* excluded;
+        const char* target;   // the calendar that takes the item
+    };
+    const Row rows[] = {
+        {"office", "", "Office"},
+        {"OFFICE;work", "Work", "Office"},
+        {"", "office;WORK", "Locked"},   // read-only: it cannot take the item
+    };
+    for (const Row& row : rows)
+    {
+        m_Context.errors.clear();
+        m_Config->IncludedCalendars.Set("Skin", "Today", row.included);
+        m_Config->ExcludedCalendars.Set("Skin", "Today", row.excluded);
+        const size_t before = m_Uids.size();
+        Post(CUSTOM_EVENT_ADD, "Dentist tomorrow at 9:00|-|Skin::Today");
+        PumpEvents(20);
+        ASSERT_EQ(before + 1, m_Uids.size());
+        CalendarComponent* staged = m_Store->GetComponent(m_Uids.back());
+        if (wxString(row.target) == "Locked")
+        {
+            EXPECT_EQ(nullptr, staged) << row.excluded;
+            ASSERT_EQ(1u, m_Context.errors.size()) << row.excluded;
+            EXPECT_EQ("Create Error!", m_Context.errors[0].title);
+            continue;
+        }
+        ASSERT_NE(nullptr, staged) << row.included;
+        ASSERT_EQ(1u, staged->handlers.size());
+        EXPECT_EQ(row.target, staged->handlers[0]->GetName()) << row.included << " / " << row.excluded;
+        EXPECT_TRUE(m_Context.errors.empty());
+    }
+}
+
 // ---- Events from other threads ---------------------------------------------------------------
 
 TEST_F(ControlWindowTest, ReportsFromSourceThreadsAreHandledInOrderOnTheGuiThread)
