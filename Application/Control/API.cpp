@@ -172,7 +172,8 @@ void Toskavelin_GetMachineID(wxMemoryBuffer* buffer)
     if (!buffer)
         return;
     buffer->SetDataLen(0);
-    CLog::Debug("CWindowBase::GetMachineID: the desktop windows are not built yet, no machine identifier");
+    const wxMemoryBuffer id = CPasswordManager::GetMachineID();
+    buffer->AppendData(id.GetData(), id.GetDataLen());
 }
 
 void Toskavelin_ReloadComponents(const wxString& strCalendar)

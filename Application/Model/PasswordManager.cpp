@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/hdreg.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,9 +101,36 @@ bool DecryptText(const wxMemoryBuffer& data, const wxMemoryBuffer& seed, wxStrin
 }
 }   // namespace
 
+wxMemoryBuffer CPasswordManager::GetMachineID()
+{
+    static std::mutex guard;   // guards the two below
+    static bool filled = false;
+    static unsigned char identifier[20];
+    std::lock_guard<std::mutex> lock(guard);
+    if (!filled)
+    {
+        struct hd_driveid drive;
+        std::memset(&drive, 0, sizeof(drive));
+        const int device = open("/dev/hda", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (device >= 0)
+        {
+            if (ioctl(device, HDIO_GET_IDENTITY, &drive) != 0)
+                std::memset(&drive, 0, sizeof(drive));
+            close(device);
+        }
+        static_assert(sizeof(drive.serial_no) == sizeof(identifier), "the identifier is the serial number");
+        std::memcpy(identifier, drive.serial_no, sizeof(identifier));
+        filled = true;
+    }
+    wxMemoryBuffer copy;
+    copy.AppendData(identifier, sizeof(identifier));
+    return copy;
+}
+
 CPasswordManager::CPasswordManager(const wxString& settingsFolder, bool useCustomPasswordEncoding,
                                    MachineIdSource machineId)
-    : m_SettingsFolder(settingsFolder), m_MachineId(std::move(machineId)), m_UseCustomEncoding(useCustomPasswordEncoding)
+    : m_SettingsFolder(settingsFolder), m_MachineId(machineId ? std::move(machineId) : MachineIdSource(&GetMachineID)),
+      m_UseCustomEncoding(useCustomPasswordEncoding)
 {
 }
 
@@ -175,24 +205,16 @@ wxString CPasswordManager::RestorePassword(const wxString& text, const wxString&
         return value;
     }
 
-    // No prefix: the legacy form under the machine identifier, or a value stored in clear.
+    // No prefix: the legacy form under the machine identifier. A text that does not decode
+    // gives nothing; it is never taken as the value itself.
     const wxMemoryBuffer data = FromBase64(text);
-    if (data.GetDataLen() > CCipher::SALT_LENGTH)
-    {
-        if (!m_MachineId)
-        {
-            CLog::Debug("CWindowBase::GetMachineID: desktop windows are not built yet");
-        }
-        else
-        {
-            wxMemoryBuffer machineId = Copy(m_MachineId());   // the source may hand out its cache
-            const bool legacy = !machineId.IsEmpty() && DecryptText(data, machineId, value);
-            Wipe(machineId);
-            if (legacy)
-                return value;
-        }
-    }
-    return text;
+    if (data.GetDataLen() <= CCipher::SALT_LENGTH)
+        return value;
+    wxMemoryBuffer machineId = Copy(m_MachineId());
+    if (machineId.IsEmpty() || !DecryptText(data, machineId, value))
+        value.clear();
+    Wipe(machineId);
+    return value;
 }
 
 bool CPasswordManager::EncryptData(const wxMemoryBuffer&, wxMemoryBuffer&, const wxString&)

@@ -10,8 +10,9 @@
 //
 // When the seed file cannot be created or read, values are encoded under a seed that is kept in
 // memory for this run only (they read back until the program ends), never under a key made of
-// the stored salt alone; the error is logged once. A stored value without a known prefix that
-// is not a well-formed legacy text is a value stored in clear and is returned as it stands.
+// the stored salt alone; the error is logged once. A stored value without a known prefix is
+// always read as the legacy form: one that does not decode under the machine identifier gives
+// the empty value, never the stored text itself.
 //
 // Callable from the GUI thread and from the calendar sources' threads.
 
@@ -26,11 +27,18 @@
 class CPasswordManager
 {
 public:
-    // Gives the 20-byte machine identifier of the legacy form (the desktop windows compute it).
+    // Gives the 20-byte machine identifier of the legacy form.
     typedef std::function<wxMemoryBuffer()> MachineIdSource;
 
+    // The machine identifier: the 20 serial-number bytes of the identify data of the first IDE
+    // disk "/dev/hda", as the drive stores them; 20 zero bytes when that disk cannot be opened
+    // or does not answer. Read once and then returned from a cache under a lock; any thread.
+    // The desktop windows and the functions for calendar sources hand this one out.
+    static wxMemoryBuffer GetMachineID();
+
     // settingsFolder holds the seed file; useCustomPasswordEncoding is the setting of that
-    // name (false tries the platform key store first).
+    // name (false tries the platform key store first); machineId gives the machine identifier
+    // (GetMachineID unless a test gives its own).
     CPasswordManager(const wxString& settingsFolder, bool useCustomPasswordEncoding,
                      MachineIdSource machineId = MachineIdSource());
 

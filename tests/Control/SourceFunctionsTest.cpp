@@ -1,6 +1,7 @@
 // The functions for calendar sources as the application defines them: staging from many
 // threads, time offsets and zones, digests, password encoding, URL encoding, network
 // parameters, the start-up delay and the OAuth launch.
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "Application/Core/Clock.h"
 #include "ControlWindowFixture.h"
 #include "Application/Core/Log.h"
+#include "Application/Model/PasswordManager.h"
 #include "LogCapture.h"
 
 namespace
@@ -295,6 +297,8 @@ TEST_F(SourceFunctionsTest, FoldersAreTheApplicationsOwn)
     wxMemoryBuffer id;
     id.AppendByte('x');
     Toskavelin_GetMachineID(&id);
-    EXPECT_EQ(0u, id.GetDataLen());
+    const wxMemoryBuffer machine = CPasswordManager::GetMachineID();
+    ASSERT_EQ(20u, id.GetDataLen()) << "filled, not appended to";
+    EXPECT_EQ(0, memcmp(id.GetData(), machine.GetData(), 20));
 }
 }   // namespace

@@ -219,7 +219,7 @@ TEST_F(PasswordManagerTest, KeyStoreFormCannotBeReadHere)
     EXPECT_EQ(m_Log.Count("Failed to decrypt the data: os:"), 2);
 }
 
-TEST_F(PasswordManagerTest, BadTextsDecodeToNothingAndClearValuesAreRead)
+TEST_F(PasswordManagerTest, BadTextsDecodeToNothingAndNeverToThemselves)
 {
     CPasswordManager passwords(m_Dir.Path(), true);
     const wxString good = passwords.StorePassword("secret value", "s");
@@ -239,12 +239,14 @@ TEST_F(PasswordManagerTest, BadTextsDecodeToNothingAndClearValuesAreRead)
         {"rs:" + body.Left(body.length() - 4), ""},         // cut short: the length no longer fits
         {"rs:" + wxString(EncodeBase64(Bytes(10, 1))), ""}, // salt only
         {"rs:" + body, "secret value"},
-        // Without a known prefix a value is one stored in clear.
+        // Without a known prefix a text is the legacy form; one that does not decode gives
+        // nothing, never the text as a clear value.
         {"", ""},
-        {"hunter2", "hunter2"},
-        {"QUJD", "QUJD"},
-        {wxString::FromUTF8("clear ünïcode"), wxString::FromUTF8("clear ünïcode")},
-        {wxString(EncodeBase64(Bytes(30, 0x41))), wxString(EncodeBase64(Bytes(30, 0x41)))},
+        {"hunter2", ""},
+        {"QUJD", ""},
+        {wxString::FromUTF8("clear ünïcode"), ""},
+        {wxString(EncodeBase64(Bytes(30, 0x41))), ""},
+        {wxString(EncodeBase64(Bytes(10, 0x41))), ""},   // salt only
     };
     for (const Row& row : rows)
         EXPECT_EQ(passwords.RestorePassword(row.text, "s"), row.value) << row.text;
@@ -260,12 +262,36 @@ TEST_F(PasswordManagerTest, LegacyTextsUseTheMachineIdentifier)
     CPasswordManager passwords(m_Dir.Path(), true, [&] { return ToBuffer(machineId); });
     EXPECT_EQ(passwords.RestorePassword(legacy, "s"), c_Secret);
     CPasswordManager otherMachine(m_Dir.Path(), true, [] { return ToBuffer(Bytes(20, 0x11)); });
-    EXPECT_EQ(otherMachine.RestorePassword(legacy, "s"), legacy) << "not a legacy text here: read as clear";
+    EXPECT_EQ(otherMachine.RestorePassword(legacy, "s"), "") << "not readable here: nothing, not the text";
 
-    CPasswordManager withoutWindows(m_Dir.Path(), true);
-    EXPECT_EQ(withoutWindows.RestorePassword(legacy, "s"), legacy);
-    EXPECT_TRUE(m_Log.Contains("DEBUG: CWindowBase::GetMachineID: desktop windows are not built yet"));
+    // Without an identifier of its own the manager takes this machine's.
+    const Bytes here = ToBytes(CPasswordManager::GetMachineID());
+    const wxString written = IndependentEncode(here, salt, "on this machine");
+    EXPECT_EQ(CPasswordManager(m_Dir.Path(), true).RestorePassword(written, "s"), "on this machine");
     EXPECT_FALSE(wxFileExists(SeedPath())) << "reading never makes a seed";
+}
+
+TEST(MachineIdTest, TwentyBytesTheSameOnEveryCallAndThread)
+{
+    const Bytes first = ToBytes(CPasswordManager::GetMachineID());
+    ASSERT_EQ(first.size(), 20u);
+    // Without an IDE disk that answers, the identifier is 20 zero bytes.
+    if (access("/dev/hda", R_OK) != 0)
+    {
+        EXPECT_EQ(first, Bytes(20, 0));
+    }
+    std::vector<Bytes> seen(8);
+    std::vector<std::thread> threads;
+    for (Bytes& bytes : seen)
+        threads.emplace_back([&bytes] { bytes = ToBytes(CPasswordManager::GetMachineID()); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Bytes& bytes : seen)
+        EXPECT_EQ(bytes, first);
+    // A caller changing its copy leaves the cache alone.
+    wxMemoryBuffer copy = CPasswordManager::GetMachineID();
+    static_cast<unsigned char*>(copy.GetData())[0] ^= 0xff;
+    EXPECT_EQ(ToBytes(CPasswordManager::GetMachineID()), first);
 }
 
 TEST_F(PasswordManagerTest, WithoutASeedFileValuesLastForThisRunOnly)
