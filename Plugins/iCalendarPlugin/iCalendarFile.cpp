@@ -92,27 +92,180 @@ std::string LineNumber(size_t line)
 {
     return " (line " + std::to_string(line) + ")";
 }
+
+void AppendUtf8(std::string& out, unsigned int cp)
+{
+    if (cp < 0x80)
+        out += static_cast<char>(cp);
+    else if (cp < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else if (cp < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined keep their Latin-1 code.
+const unsigned short c_Windows1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The text with every byte that is not part of a valid UTF-8 sequence read as Windows-1252.
+std::string RepairUtf8(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (size_t i = 0; i < text.size();)
+    {
+        const size_t bad = FindInvalidUtf8(text, i);
+        const size_t stop = bad == std::string::npos ? text.size() : bad;
+        out.append(text, i, stop - i);
+        if (bad == std::string::npos)
+            break;
+        const unsigned char byte = static_cast<unsigned char>(text[bad]);
+        AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? c_Windows1252[byte - 0x80] : byte);
+        i = bad + 1;
+    }
+    return out;
+}
+
+// UTF-16 code units from `from` on as UTF-8; an unpaired surrogate or a lone last byte gives
+// U+FFFD.
+std::string Utf16ToUtf8(const std::string& bytes, size_t from, bool bigEndian)
+{
+    std::string out;
+    out.reserve(bytes.size() / 2 + 16);
+    auto unit = [&](size_t at) {
+        const unsigned int a = static_cast<unsigned char>(bytes[at]);
+        const unsigned int b = static_cast<unsigned char>(bytes[at + 1]);
+        return bigEndian ? (a << 8) | b : (b << 8) | a;
+    };
+    size_t i = from;
+    for (; i + 1 < bytes.size(); i += 2)
+    {
+        unsigned int cp = unit(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size())
+        {
+            const unsigned int low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF)
+            {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            cp = 0xFFFD;
+        AppendUtf8(out, cp);
+    }
+    if (i < bytes.size())
+        AppendUtf8(out, 0xFFFD);
+    return out;
+}
 }   // namespace
+
+bool CiCalendarFile::Decode(const std::string& bytes, std::string& error)
+{
+    const bool littleEndian = bytes.compare(0, 2, "\xFF\xFE") == 0;
+    if (littleEndian || bytes.compare(0, 2, "\xFE\xFF") == 0)
+    {
+        m_Bytes = Utf16ToUtf8(bytes, 2, !littleEndian);
+        m_Converted = true;
+        m_Warnings.push_back(std::string("the text is UTF-16 (") + (littleEndian ? "little" : "big") +
+                             "-endian): it is read as such, and a change writes the file as UTF-8");
+    }
+    else
+        m_Bytes = bytes;
+    const size_t start = m_Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    // NUL ends the texts the parsers take; such a file is not text.
+    const size_t nul = m_Bytes.find('\0', start);
+    if (nul != std::string::npos)
+    {
+        error = "the file holds NUL bytes (offset " + std::to_string(nul) + "), so it is not text";
+        return false;
+    }
+
+    // A logical line that is not UTF-8 once unfolded (some programs fold in the middle of a
+    // character) takes its stray bytes as Windows-1252: Latin-1 and Windows exports.
+    std::string repaired;
+    size_t copied = 0;     // bytes of m_Bytes already in repaired
+    size_t firstBad = 0;   // line of the first such logical line
+    size_t lineNumber = 0;
+    size_t pos = start;
+    while (pos < m_Bytes.size())
+    {
+        const size_t groupBegin = pos;
+        const size_t groupLine = lineNumber + 1;
+        std::string unfolded;
+        bool first = true;
+        do
+        {
+            const size_t newline = m_Bytes.find('\n', pos);
+            const size_t next = newline == std::string::npos ? m_Bytes.size() : newline + 1;
+            size_t contentEnd = newline == std::string::npos ? m_Bytes.size() : newline;
+            while (contentEnd > pos && m_Bytes[contentEnd - 1] == '\r')
+                --contentEnd;
+            ++lineNumber;
+            if (first)
+                unfolded.assign(m_Bytes, pos, contentEnd - pos);
+            else if (contentEnd > pos)
+                unfolded.append(m_Bytes, pos + 1, contentEnd - pos - 1);
+            first = false;
+            pos = next;
+        } while (pos < m_Bytes.size() && (m_Bytes[pos] == ' ' || m_Bytes[pos] == '\t'));
+        if (FindInvalidUtf8(unfolded, 0) == std::string::npos)
+            continue;
+        if (firstBad == 0)
+            firstBad = groupLine;
+        repaired.append(m_Bytes, copied, groupBegin - copied);
+        repaired += RepairUtf8(m_Bytes.substr(groupBegin, pos - groupBegin));
+        copied = pos;
+    }
+    if (firstBad != 0)
+    {
+        repaired.append(m_Bytes, copied, std::string::npos);
+        m_Bytes.swap(repaired);
+        m_Converted = true;
+        m_Warnings.push_back("the text is not UTF-8" + LineNumber(firstBad) +
+                             ": bytes that are not UTF-8 are read as Windows-1252 (Latin-1), and a change writes "
+                             "the file as UTF-8");
+    }
+    return true;
+}
 
 bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
 {
-    m_Bytes = bytes;
+    m_Bytes.clear();
     m_Calendars.clear();
     m_Top.clear();
+    m_Warnings.clear();
+    m_Converted = false;
     m_Newline = "\r\n";
     error.clear();
-
-    size_t pos = 0;
-    if (m_Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        pos = 3;
-    // NUL ends the texts the parsers take; such a file is not text (UTF-16, for example).
-    const size_t nul = m_Bytes.find('\0', pos);
-    if (nul != std::string::npos)
-    {
-        error = "the file holds NUL bytes (offset " + std::to_string(nul) + "), so it is not UTF-8 text";
+    auto refuse = [&](const std::string& reason) {
+        error = reason;
         m_Bytes.clear();
+        m_Calendars.clear();
+        m_Top.clear();
+        m_Converted = false;
         return false;
-    }
+    };
+    if (!Decode(bytes, error))
+        return refuse(error);
+
+    size_t pos = m_Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     const size_t firstNewline = m_Bytes.find('\n');
     if (firstNewline != std::string::npos && (firstNewline == 0 || m_Bytes[firstNewline - 1] != '\r'))
         m_Newline = "\n";
@@ -123,86 +276,129 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
         std::string text;
         Span span;
         size_t number = 0;
+        bool orphan = false;   // a continuation with no line to continue: never BEGIN or END
     };
-    std::vector<std::string> stack;   // open components, outermost first
+    std::vector<std::string> stack;   // open components, the VCALENDAR first
     size_t rawBegin = 0;              // start of the top-level text not yet recorded
-    size_t lineNumber = 0;
-    bool failed = false;
+    size_t calendarLine = 0;          // line of the open VCALENDAR's BEGIN
+    bool anyText = false;
+    bool outsideNoted = false;        // one warning for each stretch of text outside calendars
 
-    auto fail = [&](const std::string& reason) {
-        error = reason;
-        failed = true;
+    auto damage = [&](const std::string& why, size_t line) {
+        Child& child = m_Calendars.back().children.back();
+        if (child.damaged)
+            return;
+        child.damaged = true;
+        m_Warnings.push_back("the " + child.kind + LineNumber(child.line) + " is broken (" + why + LineNumber(line) +
+                             "): it is kept as it is and not read");
+    };
+    // The open VCALENDAR never closes: all of it stays plain text.
+    auto abandonCalendar = [&](const std::string& why) {
+        m_Warnings.push_back("the VCALENDAR" + LineNumber(calendarLine) + " " + why +
+                             ": it is kept as it is and not read");
+        rawBegin = m_Calendars.back().head.begin;
+        m_Calendars.pop_back();
+        m_Top.pop_back();
+        stack.clear();
+    };
+    auto outside = [&](size_t line) {
+        if (!outsideNoted)
+            m_Warnings.push_back("text outside a VCALENDAR" + LineNumber(line) + " is kept as it is and not read");
+        outsideNoted = true;
     };
 
     auto handle = [&](const Logical& logical) {
-        // Checked once unfolded: some programs fold in the middle of a character.
-        if (FindInvalidUtf8(logical.text, 0) != std::string::npos)
-            return fail("the text is not UTF-8" + LineNumber(logical.number));
+        anyText = true;
         std::string name, value;
-        const bool hasValue = SplitLine(logical.text, name, value);
+        const bool hasValue = !logical.orphan && SplitLine(logical.text, name, value);
         const size_t depth = stack.size();
-        if (hasValue && (name == "BEGIN" || name == "END"))
+        const std::string kind = hasValue ? Upper(Trim(value)) : std::string();
+        const bool isBegin = hasValue && name == "BEGIN" && !kind.empty();
+        const bool isEnd = hasValue && name == "END" && !kind.empty();
+        if (isBegin && kind == "VCALENDAR")
         {
-            const std::string kind = Upper(Trim(value));
-            if (kind.empty())
-                return fail("a " + name + " line without a component name" + LineNumber(logical.number));
-            if (name == "BEGIN")
-            {
-                if (depth == 0)
-                {
-                    if (kind != "VCALENDAR")
-                        return fail("BEGIN:" + kind + " outside a VCALENDAR" + LineNumber(logical.number));
-                    if (logical.span.begin > rawBegin)
-                        m_Top.push_back({false, 0, {rawBegin, logical.span.begin}});
-                    m_Calendars.emplace_back();
-                    m_Calendars.back().head.begin = logical.span.begin;
-                    m_Top.push_back({true, m_Calendars.size() - 1, {}});
-                }
-                else if (depth == 1)
-                {
-                    Calendar& calendar = m_Calendars.back();
-                    if (calendar.children.empty())
-                        calendar.head.end = logical.span.begin;
-                    else
-                        calendar.between.back().end = logical.span.begin;
-                    Child child;
-                    child.kind = kind;
-                    child.span.begin = logical.span.begin;
-                    calendar.children.push_back(child);
-                    calendar.between.push_back({});
-                }
-                if (depth >= c_MaxDepth)
-                    return fail("components nested too deeply" + LineNumber(logical.number));
-                stack.push_back(kind);
-                return;
-            }
-            if (depth == 0)
-                return fail("END:" + kind + " without a BEGIN" + LineNumber(logical.number));
-            if (stack.back() != kind)
-                return fail("END:" + kind + " where END:" + stack.back() + " was expected" + LineNumber(logical.number));
-            stack.pop_back();
+            if (depth > 0)
+                abandonCalendar("is not closed before the next VCALENDAR begins" + LineNumber(logical.number));
+            if (logical.span.begin > rawBegin)
+                m_Top.push_back({false, 0, {rawBegin, logical.span.begin}});
+            m_Calendars.emplace_back();
+            m_Calendars.back().head.begin = logical.span.begin;
+            m_Top.push_back({true, m_Calendars.size() - 1, {}});
+            stack.push_back(kind);
+            calendarLine = logical.number;
+            outsideNoted = false;
+            return;
+        }
+        if (depth == 0)
+            return outside(logical.number);
+        Calendar& calendar = m_Calendars.back();
+        if (isBegin)
+        {
             if (depth == 1)
             {
-                Calendar& calendar = m_Calendars.back();
+                if (calendar.children.empty())
+                    calendar.head.end = logical.span.begin;
+                else
+                    calendar.between.back().end = logical.span.begin;
+                Child child;
+                child.kind = kind;
+                child.line = logical.number;
+                child.span.begin = logical.span.begin;
+                calendar.children.push_back(child);
+                calendar.between.push_back({});
+            }
+            else if (depth >= c_MaxDepth)
+                // Not followed any deeper: the child is not read at all.
+                return damage("components nested too deeply", logical.number);
+            stack.push_back(kind);
+            return;
+        }
+        if (isEnd)
+        {
+            size_t match = depth;
+            for (size_t k = depth; k-- > 0;)
+            {
+                if (stack[k] == kind)
+                {
+                    match = k;
+                    break;
+                }
+            }
+            if (match == depth)
+            {
+                if (depth >= 2)
+                    damage("END:" + kind + " without its BEGIN", logical.number);
+                return;   // inside the VCALENDAR itself the stray line stays as text
+            }
+            if (match + 1 < depth && depth >= 2)
+                damage("END:" + stack.back() + " is missing", logical.number);
+            if (match == 0)
+            {
+                // The VCALENDAR ends; a child still open ends before this line.
+                if (depth >= 2)
+                {
+                    calendar.children.back().unclosed = true;
+                    calendar.children.back().span.end = logical.span.begin;
+                    calendar.between.back().begin = logical.span.begin;
+                }
                 if (calendar.children.empty())
                     calendar.head.end = logical.span.begin;
                 else
                     calendar.between.back().end = logical.span.begin;
                 calendar.tail = logical.span;
                 rawBegin = logical.span.end;
+                stack.clear();
+                return;
             }
-            else if (depth == 2)
+            if (match == 1)
             {
-                Calendar& calendar = m_Calendars.back();
                 calendar.children.back().span.end = logical.span.end;
                 calendar.between.back().begin = logical.span.end;
             }
+            stack.resize(match);
             return;
         }
-        if (depth == 0)
-            return fail("text outside a VCALENDAR" + LineNumber(logical.number));
-        Calendar& calendar = m_Calendars.back();
-        if (name == "X-LIC-ERROR")
+        if (hasValue && name == "X-LIC-ERROR")
             calendar.errorLines.push_back(logical.span);
         if (depth == 1)
         {
@@ -226,7 +422,8 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
 
     Logical current;
     bool haveCurrent = false;
-    while (pos < m_Bytes.size() && !failed)
+    size_t lineNumber = 0;
+    while (pos < m_Bytes.size())
     {
         size_t newline = m_Bytes.find('\n', pos);
         const size_t next = newline == std::string::npos ? m_Bytes.size() : newline + 1;
@@ -235,13 +432,8 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
             --contentEnd;
         ++lineNumber;
         const bool continuation = contentEnd > pos && (m_Bytes[pos] == ' ' || m_Bytes[pos] == '\t');
-        if (continuation)
+        if (continuation && haveCurrent)
         {
-            if (!haveCurrent)
-            {
-                fail("a folded line without a line to continue" + LineNumber(lineNumber));
-                break;
-            }
             current.text.append(m_Bytes, pos + 1, contentEnd - pos - 1);
             current.span.end = next;
         }
@@ -250,30 +442,42 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
             if (haveCurrent)
                 handle(current);
             haveCurrent = false;
-            if (contentEnd > pos && !failed)
+            if (contentEnd > pos)
             {
                 current.text.assign(m_Bytes, pos, contentEnd - pos);
                 current.span = {pos, next};
                 current.number = lineNumber;
+                current.orphan = continuation;
                 haveCurrent = true;
             }
         }
         pos = next;
     }
-    if (haveCurrent && !failed)
+    if (haveCurrent)
         handle(current);
-    if (!failed && !stack.empty())
-        fail("the file ends inside " + stack.back() + " (the file is truncated)");
-    if (failed)
-    {
-        m_Bytes.clear();
-        m_Calendars.clear();
-        m_Top.clear();
-        return false;
-    }
+    if (!stack.empty())
+        abandonCalendar("is not closed: the file ends inside " + stack.back() + " (it may be cut short)");
+    if (m_Calendars.empty() && anyText)
+        return refuse("it holds no complete VCALENDAR" +
+                      (m_Warnings.empty() ? std::string() : " (" + m_Warnings.back() + ")"));
     if (rawBegin < m_Bytes.size())
         m_Top.push_back({false, 0, {rawBegin, m_Bytes.size()}});
     return true;
+}
+
+std::string CiCalendarFile::DescribeLayout() const
+{
+    std::string layout;
+    for (const Calendar& calendar : m_Calendars)
+    {
+        layout += "VCALENDAR\n";
+        for (size_t i = 0; i < calendar.addedZones.size(); ++i)
+            layout += " VTIMEZONE\n";
+        for (const Child& child : calendar.children)
+            if (!child.removed)
+                layout += " " + child.kind + (child.damaged ? " damaged\n" : "\n");
+    }
+    return layout;
 }
 
 std::string CiCalendarFile::GetChildText(size_t calendar, size_t child) const
@@ -286,6 +490,8 @@ std::string CiCalendarFile::GetChildText(size_t calendar, size_t child) const
 
 icalcomponent* CiCalendarFile::ParseChild(size_t calendar, size_t child) const
 {
+    if (m_Calendars[calendar].children[child].damaged)
+        return nullptr;
     const std::string text = GetChildText(calendar, child);
     icalcomponent* component = icalparser_parse_string(text.c_str());
     if (!component)
@@ -373,6 +579,12 @@ void CiCalendarFile::ReplaceChild(size_t calendar, size_t child, icalcomponent* 
     if (!c.added)
         c.replaced = true;
     c.removed = false;
+    c.damaged = false;
+    c.unclosed = false;
+    if (const char* kind = icalcomponent_kind_to_string(icalcomponent_isa(component)))
+        c.kind = kind;
+    if (const char* uid = icalcomponent_get_uid(component))
+        c.uid = uid;
     c.hasRecurrenceId = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
 }
 
@@ -392,8 +604,10 @@ void CiCalendarFile::AppendChild(size_t calendar, icalcomponent* component)
     child.hasRecurrenceId = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
     child.added = true;
     child.newText = ToFileText(component);
-    cal.children.push_back(child);
-    cal.between.push_back({});
+    // A last child without its END would take in whatever follows it: the new one goes first.
+    const bool beforeUnclosed = !cal.children.empty() && cal.children.back().unclosed;
+    cal.children.insert(cal.children.end() - (beforeUnclosed ? 1 : 0), child);
+    cal.between.insert(cal.between.end() - (beforeUnclosed ? 1 : 0), Span());
 }
 
 void CiCalendarFile::AddTimeZone(size_t calendar, icalcomponent* vtimezone)
@@ -533,6 +747,8 @@ std::string CiCalendarFile::Serialize() const
             {
                 if (child.added || child.replaced)
                     out += child.newText;
+                else if (child.damaged)
+                    out.append(m_Bytes, child.span.begin, child.span.end - child.span.begin);   // byte for byte
                 else
                     CopyRange(out, child.span, calendar);
             }

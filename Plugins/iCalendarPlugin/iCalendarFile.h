@@ -2,13 +2,20 @@
 // CiCalendarFile: a local calendar file held as its own bytes, for reading and for changes
 // that leave everything else in the file exactly as it was.
 //
-// How this works: Parse checks the structure of the whole text (UTF-8, BEGIN/END nesting, only
-// VCALENDAR objects at the top) and records, for every VCALENDAR, the byte ranges of its
-// property lines and of each child component (with the child's kind, UID and whether it is an
-// overridden occurrence). Changes never touch those bytes: a replaced or removed child is
-// marked, new children and lines are kept as new text beside the ranges, and Serialize copies
-// the original ranges around them. A file that is not understood is refused as a whole, so it
-// is never rewritten.
+// How this works: Parse reads the text leniently, as other calendar programs do, and records,
+// for every VCALENDAR, the byte ranges of its property lines and of each child component (with
+// the child's kind, UID, line and whether it is an overridden occurrence). Changes never touch
+// those bytes: a replaced or removed child is marked, new children and lines are kept as new
+// text beside the ranges, and Serialize copies the original ranges around them.
+//
+// Leniency: a text that is not UTF-8 is decoded first (UTF-16 with a byte-order mark; a line
+// that is not UTF-8 takes its stray bytes as Windows-1252, which covers Latin-1), and the
+// object then holds the UTF-8 text, which is what a rewrite writes. A child whose BEGIN/END
+// structure is broken is marked damaged: it is never parsed, matched, replaced or removed, and
+// its bytes stay as they are. A VCALENDAR that is never closed, and text outside any VCALENDAR,
+// are kept as plain text and not read. Each of these is noted in GetWarnings. Only a text
+// without any closed VCALENDAR (and not empty or blank), or one holding NUL bytes that is not
+// UTF-16, is refused as a whole, so it is never rewritten.
 //
 // No toolkit types here: the class uses the standard library and libical only, so the
 // fuzzing target builds it alone. Not thread-safe; each user owns its object.
@@ -34,7 +41,10 @@ public:
         std::string kind;        // upper case, e.g. "VEVENT", "VTIMEZONE", "X-FOO"
         std::string uid;         // unfolded UID value as written; empty when there is none
         std::string tzid;        // for a VTIMEZONE: its TZID value
+        size_t line = 0;         // number of its BEGIN line in the text as read
         bool hasRecurrenceId = false;
+        bool damaged = false;    // broken structure: kept as it is, never read
+        bool unclosed = false;   // damaged, its END missing: the calendar's END closed it
         bool removed = false;
         bool replaced = false;   // newText stands in for the original range
         bool added = false;      // not in the original file; newText only
@@ -42,10 +52,17 @@ public:
         std::string newText;
     };
 
-    // Parses the whole file. False, with a reason in error, when the text is not an iCalendar
-    // file that can be read safely; the object is then empty. An empty or blank text is a valid
+    // Parses the whole file. False, with a reason in error, when the text holds no calendar
+    // that can be read (see above); the object is then empty. An empty or blank text is a valid
     // file without calendars.
     [[nodiscard]] bool Parse(const std::string& bytes, std::string& error);
+    // What the last Parse read leniently, one sentence each, with the line it concerns.
+    const std::vector<std::string>& GetWarnings() const { return m_Warnings; }
+    // Whether the text was decoded from another encoding (Serialize then gives UTF-8, not the
+    // bytes that were read).
+    bool IsConverted() const { return m_Converted; }
+    // Per calendar, per child: kind, UID and damage, as a text to compare two files' layout.
+    std::string DescribeLayout() const;
 
     size_t GetCalendarCount() const { return m_Calendars.size(); }
     size_t GetChildCount(size_t calendar) const { return m_Calendars[calendar].children.size(); }
@@ -53,8 +70,8 @@ public:
 
     // The child's current text (original bytes, or its new text).
     std::string GetChildText(size_t calendar, size_t child) const;
-    // The child parsed by libical (a new component the caller frees); null when libical does
-    // not give a component of the child's kind.
+    // The child parsed by libical (a new component the caller frees); null for a damaged child
+    // and when libical does not give a component of the child's kind.
     [[nodiscard]] icalcomponent* ParseChild(size_t calendar, size_t child) const;
 
     // Changes. Components are serialised by libical, line endings made those of the file.
@@ -105,8 +122,13 @@ private:
     std::string NormalizeText(const std::string& text) const;
     void CopyRange(std::string& out, const Span& range, const Calendar& calendar) const;
 
+    // Turns the bytes read into UTF-8 text; false (with the reason) for a text that cannot be.
+    bool Decode(const std::string& bytes, std::string& error);
+
     std::string m_Bytes;
     std::string m_Newline = "\r\n";
+    std::vector<std::string> m_Warnings;
+    bool m_Converted = false;
     std::vector<Calendar> m_Calendars;
     std::vector<TopLevel> m_Top;
 };

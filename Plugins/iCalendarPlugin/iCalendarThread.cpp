@@ -245,8 +245,12 @@ uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
                            wxString::FromUTF8(error.c_str()));
         return SOURCE_RESULT_FAILED;
     }
-    // Everything is parsed before anything is handed over: a file with a component that
-    // cannot be read gives no items at all.
+    // Read as other programs read it: what cannot be read is named and skipped, and stays in
+    // the file as it is.
+    for (const std::string& warning : file.GetWarnings())
+        m_Handler->LogArgs(2, "The file \"%s\": %s.", path, wxString::FromUTF8(warning.c_str()));
+    // Everything is parsed before anything is handed over, so the overridden occurrences can
+    // follow their masters.
     struct Parsed
     {
         size_t calendar;
@@ -260,14 +264,14 @@ uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
         for (size_t i = 0; i < file.GetChildCount(c); ++i)
         {
             const CiCalendarFile::Child& child = file.GetChild(c, i);
-            if (child.kind != "VEVENT" && child.kind != "VTODO" && child.kind != "VTIMEZONE")
+            if ((child.kind != "VEVENT" && child.kind != "VTODO" && child.kind != "VTIMEZONE") || child.damaged)
                 continue;
             CIcalPtr component(file.ParseChild(c, i));
             if (!component)
             {
-                m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: a %S could not be read. No items are read from it.",
-                                   path, child.kind.c_str());
-                return SOURCE_RESULT_FAILED;
+                m_Handler->LogArgs(2, "The file \"%s\": the %S (line %i) could not be read: it is kept as it is and not read.",
+                                   path, child.kind.c_str(), static_cast<int>(child.line));
+                continue;
             }
             parsed.push_back({c, child.kind, child.hasRecurrenceId, std::move(component)});
         }
@@ -332,14 +336,17 @@ bool CiCalendarThread::PutComponent(CiCalendarFile& file, icalcomponent* compone
         for (size_t i = 0; i < file.GetChildCount(c) && !found; ++i)
         {
             const CiCalendarFile::Child& child = file.GetChild(c, i);
-            if (child.removed || !IsItemKind(child.kind) || child.uid.empty() ||
+            if (child.removed || child.damaged || !IsItemKind(child.kind) || child.uid.empty() ||
                 !wxString::FromUTF8(child.uid.c_str()).IsSameAs(uid, false))
                 continue;
             if (child.hasRecurrenceId != HasRecurrenceId(item.get()))
                 continue;
+            // A component that cannot be read is never rewritten: it stays as it is.
             CIcalPtr parsed(file.ParseChild(c, i));
+            if (!parsed)
+                continue;
             // The master and each overridden occurrence are matched on their own.
-            if (child.hasRecurrenceId && (!parsed || !SameRecurrenceId(parsed.get(), item.get())))
+            if (child.hasRecurrenceId && !SameRecurrenceId(parsed.get(), item.get()))
                 continue;
             found = true;
             matchCalendar = c;
@@ -388,15 +395,21 @@ CiCalendarThread::eRewrite CiCalendarThread::RewriteFile(const wxString& path,
         if (c_BeforeReplaceHook)
             c_BeforeReplaceHook();
         const std::string output = file.Serialize();
-        // The new contents must read back: a write never leaves a file the next read refuses.
+        // The new contents must read back with the same calendars and components, the broken
+        // ones where they were: a write never leaves a file that reads differently.
         CiCalendarFile check;
         std::string checkError;
-        if (!check.Parse(output, checkError))
+        const bool readsBack = check.Parse(output, checkError);
+        if (!readsBack || check.DescribeLayout() != file.DescribeLayout())
         {
+            if (readsBack)
+                checkError = "its components are not those that were written";
             m_Handler->LogArgs(1, "The changed calendar \"%s\" could not be read back (%s); the file is left as it was.",
                                path, wxString::FromUTF8(checkError.c_str()));
             return REWRITE_WRITE_FAILED;
         }
+        if (file.IsConverted())
+            m_Handler->LogArgs(2, "The file \"%s\" was not UTF-8 text; it is written as UTF-8.", path);
         wxString step;
         if (CiCalendarHandler::ReplaceFile(path, workingCopy, output, step,
                                            [&] { return CMonitorThread::ReadState(path) == before; }))
@@ -512,12 +525,7 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
         ReportAll(components, false);
         return SOURCE_RESULT_OK;
     }
-    if (!exists)
-    {
-        // Nothing to remove from a file that is not there.
-        ReportAll(components, true);
-        return SOURCE_RESULT_OK;
-    }
+    // A removal from a file that is not there creates it empty, as a write would create it.
     CMonitorThread* monitor = m_Handler->GetMonitorThread();
     if (monitor)
         monitor->Disable();
@@ -544,17 +552,19 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
                 for (size_t i = 0; i < file.GetChildCount(c); ++i)
                 {
                     const CiCalendarFile::Child& child = file.GetChild(c, i);
-                    if (child.removed || !IsItemKind(child.kind) || child.uid.empty() ||
+                    if (child.removed || child.damaged || !IsItemKind(child.kind) || child.uid.empty() ||
                         !wxString::FromUTF8(child.uid.c_str()).IsSameAs(uid, false))
                         continue;
+                    // A component that cannot be read stays as it is.
                     CIcalPtr old(file.ParseChild(c, i));
+                    if (!old)
+                        continue;
                     // Removing the master removes every occurrence; removing one overridden
                     // occurrence leaves the rest of the series.
-                    if (onlyOccurrence && (!old || !SameRecurrenceId(old.get(), component)))
+                    if (onlyOccurrence && !SameRecurrenceId(old.get(), component))
                         continue;
                     file.RemoveChild(c, i);
-                    if (old)
-                        removed.push_back(old.release());
+                    removed.push_back(old.release());
                 }
             }
         }

@@ -1,5 +1,6 @@
-// The calendar file held as its own bytes: what is not changed comes back byte for byte, and a
-// text that is not a readable calendar is refused as a whole.
+// The calendar file held as its own bytes: what is not changed comes back byte for byte, other
+// encodings and broken parts are read leniently, and a text without a readable calendar is
+// refused as a whole.
 #include <string>
 #include <vector>
 
@@ -38,14 +39,75 @@ std::vector<CaseText> BrokenFiles()
     return {
         {"truncated", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nSUMMARY:cut he"},
         {"garbage", std::string("\x13\x37garbage \x01\x02 text\n more", 24)},
-        {"latin-1", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nSUMMARY:K\xE4se\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
-        {"utf-16", std::string("\xFF\xFE" "B\0E\0G\0I\0N\0:\0V\0C\0A\0L\0", 22)},
-        {"end mismatch", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VTODO\r\nEND:VCALENDAR\r\n"},
+        {"nul bytes", std::string("BEGIN:VCALENDAR\r\nX-A:\0\r\nEND:VCALENDAR\r\n", 38)},
+        {"utf-16 cut short", std::string("\xFF\xFE" "B\0E\0G\0I\0N\0:\0V\0C\0A\0L\0", 22)},
         {"event at top", "BEGIN:VEVENT\r\nUID:a\r\nEND:VEVENT\r\n"},
-        {"text after", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\nSUMMARY:stray\r\n"},
         {"end without begin", "END:VCALENDAR\r\n"},
-        {"overlong utf-8", "BEGIN:VCALENDAR\r\nX-A:\xC0\xAF\r\nEND:VCALENDAR\r\n"},
         {"fold first", " BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"},
+    };
+}
+
+// Texts read leniently: what each reads as, and the warning it gives.
+struct LenientText
+{
+    const char* name;
+    std::string bytes;
+    const char* layout;    // DescribeLayout
+    const char* warning;   // part of the first warning
+    std::string utf8;      // the text as it is written back; empty: the bytes themselves
+};
+
+std::vector<LenientText> LenientFiles()
+{
+    const std::string event = "BEGIN:VEVENT\r\nUID:a\r\nEND:VEVENT\r\n";
+    const std::string good = "BEGIN:VCALENDAR\r\n" + event + "END:VCALENDAR\r\n";
+    std::string utf16le = "\xFF\xFE", utf16be = "\xFE\xFF";
+    const std::string cafe = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Caf\xC3\xA9 \xF0\x9F\x93\x85\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    // The same text in UTF-16, the calendar emoji as a surrogate pair.
+    for (char c : std::string("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Caf"))
+    {
+        utf16le += std::string{c, '\0'};
+        utf16be += std::string{'\0', c};
+    }
+    utf16le += std::string("\xE9\0 \0\x3D\xD8\xC5\xDC", 8);
+    utf16be += std::string("\0\xE9\0 \xD8\x3D\xDC\xC5", 8);
+    for (char c : std::string("\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"))
+    {
+        utf16le += std::string{c, '\0'};
+        utf16be += std::string{'\0', c};
+    }
+    return {
+        {"latin-1", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Caf\xE9\r\n \xE4 \xC3\xA4\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "VCALENDAR\n VEVENT\n", "not UTF-8 (line 3)",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Caf\xC3\xA9\r\n \xC3\xA4 \xC3\xA4\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
+        {"windows-1252", "BEGIN:VCALENDAR\r\nX-A:\x93q\x94 \x80 \x81\r\nEND:VCALENDAR\r\n", "VCALENDAR\n", "line 2",
+         "BEGIN:VCALENDAR\r\nX-A:\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC \xC2\x81\r\nEND:VCALENDAR\r\n"},
+        {"overlong utf-8", "BEGIN:VCALENDAR\r\nX-A:\xC0\xAF\r\nEND:VCALENDAR\r\n", "VCALENDAR\n", "not UTF-8",
+         "BEGIN:VCALENDAR\r\nX-A:\xC3\x80\xC2\xAF\r\nEND:VCALENDAR\r\n"},
+        {"utf-16 little-endian", utf16le, "VCALENDAR\n VEVENT\n", "UTF-16 (little-endian)", cafe},
+        {"utf-16 big-endian", utf16be, "VCALENDAR\n VEVENT\n", "UTF-16 (big-endian)", cafe},
+        {"end mismatch", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VTODO\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "VCALENDAR\n VEVENT damaged\n", "the VEVENT (line 2) is broken (END:VTODO without its BEGIN (line 3))", ""},
+        {"end missing", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nBEGIN:VALARM\r\nEND:VEVENT\r\n" + event + "END:VCALENDAR\r\n",
+         "VCALENDAR\n VEVENT damaged\n VEVENT\n", "END:VALARM is missing (line 4)", ""},
+        {"calendar ends the child", "BEGIN:VCALENDAR\r\n" + event + "BEGIN:VEVENT\r\nUID:b\r\nEND:VCALENDAR\r\n" + good,
+         "VCALENDAR\n VEVENT\n VEVENT damaged\nVCALENDAR\n VEVENT\n", "the VEVENT (line 5) is broken", ""},
+        {"unclosed calendar before a good one", "BEGIN:VCALENDAR\r\n" + event + good, "VCALENDAR\n VEVENT\n",
+         "the VCALENDAR (line 1) is not closed before the next VCALENDAR begins (line 5)", ""},
+        {"cut short after a good one", good + "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:b", "VCALENDAR\n VEVENT\n",
+         "the VCALENDAR (line 6) is not closed: the file ends inside VEVENT", ""},
+        {"text around", "garbage\r\n" + good + "SUMMARY:stray\r\nEND:VEVENT\r\n", "VCALENDAR\n VEVENT\n",
+         "text outside a VCALENDAR (line 1)", ""},
+        {"nested too deeply",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n" + [] {
+             std::string deep;
+             for (int i = 0; i < 20; ++i)
+                 deep += "BEGIN:X-IN\r\n";
+             for (int i = 0; i < 20; ++i)
+                 deep += "END:X-IN\r\n";
+             return deep;
+         }() + "END:VEVENT\r\n" + event + "END:VCALENDAR\r\n",
+         "VCALENDAR\n VEVENT damaged\n VEVENT\n", "nested too deeply", ""},
     };
 }
 
@@ -87,6 +149,55 @@ TEST(iCalendarFileTest, BrokenTextsAreRefusedWithAReason)
         EXPECT_FALSE(error.empty()) << c.name;
         EXPECT_EQ(file.GetCalendarCount(), 0u) << c.name;
     }
+}
+
+TEST(iCalendarFileTest, OtherEncodingsAndBrokenPartsAreReadLeniently)
+{
+    for (const LenientText& c : LenientFiles())
+    {
+        CiCalendarFile file;
+        std::string error;
+        ASSERT_TRUE(file.Parse(c.bytes, error)) << c.name << ": " << error;
+        EXPECT_EQ(file.DescribeLayout(), c.layout) << c.name;
+        ASSERT_FALSE(file.GetWarnings().empty()) << c.name;
+        EXPECT_NE(file.GetWarnings()[0].find(c.warning), std::string::npos) << c.name << ": " << file.GetWarnings()[0];
+        EXPECT_EQ(file.IsConverted(), !c.utf8.empty()) << c.name;
+        // Kept as read, decoded text excepted; a second reading finds the same.
+        const std::string written = file.Serialize();
+        EXPECT_EQ(written, c.utf8.empty() ? c.bytes : c.utf8) << c.name;
+        CiCalendarFile again;
+        ASSERT_TRUE(again.Parse(written, error)) << c.name;
+        EXPECT_EQ(again.DescribeLayout(), c.layout) << c.name;
+        EXPECT_FALSE(again.IsConverted()) << c.name;
+        for (size_t calendar = 0; calendar < file.GetCalendarCount(); ++calendar)
+            for (size_t child = 0; child < file.GetChildCount(calendar); ++child)
+                if (file.GetChild(calendar, child).damaged)
+                    EXPECT_EQ(file.ParseChild(calendar, child), nullptr) << c.name << " is never parsed";
+    }
+}
+
+TEST(iCalendarFileTest, ChangesKeepADamagedChildByteForByte)
+{
+    // The damaged last child has no END: a new child goes ahead of it, so it is not taken in.
+    const std::string broken = "BEGIN:VEVENT\r\nUID:broken\r\nX-LIC-ERROR:kept\r\nBEGIN:VALARM\r\n";
+    const std::string bytes = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nEND:VEVENT\r\n" + broken + "END:VCALENDAR\r\n";
+    CiCalendarFile file;
+    std::string error;
+    ASSERT_TRUE(file.Parse(bytes, error)) << error;
+    ASSERT_TRUE(file.GetChild(0, 1).damaged);
+    icalcomponent* added = Event("new", "x");
+    icalcomponent* replacement = Event("a", "changed");
+    file.ReplaceChild(0, 0, replacement);
+    file.AppendChild(0, added);
+    file.RemoveErrorProperties(0);
+    const std::string written = file.Serialize();
+    EXPECT_EQ(written, "BEGIN:VCALENDAR\r\n" + Text(replacement) + Text(added) + broken + "END:VCALENDAR\r\n");
+    CiCalendarFile again;
+    ASSERT_TRUE(again.Parse(written, error)) << error;
+    EXPECT_EQ(again.DescribeLayout(), "VCALENDAR\n VEVENT\n VEVENT\n VEVENT damaged\n");
+    EXPECT_EQ(again.DescribeLayout(), file.DescribeLayout());
+    icalcomponent_free(added);
+    icalcomponent_free(replacement);
 }
 
 TEST(iCalendarFileTest, ChildrenCarryKindUidAndOccurrence)

@@ -318,8 +318,8 @@ TEST_F(iCalendarSourceTest, BrokenFilesGiveNoItemsAnErrorAndStayUntouched)
     } cases[] = {
         {"truncated", good + "BEGIN:VEVENT\r\nUID:b\r\nSUMM"},
         {"garbage", "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR garbage"},
-        {"latin-1", good + "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:K\xE4se\r\nEND:VTODO\r\nEND:VCALENDAR\r\n"},
-        {"utf-16", std::string("\xFF\xFE" "B\0E\0G\0I\0N\0:\0V\0C\0A\0L\0E\0N\0D\0A\0R\0\r\0\n\0", 36)},
+        {"utf-16 without its END", std::string("\xFF\xFE" "B\0E\0G\0I\0N\0:\0V\0C\0A\0L\0E\0N\0D\0A\0R\0\r\0\n\0", 36)},
+        {"plain text", "Shopping list\r\nmilk\r\n"},
     };
     for (const auto& c : cases)
     {
@@ -340,6 +340,109 @@ TEST_F(iCalendarSourceTest, BrokenFilesGiveNoItemsAnErrorAndStayUntouched)
         EXPECT_EQ(CTempDir::ReadFile(path), c.bytes) << c.name;
         EXPECT_FALSE(wxFileName::Exists(path + "-bak")) << c.name;
     }
+}
+
+TEST_F(iCalendarSourceTest, OtherEncodingsAreDecodedWithAWarning)
+{
+    const std::string cafe = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:c\r\nSUMMARY:Caf\xE9\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : cafe)
+        utf16 += c == '\xE9' ? std::string("\xE9\0", 2) : std::string{c, '\0'};
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* warning;
+    } cases[] = {{"latin-1", cafe, "is not UTF-8 (line 4)"}, {"utf-16", utf16, "UTF-16 (little-endian)"}};
+    for (const auto& c : cases)
+    {
+        m_Recorder.Clear();
+        const wxString path = File(wxString(c.name) + ".ics");
+        ASSERT_TRUE(CTempDir::WriteFile(path, c.bytes));
+        ASSERT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), 0u) << c.name;
+        const auto added = m_Recorder.AddedComponents();
+        ASSERT_EQ(added.size(), 1u) << c.name;
+        EXPECT_NE(added[0].ical.find("SUMMARY:Caf\xC3\xA9\r\n"), std::string::npos) << c.name << added[0].ical;
+        bool warned = false;
+        for (const auto& line : m_Recorder.LogLines())
+            warned |= line.level == 2 && line.text.Contains(c.warning);
+        EXPECT_TRUE(warned) << c.name;
+        EXPECT_EQ(CTempDir::ReadFile(path), c.bytes) << "reading changes nothing";
+
+        // A write keeps the item and writes the file as UTF-8.
+        Write(path, {Event("d", "D")});
+        const std::string written = CTempDir::ReadFile(path);
+        EXPECT_NE(written.find("SUMMARY:Caf\xC3\xA9\r\n"), std::string::npos) << c.name << written;
+        EXPECT_NE(written.find("UID:d"), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(iCalendarSourceTest, BrokenComponentIsSkippedAndKeptByteForByte)
+{
+    // Ten events, the fourth without the END of its alarm, the last without its own END.
+    std::string items;
+    for (int i = 1; i <= 9; ++i)
+    {
+        items += i == 4 ? "BEGIN:VEVENT\r\nUID:e4\r\nSUMMARY:Broken\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nEND:VEVENT\r\n"
+                        : Event("e" + std::to_string(i), "Event " + std::to_string(i));
+    }
+    const std::string broken4 = "BEGIN:VEVENT\r\nUID:e4\r\nSUMMARY:Broken\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nEND:VEVENT\r\n";
+    const std::string broken10 = "BEGIN:VEVENT\r\nUID:e10\r\nSUMMARY:Also broken\r\n";
+    const std::string second = "BEGIN:VCALENDAR\r\n" + Event("s1", "Second calendar") + "END:VCALENDAR\r\n";
+    const std::string text = std::string(c_Header) + items + broken10 + "END:VCALENDAR\r\n" + second;
+    const wxString path = File("cal.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(path, text));
+
+    ASSERT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), 0u);
+    std::vector<std::string> uids;
+    for (const auto& item : m_Recorder.AddedComponents())
+        uids.push_back(item.uid.ToStdString());
+    EXPECT_EQ(uids, (std::vector<std::string>{"e1", "e2", "e3", "e5", "e6", "e7", "e8", "e9", "s1"}));
+    int warnings = 0;
+    for (const auto& line : m_Recorder.LogLines())
+        warnings += line.level == 2 && (line.text.Contains("the VEVENT (line 24) is broken") ||
+                                        line.text.Contains("the VEVENT (line 60) is broken"));
+    EXPECT_EQ(warnings, 2) << [&] {
+        std::string all;
+        for (const auto& line : m_Recorder.LogLines())
+            all += line.text.ToStdString() + "\n";
+        return all;
+    }();
+
+    // Writes to the others succeed; the broken components stay as they were, also when an
+    // item with their UID is written or removed.
+    m_Recorder.Clear();
+    CItems changed({Event("e7", "Changed"), Event("new", "New"), Event("e4", "Written")});
+    ASSERT_EQ(Thread(path)->WriteItems(changed.array, nullptr, false), 0u);
+    EXPECT_TRUE(AllWritten(true, 3));
+    CItems removed({Event("e4", "x"), Event("e10", "x"), Event("e2", "x")});
+    ASSERT_EQ(Thread(path)->RemoveItems(removed.array), 0u);
+    const std::string after = CTempDir::ReadFile(path);
+    EXPECT_EQ(Count(after, broken4), 1u) << after;
+    EXPECT_EQ(Count(after, broken10 + "END:VCALENDAR\r\n"), 1u) << "the unclosed one stays last" << after;
+    EXPECT_EQ(Count(after, "SUMMARY:Changed"), 1u);
+    EXPECT_EQ(Count(after, "UID:e2\r\n"), 0u);
+    // The e4 that was written is a new item beside the broken one, and the removal took it.
+    EXPECT_EQ(Count(after, "SUMMARY:Written"), 0u);
+    EXPECT_NE(after.find(second), std::string::npos);
+
+    m_Recorder.Clear();
+    ASSERT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), 0u);
+    uids.clear();
+    for (const auto& item : m_Recorder.AddedComponents())
+        uids.push_back(item.uid.ToStdString());
+    EXPECT_EQ(uids, (std::vector<std::string>{"e1", "e3", "e5", "e6", "e7", "e8", "e9", "new", "s1"}));
+}
+
+TEST_F(iCalendarSourceTest, RemovingFromAMissingFileCreatesItEmpty)
+{
+    const wxString path = File("gone.ics");
+    CItems items({Event("a", "A")});
+    ASSERT_EQ(Thread(path)->RemoveItems(items.array), 0u);
+    EXPECT_TRUE(wxFileName::FileExists(path));
+    EXPECT_EQ(CTempDir::ReadFile(path), "");
+    EXPECT_FALSE(wxFileName::Exists(path + "-bak"));
+    EXPECT_TRUE(AllWritten(true, 1));
 }
 
 TEST_F(iCalendarSourceTest, ReadOfAMissingFileFails)

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(!error.empty());
         return 0;
     }
-    Check(file.Serialize() == bytes);
+    // Text decoded from another encoding comes back as UTF-8, everything else byte for byte.
+    Check(file.IsConverted() || file.Serialize() == bytes);
 
     icalcomponent* firstItem = nullptr;
     for (size_t c = 0; c < file.GetCalendarCount(); ++c)
@@ -71,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!again.Parse(changed, error))
         std::fprintf(stderr, "changed file refused: %s\n", error.c_str());
     Check(again.Parse(changed, error));
-    Check(again.Serialize() == changed);
+    Check(!again.IsConverted() && again.Serialize() == changed);
+    Check(again.DescribeLayout() == file.DescribeLayout());
     icalcomponent_free(added);
     if (firstItem)
         icalcomponent_free(firstItem);
