@@ -226,6 +226,20 @@ wxDateTime NearestWeekly(icalcomponent* component, const icalrecurrencetype& rul
     return PlusDays(result, -7);
 }
 
+// The first day from the date on, one day at a time in the direction, that is no weekend day.
+// A weekend setting that marks every day leaves the date as it is.
+wxDateTime SkipWeekendDays(const wxDateTime& date, int direction)
+{
+    wxDateTime result = date;
+    for (int step = 0; step < 7; ++step)
+    {
+        if (!CUtil::IsWeekend(result))
+            return result;
+        result = PlusDays(result, direction);
+    }
+    return date;
+}
+
 wxDateTime NearestMonthly(const icalrecurrencetype& rule, const wxDateTime& dtComponentStart,
                           const wxDateTime& dtGetStart)
 {
@@ -264,16 +278,14 @@ wxDateTime NearestMonthly(const icalrecurrencetype& rule, const wxDateTime& dtCo
         if (FirstSetPos(rule) == 1 || position == 1)
         {
             result.SetDay(1);
-            while (CUtil::IsWeekend(result))
-                result = PlusDays(result, 1);
+            result = SkipWeekendDays(result, 1);
         }
         else if (FirstSetPos(rule) == -1 || position == -1)
         {
             if (queryDay > 15)
                 result = PlusMonths(result, 1);
             result = LastDayOfPreviousMonth(result);
-            while (CUtil::IsWeekend(result))
-                result = PlusDays(result, -1);
+            result = SkipWeekendDays(result, -1);
         }
         return result;
     }

@@ -366,6 +366,18 @@ CAlarmManager* CCalendarManager::GetAlarmManager()
     return &withoutFile;
 }
 
+namespace
+{
+// The alarm as the user sees it (date and time formats), for finding why one rings when it does.
+void LogAlarm(const CalendarComponent* pComponent, const wxDateTime& alarm)
+{
+    if (!alarm.IsValid() || !CLog::IsEnabled(LOG_DEBUG))
+        return;
+    CLog::DebugArgs("Alarm of %s at %s (shown as \"%s %s\")", CUtil::GetGUID(pComponent->component),
+                    alarm.FormatISOCombined(' '), CUtil::FormatDate(alarm, false), CUtil::FormatTime(alarm));
+}
+}   // namespace
+
 void CCalendarManager::UpdateAlarm(CalendarComponent* pComponent)
 {
     if (!pComponent || !pComponent->component)
@@ -400,6 +412,7 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* pComponent)
         auto alarm = std::make_unique<CalendarComponentAlarm>();
         alarm->alarmDuration = TriggerSeconds(trigger);
         alarm->alarm = GetNextAlarmTime(pComponent, alarm->alarmDuration);
+        LogAlarm(pComponent, alarm->alarm);
         if (action == ALARM_ACTION_AUDIO)
             alarm->strAudioFile = AudioFile(valarm);
         if (alarm->alarm.IsValid())
@@ -422,6 +435,7 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* pComponent)
         auto alarm = std::make_unique<CalendarComponentAlarm>();
         alarm->alarmDuration = minutes * 60;
         alarm->alarm = GetNextAlarmTime(pComponent, alarm->alarmDuration);
+        LogAlarm(pComponent, alarm->alarm);
         if (!pComponent->alarmTarget.IsValid() && alarm->alarm.IsValid())
             pComponent->alarmTarget = alarm->alarm - wxTimeSpan::Minutes(minutes);
         pComponent->alarms.push_back(std::move(alarm));

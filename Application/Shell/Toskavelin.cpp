@@ -480,6 +480,7 @@ bool CToskavelin::RefreshSettings(bool reloadCalendars)
     m_Config->Load(!reloadCalendars);
     m_PasswordManager->SetUseCustomPasswordEncoding(m_Config->UseCustomPasswordEncoding.GetValue());
     m_CategoryManager->ReloadCustomCategories();
+    LoadModelSettings();
     m_AlarmManager->ReloadAlarms();
     m_TaskManager->ReloadTaskStates();
 
@@ -505,6 +506,15 @@ bool CToskavelin::RefreshSettings(bool reloadCalendars)
     CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings, calendars, categories, alarms and task states; the rest is not built yet",
                     reloadCalendars ? "true" : "false");
     return true;
+}
+
+void CToskavelin::LoadModelSettings()
+{
+    // The model keeps copies of the settings it reads on every query; each refresh renews them.
+    CUtil::LoadDateTextSettings(*m_Config);
+    m_CalendarManager->LoadQuerySettings(*m_Config);
+    CLog::Debug("CSkinManager: skins are not built yet, the category table holds no skin categories");
+    m_CalendarManager->SetCategoryTable(m_CategoryManager->GetAllCategories(*m_Config, CCategorySkinArray()));
 }
 
 void CToskavelin::CloseAllDialogs()

@@ -106,6 +106,9 @@ public:
 
     // ---- Settings refresh, dialogs, languages (filled by their own subsystems) -----------
     bool RefreshSettings(bool reloadCalendars);
+    // Hands the model the settings it keeps copies of: date and time text, the day query's
+    // task settings and the category table of the filters.
+    void LoadModelSettings();
     void CloseAllDialogs();
     void AddLanguages();
     void CleanOldLanguages();

@@ -143,6 +143,34 @@ TEST_F(RecurrenceTest, NearestOccurrence)
     }
 }
 
+TEST_F(RecurrenceTest, WorkingDaysFollowTheWeekendSetting)
+{
+    struct Case
+    {
+        int weekendDays;
+        const char* rule;
+        const char* nearest;
+    } cases[] = {
+        // March 2026 begins on a Sunday and ends on a Tuesday.
+        {0, "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1", "2026-03-01 09:00"},
+        {1 | 2 | 4, "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1", "2026-03-04 09:00"},
+        {4, "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", "2026-03-30 09:00"},
+        // Every day a weekend day: the first and the last day, never an endless search.
+        {127, "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1", "2026-03-01 09:00"},
+        {127, "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", "2026-03-31 09:00"},
+    };
+    for (const Case& c : cases)
+    {
+        CUtil::GetDateTextSettings().weekendDays = c.weekendDays;
+        CIcalFixture item(Event(Line("RRULE:", c.rule)));
+        EXPECT_EQ(Show(CCalendarManager::CalculateNearestDate(item.Item(), RuleOf(c.rule), At("2026-01-01 09:00"),
+                                                              At("2026-03-20"))),
+                  c.nearest)
+            << c.weekendDays << " " << c.rule;
+    }
+    CUtil::GetDateTextSettings().weekendDays = 65;
+}
+
 TEST_F(RecurrenceTest, FifthWeekdayThatNeverComesIsInvalid)
 {
     // A start on a Monday with a rule for the fifth Monday after the 29th: a 12-month search

@@ -17,6 +17,7 @@
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/regex.h>
 #include <wx/utils.h>
 
 #include "TempDir.h"
@@ -590,5 +591,58 @@ TEST_F(ProgramTest, LocalCalendarIsReadIntoTheStoreAtStart)
         const std::string text = CTempDir::ReadFile(log);
         EXPECT_FALSE(Contains(text, row.unexpected)) << text;
         EXPECT_EQ(row.file, CTempDir::ReadFile(file)) << "the calendar file is left as it was";
+    }
+}
+
+// Settings reach the model in the running program: the weekend days move a series on the first
+// working day of each month, and the date and time formats change how its alarm is shown.
+TEST_F(ProgramTest, ChangedSettingsChangeWhatTheModelDoes)
+{
+    const std::string calendar =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:workday\r\nDTSTAMP:20240101T000000Z\r\n"
+        "DTSTART:20240101T120000Z\r\nDTEND:20240101T130000Z\r\nSUMMARY:First working day\r\n"
+        "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT0M\r\nDESCRIPTION:x\r\nEND:VALARM\r\n"
+        "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    struct Row
+    {
+        const char* settings;   // lines of the settings file; the weekend days are a window setting
+        int weekday;            // of every occurrence: 0 Sunday ... 6 Saturday
+        const char* shown;      // the alarm as shown, after its date
+    };
+    const Row rows[] = {
+        // Every day but Wednesday a weekend day: the first working day is the first Wednesday.
+        {"[DefaultSettings]\nWeekendDays=119\n[GlobalSettings]\nDateFormat=%Y-%m-%d (%w)\nTimeFormat=%H.%M h\n", 3,
+         "^[0-9]{2}\\.[0-9]{2} h$"},
+        {"[DefaultSettings]\nWeekendDays=111\n[GlobalSettings]\nDateFormat=%Y-%m-%d (%w)\n", 4, "^[0-9]{1,2}:[0-9]{2}$"},
+    };
+    for (const Row& row : rows)
+    {
+        CTempDir config;
+        const wxString file = config.File("cal.ics");
+        ASSERT_TRUE(CTempDir::WriteFile(file, calendar));
+        const std::string settings = std::string(row.settings) + "StartupDelaySecs=0\n" +
+                                     "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
+                                     "[iCalendar Format/Home]\nFilename=" + file.ToStdString() + "\n";
+        ASSERT_TRUE(CTempDir::WriteFile(config.File("furmxrccyz1.ini"), settings));
+        const wxString log = config.File("furmxrccyz1.log");
+        auto process = Start({"--debug", "-c", config.Path().ToStdString()});
+        const std::string prefix = "Alarm of workday at ";
+        ASSERT_TRUE(process->WaitFor([&] { return Contains(CTempDir::ReadFile(log), prefix); }))
+            << CTempDir::ReadFile(log);
+        process->Terminate();
+        EXPECT_EQ(0, process->Wait());
+        const std::string text = CTempDir::ReadFile(log);
+        const std::string line = Lines(text).at(LineOf(Lines(text), prefix));
+        // "... at 2027-01-06 12:00:00 (shown as "2027-01-06 (3) 12.00 h")"
+        wxRegEx pattern("at ([0-9-]+) [0-9:]+ \\(shown as \"([0-9-]+) \\(([0-6])\\) (.*)\"\\)$", wxRE_ADVANCED);
+        ASSERT_TRUE(pattern.Matches(line)) << line;
+        EXPECT_EQ(pattern.GetMatch(line, 1), pattern.GetMatch(line, 2)) << line;
+        EXPECT_EQ(pattern.GetMatch(line, 3), wxString::Format("%i", row.weekday)) << line;
+        wxDateTime date;
+        ASSERT_TRUE(date.ParseISODate(pattern.GetMatch(line, 1)));
+        EXPECT_EQ(static_cast<int>(date.GetWeekDay()), row.weekday) << line;
+        EXPECT_LE(date.GetDay(), 7) << "the first such day of its month: " << line;
+        EXPECT_TRUE(wxRegEx(row.shown, wxRE_ADVANCED).Matches(pattern.GetMatch(line, 4))) << line;
     }
 }
