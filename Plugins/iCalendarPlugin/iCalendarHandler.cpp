@@ -594,23 +594,24 @@ bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& 
         LogArgs(1, "The file \"%s\" is not a valid iCalendar file: %s", file, wxString::FromUTF8(error.c_str()));
         return false;
     }
+    for (const std::string& warning : calendarFile.GetWarnings())
+        LogArgs(2, "The file \"%s\": %s.", file, wxString::FromUTF8(warning.c_str()));
     wxString folder = GetFolder(NormalizePath(GetAbsolutePath(file)));
     CIcalComponentArray found;
     for (size_t c = 0; c < calendarFile.GetCalendarCount(); ++c)
     {
         for (size_t i = 0; i < calendarFile.GetChildCount(c); ++i)
         {
-            const std::string& kind = calendarFile.GetChild(c, i).kind;
-            if (kind != "VEVENT" && kind != "VTODO" && kind != "VTIMEZONE")
-                continue;
+            const CiCalendarFile::Child& child = calendarFile.GetChild(c, i);
+            const std::string& kind = child.kind;
+            if ((kind != "VEVENT" && kind != "VTODO" && kind != "VTIMEZONE") || child.damaged)
+                continue;   // a damaged one was named among the warnings
             icalcomponent* item = calendarFile.ParseChild(c, i);
             if (!item)
             {
-                LogArgs(1, "The file \"%s\" is not a valid iCalendar file: a %S could not be read", file,
-                        kind.c_str());
-                for (icalcomponent* done : found)
-                    icalcomponent_free(done);
-                return false;
+                LogArgs(2, "The file \"%s\": the %S (line %i) could not be read and is not imported.", file,
+                        kind.c_str(), static_cast<int>(child.line));
+                continue;
             }
             if (kind == "VTIMEZONE")
             {

@@ -586,6 +586,21 @@ TEST_F(iCalendarSourceTest, ImportGivesMissingUidsAndMakesRelativeAttachmentsAbs
     CIcalComponentArray none;
     EXPECT_FALSE(importer.Import(none, File("bad.ics")));
     EXPECT_TRUE(none.empty());
+
+    // A broken component is left out with a warning; the rest is imported.
+    ASSERT_TRUE(CTempDir::WriteFile(File("part.ics"), "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nEND:VTODO\r\n"
+                                                      "END:VEVENT\r\n" + Event("ok", "Caf\xE9") + "END:VCALENDAR\r\n"));
+    CIcalComponentArray part;
+    ASSERT_TRUE(importer.Import(part, File("part.ics")));
+    ASSERT_EQ(part.size(), 1u);
+    EXPECT_EQ(CPluginHandler::GetGuid(part[0]), "ok");
+    EXPECT_NE(Text(part[0]).find("SUMMARY:Caf\xC3\xA9"), std::string::npos);
+    int warnings = 0;
+    for (const auto& line : m_Recorder.LogLines())
+        warnings += line.level == 2 && (line.text.Contains("the VEVENT (line 2) is broken") || line.text.Contains("not UTF-8"));
+    EXPECT_EQ(warnings, 2);
+    for (icalcomponent* c : part)
+        icalcomponent_free(c);
 }
 
 TEST_F(iCalendarSourceTest, ExportStripsXPropertiesAndCopiesAttachmentsBeside)
