@@ -170,9 +170,15 @@ TEST(iCalendarFileTest, OtherEncodingsAndBrokenPartsAreReadLeniently)
         EXPECT_EQ(again.DescribeLayout(), c.layout) << c.name;
         EXPECT_FALSE(again.IsConverted()) << c.name;
         for (size_t calendar = 0; calendar < file.GetCalendarCount(); ++calendar)
+        {
             for (size_t child = 0; child < file.GetChildCount(calendar); ++child)
+            {
                 if (file.GetChild(calendar, child).damaged)
+                {
                     EXPECT_EQ(file.ParseChild(calendar, child), nullptr) << c.name << " is never parsed";
+                }
+            }
+        }
     }
 }
 
