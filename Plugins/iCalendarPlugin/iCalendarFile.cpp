@@ -123,8 +123,9 @@ const unsigned short c_Windows1252[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// The text with every byte that is not part of a valid UTF-8 sequence read as Windows-1252.
-std::string RepairUtf8(const std::string& text)
+// The text with every byte that is not part of a valid UTF-8 sequence read as Windows-1252,
+// or replaced by U+FFFD.
+std::string RepairUtf8(const std::string& text, bool asWindows1252)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
@@ -136,7 +137,10 @@ std::string RepairUtf8(const std::string& text)
         if (bad == std::string::npos)
             break;
         const unsigned char byte = static_cast<unsigned char>(text[bad]);
-        AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? c_Windows1252[byte - 0x80] : byte);
+        if (!asWindows1252)
+            AppendUtf8(out, 0xFFFD);
+        else
+            AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? c_Windows1252[byte - 0x80] : byte);
         i = bad + 1;
     }
     return out;
@@ -230,7 +234,7 @@ bool CiCalendarFile::Decode(const std::string& bytes, std::string& error)
         if (firstBad == 0)
             firstBad = groupLine;
         repaired.append(m_Bytes, copied, groupBegin - copied);
-        repaired += RepairUtf8(m_Bytes.substr(groupBegin, pos - groupBegin));
+        repaired += RepairUtf8(m_Bytes.substr(groupBegin, pos - groupBegin), true);
         copied = pos;
     }
     if (firstBad != 0)
@@ -543,17 +547,7 @@ std::string CiCalendarFile::NormalizeText(const std::string& text) const
         }
         else
         {
-            std::string clean;
-            for (size_t k = 0; k < logical.size();)
-            {
-                const size_t bad = FindInvalidUtf8(logical, k);
-                const size_t stop = bad == std::string::npos ? logical.size() : bad;
-                clean.append(logical, k, stop - k);
-                if (bad == std::string::npos)
-                    break;
-                clean += "\xEF\xBF\xBD";
-                k = bad + 1;
-            }
+            const std::string clean = RepairUtf8(logical, false);
             // Folded at 75 octets, never inside a character.
             size_t pos = 0;
             bool first = true;
