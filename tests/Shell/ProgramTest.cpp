@@ -567,6 +567,10 @@ TEST_F(ProgramTest, LocalCalendarIsReadIntoTheStoreAtStart)
     const Row rows[] = {
         {calendar, "Home: Read 5 VEVENTs and 3 VTODOs from file", "is not a valid iCalendar file"},
         {calendar.substr(0, calendar.size() / 2), "is not a valid iCalendar file", "The store holds"},
+        // Another encoding is read with a warning, and so is a calendar with a broken component.
+        {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:c\r\nDTSTART:20260105T100000Z\r\nSUMMARY:Caf\xE9\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nUID:b\r\nEND:VTODO\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "Home: Read 1 VEVENTs and 0 VTODOs from file", "is not a valid iCalendar file"},
     };
     for (const Row& row : rows)
     {
@@ -585,6 +589,16 @@ TEST_F(ProgramTest, LocalCalendarIsReadIntoTheStoreAtStart)
         {
             EXPECT_TRUE(process->WaitFor([&] { return Contains(CTempDir::ReadFile(log), "The store holds 8 items"); }))
                 << CTempDir::ReadFile(log);
+        }
+        else if (Contains(row.expected, "Read 1"))
+        {
+            // The item reaches the store with its summary decoded.
+            EXPECT_TRUE(process->WaitFor([&] {
+                return Contains(CTempDir::ReadFile(log), "New event \"Caf\xC3\xA9\"");
+            })) << CTempDir::ReadFile(log);
+            const std::string text = CTempDir::ReadFile(log);
+            EXPECT_TRUE(Contains(text, "is not UTF-8 (line 5)")) << text;
+            EXPECT_TRUE(Contains(text, "the VEVENT (line 7) is broken")) << text;
         }
         process->Terminate();
         EXPECT_EQ(0, process->Wait());
