@@ -12,4 +12,6 @@ $SUDO apt-get install -y -q --no-install-recommends \
   nlohmann-json3-dev libpugixml-dev libpcre2-dev tzdata \
   xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core \
   python3 radicale apache2 python3-pyftpdlib curl \
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev locales
+# The CSV export test runs one case in a German locale.
+locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8

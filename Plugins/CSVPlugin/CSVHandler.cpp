@@ -576,6 +576,13 @@ bool CCSVFormatHandler::CheckRange(icaltimetype start, icaltimetype end, icaltim
 {
     int startKey = LocalDateKey(start, zone);
     int endKey = LocalDateKey(end, zone);
+    // An all-day item ends before the day its DTEND names.
+    if (IsUsable(end) && end.is_date && startKey && endKey > startKey)
+    {
+        icaltimetype last = end;
+        icaltime_adjust(&last, -1, 0, 0, 0);
+        endKey = DateKey(last.year, last.month, last.day);
+    }
     if (!startKey)
         startKey = endKey;
     if (!endKey)
