@@ -33,4 +33,5 @@ if [ "$mode" = release ] && [ -z "${TOSKAVELIN_NO_FUZZ:-}" ]; then
   top=$(git rev-parse --show-toplevel)
   bash "$top/tests/fuzz/run.sh" quickadd -max_len=9000
   bash "$top/tests/fuzz/run.sh" icalendarfile
+  bash "$top/tests/fuzz/run.sh" csv
 fi

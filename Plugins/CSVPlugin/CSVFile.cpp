@@ -363,7 +363,8 @@ std::string CCSVFile::Serialize() const
     {
         if (i)
             out += ',';
-        WriteField(out, std::string(m_Headers[i].utf8_str()));
+        const wxScopedCharBuffer name = m_Headers[i].utf8_str();
+        WriteField(out, std::string(name.data(), name.length()));
     }
     out += '\n';
     for (size_t row = 0; row < m_RowFirstField.size(); ++row)

@@ -281,6 +281,11 @@ icaltimetype CCSVFormatHandler::ParseDateTime(const wxString& date, const wxStri
     value.year = static_cast<int>(year);
     value.month = static_cast<int>(month);
     value.day = static_cast<int>(day);
+    if (!icaltime_is_valid_time(value))   // libical's own range of years
+    {
+        LogArgs(2, "Unknown date value: %s", date);
+        return icaltime_null_time();
+    }
     if (time.empty())
         return value;
 

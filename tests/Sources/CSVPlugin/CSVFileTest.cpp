@@ -306,6 +306,19 @@ TEST(CSVFileTest, WrittenTextsReadBackAsTheyWere)
     }
 }
 
+TEST(CSVFileTest, NulCharactersSurviveWriting)
+{
+    // Found by fuzzing: a header name holding a NUL was cut there when written.
+    CCSVFile in("unused");
+    ASSERT_TRUE(in.Parse(std::string("Subj\0ect,B\nx\0y,z\n", 18)));
+    CCSVFile again("unused");
+    ASSERT_TRUE(again.Parse(in.Serialize()));
+    EXPECT_EQ(again.GetHeaders(), in.GetHeaders());
+    EXPECT_EQ(again.GetHeaders()[0].length(), 8u);
+    EXPECT_EQ(again.GetField(0, 0), in.GetField(0, 0));
+    EXPECT_EQ(again.GetField(0, 0).length(), 3u);
+}
+
 TEST(CSVFileTest, WriteReplacesTheFileThroughANewOne)
 {
     CTempDir dir;

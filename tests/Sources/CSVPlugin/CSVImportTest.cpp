@@ -193,6 +193,8 @@ TEST_F(CSVImportTest, ValuesAsTheyAreWritten)
         {"two-digit year", "Subject,Start Date\na,12/25/24\n", 0, {"DTSTART;VALUE=DATE:20241225"}, {}, {}},
         {"date that does not exist", "Subject,Start Date\na,2/30/2024\n", 0, {}, {"DTSTART"},
          {": Unknown date value: 2/30/2024"}},
+        {"year libical cannot hold", "Subject,Start Date\na,3887-05-06\n", 0, {}, {"DTSTART"},
+         {": Unknown date value: 3887-05-06"}},
         {"date without three numbers", "Subject,Start Date\na,tomorrow\n", 0, {}, {"DTSTART"},
          {": Unknown date value: tomorrow"}},
         // Times as people write them.
