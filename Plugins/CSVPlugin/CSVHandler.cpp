@@ -21,12 +21,6 @@ namespace
 // A series without an end to the export range is expanded this far at most.
 const int c_MaxOccurrences = 20000;
 
-struct IcalComponentDeleter
-{
-    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
-};
-typedef std::unique_ptr<icalcomponent, IcalComponentDeleter> CIcalComponentPtr;
-
 struct IcalRecurDeleter
 {
     void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
@@ -46,7 +40,7 @@ std::vector<DigitRun> FindDigitRuns(const wxString& text)
     const size_t n = text.length();
     for (size_t i = 0; i < n;)
     {
-        if (!wxIsdigit(text[i]) || text[i] > '9')
+        if (text[i] < '0' || text[i] > '9')
         {
             ++i;
             continue;

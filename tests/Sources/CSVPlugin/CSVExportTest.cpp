@@ -63,6 +63,13 @@ protected:
         return rows;
     }
 
+    // The first line of a written file.
+    static std::string HeaderLine(const wxString& path)
+    {
+        const std::string text = CTempDir::ReadFile(path);
+        return text.substr(0, text.find('\n'));
+    }
+
     std::vector<icalcomponent*> m_Roots;
 };
 
@@ -134,6 +141,21 @@ TEST_F(CSVExportTest, OccurrencesInTheRange)
     }
 }
 
+TEST_F(CSVExportTest, AnEndlessSeriesWithoutARangeIsCut)
+{
+    CCSVFormatHandler handler(nullptr, "", "Comma Separated Values");
+    const wxString path = m_Dir.File("endless.csv");
+    ASSERT_TRUE(handler.Export(Items("BEGIN:VEVENT\r\nUID:endless\r\nSUMMARY:Daily\r\nDTSTART;VALUE=DATE:19700101\r\n"
+                                     "RRULE:FREQ=DAILY\r\nEND:VEVENT\r\n"),
+                               path));
+    CCSVFile csv(path);
+    ASSERT_EQ(csv.Read(), CSV_READ_OK);
+    EXPECT_EQ(csv.GetRowCount(), 20000u);
+    EXPECT_EQ(csv.GetItem(19999, "Start Date"), "10/03/2024");
+    EXPECT_EQ(Warnings(), std::vector<std::string>{
+                              ": The series \"endless\" has more than 20000 occurrences; the rest is not exported."});
+}
+
 TEST_F(CSVExportTest, EventColumns)
 {
     CCSVFormatHandler handler(nullptr, "", "Comma Separated Values");
@@ -146,8 +168,7 @@ TEST_F(CSVExportTest, EventColumns)
                                      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;VALUE=DATE-TIME:20240115T180000Z\r\nEND:VALARM\r\n"
                                      "END:VEVENT\r\n"),
                                path));
-    const std::string text = CTempDir::ReadFile(path);
-    EXPECT_EQ(text.substr(0, text.find('\n')),
+    EXPECT_EQ(HeaderLine(path),
               "\"Subject\",\"Location\",\"Url\",\"Start Date\",\"Start Time\",\"End Date\",\"End Time\",\"All day event\","
               "\"Categories\",\"Description\",\"Private\",\"Reminder on/off\",\"Reminder Date\",\"Reminder Time\"");
     EXPECT_EQ(Rows(path, {"Subject", "Location", "Url", "All day event", "Categories", "Description", "Private",
@@ -156,7 +177,7 @@ TEST_F(CSVExportTest, EventColumns)
                   "=Party, \"big\"|Hall|https://example.org/p|False|Fun;Friends|Bring\nfood|True|True|01/15/2024|09:45:00",
                   "Plain|||True|||False|True|01/15/2024|20:00:00"}));
     // A spreadsheet sees text, not a formula.
-    EXPECT_NE(text.find("\"'=Party, \"\"big\"\"\""), std::string::npos);
+    EXPECT_NE(CTempDir::ReadFile(path).find("\"'=Party, \"\"big\"\"\""), std::string::npos);
 }
 
 TEST_F(CSVExportTest, TaskColumns)
@@ -173,8 +194,7 @@ TEST_F(CSVExportTest, TaskColumns)
               "BEGIN:VTODO\r\nUID:4\r\nSUMMARY:Zero\r\nPRIORITY:0\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\n"
               "BEGIN:VEVENT\r\nUID:5\r\nSUMMARY:Event among tasks\r\nDTSTART:20240101T100000\r\nEND:VEVENT\r\n"),
         path));
-    const std::string text = CTempDir::ReadFile(path);
-    EXPECT_EQ(text.substr(0, text.find('\n')),
+    EXPECT_EQ(HeaderLine(path),
               "\"Subject\",\"Location\",\"Url\",\"Start Date\",\"Start Time\",\"Due Date\",\"Due Time\",\"Date Completed\","
               "\"% Complete\",\"Status\",\"Priority\",\"Categories\",\"Description\",\"Private\",\"Reminder on/off\","
               "\"Reminder Date\",\"Reminder Time\"");

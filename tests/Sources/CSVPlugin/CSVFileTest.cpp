@@ -242,7 +242,12 @@ TEST(CSVFileTest, MemoryGrowsWithTheFileOnly)
         ASSERT_TRUE(csv.Parse(longLine));
         EXPECT_EQ(csv.GetItem(0, "Description").length(), 10u * 1024 * 1024);
     }
-    EXPECT_LT(PeakKilobytes() - before, 300 * 1024);
+#if defined(__SANITIZE_ADDRESS__)
+    const long quarantine = 256 * 1024;   // the sanitizer keeps freed memory this long
+#else
+    const long quarantine = 0;
+#endif
+    EXPECT_LT(PeakKilobytes() - before, 300 * 1024 + quarantine);
 }
 
 wxArrayString Utf8Strings(const std::vector<const char*>& values)

@@ -20,26 +20,11 @@
 #include "Application/Core/Log.h"
 #include "Plugins/CSVPlugin/CSVFile.h"
 #include "Plugins/CSVPlugin/CSVHandler.h"
+#include "FuzzSupport.h"
 
 namespace
 {
 std::string g_Folder;
-
-void Check(bool condition, const char* what)
-{
-    if (!condition)
-    {
-        std::fprintf(stderr, "CSV code broke a promise: %s\n", what);
-        std::abort();
-    }
-}
-
-void AbortOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    std::fprintf(stderr, "toolkit assert %s:%d %s: %s %s\n", file.utf8_str().data(), line, func.utf8_str().data(),
-                 cond.utf8_str().data(), msg.utf8_str().data());
-    std::abort();
-}
 
 bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
 {

@@ -30,27 +30,12 @@
 #include "Application/Model/QuickAdd.h"
 #include "Application/Settings/ComponentTemplate.h"
 #include "Application/Settings/Config.h"
+#include "FuzzSupport.h"
 
 namespace
 {
 CConfig* g_Config = nullptr;
 int64_t g_Now = 0;
-
-void Check(bool condition, const char* what)
-{
-    if (!condition)
-    {
-        std::fprintf(stderr, "quick add broke a promise: %s\n", what);
-        std::abort();
-    }
-}
-
-void AbortOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    std::fprintf(stderr, "toolkit assert %s:%d %s: %s %s\n", file.utf8_str().data(), line, func.utf8_str().data(),
-                 cond.utf8_str().data(), msg.utf8_str().data());
-    std::abort();
-}
 
 ComponentTemplate* AddTemplate(bool bTodo)
 {
