@@ -4,8 +4,14 @@
 // kept as a crash.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
+#include <wx/debug.h>
+#include <wx/init.h>
+#include <wx/log.h>
 #include <wx/string.h>
+
+#include "Application/Core/Log.h"
 
 inline void Check(bool condition, const char* what)
 {
@@ -22,4 +28,18 @@ inline void AbortOnAssert(const wxString& file, int line, const wxString& func, 
     std::fprintf(stderr, "toolkit assert %s:%d %s: %s %s\n", file.utf8_str().data(), line, func.utf8_str().data(),
                  cond.utf8_str().data(), msg.utf8_str().data());
     std::abort();
+}
+
+// The start of every target: the zone pinned to Europe/Helsinki, the toolkit up with asserts
+// that stop the run, and every log line dropped.
+inline void InitializeFuzzing()
+{
+    setenv("TZ", "Europe/Helsinki", 1);
+    tzset();
+    if (!wxInitialize())
+        std::abort();
+    wxSetAssertHandler(AbortOnAssert);
+    wxLog::EnableLogging(false);
+    CLog::Initialize();
+    CLog::SetMask(0);
 }

@@ -83,14 +83,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     (void)argc;
     (void)argv;
-    setenv("TZ", "Europe/Helsinki", 1);
-    tzset();
-    if (!wxInitialize())
-        std::abort();
-    wxSetAssertHandler(AbortOnAssert);
-    wxLog::EnableLogging(false);
-    CLog::Initialize();
-    CLog::SetMask(0);
+    InitializeFuzzing();
     // In memory where there is such a folder: every export is written and synced to disk.
     char shared[] = "/dev/shm/fuzz-csv-XXXXXX", temporary[] = "/tmp/fuzz-csv-XXXXXX";
     const char* folder = mkdtemp(shared);

@@ -151,14 +151,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     (void)argc;
     (void)argv;
-    setenv("TZ", "Europe/Helsinki", 1);
-    tzset();
-    if (!wxInitialize())
-        std::abort();
-    wxSetAssertHandler(AbortOnAssert);
-    wxLog::EnableLogging(false);
-    CLog::Initialize();
-    CLog::SetMask(0);
+    InitializeFuzzing();
     CClock::SetSource([] { return g_Now; });
     g_Config = new CConfig(false);
     return 0;
