@@ -264,18 +264,14 @@ icaltimetype CCSVFormatHandler::ParseDateTime(const wxString& date, const wxStri
     }
     if (year >= 0 && year < 100)
         year += 2000;
-    // A date that does not exist would be stored as broken iCalendar data.
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-        day > icaltime_days_in_month(static_cast<int>(month), static_cast<int>(year)))
-    {
-        LogArgs(2, "Unknown date value: %s", date);
-        return icaltime_null_time();
-    }
     icaltimetype value = icaltime_null_date();
-    value.year = static_cast<int>(year);
+    value.year = static_cast<int>(std::clamp(year, -1L, 99999L));
     value.month = static_cast<int>(month);
     value.day = static_cast<int>(day);
-    if (!icaltime_is_valid_time(value))   // libical's own range of years
+    // A date that does not exist (or lies beyond libical's years) would be stored as broken
+    // iCalendar data.
+    if (year < 1 || month < 1 || month > 12 || day < 1 || !icaltime_is_valid_time(value) ||
+        day > icaltime_days_in_month(value.month, value.year))
     {
         LogArgs(2, "Unknown date value: %s", date);
         return icaltime_null_time();
