@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
+#include <wx/filefn.h>
 
 #include "Plugins/CSVPlugin/CSVFile.h"
 #include "SourceApiRecorder.h"
@@ -337,6 +338,17 @@ TEST(CSVFileTest, WriteReplacesTheFileThroughANewOne)
     wxArrayString files;
     wxDir::GetAllFiles(dir.Path(), &files, "", wxDIR_FILES | wxDIR_HIDDEN);
     EXPECT_EQ(files.size(), 1u);   // no working copy left behind
+
+    // The rename fails over a folder of that name: false, the folder as it was, no copy left.
+    ASSERT_TRUE(wxMkdir(dir.File("taken.csv")));
+    ASSERT_TRUE(CTempDir::WriteFile(dir.File("taken.csv/inside"), "kept"));
+    CCSVFile taken(dir.File("taken.csv"));
+    taken.SetHeader(Utf8Strings({"Subject"}));
+    EXPECT_FALSE(taken.Write());
+    EXPECT_EQ(CTempDir::ReadFile(dir.File("taken.csv/inside")), "kept");
+    files.clear();
+    wxDir::GetAllFiles(dir.Path(), &files, "", wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(files.size(), 1u);
 
     CCSVFile nowhere(dir.File("missing-folder/export.csv"));
     nowhere.SetHeader(Utf8Strings({"Subject"}));
