@@ -8,6 +8,7 @@
 
 #include "Application/Core/Log.h"
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/TextEncoding.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 
 namespace
@@ -21,91 +22,6 @@ bool StartsFormula(char c)
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp < 0x80)
-        out += static_cast<char>(cp);
-    else if (cp < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// UTF-16 or UTF-32 in either byte order (from the byte after the mark) as UTF-8; units that do
-// not make a character become U+FFFD.
-std::string FromWide(const std::string& bytes, size_t from, size_t unit, bool bigEndian)
-{
-    auto read = [&](size_t at) {
-        uint32_t value = 0;
-        for (size_t k = 0; k < unit; ++k)
-        {
-            const uint32_t b = static_cast<unsigned char>(bytes[at + (bigEndian ? k : unit - 1 - k)]);
-            value = (value << 8) | b;
-        }
-        return value;
-    };
-    std::string out;
-    out.reserve(bytes.size());
-    size_t i = from;
-    while (i + unit <= bytes.size())
-    {
-        uint32_t cp = read(i);
-        i += unit;
-        if (unit == 2 && cp >= 0xD800 && cp <= 0xDBFF && i + 2 <= bytes.size())
-        {
-            const uint32_t low = read(i);
-            if (low >= 0xDC00 && low <= 0xDFFF)
-            {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        AppendUtf8(out, cp);
-    }
-    if (i < bytes.size())
-        AppendUtf8(out, 0xFFFD);
-    return out;
-}
-
-// Windows code page 1252: Latin-1 with printable characters in 0x80 to 0x9F. The five bytes
-// it leaves undefined keep their own value, as Windows itself maps them.
-std::string FromWindows1252(const std::string& bytes, size_t from)
-{
-    static const uint16_t c_High[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
-    for (size_t i = from; i < bytes.size(); ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? c_High[c - 0x80] : c);
-    }
-    return out;
-}
-
-bool IsUtf8(const char* data, size_t length)
-{
-    return length == 0 || wxConvUTF8.ToWChar(nullptr, 0, data, length) != wxCONV_FAILED;
 }
 
 wxString FromUtf8(const char* data, size_t length)
@@ -143,26 +59,27 @@ eCSVReadResult CCSVFile::Read()
 bool CCSVFile::Parse(const std::string& bytes)
 {
     auto starts = [&](const char* mark, size_t length) { return bytes.compare(0, length, mark, length) == 0; };
-    size_t pos = 0;
     std::string decoded;
+    size_t pos = 0;
     bool useDecoded = true;
     m_WindowsCodePage = false;
     if (starts("\xFF\xFE\0\0", 4))
-        decoded = FromWide(bytes, 4, 4, false);
+        decoded = CTextEncoding::Utf32ToUtf8(bytes, 4, false);
     else if (starts("\0\0\xFE\xFF", 4))
-        decoded = FromWide(bytes, 4, 4, true);
+        decoded = CTextEncoding::Utf32ToUtf8(bytes, 4, true);
     else if (starts("\xFF\xFE", 2))
-        decoded = FromWide(bytes, 2, 2, false);
+        decoded = CTextEncoding::Utf16ToUtf8(bytes, 2, false);
     else if (starts("\xFE\xFF", 2))
-        decoded = FromWide(bytes, 2, 2, true);
+        decoded = CTextEncoding::Utf16ToUtf8(bytes, 2, true);
     else
     {
         useDecoded = false;
         if (starts("\xEF\xBB\xBF", 3))
             pos = 3;
-        if (!IsUtf8(bytes.data() + pos, bytes.size() - pos))
+        // Bytes that are not UTF-8 are taken as the Windows code page; the rest stays as it is.
+        if (CTextEncoding::FindInvalidUtf8(bytes, pos) != std::string::npos)
         {
-            decoded = FromWindows1252(bytes, pos);
+            decoded = CTextEncoding::RepairUtf8(bytes.substr(pos), true);
             useDecoded = true;
             m_WindowsCodePage = true;
         }

@@ -5,6 +5,8 @@
 
 #include <libical/ical.h>
 
+#include "Plugins/Common/TextEncoding.h"
+
 namespace
 {
 // Deeper nesting than this is not a calendar anyone writes; refusing it keeps the parsers safe.
@@ -26,44 +28,6 @@ std::string Trim(const std::string& text)
     while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
         --e;
     return text.substr(b, e - b);
-}
-
-// The first invalid byte offset of a UTF-8 text, or npos when it is valid.
-size_t FindInvalidUtf8(const std::string& s, size_t from)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-    const size_t n = s.size();
-    size_t i = from;
-    while (i < n)
-    {
-        const unsigned char c = p[i];
-        if (c == 0)
-            return i;
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        size_t len = 0;
-        unsigned int min = 0, cp = 0;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
-        else
-            return i;
-        if (i + len > n)
-            return i;
-        for (size_t k = 1; k < len; ++k)
-        {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return i;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return i;
-        i += len;
-    }
-    return std::string::npos;
 }
 
 // Name and value of an unfolded content line; the value starts after the first colon that is
@@ -93,91 +57,6 @@ std::string LineNumber(size_t line)
     return " (line " + std::to_string(line) + ")";
 }
 
-void AppendUtf8(std::string& out, unsigned int cp)
-{
-    if (cp < 0x80)
-        out += static_cast<char>(cp);
-    else if (cp < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined keep their Latin-1 code.
-const unsigned short c_Windows1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// The text with every byte that is not part of a valid UTF-8 sequence read as Windows-1252,
-// or replaced by U+FFFD.
-std::string RepairUtf8(const std::string& text, bool asWindows1252)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (size_t i = 0; i < text.size();)
-    {
-        const size_t bad = FindInvalidUtf8(text, i);
-        const size_t stop = bad == std::string::npos ? text.size() : bad;
-        out.append(text, i, stop - i);
-        if (bad == std::string::npos)
-            break;
-        const unsigned char byte = static_cast<unsigned char>(text[bad]);
-        if (!asWindows1252)
-            AppendUtf8(out, 0xFFFD);
-        else
-            AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? c_Windows1252[byte - 0x80] : byte);
-        i = bad + 1;
-    }
-    return out;
-}
-
-// UTF-16 code units from `from` on as UTF-8; an unpaired surrogate or a lone last byte gives
-// U+FFFD.
-std::string Utf16ToUtf8(const std::string& bytes, size_t from, bool bigEndian)
-{
-    std::string out;
-    out.reserve(bytes.size() / 2 + 16);
-    auto unit = [&](size_t at) {
-        const unsigned int a = static_cast<unsigned char>(bytes[at]);
-        const unsigned int b = static_cast<unsigned char>(bytes[at + 1]);
-        return bigEndian ? (a << 8) | b : (b << 8) | a;
-    };
-    size_t i = from;
-    for (; i + 1 < bytes.size(); i += 2)
-    {
-        unsigned int cp = unit(i);
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size())
-        {
-            const unsigned int low = unit(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF)
-            {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        if (cp >= 0xD800 && cp <= 0xDFFF)
-            cp = 0xFFFD;
-        AppendUtf8(out, cp);
-    }
-    if (i < bytes.size())
-        AppendUtf8(out, 0xFFFD);
-    return out;
-}
 }   // namespace
 
 bool CiCalendarFile::Decode(const std::string& bytes, std::string& error)
@@ -185,7 +64,7 @@ bool CiCalendarFile::Decode(const std::string& bytes, std::string& error)
     const bool littleEndian = bytes.compare(0, 2, "\xFF\xFE") == 0;
     if (littleEndian || bytes.compare(0, 2, "\xFE\xFF") == 0)
     {
-        m_Bytes = Utf16ToUtf8(bytes, 2, !littleEndian);
+        m_Bytes = CTextEncoding::Utf16ToUtf8(bytes, 2, !littleEndian);
         m_Converted = true;
         m_Warnings.push_back(std::string("the text is UTF-16 (") + (littleEndian ? "little" : "big") +
                              "-endian): it is read as such, and a change writes the file as UTF-8");
@@ -229,12 +108,12 @@ bool CiCalendarFile::Decode(const std::string& bytes, std::string& error)
             first = false;
             pos = next;
         } while (pos < m_Bytes.size() && (m_Bytes[pos] == ' ' || m_Bytes[pos] == '\t'));
-        if (FindInvalidUtf8(unfolded, 0) == std::string::npos)
+        if (CTextEncoding::FindInvalidUtf8(unfolded, 0) == std::string::npos)
             continue;
         if (firstBad == 0)
             firstBad = groupLine;
         repaired.append(m_Bytes, copied, groupBegin - copied);
-        repaired += RepairUtf8(m_Bytes.substr(groupBegin, pos - groupBegin), true);
+        repaired += CTextEncoding::RepairUtf8(m_Bytes.substr(groupBegin, pos - groupBegin), true);
         copied = pos;
     }
     if (firstBad != 0)
@@ -540,14 +419,14 @@ std::string CiCalendarFile::NormalizeText(const std::string& text) const
         std::string logical = physical[i];
         while (last < physical.size() && !physical[last].empty() && (physical[last][0] == ' ' || physical[last][0] == '\t'))
             logical += physical[last++].substr(1);
-        if (FindInvalidUtf8(logical, 0) == std::string::npos && logical.find('\0') == std::string::npos)
+        if (CTextEncoding::FindInvalidUtf8(logical, 0) == std::string::npos && logical.find('\0') == std::string::npos)
         {
             for (size_t k = i; k < last; ++k)
                 out += physical[k] + m_Newline;
         }
         else
         {
-            const std::string clean = RepairUtf8(logical, false);
+            const std::string clean = CTextEncoding::RepairUtf8(logical, false);
             // Folded at 75 octets, never inside a character.
             size_t pos = 0;
             bool first = true;
