@@ -7,7 +7,6 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #include <libical/ical.h>
-#include <lua.hpp>
 
 #include <wx/cmdline.h>
 #include <wx/ffile.h>
@@ -38,6 +37,7 @@
 #include "Application/Model/CategoryManager.h"
 #include "Application/Model/PasswordManager.h"
 #include "Application/Model/PluginManager.h"
+#include "Application/Model/ScriptState.h"
 #include "Application/Model/TimeConverter.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
@@ -138,9 +138,8 @@ CToskavelin::~CToskavelin()
     CAppContext::SetApplication(nullptr);
     DropPendingEvent();
     CDialogComponent::ClearCategoryBitmaps();
-    if (m_LuaState)
-        lua_close(m_LuaState);
-    m_LuaState = nullptr;
+    m_Script.reset();
+    m_RetiredScripts.clear();
     delete m_Locale;
     m_Locale = nullptr;
     icaltimezone_free_builtin_timezones();
@@ -223,7 +222,7 @@ bool CToskavelin::OnInit()
     delete wxConfigBase::Set(CConfig::CreateFileConfig(m_ConfigFile));
     m_Config = std::make_unique<CConfig>(m_Portable);
     m_Config->SetSettingsFolder(wxFileName(m_ConfigFile).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR));
-    m_LuaState = nullptr;
+    m_Script.reset();
     m_Refreshing = false;
 
     OpenLogFile();
@@ -468,9 +467,12 @@ bool CToskavelin::SendToRunningInstance(const wxArrayString& requests)
 
 bool CToskavelin::RefreshSettings(bool reloadCalendars)
 {
-    // Of the refresh, reading the settings and the calendars, custom categories, alarm times and
-    // task states exists yet. A calendar whose source type is not built yet gets no handler (with
-    // a warning) and stays in the settings file: nothing rewrites the calendar list here.
+    // Of the refresh, reading the settings and the calendars, custom categories, alarm times,
+    // task states and the scripts exists yet. A calendar whose source type is not built yet gets
+    // no handler (with a warning) and stays in the settings file: nothing rewrites the calendar
+    // list here.
+    m_Refreshing = true;
+    LeaveScripts();
     if (reloadCalendars)
     {
         // Deleting the handlers stops their sync threads; the table is rebuilt for the new ones.
@@ -503,6 +505,9 @@ bool CToskavelin::RefreshSettings(bool reloadCalendars)
         bool success = true;
         m_CalendarManager->FlushComponents(success);
     }
+    LoadScripts();
+    m_ControlWindow->RegisterHotkeys();
+    m_Refreshing = false;
     CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings, calendars, categories, alarms and task states; the rest is not built yet",
                     reloadCalendars ? "true" : "false");
     return true;

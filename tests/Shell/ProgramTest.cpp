@@ -418,7 +418,8 @@ TEST_F(ProgramTest, CommandIsKeptAndHandedToTheControlWindow)
         {{"--debug", "-q", "-a", "Lunch 12:00"}, "Queued the command line's command: event 2006, \"Lunch 12:00\", 1",
          "custom event 2006 (text \"Lunch 12:00\", integer 1)", true},
         {{"--debug", "-e", "Toskavelin_Show('calendar')"}, "Queued the command line's command: event 2000, \"\", 0",
-         "ExecuteAction(Toskavelin_Show(", false},
+         "ERROR: Running function \"Toskavelin_Show\" failed: attempt to call a nil value (global 'Toskavelin_Show')",
+         false},
     };
     for (const Row& row : rows)
     {
