@@ -20,6 +20,7 @@
 #include <wx/regex.h>
 #include <wx/utils.h>
 
+#include "Application/Control/ScriptingInterface.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -660,4 +661,37 @@ TEST_F(ProgramTest, ChangedSettingsChangeWhatTheModelDoes)
         EXPECT_LE(date.GetDay(), 7) << "the first such day of its month: " << line;
         EXPECT_TRUE(wxRegEx(row.shown, wxRE_ADVANCED).Matches(pattern.GetMatch(line, 4))) << line;
     }
+}
+
+TEST_F(ProgramTest, ExecuteHandedToTheRunningInstanceRunsThereAndTheGlobalsAreLogged)
+{
+    MarkLog(DefaultLog());
+    auto running = Start({"--debug"});
+    ASSERT_TRUE(running->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), "DEBUG: Start-up completed"); }))
+        << running->Output();
+
+    auto second = Start({"-e", "Toskavelin_Log('hi')"});
+    EXPECT_EQ(0, second->Wait()) << second->Output();
+    EXPECT_TRUE(running->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), "] hi\n"); }))
+        << CTempDir::ReadFile(DefaultLog());
+    auto third = Start({"-e", "Toskavelin_EnableCalendar('Work', 'yes')"});
+    EXPECT_EQ(0, third->Wait()) << third->Output();
+    EXPECT_TRUE(running->WaitFor([&] {
+        return LogOfThisStartHas(DefaultLog(), "ERROR: Running function \"Toskavelin_EnableCalendar\" failed: bad "
+                                               "argument #2 to 'Toskavelin_EnableCalendar' (number expected, got string)");
+    })) << CTempDir::ReadFile(DefaultLog());
+
+    running->Terminate();
+    EXPECT_EQ(0, running->Wait());
+    const std::vector<std::string> lines = Lines(CTempDir::ReadFile(DefaultLog()));
+    const int block = LineOf(lines, "] --------LUA GLOBALS--------");
+    ASSERT_GE(block, 0);
+    const std::vector<const char*>& names = GetLuaFunctionNames();
+    ASSERT_GT(lines.size(), block + names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const std::string& line = lines[block + 1 + i];
+        EXPECT_EQ(line.substr(line.find("] ") + 2), names[i]) << i;
+    }
+    EXPECT_GT(LineOf(lines, "] hi"), block) << "the action ran after the refresh";
 }
