@@ -174,6 +174,9 @@ public:
     void RegisterMenu(CContextMenu* pMenu, const wxArrayString& scriptKeys, int callback);
     void ClearScriptMenus();
     std::vector<MenuData> GetScriptMenuKeys() const { return m_ScriptKeys; }
+    // At shutdown and at the window's end: timers and handlers cleared, menus and their records
+    // deleted, running downloads told to end without delivering anything.
+    void EndScripts();
 
     // Drops that calendar's components first when bClear, asks every enabled calendar (or only
     // the named one) to read again, flushes and redraws.
@@ -222,9 +225,6 @@ private:
     void OnWriteSetting(wxCommandEvent& event);
     void OnScriptDownloaded(wxCommandEvent& event);
     void OnScriptTimer(wxTimerEvent& event);
-    // At the window's end: timers and handlers cleared, menus deleted, downloads told to end
-    // without delivering anything.
-    void EndScripts();
     void OnVersionDownloaded(wxCommandEvent& event);
     void OnUpdateStatus(wxCommandEvent& event);
     void OnEventWritten(wxCommandEvent& event);

@@ -193,8 +193,7 @@ void CControlWindow::OnScriptDownloaded(wxCommandEvent& event)
     lua_State* L = CAppContext::Get().GetLuaState();
     if (forgotten || !L)
     {
-        CLog::DebugArgs("The download of %s finished after a settings refresh; its result is dropped.",
-                        download->GetUrl());
+        CLog::Debug("A script download finished after a settings refresh; its result is dropped.");
         download->End();
         return;
     }

@@ -152,9 +152,11 @@ int CDownloadThread::DownloadData(const wxString& strUrl, wxMemoryBuffer& buffer
     long code = 0;
     CappedBuffer body{&buffer, c_MaxBytes};
     const wxScopedCharBuffer url = strUrl.utf8_str();
+    // A script's address may carry a key or a token: the log shows it scrubbed.
+    const wxString logged = CThreadHelper::ScrubSecrets(strUrl);
     while (!ShouldEnd())
     {
-        CLog::DebugArgs("Downloading: %s", strUrl);
+        CLog::DebugArgs("Downloading: %s", logged);
         curl_easy_reset(curl.handle);
         CThreadHelper::ConfigureTransfer(curl.handle, &m_Quit, nullptr);
         // A script's download reads web pages: no other protocol, and no file of this computer.
@@ -182,14 +184,14 @@ int CDownloadThread::DownloadData(const wxString& strUrl, wxMemoryBuffer& buffer
             break;
         }
         curl_easy_getinfo(curl.handle, CURLINFO_RESPONSE_CODE, &code);
-        CLog::DebugArgs("Download finished: %s (%i) %i", strUrl, static_cast<int>(result), static_cast<int>(code));
+        CLog::DebugArgs("Download finished: %s (%i) %i", logged, static_cast<int>(result), static_cast<int>(code));
         if (result != CURLE_OK || code < 200 || code > 299)
         {
             const char* error = static_cast<const char*>(m_ErrorBuffer.GetData());
             if (error && *error)
                 CLog::Debug("Curl error: " + wxString::FromUTF8(error));
             if (result == CURLE_UNSUPPORTED_PROTOCOL)
-                CLog::WarningArgs("Only http and https addresses are downloaded: %s", strUrl);
+                CLog::WarningArgs("Only http and https addresses are downloaded: %s", logged);
         }
         else
         {

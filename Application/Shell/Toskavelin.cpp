@@ -557,7 +557,11 @@ int CToskavelin::OnExit()
         m_Config->SetIsQuitting();
     CloseAllDialogs();
     if (m_ControlWindow)
+    {
         m_ControlWindow->HandleLuaEvent(1003);
+        // No script runs after the exit event, and no download outlives the managers.
+        m_ControlWindow->EndScripts();
+    }
     m_Refreshing = true;
     delete m_IPCServer;
     m_IPCServer = nullptr;

@@ -537,7 +537,10 @@ TEST_F(ScriptingTest, WindowHandlerNeedsExactlyOneWindow)
 
 TEST_F(ScriptingTest, DownloadsCallBackWithStatusAndBody)
 {
-    CLoopbackHttpServer server({{"/text", {200, "hello"}}, {"/missing", {404, "not here"}}, {"/empty", {404, ""}}});
+    CLoopbackHttpServer server({{"/text", {200, "hello"}},
+                                {"/missing", {404, "not here"}},
+                                {"/empty", {404, ""}},
+                                {"/keyed?api_key=SECRET123", {200, "keyed"}}});
     ASSERT_NE(0, server.Port());
     const std::string script = "results = {}\n"
                                "function got(status, body, data) results[#results + 1] = data .. '=' .. status .. "
@@ -545,17 +548,20 @@ TEST_F(ScriptingTest, DownloadsCallBackWithStatusAndBody)
                                "Toskavelin_Download('" + server.Url("/text") + "', got, 'a')\n"
                                "Toskavelin_Download('" + server.Url("/missing") + "', got, 'b')\n"
                                "Toskavelin_Download('" + server.Url("/empty") + "', got)\n"
-                               "Toskavelin_Download('file:///etc/passwd', got, 'f')\n";
+                               "Toskavelin_Download('file:///etc/passwd', got, 'f')\n"
+                               "Toskavelin_Download('" + server.Url("/keyed?api_key=SECRET123") + "', got, 'k')\n";
     CLogCapture log;
     ASSERT_EQ("", Lua(script));
-    EXPECT_EQ(4u, m_Window->GetScriptDownloadCount());
+    EXPECT_EQ(5u, m_Window->GetScriptDownloadCount());
     ASSERT_TRUE(PumpUntil([&] { return m_Window->GetScriptDownloadCount() == 0; }));
     log.Flush();
     const std::string results = Value("(function() table.sort(results) return table.concat(results, ' ') end)()");
-    EXPECT_EQ("=404: a=200:hello b=404:not here f=0:", results);
+    EXPECT_EQ("=404: a=200:hello b=404:not here f=0: k=200:keyed", results);
+    EXPECT_TRUE(log.Contains("Downloading: ")) << log.All();
+    EXPECT_FALSE(log.Contains("SECRET123")) << "the key in the address never reaches the log";
     EXPECT_TRUE(log.Contains("Only http and https addresses are downloaded: file:///etc/passwd")) << log.All();
-    EXPECT_EQ(3u, server.Requests().size());
-    EXPECT_EQ(4, m_Window->GetHandledCount(CUSTOM_EVENT_SCRIPT_DOWNLOADED));
+    EXPECT_EQ(4u, server.Requests().size());
+    EXPECT_EQ(5, m_Window->GetHandledCount(CUSTOM_EVENT_SCRIPT_DOWNLOADED));
 }
 
 TEST_F(ScriptingTest, ElementDownloadMakesTheElementInTheNamedSkin)
@@ -616,7 +622,7 @@ TEST_F(ScriptingTest, DownloadThatFinishesAfterARefreshDeliversNothing)
     ASSERT_TRUE(PumpUntil([&] { return m_Window->GetScriptDownloadCount() == 0; }));
     log.Flush();
     EXPECT_EQ("nil", Value("called"));
-    EXPECT_TRUE(log.Contains("finished after a settings refresh; its result is dropped")) << log.All();
+    EXPECT_TRUE(log.Contains("finished after a settings refresh; its result is dropped.")) << log.All();
 }
 
 TEST_F(ScriptingTest, UnreachableProxyIsRetriedWithoutItOnlyWhenAllowed)

@@ -142,6 +142,7 @@ TEST(ScriptStateTest, WatchdogStopsLongCallsButNotModalWaits)
     const Row rows[] = {
         {"while true do end", true},
         {"pcall(function() while true do end end) while true do end", true},   // caught once, stopped again
+        {"coroutine.wrap(function() while true do end end)()", true},
         {"wait(false) for i = 1, 100000 do end", true},                          // the wait counted
         {"wait(true) for i = 1, 100000 do end", false},                          // a modal wait is not
         {"for i = 1, 100000 do end", false},
