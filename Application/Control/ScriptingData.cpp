@@ -218,48 +218,55 @@ int Lua_SetOption(lua_State* L)
 
 // ---- Items and tasks -------------------------------------------------------------------------
 
+namespace
+{
+const char* const c_Items = "the scripting of items is";
+const char* const c_Tasks = "the scripting of tasks is";
+
+// A function not built yet whose arguments are a required text and `optional` optional texts:
+// checks them, logs that it is not built, returns no value.
+int TextsNotBuilt(lua_State* L, const char* function, const char* what, int optional = 0)
+{
+    CheckText(L, 1);
+    for (int arg = 2; arg < 2 + optional; ++arg)
+        OptText(L, arg);
+    NotBuilt(function, what);
+    return 0;
+}
+}   // namespace
+
 int Lua_ListAllComponents(lua_State* L)
 {
     OptText(L, 1);
     OptText(L, 2);
-    NotBuilt("Lua_ListAllComponents", "the scripting of items is");
+    NotBuilt("Lua_ListAllComponents", c_Items);
     lua_newtable(L);
     return 1;
 }
 
 int Lua_GetComponent(lua_State* L)
 {
-    CheckText(L, 1);
-    NotBuilt("Lua_GetComponent", "the scripting of items is");
-    return 0;
+    return TextsNotBuilt(L, "Lua_GetComponent", c_Items);
 }
 
 int Lua_DeleteComponent(lua_State* L)
 {
-    CheckText(L, 1);
-    OptText(L, 2);
-    NotBuilt("Lua_DeleteComponent", "the scripting of items is");
-    return 0;
+    return TextsNotBuilt(L, "Lua_DeleteComponent", c_Items, 1);
 }
 
 int Lua_CreateComponent(lua_State* L)
 {
-    CheckText(L, 1);
-    OptText(L, 2);
-    NotBuilt("Lua_CreateComponent", "the scripting of items is");
-    return 0;
+    return TextsNotBuilt(L, "Lua_CreateComponent", c_Items, 1);
 }
 
 int Lua_UpdateComponent(lua_State* L)
 {
-    CheckText(L, 1);
-    NotBuilt("Lua_UpdateComponent", "the scripting of items is");
-    return 0;
+    return TextsNotBuilt(L, "Lua_UpdateComponent", c_Items);
 }
 
 int Lua_FlushComponents(lua_State* L)
 {
-    NotBuilt("Lua_FlushComponents", "the scripting of items is");
+    NotBuilt("Lua_FlushComponents", c_Items);
     lua_pushboolean(L, 0);   // nothing changed
     return 1;
 }
@@ -270,34 +277,26 @@ int Lua_SetTaskStatus(lua_State* L)
     CheckText(L, 2);
     if (!lua_isnoneornil(L, 3))
         CheckInt(L, 3);
-    NotBuilt("Lua_SetTaskStatus", "the scripting of tasks is");
+    NotBuilt("Lua_SetTaskStatus", c_Tasks);
     return 0;
 }
 
 int Lua_GetTaskStatus(lua_State* L)
 {
-    CheckText(L, 1);
-    NotBuilt("Lua_GetTaskStatus", "the scripting of tasks is");
-    return 0;
+    return TextsNotBuilt(L, "Lua_GetTaskStatus", c_Tasks);
 }
 
 int Lua_CollapseTask(lua_State* L)
 {
-    CheckText(L, 1);
-    NotBuilt("Lua_CollapseTask", "the scripting of tasks is");
-    return 0;
+    return TextsNotBuilt(L, "Lua_CollapseTask", c_Tasks);
 }
 
 int Lua_ExpandTask(lua_State* L)
 {
-    CheckText(L, 1);
-    NotBuilt("Lua_ExpandTask", "the scripting of tasks is");
-    return 0;
+    return TextsNotBuilt(L, "Lua_ExpandTask", c_Tasks);
 }
 
 int Lua_IsTaskCollapsed(lua_State* L)
 {
-    CheckText(L, 1);
-    NotBuilt("Lua_IsTaskCollapsed", "the scripting of tasks is");
-    return 0;
+    return TextsNotBuilt(L, "Lua_IsTaskCollapsed", c_Tasks);
 }

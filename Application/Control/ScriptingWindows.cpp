@@ -17,6 +17,18 @@ bool Present(const char* function, const char* name, const char* warning)
     Warn(function, warning);
     return false;
 }
+
+// The functions on one window by name, then `integers` integers (hide, show, visibility,
+// geometry).
+int WindowNotBuilt(lua_State* L, const char* function, int integers)
+{
+    const char* name = CheckText(L, 1);
+    for (int arg = 2; arg < 2 + integers; ++arg)
+        CheckInt(L, arg);
+    if (Present(function, name, "The window parameter is missing."))
+        NotBuilt(function, c_Windows);
+    return 0;
+}
 }   // namespace
 
 int Lua_Redraw(lua_State* L)
@@ -36,26 +48,17 @@ int Lua_GetWindows(lua_State* L)
 
 int Lua_HideWindow(lua_State* L)
 {
-    const char* name = CheckText(L, 1);
-    if (Present("Lua_HideWindow", name, "The window parameter is missing."))
-        NotBuilt("Lua_HideWindow", c_Windows);
-    return 0;
+    return WindowNotBuilt(L, "Lua_HideWindow", 0);
 }
 
 int Lua_ShowWindow(lua_State* L)
 {
-    const char* name = CheckText(L, 1);
-    if (Present("Lua_ShowWindow", name, "The window parameter is missing."))
-        NotBuilt("Lua_ShowWindow", c_Windows);
-    return 0;
+    return WindowNotBuilt(L, "Lua_ShowWindow", 0);
 }
 
 int Lua_IsWindowVisible(lua_State* L)
 {
-    const char* name = CheckText(L, 1);
-    if (Present("Lua_IsWindowVisible", name, "The window parameter is missing."))
-        NotBuilt("Lua_IsWindowVisible", c_Windows);
-    return 0;
+    return WindowNotBuilt(L, "Lua_IsWindowVisible", 0);
 }
 
 int Lua_GetAllItems(lua_State* L)
@@ -147,38 +150,22 @@ int Lua_StopSound(lua_State*)
 
 int Lua_GetWindowSize(lua_State* L)
 {
-    const char* name = CheckText(L, 1);
-    if (Present("Lua_GetWindowSize", name, "The window parameter is missing."))
-        NotBuilt("Lua_GetWindowSize", c_Windows);
-    return 0;
+    return WindowNotBuilt(L, "Lua_GetWindowSize", 0);
 }
 
 int Lua_SetWindowSize(lua_State* L)
 {
-    const char* name = CheckText(L, 1);
-    CheckInt(L, 2);
-    CheckInt(L, 3);
-    if (Present("Lua_SetWindowSize", name, "The window parameter is missing."))
-        NotBuilt("Lua_SetWindowSize", c_Windows);
-    return 0;
+    return WindowNotBuilt(L, "Lua_SetWindowSize", 2);
 }
 
 int Lua_GetWindowPosition(lua_State* L)
 {
-    const char* name = CheckText(L, 1);
-    if (Present("Lua_GetWindowPosition", name, "The window parameter is missing."))
-        NotBuilt("Lua_GetWindowPosition", c_Windows);
-    return 0;
+    return WindowNotBuilt(L, "Lua_GetWindowPosition", 0);
 }
 
 int Lua_SetWindowPosition(lua_State* L)
 {
-    const char* name = CheckText(L, 1);
-    CheckInt(L, 2);
-    CheckInt(L, 3);
-    if (Present("Lua_SetWindowPosition", name, "The window parameter is missing."))
-        NotBuilt("Lua_SetWindowPosition", c_Windows);
-    return 0;
+    return WindowNotBuilt(L, "Lua_SetWindowPosition", 2);
 }
 
 int Lua_CopyToClipboard(lua_State* L)
