@@ -13,7 +13,7 @@
 class CWindowContainer
 {
 public:
-    static const int c_EventCount = 17;
+    static constexpr int c_EventCount = 17;
 
     // A handler slot; callback 0 (LUA_NOREF is negative, a valid reference positive) is none.
     struct LuaEventHandler

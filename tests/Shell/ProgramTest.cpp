@@ -665,11 +665,24 @@ TEST_F(ProgramTest, ChangedSettingsChangeWhatTheModelDoes)
 
 TEST_F(ProgramTest, ExecuteHandedToTheRunningInstanceRunsThereAndTheGlobalsAreLogged)
 {
+    // The user's scripts run in the order of their names; a broken one is logged and skipped.
+    wxMkdir(ConfigFolder());
+    wxMkdir(ConfigFolder() + "/scripts");
+    CTempDir::WriteFile(ConfigFolder() + "/scripts/a-broken.lua", "this is not Lua");
+    CTempDir::WriteFile(ConfigFolder() + "/scripts/b-greet.lua",
+                        "function Greet(who) Toskavelin_Log('hello ' .. who) end\nToskavelin_Log('greet loaded')");
     MarkLog(DefaultLog());
     auto running = Start({"--debug"});
     ASSERT_TRUE(running->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), "DEBUG: Start-up completed"); }))
         << running->Output();
+    EXPECT_TRUE(LogOfThisStartHas(DefaultLog(), "ERROR: Unable to run the script " + ConfigFolder().ToStdString() +
+                                                    "/scripts/a-broken.lua"));
+    EXPECT_TRUE(LogOfThisStartHas(DefaultLog(), "] greet loaded"));
 
+    auto greet = Start({"-e", "Greet('you')"});
+    EXPECT_EQ(0, greet->Wait()) << greet->Output();
+    EXPECT_TRUE(running->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), "] hello you\n"); }))
+        << CTempDir::ReadFile(DefaultLog());
     auto second = Start({"-e", "Toskavelin_Log('hi')"});
     EXPECT_EQ(0, second->Wait()) << second->Output();
     EXPECT_TRUE(running->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), "] hi\n"); }))
