@@ -14,12 +14,14 @@
 namespace
 {
 std::atomic<long> c_TestStallSeconds{0};
+std::atomic<int> c_LiveThreads{0};   // download threads made and not yet destroyed
 
 // The body buffer and its limit, for the write callback.
 struct CappedBuffer
 {
     wxMemoryBuffer* buffer;
     size_t limit;
+    bool overflow = false;
 };
 
 // Appends to the buffer; a body beyond the limit ends the transfer (a short count is an error
@@ -29,7 +31,10 @@ size_t CappedWrite(void* ptr, size_t size, size_t nmemb, void* data)
     CappedBuffer* target = static_cast<CappedBuffer*>(data);
     const size_t count = size * nmemb;
     if (target->buffer->GetDataLen() + count > target->limit)
+    {
+        target->overflow = true;
         return 0;
+    }
     target->buffer->AppendData(ptr, count);
     return count;
 }
@@ -59,6 +64,7 @@ CDownloadThread::CDownloadThread(wxEvtHandler* pEventHandler, const wxString& st
       m_Command(iCommand),
       m_EventHandler(pEventHandler)
 {
+    ++c_LiveThreads;
     const long testStall = c_TestStallSeconds.load();
     m_StallSeconds = testStall > 0 ? testStall : CThreadHelper::c_StallSeconds;
     CConfig* config = CAppContext::Get().GetConfig();
@@ -72,6 +78,26 @@ CDownloadThread::CDownloadThread(wxEvtHandler* pEventHandler, const wxString& st
     m_ProxyPassword = proxy.strProxyPassword;
     m_ProxyType = proxy.iProxyType;
     m_ProxyRetry = proxy.bRetryIfFailed;
+}
+
+CDownloadThread::~CDownloadThread()
+{
+    --c_LiveThreads;
+}
+
+bool CDownloadThread::WaitForAll(int timeoutMs)
+{
+    for (int waited = 0; c_LiveThreads.load() > 0; waited += 10)
+    {
+        if (waited >= timeoutMs)
+        {
+            CLog::WarningArgs("%i download threads did not end in time.", c_LiveThreads.load());
+            return false;
+        }
+        wxMilliSleep(10);
+    }
+    wxMilliSleep(20);   // the toolkit's own end of the last thread
+    return true;
 }
 
 CDownloadThread* CDownloadThread::Start(wxEvtHandler* pEventHandler, const wxString& strUrl, int ref,
@@ -184,6 +210,15 @@ int CDownloadThread::DownloadData(const wxString& strUrl, wxMemoryBuffer& buffer
             break;
         }
         curl_easy_getinfo(curl.handle, CURLINFO_RESPONSE_CODE, &code);
+        if (body.overflow)
+        {
+            // A reply this large is no skin's data: nothing of it is handed on.
+            CLog::WarningArgs("The download of %s is larger than %i MiB and was stopped.", logged,
+                              static_cast<int>(c_MaxBytes >> 20));
+            buffer.SetDataLen(0);
+            code = 0;
+            break;
+        }
         CLog::DebugArgs("Download finished: %s (%i) %i", logged, static_cast<int>(result), static_cast<int>(code));
         if (result != CURLE_OK || code < 200 || code > 299)
         {

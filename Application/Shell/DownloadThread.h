@@ -33,6 +33,7 @@ public:
 
     CDownloadThread(wxEvtHandler* pEventHandler, const wxString& strUrl, int ref, const wxString& strID,
                     const wxString& strSkin, const wxString& strData, int iCommand);
+    ~CDownloadThread() override;
 
     // Makes and runs a thread; null (with "Unable to start the download thread (%i)" logged)
     // when it cannot run.
@@ -42,6 +43,10 @@ public:
 
     // Every "%26" becomes "&" and every "%3A" ":" (upper-case escapes only).
     static wxString DecodeUrl(wxString strUrl);
+
+    // Shutdown: waits up to the time for every download thread told to end to be gone, so none
+    // runs while the program's globals are torn down. False when some are still there.
+    static bool WaitForAll(int timeoutMs);
 
     // Tests: the stall time-out of the transfers started from now on, in seconds (0: the
     // program's own).

@@ -43,6 +43,7 @@
 #include "Application/Settings/Config.h"
 #include "Application/Shell/ApplicationContext.h"
 #include "Application/Shell/BackupHelper.h"
+#include "Application/Shell/DownloadThread.h"
 #include "Application/Shell/IPCClient.h"
 #include "Application/Shell/IPCConnection.h"
 #include "Application/Shell/IPCServer.h"
@@ -561,6 +562,7 @@ int CToskavelin::OnExit()
         m_ControlWindow->HandleLuaEvent(1003);
         // No script runs after the exit event, and no download outlives the managers.
         m_ControlWindow->EndScripts();
+        (void)CDownloadThread::WaitForAll(3000);
     }
     m_Refreshing = true;
     delete m_IPCServer;

@@ -94,7 +94,8 @@ protected:
     }
     void TearDown() override
     {
-        ControlWindowFixture::TearDown();
+        ControlWindowFixture::TearDown();   // the window tells its downloads to end
+        EXPECT_TRUE(CDownloadThread::WaitForAll(5000));
         m_Scripts.state.reset();
     }
 
@@ -623,6 +624,18 @@ TEST_F(ScriptingTest, DownloadThatFinishesAfterARefreshDeliversNothing)
     log.Flush();
     EXPECT_EQ("nil", Value("called"));
     EXPECT_TRUE(log.Contains("finished after a settings refresh; its result is dropped.")) << log.All();
+}
+
+TEST_F(ScriptingTest, ReplyLargerThanTheLimitDeliversNothing)
+{
+    CLoopbackHttpServer server({{"/huge", {200, std::string(CDownloadThread::c_MaxBytes + 1, 'x')}}});
+    CLogCapture log;
+    ASSERT_EQ("", Lua("Toskavelin_Download('" + server.Url("/huge") +
+                      "', function(status, body) result = status .. ':' .. #body end)"));
+    ASSERT_TRUE(PumpUntil([&] { return m_Window->GetScriptDownloadCount() == 0; }, 30000));
+    log.Flush();
+    EXPECT_EQ("0:0", Value("result"));
+    EXPECT_TRUE(log.Contains("is larger than 64 MiB and was stopped.")) << log.All();
 }
 
 TEST_F(ScriptingTest, UnreachableProxyIsRetriedWithoutItOnlyWhenAllowed)
