@@ -670,7 +670,10 @@ TEST_F(ProgramTest, ExecuteHandedToTheRunningInstanceRunsThereAndTheGlobalsAreLo
     wxMkdir(ConfigFolder() + "/scripts");
     CTempDir::WriteFile(ConfigFolder() + "/scripts/a-broken.lua", "this is not Lua");
     CTempDir::WriteFile(ConfigFolder() + "/scripts/b-greet.lua",
-                        "function Greet(who) Toskavelin_Log('hello ' .. who) end\nToskavelin_Log('greet loaded')");
+                        "function Greet(who) Toskavelin_Log('hello ' .. who) end\n"
+                        "function Remember() kept = 'yes' end\n"
+                        "function Check() Toskavelin_Log('kept=' .. tostring(kept) .. ' ' .. type(Toskavelin_Log)) end\n"
+                        "Toskavelin_Log('greet loaded')");
     MarkLog(DefaultLog());
     auto running = Start({"--debug"});
     ASSERT_TRUE(running->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), "DEBUG: Start-up completed"); }))
@@ -693,6 +696,23 @@ TEST_F(ProgramTest, ExecuteHandedToTheRunningInstanceRunsThereAndTheGlobalsAreLo
         return LogOfThisStartHas(DefaultLog(), "ERROR: Running function \"Toskavelin_EnableCalendar\" failed: bad "
                                                "argument #2 to 'Toskavelin_EnableCalendar' (number expected, got string)");
     })) << CTempDir::ReadFile(DefaultLog());
+
+    // A refresh replaces the state: what scripts kept is gone, the functions are there again.
+    const auto count = [&](const std::string& text) {
+        const std::vector<std::string> all = Lines(CTempDir::ReadFile(DefaultLog()));
+        return std::count_if(all.begin(), all.end(), [&](const std::string& line) { return Contains(line, text); });
+    };
+    for (const char* action : {"Remember()", "Check()", "Toskavelin_Refresh()", "Check()"})
+    {
+        const auto before = count("] kept=") + count("] greet loaded");
+        auto start = Start({"-e", action});
+        EXPECT_EQ(0, start->Wait()) << start->Output();
+        if (std::string(action) != "Remember()")
+            EXPECT_TRUE(running->WaitFor([&] { return count("] kept=") + count("] greet loaded") > before; })) << action;
+    }
+    EXPECT_EQ(1, count("] kept=yes function"));
+    EXPECT_EQ(1, count("] kept=nil function"));
+    EXPECT_EQ(2, count("] --------LUA GLOBALS--------"));
 
     running->Terminate();
     EXPECT_EQ(0, running->Wait());
