@@ -38,14 +38,19 @@ public:
     SkinData* GetCurrentSkin() override { return skins.get(); }
     std::vector<CWindowContainer*> FindWindows(const wxString& name) override
     {
-        // As the application names them: an id without a copy number names the window and
-        // its copies.
+        // As the application names them: an optional skin name and "::", then an id; an id
+        // without a copy number names the window and its copies.
+        wxString skin;
+        const wxString id = name.Contains("::") ? name.AfterFirst(':').AfterFirst(':') : name;
+        if (name.Contains("::"))
+            skin = name.BeforeFirst(':');
         std::vector<CWindowContainer*> found;
         for (const auto& window : windows)
         {
             wxString base;
             CUtil::SplitWindowID(window->GetID(), base, nullptr);
-            if (window->GetID().CmpNoCase(name) == 0 || base.CmpNoCase(name) == 0)
+            if ((skin.empty() || skin.CmpNoCase(window->GetSkinName()) == 0) &&
+                (window->GetID().CmpNoCase(id) == 0 || base.CmpNoCase(id) == 0))
                 found.push_back(window.get());
         }
         return found;
@@ -505,15 +510,17 @@ TEST_F(ScriptingTest, WindowHandlerNeedsExactlyOneWindow)
         const char* call;
         const char* warning;        // "" when it registers
         int window, index;          // where it lands
+        const char* data;           // the handler's data there afterwards
     };
     const Row rows[] = {
         {"Toskavelin_SetEventHandler(f, 0, 'Calendar')",
-         "WARNING: Lua_SetEventHandler(): Found more than one window called \"Calendar\".", -1, 0},
+         "WARNING: Lua_SetEventHandler(): Found more than one window called \"Calendar\".", -1, 0, ""},
         {"Toskavelin_SetEventHandler(f, 0, 'Nothing')", "WARNING: Lua_SetEventHandler(): Unable to find window \"Nothing\".",
-         -1, 0},
+         -1, 0, ""},
         {"Toskavelin_SetEventHandler(f, 17, 'Calendar.2')", "WARNING: The event id (17) is larger than maximum (17)", -1,
-         17},
-        {"Toskavelin_SetEventHandler(f, 16, 'calendar.2', 'day')", "", 1, 16},
+         17, ""},
+        {"Toskavelin_SetEventHandler(f, 16, 'calendar.2', 'day')", "", 1, 16, "day"},
+        {"Toskavelin_SetEventHandler(f, 16, 'MySkin::Calendar.2', 'again')", "", 1, 16, "again"},   // replaces it
     };
     ASSERT_EQ("", Lua("function f() end"));
     for (const Row& row : rows)
@@ -528,7 +535,7 @@ TEST_F(ScriptingTest, WindowHandlerNeedsExactlyOneWindow)
             const CWindowContainer::LuaEventHandler handler = m_Scripts.windows[w]->GetLuaEventHandler(row.index);
             EXPECT_EQ(w == row.window, handler.callback > 0) << row.call << " window " << w;
             if (w == row.window)
-                EXPECT_EQ("day", handler.data);
+                EXPECT_EQ(row.data, handler.data);
         }
     }
     EXPECT_EQ(0u, m_Window->GetScriptHandlerCount());
