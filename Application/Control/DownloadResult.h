@@ -25,6 +25,7 @@ public:
     virtual int GetRef() const = 0;         // the script callback's registry reference
 
     // Tells the download to end. From the moment this returns it posts nothing; it then ends
-    // and disposes of itself, so the caller forgets it.
+    // and disposes of itself, so the caller forgets it (the toolkit's Delete, made safe for a
+    // detached thread).
     virtual void End() = 0;
 };

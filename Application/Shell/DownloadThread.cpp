@@ -1,5 +1,7 @@
 #include "Application/Shell/DownloadThread.h"
 
+#include <chrono>
+
 #include <curl/curl.h>
 #include <wx/event.h>
 #include <wx/utils.h>
@@ -14,6 +16,7 @@
 namespace
 {
 std::atomic<long> c_TestStallSeconds{0};
+std::atomic<size_t> c_TestMaxBytes{0};
 std::atomic<int> c_LiveThreads{0};   // download threads made and not yet destroyed
 
 // The body buffer and its limit, for the write callback.
@@ -67,6 +70,8 @@ CDownloadThread::CDownloadThread(wxEvtHandler* pEventHandler, const wxString& st
     ++c_LiveThreads;
     const long testStall = c_TestStallSeconds.load();
     m_StallSeconds = testStall > 0 ? testStall : CThreadHelper::c_StallSeconds;
+    const size_t testMax = c_TestMaxBytes.load();
+    m_MaxBytes = testMax > 0 ? testMax : c_MaxBytes;
     CConfig* config = CAppContext::Get().GetConfig();
     if (!config)
         return;
@@ -124,24 +129,20 @@ wxString CDownloadThread::DecodeUrl(wxString strUrl)
     return strUrl;
 }
 
-void CDownloadThread::SetStallSecondsForTests(long seconds)
+void CDownloadThread::SetLimitsForTests(long stallSeconds, size_t maxBytes)
 {
-    c_TestStallSeconds.store(seconds);
+    c_TestStallSeconds.store(stallSeconds);
+    c_TestMaxBytes.store(maxBytes);
 }
 
 void CDownloadThread::End()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_PostGuard);
-        m_Ended = true;
-    }
+    // Everything under the lock: the thread cannot return (and the toolkit delete the object)
+    // before the lock is released, and nothing here touches the object after that.
+    std::lock_guard<std::mutex> lock(m_PostGuard);
+    m_Ended = true;
     m_Quit.store(true);
-    Delete();   // a detached thread is not waited for; the object may be gone from here on
-}
-
-void CDownloadThread::OnDelete()
-{
-    m_Quit.store(true);
+    m_EndSignal.notify_all();
 }
 
 wxThread::ExitCode CDownloadThread::Entry()
@@ -162,8 +163,10 @@ wxThread::ExitCode CDownloadThread::Entry()
             m_EventHandler->AddPendingEvent(event);
         }
     }
-    while (!TestDestroy())
-        Sleep(100);
+    // Waits until the receiver has read the result (or the toolkit ends every thread).
+    std::unique_lock<std::mutex> lock(m_PostGuard);
+    while (!m_Ended && !TestDestroy())
+        m_EndSignal.wait_for(lock, std::chrono::milliseconds(100));
     return nullptr;
 }
 
@@ -176,7 +179,7 @@ int CDownloadThread::DownloadData(const wxString& strUrl, wxMemoryBuffer& buffer
         return 0;
     }
     long code = 0;
-    CappedBuffer body{&buffer, c_MaxBytes};
+    CappedBuffer body{&buffer, m_MaxBytes};
     const wxScopedCharBuffer url = strUrl.utf8_str();
     // A script's address may carry a key or a token: the log shows it scrubbed.
     const wxString logged = CThreadHelper::ScrubSecrets(strUrl);
@@ -213,8 +216,8 @@ int CDownloadThread::DownloadData(const wxString& strUrl, wxMemoryBuffer& buffer
         if (body.overflow)
         {
             // A reply this large is no skin's data: nothing of it is handed on.
-            CLog::WarningArgs("The download of %s is larger than %i MiB and was stopped.", logged,
-                              static_cast<int>(c_MaxBytes >> 20));
+            CLog::WarningArgs("The download of %s is larger than %llu bytes and was stopped.", logged,
+                              static_cast<unsigned long long>(m_MaxBytes));
             buffer.SetDataLen(0);
             code = 0;
             break;

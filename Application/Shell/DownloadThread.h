@@ -11,10 +11,13 @@
 // Threads: made and started on the GUI thread, which also reads the settings for it then. The
 // thread touches no object of the program but its own members and the logger, and posts one
 // event (wxEvtHandler::AddPendingEvent is safe from any thread). End() and the post share a
-// lock, so once End() returned the thread never posts; End() also aborts a running transfer.
-// The toolkit deletes the object when Entry returns.
+// lock, so once End() returned the thread never posts; End() also aborts a running transfer
+// and wakes the thread, which then returns from Entry, and the toolkit deletes the object.
+// End() signals under the lock instead of calling wxThread::Delete: Delete touches the object
+// after it has let the thread go, and a detached thread may be gone by then.
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 #include <wx/buffer.h>
@@ -29,7 +32,7 @@ class wxEvtHandler;
 class CDownloadThread : public wxThread, public CDownloadResult
 {
 public:
-    static constexpr size_t c_MaxBytes = 64u * 1024u * 1024u;
+    static constexpr size_t c_MaxBytes = 64u * 1024u * 1024u;   // the largest body kept
 
     CDownloadThread(wxEvtHandler* pEventHandler, const wxString& strUrl, int ref, const wxString& strID,
                     const wxString& strSkin, const wxString& strData, int iCommand);
@@ -48,9 +51,9 @@ public:
     // runs while the program's globals are torn down. False when some are still there.
     static bool WaitForAll(int timeoutMs);
 
-    // Tests: the stall time-out of the transfers started from now on, in seconds (0: the
-    // program's own).
-    static void SetStallSecondsForTests(long seconds);
+    // Tests: the stall time-out (seconds) and the largest body (bytes) of the downloads made
+    // from now on; 0 restores the program's own.
+    static void SetLimitsForTests(long stallSeconds, size_t maxBytes);
 
     const wxMemoryBuffer& GetResult() const override { return m_Result; }
     wxString GetData() const override { return m_Data; }
@@ -62,7 +65,6 @@ public:
 
 protected:
     ExitCode Entry() override;
-    void OnDelete() override;
 
 private:
     bool ShouldEnd() { return m_Quit.load() || TestDestroy(); }
@@ -89,8 +91,10 @@ private:
     wxMemoryBuffer m_ErrorBuffer;
     int m_StartupDelaySecs = 0;
     long m_StallSeconds;
+    size_t m_MaxBytes;
 
-    std::atomic<bool> m_Quit{false};   // set by End() and Delete(); aborts the transfer
+    std::atomic<bool> m_Quit{false};   // set by End(); aborts the transfer
     std::mutex m_PostGuard;            // guards m_Ended and the post of the result event
+    std::condition_variable m_EndSignal;   // End() wakes the thread's last wait
     bool m_Ended = false;
 };

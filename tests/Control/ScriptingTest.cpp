@@ -602,7 +602,7 @@ TEST_F(ScriptingTest, ElementDownloadMakesTheElementInTheNamedSkin)
 
 TEST_F(ScriptingTest, HostThatNeverAnswersEndsInAnErrorCallbackWithoutBlocking)
 {
-    CDownloadThread::SetStallSecondsForTests(2);
+    CDownloadThread::SetLimitsForTests(2, 0);
     CLoopbackHttpServer server({});
     int ticks = 0;
     wxTimer ticker(m_Window, wxID_ANY);
@@ -615,7 +615,7 @@ TEST_F(ScriptingTest, HostThatNeverAnswersEndsInAnErrorCallbackWithoutBlocking)
     ASSERT_TRUE(PumpUntil([&] { return m_Window->GetScriptDownloadCount() == 0; }, 15000));
     const auto took = std::chrono::steady_clock::now() - start;
     ticker.Stop();
-    CDownloadThread::SetStallSecondsForTests(0);
+    CDownloadThread::SetLimitsForTests(0, 0);
     EXPECT_EQ("slow=0:", Value("result"));
     EXPECT_GE(took, std::chrono::milliseconds(1500));
     EXPECT_GE(ticks, 20) << "the GUI thread went on while the download waited";
@@ -624,9 +624,9 @@ TEST_F(ScriptingTest, HostThatNeverAnswersEndsInAnErrorCallbackWithoutBlocking)
 TEST_F(ScriptingTest, DownloadThatFinishesAfterARefreshDeliversNothing)
 {
     CLoopbackHttpServer server({{"/text", {200, "hello"}}});
+    CLogCapture log;
     ASSERT_EQ("", Lua("Toskavelin_Download('" + server.Url("/text") + "', function() called = true end)"));
     m_Window->ForgetScriptDownloads();
-    CLogCapture log;
     ASSERT_TRUE(PumpUntil([&] { return m_Window->GetScriptDownloadCount() == 0; }));
     log.Flush();
     EXPECT_EQ("nil", Value("called"));
@@ -635,14 +635,18 @@ TEST_F(ScriptingTest, DownloadThatFinishesAfterARefreshDeliversNothing)
 
 TEST_F(ScriptingTest, ReplyLargerThanTheLimitDeliversNothing)
 {
-    CLoopbackHttpServer server({{"/huge", {200, std::string(CDownloadThread::c_MaxBytes + 1, 'x')}}});
+    CDownloadThread::SetLimitsForTests(0, 1 << 20);
+    CLoopbackHttpServer server({{"/huge", {200, std::string((1 << 20) + 1, 'x')}}, {"/fits", {200, std::string(1 << 20, 'y')}}});
     CLogCapture log;
+    ASSERT_EQ("", Lua("Toskavelin_Download('" + server.Url("/fits") + "', function(status, body) fits = status .. ':' .. #body end)"));
     ASSERT_EQ("", Lua("Toskavelin_Download('" + server.Url("/huge") +
                       "', function(status, body) result = status .. ':' .. #body end)"));
     ASSERT_TRUE(PumpUntil([&] { return m_Window->GetScriptDownloadCount() == 0; }, 30000));
     log.Flush();
+    CDownloadThread::SetLimitsForTests(0, 0);
     EXPECT_EQ("0:0", Value("result"));
-    EXPECT_TRUE(log.Contains("is larger than 64 MiB and was stopped.")) << log.All();
+    EXPECT_EQ("200:1048576", Value("fits"));
+    EXPECT_TRUE(log.Contains("is larger than 1048576 bytes and was stopped.")) << log.All();
 }
 
 TEST_F(ScriptingTest, UnreachableProxyIsRetriedWithoutItOnlyWhenAllowed)
