@@ -1,8 +1,12 @@
 #include "Application/Control/AppContext.h"
 
+#include <wx/datetime.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
+#include "Application/Control/ControlWindow.h"
 #include "Application/Core/Log.h"
+#include "Application/Model/Action.h"
 #include "Application/Model/PasswordManager.h"
 #include "Application/Settings/Config.h"
 
@@ -102,6 +106,38 @@ void CAppContext::SetStartupTime(int64_t)
 {
 }
 
+wxDateTime CAppContext::GetDisplayMonth()
+{
+    return wxDateTime();
+}
+
+lua_State* CAppContext::GetLuaState()
+{
+    return nullptr;
+}
+
+void CAppContext::ExecuteAction(const Action* pAction)
+{
+    (void)RunActionInLua(GetLuaState(), pAction);
+}
+
+SkinData* CAppContext::GetCurrentSkin()
+{
+    return nullptr;
+}
+
+std::vector<CWindowContainer*> CAppContext::FindWindows(const wxString&)
+{
+    return {};
+}
+
+CDownloadResult* CAppContext::StartDownload(wxEvtHandler*, const wxString& strUrl, int, const wxString&,
+                                            const wxString&, const wxString&, int)
+{
+    CLog::DebugArgs("CDownloadThread: no application runs to download %s", strUrl);
+    return nullptr;
+}
+
 void CAppContext::SetDisplayMonth(const wxDateTime&)
 {
 }
@@ -153,4 +189,16 @@ void CAppContext::ShowAsyncMessage(const wxString& strMessage, long style)
     // Until the common message box exists the message goes to the log, where the user finds it.
     CLog::DebugArgs("CDialogMessage::Create: the common message box is not built yet (style 0x%lx)", style);
     CLog::WarningArgs("%s", strMessage);
+}
+
+int CAppContext::ShowScriptMessage(const wxString& strMessage, long style)
+{
+    wxMessageDialog dialog(GetControlWindow(), strMessage, "Toskavelin", style);
+    return dialog.ShowModal();
+}
+
+void CAppContext::LaunchBrowser(const wxString& strUrl)
+{
+    if (!wxLaunchDefaultBrowser(strUrl))
+        CLog::WarningArgs("Unable to open %s in the browser.", strUrl);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -22,10 +23,16 @@ class CCalendarManager;
 class CCategoryManager;
 class CConfig;
 class CControlWindow;
+class CDownloadResult;
 class CPasswordManager;
 class CTrayIcon;
+class CWindowContainer;
 class wxDateTime;
+class wxEvtHandler;
 class wxWindow;
+struct Action;
+struct SkinData;
+struct lua_State;
 
 class CAppContext
 {
@@ -59,6 +66,23 @@ public:
     virtual wxString GetPath(PATH_TYPE type);
     virtual int64_t GetStartupTime();
     virtual void SetStartupTime(int64_t seconds);
+    // The displayed month (day 1, midnight); invalid without an application.
+    virtual wxDateTime GetDisplayMonth();
+
+    // ---- Scripting (GUI thread) ----------------------------------------------------------------
+    // The application's one Lua state; null while there is none.
+    virtual lua_State* GetLuaState();
+    // Runs the action's function in the Lua state (CToskavelin::ExecuteAction); the caller
+    // keeps the action.
+    virtual void ExecuteAction(const Action* pAction);
+    // The loaded skins and the windows a window name names (CToskavelin::FindWindows).
+    virtual SkinData* GetCurrentSkin();
+    virtual std::vector<CWindowContainer*> FindWindows(const wxString& strName);
+    // Starts a download thread that posts event `command` to the receiver when it is done
+    // (CDownloadThread); null, with the error logged, when it cannot start.
+    virtual CDownloadResult* StartDownload(wxEvtHandler* pReceiver, const wxString& strUrl, int ref,
+                                           const wxString& strID, const wxString& strSkin, const wxString& strData,
+                                           int command);
 
     // ---- Application actions (GUI thread) ----------------------------------------------------
     virtual void SetDisplayMonth(const wxDateTime& date);
@@ -74,6 +98,12 @@ public:
     virtual int ShowModalMessage(const wxString& strMessage, long style);
     // The non-modal box of the messages that sources send while they run ("title\nmessage").
     virtual void ShowAsyncMessage(const wxString& strMessage, long style);
+    // The toolkit's native message box of a script: caption "Toskavelin", the text as message,
+    // the toolkit's style bits, the control window as parent; the id of the button chosen
+    // (5100 OK, 5101 Cancel, 5103 Yes, 5104 No).
+    virtual int ShowScriptMessage(const wxString& strMessage, long style);
+    // Hands the address to the desktop's default browser.
+    virtual void LaunchBrowser(const wxString& strUrl);
 
 private:
     static std::atomic<CAppContext*> c_Installed;

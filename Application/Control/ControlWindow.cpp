@@ -115,8 +115,8 @@ CControlWindow::CControlWindow()
 
 CControlWindow::~CControlWindow()
 {
-    // Script timers, handlers, menus and downloads do not exist yet; the editors are gone by
-    // now, so their list is not walked.
+    // The editors are gone by now, so their list is not walked.
+    EndScripts();
     m_Timer.Stop();
     m_TimerRedraw.Stop();
     m_TimerResume.Stop();
@@ -311,12 +311,6 @@ void CControlWindow::CheckForUpdates()
     CLog::Debug("CControlWindow::CheckForUpdates: the update check is not built yet");
 }
 
-void CControlWindow::HandleLuaEvent(int event, const CStringMap& params)
-{
-    CLog::DebugArgs("CControlWindow::HandleLuaEvent(%i, %i parameters): scripting is not built yet", event,
-                    static_cast<int>(params.size()));
-}
-
 void CControlWindow::ReloadComponents(const wxString& strCalendar, bool bClear)
 {
     CAppContext& app = CAppContext::Get();
@@ -460,7 +454,8 @@ void CControlWindow::OnExecuteCommand(wxCommandEvent& event)
     Action* action = static_cast<Action*>(event.GetClientData());
     if (!action)
         return;
-    CLog::DebugArgs("CToskavelin::ExecuteAction(%s): actions are not run yet", CUtil::ActionToString(action));
+    CLog::DebugArgs("Executing the action %s", CUtil::ActionToString(action));
+    CAppContext::Get().ExecuteAction(action);
     delete action;
 }
 
@@ -639,12 +634,6 @@ void CControlWindow::OnAddCommand(wxCommandEvent& event)
         return;
     }
     store->AddComponent(component, targets, ADD_WRITE | ADD_OVERWRITE);
-}
-
-void CControlWindow::OnScriptDownloaded(wxCommandEvent& event)
-{
-    TraceEvent(event);
-    CLog::Debug("CControlWindow::OnScriptDownloaded: script downloads are not built yet");
 }
 
 void CControlWindow::OnVersionDownloaded(wxCommandEvent& event)

@@ -32,7 +32,9 @@
 
 #include "Application/Model/Util.h"   // CStringSet, CStringMap
 
+class CContextMenu;
 class CDialogComponent;
+class CDownloadResult;
 typedef struct icalcomponent_impl icalcomponent;
 
 // The custom command events (ids 2000 to 2021) that items, dialogs and threads queue to the
@@ -71,6 +73,39 @@ struct SettingWrite : public wxClientData
     wxString value;   // empty: delete the key
 };
 
+// The application-level script events; scripts pass the numbers.
+enum LUA_APP_EVENTS
+{
+    LUA_APP_EVENT_RESUME = 1000,
+    LUA_APP_EVENT_STATUS = 1001,
+    LUA_APP_EVENT_REFRESH = 1002,
+    LUA_APP_EVENT_EXIT = 1003,
+    LUA_APP_EVENT_CALENDAR_STATE = 1004,
+};
+
+// The control window's records of script callbacks. Every callback is a reference in the Lua
+// registry of the application's state, made by the scripting call that registered it.
+struct LuaHandler
+{
+    int event = 0;      // the application event number
+    int callback = 0;   // registry reference of the function
+    wxString strData;   // handed back to the function
+};
+
+struct TimerData
+{
+    std::unique_ptr<wxTimer> timer;   // owned: deleting the record deletes the timer
+    int ref = 0;                      // registry reference of the function
+    int id = 0;                       // the timer's toolkit-assigned id
+    wxString data;                    // handed to the function
+};
+
+struct MenuData
+{
+    int callback = 0;   // registry reference of the function shared by the items of one menu
+    wxString text;      // the item's key, handed to the function
+};
+
 class CControlWindow : public wxFrame
 {
 public:
@@ -103,15 +138,45 @@ public:
     void RemoveOpenEditorDialog(CDialogComponent* pDialog);
     void NullMessageDialog();
     void ResetTaskbarUpdate() { m_LastTaskbarUpdate = wxDateTime(); }
+    // The context of the menu command about to run: its items, the window that asks, its day.
+    void SetMenuComponentIds(const wxArrayString& ids) { m_MenuComponentIds = ids; }
+    void SetMenuComponentTriggerWindow(const wxString& window) { m_MenuTriggerWindow = window; }
+    void SetMenuDate(const wxDateTime& date) { m_MenuDate = date; }
+    const wxArrayString& GetMenuComponentIds() const { return m_MenuComponentIds; }
+    const wxString& GetMenuComponentTriggerWindow() const { return m_MenuTriggerWindow; }
+    const wxDateTime& GetMenuDate() const { return m_MenuDate; }
     // Global hotkeys and a menu bar do not exist on this platform: these do nothing.
     void RegisterHotkeys() {}
     void UnregisterHotkeys() {}
     void EnableMenuBar(bool) {}
 
     void CheckForUpdates();
+
+    // ---- Script callbacks (ControlWindowScripts.cpp) --------------------------------------------
+    // Appends an application event handler; several may be registered for one event.
+    void SetLuaEventHandler(int callback, int event, const wxString& strData);
     // Calls the script handlers registered for the application event (1000 resume, 1001 source
-    // status, 1002 settings refresh, 1003 exit, 1004 calendar switched).
+    // status, 1002 settings refresh, 1003 exit, 1004 calendar switched), in registration order,
+    // with the parameters as a table (nil when there are none) and each handler's data.
     void HandleLuaEvent(int event, const CStringMap& params = CStringMap());
+    void ClearScriptHandlers();
+    // Starts a repeating script timer of `time` milliseconds.
+    void CreateScriptTimer(int time, int ref, const wxString& strData);
+    void ClearScriptTimers();
+    // Starts a download thread that ends in event 2007; a plain download has an empty element
+    // id and skin.
+    void CreateScriptDownloader(const wxString& strUrl, int ref, const wxString& strID, const wxString& strSkin,
+                                const wxString& strData);
+    // For the settings refresh: the running downloads' callbacks belong to the state that is
+    // being closed, so when they finish they deliver nothing.
+    void ForgetScriptDownloads();
+    // Keeps a script's menu (owned from here on) and one record per key.
+    void RegisterMenu(CContextMenu* pMenu, const wxArrayString& scriptKeys, int callback);
+    void ClearScriptMenus();
+    std::vector<MenuData> GetScriptMenuKeys() const { return m_ScriptKeys; }
+    // At shutdown and at the window's end: timers and handlers cleared, menus and their records
+    // deleted, running downloads told to end without delivering anything.
+    void EndScripts();
 
     // Drops that calendar's components first when bClear, asks every enabled calendar (or only
     // the named one) to read again, flushes and redraws.
@@ -143,6 +208,10 @@ public:
     int GetHandledCount(int id) const;
     int GetHandledOffGuiThread() const { return m_HandledOffGuiThread; }
     const wxDateTime& GetCurrentDate() const { return m_CurrentDate; }
+    const std::vector<std::unique_ptr<TimerData>>& GetScriptTimers() const { return m_ScriptTimers; }
+    size_t GetScriptDownloadCount() const { return m_Downloaders.size(); }
+    size_t GetScriptHandlerCount() const { return m_LuaHandlerArray.size(); }
+    size_t GetScriptMenuCount() const { return m_ScriptMenus.size(); }
 
 private:
     // Custom events (handlers bound in the event table).
@@ -155,6 +224,7 @@ private:
     void OnReloadComponents(wxCommandEvent& event);
     void OnWriteSetting(wxCommandEvent& event);
     void OnScriptDownloaded(wxCommandEvent& event);
+    void OnScriptTimer(wxTimerEvent& event);
     void OnVersionDownloaded(wxCommandEvent& event);
     void OnUpdateStatus(wxCommandEvent& event);
     void OnEventWritten(wxCommandEvent& event);
@@ -195,6 +265,19 @@ private:
     int m_ApiMenuItem = 0;
     wxRect m_WorkArea;                 // last work area seen by the work-area check
     std::map<int, int> m_HandledCounts;   // custom event id -> handled count
+    // Script callbacks, until the next settings refresh.
+    std::vector<LuaHandler> m_LuaHandlerArray;
+    std::vector<std::unique_ptr<TimerData>> m_ScriptTimers;
+    std::vector<CContextMenu*> m_ScriptMenus;   // owned
+    std::vector<MenuData> m_ScriptKeys;         // kept across refreshes: item numbers keep growing
+    // Running script downloads, until their event 2007 is handled. A forgotten one was started
+    // in a state a refresh has closed: its result is dropped.
+    struct ScriptDownload
+    {
+        CDownloadResult* download;
+        bool forgotten;
+    };
+    std::vector<ScriptDownload> m_Downloaders;
     int m_HandledOffGuiThread = 0;
 
     wxDECLARE_EVENT_TABLE();

@@ -1,8 +1,12 @@
 #include "Application/Model/Action.h"
 
+#include <string>
+#include <vector>
+
 #include <lua.hpp>
 
 #include "Application/Core/Log.h"
+#include "Application/Model/ScriptState.h"
 #include "Application/Model/Util.h"
 
 namespace
@@ -103,20 +107,24 @@ bool RunActionInLua(lua_State* L, const Action* pAction)
         return false;
     }
 
-    // Stack effect: none. The function and its arguments are consumed by lua_pcall; an error
-    // message it leaves is popped below.
-    if (!lua_checkstack(L, static_cast<int>(pAction->parameters.size()) + 1))
-    {
-        CLog::ErrorArgs("Running function \"%s\" failed: %hs", pAction->function, "stack overflow");
-        return false;
-    }
-    lua_getglobal(L, pAction->function.utf8_str().data());
+    // Stack effect: none. The texts are made before the call, so the protected body only
+    // pushes and calls; an error message left by the call is popped below.
+    std::vector<std::string> parameters;
     for (const wxString& parameter : pAction->parameters)
     {
         const wxScopedCharBuffer utf8 = parameter.utf8_str();
-        lua_pushlstring(L, utf8.data(), utf8.length());
+        parameters.emplace_back(utf8.data(), utf8.length());
     }
-    if (lua_pcall(L, static_cast<int>(pAction->parameters.size()), 0, 0) != LUA_OK)
+    const std::string function(pAction->function.utf8_str());
+    const int result = CScriptState::ProtectedRun(L, [&](lua_State* state) {
+        luaL_checkstack(state, static_cast<int>(parameters.size()) + 1, "too many parameters");
+        if (lua_getglobal(state, function.c_str()) != LUA_TFUNCTION)
+            luaL_error(state, "attempt to call a %s value (global '%s')", luaL_typename(state, -1), function.c_str());
+        for (const std::string& parameter : parameters)
+            lua_pushlstring(state, parameter.data(), parameter.size());
+        lua_call(state, static_cast<int>(parameters.size()), 0);
+    });
+    if (result != LUA_OK)
     {
         const char* message = lua_tostring(L, -1);
         CLog::ErrorArgs("Running function \"%s\" failed: %hs", pAction->function, message ? message : "(no message)");

@@ -34,7 +34,7 @@ struct LinkItem
 };
 
 // Calls the action's function in the Lua state with the action's parameters as strings, in
-// protected mode. A failure (a name that is no function included) is logged as
+// protected mode, under the state's watchdog (CScriptState). A failure (a name that is no function included) is logged as
 // "Running function "<name>" failed: <message>" and gives false. The application object runs
 // actions through this on its own Lua state. Does nothing (true) for null.
 [[nodiscard]] bool RunActionInLua(lua_State* L, const Action* pAction);

@@ -1,6 +1,7 @@
 #include "Application/Shell/ApplicationContext.h"
 
 #include "Application/Shell/BackupHelper.h"
+#include "Application/Shell/DownloadThread.h"
 #include "Application/Shell/Toskavelin.h"
 
 CApplicationContext::CApplicationContext(CToskavelin& app) : m_App(app)
@@ -48,6 +49,38 @@ CPasswordManager* CApplicationContext::GetPasswordManager()
 wxString CApplicationContext::GetPath(PATH_TYPE type)
 {
     return m_App.GetPath(type);
+}
+
+wxDateTime CApplicationContext::GetDisplayMonth()
+{
+    return *m_App.GetDisplayMonth();
+}
+
+lua_State* CApplicationContext::GetLuaState()
+{
+    return m_App.GetLuaState();
+}
+
+void CApplicationContext::ExecuteAction(const Action* pAction)
+{
+    m_App.ExecuteAction(pAction);
+}
+
+SkinData* CApplicationContext::GetCurrentSkin()
+{
+    return m_App.GetCurrentSkin();
+}
+
+std::vector<CWindowContainer*> CApplicationContext::FindWindows(const wxString& strName)
+{
+    return m_App.FindWindows(strName);
+}
+
+CDownloadResult* CApplicationContext::StartDownload(wxEvtHandler* pReceiver, const wxString& strUrl, int ref,
+                                                    const wxString& strID, const wxString& strSkin,
+                                                    const wxString& strData, int command)
+{
+    return CDownloadThread::Start(pReceiver, strUrl, ref, strID, strSkin, strData, command);
 }
 
 int64_t CApplicationContext::GetStartupTime()

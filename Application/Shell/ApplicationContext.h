@@ -21,6 +21,13 @@ public:
     CPasswordManager* GetPasswordManager() override;
 
     wxString GetPath(PATH_TYPE type) override;
+    wxDateTime GetDisplayMonth() override;
+    lua_State* GetLuaState() override;
+    void ExecuteAction(const Action* pAction) override;
+    SkinData* GetCurrentSkin() override;
+    std::vector<CWindowContainer*> FindWindows(const wxString& strName) override;
+    CDownloadResult* StartDownload(wxEvtHandler* pReceiver, const wxString& strUrl, int ref, const wxString& strID,
+                                   const wxString& strSkin, const wxString& strData, int command) override;
     int64_t GetStartupTime() override;
     void SetStartupTime(int64_t seconds) override;
 

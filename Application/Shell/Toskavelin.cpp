@@ -7,7 +7,6 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #include <libical/ical.h>
-#include <lua.hpp>
 
 #include <wx/cmdline.h>
 #include <wx/ffile.h>
@@ -38,11 +37,13 @@
 #include "Application/Model/CategoryManager.h"
 #include "Application/Model/PasswordManager.h"
 #include "Application/Model/PluginManager.h"
+#include "Application/Model/ScriptState.h"
 #include "Application/Model/TimeConverter.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
 #include "Application/Shell/ApplicationContext.h"
 #include "Application/Shell/BackupHelper.h"
+#include "Application/Shell/DownloadThread.h"
 #include "Application/Shell/IPCClient.h"
 #include "Application/Shell/IPCConnection.h"
 #include "Application/Shell/IPCServer.h"
@@ -139,9 +140,8 @@ CToskavelin::~CToskavelin()
     CAppContext::SetApplication(nullptr);
     DropPendingEvent();
     CDialogComponent::ClearCategoryBitmaps();
-    if (m_LuaState)
-        lua_close(m_LuaState);
-    m_LuaState = nullptr;
+    m_Script.reset();
+    m_RetiredScripts.clear();
     delete m_Locale;
     m_Locale = nullptr;
     icaltimezone_free_builtin_timezones();
@@ -224,7 +224,7 @@ bool CToskavelin::OnInit()
     delete wxConfigBase::Set(CConfig::CreateFileConfig(m_ConfigFile));
     m_Config = std::make_unique<CConfig>(m_Portable);
     m_Config->SetSettingsFolder(wxFileName(m_ConfigFile).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR));
-    m_LuaState = nullptr;
+    m_Script.reset();
     m_Refreshing = false;
 
     OpenLogFile();
@@ -470,9 +470,12 @@ bool CToskavelin::SendToRunningInstance(const wxArrayString& requests)
 
 bool CToskavelin::RefreshSettings(bool reloadCalendars)
 {
-    // Of the refresh, reading the settings and the calendars, custom categories, alarm times and
-    // task states exists yet. A calendar whose source type is not built yet gets no handler (with
-    // a warning) and stays in the settings file: nothing rewrites the calendar list here.
+    // Of the refresh, reading the settings and the calendars, custom categories, alarm times,
+    // task states and the scripts exists yet. A calendar whose source type is not built yet gets
+    // no handler (with a warning) and stays in the settings file: nothing rewrites the calendar
+    // list here.
+    m_Refreshing = true;
+    LeaveScripts();
     if (reloadCalendars)
     {
         // Deleting the handlers stops their sync threads; the table is rebuilt for the new ones.
@@ -505,6 +508,9 @@ bool CToskavelin::RefreshSettings(bool reloadCalendars)
         bool success = true;
         m_CalendarManager->FlushComponents(success);
     }
+    LoadScripts();
+    m_ControlWindow->RegisterHotkeys();
+    m_Refreshing = false;
     CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings, calendars, categories, alarms and task states; the rest is not built yet",
                     reloadCalendars ? "true" : "false");
     return true;
@@ -554,7 +560,12 @@ int CToskavelin::OnExit()
         m_Config->SetIsQuitting();
     CloseAllDialogs();
     if (m_ControlWindow)
+    {
         m_ControlWindow->HandleLuaEvent(1003);
+        // No script runs after the exit event, and no download outlives the managers.
+        m_ControlWindow->EndScripts();
+        (void)CDownloadThread::WaitForAll(3000);
+    }
     m_Refreshing = true;
     delete m_IPCServer;
     m_IPCServer = nullptr;

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/datetime.h>
@@ -34,9 +35,11 @@ class CControlWindow;
 class CIPCServer;
 class CPasswordManager;
 class CPluginManager;
+class CScriptState;
 class CSkinManager;
 class CTaskManager;
 class CTrayIcon;
+class CWindowContainer;
 class CWindowManager;
 class wxCmdLineParser;
 class wxCommandEvent;
@@ -44,6 +47,7 @@ class wxFFile;
 class wxHtmlHelpController;
 class wxLocale;
 class wxSingleInstanceChecker;
+struct Action;
 struct SkinData;
 struct lua_State;
 
@@ -72,7 +76,8 @@ public:
     CControlWindow* GetControlWindow() const { return m_ControlWindow; }
     CControlWindow* GetControlWindowPtr() const { return m_ControlWindow; }
     CTrayIcon* GetTrayIcon() const { return m_TrayIcon; }
-    lua_State* GetLuaState() const { return m_LuaState; }
+    // The one Lua state; every settings refresh closes it and makes a new one.
+    lua_State* GetLuaState() const;
     wxLocale* GetLocale() const { return m_Locale; }
     SkinData* GetCurrentSkin() const { return m_CurrentSkin; }
 
@@ -103,6 +108,15 @@ public:
     wxString VerifyConfigurationFile(const wxString& folder);
     // The per-user settings folder inside the home folder (created when missing).
     static wxString FindUserConfigFolder(const wxString& home);
+
+    // ---- Scripting (ToskavelinScripts.cpp) ---------------------------------------------------
+    // Calls the action's function in the Lua state with its parameters as strings, in protected
+    // mode; a failure is logged as "Running function "%s" failed: %hs". The caller keeps the
+    // action.
+    void ExecuteAction(const Action* pAction);
+    // The current skin's windows that a window name names; none while the skin windows do not
+    // exist.
+    std::vector<CWindowContainer*> FindWindows(const wxString& strName) const;
 
     // ---- Settings refresh, dialogs, languages (filled by their own subsystems) -----------
     bool RefreshSettings(bool reloadCalendars);
@@ -143,6 +157,12 @@ private:
     void DestroyManagers();
     bool LoadLayoutResources();
     void OpenLogFile();
+    // The scripting part of the settings refresh, before the old state goes: the refresh event
+    // to the old scripts, their timers, handlers and menus dropped.
+    void LeaveScripts();
+    // After the calendars: a new Lua state with the scripting interface and all scripts, and
+    // the globals written to the log.
+    void LoadScripts();
     // Forgets the command line's command, with the action an execute command carries.
     void DropPendingEvent();
     // The folder the program was started from, before start-up made its own folder current.
@@ -168,7 +188,10 @@ private:
     SkinData* m_CurrentSkin = nullptr;
     bool m_MultipleInstances = false;
     bool m_Quiet = false;
-    lua_State* m_LuaState = nullptr;
+    std::unique_ptr<CScriptState> m_Script;   // the Lua state of the current refresh
+    // States a refresh replaced while a call into them was still running (a script waiting
+    // in a message box); closed once nothing runs in them.
+    std::vector<std::unique_ptr<CScriptState>> m_RetiredScripts;
     wxString m_LogPath;      // log folder, ends with "/"
     wxString m_BackupPath;   // backup folder, ends with "/"
     wxString m_ConfigPath;   // settings folder, ends with "/"

@@ -511,11 +511,16 @@ wxFileName CThreadHelper::CreateOfflineFilePath(const wxString& path, const wxSt
 int CThreadHelper::ProgressCallback(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     // Non-zero aborts the transfer with CURLE_ABORTED_BY_CALLBACK.
-    const CThreadHelper* helper = static_cast<const CThreadHelper*>(data);
-    return helper && helper->ShouldQuit() ? 1 : 0;
+    const std::atomic<bool>* quit = static_cast<const std::atomic<bool>*>(data);
+    return quit && quit->load() ? 1 : 0;
 }
 
 void CThreadHelper::ConfigureTransfer(CURL* pCurl, CPluginHandler* pHandler)
+{
+    ConfigureTransfer(pCurl, &m_ShouldQuit, pHandler);
+}
+
+void CThreadHelper::ConfigureTransfer(CURL* pCurl, const std::atomic<bool>* pQuit, CPluginHandler* pHandler)
 {
     if (!pCurl)
         return;
@@ -525,7 +530,7 @@ void CThreadHelper::ConfigureTransfer(CURL* pCurl, CPluginHandler* pHandler)
     curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_TIME, c_StallSeconds);
     curl_easy_setopt(pCurl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(pCurl, CURLOPT_XFERINFOFUNCTION, &CThreadHelper::ProgressCallback);
-    curl_easy_setopt(pCurl, CURLOPT_XFERINFODATA, static_cast<void*>(this));
+    curl_easy_setopt(pCurl, CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(pQuit)));
     curl_easy_setopt(pCurl, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
     curl_easy_setopt(pCurl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(pCurl, CURLOPT_MAXREDIRS, c_MaxRedirects);

@@ -121,6 +121,9 @@ public:
     // host, certificate and host-name checks on, and the scrubbed trace while the log has its
     // debug bit. The handler (or null) names the calendar in the trace.
     void ConfigureTransfer(CURL* pCurl, CPluginHandler* pHandler);
+    // The same set-up for a transfer outside a source's sync thread (the download thread): the
+    // progress callback aborts once *pQuit is set (null: never).
+    static void ConfigureTransfer(CURL* pCurl, const std::atomic<bool>* pQuit, CPluginHandler* pHandler);
     // Whether this attempt goes through the configured proxy (retries alternate when allowed).
     bool UseProxy() const { return !(m_TryWithoutProxy && m_RetryProxyless); }
 

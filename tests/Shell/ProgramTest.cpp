@@ -20,6 +20,7 @@
 #include <wx/regex.h>
 #include <wx/utils.h>
 
+#include "Application/Control/ScriptingInterface.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -418,7 +419,8 @@ TEST_F(ProgramTest, CommandIsKeptAndHandedToTheControlWindow)
         {{"--debug", "-q", "-a", "Lunch 12:00"}, "Queued the command line's command: event 2006, \"Lunch 12:00\", 1",
          "custom event 2006 (text \"Lunch 12:00\", integer 1)", true},
         {{"--debug", "-e", "Toskavelin_Show('calendar')"}, "Queued the command line's command: event 2000, \"\", 0",
-         "ExecuteAction(Toskavelin_Show(", false},
+         "ERROR: Running function \"Toskavelin_Show\" failed: attempt to call a nil value (global 'Toskavelin_Show')",
+         false},
     };
     for (const Row& row : rows)
     {
@@ -659,4 +661,70 @@ TEST_F(ProgramTest, ChangedSettingsChangeWhatTheModelDoes)
         EXPECT_LE(date.GetDay(), 7) << "the first such day of its month: " << line;
         EXPECT_TRUE(wxRegEx(row.shown, wxRE_ADVANCED).Matches(pattern.GetMatch(line, 4))) << line;
     }
+}
+
+TEST_F(ProgramTest, ExecuteHandedToTheRunningInstanceRunsThereAndTheGlobalsAreLogged)
+{
+    // The user's scripts run in the order of their names; a broken one is logged and skipped.
+    wxMkdir(ConfigFolder());
+    wxMkdir(ConfigFolder() + "/scripts");
+    CTempDir::WriteFile(ConfigFolder() + "/scripts/a-broken.lua", "this is not Lua");
+    CTempDir::WriteFile(ConfigFolder() + "/scripts/b-greet.lua",
+                        "function Greet(who) Toskavelin_Log('hello ' .. who) end\n"
+                        "function Remember() kept = 'yes' end\n"
+                        "function Check() Toskavelin_Log('kept=' .. tostring(kept) .. ' ' .. type(Toskavelin_Log)) end\n"
+                        "Toskavelin_Log('greet loaded')");
+    MarkLog(DefaultLog());
+    auto running = Start({"--debug"});
+    ASSERT_TRUE(running->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), "DEBUG: Start-up completed"); }))
+        << running->Output();
+    EXPECT_TRUE(LogOfThisStartHas(DefaultLog(), "ERROR: Unable to run the script " + ConfigFolder().ToStdString() +
+                                                    "/scripts/a-broken.lua"));
+    EXPECT_TRUE(LogOfThisStartHas(DefaultLog(), "] greet loaded"));
+
+    auto greet = Start({"-e", "Greet('you')"});
+    EXPECT_EQ(0, greet->Wait()) << greet->Output();
+    EXPECT_TRUE(running->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), "] hello you\n"); }))
+        << CTempDir::ReadFile(DefaultLog());
+    auto second = Start({"-e", "Toskavelin_Log('hi')"});
+    EXPECT_EQ(0, second->Wait()) << second->Output();
+    EXPECT_TRUE(running->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), "] hi\n"); }))
+        << CTempDir::ReadFile(DefaultLog());
+    auto third = Start({"-e", "Toskavelin_EnableCalendar('Work', 'yes')"});
+    EXPECT_EQ(0, third->Wait()) << third->Output();
+    EXPECT_TRUE(running->WaitFor([&] {
+        return LogOfThisStartHas(DefaultLog(), "ERROR: Running function \"Toskavelin_EnableCalendar\" failed: bad "
+                                               "argument #2 to 'Toskavelin_EnableCalendar' (number expected, got string)");
+    })) << CTempDir::ReadFile(DefaultLog());
+
+    // A refresh replaces the state: what scripts kept is gone, the functions are there again.
+    const auto count = [&](const std::string& text) {
+        const std::vector<std::string> all = Lines(CTempDir::ReadFile(DefaultLog()));
+        return std::count_if(all.begin(), all.end(), [&](const std::string& line) { return Contains(line, text); });
+    };
+    for (const char* action : {"Remember()", "Check()", "Toskavelin_Refresh()", "Check()"})
+    {
+        const auto before = count("] kept=") + count("] greet loaded");
+        auto start = Start({"-e", action});
+        EXPECT_EQ(0, start->Wait()) << start->Output();
+        if (std::string(action) != "Remember()")
+            EXPECT_TRUE(running->WaitFor([&] { return count("] kept=") + count("] greet loaded") > before; })) << action;
+    }
+    EXPECT_EQ(1, count("] kept=yes function"));
+    EXPECT_EQ(1, count("] kept=nil function"));
+    EXPECT_EQ(2, count("] --------LUA GLOBALS--------"));
+
+    running->Terminate();
+    EXPECT_EQ(0, running->Wait());
+    const std::vector<std::string> lines = Lines(CTempDir::ReadFile(DefaultLog()));
+    const int block = LineOf(lines, "] --------LUA GLOBALS--------");
+    ASSERT_GE(block, 0);
+    const std::vector<const char*>& names = GetLuaFunctionNames();
+    ASSERT_GT(lines.size(), block + names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const std::string& line = lines[block + 1 + i];
+        EXPECT_EQ(line.substr(line.find("] ") + 2), names[i]) << i;
+    }
+    EXPECT_GT(LineOf(lines, "] hi"), block) << "the action ran after the refresh";
 }

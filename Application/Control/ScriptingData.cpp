@@ -1,0 +1,302 @@
+// Scripting: the user's data around the windows: alarms, calendars, quick add, the settings
+// file, and the items and tasks of the component store.
+#include <wx/config.h>
+
+#include "Application/Control/AppContext.h"
+#include "Application/Control/ControlWindow.h"
+#include "Application/Control/ScriptingSupport.h"
+#include "Application/Core/Log.h"
+#include "Application/Model/CalendarManager.h"
+#include "Application/Settings/Config.h"
+
+using namespace Scripting;
+
+// ---- Alarms ----------------------------------------------------------------------------------
+
+int Lua_GetAlarmItems(lua_State* L)
+{
+    NotBuilt("Lua_GetAlarmItems", "the alarm window is");
+    lua_newtable(L);   // no alarm window shows an alarm
+    return 1;
+}
+
+int Lua_DismissAlarm(lua_State* L)
+{
+    CheckText(L, 1);
+    NotBuilt("Lua_DismissAlarm", "the alarm window is");
+    return 0;
+}
+
+int Lua_SnoozeAlarm(lua_State* L)
+{
+    const char* id = CheckText(L, 1);
+    luaL_checknumber(L, 2);
+    if (!*id)
+    {
+        Warn("Lua_SnoozeAlarm", "The GUID parameter is missing.");
+        return 0;
+    }
+    NotBuilt("Lua_SnoozeAlarm", "the alarm window is");
+    return 0;
+}
+
+// ---- Calendars -------------------------------------------------------------------------------
+
+namespace
+{
+// The calendar of the exact name, read as UTF-8 alone; null (with the function's warning) when
+// none has it.
+CCalendarHandler* FindCalendar(const char* function, const char* name)
+{
+    CCalendarManager* store = CAppContext::Get().GetCalendarManager();
+    const wxString calendar = wxString::FromUTF8(name);
+    CCalendarHandler* handler = store && !calendar.empty() ? store->FindHandler(calendar) : nullptr;
+    if (!handler)
+        Warn(function, wxString::Format("The calendar \"%s\" was not found.", wxString::From8BitData(name)));
+    return handler;
+}
+}   // namespace
+
+int Lua_EnableCalendar(lua_State* L)
+{
+    const char* name = CheckText(L, 1);
+    const bool enable = CheckInt(L, 2) != 0;
+    CCalendarHandler* handler = FindCalendar("Lua_EnableCalendar", name);
+    if (!handler)
+        return 0;
+    CAppContext& app = CAppContext::Get();
+    const wxString calendar = handler->GetName();
+    if (CControlWindow* window = app.GetControlWindow())
+    {
+        CStringMap params;
+        params["state"] = enable ? "enabled" : "disabled";
+        params["calendar"] = calendar;
+        window->HandleLuaEvent(LUA_APP_EVENT_CALENDAR_STATE, params);
+    }
+    // The handlers of event 1004 ran scripts: the calendar is looked up again.
+    CCalendarManager* store = app.GetCalendarManager();
+    handler = store ? store->FindHandler(calendar) : nullptr;
+    if (!handler)
+        return 0;
+    handler->SetEnabled(enable);
+    if (CConfig* config = app.GetConfig())
+        config->EnableCalendar(calendar, enable);
+    if (enable)
+    {
+        handler->Initialize(nullptr);
+        if (!handler->Read())
+            CLog::WarningArgs("The calendar %s did not accept the request to read it again.", calendar);
+    }
+    else
+        store->Clear(calendar, false);
+    bool success = true;
+    store->FlushComponents(success);
+    return 0;
+}
+
+int Lua_IsCalendarEnabled(lua_State* L)
+{
+    const char* name = CheckText(L, 1);
+    CCalendarHandler* handler = FindCalendar("Lua_IsCalendarEnabled", name);
+    if (!handler)
+        return 0;
+    lua_pushboolean(L, handler->IsEnabled());
+    return 1;
+}
+
+int Lua_GetCalendars(lua_State* L)
+{
+    wxArrayString names;
+    if (CCalendarManager* store = CAppContext::Get().GetCalendarManager())
+        for (const auto& entry : store->GetAllHandlers())
+            names.Add(entry.first);
+    lua_createtable(L, static_cast<int>(names.size()), 0);
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        PushText(L, names[i]);
+        lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+    }
+    return 1;
+}
+
+int Lua_QuickAdd(lua_State* L)
+{
+    const char* textBytes = CheckText(L, 1);
+    const char* windowBytes = CheckText(L, 2);
+    wxString text = ToText(textBytes);
+    const wxString window = ToText(windowBytes);
+    if (text.empty())
+    {
+        Warn("Lua_QuickAdd", "Some parameter is missing");
+        return 0;
+    }
+    if (!window.empty())
+        text += "|-|" + window;
+    if (CControlWindow* control = CAppContext::Get().GetControlWindow())
+    {
+        auto* event = new wxCommandEvent(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_ADD);
+        event->SetString(text);
+        wxQueueEvent(control, event);
+    }
+    return 0;
+}
+
+// ---- The settings file -----------------------------------------------------------------------
+
+namespace
+{
+// Whether a script may reach the entry: never one that holds a secret (the rule that masks
+// secrets in the log), and never through a key that is itself a path.
+bool MayTouchOption(const char* function, const wxString& key)
+{
+    if (key.Contains("/"))
+    {
+        Warn(function, wxString::Format("The key \"%s\" names a path; only plain keys are read and written.", key));
+        return false;
+    }
+    if (CControlWindow::IsSecretSettingKey(key))
+    {
+        Warn(function, wxString::Format("The setting \"%s\" holds a secret; scripts cannot read or change it.", key));
+        return false;
+    }
+    return true;
+}
+
+// Runs the body with the settings file's current group set to the group, restoring it after.
+template <typename Body> void InGroup(const wxString& group, Body body)
+{
+    wxConfigBase* file = wxConfigBase::Get(false);
+    if (!file)
+        return;
+    const wxString oldPath = file->GetPath();
+    file->SetPath(group);
+    body(*file);
+    file->SetPath(oldPath);
+}
+}   // namespace
+
+int Lua_GetOption(lua_State* L)
+{
+    const char* groupBytes = CheckText(L, 1);
+    const char* keyBytes = CheckText(L, 2);
+    const wxString group = ToText(groupBytes);
+    const wxString key = ToText(keyBytes);
+    if (group.empty() || key.empty())
+    {
+        Warn("Lua_GetOption", "Some parameter is missing");
+        return 0;
+    }
+    if (!MayTouchOption("Lua_GetOption", key))
+        return 0;
+    wxString value;
+    InGroup(group, [&](wxConfigBase& file) { value = file.Read(key, wxString()); });
+    PushText(L, value);
+    return 1;
+}
+
+int Lua_SetOption(lua_State* L)
+{
+    const char* groupBytes = CheckText(L, 1);
+    const char* keyBytes = CheckText(L, 2);
+    const char* valueBytes = CheckText(L, 3);
+    const wxString group = ToText(groupBytes);
+    const wxString key = ToText(keyBytes);
+    const wxString value = ToText(valueBytes);
+    if (group.empty() || key.empty())
+    {
+        Warn("Lua_SetOption", "Some parameter is missing");
+        return 0;
+    }
+    if (!MayTouchOption("Lua_SetOption", key))
+        return 0;
+    InGroup(group, [&](wxConfigBase& file) {
+        if (!file.Write(key, value))
+            Warn("Lua_SetOption", wxString::Format("Unable to write the setting (%s) %s.", group, key));
+    });
+    return 0;
+}
+
+// ---- Items and tasks -------------------------------------------------------------------------
+
+namespace
+{
+const char* const c_Items = "the scripting of items is";
+const char* const c_Tasks = "the scripting of tasks is";
+
+// A function not built yet whose arguments are a required text and `optional` optional texts:
+// checks them, logs that it is not built, returns no value.
+int TextsNotBuilt(lua_State* L, const char* function, const char* what, int optional = 0)
+{
+    CheckText(L, 1);
+    for (int arg = 2; arg < 2 + optional; ++arg)
+        OptText(L, arg);
+    NotBuilt(function, what);
+    return 0;
+}
+}   // namespace
+
+int Lua_ListAllComponents(lua_State* L)
+{
+    OptText(L, 1);
+    OptText(L, 2);
+    NotBuilt("Lua_ListAllComponents", c_Items);
+    lua_newtable(L);
+    return 1;
+}
+
+int Lua_GetComponent(lua_State* L)
+{
+    return TextsNotBuilt(L, "Lua_GetComponent", c_Items);
+}
+
+int Lua_DeleteComponent(lua_State* L)
+{
+    return TextsNotBuilt(L, "Lua_DeleteComponent", c_Items, 1);
+}
+
+int Lua_CreateComponent(lua_State* L)
+{
+    return TextsNotBuilt(L, "Lua_CreateComponent", c_Items, 1);
+}
+
+int Lua_UpdateComponent(lua_State* L)
+{
+    return TextsNotBuilt(L, "Lua_UpdateComponent", c_Items);
+}
+
+int Lua_FlushComponents(lua_State* L)
+{
+    NotBuilt("Lua_FlushComponents", c_Items);
+    lua_pushboolean(L, 0);   // nothing changed
+    return 1;
+}
+
+int Lua_SetTaskStatus(lua_State* L)
+{
+    CheckText(L, 1);
+    CheckText(L, 2);
+    if (!lua_isnoneornil(L, 3))
+        CheckInt(L, 3);
+    NotBuilt("Lua_SetTaskStatus", c_Tasks);
+    return 0;
+}
+
+int Lua_GetTaskStatus(lua_State* L)
+{
+    return TextsNotBuilt(L, "Lua_GetTaskStatus", c_Tasks);
+}
+
+int Lua_CollapseTask(lua_State* L)
+{
+    return TextsNotBuilt(L, "Lua_CollapseTask", c_Tasks);
+}
+
+int Lua_ExpandTask(lua_State* L)
+{
+    return TextsNotBuilt(L, "Lua_ExpandTask", c_Tasks);
+}
+
+int Lua_IsTaskCollapsed(lua_State* L)
+{
+    return TextsNotBuilt(L, "Lua_IsTaskCollapsed", c_Tasks);
+}

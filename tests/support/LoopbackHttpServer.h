@@ -1,0 +1,43 @@
+#pragma once
+// A small HTTP server of the test's own on 127.0.0.1 (a free port): it answers each request for
+// a known path with that route's status and body and closes the connection; the path "/silent"
+// is accepted and never answered (the connection stays open until the server ends), as a host
+// that does not answer. Anything else is a 404 with an empty body.
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CLoopbackHttpServer
+{
+public:
+    struct Route
+    {
+        int status;
+        std::string body;
+    };
+
+    explicit CLoopbackHttpServer(std::map<std::string, Route> routes);
+    ~CLoopbackHttpServer();
+    CLoopbackHttpServer(const CLoopbackHttpServer&) = delete;
+    CLoopbackHttpServer& operator=(const CLoopbackHttpServer&) = delete;
+
+    int Port() const { return m_Port; }
+    std::string Url(const std::string& path) const;
+    // The request lines received so far ("GET /path HTTP/1.1").
+    std::vector<std::string> Requests();
+
+private:
+    void Serve();
+
+    std::map<std::string, Route> m_Routes;
+    int m_Listener = -1;
+    int m_Port = 0;
+    std::atomic<bool> m_Stop{false};
+    std::mutex m_Guard;                  // guards m_Requests and m_Held
+    std::vector<std::string> m_Requests;
+    std::vector<int> m_Held;             // silent connections, closed at the end
+    std::thread m_Thread;
+};
