@@ -86,6 +86,9 @@ TEST(NetworkHandlerSettings, PasswordIsStoredEncodedAndComesBackInClear)
     EXPECT_TRUE(again.GetCurrentSettings().safeUpload);
     EXPECT_EQ(again.GetCurrentSettings().authType, NETWORK_AUTH_TYPE_DIGEST);
     EXPECT_EQ(again.GetSettings(false)[2]->strData, "typed secret");
+    std::unique_ptr<CCalendarHandler> copy(again.Duplicate());
+    EXPECT_EQ(copy->GetSettings(false)[0]->strData, "https://example.org/cal/work.ics");
+    EXPECT_EQ(copy->GetSettings(false)[3]->iData, 15);
     // The wizard's handler encoded under "Dummy"; this password was not.
     EXPECT_NE(again.GetSettings(true)[2]->strData, "typed secret");
 }

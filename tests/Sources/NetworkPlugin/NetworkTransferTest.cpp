@@ -567,33 +567,41 @@ TEST_F(NetworkServerTest, FtpKeepsTheOldFileAsBakAndARefusedUploadChangesNothing
     struct Case
     {
         const char* file;
-        bool writable;
-    } cases[] = {{"ftp1.ics", true}, {"ftp2.ics", false}};
+        bool exists, writable;
+    } cases[] = {{"ftp1.ics", true, true}, {"ftp2.ics", true, false}, {"ftp3.ics", false, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
         m_Recorder.Clear();
-        ASSERT_TRUE(CTempDir::WriteFile(FtpFile(c.file), old));
+        const wxString path = FtpFile(c.file);
+        if (c.exists)
+        {
+            ASSERT_TRUE(CTempDir::WriteFile(path, old));
+        }
         CFtpServer* server = c.writable ? c_Ftp : c_ReadOnlyFtp;
         CNetworkHandler handler(nullptr, "Work", c_Type);
         CNetworkThread thread(&handler, Settings(server->Url(c.file), CFtpServer::c_User, CFtpServer::c_Password, m_Dir.Path()));
         WritePass(thread, {Event("new", "New")});
 
-        const wxString path = FtpFile(c.file);
         EXPECT_FALSE(wxFileName::FileExists(path + ".tmp"));
         ASSERT_EQ(m_Recorder.WrittenReports().size(), 1u);
         EXPECT_EQ(m_Recorder.WrittenReports()[0].success, c.writable);
         if (c.writable)
         {
-            EXPECT_EQ(CTempDir::ReadFile(path + ".bak"), old);
             EXPECT_EQ(Count(CTempDir::ReadFile(path), "UID:new"), 1u);
-            EXPECT_EQ(Count(CTempDir::ReadFile(path), "UID:old"), 1u);
+            EXPECT_EQ(Count(CTempDir::ReadFile(path), "UID:old"), c.exists ? 1u : 0u);
+            EXPECT_EQ(wxFileName::FileExists(path + ".bak"), c.exists);
+            if (c.exists)
+            {
+                EXPECT_EQ(CTempDir::ReadFile(path + ".bak"), old);
+            }
         }
         else
         {
             EXPECT_EQ(CTempDir::ReadFile(path), old);
             EXPECT_FALSE(wxFileName::FileExists(path + ".bak"));
-            EXPECT_EQ(m_Recorder.Messages().size(), 1u);
+            ASSERT_EQ(m_Recorder.Messages().size(), 1u);
+            EXPECT_TRUE(m_Recorder.Messages()[0].text.Contains("Error uploading the data to the url:\n" + server->Url(c.file)));
         }
     }
 }
@@ -603,6 +611,7 @@ TEST_F(NetworkServerTest, FtpKeepsTheOldFileAsBakAndARefusedUploadChangesNothing
 TEST(NetworkOfflineTest, OfflineCopyShowsTheItemsAndChangesReachTheServerWhenItReturns)
 {
     CTestClock clock;
+    const long long started = clock.Millis() / 1000;
     CSourceApiRecorder recorder;
     CTempDir folder;
     CApacheServer apache(folder.Path());
@@ -668,5 +677,13 @@ TEST(NetworkOfflineTest, OfflineCopyShowsTheItemsAndChangesReachTheServerWhenItR
     EXPECT_EQ(Count(server, "UID:e2"), 1u) << server;
     EXPECT_EQ(Count(server, "UID:e3"), 1u) << server;
     ASSERT_TRUE(drive([&] { return Count(CTempDir::ReadFile(handler.GetOfflineCopy()), "UPLOAD-PENDING") == 0; }));
+    const auto settings = recorder.Settings();
+    ASSERT_FALSE(settings.empty());
+    EXPECT_EQ(settings.back().group, "Network Shared Calendar/Work");
+    EXPECT_EQ(settings.back().key, "LastSync");
+    long long lastSync = 0;
+    ASSERT_TRUE(settings.back().value.ToLongLong(&lastSync));
+    EXPECT_GE(lastSync, started);
+    EXPECT_LE(lastSync, clock.Millis() / 1000);
     handler.SetEnabled(false);
 }
