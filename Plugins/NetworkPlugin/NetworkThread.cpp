@@ -7,6 +7,7 @@
 #include <libical/ical.h>
 #include <wx/datetime.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/utils.h>
 #include <wx/zstream.h>
@@ -636,6 +637,8 @@ bool CNetworkThread::UncompressResult(wxMemoryBuffer& resultBuffer, const wxMemo
 {
     if (!GetHeader(Utf8Text(headerBuffer), "content-encoding").Lower().Contains("gzip"))
         return true;
+    // A damaged stream is reported here, not by the toolkit's own log.
+    wxLogNull quiet;
     wxMemoryInputStream compressed(resultBuffer.GetData(), resultBuffer.GetDataLen());
     wxZlibInputStream inflater(compressed, wxZLIB_AUTO);
     wxMemoryBuffer inflated(resultBuffer.GetDataLen() * 4 + 1024);

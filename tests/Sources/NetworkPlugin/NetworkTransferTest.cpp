@@ -153,6 +153,8 @@ TEST_F(NetworkFakeServerTest, RepliesAreReadAsTheirKindAsks)
           {"/x/Cal.ics", CFakeHttpServer::Ok(calendar)}},
          SOURCE_RESULT_OK, 1, "Redirected to: http://127.0.0.1", ""},
         {"compressed reply", {{"/cal.ics", CFakeHttpServer::Ok(Gzip(calendar), "Content-Encoding: GZIP\r\n")}}, SOURCE_RESULT_OK, 1, "", ""},
+        {"damaged compressed reply", {{"/cal.ics", CFakeHttpServer::Ok("BEGIN:VCALENDAR", "Content-Encoding: gzip\r\n")}},
+         SOURCE_RESULT_FAILED, 0, "The compressed reply could not be inflated.", "The file might be corrupted."},
         {"empty body", {{"/cal.ics", CFakeHttpServer::Ok("")}}, SOURCE_RESULT_FAILED, 0,
          "The server returned an empty result. Are you sure the url points to a file and not to a folder?",
          "Make sure that the calendar url points to a file and not to a folder."},
