@@ -45,6 +45,31 @@ void FillBuffer(wxMemoryBuffer& buffer, const std::string& text)
     buffer.SetDataLen(0);
     buffer.AppendData(text.data(), text.size());
 }
+
+// The body of one upload, set on the request: libcurl reads the send buffer and rewinds from
+// the untouched copy (after an authentication challenge); the reply body is collected and
+// not looked at. Lives as long as the request.
+struct CUploadBody
+{
+    CUploadBody(CURL* curl, const std::string& text) : send(1024), copy(1024), reply(1024), buffers(&send, &copy)
+    {
+        FillBuffer(send, text);
+        FillBuffer(copy, text);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &CThreadHelper::MemRead);
+        curl_easy_setopt(curl, CURLOPT_READDATA, static_cast<void*>(&send));
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
+        curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &CThreadHelper::MemSeek);
+        curl_easy_setopt(curl, CURLOPT_SEEKDATA, static_cast<void*>(&buffers));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CThreadHelper::MemWrite);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<void*>(&reply));
+    }
+    CUploadBody(const CUploadBody&) = delete;
+    CUploadBody& operator=(const CUploadBody&) = delete;
+
+    wxMemoryBuffer send, copy, reply;
+    CMemSeekBuffers buffers;
+};
 }   // namespace
 
 int CNetworkThread::SortInts2(int* a, int* b)
@@ -182,18 +207,7 @@ CNetworkThread::eUpload CNetworkThread::SendHttp(const std::string& text, CTrans
         m_Handler->Log(1, "The network library is not initialized.");
         return UPLOAD_FAILED;
     }
-    wxMemoryBuffer send(1024), copy(1024), reply(1024);
-    FillBuffer(send, text);
-    FillBuffer(copy, text);
-    CMemSeekBuffers buffers(&send, &copy);
-    curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, &CThreadHelper::MemRead);
-    curl_easy_setopt(curl.get(), CURLOPT_READDATA, static_cast<void*>(&send));
-    curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
-    curl_easy_setopt(curl.get(), CURLOPT_SEEKFUNCTION, &CThreadHelper::MemSeek);
-    curl_easy_setopt(curl.get(), CURLOPT_SEEKDATA, static_cast<void*>(&buffers));
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &CThreadHelper::MemWrite);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, static_cast<void*>(&reply));
+    CUploadBody body(curl.get(), text);
     curl_slist* headers = nullptr;
     if (m_Settings->dontSendContinue)
         headers = curl_slist_append(headers, "Expect:");
@@ -225,10 +239,7 @@ CNetworkThread::eUpload CNetworkThread::SendHttp(const std::string& text, CTrans
     CCurlPtr move(NewRequest(target));
     if (!move)
         return UPLOAD_FAILED;
-    reply.SetDataLen(0);
     curl_easy_setopt(move.get(), CURLOPT_CUSTOMREQUEST, "MOVE");
-    curl_easy_setopt(move.get(), CURLOPT_WRITEFUNCTION, &CThreadHelper::MemWrite);
-    curl_easy_setopt(move.get(), CURLOPT_WRITEDATA, static_cast<void*>(&reply));
     curl_slist* moveHeaders = curl_slist_append(nullptr, ("Destination: " + shownUrl).utf8_str());
     if (!m_Version.exists)
         moveHeaders = curl_slist_append(moveHeaders, "Overwrite: F");
@@ -276,18 +287,7 @@ CNetworkThread::eUpload CNetworkThread::SendFtp(const std::string& text, CTransf
             m_Handler->Log(1, "The network library is not initialized.");
             return UPLOAD_FAILED;
         }
-        wxMemoryBuffer send(1024), copy(1024), reply(1024);
-        FillBuffer(send, text);
-        FillBuffer(copy, text);
-        CMemSeekBuffers buffers(&send, &copy);
-        curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, &CThreadHelper::MemRead);
-        curl_easy_setopt(curl.get(), CURLOPT_READDATA, static_cast<void*>(&send));
-        curl_easy_setopt(curl.get(), CURLOPT_SEEKFUNCTION, &CThreadHelper::MemSeek);
-        curl_easy_setopt(curl.get(), CURLOPT_SEEKDATA, static_cast<void*>(&buffers));
-        curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &CThreadHelper::MemWrite);
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, static_cast<void*>(&reply));
+        CUploadBody body(curl.get(), text);
         m_Handler->LogArgs(16, "Uploading %s and renaming it to %s", tmpName, name);
         m_Handler->LogArgs(4, "Uploading: %s", HideCredentials(url + ".tmp"));
         result = Perform(curl.get());

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "Plugins/Common/API.h"
@@ -36,6 +38,8 @@ void GiveToWebUser(const wxString& path)
     if (const passwd* user = ::getpwnam("www-data"))
         (void)::chown(path.fn_str(), user->pw_uid, user->pw_gid);
 }
+
+const std::string c_Realm = "toskavelin-digest";
 
 std::string Md5Hex(const std::string& text)
 {
@@ -81,7 +85,7 @@ bool WaitForPort(int port)
 
 // ---- Child processes ------------------------------------------------------------------------
 
-bool CChildProcess::Start(const std::vector<std::string>& argv)
+bool CChildProcess::Start(const std::vector<std::string>& argv, const std::string& errorFile)
 {
     Stop();
     const pid_t pid = ::fork();
@@ -93,7 +97,8 @@ bool CChildProcess::Start(const std::vector<std::string>& argv)
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 1);
-        ::dup2(null, 2);
+        const int error = errorFile.empty() ? null : ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(error < 0 ? null : error, 2);
         std::vector<char*> args;
         for (const std::string& arg : argv)
             args.push_back(const_cast<char*>(arg.c_str()));
@@ -103,6 +108,16 @@ bool CChildProcess::Start(const std::vector<std::string>& argv)
     }
     m_Pid = pid;
     return true;
+}
+
+bool CChildProcess::Alive()
+{
+    if (m_Pid <= 0)
+        return false;
+    int status = 0;
+    if (::waitpid(m_Pid, &status, WNOHANG) == m_Pid)
+        m_Pid = -1;
+    return m_Pid > 0;
 }
 
 int CChildProcess::Run(const std::vector<std::string>& argv)
@@ -140,9 +155,14 @@ CApacheServer::CApacheServer(const wxString& folder) : m_Folder(folder), m_Port(
     GiveToWebUser(folder + "/davroot");
     GiveToWebUser(folder + "/davlock");
     CChildProcess::Run({"/usr/bin/htpasswd", "-bc", root + "/htpasswd", c_User, c_Password});
-    const std::string realm = "toskavelin-digest";
     CTempDir::WriteFile(folder + "/htdigest",
-                        std::string(c_User) + ":" + realm + ":" + Md5Hex(std::string(c_User) + ":" + realm + ":" + c_Password) + "\n");
+                        std::string(c_User) + ":" + c_Realm + ":" + Md5Hex(std::string(c_User) + ":" + c_Realm + ":" + c_Password) + "\n");
+}
+
+
+void CApacheServer::WriteConfig()
+{
+    const std::string root = Narrow(m_Folder);
     std::ostringstream conf;
     conf << "ServerRoot \"" << root << "\"\nServerName 127.0.0.1\nListen 127.0.0.1:" << m_Port << "\n"
          << "PidFile " << root << "/httpd.pid\nErrorLog " << root << "/error.log\nLogLevel warn\n"
@@ -159,17 +179,43 @@ CApacheServer::CApacheServer(const wxString& folder) : m_Folder(folder), m_Port(
     conf << "<Directory " << root << "/davroot>\n    Dav On\n</Directory>\n"
          << "<Location /dav>\n    AuthType Basic\n    AuthName \"toskavelin-basic\"\n    AuthUserFile " << root
          << "/htpasswd\n    Require valid-user\n</Location>\n"
-         << "<Location /digest>\n    AuthType Digest\n    AuthName \"" << realm
+         << "<Location /digest>\n    AuthType Digest\n    AuthName \"" << c_Realm
          << "\"\n    AuthDigestProvider file\n    AuthUserFile " << root << "/htdigest\n    Require valid-user\n</Location>\n"
          << "<Location /ro>\n    Require method GET HEAD OPTIONS PROPFIND\n</Location>\n";
-    CTempDir::WriteFile(folder + "/httpd.conf", conf.str());
+    CTempDir::WriteFile(m_Folder + "/httpd.conf", conf.str());
 }
 
 bool CApacheServer::Start()
 {
-    if (!m_Process.Start({"/usr/sbin/apache2", "-f", Narrow(m_Folder) + "/httpd.conf", "-DFOREGROUND"}))
-        return false;
-    return WaitForPort(m_Port);
+    // Another process may take the free port before Apache binds it: Apache then ends at once
+    // and the next port is tried. Apache writes its pid file only once it listens, so a pid
+    // file naming our child says the port is ours.
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        WriteConfig();
+        wxRemoveFile(m_Folder + "/httpd.pid");
+        if (!m_Process.Start({"/usr/sbin/apache2", "-f", Narrow(m_Folder) + "/httpd.conf", "-DFOREGROUND"}))
+            return false;
+        const std::string pid = std::to_string(m_Process.Pid());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_Process.Alive() && std::chrono::steady_clock::now() < until)
+        {
+            std::string written = CTempDir::ReadFile(m_Folder + "/httpd.pid");
+            while (!written.empty() && (written.back() == '\n' || written.back() == '\r'))
+                written.pop_back();
+            if (written == pid && WaitForPort(m_Port))
+            {
+                m_Started = true;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        m_Process.Stop();
+        if (m_Started)
+            return false;   // a restart keeps its port
+        m_Port = FreePort();
+    }
+    return false;
 }
 
 void CApacheServer::Stop()
@@ -212,24 +258,54 @@ std::vector<std::string> CApacheServer::Requests() const
     return lines;
 }
 
+std::vector<std::string> CApacheServer::WaitForRequest(const std::string& text) const
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (true)
+    {
+        std::vector<std::string> lines = Requests();
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos)
+                return lines;
+        if (std::chrono::steady_clock::now() > until)
+            return lines;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 // ---- FTP ------------------------------------------------------------------------------------
 
 const char* const CFtpServer::c_User = "carol";
 const char* const CFtpServer::c_Password = "Pl4nted-Ftp-Secret";
 
-CFtpServer::CFtpServer(const wxString& root, bool bWritable) : m_Root(root), m_Writable(bWritable), m_Port(FreePort())
+CFtpServer::CFtpServer(const wxString& root, bool bWritable)
+    : m_Root(root), m_Log(root + (bWritable ? "-rw.log" : "-ro.log")), m_Writable(bWritable)
 {
 }
 
 bool CFtpServer::Start()
 {
-    std::vector<std::string> argv = {"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(m_Port),
+    std::vector<std::string> argv = {"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", "0",
                                      "-d", Narrow(m_Root), "-u", c_User, "-P", c_Password};
     if (m_Writable)
         argv.push_back("-w");
-    if (!m_Process.Start(argv))
+    if (!m_Process.Start(argv, Narrow(m_Log)))
         return false;
-    return WaitForPort(m_Port);
+    // ">>> starting FTP server on 127.0.0.1:<port>, pid=<pid> <<<"
+    const std::string marker = "starting FTP server on 127.0.0.1:";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_Process.Alive() && std::chrono::steady_clock::now() < until)
+    {
+        const std::string log = CTempDir::ReadFile(m_Log);
+        const size_t found = log.find(marker);
+        if (found != std::string::npos && log.find(',', found) != std::string::npos)
+        {
+            m_Port = std::atoi(log.c_str() + found + marker.size());
+            return m_Port > 0 && WaitForPort(m_Port);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 wxString CFtpServer::Url(const wxString& name) const

@@ -4,6 +4,7 @@
 // (writable or read-only on a folder), and a small scripted HTTP server of ours for replies a
 // real server will not send. Each server process is our child, dies with the test process and
 // is stopped when its object goes.
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,7 +28,11 @@ public:
     ~CChildProcess() { Stop(); }
     CChildProcess(const CChildProcess&) = delete;
     CChildProcess& operator=(const CChildProcess&) = delete;
-    bool Start(const std::vector<std::string>& argv);
+    // The standard error goes to the file when one is named.
+    bool Start(const std::vector<std::string>& argv, const std::string& errorFile = "");
+    // False once the process has ended.
+    bool Alive();
+    pid_t Pid() const { return m_Pid; }
     // Runs the program to its end; its exit status, -1 when it did not run or end normally.
     static int Run(const std::vector<std::string>& argv);
     void Stop();
@@ -43,7 +48,9 @@ public:
     static const char* const c_User;       // "bob"
     static const char* const c_Password;   // planted in tests that grep the log for it
     explicit CApacheServer(const wxString& folder);
-    bool Start();   // on the same port each time
+    // The first start takes a free port (another when that one was taken meanwhile); later
+    // starts use the same port again.
+    bool Start();
     void Stop();
     int Port() const { return m_Port; }
     // "http://127.0.0.1:<port>/<location>/<name>"
@@ -56,10 +63,16 @@ public:
     // The access log: "<method> <path> <status> im=<If-Match> inm=<If-None-Match> if=<If>
     // dest=<Destination> ow=<Overwrite> auth=<Authorization scheme>" per request.
     std::vector<std::string> Requests() const;
+    // Apache writes a request's line only after it has answered it: waits (up to 3 s) until
+    // the log holds a line with the text, then gives the whole log.
+    std::vector<std::string> WaitForRequest(const std::string& text) const;
 
 private:
+    void WriteConfig();
+
     wxString m_Folder;
     int m_Port = 0;
+    bool m_Started = false;
     CChildProcess m_Process;
 };
 
@@ -70,6 +83,7 @@ public:
     static const char* const c_Password;
     // Serves the folder; without bWritable every upload is refused.
     CFtpServer(const wxString& root, bool bWritable);
+    // On a port the server picks itself, read from what it reports.
     bool Start();
     void Stop() { m_Process.Stop(); }
     int Port() const { return m_Port; }
@@ -77,6 +91,7 @@ public:
 
 private:
     wxString m_Root;
+    wxString m_Log;   // beside the root: its report of the port
     bool m_Writable;
     int m_Port = 0;
     CChildProcess m_Process;

@@ -424,7 +424,7 @@ TEST_F(NetworkServerTest, WriteIsAConditionalUpload)
     {
         const char* file;
         bool exists, safe, credentialsInUrl;
-        std::vector<std::string> requests;   // parts of the access log lines, in order
+        std::vector<std::string> requests;   // parts of the access log lines
     } cases[] = {
         {"up1.ics", true, false, false, {"PUT /dav/up1.ics 204 im=\\\"", }},
         {"up2.ics", false, false, false, {"PUT /dav/up2.ics 201 im=- inm=*"}},
@@ -463,15 +463,13 @@ TEST_F(NetworkServerTest, WriteIsAConditionalUpload)
             EXPECT_NE(sent.find("PRODID:-//Toskavelin/NetworkPlugin V1.13//EN"), std::string::npos);
         }
         EXPECT_FALSE(wxFileName::FileExists(c_Apache->FilePath(wxString(c.file) + ".tmp")));
+        for (const std::string& part : c.requests)
+            (void)c_Apache->WaitForRequest(part);
         const auto all = c_Apache->Requests();
         const std::vector<std::string> lines(all.begin() + static_cast<long>(logged), all.end());
-        size_t at = 0;
+        // Apache's workers may write the lines of quick requests out of order.
         for (const std::string& part : c.requests)
-        {
-            while (at < lines.size() && lines[at].find(part) == std::string::npos)
-                ++at;
-            EXPECT_LT(at, lines.size()) << "missing: " << part;
-        }
+            EXPECT_TRUE(Has(lines, part)) << "missing: " << part;
         for (const std::string& line : lines)
             EXPECT_EQ(line.find("bob:"), std::string::npos) << line;
         ASSERT_EQ(m_Recorder.WrittenReports().size(), 1u);
@@ -492,7 +490,9 @@ TEST_F(NetworkServerTest, RefusedSafeUploadSendsNoMoveAndFailsOncePerItem)
     WritePass(thread, {Event("x", "X"), Event("y", "Y"), Event("x", "X again")});
 
     EXPECT_EQ(c_Apache->ReadFile("forbid.ics"), old);
-    EXPECT_TRUE(Has(c_Apache->Requests(), "PUT /ro/forbid.ics.tmp 403"));
+    EXPECT_TRUE(Has(c_Apache->WaitForRequest("PUT /ro/forbid.ics.tmp 403"), "PUT /ro/forbid.ics.tmp 403"));
+    // A move would have been sent before the pass ended; its line would follow soon.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(Has(c_Apache->Requests(), "MOVE /ro/forbid.ics"));
     const auto reports = m_Recorder.WrittenReports();
     ASSERT_EQ(reports.size(), 2u);
@@ -556,8 +556,9 @@ TEST_P(NetworkSharedFileTest, TwoClientsBothKeepTheirChanges)
     EXPECT_EQ(m_Recorder.Reloads(), (std::vector<wxString>{"Second"}));
     if (kind != 2)
     {
-        EXPECT_TRUE(Has(c_Apache->Requests(), std::string(kind == 1 ? "MOVE /dav/" : "PUT /dav/") +
-                                                  std::string(file.utf8_str()) + (kind == 1 ? ".tmp 412" : " 412")));
+        const std::string conflict = std::string(kind == 1 ? "MOVE /dav/" : "PUT /dav/") + std::string(file.utf8_str()) +
+                                     (kind == 1 ? ".tmp 412" : " 412");
+        EXPECT_TRUE(Has(c_Apache->WaitForRequest(conflict), conflict));
     }
 }
 
