@@ -138,7 +138,8 @@ bool CNetworkThread::UploadData(icalcomponent* pRootComponent)
             m_Handler->Log(1, "The file changed on the server again while it was uploaded; the changes were not written.");
         if (!result.curlError.empty())
             Toskavelin_Log(16, ("Curl error: " + result.curlError).wc_str());
-        if (!m_Settings->suppressErrors)
+        // A calendar that is closing shows no box; its items are still reported.
+        if (!m_Settings->suppressErrors && !ShouldQuit())
             ShowMessage(wxString::Format(wxGetTranslation("Error uploading the data to the url:\n%s\n\nServer returned "
                                                           "result: (%i) %i %s."),
                                          HideCredentials(m_Settings->url), static_cast<int>(result.code),

@@ -413,6 +413,12 @@ TEST_F(NetworkServerTest, EveryItemIsReadWithExceptionsAfterMastersAndNoPassword
             EXPECT_FALSE(line.text.Contains(pw) || line.text.Contains(CFtpServer::c_Password)) << line.text;
         }
     }
+    // The digest calendar answered the challenge with Digest, never with the password itself.
+    const std::string granted = "GET /digest/read.ics 200 ";
+    bool digest = false;
+    for (const std::string& line : c_Apache->WaitForRequest(granted))
+        digest = digest || (line.find(granted) != std::string::npos && line.find("auth=Digest username=") != std::string::npos);
+    EXPECT_TRUE(digest);
 }
 
 TEST_F(NetworkServerTest, WriteIsAConditionalUpload)
