@@ -488,11 +488,9 @@ uint32_t CNetworkThread::DownloadData(icalcomponent** ppRootComponent, COffline*
     else if (transfer.code == CURLE_UNSUPPORTED_PROTOCOL || transfer.code == CURLE_TOO_MANY_REDIRECTS)
     {
         const wxString location = HideCredentials(GetHeader(Utf8Text(headers), "location"));
-        if (location.empty())
-            ;
-        else if (transfer.code == CURLE_TOO_MANY_REDIRECTS)
+        if (!location.empty() && transfer.code == CURLE_TOO_MANY_REDIRECTS)
             m_Handler->LogArgs(1, "The server redirected too many times; the last redirect went to %s.", location);
-        else
+        else if (!location.empty())
             m_Handler->LogArgs(1, "The redirect to %s is refused: only http and https are followed, and an https address "
                                   "only to https.",
                                location);
