@@ -51,6 +51,7 @@
 #include "Application/Skins/SkinManager.h"
 #include "Application/Windows/WindowManager.h"
 #include "Plugins/CSVPlugin/CSVHandler.h"
+#include "Plugins/NetworkPlugin/NetworkHandler.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 
 std::function<int(const wxString&, const wxString&, long)> CToskavelin::c_MessageBox;
@@ -351,6 +352,7 @@ void CToskavelin::CreateManagers()
     m_PluginManager->RescanPlugins();
     m_PluginManager->RegisterHandlerConstructor("iCalendar Format", &CiCalendarHandler::Create);
     m_PluginManager->RegisterHandlerConstructor("Comma Separated Values", &CCSVFormatHandler::Create);
+    m_PluginManager->RegisterHandlerConstructor("Network Shared Calendar", &CNetworkHandler::Create);
     CLog::Debug("Created CPluginManager");
     m_CalendarManager = std::make_unique<CCalendarManager>(m_PluginManager.get());
     m_Config->SetCalendarHandlerFactory(m_CalendarManager.get());

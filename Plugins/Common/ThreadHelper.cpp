@@ -628,8 +628,12 @@ wxString CThreadHelper::ScrubSecrets(const wxString& text)
         {
             size_t end = result.find('\n', pos);
             wxString line = result.substr(pos, end == wxString::npos ? wxString::npos : end - pos);
-            if (line.Upper().StartsWith("PASS ") && line.length() > 5)
-                line = line.Left(5) + c_Removed + (line.EndsWith("\r") ? "\r" : "");
+            // libcurl traces the command as a piece of its own, so it follows the trace prefix.
+            size_t command = 0;
+            if (line.StartsWith("CURLINFO_") && line.find(": ") != wxString::npos)
+                command = line.find(": ") + 2;
+            if (line.Mid(command).Upper().StartsWith("PASS ") && line.length() > command + 5)
+                line = line.Left(command + 5) + c_Removed + (line.EndsWith("\r") ? "\r" : "");
             scrubbed += line;
             if (end == wxString::npos)
                 break;

@@ -126,6 +126,7 @@ const ScrubCase c_ScrubCases[] = {
     {"Cookie", "Cookie: sid=SECRET1; theme=dark\r\nHost: h", "Host: h"},
     {"SetCookie", "HTTP/1.1 200 OK\r\nSet-Cookie: sid=SECRET1; Path=/\r\nDate: x", "Date: x"},
     {"FtpPass", "USER carol\r\nPASS SECRET1\r\nTYPE I", "TYPE I"},
+    {"FtpPassAlone", "PASS SECRET1\r\n", "CURLINFO_HEADER_OUT: PASS "},
     {"Passwd", "Email=a@b&Passwd=SECRET1&service=cl", "service=cl"},
     {"AccessTokenQuery", "GET /cal?access_token=SECRET1&x=1 HTTP/1.1", "x=1 HTTP/1.1"},
     {"CodeForm", "grant_type=authorization_code&code=SECRET1&redirect_uri=http", "redirect_uri=http"},

@@ -1,0 +1,396 @@
+#include "NetworkServers.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include "Plugins/Common/API.h"
+#include "TempDir.h"
+
+namespace
+{
+std::string Narrow(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+// Gives the path to the web server's user when we are root (its workers run as that user).
+void GiveToWebUser(const wxString& path)
+{
+    if (::geteuid() != 0)
+        return;
+    if (const passwd* user = ::getpwnam("www-data"))
+        (void)::chown(path.fn_str(), user->pw_uid, user->pw_gid);
+}
+
+const std::string c_Realm = "toskavelin-digest";
+
+std::string Md5Hex(const std::string& text)
+{
+    wxString digest;
+    Toskavelin_CalculateMD5(text.data(), static_cast<unsigned int>(text.size()), digest);
+    return Narrow(digest);
+}
+}   // namespace
+
+int FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+bool WaitForPort(int port)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(fd);
+        if (connected)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// ---- Child processes ------------------------------------------------------------------------
+
+bool CChildProcess::Start(const std::vector<std::string>& argv, const std::string& errorFile)
+{
+    Stop();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0)
+    {
+        // The server goes when the test process goes, also when a test crashes.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 1);
+        const int error = errorFile.empty() ? null : ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(error < 0 ? null : error, 2);
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    m_Pid = pid;
+    return true;
+}
+
+bool CChildProcess::Alive()
+{
+    if (m_Pid <= 0)
+        return false;
+    int status = 0;
+    if (::waitpid(m_Pid, &status, WNOHANG) == m_Pid)
+        m_Pid = -1;
+    return m_Pid > 0;
+}
+
+int CChildProcess::Run(const std::vector<std::string>& argv)
+{
+    CChildProcess child;
+    if (!child.Start(argv))
+        return -1;
+    int status = 0;
+    ::waitpid(child.m_Pid, &status, 0);
+    child.m_Pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void CChildProcess::Stop()
+{
+    if (m_Pid <= 0)
+        return;
+    ::kill(m_Pid, SIGTERM);
+    int status = 0;
+    ::waitpid(m_Pid, &status, 0);
+    m_Pid = -1;
+}
+
+// ---- Apache ---------------------------------------------------------------------------------
+
+const char* const CApacheServer::c_User = "bob";
+const char* const CApacheServer::c_Password = "Pl4nted-Dav-Secret";
+
+CApacheServer::CApacheServer(const wxString& folder) : m_Folder(folder), m_Port(FreePort())
+{
+    ::chmod(folder.fn_str(), 0755);
+    const std::string root = Narrow(folder);
+    wxFileName::Mkdir(folder + "/davroot", 0755);
+    wxFileName::Mkdir(folder + "/davlock", 0755);
+    GiveToWebUser(folder + "/davroot");
+    GiveToWebUser(folder + "/davlock");
+    CChildProcess::Run({"/usr/bin/htpasswd", "-bc", root + "/htpasswd", c_User, c_Password});
+    CTempDir::WriteFile(folder + "/htdigest",
+                        std::string(c_User) + ":" + c_Realm + ":" + Md5Hex(std::string(c_User) + ":" + c_Realm + ":" + c_Password) + "\n");
+}
+
+
+void CApacheServer::WriteConfig()
+{
+    const std::string root = Narrow(m_Folder);
+    std::ostringstream conf;
+    conf << "ServerRoot \"" << root << "\"\nServerName 127.0.0.1\nListen 127.0.0.1:" << m_Port << "\n"
+         << "PidFile " << root << "/httpd.pid\nErrorLog " << root << "/error.log\nLogLevel warn\n"
+         << "User www-data\nGroup www-data\n";
+    for (const char* module : {"mpm_event", "authn_core", "authn_file", "authz_core", "authz_user", "auth_basic",
+                               "auth_digest", "alias", "dav", "dav_fs"})
+        conf << "LoadModule " << module << "_module /usr/lib/apache2/modules/mod_" << module << ".so\n";
+    conf << "LogFormat \"%m %U %>s im=%{If-Match}i inm=%{If-None-Match}i if=%{If}i dest=%{Destination}i "
+            "ow=%{Overwrite}i auth=%{Authorization}i\" probe\n"
+         << "CustomLog " << root << "/access.log probe\n"
+         << "DavLockDB " << root << "/davlock/DavLock\n";
+    for (const char* location : {"dav", "digest", "ro"})
+        conf << "Alias /" << location << " " << root << "/davroot\n";
+    conf << "<Directory " << root << "/davroot>\n    Dav On\n</Directory>\n"
+         << "<Location /dav>\n    AuthType Basic\n    AuthName \"toskavelin-basic\"\n    AuthUserFile " << root
+         << "/htpasswd\n    Require valid-user\n</Location>\n"
+         << "<Location /digest>\n    AuthType Digest\n    AuthName \"" << c_Realm
+         << "\"\n    AuthDigestProvider file\n    AuthUserFile " << root << "/htdigest\n    Require valid-user\n</Location>\n"
+         << "<Location /ro>\n    Require method GET HEAD OPTIONS PROPFIND\n</Location>\n";
+    CTempDir::WriteFile(m_Folder + "/httpd.conf", conf.str());
+}
+
+bool CApacheServer::Start()
+{
+    // Another process may take the free port before Apache binds it: Apache then ends at once
+    // and the next port is tried. Apache writes its pid file only once it listens, so a pid
+    // file naming our child says the port is ours.
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        WriteConfig();
+        wxRemoveFile(m_Folder + "/httpd.pid");
+        if (!m_Process.Start({"/usr/sbin/apache2", "-f", Narrow(m_Folder) + "/httpd.conf", "-DFOREGROUND"}))
+            return false;
+        const std::string pid = std::to_string(m_Process.Pid());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_Process.Alive() && std::chrono::steady_clock::now() < until)
+        {
+            std::string written = CTempDir::ReadFile(m_Folder + "/httpd.pid");
+            while (!written.empty() && (written.back() == '\n' || written.back() == '\r'))
+                written.pop_back();
+            if (written == pid && WaitForPort(m_Port))
+            {
+                m_Started = true;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        m_Process.Stop();
+        if (m_Started)
+            return false;   // a restart keeps its port
+        m_Port = FreePort();
+    }
+    return false;
+}
+
+void CApacheServer::Stop()
+{
+    m_Process.Stop();
+}
+
+wxString CApacheServer::Url(const wxString& location, const wxString& name) const
+{
+    return wxString::Format("http://127.0.0.1:%d/%s/%s", m_Port, location, name);
+}
+
+wxString CApacheServer::FilePath(const wxString& name) const
+{
+    return m_Folder + "/davroot/" + name;
+}
+
+bool CApacheServer::PutFile(const wxString& name, const std::string& text, int ageSeconds)
+{
+    const wxString path = FilePath(name);
+    if (!CTempDir::WriteFile(path, text))
+        return false;
+    GiveToWebUser(path);
+    const time_t when = ::time(nullptr) - ageSeconds;
+    utimbuf times{when, when};
+    return ::utime(path.fn_str(), &times) == 0;
+}
+
+std::string CApacheServer::ReadFile(const wxString& name) const
+{
+    return CTempDir::ReadFile(FilePath(name));
+}
+
+std::vector<std::string> CApacheServer::Requests() const
+{
+    std::vector<std::string> lines;
+    std::istringstream log(CTempDir::ReadFile(m_Folder + "/access.log"));
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> CApacheServer::WaitForRequest(const std::string& text) const
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (true)
+    {
+        std::vector<std::string> lines = Requests();
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos)
+                return lines;
+        if (std::chrono::steady_clock::now() > until)
+            return lines;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// ---- FTP ------------------------------------------------------------------------------------
+
+const char* const CFtpServer::c_User = "carol";
+const char* const CFtpServer::c_Password = "Pl4nted-Ftp-Secret";
+
+CFtpServer::CFtpServer(const wxString& root, bool bWritable)
+    : m_Root(root), m_Log(root + (bWritable ? "-rw.log" : "-ro.log")), m_Writable(bWritable)
+{
+}
+
+bool CFtpServer::Start()
+{
+    std::vector<std::string> argv = {"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", "0",
+                                     "-d", Narrow(m_Root), "-u", c_User, "-P", c_Password};
+    if (m_Writable)
+        argv.push_back("-w");
+    if (!m_Process.Start(argv, Narrow(m_Log)))
+        return false;
+    // ">>> starting FTP server on 127.0.0.1:<port>, pid=<pid> <<<"
+    const std::string marker = "starting FTP server on 127.0.0.1:";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_Process.Alive() && std::chrono::steady_clock::now() < until)
+    {
+        const std::string log = CTempDir::ReadFile(m_Log);
+        const size_t found = log.find(marker);
+        if (found != std::string::npos && log.find(',', found) != std::string::npos)
+        {
+            m_Port = std::atoi(log.c_str() + found + marker.size());
+            return m_Port > 0 && WaitForPort(m_Port);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+wxString CFtpServer::Url(const wxString& name) const
+{
+    return wxString::Format("ftp://127.0.0.1:%d/%s", m_Port, name);
+}
+
+// ---- The scripted HTTP server ---------------------------------------------------------------
+
+CFakeHttpServer::CFakeHttpServer()
+{
+    m_Socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (::bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && ::listen(m_Socket, 8) == 0 &&
+        ::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        m_Port = ntohs(address.sin_port);
+    m_Thread = std::thread([this] { Serve(); });
+}
+
+CFakeHttpServer::~CFakeHttpServer()
+{
+    ::shutdown(m_Socket, SHUT_RDWR);
+    if (m_Thread.joinable())
+        m_Thread.join();
+    ::close(m_Socket);
+}
+
+wxString CFakeHttpServer::Url(const std::string& path) const
+{
+    return wxString::Format("http://127.0.0.1:%d%s", m_Port, path);
+}
+
+void CFakeHttpServer::SetReply(const std::string& path, const std::string& reply)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Replies[path] = reply;
+}
+
+std::string CFakeHttpServer::Ok(const std::string& body, const std::string& headers)
+{
+    return "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+           body;
+}
+
+std::vector<std::string> CFakeHttpServer::Requests()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Requests;
+}
+
+void CFakeHttpServer::Serve()
+{
+    while (true)
+    {
+        const int client = ::accept(m_Socket, nullptr, nullptr);
+        if (client < 0)
+            return;
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos)
+        {
+            const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                break;
+            request.append(buffer, static_cast<size_t>(n));
+        }
+        const std::string head = request.substr(0, request.find("\r\n\r\n"));
+        const size_t space = head.find(' ');
+        const std::string path = space == std::string::npos ? "" : head.substr(space + 1, head.find(' ', space + 1) - space - 1);
+        std::string reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Requests.push_back(head);
+            auto it = m_Replies.find(path);
+            if (it != m_Replies.end())
+                reply = it->second;
+        }
+        ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+        ::shutdown(client, SHUT_WR);
+        while (::recv(client, buffer, sizeof(buffer), 0) > 0)
+        {
+        }
+        ::close(client);
+    }
+}

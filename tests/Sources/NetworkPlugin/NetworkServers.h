@@ -1,0 +1,125 @@
+#pragma once
+// Servers the shared-file tests talk to, all on loopback and on free ports: a standalone Apache
+// with mod_dav (Basic at /dav, Digest at /digest, read-only at /ro, all one folder), pyftpdlib
+// (writable or read-only on a folder), and a small scripted HTTP server of ours for replies a
+// real server will not send. Each server process is our child, dies with the test process and
+// is stopped when its object goes.
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
+
+#include <wx/string.h>
+
+// A port nobody listens on right now.
+int FreePort();
+// Waits until something accepts connections on the loopback port (or gives up after 10 s).
+bool WaitForPort(int port);
+
+// A child process; SIGTERM and waitpid when it goes.
+class CChildProcess
+{
+public:
+    CChildProcess() = default;
+    ~CChildProcess() { Stop(); }
+    CChildProcess(const CChildProcess&) = delete;
+    CChildProcess& operator=(const CChildProcess&) = delete;
+    // The standard error goes to the file when one is named.
+    bool Start(const std::vector<std::string>& argv, const std::string& errorFile = "");
+    // False once the process has ended.
+    bool Alive();
+    pid_t Pid() const { return m_Pid; }
+    // Runs the program to its end; its exit status, -1 when it did not run or end normally.
+    static int Run(const std::vector<std::string>& argv);
+    void Stop();
+    bool Running() const { return m_Pid > 0; }
+
+private:
+    pid_t m_Pid = -1;
+};
+
+class CApacheServer
+{
+public:
+    static const char* const c_User;       // "bob"
+    static const char* const c_Password;   // planted in tests that grep the log for it
+    explicit CApacheServer(const wxString& folder);
+    // The first start takes a free port (another when that one was taken meanwhile); later
+    // starts use the same port again.
+    bool Start();
+    void Stop();
+    int Port() const { return m_Port; }
+    // "http://127.0.0.1:<port>/<location>/<name>"
+    wxString Url(const wxString& location, const wxString& name) const;
+    wxString FilePath(const wxString& name) const;
+    // Writes a file into the served folder, its time set the given seconds into the past
+    // (Apache gives a strong ETag only for files older than a second).
+    bool PutFile(const wxString& name, const std::string& text, int ageSeconds = 5);
+    std::string ReadFile(const wxString& name) const;
+    // The access log: "<method> <path> <status> im=<If-Match> inm=<If-None-Match> if=<If>
+    // dest=<Destination> ow=<Overwrite> auth=<Authorization scheme>" per request.
+    std::vector<std::string> Requests() const;
+    // Apache writes a request's line only after it has answered it: waits (up to 3 s) until
+    // the log holds a line with the text, then gives the whole log.
+    std::vector<std::string> WaitForRequest(const std::string& text) const;
+
+private:
+    void WriteConfig();
+
+    wxString m_Folder;
+    int m_Port = 0;
+    bool m_Started = false;
+    CChildProcess m_Process;
+};
+
+class CFtpServer
+{
+public:
+    static const char* const c_User;       // "carol"
+    static const char* const c_Password;
+    // Serves the folder; without bWritable every upload is refused.
+    CFtpServer(const wxString& root, bool bWritable);
+    // On a port the server picks itself, read from what it reports.
+    bool Start();
+    void Stop() { m_Process.Stop(); }
+    int Port() const { return m_Port; }
+    wxString Url(const wxString& name) const;   // "ftp://127.0.0.1:<port>/<name>"
+
+private:
+    wxString m_Root;
+    wxString m_Log;   // beside the root: its report of the port
+    bool m_Writable;
+    int m_Port = 0;
+    CChildProcess m_Process;
+};
+
+// Answers each request with the reply scripted for its path (404 otherwise) and closes the
+// connection; keeps every request it got.
+class CFakeHttpServer
+{
+public:
+    CFakeHttpServer();
+    ~CFakeHttpServer();
+    CFakeHttpServer(const CFakeHttpServer&) = delete;
+    CFakeHttpServer& operator=(const CFakeHttpServer&) = delete;
+    int Port() const { return m_Port; }
+    wxString Url(const std::string& path) const;
+    // The whole reply: status line, headers and body.
+    void SetReply(const std::string& path, const std::string& reply);
+    // A 200 reply with the body and the extra header lines ("Name: value\r\n" each).
+    static std::string Ok(const std::string& body, const std::string& headers = "");
+    std::vector<std::string> Requests();   // each request's head (request line and headers)
+
+private:
+    void Serve();
+    int m_Socket = -1;
+    int m_Port = 0;
+    std::thread m_Thread;
+    std::mutex m_Mutex;   // guards the replies and the requests
+    std::map<std::string, std::string> m_Replies;
+    std::vector<std::string> m_Requests;
+};

@@ -1,0 +1,698 @@
+// The shared-file source against servers on loopback: Apache with mod_dav (Basic, Digest and a
+// read-only folder), pyftpdlib, and a scripted server for replies a real one will not send.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/mstream.h>
+#include <wx/sstream.h>
+#include <wx/zstream.h>
+
+#include "LogCapture.h"
+#include "NetworkServers.h"
+#include "Plugins/Common/Offline.h"
+#include "Plugins/NetworkPlugin/NetworkHandler.h"
+#include "Plugins/NetworkPlugin/NetworkThread.h"
+#include "SourceApiRecorder.h"
+#include "TempDir.h"
+#include "TestClock.h"
+
+namespace
+{
+const char* const c_Type = "Network Shared Calendar";
+
+std::string Event(const std::string& uid, const std::string& summary, const std::string& extra = "")
+{
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260105T100000Z\r\nSUMMARY:" + summary +
+           "\r\n" + extra + "END:VEVENT\r\n";
+}
+
+std::string Calendar(const std::string& items)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n" + items + "END:VCALENDAR\r\n";
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + what.size()))
+        ++n;
+    return n;
+}
+
+// Components the test made; freed at the end.
+struct CItems
+{
+    explicit CItems(const std::vector<std::string>& texts)
+    {
+        for (const std::string& text : texts)
+            array.push_back(icalparser_parse_string(text.c_str()));
+    }
+    ~CItems()
+    {
+        for (icalcomponent* c : array)
+            icalcomponent_free(c);
+    }
+    CIcalComponentArray array;
+};
+
+std::string Gzip(const std::string& text)
+{
+    wxMemoryOutputStream memory;
+    {
+        wxZlibOutputStream zip(memory, -1, wxZLIB_GZIP);
+        zip.Write(text.data(), text.size());
+        zip.Close();
+    }
+    std::string bytes(memory.GetLength(), '\0');
+    memory.CopyTo(&bytes[0], bytes.size());
+    return bytes;
+}
+
+// The settings of a thread the test drives itself: no backups, files in the folder.
+NetworkSettings* Settings(const wxString& url, const wxString& user, const wxString& password, const wxString& folder)
+{
+    NetworkSettings* settings = new NetworkSettings;
+    settings->url = url;
+    settings->username = user;
+    settings->password = password;
+    settings->backup = false;
+    settings->backupPath = wxFileName::DirName(folder);
+    return settings;
+}
+
+std::vector<wxString> AddedIds(CSourceApiRecorder& recorder)
+{
+    std::vector<wxString> ids;
+    for (const auto& added : recorder.AddedComponents())
+    {
+        icalcomponent* c = icalparser_parse_string(added.ical.c_str());
+        ids.push_back(COffline::GetFullID(c));
+        icalcomponent_free(c);
+    }
+    return ids;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool Logged(CSourceApiRecorder& recorder, const wxString& text)
+{
+    for (const auto& line : recorder.LogLines())
+        if (line.text.Contains(text))
+            return true;
+    return false;
+}
+}   // namespace
+
+// ---- Replies only our scripted server sends -------------------------------------------------
+
+class NetworkFakeServerTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<CNetworkThread> Thread(const wxString& url, const wxString& user = "", const wxString& password = "")
+    {
+        return std::make_unique<CNetworkThread>(&m_Handler, Settings(url, user, password, m_Dir.Path()));
+    }
+    CSourceApiRecorder m_Recorder;
+    CTempDir m_Dir;
+    CFakeHttpServer m_Server;
+    CNetworkHandler m_Handler{nullptr, "Work", c_Type};
+};
+
+TEST_F(NetworkFakeServerTest, RepliesAreReadAsTheirKindAsks)
+{
+    const std::string calendar = Calendar(Event("one", "One"));
+    const std::string moved = "<html><A HREF=\"/x/Cal.ics\">moved</A></html>";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> replies;
+        uint32_t result;
+        size_t items;
+        const char* logged;    // a log line that must be there ("" for none)
+        const char* message;   // part of the one message shown ("" for no message)
+    } cases[] = {
+        {"redirect in the body",
+         {{"/cal.ics", "HTTP/1.1 302 Found\r\nContent-Length: " + std::to_string(moved.size()) + "\r\nConnection: close\r\n\r\n" + moved},
+          {"/x/Cal.ics", CFakeHttpServer::Ok(calendar)}},
+         SOURCE_RESULT_OK, 1, "Redirected to: http://127.0.0.1", ""},
+        {"compressed reply", {{"/cal.ics", CFakeHttpServer::Ok(Gzip(calendar), "Content-Encoding: GZIP\r\n")}}, SOURCE_RESULT_OK, 1, "", ""},
+        {"damaged compressed reply", {{"/cal.ics", CFakeHttpServer::Ok("BEGIN:VCALENDAR", "Content-Encoding: gzip\r\n")}},
+         SOURCE_RESULT_FAILED, 0, "The compressed reply could not be inflated.", "The file might be corrupted."},
+        {"empty body", {{"/cal.ics", CFakeHttpServer::Ok("")}}, SOURCE_RESULT_FAILED, 0,
+         "The server returned an empty result. Are you sure the url points to a file and not to a folder?",
+         "Make sure that the calendar url points to a file and not to a folder."},
+        {"not a calendar", {{"/cal.ics", CFakeHttpServer::Ok("<html>hello</html>")}}, SOURCE_RESULT_FAILED, 0,
+         "Unable to parse the file. Are you sure it's an iCalendar file?", "The file might be corrupted."},
+        {"redirect to a local file", {{"/cal.ics", "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"}},
+         SOURCE_RESULT_FAILED, 0, "The redirect to file:///etc/passwd is refused", "Error downloading the data"},
+        {"body redirect to ftp",
+         {{"/cal.ics", "HTTP/1.1 302 Found\r\nContent-Length: 32\r\nConnection: close\r\n\r\n<a href=\"ftp://127.0.0.1/x.ics\">"}},
+         SOURCE_RESULT_FAILED, 0, "The redirect to ftp://127.0.0.1/x.ics is refused", "Error downloading the data"},
+        {"missing file of a new calendar", {}, SOURCE_RESULT_OK, 0, "", "Error downloading the data"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Recorder.Clear();
+        for (const auto& reply : c.replies)
+            m_Server.SetReply(reply.first, reply.second);
+        auto thread = Thread(m_Server.Url("/cal.ics"));
+        EXPECT_EQ(thread->Initialize(nullptr, false), c.result);
+        (void)thread->ReadItems(nullptr, icaltime_null_time(), false);
+        (void)thread->Finalize();
+        EXPECT_EQ(m_Recorder.AddedComponents().size(), c.items);
+        if (*c.logged)
+        {
+            EXPECT_TRUE(Logged(m_Recorder, c.logged));
+        }
+        const auto messages = m_Recorder.Messages();
+        ASSERT_EQ(messages.size(), *c.message ? 1u : 0u);
+        if (*c.message)
+        {
+            EXPECT_TRUE(messages[0].text.Contains(c.message)) << messages[0].text;
+            EXPECT_TRUE(messages[0].text.Contains("Network Error (Work)!"));
+            EXPECT_EQ(messages[0].style, 260);
+        }
+        m_Server.SetReply("/cal.ics", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    }
+    EXPECT_TRUE(Has(m_Server.Requests(), "GET /x/Cal.ics HTTP/1.1"));
+}
+
+TEST_F(NetworkFakeServerTest, CredentialsStayWithTheCalendarsOrigin)
+{
+    CFakeHttpServer other;
+    const std::string calendar = CFakeHttpServer::Ok(Calendar(Event("one", "One")));
+    other.SetReply("/cal.ics", calendar);
+    m_Server.SetReply("/same.ics", calendar);
+    const std::string otherUrl = std::string(other.Url("/cal.ics").utf8_str());
+    const std::string body = "<a href=\"" + otherUrl + "\">here</a>";
+    struct Case
+    {
+        const char* name;
+        std::string reply;
+        CFakeHttpServer* target;
+        const char* path;
+        bool credentials;
+    } cases[] = {
+        {"Location to another port", "HTTP/1.1 302 Found\r\nLocation: " + otherUrl + "\r\nContent-Length: 0\r\n\r\n", &other, "/cal.ics", false},
+        {"body link to another port",
+         "HTTP/1.1 302 Found\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body, &other,
+         "/cal.ics", false},
+        {"Location on the same origin", "HTTP/1.1 302 Found\r\nLocation: /same.ics\r\nContent-Length: 0\r\n\r\n", &m_Server,
+         "/same.ics", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Recorder.Clear();
+        m_Server.SetReply("/start.ics", c.reply);
+        const size_t before = c.target->Requests().size();
+        auto thread = Thread(m_Server.Url("/start.ics"), "bob", "Pl4nted");
+        EXPECT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+        (void)thread->Finalize();
+        const auto requests = c.target->Requests();
+        ASSERT_GT(requests.size(), before);
+        const std::string& last = requests.back();
+        EXPECT_NE(last.find(std::string("GET ") + c.path), std::string::npos) << last;
+        EXPECT_EQ(last.find("Authorization:") != std::string::npos, c.credentials) << last;
+    }
+    EXPECT_NE(m_Server.Requests().front().find("Authorization: Basic"), std::string::npos);
+}
+
+TEST_F(NetworkFakeServerTest, ClosedPortIsNoConnectionWithoutMessage)
+{
+    auto thread = Thread(wxString::Format("http://127.0.0.1:%d/cal.ics", FreePort()));
+    EXPECT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_NO_CONNECTION);
+    (void)thread->Finalize();
+    EXPECT_TRUE(m_Recorder.Messages().empty());
+}
+
+TEST_F(NetworkFakeServerTest, MissingFileOfACalendarThatHadOneIsNeverReplaced)
+{
+    NetworkSettings* settings = Settings(m_Server.Url("/cal.ics"), "", "", m_Dir.Path());
+    settings->lastSync = 1766318400;
+    CNetworkThread thread(&m_Handler, settings);
+    EXPECT_EQ(thread.Initialize(nullptr, true), SOURCE_RESULT_FAILED);
+    CItems items({Event("only", "Only")});
+    EXPECT_EQ(thread.WriteItems(items.array, nullptr, false), SOURCE_RESULT_FAILED);
+    (void)thread.Finalize();
+    EXPECT_TRUE(Logged(m_Recorder, "The file is missing on the server although the calendar had one"));
+    ASSERT_EQ(m_Recorder.WrittenReports().size(), 1u);
+    EXPECT_FALSE(m_Recorder.WrittenReports()[0].success);
+    ASSERT_EQ(m_Recorder.Messages().size(), 1u);
+    EXPECT_TRUE(m_Recorder.Messages()[0].text.Contains("Unable to add the item to the online calendar."));
+    for (const std::string& request : m_Server.Requests())
+        EXPECT_EQ(request.find("PUT"), std::string::npos);
+}
+
+TEST_F(NetworkFakeServerTest, ItemsAreChangedByFullIdInTheirOwnCalendar)
+{
+    const std::string master = Event("rec", "Series", "RRULE:FREQ=DAILY;COUNT=5\r\n");
+    const std::string exception = Event("rec", "Moved", "RECURRENCE-ID:20260106T100000Z\r\n");
+    m_Server.SetReply("/cal.ics", CFakeHttpServer::Ok(Calendar(Event("a1", "First")) +
+                                                      Calendar(exception + master + Event("b1", "Old"))));
+    COffline offline(wxFileName(m_Dir.File("offline.ics")));
+    auto thread = Thread(m_Server.Url("/cal.ics"));
+    ASSERT_EQ(thread->Initialize(&offline, false), SOURCE_RESULT_OK);
+    // The merge keeps the override beside its master.
+    EXPECT_NE(offline.GetComponent("rec"), nullptr);
+    EXPECT_NE(offline.GetComponent("rec-20260106T100000Z"), nullptr);
+    ASSERT_EQ(thread->ReadItems(&offline, icaltime_null_time(), false), SOURCE_RESULT_OK);
+    EXPECT_EQ(AddedIds(m_Recorder), (std::vector<wxString>{"a1", "rec", "b1", "rec-20260106T100000Z"}));
+    EXPECT_TRUE(Logged(m_Recorder, "Read 4 VEVENTs and 0 VTODOs from file \"" + m_Server.Url("/cal.ics") + "\""));
+
+    auto zoned = [](const std::string& uid) {
+        return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART;TZID=Europe/Helsinki:20260105T130000\r\nEND:VEVENT\r\n";
+    };
+    CItems writes({zoned("n1"), Event("B1", "Changed"), Event("rec", "Moved again", "RECURRENCE-ID:20260106T100000Z\r\n"),
+                   zoned("n2")});
+    ASSERT_EQ(thread->WriteItems(writes.array, nullptr, false), SOURCE_RESULT_OK);
+    std::string text = thread->BuildText(thread->GetData());
+    const size_t second = text.find("BEGIN:VCALENDAR", 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string first = text.substr(0, second), rest = text.substr(second);
+    EXPECT_NE(first.find("UID:n1"), std::string::npos);
+    EXPECT_EQ(Count(first, "BEGIN:VTIMEZONE"), 1u) << first;
+    EXPECT_EQ(Count(rest, "UID:b1"), 0u);
+    EXPECT_EQ(Count(rest, "UID:B1"), 1u);
+    EXPECT_EQ(Count(rest, "UID:rec"), 2u);
+    EXPECT_EQ(Count(rest, "SUMMARY:Series"), 1u);
+    EXPECT_EQ(Count(rest, "SUMMARY:Moved again"), 1u);
+
+    // Removing the override leaves the series; removing the series takes every occurrence.
+    CItems override({exception});
+    ASSERT_EQ(thread->RemoveItems(override.array), SOURCE_RESULT_OK);
+    text = thread->BuildText(thread->GetData());
+    EXPECT_EQ(Count(text, "UID:rec"), 1u);
+    ASSERT_EQ(thread->WriteItems(override.array, nullptr, false), SOURCE_RESULT_OK);
+    CItems series({master});
+    ASSERT_EQ(thread->RemoveItems(series.array), SOURCE_RESULT_OK);
+    EXPECT_EQ(Count(thread->BuildText(thread->GetData()), "UID:rec"), 0u);
+}
+
+// ---- Apache and FTP -------------------------------------------------------------------------
+
+class NetworkServerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        c_Folder = new CTempDir;
+        // The web server's workers run as another user and must pass through.
+        ::chmod(c_Folder->Path().fn_str(), 0755);
+        wxFileName::Mkdir(c_Folder->File("apache"), 0755);
+        wxFileName::Mkdir(c_Folder->File("ftp"), 0755);
+        c_Apache = new CApacheServer(c_Folder->File("apache"));
+        c_Ftp = new CFtpServer(c_Folder->File("ftp"), true);
+        c_ReadOnlyFtp = new CFtpServer(c_Folder->File("ftp"), false);
+        c_Started = c_Apache->Start() && c_Ftp->Start() && c_ReadOnlyFtp->Start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete c_ReadOnlyFtp;
+        delete c_Ftp;
+        delete c_Apache;
+        delete c_Folder;
+    }
+    void SetUp() override { ASSERT_TRUE(c_Started) << "the test servers did not start"; }
+
+    static wxString FtpFile(const wxString& name) { return c_Folder->File("ftp/" + name); }
+    // The upload of one pass: the download, the writes and the end of the pass.
+    void WritePass(CNetworkThread& thread, const std::vector<std::string>& items, uint32_t init = SOURCE_RESULT_OK)
+    {
+        ASSERT_EQ(thread.Initialize(nullptr, false), init) << [&] { std::string all; for (const auto& l : m_Recorder.LogLines()) all += std::string(l.text.utf8_str()) + "\n"; return all; }();
+        CItems components(items);
+        (void)thread.WriteItems(components.array, nullptr, false);
+        (void)thread.Finalize();
+    }
+
+    static CTempDir* c_Folder;
+    static CApacheServer* c_Apache;
+    static CFtpServer* c_Ftp;
+    static CFtpServer* c_ReadOnlyFtp;
+    static bool c_Started;
+
+    CSourceApiRecorder m_Recorder;
+    CTempDir m_Dir;
+};
+CTempDir* NetworkServerTest::c_Folder = nullptr;
+CApacheServer* NetworkServerTest::c_Apache = nullptr;
+CFtpServer* NetworkServerTest::c_Ftp = nullptr;
+CFtpServer* NetworkServerTest::c_ReadOnlyFtp = nullptr;
+bool NetworkServerTest::c_Started = false;
+
+TEST_F(NetworkServerTest, EveryItemIsReadWithExceptionsAfterMastersAndNoPasswordIsLogged)
+{
+    const std::string zone = "BEGIN:VTIMEZONE\r\nTZID:Test/Zone\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+                             "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const std::string file = Calendar(zone + Event("rec", "Moved", "RECURRENCE-ID:20260106T100000Z\r\n") +
+                                      Event("rec", "Series", "RRULE:FREQ=DAILY;COUNT=5\r\n") +
+                                      "BEGIN:VTODO\r\nUID:task\r\nSUMMARY:Task\r\nEND:VTODO\r\n" + Event("plain", "Plain"));
+    ASSERT_TRUE(c_Apache->PutFile("read.ics", file));
+    ASSERT_TRUE(CTempDir::WriteFile(FtpFile("read.ics"), file));
+    const int port = c_Apache->Port();
+    const wxString pw = CApacheServer::c_Password;
+    struct Case
+    {
+        const char* name;
+        wxString url, user, password;
+        NETWORK_AUTH_TYPE auth;
+        PROTOCOL_TYPE protocol;
+        wxString shown;   // the URL in the log line
+    } cases[] = {
+        {"basic", c_Apache->Url("dav", "read.ics"), "bob", pw, NETWORK_AUTH_TYPE_BASIC, PROTOCOL_HTTP, c_Apache->Url("dav", "read.ics")},
+        {"digest", c_Apache->Url("digest", "read.ics"), "bob", pw, NETWORK_AUTH_TYPE_DIGEST, PROTOCOL_HTTP,
+         c_Apache->Url("digest", "read.ics")},
+        {"webcal", wxString::Format("webcal://127.0.0.1:%d/dav/read.ics", port), "bob", pw, NETWORK_AUTH_TYPE_BASIC, PROTOCOL_WEBDAV,
+         c_Apache->Url("dav", "read.ics")},
+        {"credentials in the URL", wxString::Format("http://bob:%s@127.0.0.1:%d/dav/read.ics", pw, port), "", "",
+         NETWORK_AUTH_TYPE_BASIC, PROTOCOL_HTTP, c_Apache->Url("dav", "read.ics")},
+        {"ftp", c_Ftp->Url("read.ics"), CFtpServer::c_User, CFtpServer::c_Password, NETWORK_AUTH_TYPE_BASIC, PROTOCOL_FTP,
+         c_Ftp->Url("read.ics")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Recorder.Clear();
+        CLogCapture capture(0x1F);
+        NetworkSettings* settings = Settings(c.url, c.user, c.password, m_Dir.Path());
+        settings->authType = c.auth;
+        CNetworkHandler handler(nullptr, "Work", c_Type);
+        CNetworkThread reader(&handler, settings);
+        EXPECT_EQ(reader.GetProtocolType(), c.protocol);
+        ASSERT_EQ(reader.Initialize(nullptr, false), SOURCE_RESULT_OK);
+        ASSERT_EQ(reader.ReadItems(nullptr, icaltime_null_time(), false), SOURCE_RESULT_OK);
+        (void)reader.Finalize();
+        EXPECT_EQ(AddedIds(m_Recorder), (std::vector<wxString>{"rec", "task", "plain", "rec-20260106T100000Z"}));
+        EXPECT_EQ(m_Recorder.TimeZones(), (std::vector<wxString>{"Test/Zone"}));
+        EXPECT_TRUE(Logged(m_Recorder, "Work: Read 3 VEVENTs and 1 VTODOs from file \"" + c.shown + "\""));
+        capture.Flush();
+        // The trace ran and the credentials it carried were cut out of it.
+        EXPECT_TRUE(capture.Contains("<REMOVED FROM LOG>"));
+        EXPECT_FALSE(capture.All().Contains(pw));
+        EXPECT_FALSE(capture.All().Contains(CFtpServer::c_Password));
+        for (const auto& line : m_Recorder.LogLines())
+        {
+            EXPECT_FALSE(line.text.Contains(pw) || line.text.Contains(CFtpServer::c_Password)) << line.text;
+        }
+    }
+    // The digest calendar answered the challenge with Digest, never with the password itself.
+    const std::string granted = "GET /digest/read.ics 200 ";
+    bool digest = false;
+    for (const std::string& line : c_Apache->WaitForRequest(granted))
+        digest = digest || (line.find(granted) != std::string::npos && line.find("auth=Digest username=") != std::string::npos);
+    EXPECT_TRUE(digest);
+}
+
+TEST_F(NetworkServerTest, WriteIsAConditionalUpload)
+{
+    const int port = c_Apache->Port();
+    const std::string old = Calendar(Event("old", "Old"));
+    const wxString host = wxString::Format("http://127.0.0.1:%d", port);
+    struct Case
+    {
+        const char* file;
+        bool exists, safe, credentialsInUrl;
+        std::vector<std::string> requests;   // parts of the access log lines
+    } cases[] = {
+        {"up1.ics", true, false, false, {"PUT /dav/up1.ics 204 im=\\\"", }},
+        {"up2.ics", false, false, false, {"PUT /dav/up2.ics 201 im=- inm=*"}},
+        {"up3.ics", true, true, true,
+         {"PUT /dav/up3.ics.tmp 201 im=- inm=-", "MOVE /dav/up3.ics.tmp 204 im=- inm=- if=<" + std::string(host.utf8_str()) +
+                                                      "/dav/up3.ics> ([\\\"",
+          "dest=" + std::string(host.utf8_str()) + "/dav/up3.ics ow=-"}},
+        {"up4.ics", false, true, false, {"PUT /dav/up4.ics.tmp 201", "MOVE /dav/up4.ics.tmp 201 im=- inm=- if=- dest=", "ow=F"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        m_Recorder.Clear();
+        if (c.exists)
+        {
+            ASSERT_TRUE(c_Apache->PutFile(c.file, old));
+        }
+        const size_t logged = c_Apache->Requests().size();
+        const wxString url = c.credentialsInUrl ? wxString::Format("http://bob:%s@127.0.0.1:%d/dav/%s", CApacheServer::c_Password,
+                                                                   port, c.file)
+                                                : c_Apache->Url("dav", c.file);
+        NetworkSettings* settings = Settings(url, c.credentialsInUrl ? "" : "bob", CApacheServer::c_Password, m_Dir.Path());
+        settings->safeUpload = c.safe;
+        CNetworkHandler handler(nullptr, "Work", c_Type);
+        CNetworkThread thread(&handler, settings);
+        ASSERT_EQ(thread.Initialize(nullptr, false), SOURCE_RESULT_OK);
+        CItems items({Event("new", "New")});
+        ASSERT_EQ(thread.WriteItems(items.array, nullptr, false), SOURCE_RESULT_OK);
+        const std::string sent = thread.BuildText(thread.GetData());
+        (void)thread.Finalize();
+
+        EXPECT_EQ(c_Apache->ReadFile(c.file), sent);
+        EXPECT_EQ(Count(sent, "UID:old"), c.exists ? 1u : 0u);
+        if (!c.exists)
+        {
+            EXPECT_NE(sent.find("PRODID:-//Toskavelin/NetworkPlugin V1.13//EN"), std::string::npos);
+        }
+        EXPECT_FALSE(wxFileName::FileExists(c_Apache->FilePath(wxString(c.file) + ".tmp")));
+        for (const std::string& part : c.requests)
+            (void)c_Apache->WaitForRequest(part);
+        const auto all = c_Apache->Requests();
+        const std::vector<std::string> lines(all.begin() + static_cast<long>(logged), all.end());
+        // Apache's workers may write the lines of quick requests out of order.
+        for (const std::string& part : c.requests)
+            EXPECT_TRUE(Has(lines, part)) << "missing: " << part;
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("bob:"), std::string::npos) << line;
+        ASSERT_EQ(m_Recorder.WrittenReports().size(), 1u);
+        EXPECT_TRUE(m_Recorder.WrittenReports()[0].success);
+        // A file that does not exist yet is reported once, on the read the user asked for.
+        EXPECT_EQ(m_Recorder.Messages().size(), c.exists ? 0u : 1u);
+    }
+}
+
+TEST_F(NetworkServerTest, RefusedSafeUploadSendsNoMoveAndFailsOncePerItem)
+{
+    const std::string old = Calendar(Event("old", "Old"));
+    ASSERT_TRUE(c_Apache->PutFile("forbid.ics", old));
+    NetworkSettings* settings = Settings(c_Apache->Url("ro", "forbid.ics"), "", "", m_Dir.Path());
+    settings->safeUpload = true;
+    CNetworkHandler handler(nullptr, "Work", c_Type);
+    CNetworkThread thread(&handler, settings);
+    WritePass(thread, {Event("x", "X"), Event("y", "Y"), Event("x", "X again")});
+
+    EXPECT_EQ(c_Apache->ReadFile("forbid.ics"), old);
+    EXPECT_TRUE(Has(c_Apache->WaitForRequest("PUT /ro/forbid.ics.tmp 403"), "PUT /ro/forbid.ics.tmp 403"));
+    // A move would have been sent before the pass ended; its line would follow soon.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(Has(c_Apache->Requests(), "MOVE /ro/forbid.ics"));
+    const auto reports = m_Recorder.WrittenReports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].id, "x");
+    EXPECT_EQ(reports[1].id, "y");
+    EXPECT_FALSE(reports[0].success);
+    EXPECT_FALSE(reports[1].success);
+    ASSERT_EQ(m_Recorder.Messages().size(), 1u);
+    EXPECT_TRUE(m_Recorder.Messages()[0].text.Contains("Error uploading the data to the url:\n" + c_Apache->Url("ro", "forbid.ics")));
+    EXPECT_TRUE(m_Recorder.Messages()[0].text.Contains("403"));
+}
+
+// Two calendars on one shared file change it in the same moment: both changes survive.
+class NetworkSharedFileTest : public NetworkServerTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(NetworkSharedFileTest, TwoClientsBothKeepTheirChanges)
+{
+    const int kind = GetParam();   // 0 PUT, 1 safe upload, 2 FTP
+    const wxString file = wxString::Format("shared%d.ics", kind);
+    const std::string start = Calendar(Event("base", "Base"));
+    wxString url;
+    wxString user = "bob", password = CApacheServer::c_Password;
+    if (kind == 2)
+    {
+        ASSERT_TRUE(CTempDir::WriteFile(FtpFile(file), start));
+        const time_t past = ::time(nullptr) - 60;
+        utimbuf times{past, past};
+        ASSERT_EQ(::utime(FtpFile(file).fn_str(), &times), 0);
+        url = c_Ftp->Url(file);
+        user = CFtpServer::c_User;
+        password = CFtpServer::c_Password;
+    }
+    else
+    {
+        ASSERT_TRUE(c_Apache->PutFile(file, start));
+        url = c_Apache->Url("dav", file);
+    }
+    CNetworkHandler first(nullptr, "First", c_Type), second(nullptr, "Second", c_Type);
+    NetworkSettings* one = Settings(url, user, password, m_Dir.Path());
+    NetworkSettings* two = Settings(url, user, password, m_Dir.Path());
+    one->safeUpload = two->safeUpload = kind == 1;
+    CNetworkThread a(&first, one), b(&second, two);
+    ASSERT_EQ(a.Initialize(nullptr, false), SOURCE_RESULT_OK);
+    ASSERT_EQ(b.Initialize(nullptr, false), SOURCE_RESULT_OK);
+    CItems fromA({Event("from-a", "A")}), fromB({Event("from-b", "B")});
+    ASSERT_EQ(a.WriteItems(fromA.array, nullptr, false), SOURCE_RESULT_OK);
+    ASSERT_EQ(b.WriteItems(fromB.array, nullptr, false), SOURCE_RESULT_OK);
+    (void)a.Finalize();
+    (void)b.Finalize();
+
+    const std::string text = kind == 2 ? CTempDir::ReadFile(FtpFile(file)) : c_Apache->ReadFile(file);
+    EXPECT_EQ(Count(text, "UID:base"), 1u) << text;
+    EXPECT_EQ(Count(text, "UID:from-a"), 1u) << text;
+    EXPECT_EQ(Count(text, "UID:from-b"), 1u) << text;
+    const auto reports = m_Recorder.WrittenReports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(reports[0].success && reports[1].success);
+    EXPECT_TRUE(Logged(m_Recorder, "Second: The file changed on the server since it was read"));
+    EXPECT_EQ(m_Recorder.Reloads(), (std::vector<wxString>{"Second"}));
+    if (kind != 2)
+    {
+        const std::string conflict = std::string(kind == 1 ? "MOVE /dav/" : "PUT /dav/") + std::string(file.utf8_str()) +
+                                     (kind == 1 ? ".tmp 412" : " 412");
+        EXPECT_TRUE(Has(c_Apache->WaitForRequest(conflict), conflict));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Uploads, NetworkSharedFileTest, ::testing::Values(0, 1, 2));
+
+TEST_F(NetworkServerTest, FtpKeepsTheOldFileAsBakAndARefusedUploadChangesNothing)
+{
+    const std::string old = Calendar(Event("old", "Old"));
+    struct Case
+    {
+        const char* file;
+        bool exists, writable;
+    } cases[] = {{"ftp1.ics", true, true}, {"ftp2.ics", true, false}, {"ftp3.ics", false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        m_Recorder.Clear();
+        const wxString path = FtpFile(c.file);
+        if (c.exists)
+        {
+            ASSERT_TRUE(CTempDir::WriteFile(path, old));
+        }
+        CFtpServer* server = c.writable ? c_Ftp : c_ReadOnlyFtp;
+        CNetworkHandler handler(nullptr, "Work", c_Type);
+        CNetworkThread thread(&handler, Settings(server->Url(c.file), CFtpServer::c_User, CFtpServer::c_Password, m_Dir.Path()));
+        WritePass(thread, {Event("new", "New")});
+
+        EXPECT_FALSE(wxFileName::FileExists(path + ".tmp"));
+        ASSERT_EQ(m_Recorder.WrittenReports().size(), 1u);
+        EXPECT_EQ(m_Recorder.WrittenReports()[0].success, c.writable);
+        if (c.writable)
+        {
+            EXPECT_EQ(Count(CTempDir::ReadFile(path), "UID:new"), 1u);
+            EXPECT_EQ(Count(CTempDir::ReadFile(path), "UID:old"), c.exists ? 1u : 0u);
+            EXPECT_EQ(wxFileName::FileExists(path + ".bak"), c.exists);
+            if (c.exists)
+            {
+                EXPECT_EQ(CTempDir::ReadFile(path + ".bak"), old);
+            }
+        }
+        else
+        {
+            EXPECT_EQ(CTempDir::ReadFile(path), old);
+            EXPECT_FALSE(wxFileName::FileExists(path + ".bak"));
+            ASSERT_EQ(m_Recorder.Messages().size(), 1u);
+            EXPECT_TRUE(m_Recorder.Messages()[0].text.Contains("Error uploading the data to the url:\n" + server->Url(c.file)));
+        }
+    }
+}
+
+// ---- The whole source with its thread, while the server goes away and comes back ------------
+
+TEST(NetworkOfflineTest, OfflineCopyShowsTheItemsAndChangesReachTheServerWhenItReturns)
+{
+    CTestClock clock;
+    const long long started = clock.Millis() / 1000;
+    CSourceApiRecorder recorder;
+    CTempDir folder;
+    CApacheServer apache(folder.Path());
+    ASSERT_TRUE(apache.PutFile("off.ics", Calendar(Event("e1", "One", "LAST-MODIFIED:20260101T000000Z\r\n") + Event("e2", "Two"))));
+    ASSERT_TRUE(apache.Start());
+
+    wxStringInputStream empty("");
+    wxFileConfig config(empty);
+    const wxString group = "Network Shared Calendar/Work/";
+    config.Write(group + "Url", apache.Url("dav", "off.ics"));
+    config.Write(group + "Username", wxString(CApacheServer::c_User));
+    config.Write(group + "Password", wxString(CApacheServer::c_Password));
+    config.Write(group + "KeepOfflineCopy", true);
+    config.Write(group + "Backup", false);
+    CNetworkHandler handler(&config, "Work", c_Type);
+    handler.Initialize(nullptr);
+    ASSERT_NE(handler.GetThread(), nullptr);
+
+    // Moves the program clock on in steps, waking the loop, until the condition holds.
+    auto drive = [&](const std::function<bool()>& done) {
+        for (int step = 0; step < 4000; ++step)
+        {
+            if (done())
+                return true;
+            clock.AdvanceMillis(1000);
+            handler.GetThread()->Wake();
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        return done();
+    };
+    auto statuses = [&] {
+        std::vector<int> result;
+        for (const auto& status : recorder.TrayStatuses())
+            result.push_back(status.status);
+        return result;
+    };
+
+    ASSERT_TRUE(handler.Read());
+    ASSERT_TRUE(drive([&] { return AddedIds(recorder).size() == 2 && statuses().size() >= 2; }));
+
+    apache.Stop();
+    recorder.Clear();
+    ASSERT_TRUE(handler.Read());
+    ASSERT_TRUE(drive([&] { return statuses().size() >= 2; }));
+    EXPECT_EQ(statuses(), (std::vector<int>{2, 1}));
+    EXPECT_EQ(AddedIds(recorder), (std::vector<wxString>{"e1", "e2"}));
+    EXPECT_TRUE(recorder.Messages().empty());
+
+    CItems changes({Event("e3", "Made offline", "LAST-MODIFIED:20261227T000000Z\r\n"),
+                    Event("e1", "Changed offline", "LAST-MODIFIED:20261227T000000Z\r\n")});
+    ASSERT_TRUE(handler.Write(CIcalComponentArray{changes.array[0]}));
+    ASSERT_TRUE(handler.Write(CIcalComponentArray{changes.array[1]}));
+    ASSERT_TRUE(drive([&] { return Count(CTempDir::ReadFile(handler.GetOfflineCopy()), "UPLOAD-PENDING") == 2; }));
+    EXPECT_TRUE(recorder.WrittenReports().empty());
+
+    ASSERT_TRUE(apache.Start());
+    ASSERT_TRUE(drive([&] { return recorder.WrittenReports().size() >= 2; }));
+    for (const auto& report : recorder.WrittenReports())
+        EXPECT_TRUE(report.success) << report.id;
+    const std::string server = apache.ReadFile("off.ics");
+    EXPECT_EQ(Count(server, "UID:e1"), 1u) << server;
+    EXPECT_EQ(Count(server, "SUMMARY:Changed offline"), 1u) << server;
+    EXPECT_EQ(Count(server, "UID:e2"), 1u) << server;
+    EXPECT_EQ(Count(server, "UID:e3"), 1u) << server;
+    ASSERT_TRUE(drive([&] { return Count(CTempDir::ReadFile(handler.GetOfflineCopy()), "UPLOAD-PENDING") == 0; }));
+    const auto settings = recorder.Settings();
+    ASSERT_FALSE(settings.empty());
+    EXPECT_EQ(settings.back().group, "Network Shared Calendar/Work");
+    EXPECT_EQ(settings.back().key, "LastSync");
+    long long lastSync = 0;
+    ASSERT_TRUE(settings.back().value.ToLongLong(&lastSync));
+    EXPECT_GE(lastSync, started);
+    EXPECT_LE(lastSync, clock.Millis() / 1000);
+    handler.SetEnabled(false);
+}
