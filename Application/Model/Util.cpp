@@ -575,6 +575,28 @@ wxString CUtil::GetExecutablePath()
     return wxStandardPaths::Get().GetExecutablePath();
 }
 
+void CUtil::AddPathSeparator(wxString& strPath)
+{
+    if (!strPath.EndsWith("/") && !strPath.EndsWith("\\"))
+        strPath += "/";
+}
+
+wxString CUtil::ExtractPath(wxString strFilePath)
+{
+    int at = strFilePath.Find('\\', true);
+    if (at == wxNOT_FOUND)
+        at = strFilePath.Find('/', true);
+    return at == wxNOT_FOUND ? wxString() : strFilePath.Left(static_cast<size_t>(at) + 1);
+}
+
+wxString CUtil::GetVersionNumber()
+{
+    wxString version = wxString::Format("%i.%i", TOSKAVELIN_VERSION_MAJOR, TOSKAVELIN_VERSION_MINOR);
+    if (TOSKAVELIN_VERSION_PATCH != 0)
+        version += wxString::Format(".%i", TOSKAVELIN_VERSION_PATCH);
+    return version;
+}
+
 // ---- Seed of the stored-password encoding -----------------------------------------------
 
 namespace

@@ -21,8 +21,10 @@
 #include "Application/Model/Action.h"
 
 class CConfig;
+class CWindowBase;
 struct CalendarComponent;
 class wxBitmap;
+class wxTopLevelWindow;
 class wxColour;
 class wxMemoryBuffer;
 class wxWindow;
@@ -279,9 +281,52 @@ public:
     [[nodiscard]] static int DaysBetweenMidnights(long long from, long long to);
 
     // ---- Screen geometry, dialog placement and paths ------------------------------------
+    // The geometry helpers need the display: those that read the settings or the window
+    // layer are in Application/Windows/UtilScreen.cpp, those that only ask the displays in
+    // UtilGui.cpp; the path and build facts are in Util.cpp. GUI thread only.
+
+    // The display scale: the screen's resolution / 96, 1 when unknown (0 or less), never
+    // below 0.5.
+    static double GetDPIScale();
+    // A desktop window's WindowScale setting, in percent (100 without settings).
+    static int GetWindowScale(wxString const& strSkin, wxString const& strID);
+    // Multiplied by the window's scale (divided with bInvert), each coordinate truncated
+    // toward zero; unchanged without a window, at 100 % and (having no inverse) at 0 % or less.
+    static wxPoint GetScaledPosition(wxPoint pos, const CWindowBase* pWindow, bool bInvert);
+    // The rectangle between the scaled top-left and the scaled last pixel.
+    static wxRect GetScaledRect(wxRect rect, const CWindowBase* pWindow, bool bInvert);
+    // The top-left corner at which the rectangle lies on a display's work area (pulled onto
+    // the nearest one); as given when KeepOnScreen is off and bForce is false. The two
+    // thresholds have no effect.
+    static wxPoint MapRectangleToScreen(wxRect const& rect, int xThreshold, int yThreshold, bool bForce);
+    // The rule of MapRectangleToScreen over given work areas, in display order: the corner as
+    // given when an area holds the whole rectangle, else the corner moved into the area whose
+    // centre is nearest (the first of equals). As given when there are no areas.
+    static wxPoint MoveRectangleIntoAreas(wxRect const& rect, const std::vector<wxRect>& areas);
+    // The bounding rectangle of all displays.
+    static wxRect GetVirtualDesktopSize();
+    // The smallest left and top coordinates of all displays, each at most 0.
+    static wxPoint GetScreenOffset();
+    // Places, sizes and maximises a dialog from its remembered place (strType and strName
+    // stand for the skin name and window id of the per-window settings); a first opening gets
+    // sizeDefault (times the display scale) and is centred. Several open dialogs of a kind
+    // cascade by 20 x offsetMultiplier pixels. With bNoSize nothing stored is applied.
+    static void PlaceDialog(wxTopLevelWindow* pWindow, wxString const& strType, wxString const& strName,
+                            int offsetMultiplier, wxSize sizeDefault, bool bNoSize);
+    // Remembers a dialog's place and saves the settings at once; a maximised dialog keeps its
+    // last normal place, a minimised one changes nothing.
+    static void SaveWindowPosition(wxString const& strGroup, wxString const& strName, wxTopLevelWindow const* pWindow);
 
     // The full path of the running program file.
     static wxString GetExecutablePath();
+    // Appends "/" unless the text ends with "/" or a backslash; an empty text becomes "/".
+    static void AddPathSeparator(wxString& strPath);
+    // The text up to and including its last backslash or, without one, its last "/"; empty
+    // when it has neither.
+    static wxString ExtractPath(wxString strFilePath);
+    // "major.minor", with ".patch" when the patch number is not 0.
+    static wxString GetVersionNumber();
+    static bool Is64Bit() { return sizeof(void*) == 8; }
 
     // ---- Seed of the stored-password encoding -------------------------------------------
 

@@ -42,6 +42,7 @@
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
 #include "Application/Shell/ApplicationContext.h"
+#include "Application/Shell/ApplicationWindowContext.h"
 #include "Application/Shell/BackupHelper.h"
 #include "Application/Shell/DownloadThread.h"
 #include "Application/Shell/IPCClient.h"
@@ -128,6 +129,8 @@ CToskavelin::CToskavelin()
     m_StartupTime = CClock::NowSeconds();
     m_Context = std::make_unique<CApplicationContext>(*this);
     CAppContext::SetApplication(m_Context.get());
+    m_WindowContext = std::make_unique<CApplicationWindowContext>(*this);
+    CWindowContext::SetApplication(m_WindowContext.get());
     m_StartFolder = WithSeparator(wxGetCwd());
     // Nothing may create a settings file behind the settings object's back.
     wxConfigBase::DontCreateOnDemand();
@@ -139,6 +142,7 @@ CToskavelin::~CToskavelin()
     // The toolkit has already released the log target; nothing may make a new one now.
     wxLog::DontCreateOnDemand();
     CAppContext::SetApplication(nullptr);
+    CWindowContext::SetApplication(nullptr);
     DropPendingEvent();
     CDialogComponent::ClearCategoryBitmaps();
     m_Script.reset();

@@ -1,11 +1,14 @@
-// The members of CUtil that need the GUI toolkit: colours, bitmaps and opening links.
+// The members of CUtil that need the GUI toolkit: colours, bitmaps, opening links and the
+// geometry of the displays.
 #include "Application/Model/Util.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
+#include <wx/display.h>
 #include <wx/file.h>
 #include <wx/filesys.h>
 #include <wx/image.h>
@@ -114,4 +117,61 @@ void CUtil::ExecuteLink(const LinkItem* pLink)
     const wchar_t* argv[] = {L"xdg-open", wideTarget.c_str(), nullptr};
     if (wxExecute(argv, wxEXEC_ASYNC) <= 0)
         CLog::ErrorArgs("Failed to open the link: %s", target);
+}
+
+// ---- Screen geometry ------------------------------------------------------------------------------
+
+wxPoint CUtil::MoveRectangleIntoAreas(wxRect const& rect, const std::vector<wxRect>& areas)
+{
+    if (areas.empty())
+        return rect.GetPosition();
+    const auto centreX = [](const wxRect& r) { return r.x + r.width / 2; };
+    const auto centreY = [](const wxRect& r) { return r.y + r.height / 2; };
+    const wxRect* nearest = nullptr;
+    long long nearestDistance = 0;
+    for (const wxRect& area : areas)
+    {
+        if (area.Contains(rect))
+            return rect.GetPosition();
+        const long long dx = centreX(area) - centreX(rect);
+        const long long dy = centreY(area) - centreY(rect);
+        const long long distance = dx * dx + dy * dy;
+        if (!nearest || distance < nearestDistance)
+        {
+            nearest = &area;
+            nearestDistance = distance;
+        }
+    }
+    // Both tests of an axis look at the rectangle as given: one that sticks out on both sides
+    // ends at the area's left (top) edge.
+    wxPoint pos = rect.GetPosition();
+    if (rect.x + rect.width - 1 > nearest->x + nearest->width - 1)
+        pos.x = nearest->x + nearest->width - 1 - rect.width;
+    if (rect.x < nearest->x)
+        pos.x = nearest->x;
+    if (rect.y + rect.height - 1 > nearest->y + nearest->height - 1)
+        pos.y = nearest->y + nearest->height - 1 - rect.height;
+    if (rect.y < nearest->y)
+        pos.y = nearest->y;
+    return pos;
+}
+
+wxRect CUtil::GetVirtualDesktopSize()
+{
+    wxRect desktop;
+    for (unsigned int i = 0; i < wxDisplay::GetCount(); ++i)
+        desktop = desktop.Union(wxDisplay(i).GetGeometry());
+    return desktop;
+}
+
+wxPoint CUtil::GetScreenOffset()
+{
+    wxPoint offset(0, 0);
+    for (unsigned int i = 0; i < wxDisplay::GetCount(); ++i)
+    {
+        const wxRect geometry = wxDisplay(i).GetGeometry();
+        offset.x = std::min(offset.x, geometry.x);
+        offset.y = std::min(offset.y, geometry.y);
+    }
+    return offset;
 }

@@ -373,3 +373,34 @@ TEST(UtilDebugTest, DumpLuaStackLogsEverySlot)
     EXPECT_EQ(lua_gettop(L), 4);   // the dump leaves the stack as it was
     lua_close(L);
 }
+
+TEST(UtilPathTest, SeparatorsAndFolders)
+{
+    struct Row
+    {
+        const char* path;
+        const char* withSeparator;
+        const char* folder;
+    };
+    const Row rows[] = {
+        {"", "/", ""},
+        {"/home/a", "/home/a/", "/home/"},
+        {"/home/a/", "/home/a/", "/home/a/"},
+        {"C:\\skins\\", "C:\\skins\\", "C:\\skins\\"},
+        {"C:\\skins\\a/b.ini", "C:\\skins\\a/b.ini/", "C:\\skins\\"},   // a backslash wins over a later "/"
+        {"file.ini", "file.ini/", ""},
+    };
+    for (const Row& row : rows)
+    {
+        wxString path = row.path;
+        CUtil::AddPathSeparator(path);
+        EXPECT_EQ(path, row.withSeparator) << row.path;
+        EXPECT_EQ(CUtil::ExtractPath(row.path), row.folder) << row.path;
+    }
+}
+
+TEST(UtilPathTest, VersionAndWordSize)
+{
+    EXPECT_EQ(CUtil::GetVersionNumber(), "2.24.3");
+    EXPECT_EQ(CUtil::Is64Bit(), sizeof(void*) == 8);
+}

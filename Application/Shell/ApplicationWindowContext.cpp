@@ -1,0 +1,44 @@
+#include "Application/Shell/ApplicationWindowContext.h"
+
+#include "Application/Control/ControlWindow.h"
+#include "Application/Core/Log.h"
+#include "Application/Model/Action.h"
+#include "Application/Shell/Toskavelin.h"
+
+CApplicationWindowContext::CApplicationWindowContext(CToskavelin& app) : m_App(app)
+{
+}
+
+CConfig* CApplicationWindowContext::GetConfig()
+{
+    return m_App.GetConfig();
+}
+
+wxWindow* CApplicationWindowContext::GetControlWindow()
+{
+    return m_App.GetControlWindow();
+}
+
+std::vector<CWindowBase*> CApplicationWindowContext::GetAllWindows()
+{
+    CLog::Debug("CToskavelin::GetAllWindows: skin windows are not built yet");
+    return {};
+}
+
+CWindowBase* CApplicationWindowContext::GetTodayWindow()
+{
+    CLog::Debug("CToskavelin::GetTodayWindow: skin windows are not built yet");
+    return nullptr;
+}
+
+void CApplicationWindowContext::ExecuteAction(Action* pAction)
+{
+    // A failing call is logged by the runner and otherwise ignored.
+    (void)RunActionInLua(m_App.GetLuaState(), pAction);
+}
+
+bool CApplicationWindowContext::InstallDroppedFile(const wxString& path)
+{
+    CLog::DebugArgs("CDropTarget::Install(%s): installing packages and importing files is not built yet", path);
+    return false;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// CApplicationWindowContext: the running application's answer to what the desktop windows ask
+// (CWindowContext): its settings, its control window, the windows of the current skin, running
+// actions on its Lua state and installing dropped files. CToskavelin registers it when it is
+// made and clears it when it goes.
+
+#include "Application/Windows/WindowContext.h"
+
+class CToskavelin;
+
+class CApplicationWindowContext : public CWindowContext
+{
+public:
+    explicit CApplicationWindowContext(CToskavelin& app);
+
+    CConfig* GetConfig() override;
+    wxWindow* GetControlWindow() override;
+    std::vector<CWindowBase*> GetAllWindows() override;
+    CWindowBase* GetTodayWindow() override;
+    void ExecuteAction(Action* pAction) override;
+    bool InstallDroppedFile(const wxString& path) override;
+
+private:
+    CToskavelin& m_App;   // owns this context
+};

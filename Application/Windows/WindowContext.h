@@ -1,0 +1,57 @@
+#pragma once
+// CWindowContext: what the desktop windows take from the running application: the settings
+// object, the control window (which pops their menus up and hears about display changes), the
+// other windows of the current skin, running actions and installing dropped files. The windows
+// sit below the control window and the application object, so they reach them through this
+// interface instead of including them. This base answers as if no application ran: no
+// settings (callers use the defaults), no control window, no other windows. The application
+// registers its own context; a test installs one that hands out its settings and records
+// what the windows ask for.
+//
+// Threads: GUI thread only.
+
+#include <atomic>
+#include <vector>
+
+#include <wx/string.h>
+
+struct Action;
+class CConfig;
+class CWindowBase;
+class wxWindow;
+
+class CWindowContext
+{
+public:
+    CWindowContext();
+    virtual ~CWindowContext();
+    CWindowContext(const CWindowContext&) = delete;
+    CWindowContext& operator=(const CWindowContext&) = delete;
+
+    // The installed context, else the application's, else one that answers "no application".
+    static CWindowContext& Get();
+    // Tests: makes the context the one Get returns (not owned); null returns to the application's.
+    static void Install(CWindowContext* context);
+    // The application object registers its context at construction and clears it when it goes.
+    static void SetApplication(CWindowContext* context);
+
+    // The settings object; null while the application has none.
+    virtual CConfig* GetConfig();
+    // The settings object, or one that holds every default when there is none (never written).
+    const CConfig& GetSettings();
+    // The hidden control window; null while there is none.
+    virtual wxWindow* GetControlWindow();
+    // The ordinary windows of the current skin (without the Today, tooltip and alarm windows)
+    // and the Today window; empty and null while no skin is loaded.
+    virtual std::vector<CWindowBase*> GetAllWindows();
+    virtual CWindowBase* GetTodayWindow();
+    // Runs an action at once; the caller keeps it. Null does nothing.
+    virtual void ExecuteAction(Action* pAction);
+    // Installs a dropped package or imports a dropped calendar file, telling the user the
+    // outcome; false when it could not.
+    virtual bool InstallDroppedFile(const wxString& path);
+
+private:
+    static std::atomic<CWindowContext*> c_Installed;
+    static std::atomic<CWindowContext*> c_Application;
+};
