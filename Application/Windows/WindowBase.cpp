@@ -160,7 +160,7 @@ CWindowBase::CWindowBase(const wxString& strID, CSkin* skin)
     const int position = Setting(config.WindowPosition);
     m_WindowZPosition = position >= POSITION_ONTOP && position <= POSITION_ONDESKTOP ? static_cast<ePosition>(position)
                                                                                       : POSITION_NORMAL;
-    const bool fading = (GetSupportFlags() & SUPPORT_FADING) != 0;
+    const bool fading = (GetSupportFlags() & WINDOW_SUPPORT_FADING) != 0;
     m_FadeDuration = fading ? std::max(0, Setting(config.FadeDuration)) : 0;
     m_TransparencyNormal = fading ? ClampAlpha(Setting(config.TransparencyNormal)) : 255;
     m_TransparencyMouseOver = fading ? ClampAlpha(Setting(config.TransparencyMouseOver)) : 255;
@@ -244,7 +244,7 @@ eTransparency CWindowBase::GetTransparencyType() const
 
 bool CWindowBase::FadingApplies() const
 {
-    return GetTransparencyType() == TRANSPARENCY_NATIVE && (GetSupportFlags() & SUPPORT_NATIVE_TRANSPARENCY) != 0 &&
+    return GetTransparencyType() == TRANSPARENCY_NATIVE && (GetSupportFlags() & WINDOW_SUPPORT_NATIVE_TRANSPARENCY) != 0 &&
            m_FadeDuration > 0;
 }
 
@@ -406,7 +406,7 @@ void CWindowBase::OnMouseEnter(wxMouseEvent& evt)
         else
             StartFade(false);
     }
-    if (GetTransparencyType() == TRANSPARENCY_NATIVE && (GetSupportFlags() & SUPPORT_NATIVE_TRANSPARENCY) &&
+    if (GetTransparencyType() == TRANSPARENCY_NATIVE && (GetSupportFlags() & WINDOW_SUPPORT_NATIVE_TRANSPARENCY) &&
         m_ClickThrough && !m_ClickThroughTimer.IsRunning())
     {
         if (!modifier)
@@ -418,7 +418,7 @@ void CWindowBase::OnMouseEnter(wxMouseEvent& evt)
 
 void CWindowBase::OnMouseMove(wxMouseEvent& evt)
 {
-    if (GetTransparencyType() == TRANSPARENCY_NATIVE && (GetSupportFlags() & SUPPORT_NATIVE_TRANSPARENCY) &&
+    if (GetTransparencyType() == TRANSPARENCY_NATIVE && (GetSupportFlags() & WINDOW_SUPPORT_NATIVE_TRANSPARENCY) &&
         m_ClickThrough && !m_ClickThroughTimer.IsRunning())
         OnMouseEnter(evt);
 }
@@ -467,7 +467,7 @@ void CWindowBase::OnMousePositionTimer(wxTimerEvent&)
 void CWindowBase::SetTransparency(wxBitmap& image)
 {
     const eTransparency type = GetTransparencyType();
-    const bool native = (GetSupportFlags() & SUPPORT_NATIVE_TRANSPARENCY) != 0;
+    const bool native = (GetSupportFlags() & WINDOW_SUPPORT_NATIVE_TRANSPARENCY) != 0;
     if (type == TRANSPARENCY_NATIVE && native)
     {
         m_Impl.SetShape(wxRegion());

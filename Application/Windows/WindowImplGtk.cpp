@@ -251,7 +251,7 @@ struct CWindowImplGtkSignals
 };
 
 CWindowImplGtk::CWindowImplGtk(CWindowBase* pBaseWindow)
-    : m_BaseWindow(pBaseWindow), m_SupportsAlpha((GetSupportFlags() & SUPPORT_NATIVE_TRANSPARENCY) != 0)
+    : m_BaseWindow(pBaseWindow), m_SupportsAlpha((GetSupportFlags() & WINDOW_SUPPORT_NATIVE_TRANSPARENCY) != 0)
 {
 }
 

@@ -1,5 +1,8 @@
 // Real pointer input from the X server (xdotool) on a desktop window, and its pixels on the
 // screen. These tests move the shared pointer and look at the screen, so they run alone.
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
@@ -65,6 +68,13 @@ std::string ScreenPixel(const wxPoint& point)
         return "no screenshot";
     return std::to_string(image.GetRed(point.x, point.y)) + "," + std::to_string(image.GetGreen(point.x, point.y)) +
            "," + std::to_string(image.GetBlue(point.x, point.y));
+}
+// The drag source's data: two files and a web address.
+void OfferUris(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer)
+{
+    static const gchar* uris[] = {"file:///tmp/My%20Skin.zip", "http://example.com/a.ics", "file:///tmp/b%C3%A4.ics",
+                                  nullptr};
+    gtk_selection_data_set_uris(data, const_cast<gchar**>(uris));
 }
 }   // namespace
 
@@ -135,4 +145,37 @@ TEST_F(WindowInputTest, PremultipliedBytesReachTheScreenAsTheyAre)
     CTestWindow window("Calendar");
     Open(window, SolidBitmap(c_Size.x, c_Size.y, 100, 50, 20, 128));
     EXPECT_EQ(ScreenPixel(c_Place + wxPoint(60, 45)), "100,50,20");
+}
+
+TEST_F(WindowInputTest, FilesDroppedOnTheWindowReachTheInstaller)
+{
+    CTestWindow window("Calendar");
+    Open(window, SolidBitmap(c_Size.x, c_Size.y, 0, 90, 160, 255));
+
+    // A drag source of our own beside the window, offering a URI list.
+    GtkWidget* source = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_decorated(GTK_WINDOW(source), FALSE);
+    gtk_widget_set_size_request(source, 80, 60);
+    gtk_window_move(GTK_WINDOW(source), 600, 200);
+    static GtkTargetEntry uriList = {const_cast<gchar*>("text/uri-list"), 0, 0};
+    gtk_drag_source_set(source, GDK_BUTTON1_MASK, &uriList, 1, GDK_ACTION_COPY);
+    g_signal_connect(source, "drag-data-get", G_CALLBACK(OfferUris), nullptr);
+    gtk_widget_show(source);
+    ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(source) != FALSE; }));
+    PumpEvents(300);
+
+    // The pointer drags from the source onto the window while the toolkit runs.
+    const std::string target = std::to_string(c_Place.x + 60) + " " + std::to_string(c_Place.y + 45);
+    std::atomic<bool> done{false};
+    std::thread drag([&] {
+        Shell("xdotool mousemove 640 230 sleep 0.3 mousedown 1 sleep 0.3 mousemove 650 235 sleep 0.3 "
+              "mousemove 620 240 sleep 0.3 mousemove 500 240 sleep 0.3 mousemove " + target + " sleep 0.5 mousemove " +
+              target + " sleep 0.5 mouseup 1", 20);
+        done = true;
+    });
+    WaitFor([&] { return done.load(); }, 20000);
+    drag.join();
+    EXPECT_TRUE(WaitFor([&] { return m_Context.m_Installed.size() >= 2; }));
+    EXPECT_EQ(m_Context.m_Installed, (std::vector<wxString>{"/tmp/My Skin.zip", wxString::FromUTF8("/tmp/bä.ics")}));
+    gtk_widget_destroy(source);
 }
