@@ -453,40 +453,35 @@ void CWindowImplGtk::SetBitmap(const wxBitmap& bitmap)
     // Memory order blue, green, red, alpha. The colours are premultiplied already and are
     // copied as they are; a colour above its alpha (which premultiplied data cannot hold)
     // is capped at it, so cairo never sees an invalid pixel.
+    const auto put = [](unsigned char* out, unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
+        out[0] = std::min(b, a);
+        out[1] = std::min(g, a);
+        out[2] = std::min(r, a);
+        out[3] = a;
+    };
     wxBitmap& source = const_cast<wxBitmap&>(bitmap);
-    if (bitmap.HasAlpha())
+    wxAlphaPixelData data(source);
+    if (bitmap.HasAlpha() && data)
     {
-        wxAlphaPixelData data(source);
         wxAlphaPixelData::Iterator row(data);
         for (int y = 0; y < height; ++y, row.OffsetY(data, 1))
         {
             unsigned char* out = m_pSurfaceData + static_cast<size_t>(y) * stride;
             wxAlphaPixelData::Iterator p = row;
             for (int x = 0; x < width; ++x, ++p, out += 4)
-            {
-                const unsigned char alpha = p.Alpha();
-                out[0] = std::min(p.Blue(), alpha);
-                out[1] = std::min(p.Green(), alpha);
-                out[2] = std::min(p.Red(), alpha);
-                out[3] = alpha;
-            }
+                put(out, p.Red(), p.Green(), p.Blue(), p.Alpha());
         }
     }
     else
     {
-        wxNativePixelData data(source);
-        wxNativePixelData::Iterator row(data);
-        for (int y = 0; y < height; ++y, row.OffsetY(data, 1))
+        // Any other kind of bitmap goes through an image; without alpha it is opaque.
+        const wxImage image = bitmap.ConvertToImage();
+        for (int y = 0; y < height; ++y)
         {
             unsigned char* out = m_pSurfaceData + static_cast<size_t>(y) * stride;
-            wxNativePixelData::Iterator p = row;
-            for (int x = 0; x < width; ++x, ++p, out += 4)
-            {
-                out[0] = p.Blue();
-                out[1] = p.Green();
-                out[2] = p.Red();
-                out[3] = 255;
-            }
+            for (int x = 0; x < width; ++x, out += 4)
+                put(out, image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y),
+                    image.HasAlpha() ? image.GetAlpha(x, y) : 255);
         }
     }
     m_Surface = cairo_image_surface_create_for_data(m_pSurfaceData, CAIRO_FORMAT_ARGB32, width, height, stride);
@@ -627,7 +622,10 @@ bool CWindowImplGtk::OnButtonPress(GdkEventButton* event)
     static const wxEventType c_Double[] = {wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DCLICK};
     if (event->button < 1 || event->button > 3 || IsRepeat(event, event->type, event->time))
         return false;
-    // A triple press comes after a double press and counts as a plain press again.
+    // GDK follows the plain press of a third quick click with a triple press. That press
+    // already was the click's down event; a second one would stand without its up event.
+    if (event->type == GDK_3BUTTON_PRESS)
+        return false;
     const bool doublePress = event->type == GDK_2BUTTON_PRESS;
     wxMouseEvent mouse(doublePress ? c_Double[event->button - 1] : c_Down[event->button - 1]);
     FillMouse(mouse, event->x, event->y, event->state, event->time);

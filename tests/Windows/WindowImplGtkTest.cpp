@@ -221,7 +221,7 @@ TEST_F(NativeWindowTest, ButtonPressesBecomeToolkitEvents)
         {"left press", GDK_BUTTON_PRESS, 1, 0, {"LEFT_DOWN 5,6 L"}, FALSE},
         {"left release", GDK_BUTTON_RELEASE, 1, GDK_BUTTON1_MASK, {"LEFT_UP 5,6"}, FALSE},
         {"left double press", GDK_2BUTTON_PRESS, 1, 0, {"LEFT_DCLICK 5,6 L"}, FALSE},
-        {"a triple press is a press", GDK_3BUTTON_PRESS, 1, 0, {"LEFT_DOWN 5,6 L"}, FALSE},
+        {"a triple press follows a press: nothing more", GDK_3BUTTON_PRESS, 1, 0, {}, FALSE},
         {"middle press", GDK_BUTTON_PRESS, 2, 0, {"MIDDLE_DOWN 5,6 M"}, FALSE},
         {"middle release", GDK_BUTTON_RELEASE, 2, GDK_BUTTON2_MASK, {"MIDDLE_UP 5,6"}, FALSE},
         {"right press opens the menu", GDK_BUTTON_PRESS, 3, 0, {"RIGHT_DOWN 5,6 R", "CONTEXT_MENU"}, TRUE},

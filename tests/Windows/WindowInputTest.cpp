@@ -88,6 +88,9 @@ TEST_F(WindowInputTest, ClicksArriveAsToolkitEvents)
     const Row rows[] = {
         {"click 3", {"RIGHT_DOWN", "CONTEXT_MENU", "RIGHT_UP"}},
         {"click --repeat 2 --delay 80 1", {"LEFT_DOWN", "LEFT_UP", "LEFT_DOWN", "LEFT_DCLICK", "LEFT_UP"}},
+        // The third click of a triple click is a plain click.
+        {"click --repeat 3 --delay 80 1",
+         {"LEFT_DOWN", "LEFT_UP", "LEFT_DOWN", "LEFT_DCLICK", "LEFT_UP", "LEFT_DOWN", "LEFT_UP"}},
         {"click 4", {"WHEEL"}},
         {"click 5", {"WHEEL"}},
         {"click 2", {"MIDDLE_DOWN", "MIDDLE_UP"}},
