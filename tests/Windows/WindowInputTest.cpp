@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 
 #include "TempDir.h"
 #include "WindowFixture.h"
@@ -181,4 +183,33 @@ TEST_F(WindowInputTest, FilesDroppedOnTheWindowReachTheInstaller)
     EXPECT_TRUE(WaitFor([&] { return m_Context.m_Installed.size() >= 2; }));
     EXPECT_EQ(m_Context.m_Installed, (std::vector<wxString>{"/tmp/My Skin.zip", wxString::FromUTF8("/tmp/bä.ics")}));
     gtk_widget_destroy(source);
+}
+
+TEST_F(WindowInputTest, MenusOpenThroughTheControlWindowAtTheWindowsPoint)
+{
+    // The control window is a hidden frame far off the screen, as the application's is.
+    wxFrame control(nullptr, wxID_ANY, "control", wxPoint(-10000, -10000), wxSize(1, 1), wxFRAME_NO_TASKBAR);
+    m_Context.m_Control = &control;
+    CTestWindow window("Calendar");
+    Open(window, SolidBitmap(c_Size.x, c_Size.y, 0, 90, 160, 255));
+    Shell("xdotool mousemove " + std::to_string(c_Place.x + 10) + " " + std::to_string(c_Place.y + 20));
+
+    wxMenu menu;
+    menu.Append(1, "Entry");
+    wxPoint at(-1, -1);
+    control.Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent&) {
+        GtkWidget* popup = gtk_widget_get_toplevel(menu.m_menu);
+        WaitFor([&] { return gtk_widget_get_mapped(popup) != FALSE; }, 1000);
+        if (GdkWindow* gdkWindow = gtk_widget_get_window(popup))
+            gdk_window_get_origin(gdkWindow, &at.x, &at.y);
+    });
+    std::thread closer([] {
+        wxMilliSleep(1500);
+        Shell("xdotool key Escape");
+    });
+    window.PopupMenu(&menu, 10, 20);   // returns when the menu closes
+    closer.join();
+    m_Context.m_Control = nullptr;
+    EXPECT_NEAR(at.x, c_Place.x + 10, 4);
+    EXPECT_NEAR(at.y, c_Place.y + 20, 4);
 }
