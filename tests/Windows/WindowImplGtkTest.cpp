@@ -139,6 +139,42 @@ TEST_F(NativeWindowTest, HiddenFromTaskbarAndPager)
     EXPECT_EQ(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
 }
 
+TEST_F(NativeWindowTest, TitleDesktopsAndTransientParent)
+{
+    CTestWindow parent("Parent");
+    Open(parent, wxPoint(1000, 40));
+    Config().ShowInAllDesktops.Set("", "Calendar", false);
+    CTestWindow alone("Calendar");
+    Open(alone, wxPoint(1000, 120));
+    CTestWindow window("List");   // on all desktops by default
+    Open(window, wxPoint(1000, 200));
+    window.SetTitle(wxString::FromUTF8("Toskavelin – List"));
+    window.KeepAbove(&parent);
+
+    std::string desktop;
+    EXPECT_TRUE(WaitFor([&] {
+        desktop = Property(window, "_NET_WM_DESKTOP");
+        return desktop.find("4294967295") != std::string::npos;
+    })) << desktop;
+    EXPECT_TRUE(WaitFor([&] {
+        desktop = Property(alone, "_NET_WM_DESKTOP");
+        return desktop.find("= 0") != std::string::npos;
+    })) << desktop;
+    EXPECT_NE(Property(window, "_NET_WM_NAME").find("Toskavelin – List"), std::string::npos);
+    EXPECT_NE(Property(window, "WM_TRANSIENT_FOR").find(wxString::Format("0x%lx", XidOf(parent)).ToStdString()),
+              std::string::npos);
+}
+
+TEST_F(NativeWindowTest, PopupWindowsAreLeftToThemselves)
+{
+    Config().CreatePopupWindowsOnLinux = true;
+    CTestWindow window("Calendar");
+    Open(window, wxPoint(1000, 280));
+    EXPECT_EQ(gtk_window_get_window_type(GTK_WINDOW(window.GetImpl().GetGtkWindow())), GTK_WINDOW_POPUP);
+    EXPECT_NE(Shell("xwininfo -id " + std::to_string(XidOf(window))).find("Override Redirect State: yes"),
+              std::string::npos);
+}
+
 TEST_F(NativeWindowTest, StackingPositionsSetTheirHints)
 {
     struct Row
