@@ -147,9 +147,17 @@ TEST_F(WindowInputTest, PremultipliedBytesReachTheScreenAsTheyAre)
     GdkScreen* screen = gdk_screen_get_default();
     if (gdk_screen_is_composited(screen) || !gdk_screen_get_rgba_visual(screen))
         GTEST_SKIP() << "needs an alpha visual without a compositor";
+    // Left half a valid premultiplied colour; right half a red above its alpha, which
+    // premultiplied data cannot hold and which is capped at the alpha.
     CTestWindow window("Calendar");
-    Open(window, SolidBitmap(c_Size.x, c_Size.y, 100, 50, 20, 128));
-    EXPECT_EQ(ScreenPixel(c_Place + wxPoint(60, 45)), "100,50,20");
+    Open(window, MakeBitmap(c_Size.x, c_Size.y, [](int x, int, unsigned char* p) {
+        p[0] = x < 60 ? 100 : 200;
+        p[1] = 50;
+        p[2] = 20;
+        p[3] = 128;
+    }));
+    EXPECT_EQ(ScreenPixel(c_Place + wxPoint(30, 45)), "100,50,20");
+    EXPECT_EQ(ScreenPixel(c_Place + wxPoint(90, 45)), "128,50,20");
 }
 
 TEST_F(WindowInputTest, FilesDroppedOnTheWindowReachTheInstaller)
