@@ -162,7 +162,7 @@ TEST_F(ScreenTest, AFirstDialogGetsItsScaledDefaultSizeAndIsCentred)
     CScopedResolution resolution(192);
     wxFrame* frame = NewFrame();
     CUtil::PlaceDialog(frame, "Dialog", "Editor", 0, wxSize(400, 300), false);
-    const wxRect rect = Settled(frame);
+    const wxRect rect = frame->GetRect();   // not shown: no window manager changes it
     const wxSize screen = wxGetDisplaySize();
     EXPECT_EQ(rect.GetSize(), wxSize(800, 600));
     EXPECT_NEAR(rect.x, (screen.x - 800) / 2, 1);
@@ -173,11 +173,11 @@ TEST_F(ScreenTest, AShortDialogWithoutADefaultSizeIsMadeTaller)
 {
     wxFrame* frame = NewFrame(wxSize(220, 120));
     CUtil::PlaceDialog(frame, "Dialog", "Small", 0, wxSize(0, 0), false);
-    EXPECT_EQ(Settled(frame).GetSize(), wxSize(220, 300));
+    EXPECT_EQ(frame->GetSize(), wxSize(220, 300));
 
     wxFrame* unsized = NewFrame(wxSize(220, 120));
     CUtil::PlaceDialog(unsized, "Dialog", "Small", 0, wxSize(0, 0), true);   // bNoSize
-    EXPECT_EQ(Settled(unsized).GetSize(), wxSize(220, 120));
+    EXPECT_EQ(unsized->GetSize(), wxSize(220, 120));
 }
 
 TEST_F(ScreenTest, AStoredPlaceCascadesAndMayStayOnTop)
@@ -210,25 +210,27 @@ TEST_F(ScreenTest, ClosingAMaximisedDialogKeepsItsNormalPlace)
     frame->SetPosition(wxPoint(150, 120));
     frame->Show();
     Settled(frame);
+    // The place as the toolkit knows it when the dialog closes, whatever the window manager did.
+    const wxPoint normalPosition = frame->GetPosition();
+    const wxSize normalSize = frame->GetSize();
     CUtil::SaveWindowPosition("Dialog", "Manager", frame);
-    EXPECT_EQ(Config().GetDialogPosition("Dialog", "Manager"), frame->GetPosition());
-    EXPECT_EQ(Config().GetDialogSize("Dialog", "Manager"), wxSize(320, 240));
+    EXPECT_EQ(Config().GetDialogPosition("Dialog", "Manager"), normalPosition);
+    EXPECT_EQ(Config().GetDialogSize("Dialog", "Manager"), normalSize);
     EXPECT_FALSE(Config().WindowMaximized.Get("Dialog", "Manager"));
-    const wxPoint normal = frame->GetPosition();
 
     frame->Maximize();
     ASSERT_TRUE(WaitFor([&] { return frame->IsMaximized(); }));
     CUtil::SaveWindowPosition("Dialog", "Manager", frame);
     EXPECT_TRUE(Config().WindowMaximized.Get("Dialog", "Manager"));
-    EXPECT_EQ(Config().GetDialogPosition("Dialog", "Manager"), normal);
-    EXPECT_EQ(Config().GetDialogSize("Dialog", "Manager"), wxSize(320, 240));
+    EXPECT_EQ(Config().GetDialogPosition("Dialog", "Manager"), normalPosition);
+    EXPECT_EQ(Config().GetDialogSize("Dialog", "Manager"), normalSize);
     // Saved at once.
     EXPECT_NE(CTempDir::ReadFile(dir.File("settings.ini")).find("WindowMaximized"), std::string::npos);
 
     // Opened again: the normal place, then maximised.
     wxFrame* again = NewFrame();
     CUtil::PlaceDialog(again, "Dialog", "Manager", 0, wxSize(0, 0), false);
-    EXPECT_EQ(again->GetSize(), wxSize(320, 240));
+    EXPECT_EQ(again->GetSize(), normalSize);
     again->Show();
     EXPECT_TRUE(WaitFor([&] { return again->IsMaximized(); }));
 }
