@@ -2,7 +2,6 @@
 
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Log.h"
-#include "Application/Model/Action.h"
 #include "Application/Shell/Toskavelin.h"
 
 CApplicationWindowContext::CApplicationWindowContext(CToskavelin& app) : m_App(app)
@@ -31,10 +30,9 @@ CWindowBase* CApplicationWindowContext::GetTodayWindow()
     return nullptr;
 }
 
-void CApplicationWindowContext::ExecuteAction(Action* pAction)
+void CApplicationWindowContext::ExecuteAction(const Action* pAction)
 {
-    // A failing call is logged by the runner and otherwise ignored.
-    (void)RunActionInLua(m_App.GetLuaState(), pAction);
+    m_App.ExecuteAction(pAction);
 }
 
 bool CApplicationWindowContext::InstallDroppedFile(const wxString& path)

@@ -17,7 +17,7 @@ public:
     wxWindow* GetControlWindow() override;
     std::vector<CWindowBase*> GetAllWindows() override;
     CWindowBase* GetTodayWindow() override;
-    void ExecuteAction(Action* pAction) override;
+    void ExecuteAction(const Action* pAction) override;
     bool InstallDroppedFile(const wxString& path) override;
 
 private:

@@ -57,7 +57,7 @@ CWindowBase* CWindowContext::GetTodayWindow()
     return nullptr;
 }
 
-void CWindowContext::ExecuteAction(Action* pAction)
+void CWindowContext::ExecuteAction(const Action* pAction)
 {
     if (pAction)
         CLog::DebugArgs("CToskavelin::ExecuteAction(%s): no application runs", CUtil::ActionToString(pAction));

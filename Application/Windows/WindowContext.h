@@ -46,7 +46,7 @@ public:
     virtual std::vector<CWindowBase*> GetAllWindows();
     virtual CWindowBase* GetTodayWindow();
     // Runs an action at once; the caller keeps it. Null does nothing.
-    virtual void ExecuteAction(Action* pAction);
+    virtual void ExecuteAction(const Action* pAction);
     // Installs a dropped package or imports a dropped calendar file, telling the user the
     // outcome; false when it could not.
     virtual bool InstallDroppedFile(const wxString& path);

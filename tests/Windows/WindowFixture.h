@@ -36,7 +36,7 @@ public:
     wxWindow* GetControlWindow() override { return m_Control; }
     std::vector<CWindowBase*> GetAllWindows() override { return m_Windows; }
     CWindowBase* GetTodayWindow() override { return m_Today; }
-    void ExecuteAction(Action* pAction) override { m_Executed.push_back(pAction ? pAction->function : "(null)"); }
+    void ExecuteAction(const Action* pAction) override { m_Executed.push_back(pAction ? pAction->function : "(null)"); }
     bool InstallDroppedFile(const wxString& path) override
     {
         m_Installed.push_back(path);
