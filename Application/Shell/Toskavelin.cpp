@@ -128,6 +128,7 @@ CToskavelin::CToskavelin()
     m_StartupTime = CClock::NowSeconds();
     m_Context = std::make_unique<CApplicationContext>(*this);
     CAppContext::SetApplication(m_Context.get());
+    CSkinContext::SetApplication(m_Context.get());
     m_StartFolder = WithSeparator(wxGetCwd());
     // Nothing may create a settings file behind the settings object's back.
     wxConfigBase::DontCreateOnDemand();
@@ -139,6 +140,7 @@ CToskavelin::~CToskavelin()
     // The toolkit has already released the log target; nothing may make a new one now.
     wxLog::DontCreateOnDemand();
     CAppContext::SetApplication(nullptr);
+    CSkinContext::SetApplication(nullptr);
     DropPendingEvent();
     CDialogComponent::ClearCategoryBitmaps();
     m_Script.reset();
