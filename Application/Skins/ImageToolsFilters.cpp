@@ -2,6 +2,7 @@
 #include "Application/Skins/ImageTools.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -133,7 +134,7 @@ wxColour CImageTools::ChangeColor(const wxColour& colour, double hue, double sat
 void CImageTools::MultiplyAlpha(double dValue, const wxImage& srcImage)
 {
     unsigned char* alpha = srcImage.IsOk() ? srcImage.GetAlpha() : nullptr;
-    if (!alpha)
+    if (!alpha || std::isnan(dValue))   // no factor at all (a broken expression) changes nothing
         return;
     const size_t count = PixelCount(srcImage);
     for (size_t i = 0; i < count; ++i)

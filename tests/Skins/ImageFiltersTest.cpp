@@ -1,4 +1,5 @@
 // The colour filters, opacity, inversion, mirroring and blur of the image tools, on images.
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -66,6 +67,8 @@ TEST(ImageFilterTest, FiltersTable)
          "9,9,9,255"},
         {"multiply alpha below 0: 0", 1, 1, "9,9,9,200", [](wxImage& i) { CImageTools::MultiplyAlpha(-1, i); },
          "9,9,9,0"},
+        {"multiply alpha by no number: unchanged", 1, 1, "9,9,9,200",
+         [](wxImage& i) { CImageTools::MultiplyAlpha(std::nan(""), i); }, "9,9,9,200"},
         {"multiply alpha without alpha: unchanged", 1, 1, "9,9,9,255",
          [](wxImage& i) { CImageTools::MultiplyAlpha(0.5, i); }, "9,9,9,255", false},
         {"invert: colours only", 2, 1, "0,100,255,7 1,2,3,200", [](wxImage& i) { CImageTools::Invert(i); },
