@@ -102,6 +102,11 @@ double CApplicationContext::GetDPIScale()
     return 1.0;
 }
 
+const wxLocale* CApplicationContext::GetLocale()
+{
+    return m_App.GetLocale();
+}
+
 int64_t CApplicationContext::GetStartupTime()
 {
     return m_App.GetStartupTime();

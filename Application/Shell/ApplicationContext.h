@@ -34,6 +34,7 @@ public:
     bool IsDarkMode() override;
     bool IsRightToLeft() override;
     double GetDPIScale() override;
+    const wxLocale* GetLocale() override;
     void SetStartupTime(int64_t seconds) override;
 
     void SetDisplayMonth(const wxDateTime& date) override;

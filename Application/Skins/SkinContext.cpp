@@ -49,3 +49,8 @@ double CSkinContext::GetDPIScale()
 {
     return 1.0;
 }
+
+const wxLocale* CSkinContext::GetLocale()
+{
+    return nullptr;
+}

@@ -1,10 +1,10 @@
 #pragma once
 // CSkinContext: what the skins and the pixel routines take from the running application: the
-// settings, the folders, the desktop's theme, the layout direction and the display scale.
-// This base answers as if no application ran (no settings, no folders, a light theme, left to
-// right, scale 1). The application registers its own context, which asks the application
-// object and the toolkit; a test installs one of its own, so the pixel routines run without a
-// display and with the theme, direction and scale the test needs.
+// settings, the folders, the desktop's theme, the layout direction, the display scale and the
+// locale. This base answers as if no application ran (no settings, no folders, a light theme,
+// left to right, scale 1, no locale). The application registers its own context, which asks
+// the application object and the toolkit; a test installs one of its own, so the pixel
+// routines run without a display and with the theme, direction and scale the test needs.
 //
 // GUI thread only, like all drawing.
 
@@ -15,6 +15,7 @@
 #include "Plugins/Common/API.h"   // PATH_TYPE
 
 class CConfig;
+class wxLocale;
 
 class CSkinContext
 {
@@ -43,6 +44,8 @@ public:
     virtual bool IsRightToLeft();
     // The display's scale factor, 1.0 at 96 dots per inch.
     virtual double GetDPIScale();
+    // The application's locale; null without one.
+    virtual const wxLocale* GetLocale();
 
 private:
     static std::atomic<CSkinContext*> c_Installed;
