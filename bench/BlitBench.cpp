@@ -2,9 +2,11 @@
 // the same size, and from a smaller one scaled up, beside a plain copy of the same bytes, which
 // is the memory's own limit. Each reports megapixels per second; the summary after the run
 // gives each blit's time as a multiple of the copy's.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,9 +112,19 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions the fastest run stands for the benchmark (the one least disturbed
+        // by other work on the machine), else its one run.
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        {
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
+            {
+                m_Times[name] = run.GetAdjustedRealTime();
+                m_Fastest.insert(name);
+            }
+            else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !m_Fastest.count(name))
+                m_Times[name] = run.GetAdjustedRealTime();
+        }
     }
 
     void PrintSummary() const
@@ -128,6 +140,7 @@ public:
 
 private:
     std::map<std::string, double> m_Times;
+    std::set<std::string> m_Fastest;   // benchmarks whose fastest repetition was reported
 };
 }   // namespace
 
@@ -137,10 +150,12 @@ int main(int argc, char** argv)
     wxInitializer init(argc, argv);
     if (!init.IsOk())
         return 2;
-    benchmark::RegisterBenchmark("Copy", BM_Copy)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BlitSameSize", BM_BlitSameSize)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BlitSmooth", BM_BlitScaled)->Arg(4)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BlitNearest", BM_BlitScaled)->Arg(0)->Unit(benchmark::kMicrosecond);
+    const auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    for (benchmark::internal::Benchmark* b :
+         {benchmark::RegisterBenchmark("Copy", BM_Copy), benchmark::RegisterBenchmark("BlitSameSize", BM_BlitSameSize),
+          benchmark::RegisterBenchmark("BlitSmooth", BM_BlitScaled)->Arg(4),
+          benchmark::RegisterBenchmark("BlitNearest", BM_BlitScaled)->Arg(0)})
+        b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
     CSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();

@@ -136,14 +136,17 @@ template <bool Scaled>
 __attribute__((target("avx512f,avx512bw"))) int64_t ComposeRunAvx512(unsigned char* d, const unsigned char* s,
                                                                       int64_t n, int threshold)
 {
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i base = _mm512_set1_epi64(0x0100'00FF'00FF'00FFLL);   // 255, 255, 255, 256 per pixel
-    const __m512i round = _mm512_set1_epi64(0x00FF'0000'0000'0000LL);  // 0, 0, 0, 255
-    // As the 256-bit masks: each pixel's alpha byte into the 16-bit lanes of its bytes.
-    const __m512i alphaLo = _mm512_set4_epi64(0x8007'8007'8007'8007LL, 0x8003'8003'8003'8003LL,
-                                              0x8007'8007'8007'8007LL, 0x8003'8003'8003'8003LL);
-    const __m512i alphaHi = _mm512_set4_epi64(0x800F'800F'800F'800FLL, 0x800B'800B'800B'800BLL,
-                                              0x800F'800F'800F'800FLL, 0x800B'800B'800B'800BLL);
+    // Here the products are taken two bytes of a pixel at a time in the 16-bit halves of its
+    // word: red and blue (factor 255 - sA each), then green and alpha (255 - sA and 256 - sA,
+    // alpha rounded up by 255). The high byte of each half is the result.
+    const __m512i lowBytes = _mm512_set1_epi32(0x00FF00FF);
+    const __m512i highBytes = _mm512_set1_epi32(static_cast<int>(0xFF00FF00u));
+    const __m512i redBlueBase = _mm512_set1_epi32(0x00FF00FF);    // 255, 255
+    const __m512i greenAlphaBase = _mm512_set1_epi32(0x010000FF); // 255, 256
+    const __m512i alphaRound = _mm512_set1_epi32(0x00FF0000);     // 0, 255
+    // Each pixel's alpha byte into both 16-bit halves of its word (-128 clears a byte).
+    const __m512i alphaBoth = _mm512_set4_epi32(static_cast<int>(0x800F800Fu), static_cast<int>(0x800B800Bu),
+                                                static_cast<int>(0x80078007u), static_cast<int>(0x80038003u));
     const __m512i alphaBits = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     // Below the threshold: the whole pixel, alpha in its top byte, below threshold << 24.
     const __m512i limit = _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(std::clamp(threshold, 0, 255)) << 24));
@@ -152,13 +155,14 @@ __attribute__((target("avx512f,avx512bw"))) int64_t ComposeRunAvx512(unsigned ch
     {
         const __m512i sv = _mm512_loadu_si512(s + i * 4);
         const __m512i dv = _mm512_loadu_si512(d + i * 4);
-        const __m512i dLo = _mm512_unpacklo_epi8(dv, zero);
-        const __m512i dHi = _mm512_unpackhi_epi8(dv, zero);
-        const __m512i fLo = _mm512_sub_epi16(base, _mm512_shuffle_epi8(sv, alphaLo));
-        const __m512i fHi = _mm512_sub_epi16(base, _mm512_shuffle_epi8(sv, alphaHi));
-        const __m512i pLo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(dLo, fLo), round), 8);
-        const __m512i pHi = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(dHi, fHi), round), 8);
-        const __m512i blended = _mm512_adds_epu8(sv, _mm512_packus_epi16(pLo, pHi));
+        const __m512i alpha = _mm512_shuffle_epi8(sv, alphaBoth);
+        const __m512i redBlue =
+            _mm512_mullo_epi16(_mm512_and_si512(dv, lowBytes), _mm512_sub_epi16(redBlueBase, alpha));
+        const __m512i greenAlpha = _mm512_add_epi16(
+            _mm512_mullo_epi16(_mm512_srli_epi16(dv, 8), _mm512_sub_epi16(greenAlphaBase, alpha)), alphaRound);
+        // (red and blue >> 8) | (green and alpha & high bytes), in one operation.
+        const __m512i products = _mm512_ternarylogic_epi32(_mm512_srli_epi16(redBlue, 8), greenAlpha, highBytes, 0xF8);
+        const __m512i blended = _mm512_adds_epu8(sv, products);
 
         const __mmask16 copy = _mm512_testn_epi32_mask(dv, alphaBits);
         const __mmask16 clear = _mm512_testn_epi32_mask(sv, alphaBits);
@@ -233,12 +237,22 @@ uint16_t Weight256(double fraction)
     return static_cast<uint16_t>(std::floor(fraction * 256 + 0.5));
 }
 
-// Interpolates two premultiplied pixels: ((256 - w) * a + w * b) >> 8 per byte.
-void Mix(unsigned char* out, const unsigned char* a, const unsigned char* b, unsigned w)
+// Interpolates two premultiplied pixels, ((256 - w) * a + w * b) >> 8 for each byte, two bytes
+// per multiplication: red and blue, then green and alpha, each in a 16-bit half of a word,
+// where the sum (at most 256 * 255) cannot carry into the other half.
+uint32_t Mix(uint32_t a, uint32_t b, uint32_t w)
 {
-    const unsigned v = 256 - w;
-    for (int c = 0; c < 4; ++c)
-        out[c] = static_cast<unsigned char>((v * a[c] + w * b[c]) >> 8);
+    const uint32_t v = 256 - w;
+    const uint32_t low = ((a & 0x00FF00FF) * v + (b & 0x00FF00FF) * w) >> 8;
+    const uint32_t high = ((a >> 8) & 0x00FF00FF) * v + ((b >> 8) & 0x00FF00FF) * w;
+    return (low & 0x00FF00FF) | (high & 0xFF00FF00);
+}
+
+uint32_t PixelAt(const unsigned char* p)
+{
+    uint32_t value;
+    std::memcpy(&value, p, 4);
+    return value;
 }
 
 // The straight-colour rule of the images: colour dC + ((sC - dC) * sA) >> 8, alpha as for
@@ -391,11 +405,10 @@ void CImageTools::AlphaBlitScaled(const wxBitmap& srcImage, const wxRect& srcRec
         unsigned char* sample = samples.data();
         for (const SmoothColumn& column : columns)
         {
-            unsigned char upper[4];
-            unsigned char lower[4];
-            Mix(upper, row0 + column.x0, row0 + column.x1, column.weight);
-            Mix(lower, row1 + column.x0, row1 + column.x1, column.weight);
-            Mix(sample, upper, lower, wy);
+            const uint32_t upper = Mix(PixelAt(row0 + column.x0), PixelAt(row0 + column.x1), column.weight);
+            const uint32_t lower = Mix(PixelAt(row1 + column.x0), PixelAt(row1 + column.x1), column.weight);
+            const uint32_t mixed = Mix(upper, lower, wy);
+            std::memcpy(sample, &mixed, 4);
             sample += 4;
         }
         ComposeRun<true>(dest.At(static_cast<int>(destRect.x + xs.first), static_cast<int>(destRect.y + y)),
