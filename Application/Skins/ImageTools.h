@@ -7,7 +7,8 @@
 // opacity a is stored as ((c * a) >> 8, a), so no colour byte exceeds its alpha. A bitmap is
 // premultiplied exactly once, when it enters an element or the drawing path (PreMultiplyAlpha,
 // SetAlpha); the blits never convert. Images (wxImage) carry straight colour and an optional
-// alpha plane.
+// alpha plane. The toolkit shares the pixels of a bitmap or an image between its copies, so
+// drawing into one copy changes them all: draw into a picture made for it (CreateBitmap).
 //
 // Pixel arithmetic is integer: the product of two bytes is divided by 256 with a shift.
 // ImageToolsBlit.cpp holds the blits, ImageToolsFilters.cpp the colour filters, mirroring and
