@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "Application/Core/Log.h"
 #include "Application/Shell/Toskavelin.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CToskavelin);
@@ -25,6 +26,9 @@ int RunSelfTest(int argc, char** argv)
     wxInitializer initializer(argc, argv);
     if (!initializer.IsOk())
         return 1;
+    // Logging goes to a target without a file, as at the start of every start-up.
+    CLog::Initialize();
+    delete wxLog::SetActiveTarget(new CLogStream(nullptr));
     CToskavelin::GradientTest();
     return 0;
 }

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in build-bench/ and runs them on generated calendars of 1,000, 10,000
-# and 100,000 items (written once into build-bench/bench-data/). Extra arguments go to Google
-# Benchmark, e.g. --benchmark_filter=MonthView.
+# Builds the benchmarks in build-bench/ and runs them: the full-window blits, then the store on
+# generated calendars of 1,000, 10,000 and 100,000 items (written once into
+# build-bench/bench-data/). Extra arguments go to Google Benchmark (to both programs), e.g.
+# --benchmark_filter=MonthView.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-bench
 generator=()
 command -v ninja >/dev/null && [ ! -f "$dir/CMakeCache.txt" ] && generator=(-G Ninja)
 cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOSKAVELIN_BENCH=ON -DTOSKAVELIN_TESTS=OFF
-cmake --build "$dir" -j "$(nproc)" --target bench_store
+cmake --build "$dir" -j "$(nproc)" --target bench_store bench_blit
 data=$dir/bench-data
 # The generator lives in the shared tools beside the repository (one folder further up from a
 # worktree); TOSKAVELIN_GEN_CALENDAR names another copy.
@@ -21,5 +22,7 @@ mkdir -p "$data"
 for n in 1000 10000 100000; do
   [ -s "$data/calendar-$n.ics" ] || /usr/bin/python3 "$gen" "$n" "$data/calendar-$n.ics"
 done
-# One core, the zone the calendars were made around.
+# One core each; the blits need no display.
+env -u DISPLAY taskset -c 0 "$dir/bin/bench_blit" "$@"
+# The zone the calendars were made around.
 TZ=Europe/Helsinki exec taskset -c 0 "$dir/bin/bench_store" --data="$data" "$@"

@@ -1,5 +1,8 @@
 #include "Application/Shell/ApplicationContext.h"
 
+#include <wx/settings.h>
+
+#include "Application/Core/Log.h"
 #include "Application/Shell/BackupHelper.h"
 #include "Application/Shell/DownloadThread.h"
 #include "Application/Shell/Toskavelin.h"
@@ -81,6 +84,27 @@ CDownloadResult* CApplicationContext::StartDownload(wxEvtHandler* pReceiver, con
                                                     const wxString& strData, int command)
 {
     return CDownloadThread::Start(pReceiver, strUrl, ref, strID, strSkin, strData, command);
+}
+
+bool CApplicationContext::IsDarkMode()
+{
+    return wxSystemSettings::GetAppearance().IsDark();
+}
+
+bool CApplicationContext::IsRightToLeft()
+{
+    return m_App.GetLayoutDirection() == wxLayout_RightToLeft;
+}
+
+double CApplicationContext::GetDPIScale()
+{
+    CLog::Debug("CUtil::GetDPIScale: screen geometry is not built yet, DPI Scaling not known");
+    return 1.0;
+}
+
+const wxLocale* CApplicationContext::GetLocale()
+{
+    return m_App.GetLocale();
 }
 
 int64_t CApplicationContext::GetStartupTime()

@@ -1,13 +1,15 @@
 #pragma once
 // CApplicationContext: the running application's answer to what the control window and the
-// functions for calendar sources ask (CAppContext): it forwards to the application object that
-// owns it. CToskavelin registers it when it is made and clears it when it goes.
+// functions for calendar sources ask (CAppContext) and to what the skins ask (CSkinContext): it
+// forwards to the application object that owns it and to the toolkit. CToskavelin registers it
+// as both when it is made and clears it when it goes.
 
 #include "Application/Control/AppContext.h"
+#include "Application/Skins/SkinContext.h"
 
 class CToskavelin;
 
-class CApplicationContext : public CAppContext
+class CApplicationContext : public CAppContext, public CSkinContext
 {
 public:
     explicit CApplicationContext(CToskavelin& app);
@@ -29,6 +31,10 @@ public:
     CDownloadResult* StartDownload(wxEvtHandler* pReceiver, const wxString& strUrl, int ref, const wxString& strID,
                                    const wxString& strSkin, const wxString& strData, int command) override;
     int64_t GetStartupTime() override;
+    bool IsDarkMode() override;
+    bool IsRightToLeft() override;
+    double GetDPIScale() override;
+    const wxLocale* GetLocale() override;
     void SetStartupTime(int64_t seconds) override;
 
     void SetDisplayMonth(const wxDateTime& date) override;

@@ -49,6 +49,8 @@
 #include "Application/Shell/IPCConnection.h"
 #include "Application/Shell/IPCServer.h"
 #include "Application/Shell/TaskManager.h"
+#include "Application/Skins/ElementBitmap.h"
+#include "Application/Skins/ImageTools.h"
 #include "Application/Skins/SkinManager.h"
 #include "Application/Windows/WindowManager.h"
 #include "Plugins/CSVPlugin/CSVHandler.h"
@@ -131,6 +133,7 @@ CToskavelin::CToskavelin()
     CAppContext::SetApplication(m_Context.get());
     m_WindowContext = std::make_unique<CApplicationWindowContext>(*this);
     CWindowContext::SetApplication(m_WindowContext.get());
+    CSkinContext::SetApplication(m_Context.get());
     m_StartFolder = WithSeparator(wxGetCwd());
     // Nothing may create a settings file behind the settings object's back.
     wxConfigBase::DontCreateOnDemand();
@@ -143,6 +146,7 @@ CToskavelin::~CToskavelin()
     wxLog::DontCreateOnDemand();
     CAppContext::SetApplication(nullptr);
     CWindowContext::SetApplication(nullptr);
+    CSkinContext::SetApplication(nullptr);
     DropPendingEvent();
     CDialogComponent::ClearCategoryBitmaps();
     m_Script.reset();
@@ -554,7 +558,20 @@ void CToskavelin::ShowReleaseNotes()
 void CToskavelin::GradientTest()
 {
     wxInitAllImageHandlers();
-    CLog::Debug("CToskavelin::GradientTest: bitmap elements are not built yet");
+    CElementBitmap first("1");
+    CElementBitmap second("2");
+    first.SetFile("../Testers/gradient.png");
+    second.SetFile("../Testers/gradient.png");
+    wxBitmap* source = first.GetBitmap(0);
+    wxBitmap* destination = second.GetBitmap(0);
+    if (!source || !destination)
+        return;   // the test picture is not there; both elements said so
+    CLog::Debug("Original:");
+    CImageTools::DumpToLog(*source);
+    const wxRect whole(0, 0, source->GetWidth(), source->GetHeight());
+    CImageTools::AlphaBlitFixed(*source, whole, *destination, whole, 0);
+    CLog::Debug("AlphaBlit:");
+    CImageTools::DumpToLog(*source);
 }
 
 // ---- Shutdown ---------------------------------------------------------------------------

@@ -129,8 +129,10 @@ public:
     void CleanOldLanguages();
     void ShowReleaseNotes();
 
-    // The image self-test that "-test" runs. It needs no display: the program entry runs it
-    // under a console application object, before the toolkit's GUI start.
+    // The image self-test that "-test" runs: two bitmap elements of "../Testers/gradient.png",
+    // the first dumped, blended onto the second and dumped again, at debug level. It needs no
+    // display: the program entry runs it under a console application object, before the
+    // toolkit's GUI start.
     static void GradientTest();
 
     // ---- Test seams -------------------------------------------------------------------------

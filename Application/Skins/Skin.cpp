@@ -7,6 +7,7 @@
 
 #include "Application/Core/Log.h"
 #include "Application/Skins/ElementBitmap.h"
+#include "Application/Skins/ImageTools.h"
 
 namespace
 {
@@ -63,6 +64,11 @@ bool CSkin::CreateElement(const wxMemoryBuffer& bytes, const wxString& fileName,
     }
     if (!image.HasAlpha())
         image.InitAlpha();   // fully opaque
-    m_Elements[id] = std::make_unique<CElementBitmap>(id, image);
+    // Frame 0 of a new element, premultiplied here once like every picture that enters one.
+    auto bitmap = std::make_unique<wxBitmap>(image, 32);
+    CImageTools::PreMultiplyAlpha(*bitmap);
+    auto element = std::make_unique<CElementBitmap>(id);
+    element->SetBitmap(bitmap.release(), 0);
+    m_Elements[id] = std::move(element);
     return true;
 }

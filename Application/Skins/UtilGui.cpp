@@ -15,6 +15,8 @@
 #include <wx/utils.h>
 
 #include "Application/Core/Log.h"
+#include "Application/Skins/ImageTools.h"
+#include "Application/Skins/SkinContext.h"
 
 wxString CUtil::CreateColor(const wxColour& color)
 {
@@ -58,10 +60,11 @@ wxBitmapType CUtil::GetBitmapType(const wxString& strFileName)
 
 wxBitmap CUtil::ReadIcon(wxString strName)
 {
-    // The resources folder is "resources" in the program folder, which start-up makes the
-    // current folder.
-    CLog::Debug("CToskavelin::GetPath: the application object is not built yet");
-    const wxString resources = wxGetCwd() + "/resources/";
+    // The application's resources folder; without an application, "resources" in the current
+    // folder, which start-up makes the program folder.
+    wxString resources = CSkinContext::Get().GetPath(PATH_RESOURCES);
+    if (resources.empty())
+        resources = wxGetCwd() + "/resources/";
     const wxString location = "file:" + EncodePath(resources + "resources.zrc") + "#zip:/res/icons/" + strName;
 
     wxFileSystem fileSystem;
@@ -77,7 +80,7 @@ wxBitmap CUtil::ReadIcon(wxString strName)
         CLog::WarningArgs("Failed to create the icon: %s", location);
         return wxBitmap();
     }
-    CLog::Debug("CImageTools::RescaleForDPI: image tools are not built yet");
+    CImageTools::RescaleForDPI(image);
     file.reset();
     return wxBitmap(image);
 }

@@ -15,6 +15,7 @@
 #include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/rawbmp.h>
 
 #include "Application/Control/ScriptingInterface.h"
 #include "Application/Model/Action.h"
@@ -593,9 +594,15 @@ TEST_F(ScriptingTest, ElementDownloadMakesTheElementInTheNamedSkin)
               Value("(function() table.sort(results) return table.concat(results, ' ') end)()"));
     auto* element = dynamic_cast<CElementBitmap*>(skin->GetElement("pic"));
     ASSERT_NE(nullptr, element);
-    EXPECT_EQ(wxSize(7, 5), element->GetImage().GetSize());
-    EXPECT_TRUE(element->GetImage().HasAlpha());
-    EXPECT_EQ(255, element->GetImage().GetAlpha(3, 3)) << "an image without alpha is made opaque";
+    wxBitmap* bitmap = element->GetBitmap(0);
+    ASSERT_NE(nullptr, bitmap);
+    EXPECT_EQ(wxSize(7, 5), bitmap->GetSize());
+    wxAlphaPixelData pixels(*bitmap);
+    ASSERT_TRUE(pixels);
+    wxAlphaPixelData::Iterator pixel(pixels);
+    pixel.MoveTo(pixels, 3, 3);
+    EXPECT_EQ(255, pixel.Alpha()) << "an image without alpha is made opaque";
+    EXPECT_EQ(199, pixel.Green()) << "and premultiplied once: 200 * 255 / 256";
     EXPECT_TRUE(log.Contains("WARNING: No such skin: Gone")) << log.All();
     EXPECT_TRUE(log.Contains("WARNING: Unable to create the image: bad")) << log.All();
 }
