@@ -13,6 +13,7 @@
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Model/Util.h"
+#include "Application/Skins/ImageTools.h"
 #include "Application/Skins/Skin.h"
 #include "Application/Windows/WindowContext.h"
 
@@ -44,96 +45,6 @@ const int c_ButtonHoldTime = 500;      // ms a button must be held for its hold 
 int ClampAlpha(int alpha)
 {
     return std::clamp(alpha, 0, 255);
-}
-
-// ---- Pixel routines of the window's own --------------------------------------------------------
-// The skins' pixel routines (CImageTools) are being built beside this class; until they land
-// the window keeps these three small ones. All work on 32-bit bitmaps whose colours are
-// premultiplied by their alpha.
-
-// A bitmap of black pixels with the given alpha; invalid for an empty size.
-wxBitmap CreateBitmap(int width, int height, int alpha)
-{
-    if (width <= 0 || height <= 0)
-    {
-        CLog::DebugArgs("Unable to create bitmap of size %i x %i", width, height);
-        return wxBitmap();
-    }
-    wxImage image(width, height, true);
-    image.InitAlpha();
-    std::fill_n(image.GetAlpha(), static_cast<size_t>(width) * height, static_cast<unsigned char>(ClampAlpha(alpha)));
-    return wxBitmap(image, 32);
-}
-
-// The source rectangle over the destination rectangle (premultiplied "over"), scaled when the
-// two differ in size; destination pixels whose alpha is below alphaThreshold stay as they are.
-void AlphaBlit(const wxBitmap& src, const wxRect& srcRect, wxBitmap& dest, const wxRect& destRect, int alphaThreshold)
-{
-    if (!src.IsOk() || !dest.IsOk() || srcRect.IsEmpty() || destRect.IsEmpty())
-        return;
-    wxImage source = src.ConvertToImage();
-    const wxRect srcClip = srcRect.Intersect(wxRect(source.GetSize()));
-    if (srcClip.IsEmpty())
-        return;
-    source = source.GetSubImage(srcClip);
-    if (source.GetSize() != destRect.GetSize())
-    {
-        const bool high = CWindowContext::Get().GetSettings().ScaleQuality == SCALE_QUALITY_HIGH;
-        source.Rescale(destRect.width, destRect.height, high ? wxIMAGE_QUALITY_BILINEAR : wxIMAGE_QUALITY_NEAREST);
-    }
-    wxImage target = dest.ConvertToImage();
-    if (!target.HasAlpha())
-        target.InitAlpha();
-    const unsigned char* srcRgb = source.GetData();
-    const unsigned char* srcAlpha = source.HasAlpha() ? source.GetAlpha() : nullptr;
-    unsigned char* dstRgb = target.GetData();
-    unsigned char* dstAlpha = target.GetAlpha();
-    for (int y = 0; y < source.GetHeight(); ++y)
-    {
-        const int ty = destRect.y + y;
-        if (ty < 0 || ty >= target.GetHeight())
-            continue;
-        for (int x = 0; x < source.GetWidth(); ++x)
-        {
-            const int tx = destRect.x + x;
-            if (tx < 0 || tx >= target.GetWidth())
-                continue;
-            const size_t s = static_cast<size_t>(y) * source.GetWidth() + x;
-            const size_t d = static_cast<size_t>(ty) * target.GetWidth() + tx;
-            if (dstAlpha[d] < alphaThreshold)
-                continue;
-            const int a = srcAlpha ? srcAlpha[s] : 255;
-            const int keep = 255 - a;
-            for (int c = 0; c < 3; ++c)
-                dstRgb[d * 3 + c] = static_cast<unsigned char>(
-                    std::min(255, srcRgb[s * 3 + c] + (dstRgb[d * 3 + c] * keep + 127) / 255));
-            dstAlpha[d] = static_cast<unsigned char>(std::min(255, a + (dstAlpha[d] * keep + 127) / 255));
-        }
-    }
-    dest = wxBitmap(target, 32);
-}
-
-// The screen's pixels inside rect, opaque.
-wxBitmap CopyDesktop(const wxRect& rect)
-{
-    GdkWindow* root = gdk_get_default_root_window();
-    GdkPixbuf* pixbuf = root && !rect.IsEmpty() ? gdk_pixbuf_get_from_window(root, rect.x, rect.y, rect.width, rect.height)
-                                                : nullptr;
-    if (!pixbuf)
-        return CreateBitmap(rect.width, rect.height, 255);
-    wxImage image(rect.width, rect.height, false);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    for (int y = 0; y < rect.height; ++y)
-        for (int x = 0; x < rect.width; ++x)
-        {
-            const guchar* p = pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * channels;
-            image.SetRGB(x, y, p[0], p[1], p[2]);
-        }
-    g_object_unref(pixbuf);
-    image.InitAlpha();   // every pixel opaque
-    return wxBitmap(image, 32);
 }
 
 // The size of the whole screen; on X11 it spans every monitor.
@@ -481,7 +392,7 @@ void CWindowBase::SetTransparency(wxBitmap& image)
         m_Impl.SetShape(wxRegion());
         if (!m_Background.IsOk())
         {
-            m_Background = CopyDesktop(wxRect(m_WindowPos, m_WindowSize));
+            m_Background = CImageTools::CopyDesktop(wxRect(m_WindowPos, m_WindowSize));
             CLog::DebugArgs("CWindowBase::SetTransparency() Background copied (%i, %i, %i, %i)", m_WindowPos.x,
                             m_WindowPos.y, m_WindowSize.x, m_WindowSize.y);
         }
@@ -517,11 +428,11 @@ wxBitmap CWindowBase::CreateScaledBitmap(wxBitmap& image, wxBitmap* bgBitmap)
     {
         if (!bgBitmap)
             return image;
-        AlphaBlit(image, targetRect, *bgBitmap, targetRect, 0);
+        CImageTools::AlphaBlit(image, targetRect, *bgBitmap, targetRect, 0);
         return *bgBitmap;
     }
-    wxBitmap destination = bgBitmap ? *bgBitmap : CreateBitmap(target.x, target.y, 0);
-    AlphaBlit(image, wxRect(wxPoint(0, 0), m_RealWindowSize), destination, targetRect, 0);
+    wxBitmap destination = bgBitmap ? *bgBitmap : CImageTools::CreateBitmap(target.x, target.y, 0);
+    CImageTools::AlphaBlit(image, wxRect(wxPoint(0, 0), m_RealWindowSize), destination, targetRect, 0);
     if (bgBitmap)
         *bgBitmap = destination;
     return destination;
