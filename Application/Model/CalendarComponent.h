@@ -4,6 +4,7 @@
 // and the flags of a staged change. The store (CCalendarManager) owns the records; see
 // CalendarManager.h for the ownership of their iCalendar data and the staging lock.
 
+#include <climits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -62,7 +63,7 @@ struct OccurrenceData
     bool recurring = false;    // has an RRULE property (CCalendarManager::IsRecurring)
     int minuteOfDay = 0;       // hour * 60 + minute of the local start
     std::unique_ptr<icalrecurrencetype> rule;   // the RRULE with an interval of at least 1
-    std::vector<int> exceptionDays;             // local dates of the EXDATEs (year*10000+month*100+day), sorted
+    std::vector<int> exceptionDays;             // dates of the EXDATEs on the series' clock (year*10000+month*100+day), sorted
     wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
     wxString briefText;        // CUtil::GetBriefText(component, false, true), for the order of a day
 
@@ -80,6 +81,26 @@ struct OccurrenceData
     int startMonth = 0;              // 0 = January
     int startMonthDay = 0;
     int startWeekday = 0;            // 0 = Sunday
+
+    // A series repeats on its own clock: a zoned or UTC start on its zone's wall clock, a
+    // floating or all-day one on the shown clock. Where the two clocks differ (ownClock) the
+    // start fields above are those of the series' clock, the day arithmetic runs on it and
+    // each occurrence is then converted to the shown clock; otherwise they are the shown
+    // (local) ones. Filled for every series (CalendarManagerDetail::FillSeries).
+    bool ownClock = false;
+    bool slack = false;              // the sieve's days are the series' own: a day either side passes
+    icaltimezone* seriesZone = nullptr;   // with ownClock: the zone the series repeats in
+    icaltimezone* shownZone = nullptr;    // the display zone; none: the computer's local time
+    int leastShift = 0;              // with ownClock: how far (seconds) the shown clock runs ahead of
+    int mostShift = 0;               // the series' clock, at least and at most
+    long long durationMs = 0;        // a timed item: end minus start
+    int lastDay = INT_MAX;           // day number (series' clock) of the last occurrence; INT_MAX: endless
+    struct ExtraDate
+    {
+        wxDateTime start;
+        wxDateTime end;
+    };
+    std::vector<ExtraDate> extraDates;   // RDATEs not excepted, shown, in order of start
 };
 
 // The local day a day query asks for, seen once per query: whether the days around it keep

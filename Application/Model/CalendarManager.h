@@ -203,6 +203,11 @@ public:
                                CalendarComponent* pComponent, const QueryDay* pDay);
     // The query day of the range [dtGetStart, dtGetEnd) that the day query makes.
     static QueryDay MakeQueryDay(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd);
+    // Whether the occurrence of a series on the shown clock shows in the range (exceptions and
+    // the length of the occurrence taken into account); pDay when it was found on day numbers.
+    static bool OccursOnShownClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
+                                   const OccurrenceData& data, CalendarComponent* pComponent,
+                                   const wxDateTime& occurrence, const QueryDay* pDay, int occurrenceDay);
     // Non-null and has an RRULE.
     static bool IsRecurring(icalcomponent* pIcalComponent);
     // Whether "Move to next day" and "Move to next week" apply: not a series, and a task has
@@ -346,6 +351,7 @@ private:
     // list, and takes its occurrence data.
     void FileComponent(CalendarComponent* pComponent);
     static void FillDaySieve(OccurrenceData& data, icalcomponent* component);
+    static void FillOwnClockSieve(OccurrenceData& data);
     // After a stored item's calendar list changed: when its display zone (that of the first of
     // its calendars with a time zone) is no longer zoneBefore, its series end, occurrence data
     // and day buckets follow the new zone.

@@ -43,18 +43,59 @@ inline int DayKey(const wxDateTime& date)
 }
 
 // Whether the day sieve lets an occurrence touch the day (CCalendarManager::PassesDaySieve).
-inline bool SieveAllows(const OccurrenceData& data, int weekday, int monthDay, int dayNumber)
+inline bool SieveStepAllows(const OccurrenceData& data, int dayNumber)
 {
-    if (!data.sieve)
-        return true;
-    if (!(data.weekdays & (1u << weekday)) || !(data.monthDays & (1u << monthDay)))
-        return false;
     if (dayNumber < data.startDay)
         return true;
     if (data.weekStep > 1 && ((dayNumber - data.startDay) / 7) % data.weekStep != 0)
         return false;
     return data.dailyStep <= 0 || (dayNumber - data.startDay) % data.dailyStep == 0;
 }
+
+inline bool SieveAllows(const OccurrenceData& data, int weekday, int monthDay, int dayNumber)
+{
+    if (!data.sieve)
+        return true;
+    if (!(data.weekdays & (1u << weekday)) || !(data.monthDays & (1u << monthDay)))
+        return false;
+    if (!data.slack)
+        return SieveStepAllows(data, dayNumber);
+    // The masks are widened by a day either side already.
+    return SieveStepAllows(data, dayNumber - 1) || SieveStepAllows(data, dayNumber) ||
+           SieveStepAllows(data, dayNumber + 1);
+}
+
+// ---- A series on its own clock (CalendarManagerRecurrence.cpp) ---------------------------
+// Fills the series fields of the data (own clock, start on that clock, exceptions, added
+// dates, last occurrence) from the component; data.start, end, allDay, task and rule are set.
+void FillSeries(OccurrenceData& data, icalcomponent* component, icaltimezone* shownZone);
+// Whether the shown date of the component's start moves against its own date as the clocks
+// change over the year (a series on another zone's clock near midnight).
+bool ShownDateMayShift(icalcomponent* component, icaltimezone* shownZone);
+// The shown start of the occurrence on a day (day number) of the series' clock.
+wxDateTime SeriesOccurrence(const OccurrenceData& data, int dayNumber);
+// A shown date-time as a day number and clock (milliseconds) on the series' clock.
+void ToSeriesClock(const OccurrenceData& data, const wxDateTime& shown, int& dayNumber, long long& clockMs);
+// The query day fields of a day number (midnight left unset).
+QueryDay QueryDayOf(int dayNumber);
+// Whether the occurrence on that day of the series' clock is an exception.
+bool IsExceptionDay(const OccurrenceData& data, int dayNumber);
+// Whether an occurrence from start to end shows in the range (an event ending at the range's
+// start does not; a task due then does; a zero-length item at the start does).
+inline bool Touches(bool task, const wxDateTime& start, const wxDateTime& end, const wxDateTime& rangeStart,
+                    const wxDateTime& rangeEnd)
+{
+    if (!(rangeEnd > start))
+        return false;
+    if (start == rangeStart)
+        return true;
+    return task ? !(rangeStart > end) : rangeStart < end;
+}
+
+// ---- Day arithmetic of series (CalendarManagerQuery.cpp) ---------------------------------
+// The nearest occurrence (CalculateNearestDate's rules) of the series for a day of its clock,
+// as a day number; false when a monthly rule finds no month.
+bool NearestSeriesDay(const OccurrenceData& data, const QueryDay& day, int& found);
 
 inline bool Contains(const CHandlerArray& handlers, const CCalendarHandler* handler)
 {

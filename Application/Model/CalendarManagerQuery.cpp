@@ -153,15 +153,24 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* st
         last = everyBucket;
 
     icalrecurrencetype rule;
-    if (GetRule(pComponent->component, rule) && rule.freq != ICAL_NO_RECURRENCE)
+    if (icalcomponent_get_first_property(pComponent->component, ICAL_RDATE_PROPERTY))
+    {
+        last = everyBucket;   // added dates may fall on any day
+    }
+    else if (GetRule(pComponent->component, rule) && rule.freq != ICAL_NO_RECURRENCE)
     {
         if (rule.freq == ICAL_YEARLY_RECURRENCE)
         {
-            // A date's day of year differs by one between leap and common years.
-            if (first > 0)
-                --first;
-            if (last < c_DayIndexSize - 1)
-                ++last;
+            // A date's day of year differs by one between leap and common years, and a series
+            // on another zone's clock may show a day either side of its own date.
+            const int widen = ShownDateMayShift(pComponent->component, CTimeConverter::FindTimeZone(pComponent)) ? 2 : 1;
+            for (int i = 0; i < widen; ++i)
+            {
+                if (first > 0)
+                    --first;
+                if (last < c_DayIndexSize - 1)
+                    ++last;
+            }
         }
         else
         {
@@ -396,48 +405,17 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
             rule.interval = 1;
         data->rule = std::make_unique<icalrecurrencetype>(rule);
     }
-    // The same dates IsExceptionDate compares against.
-    for (icalproperty* property = component ? icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY)
-                                            : nullptr;
-         property; property = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY))
-    {
-        icaltimetype time;
-        if (!CTimeConverter::GetValueTime(property, time))
-            continue;
-        const wxDateTime exception = CTimeConverter::DateTimeFromIcalTime(time, nullptr);
-        if (exception.IsValid())
-            data->exceptionDays.push_back(DayKey(exception));
-    }
-    std::sort(data->exceptionDays.begin(), data->exceptionDays.end());
     data->categories = CollectCategories(component);
     data->briefText = CUtil::GetBriefText(component, false, true);
-    if (data->rule && !data->task)
+    if (!data->start.IsValid())
+        return data;
+    FillSeries(*data, component, CTimeConverter::FindTimeZone(pComponent));
+    if (data->rule && !data->task && data->extraDates.empty())
         FillDaySieve(*data, component);
-    if (data->rule && data->start.IsValid() &&
-        (data->rule->freq == ICAL_DAILY_RECURRENCE || data->rule->freq == ICAL_WEEKLY_RECURRENCE ||
-         (data->rule->freq == ICAL_MONTHLY_RECURRENCE && !IsWorkingDaySet(*data->rule))))
-    {
-        wxDateTime::Tm tm = data->start.GetTm();
-        data->startDayNumber = DayNumber(tm);
-        data->startYear = tm.year;
-        data->startMonth = tm.mon;
-        data->startMonthDay = tm.mday;
-        data->startWeekday = tm.GetWeekDay();
-        data->startClockMs = ((tm.hour * 60LL + tm.min) * 60 + tm.sec) * 1000 + tm.msec;
-        data->startMidnight = data->start;
-        data->startMidnight.ResetTime();
-        if (data->allDay && data->end.IsValid())
-            data->allDayLength = DifferenceInDays(data->start, data->end);
-        if (data->rule->freq == ICAL_WEEKLY_RECURRENCE)
-        {
-            int adjust = 0;
-            int base = 0;
-            WeeklyAnchor(component, data->start, adjust, base);
-            data->weeklyHits = WeeklyHits(*data->rule, adjust);
-            data->weeklyBase = base > 0 ? base - 1 : -1;
-        }
-        data->dayArithmetic = data->startMidnight.IsValid();
-    }
+    data->dayArithmetic = data->rule && !data->ownClock &&
+                          (data->rule->freq == ICAL_DAILY_RECURRENCE || data->rule->freq == ICAL_WEEKLY_RECURRENCE ||
+                           (data->rule->freq == ICAL_MONTHLY_RECURRENCE && !IsWorkingDaySet(*data->rule))) &&
+                          data->startMidnight.IsValid();
     return data;
 }
 
@@ -452,6 +430,86 @@ unsigned int MonthDayRange(int first, int last)
 }
 }   // namespace
 
+namespace
+{
+// A day either side of each day of the masks (the 1st follows the last days of a month).
+unsigned char WidenWeekdays(unsigned char weekdays)
+{
+    const unsigned int bits = weekdays & 0x7Fu;
+    return static_cast<unsigned char>((bits | (bits << 1) | (bits >> 1) | ((bits & 1u) << 6) | ((bits >> 6) & 1u)) &
+                                      0x7Fu);
+}
+
+unsigned int WidenMonthDays(unsigned int days)
+{
+    unsigned int wide = days | (days << 1) | (days >> 1);
+    if (days & MonthDayRange(28, 31))
+        wide |= 1u << 1;
+    if (days & (1u << 1))
+        wide |= MonthDayRange(27, 31);
+    return wide & MonthDayRange(1, 31);
+}
+}   // namespace
+
+// The sieve of a series on its own clock: its days are those of its clock, so a shown day
+// passes when the day before, the day itself or the day after could hold an occurrence. That
+// holds while an occurrence touches no shown day outside the day either side of its own date.
+void CCalendarManager::FillOwnClockSieve(OccurrenceData& data)
+{
+    const icalrecurrencetype& rule = *data.rule;
+    const long long c_Day = 86400000LL;
+    const long long shownStart = data.startClockMs + data.leastShift * 1000LL;
+    const long long shownEnd = data.startClockMs + data.mostShift * 1000LL + std::max(data.durationMs, 0LL);
+    if (data.allDay || shownStart < -c_Day || shownEnd > 2 * c_Day)
+        return;
+    const bool oneByDay = HasByDay(rule) && rule.by_day[1] == ICAL_RECURRENCE_ARRAY_MAX;
+    data.startDay = data.startDayNumber;
+    switch (rule.freq)
+    {
+    case ICAL_DAILY_RECURRENCE:
+        data.dailyStep = rule.interval;
+        break;
+    case ICAL_WEEKLY_RECURRENCE:
+        data.weekdays = static_cast<unsigned char>(data.weeklyHits | (1u << data.startWeekday));
+        if (rule.interval > 1)
+            data.weekStep = rule.interval;
+        break;
+    case ICAL_MONTHLY_RECURRENCE:
+        if (!HasByDay(rule))
+        {
+            if (rule.by_month_day[0] == -1)
+                data.monthDays = MonthDayRange(28, 31);
+            else
+                data.monthDays = MonthDayRange(std::min(data.startMonthDay, 28), data.startMonthDay);
+        }
+        else if (oneByDay && !IsWorkingDaySet(rule))
+        {
+            const int position = icalrecurrencetype_day_position(rule.by_day[0]);
+            if (position == -1)
+            {
+                data.weekdays = static_cast<unsigned char>(1u << (WeekdayOf(rule.by_day[0]) - 1));
+                data.monthDays = MonthDayRange(22, 31);
+            }
+            else if (position >= 1 && position <= 5)
+            {
+                data.weekdays = static_cast<unsigned char>(1u << data.startWeekday);
+                data.monthDays = MonthDayRange((position - 1) * 7 + 1, position * 7);
+            }
+            else
+                return;
+        }
+        else
+            return;
+        break;
+    default:
+        return;
+    }
+    data.weekdays = WidenWeekdays(data.weekdays);
+    data.monthDays = WidenMonthDays(data.monthDays);
+    data.slack = true;
+    data.sieve = true;
+}
+
 // The sieve says on which days the nearest occurrence (CalculateNearestDate) can start. Each
 // rule below follows what that routine returns; a test checks the sieve against the full
 // occurrence test over two years of days for many kinds of series.
@@ -460,6 +518,11 @@ void CCalendarManager::FillDaySieve(OccurrenceData& data, icalcomponent* compone
     const icalrecurrencetype& rule = *data.rule;
     if (!data.start.IsValid())
         return;
+    if (data.ownClock)
+    {
+        FillOwnClockSieve(data);
+        return;
+    }
     // Occurrences must end by the midnight after their start: an all-day one lasting one
     // day, or a timed one ending an hour before midnight (a daylight-saving change moves the
     // clock by an hour).
@@ -710,6 +773,102 @@ bool NearestMonthlyOnDays(const OccurrenceData& data, const QueryDay& day, int& 
     return false;
 }
 
+bool IsWeekendDay(int dayNumber)
+{
+    const QueryDay day = QueryDayOf(dayNumber);
+    return CUtil::IsWeekend(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day.monthDay),
+                                       static_cast<wxDateTime::Month>(day.month), day.year));
+}
+
+// The working-day rules of NearestMonthly on day numbers.
+int NearestWorkingDayOnDays(const OccurrenceData& data, const QueryDay& day)
+{
+    const icalrecurrencetype& rule = *data.rule;
+    const int interval = Interval(rule);
+    const int months = (day.year * 12 + day.month) - (data.startYear * 12 + data.startMonth);
+    CivilDate result;
+    result.year = data.startYear;
+    result.month = data.startMonth;
+    result.day = data.startMonthDay;
+    result = result.PlusMonths((months / interval) * interval);
+    const int position = icalrecurrencetype_day_position(rule.by_day[0]);
+    if (rule.by_set_pos[0] == 1 || position == 1)
+    {
+        result.day = 1;
+        int number = result.DayNumber();
+        for (int i = 0; i < 7 && IsWeekendDay(number); ++i)
+            ++number;
+        return number;
+    }
+    if (rule.by_set_pos[0] == -1 || position == -1)
+    {
+        if (day.monthDay > 15)
+            result = result.PlusMonths(1);
+        int number = result.LastDayOfPreviousMonth().DayNumber();
+        for (int i = 0; i < 7 && IsWeekendDay(number); ++i)
+            --number;
+        return number;
+    }
+    return result.DayNumber();
+}
+}   // namespace
+
+bool CalendarManagerDetail::NearestSeriesDay(const OccurrenceData& data, const QueryDay& day, int& found)
+{
+    const icalrecurrencetype& rule = *data.rule;
+    const int interval = Interval(rule);
+    const int days = day.dayNumber - data.startDayNumber;
+    switch (rule.freq)
+    {
+    case ICAL_DAILY_RECURRENCE:
+        found = data.startDayNumber + (days / interval) * interval;
+        return true;
+    case ICAL_WEEKLY_RECURRENCE:
+    {
+        const int jump = data.startDayNumber + ((days / 7) / interval) * interval * 7;
+        const int weekday =
+            data.weeklyBase >= 0 ? data.weeklyBase : ((day.weekday + jump - day.dayNumber) % 7 + 7) % 7;
+        found = jump;   // no hit in seven days: the jump itself
+        for (int i = 0; i < 7; ++i)
+        {
+            if ((data.weeklyHits & (1u << ((weekday + i) % 7))) && jump + i >= day.dayNumber)
+            {
+                found = jump + i;
+                break;
+            }
+        }
+        return true;
+    }
+    case ICAL_MONTHLY_RECURRENCE:
+    {
+        if (IsWorkingDaySet(rule))
+        {
+            found = NearestWorkingDayOnDays(data, day);
+            return true;
+        }
+        int lowest = 0;
+        int highest = 0;
+        return NearestMonthlyOnDays(data, day, found, lowest, highest);
+    }
+    case ICAL_YEARLY_RECURRENCE:
+    {
+        const double years = days / 365.0;
+        const int rounded = static_cast<int>(years > 0 ? years + 0.5 : years - 0.5);
+        CivilDate start;
+        start.year = data.startYear;
+        start.month = data.startMonth;
+        start.day = data.startMonthDay;
+        found = start.PlusMonths(((rounded / interval) * interval) * 12).DayNumber();
+        return true;
+    }
+    default:
+        found = data.startDayNumber;
+        return true;
+    }
+}
+
+namespace
+{
 // The nearest occurrence of a daily, weekly or monthly series (CalculateNearestDate) worked
 // out on day numbers, for a query day whose window keeps one clock offset; false when the
 // days it passes through leave the window (the caller then asks CalculateNearestDate).
@@ -775,6 +934,61 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
     return CheckComponent(dtGetStart, dtGetEnd, pComponent, nullptr);
 }
 
+namespace
+{
+// The occurrence of a series on its own clock that shows in the range: the nearest occurrence
+// for each day of the series' clock that the range touches.
+bool CheckOnOwnClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, const OccurrenceData& data,
+                     CalendarComponent* pComponent, wxDateTime& found)
+{
+    int firstDay = 0;
+    int lastDay = 0;
+    long long clock = 0;
+    ToSeriesClock(data, dtGetStart, firstDay, clock);
+    ToSeriesClock(data, dtGetEnd - wxTimeSpan::Milliseconds(1), lastDay, clock);
+    int tried = INT_MIN;
+    bool invalid = true;
+    for (int day = firstDay; day <= lastDay && day <= firstDay + 2; ++day)
+    {
+        int occurrenceDay = 0;
+        if (!NearestSeriesDay(data, QueryDayOf(day), occurrenceDay))
+            continue;
+        invalid = false;
+        occurrenceDay = std::min(occurrenceDay, data.lastDay);
+        if (occurrenceDay < data.startDayNumber || occurrenceDay == tried || IsExceptionDay(data, occurrenceDay))
+            continue;
+        tried = occurrenceDay;
+        const wxDateTime start = SeriesOccurrence(data, occurrenceDay);
+        if (Touches(data.task, start, start + wxTimeSpan::Milliseconds(data.durationMs), dtGetStart, dtGetEnd))
+        {
+            found = start;
+            return true;
+        }
+    }
+    if (invalid)
+        CLog::ErrorArgs("Invalid recurrence in component %s", CUtil::GetGUID(pComponent->component));
+    return false;
+}
+
+// The added dates (RDATE) that show in the range: the first of them becomes the occurrence.
+bool CheckExtraDates(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, const OccurrenceData& data,
+                     CalendarComponent* pComponent)
+{
+    for (const OccurrenceData::ExtraDate& extra : data.extraDates)
+    {
+        if (!(dtGetEnd > extra.start))
+            break;
+        if (Touches(data.task, extra.start, extra.end, dtGetStart, dtGetEnd))
+        {
+            pComponent->movedStart = extra.start;
+            pComponent->duration = extra.end - extra.start;
+            return true;
+        }
+    }
+    return false;
+}
+}   // namespace
+
 bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
                                       CalendarComponent* pComponent, const QueryDay* pDay)
 {
@@ -797,33 +1011,77 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
     if (end.IsValid())
         pComponent->duration = end - start;
 
+    // The end of the last occurrence; the exact last occurrence is checked below.
     const wxDateTime& seriesEnd = pComponent->endTime;
-    if (seriesEnd.IsValid() && start != dtGetStart)
-    {
-        if (data->task ? dtGetStart > seriesEnd : !(dtGetStart < seriesEnd))
-            return false;
-    }
+    const bool series = data->rule || !data->extraDates.empty();
+    if (seriesEnd.IsValid() && start != dtGetStart &&
+        (series || data->task ? dtGetStart > seriesEnd : !(dtGetStart < seriesEnd)))
+        return false;
 
     if (!data->rule)
-        return true;
+    {
+        if (data->extraDates.empty())
+            return true;
+        if (Touches(data->task, start, end.IsValid() ? end : start, dtGetStart, dtGetEnd))
+            return true;
+        const wxTimeSpan length = pComponent->duration;
+        if (CheckExtraDates(dtGetStart, dtGetEnd, *data, pComponent))
+            return true;
+        pComponent->movedStart = start;
+        pComponent->duration = length;
+        return false;
+    }
+
+    if (data->ownClock)
+    {
+        wxDateTime occurrence;
+        if (CheckOnOwnClock(dtGetStart, dtGetEnd, *data, pComponent, occurrence))
+        {
+            pComponent->movedStart = occurrence;
+            return true;
+        }
+        return CheckExtraDates(dtGetStart, dtGetEnd, *data, pComponent);
+    }
+
     wxDateTime occurrence;
     int occurrenceDay = 0;
-    const bool onDays = pDay && pDay->usable && data->dayArithmetic &&
-                        NearestOnDays(*data, *pDay, occurrence, occurrenceDay);
+    bool onDays = pDay && pDay->usable && data->dayArithmetic &&
+                  NearestOnDays(*data, *pDay, occurrence, occurrenceDay);
     if (!onDays)
         occurrence = CalculateNearestDate(pComponent->component, *data->rule, start, dtGetStart);
-    pComponent->movedStart = occurrence;
     if (!occurrence.IsValid())
     {
+        pComponent->movedStart = occurrence;
         CLog::ErrorArgs("Invalid recurrence in component %s", CUtil::GetGUID(pComponent->component));
         return false;
     }
+    if (data->lastDay != INT_MAX)
+    {
+        // Past the last occurrence (COUNT, UNTIL): that one may still reach into the range.
+        const int day = onDays ? occurrenceDay : DayNumber(occurrence.GetTm());
+        if (day > data->lastDay)
+        {
+            occurrence = SeriesOccurrence(*data, data->lastDay);
+            onDays = false;
+        }
+    }
+    pComponent->movedStart = occurrence;
+    if (OccursOnShownClock(dtGetStart, dtGetEnd, *data, pComponent, occurrence, onDays ? pDay : nullptr,
+                           occurrenceDay))
+        return true;
+    return CheckExtraDates(dtGetStart, dtGetEnd, *data, pComponent);
+}
+
+bool CCalendarManager::OccursOnShownClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
+                                          const OccurrenceData& data, CalendarComponent* pComponent,
+                                          const wxDateTime& occurrence, const QueryDay* pDay, int occurrenceDay)
+{
     if (!(dtGetEnd > occurrence))
         return false;
-    if (!data->exceptionDays.empty())
+    if (!data.exceptionDays.empty())
     {
-        const int key = onDays && occurrenceDay == pDay->dayNumber ? pDay->dayKey : DayKey(occurrence);
-        if (std::binary_search(data->exceptionDays.begin(), data->exceptionDays.end(), key))
+        const int key = pDay && occurrenceDay == pDay->dayNumber ? pDay->dayKey : DayKey(occurrence);
+        if (std::binary_search(data.exceptionDays.begin(), data.exceptionDays.end(), key))
             return false;
     }
     if (occurrence == dtGetStart)
@@ -831,18 +1089,18 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
     // An all-day occurrence lasts as many calendar days as the first one (a day across a
     // daylight-saving change has 23 or 25 hours).
     wxDateTime occurrenceEnd;
-    if (!data->allDay)
+    if (!data.allDay)
         occurrenceEnd = occurrence + pComponent->duration;
     else
     {
-        const int length = end.IsValid() ? (onDays ? data->allDayLength : DifferenceInDays(start, end)) : 0;
-        if (onDays && occurrenceDay + length >= pDay->dayNumber - QueryDay::c_Window &&
+        const int length = data.end.IsValid() ? data.allDayLength : 0;
+        if (pDay && occurrenceDay + length >= pDay->dayNumber - QueryDay::c_Window &&
             occurrenceDay + length <= pDay->dayNumber + QueryDay::c_Window)
             occurrenceEnd = occurrence + wxTimeSpan::Days(length);
         else
             occurrenceEnd = PlusDays(occurrence, length);
     }
-    return data->task ? !(dtGetStart > occurrenceEnd) : dtGetStart < occurrenceEnd;
+    return data.task ? !(dtGetStart > occurrenceEnd) : dtGetStart < occurrenceEnd;
 }
 
 void CCalendarManager::MoveByDays(const wxString& strGuid, int days)

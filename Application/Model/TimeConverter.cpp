@@ -229,7 +229,11 @@ icaltimezone* CTimeConverter::GetTimeZoneFromDateTime(icalcomponent* pIcalCompon
 {
     if (!pIcalComponent)
         return nullptr;
-    icalproperty* property = icalcomponent_get_first_property(pIcalComponent, kind);
+    return GetTimeZoneOfProperty(icalcomponent_get_first_property(pIcalComponent, kind));
+}
+
+icaltimezone* CTimeConverter::GetTimeZoneOfProperty(icalproperty* property)
+{
     if (!property)
         return nullptr;
     const char* tzidText = TzidOf(property);

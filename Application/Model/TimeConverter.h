@@ -60,6 +60,8 @@ public:
     // The zone of the first property of the kind: its TZID looked up in the registry (by key,
     // then by the location its last two pieces name), the value's own zone without a TZID.
     static icaltimezone* GetTimeZoneFromDateTime(icalcomponent* pIcalComponent, icalproperty_kind kind);
+    // The same for one property (an EXDATE, RDATE or RECURRENCE-ID among several).
+    static icaltimezone* GetTimeZoneOfProperty(icalproperty* property);
     // The zone pointer libical attached to the item's DTSTART, else DTEND, else DUE.
     static icaltimezone* GetTimeZoneFromTime(icalcomponent* pIcalComponent);
     static icaltimezone* GetTimeZoneFromTime(CalendarComponent* pComponent);

@@ -276,16 +276,22 @@ TEST_F(RecurrenceTest, EndOfSeries)
         std::string item;
         const char* end;
     } cases[] = {
-        // UNTIL on the 10th at 12:00: an event's series ends at the midnight after that day,
-        // a task's at the midnight that begins it.
+        // UNTIL on the 10th at 12:00 takes in the 10:00 occurrence of the 10th: the series ends
+        // with its end (the due time of a task).
         {Event("DTSTART:20260301T100000\r\nDTEND:20260301T110000\r\nRRULE:FREQ=DAILY;UNTIL=20260310T120000\r\n"),
-         "2026-03-11 00:00"},
+         "2026-03-10 11:00"},
         {Todo("DTSTART:20260301T100000\r\nDUE:20260301T110000\r\nRRULE:FREQ=DAILY;UNTIL=20260310T120000\r\n"),
-         "2026-03-10 00:00"},
+         "2026-03-10 11:00"},
+        // UNTIL before the 10:00 occurrence of the 10th ends the series on the 9th.
+        {Event("DTSTART:20260301T100000\r\nDTEND:20260301T110000\r\nRRULE:FREQ=DAILY;UNTIL=20260310T095959\r\n"),
+         "2026-03-09 11:00"},
+        // The last occurrence lasts two days: the series ends with it.
+        {Event("DTSTART:20260301T100000\r\nDTEND:20260303T100000\r\nRRULE:FREQ=WEEKLY;UNTIL=20260315T100000\r\n"),
+         "2026-03-17 10:00"},
         {Event("DTSTART;VALUE=DATE:20260301\r\nRRULE:FREQ=WEEKLY;UNTIL=20260329\r\n"), "2026-03-30 00:00"},
         {Event("DTSTART:20260301T000000\r\nRRULE:FREQ=DAILY;UNTIL=20260310T000000\r\n"), "2026-03-10 00:00"},
-        // UNTIL in UTC is read as the local moment: 22:30 UTC on the 10th is the 11th here.
-        {Event("DTSTART:20260301T100000Z\r\nRRULE:FREQ=DAILY;UNTIL=20260310T223000Z\r\n"), "2026-03-12 00:00"},
+        // UNTIL in UTC is a moment: the last occurrence is that of 10:00 UTC on the 10th.
+        {Event("DTSTART:20260301T100000Z\r\nRRULE:FREQ=DAILY;UNTIL=20260310T223000Z\r\n"), "2026-03-10 12:00"},
         // COUNT 3 with interval 2 from the 1st, one hour long: one hour after the 5th's start.
         {Event("DTSTART:20260301T100000\r\nDTEND:20260301T110000\r\nRRULE:FREQ=DAILY;COUNT=3;INTERVAL=2\r\n"),
          "2026-03-05 11:00"},
@@ -294,8 +300,12 @@ TEST_F(RecurrenceTest, EndOfSeries)
          "2026-03-18 11:00"},
         {Event("DTSTART:20260302T100000\r\nDTEND:20260302T110000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"), "2026-03-16 11:00"},
         {Todo("DUE:20260302T100000\r\nRRULE:FREQ=WEEKLY;COUNT=3;INTERVAL=2\r\n"), "2026-03-30 10:00"},
-        // Monthly: a bound, the first day of the month after the last occurrence.
-        {Event("DTSTART:20260115T100000\r\nDTEND:20260115T110000\r\nRRULE:FREQ=MONTHLY;COUNT=3\r\n"), "2026-04-01 11:00"},
+        // Monthly: the end of the last occurrence.
+        {Event("DTSTART:20260115T100000\r\nDTEND:20260115T110000\r\nRRULE:FREQ=MONTHLY;COUNT=3\r\n"), "2026-03-15 11:00"},
+        {Event("DTSTART:20270104T100000\r\nDTEND:20270104T110000\r\nRRULE:FREQ=MONTHLY;COUNT=3;BYDAY=1MO\r\n"),
+         "2027-03-01 11:00"},
+        {Event("DTSTART:20270129T100000\r\nDTEND:20270129T110000\r\nRRULE:FREQ=MONTHLY;COUNT=2;BYDAY=-1FR\r\n"),
+         "2027-02-26 11:00"},
         {Event("DTSTART:20240229T100000\r\nDTEND:20240229T110000\r\nRRULE:FREQ=YEARLY;COUNT=3\r\n"), "2026-02-28 11:00"},
         {Event("DTSTART:20260301T100000\r\nDTEND:20260301T110000\r\nRRULE:FREQ=DAILY\r\n"), "invalid"},
         {Event("DTSTART:20260301T100000\r\nDTEND:20260301T113000\r\n"), "2026-03-01 11:30"},
