@@ -94,6 +94,7 @@ struct OccurrenceData
     int leastShift = 0;              // with ownClock: how far (seconds) the shown clock runs ahead of
     int mostShift = 0;               // the series' clock, at least and at most
     long long durationMs = 0;        // a timed item: end minus start
+    int spanDays = 0;                // days after its own start day that an occurrence reaches into
     int lastDay = INT_MAX;           // day number (series' clock) of the last occurrence; INT_MAX: endless
     struct ExtraDate
     {

@@ -197,19 +197,16 @@ void CCalendarManager::NormalizeComponent(CalendarComponent* pComponent)
         }
         else if (rule.freq == ICAL_WEEKLY_RECURRENCE && !hasByDay)
         {
-            const icaltimetype start = icalcomponent_get_dtstart(component);
-            if (!icaltime_is_null_time(start))
+            // The weekday of the start on the series' own clock (its zone's, UTC's, or the
+            // floating one), on which the series repeats.
+            icaltimetype start = icaltime_null_time();
+            if (CTimeConverter::GetValueTime(icalcomponent_get_first_property(component, ICAL_DTSTART_PROPERTY),
+                                             start) &&
+                icaltime_is_valid_time(start) && !icaltime_is_null_time(start))
             {
-                const wxDateTime moment =
-                    CTimeConverter::DateTimeFromIcalTime(start, CTimeConverter::FindTimeZone(pComponent));
-                if (moment.IsValid())
-                {
-                    const wxDateTime::WeekDay day =
-                        moment.GetWeekDay(icaltime_is_utc(start) ? wxDateTime::UTC : wxDateTime::Local);
-                    rule.by_day[0] = static_cast<short>(day + 1);   // libical: Sunday 1 ... Saturday 7
-                    rule.by_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
-                    icalproperty_set_rrule(rruleProperty, rule);
-                }
+                rule.by_day[0] = static_cast<short>(icaltime_day_of_week(start));   // Sunday 1 ... Saturday 7
+                rule.by_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
+                icalproperty_set_rrule(rruleProperty, rule);
             }
         }
     }
@@ -286,12 +283,18 @@ bool CCalendarManager::HandleRecurrenceId(icalcomponent* pIcalComponent)
 void CCalendarManager::AddException(icalcomponent* pMaster, icalproperty* pRecurrenceId)
 {
     CUtil::SetXProperty(pMaster, c_ReadOnlyProperty, "1");
-    const icaltimetype date = icalproperty_get_recurrenceid(pRecurrenceId);
+    icaltimetype date = icalproperty_get_recurrenceid(pRecurrenceId);
+    if (!date.is_date && !date.zone)
+        date.zone = CTimeConverter::GetTimeZoneOfProperty(pRecurrenceId);
     for (icalproperty* exdate = icalcomponent_get_first_property(pMaster, ICAL_EXDATE_PROPERTY); exdate;
          exdate = icalcomponent_get_next_property(pMaster, ICAL_EXDATE_PROPERTY))
     {
-        if (icaltime_compare(icalproperty_get_exdate(exdate), date) == 0)
-            return;   // the same override arrived before
+        // The same moment, whichever zone each is written in.
+        icaltimetype excepted = icalproperty_get_exdate(exdate);
+        if (!excepted.is_date && !excepted.zone)
+            excepted.zone = CTimeConverter::GetTimeZoneOfProperty(exdate);
+        if (icaltime_compare(excepted, date) == 0)
+            return;   // the same override arrived before, or the calendar excepted it already
     }
     icalproperty* exdate = icalproperty_new_exdate(date);
     if (icalparameter* tzid = icalproperty_get_first_parameter(pRecurrenceId, ICAL_TZID_PARAMETER))

@@ -936,8 +936,9 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
 
 namespace
 {
-// The occurrence of a series on its own clock that shows in the range: the nearest occurrence
-// for each day of the series' clock that the range touches.
+// The occurrence of a series that shows in the range: the nearest occurrence for each day of
+// the series' clock that the range touches, and for the days before from which an occurrence
+// reaches into it.
 bool CheckOnOwnClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, const OccurrenceData& data,
                      CalendarComponent* pComponent, wxDateTime& found)
 {
@@ -948,7 +949,7 @@ bool CheckOnOwnClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, c
     ToSeriesClock(data, dtGetEnd - wxTimeSpan::Milliseconds(1), lastDay, clock);
     int tried = INT_MIN;
     bool invalid = true;
-    for (int day = firstDay; day <= lastDay && day <= firstDay + 2; ++day)
+    for (int day = firstDay - std::min(data.spanDays, 400); day <= lastDay && day <= firstDay + 2; ++day)
     {
         int occurrenceDay = 0;
         if (!NearestSeriesDay(data, QueryDayOf(day), occurrenceDay))
@@ -959,7 +960,9 @@ bool CheckOnOwnClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, c
             continue;
         tried = occurrenceDay;
         const wxDateTime start = SeriesOccurrence(data, occurrenceDay);
-        if (Touches(data.task, start, start + wxTimeSpan::Milliseconds(data.durationMs), dtGetStart, dtGetEnd))
+        const wxDateTime end =
+            data.allDay ? PlusDays(start, data.allDayLength) : start + wxTimeSpan::Milliseconds(data.durationMs);
+        if (Touches(data.task, start, end, dtGetStart, dtGetEnd))
         {
             found = start;
             return true;
@@ -1032,7 +1035,7 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
         return false;
     }
 
-    if (data->ownClock)
+    if (data->ownClock || data->spanDays > 0)
     {
         wxDateTime occurrence;
         if (CheckOnOwnClock(dtGetStart, dtGetEnd, *data, pComponent, occurrence))

@@ -767,6 +767,10 @@ void CalendarManagerDetail::FillSeries(OccurrenceData& data, icalcomponent* comp
         else
             data.durationMs = (data.end - data.start).GetMilliseconds().GetValue();
     }
+    if (data.allDay)
+        data.spanDays = std::max(data.allDayLength - 1, 0);
+    else
+        data.spanDays = static_cast<int>(std::max(0LL, (data.startClockMs + std::max(data.durationMs, 0LL) - 1) / c_DayMs));
     if (hasRule && data.rule->freq == ICAL_WEEKLY_RECURRENCE)
     {
         if (data.ownClock)

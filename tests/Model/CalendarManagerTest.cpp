@@ -162,9 +162,10 @@ TEST_F(CalendarManagerTest, StagingNormalizesRulesAndNames)
          "FREQ=WEEKLY;BYDAY=SA", "<none>"},
         {"weekly, floating start", "RRULE:FREQ=WEEKLY\nDTSTART:20240106T003000", false, "FREQ=WEEKLY;BYDAY=SA",
          "<none>"},
-        // In a calendar shown in New York the same moment is Friday evening there.
+        // In a calendar shown in New York the same moment is Friday evening there, but the
+        // series repeats on the Helsinki clock: on Saturdays.
         {"weekly, zoned start, New York calendar", "RRULE:FREQ=WEEKLY\nDTSTART;TZID=Europe/Helsinki:20240106T003000",
-         true, "FREQ=WEEKLY;BYDAY=FR", "<none>"},
+         true, "FREQ=WEEKLY;BYDAY=SA", "<none>"},
         {"weekly with a day", "RRULE:FREQ=WEEKLY;BYDAY=MO\nDTSTART:20240105T230000Z", false, "FREQ=WEEKLY;BYDAY=MO",
          "<none>"},
         {"weekly without start", "RRULE:FREQ=WEEKLY", false, "FREQ=WEEKLY", "<none>"},
