@@ -256,17 +256,15 @@ struct MonthAgreement
     std::vector<std::string> differences;   // the first few that do not agree, described
 };
 
-// The 42 days of the month view of a month (from the Monday on or before its first day) asked
-// of the store one by one (events, no filter), beside the occurrences of the iterator on the
-// same calendar, shown on the computer's local clock.
-inline MonthAgreement CompareMonthView(CCalendarManager& store, icalcomponent* root, int year, int month)
+// Days asked of the store one by one (events, no filter), beside the occurrences of the
+// iterator on the same calendar, shown on the computer's local clock: `count` days from a local
+// date; `shownDays` gets the days that show anything.
+inline MonthAgreement CompareDays(CCalendarManager& store, icalcomponent* root, const wxDateTime& first, int count,
+                                  std::vector<std::string>* shownDays = nullptr)
 {
-    wxDateTime first(1, static_cast<wxDateTime::Month>(month - 1), year);
-    while (first.GetWeekDay() != wxDateTime::Mon)
-        first -= wxDateSpan::Day();
     std::vector<wxDateTime> days;
     wxDateTime day = first;
-    for (int i = 0; i <= 42; ++i, day += wxDateSpan::Day())
+    for (int i = 0; i <= count; ++i, day += wxDateSpan::Day())
         days.push_back(day);
     const std::vector<ExpectedOccurrence> expected =
         CIcalExpansion::Expand(root, days.front().GetValue().GetValue(), days.back().GetValue().GetValue());
@@ -288,6 +286,8 @@ inline MonthAgreement CompareMonthView(CCalendarManager& store, icalcomponent* r
         CComponentArray found;
         (void)store.GetComponent(found, days[i], COMPONENT_QUERY_EVENTS, nullptr);
         const std::string date = days[i].FormatISODate().ToStdString();
+        if (shownDays && !found.empty())
+            shownDays->push_back(date);
         std::set<std::string> shown;
         for (CalendarComponent* component : found)
         {
@@ -316,4 +316,13 @@ inline MonthAgreement CompareMonthView(CCalendarManager& store, icalcomponent* r
         }
     }
     return result;
+}
+
+// The 42 days of the month view of a month, from the Monday on or before its first day.
+inline MonthAgreement CompareMonthView(CCalendarManager& store, icalcomponent* root, int year, int month)
+{
+    wxDateTime first(1, static_cast<wxDateTime::Month>(month - 1), year);
+    while (first.GetWeekDay() != wxDateTime::Mon)
+        first -= wxDateSpan::Day();
+    return CompareDays(store, root, first, 42);
 }

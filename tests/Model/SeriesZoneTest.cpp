@@ -1,0 +1,216 @@
+// Series as calendar programs write them, shown in three display zones: each row gives the
+// days its items show on, written out, and the day query must agree with those days and with
+// libical's own iterator (day, item and start time).
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+
+#include "Application/Model/CalendarHandler.h"
+#include "Application/Model/CalendarManager.h"
+#include "Application/Model/PluginManager.h"
+#include "Application/Model/TimeConverter.h"
+#include "IcalExpansion.h"
+#include "TestClock.h"
+
+namespace
+{
+CCalendarHandler* MakePlainHandler(wxConfigBase* config, const wxString& name, const wxString& plugin)
+{
+    return new CCalendarHandler(config, name, plugin);
+}
+
+struct Row
+{
+    const char* fault;
+    const char* items;   // the VEVENTs, "|" between two
+    const char* from;    // first day asked, YYYY-MM-DD
+    int days;            // days asked
+    const char* berlin;  // the days that show something, in Europe/Berlin
+    const char* newYork; // in America/New_York
+    const char* kolkata; // in Asia/Kolkata
+};
+
+const Row c_Rows[] = {
+    // An EXDATE in another zone than the series': Tokyo 08:30 on the 7th is New York 18:30 on
+    // the 6th, the occurrence shown on the 7th in Berlin and Kolkata.
+    {"exception in another zone",
+     "DTSTART;TZID=America/New_York:20270104T183000\nDTEND;TZID=America/New_York:20270104T190000\n"
+     "RRULE:FREQ=DAILY;COUNT=5\nEXDATE;TZID=Asia/Tokyo:20270107T083000",
+     "2027-01-01", 12, "2027-01-05 2027-01-06 2027-01-08 2027-01-09",
+     "2027-01-04 2027-01-05 2027-01-07 2027-01-08", "2027-01-05 2027-01-06 2027-01-08 2027-01-09"},
+    // An EXDATE in UTC (as many services write them) of a Berlin series at 00:30.
+    {"exception in UTC",
+     "DTSTART;TZID=Europe/Berlin:20270104T003000\nDTEND;TZID=Europe/Berlin:20270104T010000\n"
+     "RRULE:FREQ=DAILY;COUNT=4\nEXDATE:20270104T233000Z",
+     "2027-01-01", 12, "2027-01-04 2027-01-06 2027-01-07", "2027-01-03 2027-01-05 2027-01-06",
+     "2027-01-04 2027-01-06 2027-01-07"},
+    // A moved occurrence whose RECURRENCE-ID is written in UTC: New York 20:00 on the 5th
+    // moves to 23:00; the series keeps the other days.
+    {"moved occurrence named in UTC",
+     "DTSTART;TZID=America/New_York:20270104T200000\nDTEND;TZID=America/New_York:20270104T210000\n"
+     "RRULE:FREQ=DAILY;COUNT=3|"
+     "RECURRENCE-ID:20270106T010000Z\nDTSTART;TZID=America/New_York:20270105T230000\n"
+     "DTEND;TZID=America/New_York:20270105T233000\nSUMMARY:moved",
+     "2027-01-01", 12, "2027-01-05 2027-01-06 2027-01-07", "2027-01-04 2027-01-05 2027-01-06",
+     "2027-01-05 2027-01-06 2027-01-07"},
+    // Weekly without BYDAY from a Kolkata Tuesday morning: Monday evening in New York.
+    {"weekly without a weekday, west of its zone",
+     "DTSTART;TZID=Asia/Kolkata:20270105T070000\nDTEND;TZID=Asia/Kolkata:20270105T080000\n"
+     "RRULE:FREQ=WEEKLY;COUNT=3",
+     "2027-01-01", 21, "2027-01-05 2027-01-12 2027-01-19", "2027-01-04 2027-01-11 2027-01-18",
+     "2027-01-05 2027-01-12 2027-01-19"},
+    // Added dates: one in New York's zone, a period in UTC, one that an EXDATE takes back.
+    {"added dates and periods",
+     "DTSTART;TZID=Europe/Berlin:20270104T100000\nDTEND;TZID=Europe/Berlin:20270104T110000\n"
+     "RRULE:FREQ=WEEKLY;COUNT=2\nRDATE;TZID=America/New_York:20270106T200000\n"
+     "RDATE;VALUE=PERIOD:20270109T230000Z/20270110T020000Z\nRDATE;TZID=Europe/Berlin:20270113T100000\n"
+     "EXDATE;TZID=Europe/Berlin:20270113T100000",
+     "2027-01-01", 16, "2027-01-04 2027-01-07 2027-01-10 2027-01-11",
+     "2027-01-04 2027-01-06 2027-01-09 2027-01-11", "2027-01-04 2027-01-07 2027-01-10 2027-01-11"},
+    {"added dates of a series of days",
+     "DTSTART;VALUE=DATE:20270104\nDTEND;VALUE=DATE:20270105\nRRULE:FREQ=DAILY;COUNT=2\nRDATE;VALUE=DATE:20270108",
+     "2027-01-01", 12, "2027-01-04 2027-01-05 2027-01-08", "2027-01-04 2027-01-05 2027-01-08",
+     "2027-01-04 2027-01-05 2027-01-08"},
+    {"added dates without a rule",
+     "DTSTART:20270104T120000Z\nDTEND:20270104T130000Z\nRDATE:20270106T120000Z",
+     "2027-01-01", 12, "2027-01-04 2027-01-06", "2027-01-04 2027-01-06", "2027-01-04 2027-01-06"},
+    // UNTIL exactly at 00:00 UTC, the start of the last occurrence.
+    {"until at midnight UTC",
+     "DTSTART:20270104T000000Z\nDTEND:20270104T003000Z\nRRULE:FREQ=DAILY;UNTIL=20270107T000000Z",
+     "2027-01-01", 12, "2027-01-04 2027-01-05 2027-01-06 2027-01-07",
+     "2027-01-03 2027-01-04 2027-01-05 2027-01-06", "2027-01-04 2027-01-05 2027-01-06 2027-01-07"},
+    {"until a date",
+     "DTSTART;VALUE=DATE:20270104\nDTEND;VALUE=DATE:20270105\nRRULE:FREQ=DAILY;UNTIL=20270106",
+     "2027-01-01", 12, "2027-01-04 2027-01-05 2027-01-06", "2027-01-04 2027-01-05 2027-01-06",
+     "2027-01-04 2027-01-05 2027-01-06"},
+    // A series split "this and all following": the first part ends a second before the 18:00
+    // occurrence of the 6th, the second part begins with it; the 6th shows once.
+    {"series split at a day",
+     "DTSTART;TZID=Europe/Berlin:20270104T180000\nDTEND;TZID=Europe/Berlin:20270104T190000\n"
+     "RRULE:FREQ=DAILY;UNTIL=20270106T165959Z|"
+     "UID:split\nDTSTART;TZID=Europe/Berlin:20270106T180000\nDTEND;TZID=Europe/Berlin:20270106T190000\n"
+     "RRULE:FREQ=DAILY;COUNT=2",
+     "2027-01-01", 12, "2027-01-04 2027-01-05 2027-01-06 2027-01-07",
+     "2027-01-04 2027-01-05 2027-01-06 2027-01-07", "2027-01-04 2027-01-05 2027-01-06 2027-01-07"},
+    // The last occurrence lasts 36 hours: every day it touches shows it.
+    {"last occurrence of several days",
+     "DTSTART;TZID=Europe/Berlin:20270104T200000\nDTEND;TZID=Europe/Berlin:20270106T080000\n"
+     "RRULE:FREQ=WEEKLY;COUNT=2",
+     "2027-01-01", 16, "2027-01-04 2027-01-05 2027-01-06 2027-01-11 2027-01-12 2027-01-13",
+     "2027-01-04 2027-01-05 2027-01-06 2027-01-11 2027-01-12 2027-01-13",
+     "2027-01-05 2027-01-06 2027-01-12 2027-01-13"},
+    {"last occurrence of several days before UNTIL",
+     "DTSTART;TZID=Europe/Berlin:20270104T100000\nDTEND;TZID=Europe/Berlin:20270105T120000\n"
+     "RRULE:FREQ=DAILY;INTERVAL=3;UNTIL=20270107T090000Z",
+     "2027-01-01", 12, "2027-01-04 2027-01-05 2027-01-07 2027-01-08",
+     "2027-01-04 2027-01-05 2027-01-07 2027-01-08", "2027-01-04 2027-01-05 2027-01-07 2027-01-08"},
+    // COUNT ends a monthly weekday rule after exactly COUNT occurrences.
+    {"monthly weekday with a count",
+     "DTSTART;TZID=Europe/Berlin:20270104T100000\nDTEND;TZID=Europe/Berlin:20270104T110000\n"
+     "RRULE:FREQ=MONTHLY;BYDAY=1MO;COUNT=2",
+     "2027-01-01", 90, "2027-01-04 2027-02-01", "2027-01-04 2027-02-01", "2027-01-04 2027-02-01"},
+    // New York 18:30 is 00:30 in Berlin, 23:30 while New York's summer time has begun and
+    // Berlin's not yet (from 14 March).
+    {"series on its own zone's clock across clock changes",
+     "DTSTART;TZID=America/New_York:20270308T183000\nDTEND;TZID=America/New_York:20270308T190000\n"
+     "RRULE:FREQ=DAILY;COUNT=10",
+     "2027-03-01", 25,
+     "2027-03-09 2027-03-10 2027-03-11 2027-03-12 2027-03-13 2027-03-14 2027-03-15 2027-03-16 2027-03-17",
+     "2027-03-08 2027-03-09 2027-03-10 2027-03-11 2027-03-12 2027-03-13 2027-03-14 2027-03-15 2027-03-16 "
+     "2027-03-17",
+     "2027-03-09 2027-03-10 2027-03-11 2027-03-12 2027-03-13 2027-03-14 2027-03-15 2027-03-16 2027-03-17 "
+     "2027-03-18"},
+    // A weekly UTC meeting begun in summer stays at 09:00 UTC in winter (the iterator checks
+    // the time).
+    {"UTC series across the autumn change",
+     "DTSTART:20271018T090000Z\nDTEND:20271018T100000Z\nRRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=3",
+     "2027-10-15", 20, "2027-10-18 2027-10-25 2027-11-01", "2027-10-18 2027-10-25 2027-11-01",
+     "2027-10-18 2027-10-25 2027-11-01"},
+};
+
+std::string Calendar(const std::string& items)
+{
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Toskavelin tests//EN\r\n";
+    size_t begin = 0;
+    while (begin <= items.size())
+    {
+        size_t bar = items.find('|', begin);
+        if (bar == std::string::npos)
+            bar = items.size();
+        std::string lines = items.substr(begin, bar - begin);
+        if (lines.find("UID:") == std::string::npos)
+            lines = "UID:s\n" + lines;
+        text += "BEGIN:VEVENT\r\nDTSTAMP:20261201T000000Z\r\n";
+        for (size_t at = 0; at < lines.size();)
+        {
+            size_t end = lines.find('\n', at);
+            if (end == std::string::npos)
+                end = lines.size();
+            text += lines.substr(at, end - at) + "\r\n";
+            at = end + 1;
+        }
+        text += "END:VEVENT\r\n";
+        begin = bar + 1;
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+wxDateTime DateOf(const std::string& text)
+{
+    wxDateTime date;
+    (void)date.ParseISODate(text);
+    return date;
+}
+
+std::string Joined(const std::vector<std::string>& days)
+{
+    std::string text;
+    for (const std::string& day : days)
+        text += (text.empty() ? "" : " ") + day;
+    return text;
+}
+
+class SeriesZoneTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(SeriesZoneTest, DaysAgreeWithTheRowsAndTheIterator)
+{
+    const std::string zoneName = GetParam();
+    CScopedTimeZone zone(zoneName.c_str());
+    CTimeConverter::Initialize();
+    CPluginManager table;
+    table.RescanPlugins();
+    table.RegisterHandlerConstructor("iCalendar Format", MakePlainHandler);
+    for (const Row& row : c_Rows)
+    {
+        icalcomponent* root = icalparser_parse_string(Calendar(row.items).c_str());
+        ASSERT_NE(root, nullptr) << row.fault;
+        CCalendarManager store(&table);
+        const CHandlerArray handlers{store.CreateHandler("Fixture", "iCalendar Format")};
+        for (icalcomponent* child = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); child;
+             child = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT))
+            (void)store.AddComponent(icalcomponent_new_clone(child), handlers, 0);
+        bool success = false;
+        (void)store.FlushComponents(success);
+
+        std::vector<std::string> shown;
+        const MonthAgreement agreement = CompareDays(store, root, DateOf(row.from), row.days, &shown);
+        const char* expected = zoneName == "Europe/Berlin" ? row.berlin
+                               : zoneName == "America/New_York" ? row.newYork
+                                                                : row.kolkata;
+        EXPECT_EQ(Joined(shown), expected) << row.fault << " in " << zoneName;
+        EXPECT_EQ(agreement.agreeing, agreement.entries) << row.fault << " in " << zoneName;
+        for (const std::string& difference : agreement.differences)
+            ADD_FAILURE() << row.fault << " in " << zoneName << ": " << difference;
+        store.Clear("", true);
+        icalcomponent_free(root);
+    }
+    CTimeConverter::Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayZones, SeriesZoneTest,
+                         ::testing::Values("Europe/Berlin", "America/New_York", "Asia/Kolkata"));
+}   // namespace
