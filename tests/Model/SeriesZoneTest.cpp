@@ -46,12 +46,12 @@ const Row c_Rows[] = {
      "RRULE:FREQ=DAILY;COUNT=4\nEXDATE:20270104T233000Z",
      "2027-01-01", 12, "2027-01-04 2027-01-06 2027-01-07", "2027-01-03 2027-01-05 2027-01-06",
      "2027-01-04 2027-01-06 2027-01-07"},
-    // A moved occurrence whose RECURRENCE-ID is written in UTC: New York 20:00 on the 5th
-    // moves to 23:00; the series keeps the other days.
-    {"moved occurrence named in UTC",
+    // A moved occurrence whose RECURRENCE-ID is written on Berlin's clock: New York 20:00 on
+    // the 5th moves to 23:00; the series keeps the other days.
+    {"moved occurrence named in another zone",
      "DTSTART;TZID=America/New_York:20270104T200000\nDTEND;TZID=America/New_York:20270104T210000\n"
      "RRULE:FREQ=DAILY;COUNT=3|"
-     "RECURRENCE-ID:20270106T010000Z\nDTSTART;TZID=America/New_York:20270105T230000\n"
+     "RECURRENCE-ID;TZID=Europe/Berlin:20270106T020000\nDTSTART;TZID=America/New_York:20270105T230000\n"
      "DTEND;TZID=America/New_York:20270105T233000\nSUMMARY:moved",
      "2027-01-01", 12, "2027-01-05 2027-01-06 2027-01-07", "2027-01-04 2027-01-05 2027-01-06",
      "2027-01-05 2027-01-06 2027-01-07"},
