@@ -1,5 +1,8 @@
 // The component store on large calendars: staging and flushing every item of a calendar, and
-// the 42 day queries of the month view of January 2027 through a filter.
+// the 42 day queries of the month view of each month of 2027 through a filter.
+//
+// libical's own parse and iterator run beside them on the same files, and the month views'
+// entries are compared with the iterator's (Agreement).
 //
 //   bench_store --data=DIR [benchmark options]
 //
@@ -28,6 +31,7 @@
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/TimeConverter.h"
+#include "tests/support/IcalExpansion.h"
 
 namespace
 {
@@ -172,14 +176,22 @@ Store& FlushedStore(int items)
     return *store;
 }
 
+// The 42 days of the month view of a month of 2027, from the Monday on or before its first day.
+std::vector<wxDateTime> MonthViewDays(int month)
+{
+    wxDateTime day(1, static_cast<wxDateTime::Month>(month - 1), 2027);
+    while (day.GetWeekDay() != wxDateTime::Mon)
+        day -= wxDateSpan::Day();
+    std::vector<wxDateTime> days;
+    for (int i = 0; i < 42; ++i, day += wxDateSpan::Day())
+        days.push_back(day);
+    return days;
+}
+
 void BM_MonthView(benchmark::State& state)
 {
     Store& store = FlushedStore(static_cast<int>(state.range(0)));
-    // The month view of January 2027: six weeks from Monday 28 December 2026.
-    std::vector<wxDateTime> days;
-    wxDateTime day(28, wxDateTime::Dec, 2026);
-    for (int i = 0; i < 42; ++i, day += wxDateSpan::Day())
-        days.push_back(day);
+    const std::vector<wxDateTime> days = MonthViewDays(static_cast<int>(state.range(1)));
     ComponentFilter filter;
     filter.includedCalendars.Add(c_CalendarName);
     filter.excludedCategories.Add("Hobby");
@@ -206,6 +218,60 @@ void BM_MonthView(benchmark::State& state)
     }
     state.counters["shown"] = static_cast<double>(shown);
     state.counters["candidates"] = static_cast<double>(candidates);
+}
+
+// libical's own iterator over the six weeks of the same month view: every occurrence of every
+// event (exceptions, added dates and moved occurrences applied), sorted onto its days.
+void BM_IteratorMonthView(benchmark::State& state)
+{
+    const Calendar& calendar = LoadedCalendar(static_cast<int>(state.range(0)));
+    const std::vector<wxDateTime> days = MonthViewDays(static_cast<int>(state.range(1)));
+    const long long from = days.front().GetValue().GetValue();
+    const long long to = (days.back() + wxDateSpan::Day()).GetValue().GetValue();
+    size_t shown = 0;
+    for (auto _ : state)
+    {
+        const std::vector<ExpectedOccurrence> occurrences = CIcalExpansion::Expand(calendar.root, from, to);
+        std::vector<std::vector<const ExpectedOccurrence*>> perDay(days.size());
+        shown = 0;
+        for (const ExpectedOccurrence& occurrence : occurrences)
+        {
+            for (size_t i = 0; i < days.size(); ++i)
+            {
+                const long long dayStart = days[i].GetValue().GetValue();
+                const long long dayEnd = i + 1 < days.size() ? days[i + 1].GetValue().GetValue() : to;
+                if (occurrence.start < dayEnd && (occurrence.end > dayStart || occurrence.start == dayStart))
+                {
+                    perDay[i].push_back(&occurrence);
+                    ++shown;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(perDay.data());
+    }
+    state.counters["shown"] = static_cast<double>(shown);
+}
+
+// How many entries of the month views of January, March and October 2027 (day, item, start)
+// agree with the iterator; measured once, reported as counters.
+void BM_Agreement(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    Store& store = FlushedStore(items);
+    const Calendar& calendar = LoadedCalendar(items);
+    for (auto _ : state)
+    {
+        for (int month : {1, 3, 10})
+        {
+            const MonthAgreement agreement = CompareMonthView(*store.store, calendar.root, 2027, month);
+            const std::string name = month == 1 ? "jan" : month == 3 ? "mar" : "oct";
+            state.counters[name + "_entries"] = agreement.entries;
+            state.counters[name + "_agree_pct"] =
+                agreement.entries ? 100.0 * agreement.agreeing / agreement.entries : 100.0;
+            for (const std::string& difference : agreement.differences)
+                std::fprintf(stderr, "%d items: %s\n", items, difference.c_str());
+        }
+    }
 }
 
 bool DataExists(int items)
@@ -246,7 +312,14 @@ int main(int argc, char** argv)
         }
         benchmark::RegisterBenchmark("Parse", BM_Parse)->Arg(items)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("StageAndFlush", BM_StageAndFlush)->Arg(items)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("MonthView", BM_MonthView)->Arg(items)->Unit(benchmark::kMicrosecond);
+        auto* months = benchmark::RegisterBenchmark("MonthView", BM_MonthView)->Unit(benchmark::kMicrosecond);
+        for (int month = 1; month <= 12; ++month)
+            months->Args({items, month});
+        benchmark::RegisterBenchmark("IteratorMonthView", BM_IteratorMonthView)
+            ->Args({items, 1})
+            ->Unit(benchmark::kMillisecond);
+        if (items == 10000)
+            benchmark::RegisterBenchmark("Agreement", BM_Agreement)->Arg(items)->Iterations(1);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

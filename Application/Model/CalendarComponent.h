@@ -104,12 +104,29 @@ struct OccurrenceData
     std::vector<ExtraDate> extraDates;   // RDATEs not excepted, shown, in order of start
 };
 
+struct CalendarComponent;
+
+// An event that can fall on any day of the year (a series of days, weeks or months, or one with
+// added dates), with a copy of its day sieve, so the day query passes most of them over without
+// reading their records.
+struct EverydayEvent
+{
+    CalendarComponent* component = nullptr;
+    bool sieve = false;
+    bool slack = false;
+    unsigned char weekdays = 0x7F;
+    unsigned int monthDays = ~0u;
+    int dailyStep = 0;
+    int weekStep = 0;
+    int startDay = 0;
+};
+
 // The local day a day query asks for, seen once per query: whether the days around it keep
 // one clock offset, so a clock time on one of them is its midnight plus that time.
 struct QueryDay
 {
     static const int c_Window = 42;  // days before and after the query day that are covered
-    bool usable = false;             // no clock change from c_Window days before to after
+    bool usable = false;             // at most one clock change from c_Window days before to after
     int dayNumber = 0;               // the query day as a day number (CUtil::GetTruncatedJDN)
     int weekday = 0;                 // 0 = Sunday
     int dayKey = 0;                  // year * 10000 + month * 100 + day
@@ -117,6 +134,13 @@ struct QueryDay
     int month = 0;                   // 0 = January
     int monthDay = 0;
     wxLongLong midnight;             // the query day's midnight, milliseconds since 1970
+    int midnightOffset = 0;          // the local offset from UTC (seconds) at that midnight
+    // The one clock change in the window, if any: its moment (milliseconds since 1970) and
+    // the offsets before and after it.
+    bool change = false;
+    long long changeAt = 0;
+    int offsetBefore = 0;
+    int offsetAfter = 0;
 };
 
 // One stored or staged item.

@@ -82,6 +82,7 @@ void CalendarComponent::CopyAlarms(const CalendarComponent& other)
 CCalendarManager::CCalendarManager(CPluginManager* pPluginManager) : m_pPluginManager(pPluginManager)
 {
     m_SortedEvents.resize(c_DayIndexSize);
+    m_DayEvents.resize(c_DayIndexSize);
 }
 
 CCalendarManager::~CCalendarManager()
@@ -448,17 +449,24 @@ void CCalendarManager::AddToDayIndex(CalendarComponent* pComponent, int startInd
     switch (icalcomponent_isa(pComponent->component))
     {
     case ICAL_VEVENT_COMPONENT:
+    {
         if (startIndex < 0 || startIndex >= c_DayIndexSize || endIndex < 0 || endIndex >= c_DayIndexSize)
             return;
+        const bool everyDay = (endIndex + 1) % c_DayIndexSize == startIndex;
         for (int day = startIndex;; day = (day + 1) % c_DayIndexSize)
         {
             if (!m_SortedEvents[day])
                 m_SortedEvents[day] = std::make_unique<CComponentArray>();
             m_SortedEvents[day]->push_back(pComponent);
+            if (!everyDay)
+                m_DayEvents[day].push_back(pComponent);
             if (day == endIndex)
                 break;
         }
+        if (everyDay)
+            m_EverydayEvents.push_back(MakeEverydayEvent(pComponent));
         break;
+    }
     case ICAL_VTODO_COMPONENT:
         m_SortedTodos.push_back(pComponent);
         break;
@@ -480,6 +488,17 @@ void CCalendarManager::RemoveComponentFromManager(CalendarComponent* pComponent)
             if (it != bucket->end())
                 bucket->erase(it);
         }
+        for (CComponentArray& events : m_DayEvents)
+        {
+            auto it = std::find(events.begin(), events.end(), pComponent);
+            if (it != events.end())
+                events.erase(it);
+        }
+        m_EverydayEvents.erase(std::remove_if(m_EverydayEvents.begin(), m_EverydayEvents.end(),
+                                              [pComponent](const EverydayEvent& entry) {
+                                                  return entry.component == pComponent;
+                                              }),
+                               m_EverydayEvents.end());
         break;
     case ICAL_VTODO_COMPONENT:
     {
@@ -497,6 +516,9 @@ void CCalendarManager::ClearDayIndex()
 {
     for (auto& bucket : m_SortedEvents)
         bucket.reset();
+    for (CComponentArray& events : m_DayEvents)
+        events.clear();
+    m_EverydayEvents.clear();
     m_SortedTodos.clear();
 }
 

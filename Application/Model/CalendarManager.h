@@ -121,6 +121,8 @@ public:
     // Files a stored item: an event into the buckets startIndex to endIndex (stepping by one
     // modulo 366), a task at the end of the task list; other kinds nowhere.
     void AddToDayIndex(CalendarComponent* pComponent, int startIndex, int endIndex);
+    // The entry of an event that every bucket holds: the record and a copy of its day sieve.
+    static EverydayEvent MakeEverydayEvent(CalendarComponent* pComponent);
     // Takes a stored item out of the day index or the task list; it stays in the map.
     void RemoveComponentFromManager(CalendarComponent* pComponent);
 
@@ -328,6 +330,12 @@ private:
     CComponentMap m_NewComponents;         // UID -> staged record, owned; emptied by every flush
     CComponentMultiArray m_SortedEvents;   // the day index; always 366 entries, lists owned
     CComponentArray m_SortedTodos;         // every stored task, not owned
+    // What the day query reads instead of a bucket of the day index: the events that every
+    // bucket holds, once, with their sieves, and per day of the year the other events of its
+    // bucket. Kept beside the day index by AddToDayIndex, RemoveComponentFromManager and
+    // ClearDayIndex.
+    std::vector<EverydayEvent> m_EverydayEvents;
+    std::vector<CComponentArray> m_DayEvents;
     CHandlerMap m_Handlers;                // calendar name -> handler, owned
     bool m_bFlushing = false;              // a flush runs (GUI thread)
     std::atomic<int64_t> m_LastAddTime{0}; // written by any thread, read by the GUI timer

@@ -43,7 +43,7 @@ inline int DayKey(const wxDateTime& date)
 }
 
 // Whether the day sieve lets an occurrence touch the day (CCalendarManager::PassesDaySieve).
-inline bool SieveStepAllows(const OccurrenceData& data, int dayNumber)
+template <typename Sieve> bool SieveStepAllows(const Sieve& data, int dayNumber)
 {
     if (dayNumber < data.startDay)
         return true;
@@ -52,7 +52,8 @@ inline bool SieveStepAllows(const OccurrenceData& data, int dayNumber)
     return data.dailyStep <= 0 || (dayNumber - data.startDay) % data.dailyStep == 0;
 }
 
-inline bool SieveAllows(const OccurrenceData& data, int weekday, int monthDay, int dayNumber)
+// (OccurrenceData, or the copy in an EverydayEvent.)
+template <typename Sieve> bool SieveAllows(const Sieve& data, int weekday, int monthDay, int dayNumber)
 {
     if (!data.sieve)
         return true;

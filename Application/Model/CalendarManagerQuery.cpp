@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -357,24 +359,29 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
 
     if ((iFlags & COMPONENT_QUERY_EVENTS) && date.IsValid())
     {
-        const CComponentArray* bucket = m_SortedEvents[date.GetDayOfYear() - 1].get();
-        if (bucket)
+        const int dayOfYear = date.GetDayOfYear() - 1;
+        const CComponentArray& dayEvents = m_DayEvents[dayOfYear];
+        if (!dayEvents.empty() || !m_EverydayEvents.empty())
         {
             const QueryDay queryDay = MakeQueryDay(dtGetStart, dtGetEnd);
             const wxString translatedHidden = _("<Hidden>");
             wxDateTime::Tm day = dtGetStart.GetTm();
             const int weekday = day.GetWeekDay();
             const int dayNumber = DayNumber(day);
-            for (CalendarComponent* event : *bucket)
-            {
-                // Most series cannot start an occurrence on most days: they are passed over
-                // without working the occurrence out.
-                if (event->occurrence && !SieveAllows(*event->occurrence, weekday, day.mday, dayNumber))
-                    continue;
+            const auto consider = [&](CalendarComponent* event) {
                 if (CheckComponent(dtGetStart, dtGetEnd, event, &queryDay) &&
                     CheckFilter(pFilter, event, translatedHidden))
                     array.push_back(event);
+            };
+            // Most series cannot start an occurrence on most days: their sieves pass them over
+            // without reading their records.
+            for (const EverydayEvent& entry : m_EverydayEvents)
+            {
+                if (SieveAllows(entry, weekday, day.mday, dayNumber))
+                    consider(entry.component);
             }
+            for (CalendarComponent* event : dayEvents)
+                consider(event);
         }
     }
 
@@ -605,12 +612,31 @@ void CCalendarManager::FillDaySieve(OccurrenceData& data, icalcomponent* compone
 }
 
 
+EverydayEvent CCalendarManager::MakeEverydayEvent(CalendarComponent* pComponent)
+{
+    EverydayEvent entry;
+    entry.component = pComponent;
+    if (const OccurrenceData* data = pComponent->occurrence.get())
+    {
+        entry.sieve = data->sieve;
+        entry.slack = data->slack;
+        entry.weekdays = data->weekdays;
+        entry.monthDays = data->monthDays;
+        entry.dailyStep = data->dailyStep;
+        entry.weekStep = data->weekStep;
+        entry.startDay = data->startDay;
+    }
+    return entry;
+}
+
 bool CCalendarManager::PassesDaySieve(const OccurrenceData& data, int weekday, int monthDay, int dayNumber)
 {
     return SieveAllows(data, weekday, monthDay, dayNumber);
 }
 
-QueryDay CCalendarManager::MakeQueryDay(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd)
+namespace
+{
+QueryDay ComputeQueryDay(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd)
 {
     QueryDay day;
     if (!dtGetStart.IsValid() || !dtGetEnd.IsValid())
@@ -627,25 +653,99 @@ QueryDay CCalendarManager::MakeQueryDay(const wxDateTime& dtGetStart, const wxDa
     const long long start = dtGetStart.GetValue().GetValue();
     // The toolkit computes dates before 1970 without the zone's rules.
     if (tm.year < 1971 || tm.year > 2100 || tm.hour != 0 || tm.min != 0 || tm.sec != 0 || tm.msec != 0 ||
-        dtGetEnd.GetValue().GetValue() - start != c_DayMs || start % 1000 != 0)
+        std::llabs(dtGetEnd.GetValue().GetValue() - start - c_DayMs) > c_DayMs / 12 || start % 1000 != 0)
         return day;
-    // Every seventh midnight of the window, and its last one, has the query day's offset from
-    // UTC: no clock change lies between (a change and its return are weeks apart).
+    // Every seventh midnight of the window, and its last one, is a midnight; between two with
+    // different offsets from UTC lies a clock change, found to the second. One change is
+    // allowed (a change and its return are months apart).
     const time_t midnight = static_cast<time_t>(start / 1000);
     struct tm local;
     if (!localtime_r(&midnight, &local))
         return day;
-    const long offset = local.tm_gmtoff;
+    day.midnightOffset = static_cast<int>(local.tm_gmtoff);
+    const auto offsetAt = [](time_t moment, int& offset) {
+        struct tm fields;
+        if (!localtime_r(&moment, &fields))
+            return false;
+        offset = static_cast<int>(fields.tm_gmtoff);
+        return true;
+    };
+    time_t previous = 0;
+    int previousOffset = 0;
+    bool first = true;
     for (long long days = -QueryDay::c_Window; days <= QueryDay::c_Window + 1;
          days += days == QueryDay::c_Window ? 1 : 7)
     {
-        const time_t edge = static_cast<time_t>(midnight + days * 86400);
-        if (!localtime_r(&edge, &local) || local.tm_gmtoff != offset || local.tm_hour != 0 || local.tm_min != 0 ||
-            local.tm_sec != 0)
+        // That many days of 24 hours on, moved by the change of offset back onto a midnight.
+        time_t edge = static_cast<time_t>(midnight + days * 86400);
+        int offset = 0;
+        if (!offsetAt(edge, offset))
             return day;
+        edge += day.midnightOffset - offset;
+        if (!localtime_r(&edge, &local) || local.tm_hour != 0 || local.tm_min != 0 || local.tm_sec != 0 ||
+            local.tm_gmtoff != offset)
+            return day;
+        if (!first && offset != previousOffset)
+        {
+            if (day.change)
+                return day;
+            // The first second with the new offset.
+            time_t low = previous;
+            time_t high = edge;
+            while (high - low > 1)
+            {
+                const time_t middle = low + (high - low) / 2;
+                int at = 0;
+                if (!offsetAt(middle, at))
+                    return day;
+                (at == previousOffset ? low : high) = middle;
+            }
+            day.change = true;
+            day.changeAt = static_cast<long long>(high) * 1000;
+            day.offsetBefore = previousOffset;
+            day.offsetAfter = offset;
+        }
+        previous = edge;
+        previousOffset = offset;
+        first = false;
     }
     day.usable = true;
     return day;
+}
+}   // namespace
+
+QueryDay CCalendarManager::MakeQueryDay(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd)
+{
+    // The windows of the last days asked for: a month view asks for the same 42 days at every
+    // redraw, and finding a clock change costs some thirty conversions.
+    struct Cached
+    {
+        long long start = 0;
+        long long end = 0;
+        std::string zone;
+        QueryDay day;
+    };
+    static thread_local std::vector<Cached> cache;
+    if (!dtGetStart.IsValid() || !dtGetEnd.IsValid())
+        return QueryDay();
+    const char* tz = std::getenv("TZ");
+    const std::string zone = tz ? tz : "";
+    const long long start = dtGetStart.GetValue().GetValue();
+    const long long end = dtGetEnd.GetValue().GetValue();
+    for (const Cached& entry : cache)
+    {
+        if (entry.start == start && entry.end == end && entry.zone == zone)
+            return entry.day;
+    }
+    Cached entry;
+    entry.start = start;
+    entry.end = end;
+    entry.zone = zone;
+    entry.day = ComputeQueryDay(dtGetStart, dtGetEnd);
+    if (cache.size() >= 64)
+        cache.erase(cache.begin());
+    cache.push_back(entry);
+    return entry.day;
 }
 
 namespace
@@ -682,6 +782,27 @@ struct CivilDate
         return result;
     }
 };
+
+// The moment of a local clock time on a day of the query day's window; false for a time that
+// a clock change skips or repeats.
+bool LocalMoment(const QueryDay& day, int dayNumber, long long clockMs, long long& moment)
+{
+    // The clock time as if it were UTC, then each offset tried; a time the change skips or
+    // repeats is left to the toolkit (false).
+    const long long clock = day.midnight.GetValue() + day.midnightOffset * 1000LL +
+                            (dayNumber - day.dayNumber) * 86400000LL + clockMs;
+    if (!day.change)
+    {
+        moment = clock - day.midnightOffset * 1000LL;
+        return true;
+    }
+    const long long before = clock - day.offsetBefore * 1000LL;
+    const long long after = clock - day.offsetAfter * 1000LL;
+    if ((before < day.changeAt) != (after < day.changeAt))
+        return false;
+    moment = before < day.changeAt ? before : after;
+    return true;
+}
 
 // The nearest occurrence of a monthly series (NearestMonthly) on the calendar, as a day
 // number; `lowest` and `highest` take in every date it passes through. False: no such month.
@@ -921,9 +1042,11 @@ bool NearestOnDays(const OccurrenceData& data, const QueryDay& day, wxDateTime& 
     }
     if (found < first || found > last)
         return false;
+    long long moment = 0;
+    if (!LocalMoment(day, found, data.startClockMs, moment))
+        return false;
     occurrenceDay = found;
-    occurrence = wxDateTime(wxLongLong(day.midnight.GetValue() + (found - day.dayNumber) * 86400000LL +
-                                       data.startClockMs));
+    occurrence = wxDateTime(wxLongLong(moment));
     return true;
 }
 }   // namespace
@@ -1083,7 +1206,8 @@ bool CCalendarManager::OccursOnShownClock(const wxDateTime& dtGetStart, const wx
         return false;
     if (!data.exceptionDays.empty())
     {
-        const int key = pDay && occurrenceDay == pDay->dayNumber ? pDay->dayKey : DayKey(occurrence);
+        const int key = !pDay ? DayKey(occurrence)
+                        : occurrenceDay == pDay->dayNumber ? pDay->dayKey : QueryDayOf(occurrenceDay).dayKey;
         if (std::binary_search(data.exceptionDays.begin(), data.exceptionDays.end(), key))
             return false;
     }
@@ -1097,9 +1221,11 @@ bool CCalendarManager::OccursOnShownClock(const wxDateTime& dtGetStart, const wx
     else
     {
         const int length = data.end.IsValid() ? data.allDayLength : 0;
+        long long moment = 0;
         if (pDay && occurrenceDay + length >= pDay->dayNumber - QueryDay::c_Window &&
-            occurrenceDay + length <= pDay->dayNumber + QueryDay::c_Window)
-            occurrenceEnd = occurrence + wxTimeSpan::Days(length);
+            occurrenceDay + length <= pDay->dayNumber + QueryDay::c_Window &&
+            LocalMoment(*pDay, occurrenceDay + length, data.startClockMs, moment))
+            occurrenceEnd = wxDateTime(wxLongLong(moment));
         else
             occurrenceEnd = PlusDays(occurrence, length);
     }

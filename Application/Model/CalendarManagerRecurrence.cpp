@@ -220,13 +220,15 @@ wxDateTime NearestWeekly(icalcomponent* component, const icalrecurrencetype& rul
 
     const int weekday = base > 0 ? base : result.GetWeekDay() + 1;   // 1 = Sunday ... 7 = Saturday
     const unsigned char hits = WeeklyHits(rule, adjust);
+    // Each day counted from the aligned date, so a clock time that a day skips moves only that
+    // day's occurrence.
     for (int i = 0; i < 7; ++i)
     {
-        if ((hits & (1u << ((weekday - 1 + i) % 7))) && result >= dtGetStart)
-            return result;
-        result = PlusDays(result, 1);
+        const wxDateTime day = i == 0 ? result : PlusDays(result, i);
+        if ((hits & (1u << ((weekday - 1 + i) % 7))) && day >= dtGetStart)
+            return day;
     }
-    return PlusDays(result, -7);
+    return result;
 }
 
 // The first day from the date on, one day at a time in the direction, that is no weekend day.
@@ -301,8 +303,10 @@ wxDateTime NearestMonthly(const icalrecurrencetype& rule, const wxDateTime& dtCo
         if (queryDay <= 7 && position != 1 && interval == 1)
             result = PlusMonths(result, -1);
         const wxDateTime::Month month = result.GetMonth();
-        result = PlusDays(result, (position - 1) * 7);
-        result = PlusDays(result, (startWeekday - result.GetWeekDay() + 7) % 7);
+        // One step from the first of the month, so a clock time that a day skips moves only
+        // that day.
+        const wxDateTime week = PlusDays(result, (position - 1) * 7);
+        result = PlusDays(result, (position - 1) * 7 + (startWeekday - week.GetWeekDay() + 7) % 7);
         if (result.GetMonth() == month)
             return result;
         result = PlusMonths(result, -2);
@@ -406,7 +410,8 @@ const char* ZoneName(icaltimezone* zone)
 }
 
 // How far the shown clock runs ahead of a zone's clock (seconds), at least and at most, on
-// the days from 1990 to 2040; both 0 when the two clocks agree on every one of them. Looked at
+// the days from 2000 to 2040; both 0 when the two clocks agree on every one of them (a zone a
+// calendar describes often gives only its current rules). Looked at
 // once per pair of zones.
 struct ClockShift
 {
@@ -430,7 +435,7 @@ ClockShift ShiftOfClocks(icaltimezone* zone, icaltimezone* shownZone)
     }
     ClockShift shift;
     bool first = true;
-    const long long from = (CUtil::GetTruncatedJDN(1, 0, 1990) - EpochDay()) * c_DayMs + c_DayMs / 2;
+    const long long from = (CUtil::GetTruncatedJDN(1, 0, 2000) - EpochDay()) * c_DayMs + c_DayMs / 2;
     const long long to = (CUtil::GetTruncatedJDN(1, 0, 2040) - EpochDay()) * c_DayMs;
     for (long long moment = from; moment < to; moment += c_DayMs)
     {
