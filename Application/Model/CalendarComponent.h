@@ -112,6 +112,8 @@ struct CalendarComponent;
 struct EverydayEvent
 {
     CalendarComponent* component = nullptr;
+    int firstDay = INT_MIN;          // the local days (day numbers) outside which no occurrence
+    int lastDay = INT_MAX;           // touches a day: from the start's to the series end's
     bool sieve = false;
     bool slack = false;
     unsigned char weekdays = 0x7F;

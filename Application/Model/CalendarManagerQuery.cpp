@@ -377,7 +377,8 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             // without reading their records.
             for (const EverydayEvent& entry : m_EverydayEvents)
             {
-                if (SieveAllows(entry, weekday, day.mday, dayNumber))
+                if (dayNumber >= entry.firstDay && dayNumber <= entry.lastDay &&
+                    SieveAllows(entry, weekday, day.mday, dayNumber))
                     consider(entry.component);
             }
             for (CalendarComponent* event : dayEvents)
@@ -439,6 +440,11 @@ unsigned int MonthDayRange(int first, int last)
 
 namespace
 {
+long long FloorDiv(long long value, long long divisor)
+{
+    return value / divisor - ((value % divisor != 0 && (value < 0) != (divisor < 0)) ? 1 : 0);
+}
+
 // A day either side of each day of the masks (the 1st follows the last days of a month).
 unsigned char WidenWeekdays(unsigned char weekdays)
 {
@@ -509,6 +515,25 @@ void CCalendarManager::FillOwnClockSieve(OccurrenceData& data)
             return;
         break;
     default:
+        return;
+    }
+    // Where every occurrence shows on the day k days from its own (the usual case: k is 0 or
+    // the same all year), the sieve moves by k; otherwise a day either side passes.
+    const long long least = FloorDiv(shownStart, c_Day);
+    const long long most = FloorDiv(shownEnd - (shownEnd > shownStart ? 1 : 0), c_Day);
+    const long long startMost = FloorDiv(data.startClockMs + data.mostShift * 1000LL, c_Day);
+    if (least == most && least == startMost && least >= -1 && least <= 1)
+    {
+        const int k = static_cast<int>(least);
+        if (k != 0)
+        {
+            const unsigned int bits = data.weekdays & 0x7Fu;
+            data.weekdays = static_cast<unsigned char>(
+                (k > 0 ? (bits << 1) | (bits >> 6) : (bits >> 1) | ((bits & 1u) << 6)) & 0x7Fu);
+            data.monthDays = WidenMonthDays(data.monthDays);
+            data.startDay += k;
+        }
+        data.sieve = true;
         return;
     }
     data.weekdays = WidenWeekdays(data.weekdays);
@@ -618,6 +643,11 @@ EverydayEvent CCalendarManager::MakeEverydayEvent(CalendarComponent* pComponent)
     entry.component = pComponent;
     if (const OccurrenceData* data = pComponent->occurrence.get())
     {
+        // A day either side: the start and end are shown times, the day asked for is local.
+        if (data->start.IsValid())
+            entry.firstDay = DayNumber(data->start.GetTm()) - 1;
+        if (pComponent->endTime.IsValid())
+            entry.lastDay = DayNumber(pComponent->endTime.GetTm()) + 1;
         entry.sieve = data->sieve;
         entry.slack = data->slack;
         entry.weekdays = data->weekdays;
