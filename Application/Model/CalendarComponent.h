@@ -66,6 +66,7 @@ struct OccurrenceData
     std::vector<int> exceptionDays;             // dates of the EXDATEs on the series' clock (year*10000+month*100+day), sorted
     wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
     wxString briefText;        // CUtil::GetBriefText(component, false, true), for the order of a day
+    wxString briefTextLower;   // the same in lower case, compared as CmpNoCase compares
 
     // For working out the nearest occurrence of a daily, weekly or monthly series (not the
     // working-day rules) on day numbers (see CCalendarManager::CheckComponent with a

@@ -194,20 +194,27 @@ struct SortKey
     int minuteOfDay = 0;        // hour * 60 + minute of the local start
     CalendarComponent* component = nullptr;
     mutable bool hasText = false;
-    mutable wxString text;      // the brief text, taken when a tie needs it
+    mutable wxString text;      // the brief text in lower case, taken when a tie needs it
 
+    // Compared as CmpNoCase compares the brief texts.
     const wxString& Text() const
     {
         if (component->occurrence)
-            return component->occurrence->briefText;
+            return component->occurrence->briefTextLower;
         if (!hasText)
         {
-            text = CUtil::GetBriefText(component->component, false, true);
+            text = CUtil::GetBriefText(component->component, false, true).Lower();
             hasText = true;
         }
         return text;
     }
 };
+
+int CompareTexts(const SortKey& a, const SortKey& b)
+{
+    const int difference = a.Text().compare(b.Text());
+    return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
+}
 
 SortKey MakeSortKey(CalendarComponent* component)
 {
@@ -248,7 +255,7 @@ SortKey MakeSortKey(CalendarComponent* component)
 int CompareSortKeys(const SortKey& a, const SortKey& b)
 {
     if (!a.hasStart && !b.hasStart)
-        return a.Text().CmpNoCase(b.Text());
+        return CompareTexts(a, b);
     if (!a.hasStart)
         return -1;
     if (!b.hasStart)
@@ -257,10 +264,10 @@ int CompareSortKeys(const SortKey& a, const SortKey& b)
     {
         if (a.moment != b.moment)
             return a.moment < b.moment ? -1 : 1;
-        return a.Text().CmpNoCase(b.Text());
+        return CompareTexts(a, b);
     }
     const int difference = a.minuteOfDay - b.minuteOfDay;
-    return difference != 0 ? difference : a.Text().CmpNoCase(b.Text());
+    return difference != 0 ? difference : CompareTexts(a, b);
 }
 
 // Sorts the day's items by SortByStartTime, converting each item's start once.
@@ -415,6 +422,7 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     }
     data->categories = CollectCategories(component);
     data->briefText = CUtil::GetBriefText(component, false, true);
+    data->briefTextLower = data->briefText.Lower();
     if (!data->start.IsValid())
         return data;
     FillSeries(*data, component, CTimeConverter::FindTimeZone(pComponent));
