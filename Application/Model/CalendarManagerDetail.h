@@ -29,6 +29,12 @@ void WeeklyAnchor(icalcomponent* component, const wxDateTime& dtComponentStart, 
 unsigned char WeeklyHits(const icalrecurrencetype& rule, int adjust);
 
 // ---- Day numbers and the day sieve -------------------------------------------------------
+// Division rounding toward minus infinity.
+inline long long FloorDiv(long long value, long long divisor)
+{
+    return value / divisor - ((value % divisor != 0 && (value < 0) != (divisor < 0)) ? 1 : 0);
+}
+
 // The local date of a Tm as a day number.
 inline int DayNumber(const wxDateTime::Tm& tm)
 {

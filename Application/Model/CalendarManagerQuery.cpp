@@ -448,11 +448,6 @@ unsigned int MonthDayRange(int first, int last)
 
 namespace
 {
-long long FloorDiv(long long value, long long divisor)
-{
-    return value / divisor - ((value % divisor != 0 && (value < 0) != (divisor < 0)) ? 1 : 0);
-}
-
 // A day either side of each day of the masks (the 1st follows the last days of a month).
 unsigned char WidenWeekdays(unsigned char weekdays)
 {

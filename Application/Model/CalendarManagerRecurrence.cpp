@@ -329,11 +329,6 @@ int EpochDay()
     return epoch;
 }
 
-long long FloorDiv(long long value, long long divisor)
-{
-    return value / divisor - ((value % divisor != 0 && (value < 0) != (divisor < 0)) ? 1 : 0);
-}
-
 // The calendar date of a day number (proleptic Gregorian).
 void CivilOf(int dayNumber, int& year, int& month, int& day)
 {
