@@ -338,7 +338,8 @@ bool CCSVFormatHandler::ParsePercent(const wxString& text, int& percent)
     // A tiny epsilon so that 0.29 (0.28999...) gives 29, as the text says.
     double scaled = (negative ? -value : value) * (alreadyPercent ? 1 : 100);
     scaled += scaled >= 0 ? 1e-9 : -1e-9;
-    percent = std::clamp(static_cast<int>(scaled), 0, 100);
+    // Clamped before the conversion: a long run of digits is beyond any int.
+    percent = static_cast<int>(std::clamp(scaled, 0.0, 100.0));
     return true;
 }
 

@@ -222,6 +222,7 @@ TEST_F(CSVImportTest, ValuesAsTheyAreWritten)
         {"percentage", task + "a,,,,,,,,,75%,,,\n", 0, {"PERCENT-COMPLETE:75"}, {}, {}},
         {"no number", task + "a,,,,,,,,,half,,,\n", 0, {"PERCENT-COMPLETE:0"}, {}, {}},
         {"too much is all", task + "a,,,,,,,,,3,,,\n", 0, {"PERCENT-COMPLETE:100"}, {}, {}},
+        {"more than any number", task + "a,,,,,,,,,100000000000%,,,\n", 0, {"PERCENT-COMPLETE:100"}, {}, {}},
         {"priority in lower case", task + "a,,,,,,,,,,high,,\n", 0, {"PRIORITY:1"}, {}, {}},
         {"unknown priority", task + "a,,,,,,,,,,Urgent,,\n", 0, {}, {"PRIORITY"}, {": Unknown priority: Urgent"}},
         {"status ignoring case", task + "a,,,,,,,,,,,not started,\n", 0, {"STATUS:NEEDS-ACTION"}, {}, {}},
