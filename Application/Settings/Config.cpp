@@ -131,7 +131,8 @@ private:
 // The toolkit escapes every "#" of an entry name ("a_\#FS\#_b"), though it reads a plain "#"
 // inside a name as well. The file has always held the plain form (a UID's "/" is "_#FS#_"), so
 // the escape is taken off again wherever "#" does not begin the line, where it would start a
-// comment. Group headers, comments and values stay as they are.
+// comment. In group headers the escapes of "#" and ":" go too, so a window's section reads
+// [3840x1080/Glass::Calendar]; the toolkit reads both forms. Comments and values stay as they are.
 wxString PlainHashesInEntryNames(const wxString& text)
 {
     wxString result;
@@ -144,7 +145,21 @@ wxString PlainHashesInEntryNames(const wxString& text)
             end = text.length();
         const wxString line = text.substr(pos, end - pos);
         const wxString trimmed = wxString(line).Trim(false);
-        if (trimmed.empty() || trimmed[0] == '[' || trimmed[0] == ';' || trimmed[0] == '#')
+        if (!trimmed.empty() && trimmed[0] == '[')
+        {
+            for (size_t i = 0; i < line.length(); ++i)
+            {
+                if (line[i] == '\\' && i + 1 < line.length())
+                {
+                    if (line[i + 1] != ':' && line[i + 1] != '#')
+                        result += line[i];
+                    result += line[++i];
+                }
+                else
+                    result += line[i];
+            }
+        }
+        else if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#')
         {
             result += line;
         }

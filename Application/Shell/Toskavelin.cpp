@@ -370,7 +370,7 @@ void CToskavelin::CreateManagers()
     m_AlarmManager = std::make_unique<CAlarmManager>(GetPath(PATH_CONFIG), m_Config.get());
     CCalendarManager::SetAlarmManager(m_AlarmManager.get());
     CLog::Debug("Created CAlarmManager");
-    m_WindowManager = std::make_unique<CWindowManager>();
+    m_WindowManager = std::make_unique<CWindowManager>(GetPath(PATH_CONFIG));
     CLog::Debug("Created CWindowManager");
     m_TaskManager = std::make_unique<CTaskManager>(GetPath(PATH_CONFIG));
     CLog::Debug("Created CTaskManager");
@@ -481,7 +481,7 @@ bool CToskavelin::SendToRunningInstance(const wxArrayString& requests)
 bool CToskavelin::RefreshSettings(bool reloadCalendars)
 {
     // Of the refresh, reading the settings and the calendars, custom categories, alarm times,
-    // task states and the scripts exists yet. A calendar whose source type is not built yet gets
+    // task states, window positions and the scripts exists yet. A calendar whose source type is not built yet gets
     // no handler (with a warning) and stays in the settings file: nothing rewrites the calendar
     // list here.
     m_Refreshing = true;
@@ -498,6 +498,7 @@ bool CToskavelin::RefreshSettings(bool reloadCalendars)
     LoadModelSettings();
     m_AlarmManager->ReloadAlarms();
     m_TaskManager->ReloadTaskStates();
+    m_WindowManager->Reload();
 
     CLog::Message("Available plugins:");
     for (const auto& plugin : m_PluginManager->GetAllPlugins())
