@@ -40,3 +40,8 @@ bool CApplicationWindowContext::InstallDroppedFile(const wxString& path)
     CLog::DebugArgs("CDropTarget::Install(%s): installing packages and importing files is not built yet", path);
     return false;
 }
+
+lua_State* CApplicationWindowContext::GetLuaState()
+{
+    return m_App.GetLuaState();
+}

@@ -19,6 +19,7 @@ public:
     CWindowBase* GetTodayWindow() override;
     void ExecuteAction(const Action* pAction) override;
     bool InstallDroppedFile(const wxString& path) override;
+    lua_State* GetLuaState() override;
 
 private:
     CToskavelin& m_App;   // owns this context

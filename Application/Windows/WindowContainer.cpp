@@ -15,7 +15,7 @@ bool CWindowContainer::SetLuaEventHandler(int ref, int index, const wxString& da
     }
     if (index < 0)
     {
-        CLog::WarningArgs("The event id (%i) is negative", index);
+        CLog::WarningArgs("The event id (%i) is larger than maximum (%i)", index, c_EventCount);
         return false;
     }
     m_LuaHandlers[index].callback = ref;

@@ -68,3 +68,8 @@ bool CWindowContext::InstallDroppedFile(const wxString& path)
     CLog::DebugArgs("CDropTarget::Install(%s): no application runs", path);
     return false;
 }
+
+lua_State* CWindowContext::GetLuaState()
+{
+    return nullptr;
+}

@@ -16,6 +16,7 @@
 #include <wx/string.h>
 
 struct Action;
+struct lua_State;
 class CConfig;
 class CWindowBase;
 class wxWindow;
@@ -50,6 +51,8 @@ public:
     // Installs a dropped package or imports a dropped calendar file, telling the user the
     // outcome; false when it could not.
     virtual bool InstallDroppedFile(const wxString& path);
+    // The application's Lua state, on which the skins' script callbacks run; null while none.
+    virtual lua_State* GetLuaState();
 
 private:
     static std::atomic<CWindowContext*> c_Installed;
