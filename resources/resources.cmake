@@ -2,11 +2,12 @@
 # Files under resources/ are copied as they are, except the sources of the archives below:
 #   resources/layouts/<name>.xrc  ->  resources/<name>.xrs  (a zip holding <name>.xrc)
 #   resources/zrc/*               ->  resources/resources.zrc (a zip of the folder's files)
+# resources/art holds the script that draws the archive's built-in images (not shipped),
 # and resources/zoneinfo is a link to the system's time-zone database.
 file(GLOB_RECURSE TOSKAVELIN_RESOURCE_FILES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/resources/*)
 list(FILTER TOSKAVELIN_RESOURCE_FILES EXCLUDE REGEX "\\.cmake$")
-list(FILTER TOSKAVELIN_RESOURCE_FILES EXCLUDE REGEX "/resources/(layouts|zrc)/")
+list(FILTER TOSKAVELIN_RESOURCE_FILES EXCLUDE REGEX "/resources/(layouts|zrc|art)/")
 set(TOSKAVELIN_RESOURCE_OUTPUTS)
 foreach(src ${TOSKAVELIN_RESOURCE_FILES})
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})

@@ -159,6 +159,10 @@ public:
     // Resources (UtilGui.cpp) and debugging.
     static wxBitmapType GetBitmapType(const wxString& strFileName);
     static wxBitmap ReadIcon(wxString strName);
+    // The top-left point at which a box of the size sits in the rectangle by the alignment
+    // (UtilGui.cpp): left or top edge, centred (each half truncated), or right or bottom edge;
+    // a 0 x 0 rectangle places the box relative to its point.
+    static wxPoint AlignCoords(eAlign align, const wxRect& rect, const wxSize& size);
     static void DumpLuaStack(lua_State* L);
 
     // Actions of skins, menus and the command line (Action.cpp). ParseAction and CopyAction

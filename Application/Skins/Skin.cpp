@@ -1,74 +1,200 @@
 #include "Application/Skins/Skin.h"
 
-#include <wx/buffer.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
 #include "Application/Core/Log.h"
+#include "Application/Model/Util.h"
 #include "Application/Skins/ElementBitmap.h"
+#include "Application/Skins/ElementFont.h"
 #include "Application/Skins/ImageTools.h"
+#include "Application/Skins/SkinContext.h"
 
 namespace
 {
-// The image type of a file name or URL by its extension (query and fragment ignored);
-// wxBITMAP_TYPE_ANY when no image handler knows the extension.
-wxBitmapType TypeOfName(const wxString& fileName)
-{
-    wxString name = fileName.BeforeFirst('?').BeforeFirst('#');
-    const wxString extension = name.AfterLast('/').AfterLast('.');
-    if (extension == name.AfterLast('/'))
-        return wxBITMAP_TYPE_ANY;
-    wxImageHandler* handler = wxImage::FindHandler(extension.Lower(), wxBITMAP_TYPE_ANY);
-    return handler ? handler->GetType() : wxBITMAP_TYPE_ANY;
-}
+const char* const c_DefaultTrayID = "default.trayicon";
 }   // namespace
 
-CSkin::CSkin(const wxString& name) : m_Name(name)
+CSkin::CSkin(const wxString& strSkinName) : m_SkinName(strSkinName)
 {
 }
 
-CSkin::~CSkin() = default;
-
-CElement* CSkin::GetElement(const wxString& name) const
+CSkin::~CSkin()
 {
-    if (name.empty())
+    m_Elements.clear();
+    m_Colors.clear();
+    DeleteVariableMap(m_Variables);
+}
+
+wxString CSkin::ResourceLocation(const wxString& strName)
+{
+    const wxString archive = CSkinContext::Get().GetPath(PATH_RESOURCES) + "resources.zrc";
+    return "file:" + CUtil::EncodePath(archive) + "#zip:/res/" + strName;
+}
+
+bool CSkin::ReadElements()
+{
+    auto bitmap = [](const wxString& id, const wxString& file, int frames) {
+        auto element = new CElementBitmap(id);
+        element->SetFile(ResourceLocation(file));
+        element->SetFrames(frames);
+        return element;
+    };
+    // Registered after the skin's own elements: an element of the skin with one of these ids
+    // stays, and the built-in one is refused.
+    (void)AddElement(bitmap("internal.button.globe", "globe.png", 3), false);
+    (void)AddElement(bitmap("internal.background.drag", "schedule-drag-area.png", 1), false);
+    auto font = new CElementFont("internal.font.small");
+    font->SetFace("Arial");
+    font->SetSize(8);
+    (void)AddElement(font, false);
+    (void)AddElement(bitmap("internal.todo.drag.start", "list-drag-start.png", 1), false);
+    (void)AddElement(bitmap("internal.todo.drag.target", "list-drag-target.png", 1), false);
+    return true;
+}
+
+bool CSkin::ReadColors()
+{
+    return false;
+}
+
+CWindowContainer* CSkin::CreateToday()
+{
+    return nullptr;
+}
+
+wxArrayString* CSkin::GetLanguages()
+{
+    return nullptr;
+}
+
+bool CSkin::CheckElement(const wxString& strID)
+{
+    return m_Elements.count(strID) != 0;
+}
+
+CElement* CSkin::GetElement(const wxString& strID)
+{
+    if (strID.empty())
         return nullptr;
-    auto found = m_Elements.find(name);
-    if (found == m_Elements.end())
+    const auto it = m_Elements.find(strID);
+    if (it == m_Elements.end())
     {
-        CLog::WarningArgs("The element cannot be found \"%s\".", name);
+        CLog::WarningArgs("The element cannot be found \"%s\".", strID);
         return nullptr;
     }
-    return found->second.get();
+    return it->second.get();
 }
 
-bool CSkin::CreateElement(const wxMemoryBuffer& bytes, const wxString& fileName, const wxString& id)
+bool CSkin::AddElement(CElement* pObject, bool bReplace)
+{
+    std::unique_ptr<CElement> element(pObject);
+    if (!element)
+    {
+        CLog::Warning("The element is NULL.");
+        return false;
+    }
+    std::unique_ptr<CElement>& slot = m_Elements[element->GetID()];
+    if (slot && !bReplace)
+    {
+        CLog::WarningArgs("The element already exists \"%s\".", element->GetID());
+        return false;   // the element passed in goes with `element`
+    }
+    slot = std::move(element);
+    return true;
+}
+
+bool CSkin::CreateElement(const wxMemoryBuffer& buffer, const wxString& strFilename, const wxString& strID)
 {
     wxImage image;
-    if (bytes.GetDataLen() > 0)
+    bool decoded = false;
+    if (buffer.GetDataLen() > 0)
     {
-        wxLogNull quiet;   // a broken image is reported below, not by the toolkit's box
-        wxMemoryInputStream stream(bytes.GetData(), bytes.GetDataLen());
-        const wxBitmapType type = TypeOfName(fileName);
-        if (!image.LoadFile(stream, type) && type != wxBITMAP_TYPE_ANY)
-        {
-            wxMemoryInputStream again(bytes.GetData(), bytes.GetDataLen());
-            image.LoadFile(again, wxBITMAP_TYPE_ANY);
-        }
+        wxLogNull quiet;   // the decoder's own complaint would repeat ours
+        wxMemoryInputStream stream(buffer.GetData(), buffer.GetDataLen());
+        decoded = image.LoadFile(stream, CUtil::GetBitmapType(strFilename)) && image.IsOk();
     }
-    if (!image.IsOk())
+    if (!decoded)
     {
-        CLog::WarningArgs("Unable to create the image: %s", id);
+        CLog::WarningArgs("Unable to create the image: %s", strID);
         return false;
     }
     if (!image.HasAlpha())
-        image.InitAlpha();   // fully opaque
-    // Frame 0 of a new element, premultiplied here once like every picture that enters one.
-    auto bitmap = std::make_unique<wxBitmap>(image, 32);
+        image.InitAlpha();
+    auto bitmap = new wxBitmap(image, 32);
+    // Element pictures are composed premultiplied; a downloaded one with translucent pixels
+    // would otherwise draw too bright.
     CImageTools::PreMultiplyAlpha(*bitmap);
-    auto element = std::make_unique<CElementBitmap>(id);
-    element->SetBitmap(bitmap.release(), 0);
-    m_Elements[id] = std::move(element);
+    auto element = new CElementBitmap(strID);
+    element->SetBitmap(bitmap, 0);
+    return AddElement(element, true);
+}
+
+wxString CSkin::CreateDefaultTray()
+{
+    auto element = new CElementBitmap(c_DefaultTrayID);
+    element->SetFile(ResourceLocation("trayicon-linux-light.png"));
+    element->SetFrames(31);
+    (void)AddElement(element, false);   // an existing one stays (warned)
+    return c_DefaultTrayID;
+}
+
+bool CSkin::HasColor(const wxString& strID)
+{
+    return m_Colors.count(strID) != 0;
+}
+
+bool CSkin::AddColor(CColor* pColor)
+{
+    std::unique_ptr<CColor> color(pColor);
+    if (!color)
+    {
+        CLog::Warning("The color is NULL.");
+        return false;
+    }
+    m_Colors[color->GetID()] = std::move(color);
     return true;
+}
+
+wxColour CSkin::GetColor(const wxString& strID)
+{
+    if (!strID.empty())
+    {
+        const auto it = m_Colors.find(strID);
+        if (it != m_Colors.end())
+            return it->second->GetColor();
+    }
+    return CUtil::ParseColor(strID);
+}
+
+void CSkin::Set(const wxString& strID, const wxString& strField, const wxString& strValue)
+{
+    // Looked up without GetElement's warning: a colour's id is no element, and an id that is
+    // neither gets the one warning below.
+    const auto element = m_Elements.find(strID);
+    if (element != m_Elements.end())
+    {
+        element->second->Set(strField, strValue);
+        return;
+    }
+    const auto it = m_Colors.find(strID);
+    if (it != m_Colors.end())
+    {
+        it->second->Set(strField, strValue);
+        return;
+    }
+    CLog::WarningArgs("CSkin::Set(): Unknown element or color: %s", strID);
+}
+
+wxString CSkin::Get(const wxString& strID, const wxString& strField)
+{
+    const auto element = m_Elements.find(strID);
+    if (element != m_Elements.end())
+        return element->second->Get(strField);
+    const auto it = m_Colors.find(strID);
+    if (it != m_Colors.end())
+        return it->second->Get(strField);
+    CLog::WarningArgs("CSkin::Get(): Unknown element or color: %s", strID);
+    return wxString();
 }

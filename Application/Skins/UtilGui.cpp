@@ -58,6 +58,20 @@ wxBitmapType CUtil::GetBitmapType(const wxString& strFileName)
     return wxBITMAP_TYPE_ANY;
 }
 
+wxPoint CUtil::AlignCoords(eAlign align, const wxRect& rect, const wxSize& size)
+{
+    wxPoint point(rect.x, rect.y);
+    if (align & (ALIGN_TOP_CENTER | ALIGN_CENTER | ALIGN_BOTTOM_CENTER))
+        point.x = rect.x + rect.width / 2 - size.x / 2;
+    else if (align & (ALIGN_TOP_RIGHT | ALIGN_CENTER_RIGHT | ALIGN_BOTTOM_RIGHT))
+        point.x = rect.x + rect.width - size.x;
+    if (align & (ALIGN_CENTER_LEFT | ALIGN_CENTER | ALIGN_CENTER_RIGHT))
+        point.y = rect.y + rect.height / 2 - size.y / 2;
+    else if (align & (ALIGN_BOTTOM_LEFT | ALIGN_BOTTOM_CENTER | ALIGN_BOTTOM_RIGHT))
+        point.y = rect.y + rect.height - size.y;
+    return point;
+}
+
 wxBitmap CUtil::ReadIcon(wxString strName)
 {
     // The application's resources folder; without an application, "resources" in the current

@@ -27,6 +27,7 @@
 #include "Application/Windows/WindowContainer.h"
 #include "ControlWindowFixture.h"
 #include "LogCapture.h"
+#include "TestSkin.h"
 #include "LoopbackHttpServer.h"
 
 namespace
@@ -578,7 +579,7 @@ TEST_F(ScriptingTest, ElementDownloadMakesTheElementInTheNamedSkin)
     wxInitAllImageHandlers();
     CLoopbackHttpServer server({{"/pic.png", {200, PngBytes(7, 5)}}, {"/broken.png", {200, "no image"}}});
     m_Scripts.skins = std::make_unique<SkinData>();
-    CSkin* skin = new CSkin("MySkin");
+    CSkin* skin = new CTestSkin("MySkin");
     m_Scripts.skins->skins["MySkin"] = skin;
     const std::string script = "results = {}\n"
                                "function got(status, body, data) results[#results + 1] = data .. '=' .. status .. "

@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 
 #include "TempDir.h"
+#include "TestSkin.h"
 #include "WindowFixture.h"
 #include "Application/Model/Util.h"
 
@@ -92,7 +93,7 @@ TEST_F(ScreenTest, WindowScaleOfPointsAndRectangles)
         {100, wxPoint(7, 9), false, wxPoint(7, 9)},     {50, wxPoint(-7, 9), false, wxPoint(-3, 4)},
         {200, wxPoint(-7, 9), true, wxPoint(-3, 4)},    {0, wxPoint(7, 9), true, wxPoint(7, 9)},
     };
-    CSkin skin("Skin");
+    CTestSkin skin("Skin");
     CTestWindow window("Calendar", &skin);
     for (const Row& row : rows)
     {

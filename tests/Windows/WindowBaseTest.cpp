@@ -5,6 +5,7 @@
 
 #include "LogCapture.h"
 #include "TestClock.h"
+#include "TestSkin.h"
 #include "WindowFixture.h"
 
 using namespace WindowTestTools;
@@ -17,7 +18,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        m_Skin = std::make_unique<CSkin>("Test Skin");
+        m_Skin = std::make_unique<CTestSkin>("Test Skin");
     }
 
     // A created, laid-out window far from the pointer, at a place of its own, not shown.

@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "TempDir.h"
 #include "TestClock.h"
+#include "TestSkin.h"
 #include "WindowFixture.h"
 #include "Application/Windows/WindowManager.h"
 
@@ -290,7 +291,7 @@ TEST(WindowLinks, AWindowHangsBelowTheWindowJustAboveIt)
 
 TEST_F(WindowManagerTest, VisibleWindowsGetTheirLinksAndEdgesStored)
 {
-    CSkin skin("Glass");
+    CTestSkin skin("Glass");
     std::vector<std::unique_ptr<CTestWindow>> windows;
     const auto make = [&](const wxString& id, const wxRect& rect) {
         windows.push_back(std::make_unique<CTestWindow>(id, &skin));

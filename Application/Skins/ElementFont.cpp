@@ -1,0 +1,408 @@
+#include "Application/Skins/ElementFont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
+#include <wx/image.h>
+#include <wx/rawbmp.h>
+
+#include "Application/Core/Log.h"
+#include "Application/Model/Util.h"
+#include "Application/Settings/Config.h"
+#include "Application/Skins/Appearance.h"
+#include "Application/Skins/ImageTools.h"
+#include "Application/Skins/Skin.h"
+#include "Application/Skins/SkinContext.h"
+
+namespace
+{
+int FontRenderer()
+{
+    const CConfig* config = CSkinContext::Get().GetConfig();
+    return config ? config->FontRenderer.GetValue() : 0;
+}
+
+// Every pixel of the bitmap becomes the colour, opaque: the coverage comes from the mask.
+void Fill(wxBitmap& bitmap, const wxColour& colour)
+{
+    wxAlphaPixelData data(bitmap);
+    if (!data)
+        return;
+    wxAlphaPixelData::Iterator row(data);
+    for (int y = 0; y < bitmap.GetHeight(); ++y)
+    {
+        wxAlphaPixelData::Iterator p = row;
+        for (int x = 0; x < bitmap.GetWidth(); ++x, ++p)
+        {
+            p.Red() = colour.Red();
+            p.Green() = colour.Green();
+            p.Blue() = colour.Blue();
+            p.Alpha() = 255;
+        }
+        row.OffsetY(data, 1);
+    }
+}
+
+wxColour Grey(unsigned char level)
+{
+    return wxColour(level, level, level);
+}
+
+// The four places of a border around the point, in drawing order.
+const wxPoint c_Border[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+
+wxColour ColourOf(CSkin* pSkin, const wxString& name)
+{
+    return pSkin ? pSkin->GetColor(name) : CUtil::ParseColor(name);
+}
+}   // namespace
+
+CElementFont::CElementFont(const wxString& strID) : CElement(strID)
+{
+}
+
+CElementFont::~CElementFont() = default;
+
+const wxFont& CElementFont::GetFont()
+{
+    if (!m_Font)
+    {
+        wxString face = m_Face;
+        if (const CConfig* config = CSkinContext::Get().GetConfig())
+        {
+            const wxString userFace = config->FontFace.Get("", "");
+            if (!userFace.empty())
+                face = userFace;
+        }
+        m_Font = std::make_unique<wxFont>(m_Size, static_cast<wxFontFamily>(m_Family),
+                                          static_cast<wxFontStyle>(m_Style), static_cast<wxFontWeight>(m_Weight),
+                                          m_Underlined, face, static_cast<wxFontEncoding>(m_Encoding));
+    }
+    return *m_Font;
+}
+
+wxString CElementFont::ConvertTextCase(const wxString& text) const
+{
+    switch (m_UpperCase)
+    {
+    case UPPER:
+        return text.Upper();
+    case LOWER:
+        return text.Lower();
+    case CAPITALIZE:
+        if (text.empty())
+            return text;
+        return text.Left(1).Upper() + text.Mid(1).Lower();
+    case TITLECASE:
+    {
+        wxString result;
+        wxUniChar previous = ' ';
+        for (size_t i = 0; i < text.length(); ++i)
+        {
+            const wxString ch(text[i]);
+            const bool starts = i == 0 || previous == ' ' || previous == '\t';
+            result += starts ? ch.Upper() : ch.Lower();
+            previous = text[i];
+        }
+        return result;
+    }
+    default:
+        return text;
+    }
+}
+
+wxSize CElementFont::CalculateTextSizeDC(const wxString& text)
+{
+    wxMemoryDC dc;
+    dc.SetFont(GetFont());
+    wxCoord width = 0;
+    wxCoord height = 0;
+    dc.GetTextExtent(text, &width, &height);
+    return wxSize(width, height);
+}
+
+wxSize CElementFont::CalculateTextSizeGC(const wxString& text)
+{
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsRenderer::GetDefaultRenderer()->CreateMeasuringContext());
+    if (!gc)
+    {
+        CLog::Error("Failed to create graphics context for text measurement");
+        return wxSize(0, 0);
+    }
+    gc->SetFont(GetFont(), *wxBLACK);
+    double width = 0;
+    double height = 0;
+    gc->GetTextExtent(text, &width, &height);
+    return wxSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+}
+
+wxSize CElementFont::CalculateTextSize(const wxString& text, const AppearanceItem* pAppearance)
+{
+    const wxString converted = ConvertTextCase(text);
+    wxSize size = FontRenderer() == 0 ? CalculateTextSizeDC(converted) : CalculateTextSizeGC(converted);
+    if (pAppearance && pAppearance->effect == EFFECT_BORDER)
+        size += wxSize(2, 2);
+    else if (pAppearance && pAppearance->effect == EFFECT_SHADOW)
+        size += wxSize(1, 1);
+    return size;
+}
+
+int CElementFont::GetHeight()
+{
+    return std::abs(GetFont().GetPixelSize().GetHeight());
+}
+
+void CElementFont::WorkGeometry(const DrawParams& params, wxPoint& textOffset, wxSize& workSize)
+{
+    const AppearanceItem& appearance = *params.pAppearance;
+    const int blur = appearance.effectBlur;
+    const wxPoint offset = appearance.effectOffset;
+    textOffset = wxPoint(blur + std::max(0, -offset.x), blur + std::max(0, -offset.y));
+    if (params.bClipToTarget)
+        workSize = params.targetArea.GetSize();
+    else
+        workSize = params.textSize + wxSize(std::abs(offset.x), std::abs(offset.y)) + wxSize(2 * blur, 2 * blur);
+    if (appearance.effect == EFFECT_BORDER)
+    {
+        textOffset += wxPoint(1, 1);
+        workSize += wxSize(2, 2);
+    }
+}
+
+wxRect CElementFont::DrawText(CSkin* pSkin, wxString text, wxBitmap& destBitmap, const wxRect& targetArea,
+                              const AppearanceItem* pAppearance, eLinkState state, bool bClipToTarget)
+{
+    if (!pAppearance || text.empty())
+        return wxRect();
+
+    wxColour color;
+    switch (state)
+    {
+    case LINK_STATE_NORMAL:
+    case LINK_STATE_HOVER:
+        color = ColourOf(pSkin, pAppearance->linkColor);
+        break;
+    case LINK_STATE_PRESSED:
+    {
+        const wxColour link = ColourOf(pSkin, pAppearance->linkColor);
+        color = wxColour(link.Red() >> 1, link.Green() >> 1, link.Blue() >> 1, 255);
+        break;
+    }
+    default:
+        color = ColourOf(pSkin, pAppearance->color);
+        break;
+    }
+
+    // A hovered or pressed link is underlined for this call only.
+    wxFont font = GetFont();
+    if ((state == LINK_STATE_HOVER || state == LINK_STATE_PRESSED) && !m_Underlined)
+        font.SetUnderlined(true);
+
+    const wxString converted = ConvertTextCase(text);
+    const wxSize textSize = CalculateTextSize(converted, pAppearance);
+    const DrawParams params{converted,
+                            destBitmap,
+                            targetArea,
+                            pAppearance,
+                            color,
+                            ColourOf(pSkin, pAppearance->effectColor),
+                            CUtil::AlignCoords(pAppearance->align, targetArea, textSize),
+                            textSize,
+                            bClipToTarget,
+                            &font};
+    wxPoint textOffset;
+    wxSize workSize;
+    WorkGeometry(params, textOffset, workSize);
+
+    wxPoint position;
+    if (FontRenderer() == 0)
+        position = DrawTextDC(params);
+    else
+    {
+        DrawTextGC(params);
+        position = params.textPos - textOffset;
+    }
+    return wxRect(position, workSize);
+}
+
+wxPoint CElementFont::DrawTextDC(const DrawParams& params)
+{
+    wxPoint textOffset;
+    wxSize workSize;
+    WorkGeometry(params, textOffset, workSize);
+    const AppearanceItem& appearance = *params.pAppearance;
+    const bool effect = appearance.effect == EFFECT_SHADOW || appearance.effect == EFFECT_BORDER;
+    const wxPoint offset = appearance.effectOffset;
+
+    wxBitmap colour = CImageTools::CreateBitmap(workSize.x, workSize.y, 255);
+    wxBitmap mask = CImageTools::CreateBitmap(workSize.x, workSize.y, 255);
+    if (!colour.IsOk() || !mask.IsOk())
+    {
+        CLog::WarningArgs("Bitmap creation failed. Unable to draw the text '%s'.", params.text);
+        return wxPoint(0, 0);
+    }
+
+    wxMemoryDC dc;
+    dc.SetFont(*params.font);
+    auto inColour = [&dc](const wxColour& c) {
+        const wxColour opaque(c.Red(), c.Green(), c.Blue());
+        dc.SetTextForeground(opaque);
+        dc.SetPen(wxPen(opaque, 1));
+    };
+
+    // The colour: the effect's, with the text in its own colour on it; without an effect the
+    // text colour everywhere, the mask alone giving the glyphs their shape.
+    Fill(colour, effect ? params.effectColor : params.color);
+    if (effect)
+    {
+        dc.SelectObject(colour);
+        inColour(params.color);
+        DrawSingleText(dc, params.text, textOffset, params.textSize);
+        dc.SelectObject(wxNullBitmap);
+    }
+
+    // The mask: the effect's coverage at the effect's opacity, blurred, then the text's on top.
+    if (effect)
+    {
+        dc.SelectObject(mask);
+        inColour(Grey(params.effectColor.Alpha()));
+        const wxPoint at = textOffset + offset;
+        if (appearance.effect == EFFECT_SHADOW)
+            DrawSingleText(dc, params.text, at, params.textSize);
+        else
+            for (const wxPoint& step : c_Border)
+                DrawSingleText(dc, params.text, at + step, params.textSize);
+        dc.SelectObject(wxNullBitmap);
+        if (appearance.effectBlur > 0)
+        {
+            wxImage image = mask.ConvertToImage();
+            CImageTools::Blur(appearance.effectBlur, image);
+            mask = wxBitmap(image, 32);
+        }
+    }
+    dc.SelectObject(mask);
+    inColour(Grey(params.color.Alpha()));
+    DrawSingleText(dc, params.text, textOffset, params.textSize);
+    dc.SelectObject(wxNullBitmap);
+
+    CImageTools::SetAlpha(colour, mask);
+    const wxPoint position =
+        CUtil::AlignCoords(appearance.align, params.targetArea, params.textSize) - textOffset;
+    CImageTools::AlphaBlit(colour, wxRect(wxPoint(0, 0), workSize), params.destBitmap, wxRect(position, workSize),
+                           0);
+    return position;
+}
+
+void CElementFont::DrawTextGC(const DrawParams& params)
+{
+    wxMemoryDC dc(params.destBitmap);
+    std::unique_ptr<wxGraphicsContext> gc;
+    if (dc.IsOk())
+        gc.reset(wxGraphicsRenderer::GetCairoRenderer()->CreateContext(dc));
+    if (!gc)
+    {
+        CLog::Error("Failed to create graphics context for text drawing");
+        dc.SelectObject(wxNullBitmap);
+        return;
+    }
+    if (params.bClipToTarget)
+        gc->Clip(params.targetArea.x, params.targetArea.y, params.targetArea.width, params.targetArea.height);
+    const wxRect& clip = CImageTools::GetClipRect();
+    if (!clip.IsEmpty())
+        gc->Clip(clip.x, clip.y, clip.width, clip.height);
+
+    const AppearanceItem& appearance = *params.pAppearance;
+    const wxPoint at = params.textPos + appearance.effectOffset;
+    if (appearance.effect == EFFECT_SHADOW || appearance.effect == EFFECT_BORDER)
+    {
+        gc->SetFont(*params.font, params.effectColor);
+        gc->SetPen(wxPen(params.effectColor, 1));
+        if (appearance.effect == EFFECT_SHADOW)
+            DrawSingleText(*gc, params.text, at, params.textSize);
+        else
+            for (const wxPoint& step : c_Border)
+                DrawSingleText(*gc, params.text, at + step, params.textSize);
+    }
+    gc->SetFont(*params.font, params.color);
+    gc->SetPen(wxPen(params.color, 1));
+    DrawSingleText(*gc, params.text, params.textPos, params.textSize);
+    gc.reset();
+    dc.SelectObject(wxNullBitmap);
+}
+
+void CElementFont::DrawSingleText(wxDC& dc, const wxString& text, const wxPoint& pos, const wxSize& textSize)
+{
+    dc.DrawText(text, pos);
+    if (m_StrikeThrough)
+    {
+        const int y = pos.y + textSize.y / 2;
+        dc.DrawLine(pos.x, y, pos.x + textSize.x, y);
+    }
+}
+
+void CElementFont::DrawSingleText(wxGraphicsContext& gc, const wxString& text, const wxPoint& pos,
+                                  const wxSize& textSize)
+{
+    gc.DrawText(text, pos.x, pos.y);
+    if (m_StrikeThrough)
+    {
+        const double y = pos.y + textSize.y / 2.0;
+        gc.StrokeLine(pos.x, y, pos.x + textSize.x, y);
+    }
+}
+
+void CElementFont::Set(const wxString& strField, const wxString& strValue)
+{
+    const wxString field = strField.Lower();
+    if (field == "face")
+        m_Face = strValue;
+    else if (field == "size")
+        m_Size = ReadInt(strValue);
+    else if (field == "family")
+        m_Family = ReadInt(strValue);
+    else if (field == "style")
+        m_Style = ReadInt(strValue);
+    else if (field == "weight")
+        m_Weight = ReadInt(strValue);
+    else if (field == "underlined")
+        m_Underlined = ReadInt(strValue) != 0;
+    else if (field == "encoding")
+        m_Encoding = ReadInt(strValue);
+    else if (field == "uppercase")
+        m_UpperCase = static_cast<eUppercase>(ReadInt(strValue));
+    else if (field == "strikethrough")
+        m_StrikeThrough = ReadInt(strValue) != 0;
+    else
+    {
+        CElement::Set(strField, strValue);
+        return;
+    }
+    m_Font.reset();
+}
+
+wxString CElementFont::Get(const wxString& strField)
+{
+    const wxString field = strField.Lower();
+    if (field == "face")
+        return m_Face;
+    if (field == "size")
+        return wxString::Format("%i", m_Size);
+    if (field == "family")
+        return wxString::Format("%i", m_Family);
+    if (field == "style")
+        return wxString::Format("%i", m_Style);
+    if (field == "weight")
+        return wxString::Format("%i", m_Weight);
+    if (field == "underlined")
+        return wxString::Format("%i", m_Underlined ? 1 : 0);
+    if (field == "encoding")
+        return wxString::Format("%i", m_Encoding);
+    if (field == "uppercase")
+        return wxString::Format("%i", static_cast<int>(m_UpperCase));
+    if (field == "strikethrough")
+        return wxString::Format("%i", m_StrikeThrough ? 1 : 0);
+    return CElement::Get(strField);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// CElementFont: text drawn with a desktop font through the toolkit, in the colours of an
+// appearance, as a link (underlined while hovered or pressed) and with a shadow or a border.
+//
+// Two drawing paths, chosen by the setting FontRenderer. The default (0) draws into two work
+// bitmaps, one for colour and one for coverage, blurs the effect's coverage and composes the
+// result with the image tools, so effects may be soft and the text's alpha is honoured. The
+// other draws straight onto the destination with a Cairo graphics context, without blur.
+//
+// The toolkit font is built on first use and kept until a font field changes through Set.
+// Needs a display (a memory device context measures); GUI thread only.
+
+#include <memory>
+
+#include <wx/colour.h>
+#include <wx/font.h>
+
+#include "Application/Skins/Element.h"
+#include "Application/Skins/ElementTextable.h"
+
+class wxDC;
+class wxGraphicsContext;
+
+class CElementFont : public CElement, public IElementTextable
+{
+public:
+    enum eUppercase
+    {
+        NONE = 0,
+        UPPER = 1,
+        LOWER = 2,
+        CAPITALIZE = 3,
+        TITLECASE = 4,
+    };
+
+    // What DrawText hands to a drawing path.
+    struct DrawParams
+    {
+        wxString text;                        // case-converted
+        wxBitmap& destBitmap;
+        const wxRect& targetArea;
+        const AppearanceItem* pAppearance;
+        wxColour color;                       // the text's; its alpha is the text's opacity
+        wxColour effectColor;
+        wxPoint textPos;                      // where the text's top-left goes
+        wxSize textSize;                      // CalculateTextSize, the effect's growth included
+        bool bClipToTarget;
+        const wxFont* font;                   // this call's font (underlined for a link)
+    };
+
+    explicit CElementFont(const wxString& strID);
+    ~CElementFont() override;
+
+    // Called while the element is built, before the font is first used.
+    void SetSize(int size) { m_Size = size; }
+    void SetFamily(int family) { m_Family = family; }
+    void SetStyle(int style) { m_Style = style; }
+    void SetWeight(int weight) { m_Weight = weight; }
+    void SetUnderlined(bool underlined) { m_Underlined = underlined; }
+    void SetFace(const wxString& face) { m_Face = face; }
+    void SetUpperCase(eUppercase upperCase) { m_UpperCase = upperCase; }
+    void SetStrikeThrough() { m_StrikeThrough = true; }
+    bool GetUnderlined() const { return m_Underlined; }
+    eUppercase GetUpperCase() const { return m_UpperCase; }
+    bool IsStrikeThrough() const { return m_StrikeThrough; }
+
+    // The toolkit font, built on first use; the setting FontFace replaces the element's face.
+    const wxFont& GetFont();
+    wxString ConvertTextCase(const wxString& text) const;
+
+    wxSize CalculateTextSize(const wxString& text, const AppearanceItem* pAppearance) override;
+    wxSize CalculateTextSizeDC(const wxString& text);
+    wxSize CalculateTextSizeGC(const wxString& text);
+    int GetHeight() override;
+    wxRect DrawText(CSkin* pSkin, wxString text, wxBitmap& destBitmap, const wxRect& targetArea,
+                    const AppearanceItem* pAppearance, eLinkState state, bool bClipToTarget) override;
+    // The work-bitmap path; returns where the work bitmap was composed, (0, 0) when it failed.
+    wxPoint DrawTextDC(const DrawParams& params);
+    // The graphics-context path, straight onto the destination.
+    void DrawTextGC(const DrawParams& params);
+    // The text with its top-left at pos, then the strike-through line with the current pen.
+    void DrawSingleText(wxDC& dc, const wxString& text, const wxPoint& pos, const wxSize& textSize);
+    void DrawSingleText(wxGraphicsContext& gc, const wxString& text, const wxPoint& pos, const wxSize& textSize);
+
+    // "face", "size", "family", "style", "weight", "underlined", "encoding", "uppercase",
+    // "strikethrough"; setting any of them builds the font again on next use.
+    void Set(const wxString& strField, const wxString& strValue) override;
+    wxString Get(const wxString& strField) override;
+
+private:
+    // Where the text sits in the work area and how large that area is, for the parameters.
+    static void WorkGeometry(const DrawParams& params, wxPoint& textOffset, wxSize& workSize);
+
+    std::unique_ptr<wxFont> m_Font;   // none until first used
+    int m_Size = 8;                   // points
+    int m_Family = 70;                // the toolkit's codes, passed unchanged
+    int m_Style = 90;
+    int m_Weight = 400;
+    bool m_Underlined = false;
+    wxString m_Face;                  // empty: chosen by family
+    int m_Encoding = 0;               // the toolkit's default
+    eUppercase m_UpperCase = NONE;
+    bool m_StrikeThrough = false;
+};

@@ -1,0 +1,151 @@
+#!/usr/bin/python3
+# Draws the built-in images of the resource archive (resources/zrc/res): the link button, the
+# drag area and drag markers that every skin carries, and the default tray icon strip.
+# Run it again after changing a value below; the PNGs it writes are committed, so the build
+# needs no generator. Needs Debian's python3-cairo: /usr/bin/python3 resources/art/draw-builtin-images.py
+import math
+import os
+
+import cairo
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "zrc", "res")
+
+# Named values: our light family's colours (r, g, b in 0..255).
+INK = (28, 31, 36)          # text and outlines
+CARD = (247, 248, 250)      # page colour
+ACCENT = (45, 127, 249)     # today, selection, links
+ACCENT_DARK = (24, 84, 178)
+MUTED = (110, 118, 129)     # a link at rest
+STROKE = 1.5                # one stroke width for all icons
+
+
+def rgb(c, a=1.0):
+    return (c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, a)
+
+
+def surface(w, h):
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    return s, cairo.Context(s)
+
+
+def rounded_rect(cr, x, y, w, h, r):
+    cr.new_sub_path()
+    cr.arc(x + w - r, y + r, r, -math.pi / 2, 0)
+    cr.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
+    cr.arc(x + r, y + h - r, r, math.pi / 2, math.pi)
+    cr.arc(x + r, y + r, r, math.pi, 3 * math.pi / 2)
+    cr.close_path()
+
+
+def globe(cr, cx, cy, r, colour):
+    """A circle with its equator, two parallels and a meridian ellipse."""
+    cr.set_source_rgba(*rgb(colour))
+    cr.set_line_width(STROKE)
+    cr.arc(cx, cy, r, 0, 2 * math.pi)
+    cr.stroke()
+    cr.move_to(cx - r, cy)
+    cr.line_to(cx + r, cy)
+    cr.stroke()
+    for dy in (-r * 0.5, r * 0.5):
+        half = math.sqrt(r * r - dy * dy)
+        cr.move_to(cx - half, cy + dy)
+        cr.line_to(cx + half, cy + dy)
+        cr.stroke()
+    cr.save()
+    cr.translate(cx, cy)
+    cr.scale(r * 0.45, r)
+    cr.arc(0, 0, 1, 0, 2 * math.pi)
+    cr.restore()
+    cr.stroke()
+
+
+def draw_globe():
+    # Three 16 x 16 frames side by side: at rest, under the pointer, pressed.
+    size = 16
+    s, cr = surface(size * 3, size)
+    for i, colour in enumerate((MUTED, ACCENT, ACCENT_DARK)):
+        globe(cr, i * size + size / 2, size / 2, size / 2 - 1.5, colour)
+    s.write_to_png(os.path.join(OUT, "globe.png"))
+
+
+def draw_drag_area():
+    # The area a dragged event will take: a translucent accent box with a hairline edge.
+    s, cr = surface(16, 16)
+    rounded_rect(cr, 0.5, 0.5, 15, 15, 3)
+    cr.set_source_rgba(*rgb(ACCENT, 0.30))
+    cr.fill_preserve()
+    cr.set_source_rgba(*rgb(ACCENT, 0.85))
+    cr.set_line_width(1)
+    cr.stroke()
+    s.write_to_png(os.path.join(OUT, "schedule-drag-area.png"))
+
+
+def draw_drag_start():
+    # Where a dragged task came from: a hollow accent ring.
+    s, cr = surface(12, 12)
+    cr.set_source_rgba(*rgb(ACCENT))
+    cr.set_line_width(STROKE)
+    cr.arc(6, 6, 4.5, 0, 2 * math.pi)
+    cr.stroke()
+    s.write_to_png(os.path.join(OUT, "list-drag-start.png"))
+
+
+def draw_drag_target():
+    # Where a dragged task will land: an accent arrow head with its line.
+    s, cr = surface(16, 12)
+    cr.set_source_rgba(*rgb(ACCENT))
+    cr.move_to(1, 1.5)
+    cr.line_to(8, 6)
+    cr.line_to(1, 10.5)
+    cr.close_path()
+    cr.fill()
+    cr.set_line_width(2)
+    cr.move_to(7, 6)
+    cr.line_to(16, 6)
+    cr.stroke()
+    s.write_to_png(os.path.join(OUT, "list-drag-target.png"))
+
+
+def draw_tray():
+    # 31 frames of 32 x 32 side by side, frame k a calendar page showing k + 1: the tray icon
+    # picks the frame by the day of the month or the week number. Dark ink for light panels.
+    size = 32
+    s, cr = surface(size * 31, size)
+    cr.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    for k in range(31):
+        x = k * size
+        y = 4
+        rounded_rect(cr, x + 2, y, 28, 26, 4)
+        cr.set_source_rgba(*rgb(CARD))
+        cr.fill_preserve()
+        cr.set_source_rgba(*rgb(INK))
+        cr.set_line_width(STROKE)
+        cr.stroke()
+        # The header band and its two rings.
+        cr.save()
+        rounded_rect(cr, x + 2, y, 28, 26, 4)
+        cr.clip()
+        cr.rectangle(x + 2, y, 28, 7)
+        cr.set_source_rgba(*rgb(ACCENT))
+        cr.fill()
+        cr.restore()
+        cr.set_source_rgba(*rgb(INK))
+        for rx in (x + 10, x + 22):
+            cr.move_to(rx, 1.5)
+            cr.line_to(rx, 7)
+            cr.stroke()
+        text = str(k + 1)
+        cr.set_font_size(14)
+        ext = cr.text_extents(text)
+        cr.move_to(x + size / 2 - ext.width / 2 - ext.x_bearing, 21 - ext.height / 2 - ext.y_bearing)
+        cr.show_text(text)
+    s.write_to_png(os.path.join(OUT, "trayicon-linux-light.png"))
+
+
+if __name__ == "__main__":
+    os.makedirs(OUT, exist_ok=True)
+    draw_globe()
+    draw_drag_area()
+    draw_drag_start()
+    draw_drag_target()
+    draw_tray()
