@@ -1,0 +1,312 @@
+// The font element in real windows' drawing: link colours and the link underline, shadows with
+// their offset and blur, borders, strike-through, the two drawing paths and case conversion.
+// Geometry and colours are asserted, never glyph shapes. Needs a display (a memory device
+// context measures the text).
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "Application/Settings/Config.h"
+#include "Application/Skins/Appearance.h"
+#include "Application/Skins/ElementFont.h"
+#include "LogCapture.h"
+#include "PixelText.h"
+#include "TestSkin.h"
+
+using namespace PixelText;
+
+namespace
+{
+class FontElementTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Context.m_Config = &m_Config;
+        m_Font.SetFace("DejaVu Sans");
+        m_Font.SetSize(14);
+        m_Appearance.color = "255,0,0,255";
+        m_Appearance.effectColor = "0,0,255,255";
+    }
+
+    // Draws the text into a fresh transparent 300 x 80 bitmap, the target area at (20, 20).
+    wxRect Draw(const wxString& text, eLinkState state = LINK_STATE_NONE, bool clip = false)
+    {
+        m_Dest = Filled(300, 80, "0,0,0,0");
+        return m_Font.DrawText(&m_Skin, text, m_Dest, wxRect(20, 20, 260, 40), &m_Appearance, state, clip);
+    }
+
+    CTestSkinContext m_Context;
+    CConfig m_Config{false};
+    CTestSkin m_Skin;
+    CElementFont m_Font{"font"};
+    AppearanceItem m_Appearance;
+    wxBitmap m_Dest;
+};
+
+// The box around the pixels that pass the test; empty when none does.
+template <typename Test> wxRect Box(const wxBitmap& bitmap, Test test)
+{
+    const std::vector<Pixel> pixels = Pixels(bitmap);
+    int left = bitmap.GetWidth(), top = bitmap.GetHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < bitmap.GetHeight(); ++y)
+        for (int x = 0; x < bitmap.GetWidth(); ++x)
+            if (test(pixels[size_t(y) * size_t(bitmap.GetWidth()) + size_t(x)]))
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? wxRect() : wxRect(wxPoint(left, top), wxPoint(right, bottom));
+}
+
+bool Inked(const Pixel& p)
+{
+    return p[3] > 0;
+}
+// Mostly text colour (red) or mostly effect colour (blue).
+bool Reddish(const Pixel& p)
+{
+    return p[3] > 0 && p[0] > p[2];
+}
+bool Bluish(const Pixel& p)
+{
+    return p[3] > 0 && p[2] > p[0];
+}
+
+// The distinct colours of the fully covered pixels.
+std::set<std::string> OpaqueColours(const wxBitmap& bitmap)
+{
+    std::set<std::string> colours;
+    for (const Pixel& p : Pixels(bitmap))
+        if (p[3] == 255)
+            colours.insert(std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]));
+    return colours;
+}
+
+// Whether some row is inked in every column of [left, right]: an underline or a line through.
+bool HasLineAcross(const wxBitmap& bitmap, int left, int right)
+{
+    const std::vector<Pixel> pixels = Pixels(bitmap);
+    for (int y = 0; y < bitmap.GetHeight(); ++y)
+    {
+        bool all = true;
+        for (int x = left; x <= right && all; ++x)
+            all = Inked(pixels[size_t(y) * size_t(bitmap.GetWidth()) + size_t(x)]);
+        if (all)
+            return true;
+    }
+    return false;
+}
+}   // namespace
+
+TEST_F(FontElementTest, APressedLinkIsHalfTheLinkColourAndUnderlinedForThatCallOnly)
+{
+    const wxString text = "ax  xa";
+    m_Appearance.linkColor = "200,100,50,255";
+
+    const wxRect pressed = Draw(text, LINK_STATE_PRESSED);
+    const std::set<std::string> pressedColours = OpaqueColours(m_Dest);
+    const wxRect ink = Box(m_Dest, Inked);
+    ASSERT_FALSE(ink.IsEmpty());
+    EXPECT_TRUE(HasLineAcross(m_Dest, ink.x + 1, ink.GetRight() - 1));   // underlined
+    EXPECT_TRUE(pressed.Contains(ink));
+
+    // The same text in (100, 50, 25) as plain text: the same opaque colours, and no underline.
+    m_Appearance.color = "100,50,25,255";
+    Draw(text);
+    EXPECT_EQ(OpaqueColours(m_Dest), pressedColours);
+    ASSERT_EQ(pressedColours.size(), 1u);
+    EXPECT_EQ(*pressedColours.begin(), "99,49,24");   // (100, 50, 25) stored premultiplied at 255
+    EXPECT_FALSE(HasLineAcross(m_Dest, ink.x + 1, ink.GetRight() - 1));
+    EXPECT_FALSE(m_Font.GetUnderlined());
+    EXPECT_EQ(m_Font.Get("underlined"), "0");
+
+    // Hovered: the link colour itself, underlined; a link at rest: not underlined.
+    Draw(text, LINK_STATE_HOVER);
+    EXPECT_EQ(OpaqueColours(m_Dest), (std::set<std::string>{"199,99,49"}));
+    EXPECT_TRUE(HasLineAcross(m_Dest, ink.x + 1, ink.GetRight() - 1));
+    Draw(text, LINK_STATE_NORMAL);
+    EXPECT_EQ(OpaqueColours(m_Dest), (std::set<std::string>{"199,99,49"}));
+    EXPECT_FALSE(HasLineAcross(m_Dest, ink.x + 1, ink.GetRight() - 1));
+}
+
+TEST_F(FontElementTest, ShadowOffsetAndBlurOnTheDefaultPath)
+{
+    const wxString text = "Shadow";
+    Draw(text);
+    const wxRect plainInk = Box(m_Dest, Inked);
+    ASSERT_FALSE(plainInk.IsEmpty());
+    m_Appearance.effect = EFFECT_SHADOW;
+    const wxSize measured = m_Font.CalculateTextSize(text, &m_Appearance);
+    EXPECT_EQ(measured, m_Font.CalculateTextSize(text, nullptr) + wxSize(1, 1));
+
+    // Offset (2, 2), no blur: the work area starts at the text and grows by the offset; the
+    // ink is the text's and its copy two pixels right and down, sharp, in the effect colour.
+    m_Appearance.effectOffset = wxPoint(2, 2);
+    EXPECT_EQ(Draw(text), wxRect(wxPoint(20, 20), measured + wxSize(2, 2)));
+    EXPECT_EQ(Box(m_Dest, Inked), wxRect(plainInk.GetTopLeft(), plainInk.GetSize() + wxSize(2, 2)));
+    EXPECT_EQ(Box(m_Dest, Reddish).GetTopLeft(), plainInk.GetTopLeft());
+    EXPECT_EQ(Box(m_Dest, Bluish).GetBottomRight(), plainInk.GetBottomRight() + wxPoint(2, 2));
+    EXPECT_EQ(OpaqueColours(m_Dest).count("0,0,254"), 1u);
+
+    // Offset (-3, 1): the shadow sits left of the text; the work area starts at the shadow.
+    m_Appearance.effectOffset = wxPoint(-3, 1);
+    EXPECT_EQ(Draw(text), wxRect(wxPoint(17, 20), measured + wxSize(3, 1)));
+    const wxRect sharp = Box(m_Dest, Inked);
+    EXPECT_EQ(sharp, wxRect(plainInk.GetTopLeft() - wxPoint(3, 0), plainInk.GetSize() + wxSize(3, 1)));
+
+    // Blur 2: text offset (5, 2), work size the text plus (7, 5); the shadow spreads by up to
+    // the radius and is nowhere fully opaque.
+    m_Appearance.effectBlur = 2;
+    EXPECT_EQ(Draw(text), wxRect(wxPoint(15, 18), measured + wxSize(7, 5)));
+    const wxRect soft = Box(m_Dest, Inked);
+    EXPECT_LT(soft.x, sharp.x);
+    EXPECT_GE(soft.x, sharp.x - 2);
+    EXPECT_GT(soft.GetBottom(), sharp.GetBottom());
+    EXPECT_LE(soft.GetBottom(), sharp.GetBottom() + 2);
+    EXPECT_EQ(OpaqueColours(m_Dest).count("0,0,254"), 0u);
+    EXPECT_EQ(Box(m_Dest, Reddish).GetTopLeft(), plainInk.GetTopLeft());   // the text stays in place
+}
+
+TEST_F(FontElementTest, BorderAndTheGraphicsContextPath)
+{
+    const wxString text = "Border";
+    for (int renderer : {0, 1})
+    {
+        m_Config.FontRenderer = renderer;
+        m_Appearance.effect = EFFECT_NORMAL;
+        m_Appearance.effectBlur = 0;
+        Draw(text);
+        const wxRect plainInk = Box(m_Dest, Inked);
+        ASSERT_FALSE(plainInk.IsEmpty()) << renderer;
+
+        m_Appearance.effect = EFFECT_BORDER;
+        const wxSize measured = m_Font.CalculateTextSize(text, &m_Appearance);
+        EXPECT_EQ(measured, m_Font.CalculateTextSize(text, nullptr) + wxSize(2, 2)) << renderer;
+        // The text offset grows by 1 and the work size by a further 2; the border is the text
+        // one pixel out on each side, in the effect colour.
+        EXPECT_EQ(Draw(text), wxRect(wxPoint(19, 19), measured + wxSize(2, 2))) << renderer;
+        EXPECT_EQ(Box(m_Dest, Inked), wxRect(plainInk).Inflate(1, 1)) << renderer;
+        EXPECT_EQ(Box(m_Dest, Bluish), wxRect(plainInk).Inflate(1, 1)) << renderer;
+
+        // A blur of 4: soft on the default path; on the graphics-context path only the
+        // rectangle widens (by 8), the border stays sharp.
+        m_Appearance.effectBlur = 4;
+        EXPECT_EQ(Draw(text), wxRect(wxPoint(15, 15), measured + wxSize(10, 10))) << renderer;
+        const size_t sharpBlue = OpaqueColours(m_Dest).count(renderer == 0 ? "0,0,254" : "0,0,255");
+        EXPECT_EQ(sharpBlue, renderer == 0 ? 0u : 1u) << renderer;
+        if (renderer == 1)
+            EXPECT_EQ(Box(m_Dest, Inked), wxRect(plainInk).Inflate(1, 1));
+    }
+    EXPECT_NEAR(m_Font.CalculateTextSizeGC(text).x, m_Font.CalculateTextSizeDC(text).x, 2);
+
+    // Clipped to the target area: nothing lands outside it, on either path.
+    m_Appearance.effect = EFFECT_NORMAL;
+    m_Appearance.effectBlur = 0;
+    for (int renderer : {0, 1})
+    {
+        m_Config.FontRenderer = renderer;
+        m_Dest = Filled(300, 80, "0,0,0,0");
+        m_Font.DrawText(&m_Skin, text, m_Dest, wxRect(20, 20, 10, 40), &m_Appearance, LINK_STATE_NONE, true);
+        const wxRect clipped = Box(m_Dest, Inked);
+        ASSERT_FALSE(clipped.IsEmpty()) << renderer;
+        EXPECT_TRUE(wxRect(20, 20, 10, 40).Contains(clipped)) << renderer;
+    }
+}
+
+TEST_F(FontElementTest, StrikeThroughRunsAcrossTheMiddleOfTheMeasuredText)
+{
+    const wxString text = "a      a";
+    m_Appearance.color = "0,0,0,255";
+    m_Font.SetStrikeThrough();
+    const wxSize size = m_Font.CalculateTextSize(text, &m_Appearance);
+    EXPECT_EQ(Draw(text), wxRect(wxPoint(20, 20), size));
+    const int y = 20 + size.y / 2;
+    // In the blank between the two letters only the line's row is inked.
+    const int gap = 20 + size.x / 2;
+    for (int row = 0; row < m_Dest.GetHeight(); ++row)
+        EXPECT_EQ(Inked(Parse(At(m_Dest, gap, row))[0]), row == y) << row;
+    // The line covers the text's width.
+    for (int x = 21; x < 20 + size.x - 1; ++x)
+        EXPECT_TRUE(Inked(Parse(At(m_Dest, x, y))[0])) << x;
+    EXPECT_FALSE(Inked(Parse(At(m_Dest, 20 + size.x + 1, y))[0]));
+}
+
+TEST_F(FontElementTest, NothingToDrawAndFailures)
+{
+    CLogCapture log;
+    m_Dest = Filled(10, 10, "0,0,0,0");
+    EXPECT_EQ(m_Font.DrawText(&m_Skin, "", m_Dest, wxRect(0, 0, 10, 10), &m_Appearance, LINK_STATE_NONE, false),
+              wxRect());
+    EXPECT_EQ(m_Font.DrawText(&m_Skin, "x", m_Dest, wxRect(0, 0, 10, 10), nullptr, LINK_STATE_NONE, false),
+              wxRect());
+    EXPECT_TRUE(Box(m_Dest, Inked).IsEmpty());
+    // Clipped to an empty target: no work bitmap can be made.
+    EXPECT_EQ(m_Font.DrawText(&m_Skin, "x", m_Dest, wxRect(3, 3, 0, 0), &m_Appearance, LINK_STATE_NONE, true),
+              wxRect(0, 0, 0, 0));
+    log.Flush();
+    EXPECT_TRUE(log.Contains("WARNING: Bitmap creation failed. Unable to draw the text 'x'.")) << log.All();
+    EXPECT_TRUE(Box(m_Dest, Inked).IsEmpty());
+}
+
+TEST_F(FontElementTest, FontFieldsAndTheUsersFace)
+{
+    EXPECT_EQ(m_Font.GetFont().GetFaceName(), "DejaVu Sans");
+    EXPECT_GT(m_Font.GetHeight(), 10);
+    const int height = m_Font.GetHeight();
+    m_Font.Set("SIZE", "28");
+    EXPECT_EQ(m_Font.Get("size"), "28");
+    EXPECT_GT(m_Font.GetHeight(), height);   // the font was built again
+
+    m_Config.FontFace.Set("", "", "DejaVu Serif");
+    m_Font.Set("weight", "700");
+    EXPECT_EQ(m_Font.GetFont().GetFaceName(), "DejaVu Serif");
+    EXPECT_EQ(m_Font.GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(m_Font.Get("face"), "DejaVu Sans");   // the element's own face is kept
+
+    const struct
+    {
+        const char* field;
+        const char* value;
+        const char* read;
+    } fields[] = {
+        {"family", "75", "75"}, {"style", "93", "93"}, {"underlined", "2", "1"}, {"encoding", "0", "0"},
+        {"uppercase", "3", "3"}, {"strikethrough", "x", "0"}, {"face", "Foo", "Foo"},
+    };
+    for (const auto& f : fields)
+    {
+        m_Font.Set(f.field, f.value);
+        EXPECT_EQ(m_Font.Get(f.field), f.read) << f.field;
+    }
+    CLogCapture log;
+    m_Font.Set("colour", "1");
+    log.Flush();
+    EXPECT_TRUE(log.Contains("WARNING: CElement::Set(): Unknown field: colour")) << log.All();
+}
+
+TEST_F(FontElementTest, CaseConversion)
+{
+    const struct
+    {
+        CElementFont::eUppercase mode;
+        const char* text;
+        const char* expected;
+    } rows[] = {
+        {CElementFont::TITLECASE, "hello wORLD", "Hello World"},
+        {CElementFont::TITLECASE, "one\ttwo", "One\tTwo"},
+        {CElementFont::CAPITALIZE, "hello wORLD", "Hello world"},
+        {CElementFont::CAPITALIZE, "", ""},
+        {CElementFont::UPPER, "", ""},
+        {CElementFont::UPPER, "mIx", "MIX"},
+        {CElementFont::LOWER, "mIx", "mix"},
+        {CElementFont::NONE, "mIx", "mIx"},
+    };
+    for (const auto& row : rows)
+    {
+        CElementFont font("case");
+        font.SetUpperCase(row.mode);
+        EXPECT_EQ(font.ConvertTextCase(row.text), row.expected) << row.text;
+    }
+}
