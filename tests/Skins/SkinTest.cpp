@@ -279,3 +279,30 @@ TEST_F(SkinTest, ScriptsReachElementAndColourFields)
     EXPECT_TRUE(log.Contains("WARNING: CSkin::Set(): Unknown element or color: nothing")) << log.All();
     EXPECT_TRUE(log.Contains("WARNING: CSkin::Get(): Unknown element or color: nothing")) << log.All();
 }
+
+// Where a box sits in a rectangle by the alignment; a 0 x 0 rectangle places it around its point.
+TEST(AlignCoordsTest, Table)
+{
+    struct Row
+    {
+        eAlign align;
+        wxRect rect;
+        wxPoint expected;
+    };
+    const wxRect area(10, 20, 101, 51);   // odd sizes: each half is truncated
+    const Row rows[] = {
+        {ALIGN_TOP_LEFT, area, {10, 20}},
+        {ALIGN_TOP_CENTER, area, {10 + 50 - 7, 20}},
+        {ALIGN_TOP_RIGHT, area, {10 + 101 - 15, 20}},
+        {ALIGN_CENTER_LEFT, area, {10, 20 + 25 - 3}},
+        {ALIGN_CENTER, area, {53, 42}},
+        {ALIGN_CENTER_RIGHT, area, {96, 42}},
+        {ALIGN_BOTTOM_LEFT, area, {10, 20 + 51 - 7}},
+        {ALIGN_BOTTOM_CENTER, area, {53, 64}},
+        {ALIGN_BOTTOM_RIGHT, area, {96, 64}},
+        {ALIGN_CENTER, wxRect(50, 50, 0, 0), {50 - 7, 50 - 3}},
+        {ALIGN_BOTTOM_RIGHT, wxRect(50, 50, 0, 0), {50 - 15, 50 - 7}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CUtil::AlignCoords(row.align, row.rect, wxSize(15, 7)), row.expected) << row.align;
+}
