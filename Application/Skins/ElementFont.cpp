@@ -298,7 +298,21 @@ wxPoint CElementFont::DrawTextDC(const DrawParams& params)
 
 void CElementFont::DrawTextGC(const DrawParams& params)
 {
-    wxMemoryDC dc(params.destBitmap);
+    // Cairo draws into a transparent layer of the work area, which is then premultiplied and
+    // composed: the toolkit hands a selected bitmap's pixels to Cairo as straight colour, so
+    // drawing on the (premultiplied) window bitmap itself would leave colour above alpha at
+    // every soft edge and shift the pixels it does not touch.
+    wxPoint textOffset;
+    wxSize workSize;
+    WorkGeometry(params, textOffset, workSize);
+    const wxRect work(params.textPos - textOffset, workSize);
+    wxBitmap layer = CImageTools::CreateBitmap(workSize.x, workSize.y, 0);
+    if (!layer.IsOk())
+    {
+        CLog::WarningArgs("Bitmap creation failed. Unable to draw the text '%s'.", params.text);
+        return;
+    }
+    wxMemoryDC dc(layer);
     std::unique_ptr<wxGraphicsContext> gc;
     if (dc.IsOk())
         gc.reset(wxGraphicsRenderer::GetCairoRenderer()->CreateContext(dc));
@@ -308,11 +322,10 @@ void CElementFont::DrawTextGC(const DrawParams& params)
         dc.SelectObject(wxNullBitmap);
         return;
     }
+    gc->Translate(-work.x, -work.y);   // the context speaks the destination's coordinates
     if (params.bClipToTarget)
         gc->Clip(params.targetArea.x, params.targetArea.y, params.targetArea.width, params.targetArea.height);
-    const wxRect& clip = CImageTools::GetClipRect();
-    if (!clip.IsEmpty())
-        gc->Clip(clip.x, clip.y, clip.width, clip.height);
+    // The clip rectangle of the image tools applies when the layer is composed.
 
     const AppearanceItem& appearance = *params.pAppearance;
     const wxPoint at = params.textPos + appearance.effectOffset;
@@ -331,6 +344,9 @@ void CElementFont::DrawTextGC(const DrawParams& params)
     DrawSingleText(*gc, params.text, params.textPos, params.textSize);
     gc.reset();
     dc.SelectObject(wxNullBitmap);
+
+    CImageTools::PreMultiplyAlpha(layer);
+    CImageTools::AlphaBlit(layer, wxRect(wxPoint(0, 0), workSize), params.destBitmap, work, 0);
 }
 
 void CElementFont::DrawSingleText(wxDC& dc, const wxString& text, const wxPoint& pos, const wxSize& textSize)

@@ -5,7 +5,8 @@
 // Two drawing paths, chosen by the setting FontRenderer. The default (0) draws into two work
 // bitmaps, one for colour and one for coverage, blurs the effect's coverage and composes the
 // result with the image tools, so effects may be soft and the text's alpha is honoured. The
-// other draws straight onto the destination with a Cairo graphics context, without blur.
+// other draws with a Cairo graphics context, without blur, into a layer of the work area that
+// is composed like the default path's.
 //
 // The toolkit font is built on first use and kept until a font field changes through Set.
 // Needs a display (a memory device context measures); GUI thread only.
@@ -76,7 +77,7 @@ public:
                     const AppearanceItem* pAppearance, eLinkState state, bool bClipToTarget) override;
     // The work-bitmap path; returns where the work bitmap was composed, (0, 0) when it failed.
     wxPoint DrawTextDC(const DrawParams& params);
-    // The graphics-context path, straight onto the destination.
+    // The graphics-context path: Cairo into a transparent layer, composed onto the destination.
     void DrawTextGC(const DrawParams& params);
     // The text with its top-left at pos, then the strike-through line with the current pen.
     void DrawSingleText(wxDC& dc, const wxString& text, const wxPoint& pos, const wxSize& textSize);

@@ -195,8 +195,7 @@ TEST_F(FontElementTest, BorderAndTheGraphicsContextPath)
         // rectangle widens (by 8), the border stays sharp.
         m_Appearance.effectBlur = 4;
         EXPECT_EQ(Draw(text), wxRect(wxPoint(15, 15), measured + wxSize(10, 10))) << renderer;
-        const size_t sharpBlue = OpaqueColours(m_Dest).count(renderer == 0 ? "0,0,254" : "0,0,255");
-        EXPECT_EQ(sharpBlue, renderer == 0 ? 0u : 1u) << renderer;
+        EXPECT_EQ(OpaqueColours(m_Dest).count("0,0,254"), renderer == 0 ? 0u : 1u) << renderer;
         if (renderer == 1)
             EXPECT_EQ(Box(m_Dest, Inked), wxRect(plainInk).Inflate(1, 1));
     }
@@ -308,5 +307,27 @@ TEST_F(FontElementTest, CaseConversion)
         CElementFont font("case");
         font.SetUpperCase(row.mode);
         EXPECT_EQ(font.ConvertTextCase(row.text), row.expected) << row.text;
+    }
+}
+
+// Window bitmaps are premultiplied: text drawn on a transparent or translucent destination must
+// leave no colour byte above its alpha, on either path, and must not change what it misses.
+TEST_F(FontElementTest, DrawingKeepsTheDestinationPremultiplied)
+{
+    m_Appearance.color = "250,240,230,255";
+    for (int renderer : {0, 1})
+    {
+        m_Config.FontRenderer = renderer;
+        for (const char* background : {"0,0,0,0", "60,30,10,64"})
+        {
+            m_Dest = Filled(120, 40, background);
+            m_Font.DrawText(&m_Skin, "Edges", m_Dest, wxRect(4, 4, 110, 30), &m_Appearance, LINK_STATE_NONE, false);
+            int broken = 0;
+            for (const Pixel& p : Pixels(m_Dest))
+                broken += p[0] > p[3] || p[1] > p[3] || p[2] > p[3];
+            EXPECT_EQ(broken, 0) << "renderer " << renderer << " on " << background;
+            EXPECT_EQ(At(m_Dest, 0, 39), Text(Filled(1, 1, background))) << renderer << " " << background;
+            EXPECT_FALSE(Box(m_Dest, [](const Pixel& p) { return p[3] == 255; }).IsEmpty()) << renderer;
+        }
     }
 }
