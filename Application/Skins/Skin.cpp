@@ -122,12 +122,17 @@ bool CSkin::CreateElement(const wxMemoryBuffer& buffer, const wxString& strFilen
     }
     if (!image.HasAlpha())
         image.InitAlpha();
-    auto bitmap = new wxBitmap(image, 32);
+    auto bitmap = std::make_unique<wxBitmap>(image, 32);
+    if (!bitmap->IsOk())
+    {
+        CLog::WarningArgs("Unable to create the image: %s", strID);
+        return false;
+    }
     // Element pictures are composed premultiplied; a downloaded one with translucent pixels
     // would otherwise draw too bright.
     CImageTools::PreMultiplyAlpha(*bitmap);
     auto element = new CElementBitmap(strID);
-    element->SetBitmap(bitmap, 0);
+    element->SetBitmap(bitmap.release(), 0);
     return AddElement(element, true);
 }
 
