@@ -88,13 +88,7 @@ class ResourceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            wxFileSystem::AddHandler(new wxArchiveFSHandler);
-            wxImage::AddHandler(new wxPNGHandler);
-            registered = true;
-        }
+        RegisterArchiveAndPngHandlers();
         m_Context.m_Resources = m_Dir.Path() + "/my resources/";
         ASSERT_TRUE(wxFileName::Mkdir(m_Context.m_Resources));
         wxFFileOutputStream file(m_Context.m_Resources + "resources.zrc");

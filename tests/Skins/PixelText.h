@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
 #include <wx/image.h>
 #include <wx/rawbmp.h>
 
@@ -16,6 +18,18 @@
 
 namespace PixelText
 {
+// PNG pictures and entries of zip archives become readable, once per process.
+inline void RegisterArchiveAndPngHandlers()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    registered = true;
+}
+
 using Pixel = std::vector<int>;   // r, g, b, a
 
 // The pixels of the text, rows left to right, top to bottom.

@@ -35,13 +35,7 @@ class SkinTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            wxFileSystem::AddHandler(new wxArchiveFSHandler);
-            wxImage::AddHandler(new wxPNGHandler);
-            registered = true;
-        }
+        RegisterArchiveAndPngHandlers();
         // The resource archive the build made from resources/zrc.
         m_Context.m_Resources = TOSKAVELIN_BIN_DIR "/resources/";
     }
