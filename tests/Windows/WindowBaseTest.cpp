@@ -530,8 +530,12 @@ TEST_F(WindowBaseTest, GeometryOfTheNativeWindow)
     window->ShowWindow(false);
     EXPECT_TRUE(WaitFor([&] { return window->ClientToScreen(wxPoint(0, 0)) == wxPoint(700, 700); }))
         << window->ClientToScreen(wxPoint(0, 0)).x;
-    EXPECT_EQ(window->ClientToScreen(wxPoint(3, 4)), wxPoint(703, 704));
-    EXPECT_EQ(window->ScreenToClient(wxPoint(703, 704)), wxPoint(3, 4));
+    // The window manager may still settle the frame after the first answer: both conversions
+    // are asked until they agree with the position.
+    EXPECT_TRUE(WaitFor([&] {
+        return window->ClientToScreen(wxPoint(3, 4)) == wxPoint(703, 704) &&
+               window->ScreenToClient(wxPoint(703, 704)) == wxPoint(3, 4);
+    })) << window->ScreenToClient(wxPoint(703, 704)).x;
     EXPECT_EQ(window->GetRect(), wxRect(700, 700, 40, 30));
 
     window->Centre(wxHORIZONTAL);
