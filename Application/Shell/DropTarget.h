@@ -1,0 +1,24 @@
+#pragma once
+// CDropTarget: takes a file the user hands to the running program (dropped on a window, named
+// on the command line or sent by a second start) and puts it where it belongs. Calendar files
+// are offered to the calendar source types in table order; the first that can read one imports
+// its events and tasks into a calendar the user picks. Plain zip archives are refused with a
+// hint. Static operations on the GUI thread; boxes go through the application's context.
+#include <wx/dnd.h>
+#include <wx/filename.h>
+
+class CCalendarHandler;
+class wxWindow;
+
+class CDropTarget : public wxFileDropTarget
+{
+public:
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& filenames) override;
+
+    // Installs or imports the file; true after a final report and when an import took the file,
+    // false otherwise (also after a quiet run). fnTarget is normally empty.
+    static bool Install(wxFileName fnSource, wxFileName fnTarget, bool bQuiet);
+    // Reads the file with the handler and hands its items to a calendar that can store them;
+    // false only when the handler could not read the file.
+    static bool Import(CCalendarHandler* pHandler, const wxString& strFilePath, wxWindow* pParent, bool bQuiet);
+};
