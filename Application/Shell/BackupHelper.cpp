@@ -26,6 +26,9 @@ namespace
 {
 const char* const c_BackupName = "Furmxrccyz1Backup";
 const char* const c_ConfigVariable = "%QXCONFIG%";
+// The archive's own comment names the settings folder it was made from, so that a restore
+// rewrites only settings values that pointed into that folder.
+const char* const c_FolderComment = "QXFOLDER:";
 
 // The leading decimal number of a backup's file name, 0 when it has none.
 int BackupNumber(const wxString& name)
@@ -275,6 +278,7 @@ wxArrayString CBackupHelper::CreateBackup(const wxString& strBackupFile)
                               attachment, now);
             }
         }
+        zip.SetComment(c_FolderComment + folder);
         if (!zip.Close() || !out.Close())
         {
             wxRemoveFile(partial);
@@ -437,12 +441,14 @@ bool CBackupHelper::RestoreBackup(wxWindow* pParent, const wxString& strFilePath
         }
         else
         {
-            // A calendar's attachments folder is made again; no other folder is.
+            // A calendar's attachments folder (and its subfolders) is made again, next to the
+            // restored calendar file; no other folder is.
             const wxString parent = wxFileName(target).GetPath();
-            if (!wxDirExists(parent) && parent.EndsWith("-attachments") && wxFileExists(parent.BeforeLast('-')))
+            const int attachments = target.Find("-attachments/");
+            if (!wxDirExists(parent) && attachments != wxNOT_FOUND && wxFileExists(target.Left(attachments)))
             {
-                wxLogNull quiet;
-                wxMkdir(parent, 0777);
+                wxLogNull quiet;   // a folder that cannot be made fails the write below
+                wxFileName::Mkdir(parent, 0777, wxPATH_MKDIR_FULL);
             }
         }
         if (WriteEntry(zip, target))
@@ -463,7 +469,11 @@ bool CBackupHelper::RestoreBackup(wxWindow* pParent, const wxString& strFilePath
                                                  target));
         }
     }
-    FixSettingsPaths(relativePaths);
+    const wxString archiveComment = zip.GetComment();
+    wxString backedUpFolder;
+    if (!archiveComment.StartsWith(c_FolderComment, &backedUpFolder))
+        CLog::DebugArgs("The backup %s does not name the settings folder it was made from", strFilePath);
+    FixSettingsPaths(backedUpFolder, relativePaths);
     if (written == 0)
     {
         CLog::WarningArgs("Nothing was restored from the backup %s", strFilePath);
@@ -472,7 +482,7 @@ bool CBackupHelper::RestoreBackup(wxWindow* pParent, const wxString& strFilePath
     return result;
 }
 
-void CBackupHelper::FixSettingsPaths(const std::set<wxString>& relativePaths)
+void CBackupHelper::FixSettingsPaths(const wxString& strBackedUpFolder, const std::set<wxString>& relativePaths)
 {
     const wxString folder = wxFileName::DirName(c_SettingsFolder).GetPath(wxPATH_GET_SEPARATOR);
     const wxString settings = folder + CConfig::c_SettingsFileName;
@@ -498,9 +508,9 @@ void CBackupHelper::FixSettingsPaths(const std::set<wxString>& relativePaths)
             const wxString value = line.Mid(equals + 1);
             for (const wxString& relative : relativePaths)
             {
-                // Only a path that lay in the backed-up settings folder: absolute, and ending in
-                // the file's place inside that folder.
-                if (relative.empty() || !value.StartsWith("/") || !value.EndsWith("/" + relative))
+                // Only a path of the backed-up settings folder: that folder, then the file's place
+                // inside it.
+                if (relative.empty() || strBackedUpFolder.empty() || value != strBackedUpFolder + relative)
                     continue;
                 const wxString changed = line.Left(equals + 1) + relative;
                 CLog::DebugArgs("Replaced '%s' with '%s'", line, changed);

@@ -47,9 +47,10 @@ public:
     static wxString FixString(const wxString& strPath, bool convertToVariable);
 
 private:
-    // Settings values that held the path of a file of the backed-up settings folder get the
-    // file's path relative to the settings folder.
-    static void FixSettingsPaths(const std::set<wxString>& relativePaths);
+    // Settings values that held the path of a file of the backed-up settings folder (which ends
+    // with a separator; empty when the archive does not name it: nothing changes) get the file's
+    // path relative to the settings folder.
+    static void FixSettingsPaths(const wxString& strBackedUpFolder, const std::set<wxString>& relativePaths);
 
     static wxString c_SettingsFolder;   // with a trailing separator; GUI thread only
 };
