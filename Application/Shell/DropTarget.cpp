@@ -1,17 +1,307 @@
 #include "Application/Shell/DropTarget.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <libical/ical.h>
+#include <wx/dir.h>
+#include <wx/ffile.h>
 #include <wx/intl.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
 #include "Application/Control/AppContext.h"
+#include "Application/Control/ControlWindow.h"
+#include "Application/Dialogs/DialogMessage.h"
 #include "Application/Core/Log.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/SupportFlags.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
+
+namespace
+{
+// One entry of a zip archive's central directory, as the archive writes it: the toolkit's own
+// reader cleans names up (drops a leading "/", for one), which would hide what a package tries.
+struct RawEntry
+{
+    std::string name;
+    bool link = false;   // a symbolic link made on a Unix system
+};
+
+uint32_t Read32(const std::string& data, size_t at)
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(data[at])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 3])) << 24;
+}
+uint16_t Read16(const std::string& data, size_t at)
+{
+    return static_cast<uint16_t>(static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8);
+}
+
+// The central directory of the archive, in its order; false when it is no readable zip archive.
+bool ReadZipDirectory(const wxString& path, std::vector<RawEntry>& entries)
+{
+    std::string data;
+    {
+        wxLogNull quiet;   // the caller reports an unreadable package
+        wxFFile file(path, "rb");
+        if (!file.IsOpened())
+            return false;
+        const wxFileOffset length = file.Length();
+        if (length < 22 || length > 512 * 1024 * 1024)
+            return false;
+        data.resize(static_cast<size_t>(length));
+        if (file.Read(&data[0], data.size()) != data.size())
+            return false;
+    }
+    // The end record lies in the last 64 kB + 22 bytes (its comment is at most 64 kB).
+    size_t end = std::string::npos;
+    for (size_t at = data.size() - 22;; --at)
+    {
+        if (Read32(data, at) == 0x06054b50)
+        {
+            end = at;
+            break;
+        }
+        if (at == 0 || data.size() - at > 65557)
+            break;
+    }
+    if (end == std::string::npos)
+        return false;
+    const size_t count = Read16(data, end + 10);
+    size_t at = Read32(data, end + 16);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (at + 46 > data.size() || Read32(data, at) != 0x02014b50)
+            return false;
+        const size_t nameLength = Read16(data, at + 28);
+        const size_t extra = Read16(data, at + 30), comment = Read16(data, at + 32);
+        if (at + 46 + nameLength > data.size())
+            return false;
+        RawEntry entry;
+        entry.name = data.substr(at + 46, nameLength);
+        const bool unix = (Read16(data, at + 4) >> 8) == 3;
+        entry.link = unix && ((Read32(data, at + 38) >> 16) & 0170000) == 0120000;
+        entries.push_back(entry);
+        at += 46 + nameLength + extra + comment;
+    }
+    return true;
+}
+
+// Why the entry may not be unpacked; empty when its name is a plain relative path.
+wxString WhyRefused(const RawEntry& entry)
+{
+    const wxString name = wxString::FromUTF8(entry.name.data(), entry.name.size());
+    if (entry.link)
+        return _("a symbolic link");
+    if (name.empty() || name.StartsWith("/") || name.StartsWith("\\") || (name.length() > 1 && name[1] == ':'))
+        return _("an absolute path");
+    for (const wxString& step : wxSplit(name, '/', 0))
+    {
+        if (step == ".." || step.Contains("\\"))
+            return _("a path leading outside the folder");
+    }
+    return wxString();
+}
+
+// The refused entries of the package, one "name (why)" a line; false when it cannot be read.
+bool CheckEntries(const wxString& path, std::vector<RawEntry>& entries, wxString& refused)
+{
+    if (!ReadZipDirectory(path, entries))
+        return false;
+    for (const RawEntry& entry : entries)
+    {
+        const wxString why = WhyRefused(entry);
+        if (!why.empty())
+            refused += wxString::FromUTF8(entry.name.data(), entry.name.size()) + " (" + why + ")\n";
+    }
+    return true;
+}
+
+// Copies the rest of the stream to the file, written beside it and renamed over it.
+bool WriteFile(wxInputStream& in, const wxString& target)
+{
+    wxLogNull quiet;   // the caller reports the failure
+    const wxString partial = target + ".installing";
+    bool ok = false;
+    {
+        wxFFileOutputStream out(partial, "wb");
+        ok = out.IsOk() && out.Write(in).IsOk() && in.Eof() && out.Close();
+    }
+    if (ok && wxRenameFile(partial, target, true))
+        return true;
+    wxRemoveFile(partial);
+    return false;
+}
+
+// The last box of an installation; an installed package asks for the settings refresh.
+void Report(bool installed, const wxString& source, const wxString& refused)
+{
+    CAppContext& app = CAppContext::Get();
+    const wxString notInstalled =
+        refused.empty() ? wxString() : "\n\n" + wxString(_("These entries were not installed:")) + "\n" + refused;
+    if (!installed)
+    {
+        app.ShowError(nullptr, _("The installation failed!"),
+                      wxString::Format(_("The installation of the file \"%s\" failed!"), source) + notInstalled);
+        return;
+    }
+    app.ShowInformation(nullptr, _("The installation was successful!"),
+                        wxString::Format(_("The file \"%s\" was installed successfully.."), source) + "\n" +
+                            _("Please refresh Toskavelin to see the changes.") + notInstalled);
+    if (CControlWindow* window = app.GetControlWindow())
+        wxQueueEvent(window, new wxCommandEvent(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_REFRESH));
+}
+
+// Unpacks the language package's plain entries into a temporary folder beside the languages
+// folder, then moves them into place; the number of files installed, -1 when unpacking failed.
+int InstallLanguage(const wxString& source, const wxString& folder, const std::vector<RawEntry>& raw)
+{
+    CAppContext& app = CAppContext::Get();
+    wxString temporary;
+    {
+        wxLogNull quiet;
+        temporary = wxFileName::CreateTempFileName(folder + ".qxinstall");
+        wxRemoveFile(temporary);
+        if (temporary.empty() || !wxMkdir(temporary, 0700))
+            return -1;
+    }
+    temporary += "/";
+    std::vector<wxString> names;
+    bool whole = true;
+    {
+        wxFFileInputStream in(source);
+        wxZipInputStream zip(in, wxConvUTF8);
+        std::unique_ptr<wxZipEntry> entry;
+        for (size_t i = 0; entry.reset(zip.GetNextEntry()), entry; ++i)
+        {
+            if (i >= raw.size() || !WhyRefused(raw[i]).empty())
+                continue;   // already listed as refused
+            const wxString name = wxString::FromUTF8(raw[i].name.data(), raw[i].name.size());
+            if (entry->IsDir() || name.EndsWith("/"))
+                continue;
+            wxLogNull quiet;
+            wxFileName::Mkdir(wxFileName(temporary + name).GetPath(), 0700, wxPATH_MKDIR_FULL);
+            if (!WriteFile(zip, temporary + name))
+            {
+                CLog::WarningArgs("Unable to unpack %s from the language package %s", name, source);
+                whole = false;
+                break;
+            }
+            names.push_back(name);
+        }
+    }
+    int installed = whole ? 0 : -1;
+    for (size_t i = 0; whole && i < names.size(); ++i)
+    {
+        const wxString target = folder + names[i];
+        if (wxFileExists(target) &&
+            app.AskQuestion(nullptr, "Toskavelin",
+                            target + "\n" + _("The above file already exists. Do you want to overwrite it?"),
+                            false) != MESSAGE_BUTTON_YES)
+            continue;
+        wxLogNull quiet;
+        wxFileName::Mkdir(wxFileName(target).GetPath(), 0777, wxPATH_MKDIR_FULL);
+        if (wxRenameFile(temporary + names[i], target, true))
+            ++installed;
+        else
+            CLog::WarningArgs("Unable to install %s", target);
+    }
+    wxLogNull quiet;
+    wxDir::Remove(temporary, wxPATH_RMDIR_RECURSIVE);
+    return installed;
+}
+
+// Installs a skin or language package; see Install.
+bool InstallPackage(const wxFileName& fnSource, wxFileName fnTarget, bool bQuiet, bool skin)
+{
+    CAppContext& app = CAppContext::Get();
+    const wxString folder = app.GetPath(skin ? PATH_SKINS_CONFIG : PATH_LANGUAGES_CONFIG);
+    const wxString source = fnSource.GetFullPath();
+    if (folder.empty())
+        return false;
+    fnTarget.SetPath(folder);
+    fnTarget.SetExt(skin ? "qxskin" : "qxlang");
+    CLog::DebugArgs("Install %s to %s", source, fnTarget.GetFullPath());
+    if (fnTarget.SameAs(fnSource))
+    {
+        app.ShowError(nullptr, _("Installation failed!"),
+                      _("Unable to copy the file. The source is the same as the destination."));
+        return false;
+    }
+    {
+        wxLogNull quiet;
+        wxMkdir(folder, 0777);
+        wxFFile test;
+        if (test.Open(folder + "qxtmp", "w"))
+            test.Close();
+    }
+    if (!wxFileExists(folder + "qxtmp"))
+    {
+        app.ShowError(nullptr, wxString::Format(_("Unable to install the file \"%s\"."), fnTarget.GetFullPath()),
+                      _("The folder does not have write permissions."));
+        return false;
+    }
+    wxRemoveFile(folder + "qxtmp");
+
+    std::vector<RawEntry> raw;
+    wxString refused;
+    if (!CheckEntries(source, raw, refused))
+    {
+        CLog::ErrorArgs("The package %s is no readable zip archive", source);
+        if (!bQuiet)
+            Report(false, fnSource.GetFullName(), refused);
+        return !bQuiet;
+    }
+    if (skin)
+    {
+        // A skin is installed as one archive: any entry that could leave its folder refuses it.
+        if (!refused.empty())
+        {
+            app.ShowError(nullptr, _("Unable to install the skin!"),
+                          wxString(_("The skin holds entries that are not plain relative paths:")) + "\n" + refused);
+            return false;
+        }
+        bool hasSkinFile = false;
+        for (const RawEntry& entry : raw)
+            hasSkinFile = hasSkinFile || wxString::FromUTF8(entry.name.c_str()).Lower() == "skin.xml";
+        if (!hasSkinFile)
+        {
+            app.ShowError(nullptr, _("Unable to install the skin!"),
+                          _("The skin doesn't contain the \"skin.xml\" file. Are you sure this is an xml format "
+                            "Toskavelin skin?"));
+            return false;
+        }
+    }
+    if (fnTarget.FileExists() &&
+        app.AskQuestion(nullptr, "Toskavelin",
+                        wxString::Format(_("The file \"%s\" already exists.\nDo you want to replace it?"),
+                                         fnTarget.GetFullName()),
+                        false) != MESSAGE_BUTTON_YES)
+        return false;
+
+    bool installed = false;
+    if (skin)
+    {
+        wxFFileInputStream in(source);
+        installed = in.IsOk() && WriteFile(in, fnTarget.GetFullPath());
+    }
+    else
+    {
+        installed = InstallLanguage(source, folder, raw) > 0;
+    }
+    if (bQuiet)
+        return false;
+    Report(installed, fnSource.GetFullName(), refused);
+    return true;
+}
+}   // namespace
 
 bool CDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& filenames)
 {
@@ -23,14 +313,16 @@ bool CDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& filenames)
 
 bool CDropTarget::Install(wxFileName fnSource, wxFileName fnTarget, bool bQuiet)
 {
+    CLog::DebugArgs("CDropTarget::Install(%s, quiet %s)", fnSource.GetFullPath(), bQuiet ? "true" : "false");
     if (!fnTarget.HasName())
         fnTarget.SetName(fnSource.GetName());
     CAppContext& app = CAppContext::Get();
     const wxString extension = fnSource.GetExt().Lower();
-    if (extension == "qxskin" || extension == "qxskin-addon" || extension == "qxlang")
+    if (extension == "qxskin" || extension == "qxlang")
+        return InstallPackage(fnSource, fnTarget, bQuiet, extension == "qxskin");
+    if (extension == "qxskin-addon")
     {
-        CLog::DebugArgs("CDropTarget::Install(%s): installing skin, add-on and language packages is not built yet",
-                        fnSource.GetFullPath());
+        CLog::DebugArgs("CDropTarget::MergeFiles(%s): merging skin add-ons is not built yet", fnSource.GetFullPath());
         return false;
     }
     if (extension == "zip")

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <libical/ical.h>
+#include <wx/dir.h>
 #include <wx/fileconf.h>
+#include <wx/utils.h>
 
 #include "Application/Control/AppContext.h"
+#include "Application/Dialogs/DialogMessage.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/TimeConverter.h"
@@ -55,6 +58,12 @@ public:
     CConfig* GetConfig() override { return config; }
     CPluginManager* GetPluginManager() override { return table; }
     void RedrawAll(bool, bool) override { ++redraws; }
+    wxString GetPath(PATH_TYPE type) override { return folders.count(type) ? folders[type] : wxString(); }
+    int AskQuestion(wxWindow*, const wxString& title, const wxString& text, bool) override
+    {
+        Box("question: " + title, text);
+        return answer;
+    }
     int ChooseOne(wxWindow*, const wxString& message, const wxString&, const wxArrayString& items) override
     {
         boxes.push_back("choice: " + message + " " + wxJoin(items, ','));
@@ -69,6 +78,8 @@ public:
     CConfig* config = nullptr;
     CPluginManager* table = nullptr;
     int choice = -1;
+    int answer = MESSAGE_BUTTON_NO;
+    std::map<int, wxString> folders;
     int redraws = 0;
     std::vector<wxString> boxes;
 };
@@ -242,5 +253,114 @@ TEST_F(DropTargetTest, NoCalendarCanStoreTheItems)
               m_Context.boxes);
     EXPECT_TRUE(m_Store->GetAllComponents().empty());
     EXPECT_EQ(nullptr, m_Store->GetComponent("shared"));
+}
+// Packages are zip archives made by Python's zipfile, which writes entry names as given: the
+// crafted names reach the installer unchanged. Each entry is "name=text", or "name->target" for
+// a symbolic link.
+bool MakePackage(const wxString& path, const std::vector<std::string>& entries)
+{
+    std::string script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n";
+    for (const std::string& entry : entries)
+    {
+        const size_t link = entry.find("->");
+        if (link != std::string::npos)
+            script += "i = zipfile.ZipInfo('" + entry.substr(0, link) + "'); i.create_system = 3; "
+                      "i.external_attr = 0o120777 << 16; z.writestr(i, '" + entry.substr(link + 2) + "')\n";
+        else
+            script += "z.writestr('" + entry.substr(0, entry.find('=')) + "', '" + entry.substr(entry.find('=') + 1) +
+                      "')\n";
+    }
+    script += "z.close()\n";
+    const wxString file = path + ".py";
+    return CTempDir::WriteFile(file, script) &&
+           wxExecute("/usr/bin/python3 " + file + " " + path, wxEXEC_SYNC) == 0;
+}
+
+class PackageTest : public DropTargetTest
+{
+protected:
+    void SetUp() override
+    {
+        DropTargetTest::SetUp();
+        m_Context.folders[PATH_SKINS_CONFIG] = m_UserFolder.Path() + "/skins/";
+        m_Context.folders[PATH_LANGUAGES_CONFIG] = m_UserFolder.Path() + "/locale/";
+    }
+    CTempDir m_UserFolder;
+};
+
+TEST_F(PackageTest, LanguagePackageInstallsOnlyItsPlainEntriesAndSaysWhy)
+{
+    CTempDir outside;
+    const std::string absolute = outside.File("abs").ToStdString();
+    const wxString package = m_Dir.File("de.qxlang");
+    ASSERT_TRUE(MakePackage(package, {"de/toskavelin.mo=catalog", "../../evil=x", absolute + "=x",
+                                      "de/link->/etc/passwd", "de/sub/../../../up=x"}));
+    EXPECT_TRUE(CDropTarget::Install(wxFileName(package), wxFileName(), false));
+    const wxString folder = m_Context.folders[PATH_LANGUAGES_CONFIG];
+    EXPECT_EQ("catalog", CTempDir::ReadFile(folder + "de/toskavelin.mo"));
+    EXPECT_FALSE(wxFileExists(folder + "de/link"));
+    EXPECT_FALSE(wxFileName::Exists(folder + "de/link", wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW));
+    EXPECT_FALSE(wxFileExists(absolute));
+    EXPECT_FALSE(wxFileExists(folder + "../../evil"));
+    EXPECT_FALSE(wxFileExists(folder + "../evil"));
+    EXPECT_FALSE(wxFileExists(folder + "up"));
+    wxArrayString left;
+    wxDir::GetAllFiles(m_UserFolder.Path(), &left, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    EXPECT_EQ(1u, left.size()) << wxJoin(left, ' ') << ": the temporary folder is gone";
+    ASSERT_EQ(1u, m_Context.boxes.size());
+    EXPECT_EQ("The installation was successful! The file \"de.qxlang\" was installed successfully..\nPlease refresh "
+              "Toskavelin to see the changes.\n\nThese entries were not installed:\n../../evil (a path leading "
+              "outside the folder)\n" + absolute + " (an absolute path)\nde/link (a symbolic link)\n"
+              "de/sub/../../../up (a path leading outside the folder)\n",
+              m_Context.boxes[0]);
+}
+
+TEST_F(PackageTest, SkinPackageIsCopiedWholeOrNotAtAll)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<std::string> entries;
+        bool installed;
+        const char* box;   // the start of the one box
+    };
+    const Row rows[] = {
+        {"Blue.QXSKIN", {"skin.xml=<skin/>", "images/a.png=png"}, true, "The installation was successful!"},
+        {"NoXml.qxskin", {"images/a.png=png"}, false, "Unable to install the skin! The skin doesn't contain"},
+        {"Sub.qxskin", {"sub/skin.xml=<skin/>"}, false, "Unable to install the skin! The skin doesn't contain"},
+        {"Evil.qxskin", {"skin.xml=<skin/>", "../../evil=x"}, false,
+         "Unable to install the skin! The skin holds entries that are not plain relative paths:\n../../evil"},
+        {"Link.qxskin", {"skin.xml=<skin/>", "l->/etc"}, false, "Unable to install the skin! The skin holds"},
+    };
+    const wxString folder = m_Context.folders[PATH_SKINS_CONFIG];
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_Context.boxes.clear();
+        const wxString package = m_Dir.File(row.name);
+        ASSERT_TRUE(MakePackage(package, row.entries));
+        EXPECT_EQ(row.installed, CDropTarget::Install(wxFileName(package), wxFileName(), false));
+        const wxString installed = folder + wxFileName(row.name).GetName() + ".qxskin";
+        EXPECT_EQ(row.installed, wxFileExists(installed));
+        if (row.installed)
+        {
+            EXPECT_EQ(CTempDir::ReadFile(package), CTempDir::ReadFile(installed)) << "byte for byte";
+        }
+        ASSERT_EQ(1u, m_Context.boxes.size());
+        EXPECT_TRUE(m_Context.boxes[0].StartsWith(row.box)) << m_Context.boxes[0];
+    }
+    // An installed skin is replaced only after the question.
+    CTempDir::WriteFile(folder + "Blue.qxskin", "mine");
+    m_Context.boxes.clear();
+    EXPECT_FALSE(CDropTarget::Install(wxFileName(m_Dir.File("Blue.QXSKIN")), wxFileName(), false));
+    EXPECT_EQ((std::vector<wxString>{"question: Toskavelin The file \"Blue.qxskin\" already exists.\nDo you want to "
+                                     "replace it?"}),
+              m_Context.boxes);
+    EXPECT_EQ("mine", CTempDir::ReadFile(folder + "Blue.qxskin"));
+    // The installed file itself cannot be installed again.
+    m_Context.boxes.clear();
+    EXPECT_FALSE(CDropTarget::Install(wxFileName(folder + "Blue.qxskin"), wxFileName(), false));
+    ASSERT_EQ(1u, m_Context.boxes.size());
+    EXPECT_TRUE(m_Context.boxes[0].StartsWith("Installation failed!")) << m_Context.boxes[0];
 }
 }   // namespace
