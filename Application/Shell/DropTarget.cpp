@@ -9,12 +9,16 @@
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/intl.h>
+#include <wx/process.h>
+#include <wx/txtstrm.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
 #include "Application/Control/AppContext.h"
+#include "Application/Shell/DirTraverser.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Dialogs/DialogMessage.h"
+#include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
@@ -218,23 +222,184 @@ int InstallLanguage(const wxString& source, const wxString& folder, const std::v
     return installed;
 }
 
-// Installs a skin or language package; see Install.
-bool InstallPackage(const wxFileName& fnSource, wxFileName fnTarget, bool bQuiet, bool skin)
+// The skin an add-on names and the skin version it was made for, from its "skin" entry.
+bool ReadAddonSkin(const wxString& source, wxString& skinName, wxString& version)
+{
+    wxLogNull quiet;
+    wxFFileInputStream in(source);
+    if (!in.IsOk())
+        return false;
+    wxZipInputStream zip(in, wxConvUTF8);
+    std::unique_ptr<wxZipEntry> entry;
+    while (entry.reset(zip.GetNextEntry()), entry)
+    {
+        if (entry->GetName(wxPATH_UNIX).Lower() != "skin")
+            continue;
+        std::string bytes;
+        char buffer[4096];
+        while (zip.Read(buffer, sizeof(buffer)).LastRead() > 0)
+            bytes.append(buffer, zip.LastRead());
+        const wxArrayString lines = CUtil::ParseStrings(wxString::FromUTF8(bytes.data(), bytes.size()), "\n", false);
+        if (lines.size() > 0)
+            skinName = wxString(lines[0]).Trim(true).Trim(false);
+        if (lines.size() > 1)
+            version = wxString(lines[1]).Trim(true).Trim(false);
+        return true;
+    }
+    return false;
+}
+
+// A skin name from a package is a plain file name.
+bool IsPlainName(const wxString& name)
+{
+    return !name.empty() && name != "." && name != ".." && !name.Contains("/") && !name.Contains("\\");
+}
+
+// Runs a program of the system with the arguments, never through a shell; its exit code (-1
+// when it did not start) and its output lines.
+int Run(const std::vector<wxString>& args, wxArrayString& output)
+{
+    std::vector<const wchar_t*> argv;
+    for (const wxString& arg : args)
+        argv.push_back(arg.wc_str());
+    argv.push_back(nullptr);
+    wxProcess process;
+    process.Redirect();
+    const long code = wxExecute(argv.data(), wxEXEC_SYNC, &process);
+    for (wxInputStream* stream : {process.GetInputStream(), process.GetErrorStream()})
+    {
+        if (!stream)
+            continue;
+        wxTextInputStream text(*stream);
+        while (stream->CanRead() && !stream->Eof())
+        {
+            const wxString line = text.ReadLine();
+            if (!line.empty())
+                output.Add(line);
+        }
+    }
+    return static_cast<int>(code);
+}
+
+// Applies the patch (an unpacked ".diff" file) to the file beside it named without ".diff".
+bool ApplyPatch(const wxString& patchFile)
+{
+    const wxString target = patchFile.Left(patchFile.length() - 5);
+    wxArrayString ignored;
+    if (wxFileExists("/usr/bin/dos2unix"))
+    {
+        (void)Run({"/usr/bin/dos2unix", patchFile}, ignored);
+        (void)Run({"/usr/bin/dos2unix", target}, ignored);
+    }
+    if (!wxFileExists("/usr/bin/patch"))
+    {
+        CLog::WarningArgs("Merge: Patch application not found! (%s)", wxString("/usr/bin/patch"));
+        return false;
+    }
+    CLog::DebugArgs("Merge: Patch: %s", "/usr/bin/patch -t -i \"" + patchFile + "\" \"" + target + "\"");
+    wxArrayString output;
+    if (Run({"/usr/bin/patch", "-t", "-i", patchFile, target}, output) != 0)
+    {
+        CLog::WarningArgs("Merge: Unable to apply patch: %s", patchFile);
+        for (const wxString& line : output)
+            CLog::Verbose(line);
+        return false;
+    }
+    wxRemoveFile(patchFile);
+    return true;
+}
+
+// Unpacks the plain entries of the archive into the folder (which ends with "/"); entries that
+// are no plain relative paths are logged and left out. With patches, each ".diff" file is
+// applied right after it was written. False at the first failure.
+bool UnpackInto(const wxString& archive, const wxString& folder, const char* what, bool patches)
+{
+    std::vector<RawEntry> raw;
+    wxString refused;
+    if (!CheckEntries(archive, raw, refused))
+    {
+        CLog::WarningArgs("Merge: Unable to extract the archive: %s", archive);
+        return false;
+    }
+    wxFFileInputStream in(archive);
+    wxZipInputStream zip(in, wxConvUTF8);
+    std::unique_ptr<wxZipEntry> entry;
+    for (size_t i = 0; entry.reset(zip.GetNextEntry()), entry; ++i)
+    {
+        if (i >= raw.size())
+            break;
+        const wxString name = wxString::FromUTF8(raw[i].name.data(), raw[i].name.size());
+        const wxString why = WhyRefused(raw[i]);
+        if (!why.empty())
+        {
+            CLog::WarningArgs("Merge: The entry %s of %s is left out: %s", name, archive, why);
+            continue;
+        }
+        CLog::DebugArgs(wxString("Merge: Unzipping ") + what + " file: %s %i", name,
+                        static_cast<int>(entry->GetSize()));
+        wxLogNull quiet;
+        if (entry->IsDir() || name.EndsWith("/"))
+        {
+            wxFileName::Mkdir(folder + name, 0700, wxPATH_MKDIR_FULL);
+            continue;
+        }
+        wxFileName::Mkdir(wxFileName(folder + name).GetPath(), 0700, wxPATH_MKDIR_FULL);
+        if (!WriteFile(zip, folder + name))
+        {
+            CLog::WarningArgs("Merge: Unable to extract the archive: %s", archive);
+            return false;
+        }
+        if (patches && name.Lower().EndsWith(".diff"))
+        {
+            CLog::DebugArgs("Merge: Merging file %s", name);
+            if (!ApplyPatch(folder + name))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The text between the first "<version>" and "</version>" of the skin file, trimmed; empty
+// when it has none.
+wxString SkinVersion(const wxString& skinFile)
+{
+    wxString text;
+    {
+        wxLogNull quiet;   // a skin without the file has no version
+        wxFFile file(skinFile, "rb");
+        if (!file.IsOpened() || !file.ReadAll(&text, wxConvUTF8))
+            return wxString();
+    }
+    const int start = text.Find("<version>");
+    const int end = text.Find("</version>");
+    if (start == wxNOT_FOUND || end == wxNOT_FOUND || end < start)
+        return wxString();
+    return text.Mid(start + 9, end - start - 9).Trim(true).Trim(false);
+}
+
+enum ePackage
+{
+    PACKAGE_SKIN,
+    PACKAGE_ADDON,
+    PACKAGE_LANGUAGE,
+};
+
+// Installs a skin, add-on or language package; see Install.
+bool InstallPackage(const wxFileName& fnSource, wxFileName fnTarget, bool bQuiet, ePackage kind)
 {
     CAppContext& app = CAppContext::Get();
-    const wxString folder = app.GetPath(skin ? PATH_SKINS_CONFIG : PATH_LANGUAGES_CONFIG);
+    const wxString folder = app.GetPath(kind == PACKAGE_LANGUAGE ? PATH_LANGUAGES_CONFIG : PATH_SKINS_CONFIG);
     const wxString source = fnSource.GetFullPath();
     if (folder.empty())
         return false;
     fnTarget.SetPath(folder);
-    fnTarget.SetExt(skin ? "qxskin" : "qxlang");
-    CLog::DebugArgs("Install %s to %s", source, fnTarget.GetFullPath());
+    fnTarget.SetExt(kind == PACKAGE_LANGUAGE ? "qxlang" : "qxskin");
     if (fnTarget.SameAs(fnSource))
-    {
         app.ShowError(nullptr, _("Installation failed!"),
                       _("Unable to copy the file. The source is the same as the destination."));
+    CLog::DebugArgs("Install %s to %s", source, fnTarget.GetFullPath());
+    if (fnTarget.SameAs(fnSource))
         return false;
-    }
     {
         wxLogNull quiet;
         wxMkdir(folder, 0777);
@@ -259,42 +424,70 @@ bool InstallPackage(const wxFileName& fnSource, wxFileName fnTarget, bool bQuiet
             Report(false, fnSource.GetFullName(), refused);
         return !bQuiet;
     }
-    if (skin)
+    // A skin or an add-on becomes one archive: any entry that could leave its folder refuses it.
+    if (kind != PACKAGE_LANGUAGE && !refused.empty())
     {
-        // A skin is installed as one archive: any entry that could leave its folder refuses it.
-        if (!refused.empty())
-        {
-            app.ShowError(nullptr, _("Unable to install the skin!"),
-                          wxString(_("The skin holds entries that are not plain relative paths:")) + "\n" + refused);
-            return false;
-        }
-        bool hasSkinFile = false;
-        for (const RawEntry& entry : raw)
-            hasSkinFile = hasSkinFile || wxString::FromUTF8(entry.name.c_str()).Lower() == "skin.xml";
-        if (!hasSkinFile)
-        {
-            app.ShowError(nullptr, _("Unable to install the skin!"),
-                          _("The skin doesn't contain the \"skin.xml\" file. Are you sure this is an xml format "
-                            "Toskavelin skin?"));
-            return false;
-        }
-    }
-    if (fnTarget.FileExists() &&
-        app.AskQuestion(nullptr, "Toskavelin",
-                        wxString::Format(_("The file \"%s\" already exists.\nDo you want to replace it?"),
-                                         fnTarget.GetFullName()),
-                        false) != MESSAGE_BUTTON_YES)
+        app.ShowError(nullptr, kind == PACKAGE_SKIN ? _("Unable to install the skin!") : _("Unable to merge the addon."),
+                      wxString(_("The package holds entries that are not plain relative paths:")) + "\n" + refused);
         return false;
+    }
 
     bool installed = false;
-    if (skin)
+    if (kind == PACKAGE_ADDON)
     {
-        wxFFileInputStream in(source);
-        installed = in.IsOk() && WriteFile(in, fnTarget.GetFullPath());
+        CLog::DebugArgs("Skin for merge: %s", fnTarget.GetFullPath());
+        wxString skinName, version;
+        (void)ReadAddonSkin(source, skinName, version);
+        // Only a plain file name is looked up; any other is a skin that does not exist.
+        const bool plain = skinName.empty() || IsPlainName(skinName);
+        if (!skinName.empty() && plain)
+        {
+            CLog::DebugArgs("Target skin: %s", skinName);
+            fnTarget.SetName(skinName);
+        }
+        const wxFileName program(app.GetPath(PATH_SKINS_PROGRAM), fnTarget.GetFullName());
+        wxFileName skin = fnTarget;
+        if (!plain || (!fnTarget.FileExists() && !program.FileExists()))
+        {
+            app.ShowError(nullptr, wxString::Format(_("The skin %s doesn't exist."), skinName),
+                          _("Unable to merge the addon."));
+            return false;
+        }
+        if (!fnTarget.FileExists() ||
+            (program.FileExists() && program.GetModificationTime().IsLaterThan(fnTarget.GetModificationTime())))
+            skin = program;
+        installed = CDropTarget::MergeFiles(fnSource, skin, fnTarget, version);
     }
     else
     {
-        installed = InstallLanguage(source, folder, raw) > 0;
+        if (kind == PACKAGE_SKIN)
+        {
+            bool hasSkinFile = false;
+            for (const RawEntry& entry : raw)
+                hasSkinFile = hasSkinFile || wxString::FromUTF8(entry.name.c_str()).Lower() == "skin.xml";
+            if (!hasSkinFile)
+            {
+                app.ShowError(nullptr, _("Unable to install the skin!"),
+                              _("The skin doesn't contain the \"skin.xml\" file. Are you sure this is an xml format "
+                                "Toskavelin skin?"));
+                return false;
+            }
+        }
+        if (fnTarget.FileExists() &&
+            app.AskQuestion(nullptr, "Toskavelin",
+                            wxString::Format(_("The file \"%s\" already exists.\nDo you want to replace it?"),
+                                             fnTarget.GetFullName()),
+                            false) != MESSAGE_BUTTON_YES)
+            return false;
+        if (kind == PACKAGE_SKIN)
+        {
+            wxFFileInputStream in(source);
+            installed = in.IsOk() && WriteFile(in, fnTarget.GetFullPath());
+        }
+        else
+        {
+            installed = InstallLanguage(source, folder, raw) > 0;
+        }
     }
     if (bQuiet)
         return false;
@@ -318,13 +511,12 @@ bool CDropTarget::Install(wxFileName fnSource, wxFileName fnTarget, bool bQuiet)
         fnTarget.SetName(fnSource.GetName());
     CAppContext& app = CAppContext::Get();
     const wxString extension = fnSource.GetExt().Lower();
-    if (extension == "qxskin" || extension == "qxlang")
-        return InstallPackage(fnSource, fnTarget, bQuiet, extension == "qxskin");
+    if (extension == "qxskin")
+        return InstallPackage(fnSource, fnTarget, bQuiet, PACKAGE_SKIN);
     if (extension == "qxskin-addon")
-    {
-        CLog::DebugArgs("CDropTarget::MergeFiles(%s): merging skin add-ons is not built yet", fnSource.GetFullPath());
-        return false;
-    }
+        return InstallPackage(fnSource, fnTarget, bQuiet, PACKAGE_ADDON);
+    if (extension == "qxlang")
+        return InstallPackage(fnSource, fnTarget, bQuiet, PACKAGE_LANGUAGE);
     if (extension == "zip")
     {
         app.ShowError(nullptr, _("Zip archives cannot be imported to Toskavelin."),
@@ -423,4 +615,95 @@ bool CDropTarget::Import(CCalendarHandler* pHandler, const wxString& strFilePath
     if (!bQuiet && success)
         app.ShowInformation(nullptr, "Toskavelin", wxString::Format(_("Imported %i items successfully."), count));
     return true;
+}
+
+bool CDropTarget::MergeFiles(const wxFileName& fnSource, const wxFileName& fnTarget, const wxFileName& fnDestination,
+                             const wxString& strVersion)
+{
+    CAppContext& app = CAppContext::Get();
+    wxString folder;
+    {
+        wxLogNull quiet;   // reported below
+        folder = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/QX");
+        wxRemoveFile(folder);
+        if (!folder.empty())
+            wxMkdir(folder, 0700);
+    }
+    if (folder.empty() || !wxDirExists(folder))
+    {
+        app.ShowInformation(nullptr, "Toskavelin", _("Unable to create a temporary folder where to merge the addon."));
+        return false;
+    }
+    CLog::DebugArgs("Merging skin %s in folder %s", fnSource.GetName(), folder);
+    folder += "/";
+
+    bool merged = false;
+    do
+    {
+        if (!UnpackInto(fnTarget.GetFullPath(), folder, "skin", false))
+            break;
+        if (!strVersion.empty())
+        {
+            const wxString installed = SkinVersion(folder + "skin.xml");
+            if (!installed.empty() && installed != strVersion &&
+                app.AskQuestion(nullptr, _("Version mismatch!"),
+                                wxString::Format(_("This skin addon is for version %s of the skin. The installed "
+                                                   "version is %s."),
+                                                 strVersion, installed) +
+                                    "\n\n" + _("Do you want to continue? (The skin might get broken)"),
+                                false) != MESSAGE_BUTTON_YES)
+                break;
+        }
+        const wxString marker = folder + fnSource.GetFullName();
+        if (wxFileExists(marker))
+        {
+            app.ShowError(nullptr, wxString::Format(_("Failed to install \"%s\"."), fnSource.GetName()),
+                          _("The skin addon has been already applied to the skin.\nYou may apply the same addon only "
+                            "once to the skin."));
+            break;
+        }
+        {
+            wxFFile empty;
+            if (!empty.Open(marker, "w"))
+                break;
+        }
+        if (!UnpackInto(fnSource.GetFullPath(), folder, "addon", true))
+            break;
+
+        // Pack the folder into the new skin beside the destination, then put it in place.
+        const wxString partial = fnDestination.GetFullPath() + ".merge";
+        wxArrayString files;
+        CDirTraverser traverser(files, static_cast<int>(folder.length()), false);
+        wxDir(folder).Traverse(traverser, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        bool ok = false;
+        {
+            wxLogNull quiet;   // reported below
+            wxFFileOutputStream out(partial, "wb");
+            wxZipOutputStream zip(out, -1, wxConvUTF8);
+            ok = out.IsOk();
+            const wxDateTime now = CClock::Now();
+            for (const wxString& name : files)
+            {
+                CLog::DebugArgs("Merge: Zipping: %s", name);
+                wxFFileInputStream in(folder + name);
+                ok = ok && in.IsOk() && zip.PutNextEntry(name, now);
+                if (ok)
+                    zip.Write(in);
+            }
+            ok = zip.Close() && ok && out.Close();
+        }
+        if (!ok)
+        {
+            CLog::WarningArgs("Merge: Unable to create the skin archive! (%s)", fnDestination.GetFullPath());
+            wxRemoveFile(partial);
+            break;
+        }
+        merged = wxRenameFile(partial, fnDestination.GetFullPath(), true);
+        if (!merged)
+            wxRemoveFile(partial);
+    } while (false);
+
+    wxLogNull quiet;
+    wxDir::Remove(folder, wxPATH_RMDIR_RECURSIVE);
+    return merged;
 }

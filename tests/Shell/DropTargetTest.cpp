@@ -10,6 +10,8 @@
 #include <wx/dir.h>
 #include <wx/fileconf.h>
 #include <wx/utils.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
 #include "Application/Control/AppContext.h"
 #include "Application/Dialogs/DialogMessage.h"
@@ -260,6 +262,22 @@ TEST_F(DropTargetTest, NoCalendarCanStoreTheItems)
 bool MakePackage(const wxString& path, const std::vector<std::string>& entries)
 {
     std::string script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n";
+    // Python's escapes for the texts of the entries.
+    const auto quoted = [](std::string text) {
+        std::string out;
+        for (char c : text)
+        {
+            if (c == '\n')
+                out += "\\n";
+            else if (c == '\r')
+                out += "\\r";
+            else if (c == '\'' || c == '\\')
+                out += std::string("\\") + c;
+            else
+                out += c;
+        }
+        return out;
+    };
     for (const std::string& entry : entries)
     {
         const size_t link = entry.find("->");
@@ -267,13 +285,15 @@ bool MakePackage(const wxString& path, const std::vector<std::string>& entries)
             script += "i = zipfile.ZipInfo('" + entry.substr(0, link) + "'); i.create_system = 3; "
                       "i.external_attr = 0o120777 << 16; z.writestr(i, '" + entry.substr(link + 2) + "')\n";
         else
-            script += "z.writestr('" + entry.substr(0, entry.find('=')) + "', '" + entry.substr(entry.find('=') + 1) +
-                      "')\n";
+            script += "z.writestr('" + entry.substr(0, entry.find('=')) + "', '" +
+                      quoted(entry.substr(entry.find('=') + 1)) + "')\n";
     }
     script += "z.close()\n";
     const wxString file = path + ".py";
-    return CTempDir::WriteFile(file, script) &&
-           wxExecute("/usr/bin/python3 " + file + " " + path, wxEXEC_SYNC) == 0;
+    const bool made = CTempDir::WriteFile(file, script) &&
+                      wxExecute("/usr/bin/python3 " + file + " " + path, wxEXEC_SYNC) == 0;
+    wxRemoveFile(file);
+    return made;
 }
 
 class PackageTest : public DropTargetTest
@@ -329,8 +349,8 @@ TEST_F(PackageTest, SkinPackageIsCopiedWholeOrNotAtAll)
         {"NoXml.qxskin", {"images/a.png=png"}, false, "Unable to install the skin! The skin doesn't contain"},
         {"Sub.qxskin", {"sub/skin.xml=<skin/>"}, false, "Unable to install the skin! The skin doesn't contain"},
         {"Evil.qxskin", {"skin.xml=<skin/>", "../../evil=x"}, false,
-         "Unable to install the skin! The skin holds entries that are not plain relative paths:\n../../evil"},
-        {"Link.qxskin", {"skin.xml=<skin/>", "l->/etc"}, false, "Unable to install the skin! The skin holds"},
+         "Unable to install the skin! The package holds entries that are not plain relative paths:\n../../evil"},
+        {"Link.qxskin", {"skin.xml=<skin/>", "l->/etc"}, false, "Unable to install the skin! The package holds"},
     };
     const wxString folder = m_Context.folders[PATH_SKINS_CONFIG];
     for (const Row& row : rows)
@@ -362,5 +382,104 @@ TEST_F(PackageTest, SkinPackageIsCopiedWholeOrNotAtAll)
     EXPECT_FALSE(CDropTarget::Install(wxFileName(folder + "Blue.qxskin"), wxFileName(), false));
     ASSERT_EQ(1u, m_Context.boxes.size());
     EXPECT_TRUE(m_Context.boxes[0].StartsWith("Installation failed!")) << m_Context.boxes[0];
+}
+// The entries of a zip archive with their texts.
+std::map<wxString, std::string> Contents(const wxString& archive)
+{
+    std::map<wxString, std::string> entries;
+    wxFFileInputStream in(archive);
+    wxZipInputStream zip(in, wxConvUTF8);
+    std::unique_ptr<wxZipEntry> entry;
+    while (entry.reset(zip.GetNextEntry()), entry)
+    {
+        std::string bytes;
+        char buffer[4096];
+        while (zip.Read(buffer, sizeof(buffer)).LastRead() > 0)
+            bytes.append(buffer, zip.LastRead());
+        entries[entry->GetName(wxPATH_UNIX)] = bytes;
+    }
+    return entries;
+}
+
+const std::string c_SkinXml = "<skin><version>1.0</version>\n<a>old</a>\n</skin>\n";
+const std::string c_Patch = "--- a/skin.xml\n+++ b/skin.xml\n@@ -1,3 +1,3 @@\n <skin><version>1.0</version>\n-<a>old</a>\n"
+                            "+<a>new</a>\n </skin>\n";
+
+TEST_F(PackageTest, AddonIsMergedIntoTheSkinItNamesOnce)
+{
+    const wxString skins = m_Context.folders[PATH_SKINS_CONFIG];
+    wxMkdir(skins);
+    ASSERT_TRUE(MakePackage(skins + "Blue.qxskin", {"skin.xml=" + c_SkinXml, "images/a.png=a"}));
+    std::string dosPatch;
+    for (char c : c_Patch)
+        dosPatch += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const wxString addon = m_Dir.File("More.qxskin-addon");
+    ASSERT_TRUE(MakePackage(addon, {"skin=\n Blue \n1.0\n", "images/b.png=b", "skin.xml.diff=" + dosPatch}));
+    const std::string before = CTempDir::ReadFile(skins + "Blue.qxskin");
+
+    EXPECT_TRUE(CDropTarget::Install(wxFileName(addon), wxFileName(), false));
+    ASSERT_EQ(1u, m_Context.boxes.size());
+    EXPECT_TRUE(m_Context.boxes[0].StartsWith("The installation was successful!")) << m_Context.boxes[0];
+    const std::map<wxString, std::string> expected = {
+        {"skin.xml", "<skin><version>1.0</version>\n<a>new</a>\n</skin>\n"},
+        {"images/a.png", "a"},
+        {"images/b.png", "b"},
+        {"skin", "\n Blue \n1.0\n"},
+        {"More.qxskin-addon", ""},
+    };
+    EXPECT_EQ(expected, Contents(skins + "Blue.qxskin"));
+
+    // Applied once only; the skin stays as the first merge left it.
+    const std::string merged = CTempDir::ReadFile(skins + "Blue.qxskin");
+    m_Context.boxes.clear();
+    EXPECT_TRUE(CDropTarget::Install(wxFileName(addon), wxFileName(), false));
+    EXPECT_EQ((std::vector<wxString>{"Failed to install \"More\". The skin addon has been already applied to the "
+                                     "skin.\nYou may apply the same addon only once to the skin.",
+                                     "The installation failed! The installation of the file \"More.qxskin-addon\" "
+                                     "failed!"}),
+              m_Context.boxes);
+    EXPECT_EQ(merged, CTempDir::ReadFile(skins + "Blue.qxskin"));
+    EXPECT_NE(before, merged);
+}
+
+TEST_F(PackageTest, AddonThatDoesNotFitChangesNothing)
+{
+    const wxString skins = m_Context.folders[PATH_SKINS_CONFIG];
+    wxMkdir(skins);
+    ASSERT_TRUE(MakePackage(skins + "Blue.qxskin", {"skin.xml=" + c_SkinXml}));
+    const std::string before = CTempDir::ReadFile(skins + "Blue.qxskin");
+    struct Row
+    {
+        const char* name;
+        std::vector<std::string> entries;
+        const char* firstBox;
+    };
+    const Row rows[] = {
+        {"version", {"skin=Blue\n2.0", "x=y"}, "question: Version mismatch! This skin addon is for version 2.0"},
+        {"no skin", {"skin=Green", "x=y"}, "The skin Green doesn't exist. Unable to merge the addon."},
+        {"skin outside", {"skin=../Blue", "x=y"}, "The skin ../Blue doesn't exist."},
+        {"patch that does not apply", {"skin=Blue", "skin.xml.diff=--- a\n+++ b\n@@ -1 +1 @@\n-nothing\n+x\n"},
+         "The installation failed!"},
+        {"evil entries", {"skin=Blue", "../../evil=x", "l->/etc"}, "Unable to merge the addon. The package holds"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_Context.boxes.clear();
+        const wxString addon = m_Dir.File("Fix.qxskin-addon");
+        wxRemoveFile(addon);
+        ASSERT_TRUE(MakePackage(addon, row.entries));
+        (void)CDropTarget::Install(wxFileName(addon), wxFileName(), false);
+        ASSERT_FALSE(m_Context.boxes.empty());
+        EXPECT_TRUE(m_Context.boxes[0].StartsWith(row.firstBox)) << m_Context.boxes[0];
+        EXPECT_EQ(before, CTempDir::ReadFile(skins + "Blue.qxskin"));
+        wxArrayString left;
+        wxDir::GetAllFiles(m_UserFolder.Path(), &left, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        EXPECT_EQ(1u, left.size()) << wxJoin(left, ' ') << ": only the skin";
+        EXPECT_FALSE(wxFileExists(m_Dir.Path() + "/../evil"));
+        wxArrayString merges;
+        wxDir::GetAllFiles(wxFileName::GetTempDir(), &merges, "QX*", wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        EXPECT_TRUE(merges.empty()) << wxJoin(merges, ' ') << ": the merge folder is removed";
+    }
 }
 }   // namespace
