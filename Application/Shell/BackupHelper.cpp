@@ -113,21 +113,6 @@ bool IsRestoreTarget(const wxString& target, const wxString& settingsFolder)
     return false;
 }
 
-// Writes the rest of the entry beside the target and renames it over the target.
-bool WriteEntry(wxZipInputStream& zip, const wxString& target)
-{
-    wxLogNull quiet;   // the caller reports the failure
-    const wxString partial = target + ".restoring";
-    bool ok = false;
-    {
-        wxFFileOutputStream out(partial, "wb");
-        ok = out.IsOk() && out.Write(zip).IsOk() && zip.Eof() && out.Close();
-    }
-    if (ok && wxRenameFile(partial, target, true))
-        return true;
-    wxRemoveFile(partial);
-    return false;
-}
 }   // namespace
 
 wxString CBackupHelper::c_SettingsFolder;
@@ -324,17 +309,9 @@ bool CBackupHelper::ExtractBackedUpSettings(const wxString& strBackupFile, const
     wxZipInputStream zip(in, wxConvUTF8);
     if (const std::unique_ptr<wxZipEntry> entry = FindSettingsEntry(zip))
     {
-        // Written beside the settings file and renamed over it, so a failed extraction leaves
-        // whatever was there.
-        const wxString partial = strConfigFile + ".restore";
-        bool ok = false;
-        {
-            wxFFileOutputStream out(partial, "wb");
-            ok = out.IsOk() && out.Write(zip).IsOk() && zip.Eof() && out.Close();
-        }
-        if (ok && wxRenameFile(partial, strConfigFile, true))
+        // A failed extraction leaves whatever was there.
+        if (CUtil::WriteStreamToFile(zip, strConfigFile))
             return true;
-        wxRemoveFile(partial);
         CLog::ErrorArgs("Unable to extract the settings from the backup \"%s\"", strBackupFile);
         return false;
     }
@@ -451,7 +428,7 @@ bool CBackupHelper::RestoreBackup(wxWindow* pParent, const wxString& strFilePath
                 wxFileName::Mkdir(parent, 0777, wxPATH_MKDIR_FULL);
             }
         }
-        if (WriteEntry(zip, target))
+        if (CUtil::WriteStreamToFile(zip, target))
         {
             ++written;
             continue;

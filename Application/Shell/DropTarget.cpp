@@ -128,22 +128,6 @@ bool CheckEntries(const wxString& path, std::vector<RawEntry>& entries, wxString
     return true;
 }
 
-// Copies the rest of the stream to the file, written beside it and renamed over it.
-bool WriteFile(wxInputStream& in, const wxString& target)
-{
-    wxLogNull quiet;   // the caller reports the failure
-    const wxString partial = target + ".installing";
-    bool ok = false;
-    {
-        wxFFileOutputStream out(partial, "wb");
-        ok = out.IsOk() && out.Write(in).IsOk() && in.Eof() && out.Close();
-    }
-    if (ok && wxRenameFile(partial, target, true))
-        return true;
-    wxRemoveFile(partial);
-    return false;
-}
-
 // The last box of an installation; an installed package asks for the settings refresh.
 void Report(bool installed, const wxString& source, const wxString& refused)
 {
@@ -192,7 +176,7 @@ int InstallLanguage(const wxString& source, const wxString& folder, const std::v
                 continue;
             wxLogNull quiet;
             wxFileName::Mkdir(wxFileName(temporary + name).GetPath(), 0700, wxPATH_MKDIR_FULL);
-            if (!WriteFile(zip, temporary + name))
+            if (!CUtil::WriteStreamToFile(zip, temporary + name))
             {
                 CLog::WarningArgs("Unable to unpack %s from the language package %s", name, source);
                 whole = false;
@@ -344,7 +328,7 @@ bool UnpackInto(const wxString& archive, const wxString& folder, const char* wha
             continue;
         }
         wxFileName::Mkdir(wxFileName(folder + name).GetPath(), 0700, wxPATH_MKDIR_FULL);
-        if (!WriteFile(zip, folder + name))
+        if (!CUtil::WriteStreamToFile(zip, folder + name))
         {
             CLog::WarningArgs("Merge: Unable to extract the archive: %s", archive);
             return false;
@@ -482,7 +466,7 @@ bool InstallPackage(const wxFileName& fnSource, wxFileName fnTarget, bool bQuiet
         if (kind == PACKAGE_SKIN)
         {
             wxFFileInputStream in(source);
-            installed = in.IsOk() && WriteFile(in, fnTarget.GetFullPath());
+            installed = in.IsOk() && CUtil::WriteStreamToFile(in, fnTarget.GetFullPath());
         }
         else
         {

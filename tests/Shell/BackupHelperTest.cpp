@@ -291,7 +291,9 @@ TEST_F(BackupHelperTest, CraftedArchiveWritesNothingOutsideItsPlaces)
     EXPECT_FALSE(wxFileExists(bashrc));
     EXPECT_EQ(tmpWasThere, wxFileExists("/tmp/x"));
     if (tmpWasThere)
+    {
         EXPECT_EQ(tmpBefore, CTempDir::ReadFile("/tmp/x"));
+    }
     EXPECT_FALSE(wxFileExists(fresh.Path() + "/../x"));
     EXPECT_FALSE(wxFileExists(fresh.Path() + "/x"));
     log.Flush();
