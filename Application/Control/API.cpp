@@ -69,6 +69,36 @@ wxString NewAuthState()
         state += wxString::Format("%02x", byte);
     return state;
 }
+// The consent URL with its "state" query value set to the state (added when it has none).
+wxString WithAuthState(const wxString& url, const wxString& state)
+{
+    wxString fragment;
+    const wxString beforeFragment = url.BeforeFirst('#', &fragment);
+    wxString query;
+    const wxString base = beforeFragment.BeforeFirst('?', &query);
+    wxArrayString pieces = wxSplit(query, '&', 0);
+    bool found = false;
+    for (wxString& piece : pieces)
+    {
+        if (piece.StartsWith("state="))
+        {
+            piece = "state=" + state;
+            found = true;
+        }
+    }
+    if (!found)
+        pieces.Add("state=" + state);
+    wxString result = base + "?";
+    bool first = true;
+    for (const wxString& piece : pieces)
+    {
+        if (piece.empty())
+            continue;
+        result += (first ? "" : "&") + piece;
+        first = false;
+    }
+    return url.Contains("#") ? result + "#" + fragment : result;
+}
 }   // namespace
 
 void Toskavelin_AddComponent(icalcomponent* pIcalComponent, CCalendarHandler* pHandler, int iFlags)
@@ -334,9 +364,11 @@ void Toskavelin_Authenticate(const wxString& strAuthUrl, wxWindow* pWindow)
     }
     if (state.empty())
         CLog::Error("No random state could be made for the OAuth redirect.");
-    else
-        CLog::DebugArgs("CAuthenticate::LaunchHTTPServer: the OAuth redirect receiver is not built yet (%s)",
-                        strAuthUrl.BeforeFirst('?'));
+    else if (app.LaunchAuthReceiver(pWindow, state))
+    {
+        app.LaunchBrowser(WithAuthState(strAuthUrl, state));
+        return;
+    }
     // Without a receiver no code can come back: the user is told and no browser is opened.
     CConfig* config = app.GetConfig();
     const int port = config ? config->HTTPServerPort.GetValue() : 0;

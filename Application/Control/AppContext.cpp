@@ -1,11 +1,13 @@
 #include "Application/Control/AppContext.h"
 
 #include <wx/datetime.h>
+#include <wx/choicdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Log.h"
+#include "Application/Dialogs/DialogMessage.h"
 #include "Application/Model/Action.h"
 #include "Application/Model/PasswordManager.h"
 #include "Application/Settings/Config.h"
@@ -70,6 +72,11 @@ CControlWindow* CAppContext::GetControlWindow()
 }
 
 CTrayIcon* CAppContext::GetTrayIcon()
+{
+    return nullptr;
+}
+
+CPluginManager* CAppContext::GetPluginManager()
 {
     return nullptr;
 }
@@ -156,6 +163,42 @@ bool CAppContext::RefreshSettings(bool)
 void CAppContext::OrganizeBackups(const wxString& folder, int count)
 {
     CLog::DebugArgs("CBackupHelper::OrganizeBackups(%s, %i): no application runs to keep backups", folder, count);
+}
+
+bool CAppContext::InstallFile(const wxString& strPath, bool bQuiet)
+{
+    CLog::DebugArgs("CDropTarget::Install(%s, quiet %s): no application runs to install it", strPath,
+                    bQuiet ? "true" : "false");
+    return false;
+}
+
+bool CAppContext::LaunchAuthReceiver(wxWindow*, const wxString&)
+{
+    CLog::Debug("CAuthenticate::LaunchHTTPServer: no application runs the redirect receiver");
+    return false;
+}
+
+void CAppContext::ShowInformation(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage)
+{
+    wxMessageBox(strMessage, strTitle, wxOK | wxICON_INFORMATION, pParent);
+}
+
+void CAppContext::ShowWarning(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage)
+{
+    wxMessageBox(strMessage, strTitle, wxOK | wxICON_WARNING, pParent);
+}
+
+int CAppContext::AskQuestion(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage, bool addToAll)
+{
+    return CDialogMessage::Question(pParent, strTitle, strMessage, addToAll);
+}
+
+int CAppContext::ChooseOne(wxWindow* pParent, const wxString& strMessage, const wxString& strCaption,
+                           const wxArrayString& choices)
+{
+    wxSingleChoiceDialog dialog(pParent, strMessage, strCaption, choices);
+    dialog.SetSelection(0);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
 }
 
 void CAppContext::ShowError(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage)

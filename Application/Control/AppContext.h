@@ -25,6 +25,7 @@ class CConfig;
 class CControlWindow;
 class CDownloadResult;
 class CPasswordManager;
+class CPluginManager;
 class CTrayIcon;
 class CWindowContainer;
 class wxDateTime;
@@ -58,6 +59,8 @@ public:
     virtual CConfig* GetConfig();
     virtual CControlWindow* GetControlWindow();
     virtual CTrayIcon* GetTrayIcon();
+    // The table of calendar source types.
+    virtual CPluginManager* GetPluginManager();
     // The stored-password encoding, made on first use with the settings folder; null when
     // there is no settings folder to keep its seed in.
     virtual CPasswordManager* GetPasswordManager();
@@ -89,6 +92,11 @@ public:
     virtual void RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange);
     virtual bool RefreshSettings(bool bReloadEvents);
     virtual void OrganizeBackups(const wxString& folder, int count);
+    // Installs a package or imports a calendar file (CDropTarget::Install); event 2003.
+    virtual bool InstallFile(const wxString& strPath, bool bQuiet);
+    // Starts the OAuth redirect receiver for the window, which takes a code only with the
+    // state (CAuthenticate::LaunchHTTPServer); false when no receiver runs.
+    virtual bool LaunchAuthReceiver(wxWindow* pWindow, const wxString& strState);
 
     // ---- Boxes and the browser (GUI thread) ------------------------------------------------
     // The error box with OK.
@@ -102,6 +110,15 @@ public:
     // the toolkit's style bits, the control window as parent; the id of the button chosen
     // (5100 OK, 5101 Cancel, 5103 Yes, 5104 No).
     virtual int ShowScriptMessage(const wxString& strMessage, long style);
+    // The information and warning boxes with OK.
+    virtual void ShowInformation(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage);
+    virtual void ShowWarning(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage);
+    // The question with Yes and No (and, with addToAll, "Yes to All" and "No to All"); the id of
+    // the button pressed (5103, 5104, 5113, 5114).
+    virtual int AskQuestion(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage, bool addToAll);
+    // The toolkit's single-choice dialog; the index chosen, -1 when it was cancelled.
+    virtual int ChooseOne(wxWindow* pParent, const wxString& strMessage, const wxString& strCaption,
+                          const wxArrayString& choices);
     // Hands the address to the desktop's default browser.
     virtual void LaunchBrowser(const wxString& strUrl);
 

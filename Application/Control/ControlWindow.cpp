@@ -480,8 +480,7 @@ void CControlWindow::OnShowMessage(wxCommandEvent& event)
 void CControlWindow::OnInstallCommand(wxCommandEvent& event)
 {
     TraceEvent(event);
-    CLog::DebugArgs("CDropTarget::Install(%s, quiet %s): installing packages and importing files is not built yet",
-                    event.GetString(), event.GetInt() != 0 ? "true" : "false");
+    (void)CAppContext::Get().InstallFile(event.GetString(), event.GetInt() != 0);
 }
 
 void CControlWindow::OnReloadComponents(wxCommandEvent& event)

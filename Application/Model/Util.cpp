@@ -27,6 +27,7 @@
 #include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 #include <wx/uri.h>
+#include <wx/wfstream.h>
 #include <zlib.h>
 
 #include "Application/Core/base64.h"
@@ -314,6 +315,21 @@ bool CUtil::Compare(int a, int b, int tolerance)
 wxString CUtil::EncodePath(const wxString& strPath)
 {
     return wxURI(strPath).BuildURI();
+}
+
+bool CUtil::WriteStreamToFile(wxInputStream& in, const wxString& strTarget)
+{
+    wxLogNull quiet;   // the caller reports the failure
+    const wxString partial = strTarget + ".writing";
+    bool ok = false;
+    {
+        wxFFileOutputStream out(partial, "wb");
+        ok = out.IsOk() && out.Write(in).IsOk() && in.Eof() && out.Close();
+    }
+    if (ok && wxRenameFile(partial, strTarget, true))
+        return true;
+    wxRemoveFile(partial);
+    return false;
 }
 
 wxString CUtil::MakeFileURI(const wxFileName& fileName)

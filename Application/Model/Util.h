@@ -20,6 +20,7 @@
 #include "Application/Core/StringTypes.h"
 #include "Application/Model/Action.h"
 
+class wxInputStream;
 class CConfig;
 class CWindowBase;
 struct CalendarComponent;
@@ -132,6 +133,9 @@ public:
     // Percent-escapes decoded, then the first five characters ("file:") dropped.
     static wxFileName GetFileNameFromURI(const wxString& strURI);
     static wxString BufferToString(const wxMemoryBuffer& buffer);
+    // Copies the rest of the stream into the file: written beside it and renamed over it, so a
+    // failed copy leaves the file as it was. False (nothing logged) when it failed.
+    [[nodiscard]] static bool WriteStreamToFile(wxInputStream& in, const wxString& strTarget);
     static wxMemoryBuffer StringToBuffer(const wxString& strData);
     // The component's iCalendar text compressed with zlib and then Base64-encoded, for
     // debug log lines; empty when there is nothing to compress.

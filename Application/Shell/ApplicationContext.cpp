@@ -3,7 +3,9 @@
 #include <wx/settings.h>
 
 #include "Application/Core/Log.h"
+#include "Application/Shell/Authenticate.h"
 #include "Application/Shell/BackupHelper.h"
+#include "Application/Shell/DropTarget.h"
 #include "Application/Shell/DownloadThread.h"
 #include "Application/Shell/Toskavelin.h"
 
@@ -39,6 +41,11 @@ CControlWindow* CApplicationContext::GetControlWindow()
 CTrayIcon* CApplicationContext::GetTrayIcon()
 {
     return m_App.GetTrayIcon();
+}
+
+CPluginManager* CApplicationContext::GetPluginManager()
+{
+    return m_App.GetPluginManager();
 }
 
 CPasswordManager* CApplicationContext::GetPasswordManager()
@@ -130,4 +137,14 @@ bool CApplicationContext::RefreshSettings(bool bReloadEvents)
 void CApplicationContext::OrganizeBackups(const wxString& folder, int count)
 {
     CBackupHelper::OrganizeBackups(folder, count);
+}
+
+bool CApplicationContext::InstallFile(const wxString& strPath, bool bQuiet)
+{
+    return CDropTarget::Install(wxFileName(strPath), wxFileName(), bQuiet);
+}
+
+bool CApplicationContext::LaunchAuthReceiver(wxWindow* pWindow, const wxString& strState)
+{
+    return CAuthenticate::LaunchHTTPServer(pWindow, strState);
 }

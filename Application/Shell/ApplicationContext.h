@@ -20,6 +20,7 @@ public:
     CConfig* GetConfig() override;
     CControlWindow* GetControlWindow() override;
     CTrayIcon* GetTrayIcon() override;
+    CPluginManager* GetPluginManager() override;
     CPasswordManager* GetPasswordManager() override;
 
     wxString GetPath(PATH_TYPE type) override;
@@ -40,6 +41,8 @@ public:
     void SetDisplayMonth(const wxDateTime& date) override;
     bool RefreshSettings(bool bReloadEvents) override;
     void OrganizeBackups(const wxString& folder, int count) override;
+    bool InstallFile(const wxString& strPath, bool bQuiet) override;
+    bool LaunchAuthReceiver(wxWindow* pWindow, const wxString& strState) override;
 
 private:
     CToskavelin& m_App;   // owns this context

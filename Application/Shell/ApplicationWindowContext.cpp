@@ -2,6 +2,7 @@
 
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Log.h"
+#include "Application/Shell/DropTarget.h"
 #include "Application/Shell/Toskavelin.h"
 
 CApplicationWindowContext::CApplicationWindowContext(CToskavelin& app) : m_App(app)
@@ -37,8 +38,7 @@ void CApplicationWindowContext::ExecuteAction(const Action* pAction)
 
 bool CApplicationWindowContext::InstallDroppedFile(const wxString& path)
 {
-    CLog::DebugArgs("CDropTarget::Install(%s): installing packages and importing files is not built yet", path);
-    return false;
+    return CDropTarget::Install(wxFileName(path), wxFileName(), false);
 }
 
 lua_State* CApplicationWindowContext::GetLuaState()

@@ -2,21 +2,33 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/textfile.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include "Application/Control/AppContext.h"
+#include "Application/Control/ControlWindow.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Dialogs/DialogMessage.h"
+#include "Application/Model/CalendarManager.h"
+#include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
 
 namespace
 {
 const char* const c_BackupName = "Furmxrccyz1Backup";
 const char* const c_ConfigVariable = "%QXCONFIG%";
+// The archive's own comment names the settings folder it was made from, so that a restore
+// rewrites only settings values that pointed into that folder.
+const char* const c_FolderComment = "QXFOLDER:";
 
 // The leading decimal number of a backup's file name, 0 when it has none.
 int BackupNumber(const wxString& name)
@@ -33,12 +45,74 @@ int BackupNumber(const wxString& name)
 // Copies the whole file into the open zip entry; false when it cannot be read.
 bool CopyInto(const wxString& path, wxZipOutputStream& zip)
 {
+    wxLogNull quiet;   // the caller reports an unreadable file
     wxFFileInputStream in(path);
     if (!in.IsOk())
         return false;
     zip.Write(in);
     return true;
 }
+
+bool CanRead(const wxString& path)
+{
+    wxLogNull quiet;
+    wxFFileInputStream in(path);
+    return in.IsOk();
+}
+
+// Writes one entry holding the file under the name, with the file's place as its comment.
+bool PutFile(wxZipOutputStream& zip, const wxString& name, const wxString& path, const wxDateTime& now)
+{
+    auto* entry = new wxZipEntry(name, now);
+    entry->SetComment("QX:" + CBackupHelper::FixString(path, true));
+    if (!zip.PutNextEntry(entry))
+        return false;
+    CopyInto(path, zip);
+    return true;
+}
+
+// The calendar files of the store's local calendars, absolute.
+std::vector<wxString> LocalCalendarFiles(const wxString& settingsFolder)
+{
+    std::vector<wxString> files;
+    CCalendarManager* store = CAppContext::Get().GetCalendarManager();
+    if (!store)
+        return files;
+    for (auto& [name, handler] : store->GetAllHandlers())
+    {
+        const wxString file = handler ? handler->GetBackupFile() : wxString();
+        if (file.empty())
+            continue;
+        wxFileName path(file);
+        if (!path.IsAbsolute())
+            path.MakeAbsolute(settingsFolder);
+        path.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+        files.push_back(path.GetFullPath());
+    }
+    return files;
+}
+
+// Whether a restore may write the path: it is absolute, has no "." or ".." step and lies in the
+// settings folder, or is a configured local calendar file or a file of its attachments folder.
+bool IsRestoreTarget(const wxString& target, const wxString& settingsFolder)
+{
+    if (!wxFileName(target).IsAbsolute() || target.EndsWith("/"))
+        return false;
+    for (const wxString& step : wxSplit(target, '/', 0))
+    {
+        if (step == ".." || step == ".")
+            return false;
+    }
+    if (!settingsFolder.empty() && target.StartsWith(settingsFolder))
+        return true;
+    for (const wxString& file : LocalCalendarFiles(settingsFolder))
+    {
+        if (target == file || target.StartsWith(file + "-attachments/"))
+            return true;
+    }
+    return false;
+}
+
 }   // namespace
 
 wxString CBackupHelper::c_SettingsFolder;
@@ -64,8 +138,12 @@ wxString CBackupHelper::FixString(const wxString& strPath, bool convertToVariabl
 
 wxString CBackupHelper::ScanBackups(const wxString& strBackupPath, wxArrayInt& arrayBackups, CBackupMap& mapBackups)
 {
-    wxLogNull quiet;   // a missing folder is reported below, once
-    wxDir dir(strBackupPath);
+    wxDir dir;
+    {
+        wxLogNull quiet;   // a missing folder is reported below, once (outside this scope: the
+                           // quiet scope would silence our own log too)
+        dir.Open(strBackupPath);
+    }
     if (!dir.IsOpened())
     {
         CLog::ErrorArgs("Unable to open the backup folder: %s", strBackupPath);
@@ -126,14 +204,17 @@ wxArrayString CBackupHelper::CreateBackup(const wxString& strBackupFile)
     wxArrayString result;
     if (c_SettingsFolder.empty())
         return result;
-    wxLogNull quiet;   // unreadable optional files are expected and left out
     const wxString folder = wxFileName::DirName(c_SettingsFolder).GetPath(wxPATH_GET_SEPARATOR);
     // The archive is written beside its final name and renamed over it once it is complete.
     const wxString partial = strBackupFile + ".part";
     {
-        wxFFileOutputStream out(partial, "wb");
-        if (!out.IsOk())
-            return result;
+        wxFFile file;
+        {
+            wxLogNull quiet;   // a backup that cannot be made is reported by the callers
+            if (!file.Open(partial, "wb"))
+                return result;
+        }
+        wxFFileOutputStream out(file);
         wxZipOutputStream zip(out, -1, wxConvUTF8);
         const wxDateTime now = CClock::Now();
         const wxString names[] = {CConfig::c_SettingsFileName, "categories.ini", "alarms.ini",
@@ -143,20 +224,53 @@ wxArrayString CBackupHelper::CreateBackup(const wxString& strBackupFile)
             const wxString path = folder + names[i];
             if (i > 0 && !wxFileExists(path))
                 continue;
-            auto* entry = new wxZipEntry(names[i], now);
-            entry->SetComment("QX:" + FixString(path, true));
-            if (!zip.PutNextEntry(entry))
+            if (!PutFile(zip, names[i], path, now))   // an unreadable settings file gives an empty entry
                 break;
-            CopyInto(path, zip);   // an unreadable settings file gives an empty entry
             result.Add(names[i]);
         }
-        CLog::Debug("CBackupHelper::CreateBackup: calendar files are not backed up yet, the component store is not built");
+        CCalendarManager* store = CAppContext::Get().GetCalendarManager();
+        for (auto& [name, handler] : store ? store->GetAllHandlers() : CHandlerMap())
+        {
+            const wxString file = handler ? handler->GetBackupFile() : wxString();
+            if (file.empty())
+                continue;
+            wxFileName calendar(file);
+            if (!calendar.IsAbsolute())
+                calendar.MakeAbsolute(folder);
+            const wxString path = calendar.GetFullPath();
+            if (!CanRead(path))
+            {
+                CLog::Warning("Unable to open file: " + path);
+                continue;
+            }
+            (void)PutFile(zip, name + "/" + calendar.GetFullName(), path, now);
+            result.Add(calendar.GetFullName());
+
+            const wxString attachments = path + "-attachments";
+            wxArrayString files;
+            if (wxDirExists(attachments))
+                wxDir::GetAllFiles(attachments, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+            for (const wxString& attachment : files)
+            {
+                if (!CanRead(attachment))
+                {
+                    CLog::Warning("Unable to open file: " + attachment);
+                    continue;
+                }
+                (void)PutFile(zip,
+                              name + "/" + calendar.GetFullName() + "-attachments/" +
+                                  wxFileName(attachment).GetFullName(),
+                              attachment, now);
+            }
+        }
+        zip.SetComment(c_FolderComment + folder);
         if (!zip.Close() || !out.Close())
         {
             wxRemoveFile(partial);
             return wxArrayString();
         }
     }
+    wxLogNull quietRename;
     if (!wxRenameFile(partial, strBackupFile, true))
     {
         wxRemoveFile(partial);
@@ -195,20 +309,215 @@ bool CBackupHelper::ExtractBackedUpSettings(const wxString& strBackupFile, const
     wxZipInputStream zip(in, wxConvUTF8);
     if (const std::unique_ptr<wxZipEntry> entry = FindSettingsEntry(zip))
     {
-        // Written beside the settings file and renamed over it, so a failed extraction leaves
-        // whatever was there.
-        const wxString partial = strConfigFile + ".restore";
-        bool ok = false;
-        {
-            wxFFileOutputStream out(partial, "wb");
-            ok = out.IsOk() && out.Write(zip).IsOk() && zip.Eof() && out.Close();
-        }
-        if (ok && wxRenameFile(partial, strConfigFile, true))
+        // A failed extraction leaves whatever was there.
+        if (CUtil::WriteStreamToFile(zip, strConfigFile))
             return true;
-        wxRemoveFile(partial);
         CLog::ErrorArgs("Unable to extract the settings from the backup \"%s\"", strBackupFile);
         return false;
     }
     CLog::WarningArgs("The backup \"%s\" doesn't contain the settings file.", strBackupFile);
     return false;
+}
+
+bool CBackupHelper::ExtractBackedUpSettings()
+{
+    CAppContext& app = CAppContext::Get();
+    const wxString folder = app.GetPath(PATH_BACKUP);
+    const wxString target =
+        wxFileName::DirName(c_SettingsFolder).GetPath(wxPATH_GET_SEPARATOR) + CConfig::c_SettingsFileName;
+    wxArrayString labels, paths;
+    {
+        wxLogNull quiet;   // a missing folder shows as "no backups"
+        wxDir dir(folder);
+        wxString name;
+        for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more;
+             more = dir.GetNext(&name))
+        {
+            if (!name.Contains(c_BackupName))
+                continue;
+            const int number = BackupNumber(name);
+            const int day = number % 100, month = (number / 100) % 100, year = number / 10000;
+            wxString label = name;   // a number that is no date shows the file's name
+            if (month >= 1 && month <= 12 && day >= 1 && day <= wxDateTime::GetNumberOfDays(
+                    static_cast<wxDateTime::Month>(month - 1), year))
+                label = CUtil::FormatDate(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day),
+                                                     static_cast<wxDateTime::Month>(month - 1), year),
+                                          false);
+            labels.Add(label);
+            wxFileName path(name);
+            path.MakeAbsolute(folder);
+            paths.Add(path.GetFullPath());
+        }
+    }
+    if (labels.empty())
+    {
+        app.ShowInformation(app.GetControlWindow(), _("No backups found!"),
+                            _("There are no backups available in the backup folder."));
+        return false;
+    }
+    const int choice = app.ChooseOne(nullptr, _("Choose the backup file:"), _("Select") + " .:. Furmxrccyz1", labels);
+    if (choice < 0 || choice >= static_cast<int>(paths.size()))
+        return false;
+    if (!ExtractBackedUpSettings(paths[choice], target))
+        app.ShowInformation(app.GetControlWindow(), _("The settings do not exist!"),
+                            _("The selected backup file doesn't contain the settings file."));
+    return true;
+}
+
+bool CBackupHelper::RestoreBackup(wxWindow* pParent, const wxString& strFilePath, wxString& strUnknownFiles)
+{
+    CAppContext& app = CAppContext::Get();
+    wxFFileInputStream in(strFilePath);
+    if (!in.IsOk())
+    {
+        CLog::ErrorArgs("Unable to open the backup file %s", strFilePath);
+        return false;
+    }
+    wxZipInputStream zip(in, wxConvUTF8);
+    std::set<wxString> relativePaths;   // of the files that lay in the backed-up settings folder
+    bool result = true;
+    bool yesToAll = false, noToAll = false;
+    int written = 0;
+    std::unique_ptr<wxZipEntry> entry;
+    while (entry.reset(zip.GetNextEntry()), entry)
+    {
+        const wxString name = entry->GetName(wxPATH_UNIX);
+        const wxString comment = entry->GetComment();
+        if (!comment.StartsWith("QX:") || entry->IsDir())
+        {
+            strUnknownFiles += name + "\n";
+            continue;
+        }
+        const wxString target = FixString(comment.Mid(3), false);
+        if (!IsRestoreTarget(target, c_SettingsFolder))
+        {
+            // Only the settings folder and the configured local calendars are written to.
+            CLog::WarningArgs("The backup entry %s would be restored to %s; it is left out.", name, target);
+            strUnknownFiles += name + "\n";
+            continue;
+        }
+        if (comment.Mid(3).StartsWith(c_ConfigVariable))
+            relativePaths.insert(comment.Mid(13));
+
+        if (wxFileExists(target))
+        {
+            if (noToAll)
+                continue;
+            if (!yesToAll)
+            {
+                // An existing file is only replaced when the user says so.
+                const int answer = app.AskQuestion(pParent, _("Do you want to overwrite the file?"),
+                                                   _("The file already exists:") + "\n" + target, true);
+                if (answer == MESSAGE_BUTTON_NO_TO_ALL)
+                    noToAll = true;
+                if (answer == MESSAGE_BUTTON_YES_TO_ALL)
+                    yesToAll = true;
+                if (answer != MESSAGE_BUTTON_YES && answer != MESSAGE_BUTTON_YES_TO_ALL)
+                    continue;
+            }
+        }
+        else
+        {
+            // A calendar's attachments folder (and its subfolders) is made again, next to the
+            // restored calendar file; no other folder is.
+            const wxString parent = wxFileName(target).GetPath();
+            const int attachments = target.Find("-attachments/");
+            if (!wxDirExists(parent) && attachments != wxNOT_FOUND && wxFileExists(target.Left(attachments)))
+            {
+                wxLogNull quiet;   // a folder that cannot be made fails the write below
+                wxFileName::Mkdir(parent, 0777, wxPATH_MKDIR_FULL);
+            }
+        }
+        if (CUtil::WriteStreamToFile(zip, target))
+        {
+            ++written;
+            continue;
+        }
+        result = false;
+        CLog::ErrorArgs("Unable to restore the file %s from the backup %s", target, strFilePath);
+        if (pParent)
+        {
+            if (wxFileExists(target))
+                app.ShowError(pParent, _("Write error!"), _("Unable to overwrite file:") + target);
+            else
+                app.ShowWarning(pParent, _("Restore error!"),
+                                wxString::Format(_("Unable to restore the file:\n%s\n\nYou need to extract the file "
+                                                   "manually from the backup archive."),
+                                                 target));
+        }
+    }
+    const wxString archiveComment = zip.GetComment();
+    wxString backedUpFolder;
+    if (!archiveComment.StartsWith(c_FolderComment, &backedUpFolder))
+        CLog::DebugArgs("The backup %s does not name the settings folder it was made from", strFilePath);
+    FixSettingsPaths(backedUpFolder, relativePaths);
+    if (written == 0)
+    {
+        CLog::WarningArgs("Nothing was restored from the backup %s", strFilePath);
+        result = false;
+    }
+    return result;
+}
+
+void CBackupHelper::FixSettingsPaths(const wxString& strBackedUpFolder, const std::set<wxString>& relativePaths)
+{
+    const wxString folder = wxFileName::DirName(c_SettingsFolder).GetPath(wxPATH_GET_SEPARATOR);
+    const wxString settings = folder + CConfig::c_SettingsFileName;
+    const wxString temporary = folder + wxFileName(CConfig::c_SettingsFileName).GetName() + ".bak";
+    wxTextFile text;
+    bool opened = false;
+    {
+        wxLogNull quiet;   // failures are logged below, once
+        wxRemoveFile(temporary);
+        opened = wxFileExists(settings) && text.Open(settings);
+    }
+    if (!opened)
+    {
+        CLog::WarningArgs("Unable to open config file '%s'", settings);
+        return;
+    }
+    wxString output;
+    for (wxString line = text.GetFirstLine(); !text.Eof() || !line.empty(); line = text.GetNextLine())
+    {
+        const int equals = line.Find('=');
+        if (equals != wxNOT_FOUND)
+        {
+            const wxString value = line.Mid(equals + 1);
+            for (const wxString& relative : relativePaths)
+            {
+                // Only a path of the backed-up settings folder: that folder, then the file's place
+                // inside it.
+                if (relative.empty() || strBackedUpFolder.empty() || value != strBackedUpFolder + relative)
+                    continue;
+                const wxString changed = line.Left(equals + 1) + relative;
+                CLog::DebugArgs("Replaced '%s' with '%s'", line, changed);
+                line = changed;
+                break;
+            }
+        }
+        output += line + "\n";
+        if (text.Eof())
+            break;
+    }
+    text.Close();
+    bool ok = false;
+    {
+        wxLogNull quiet;   // logged below
+        wxFFileOutputStream out(temporary, "wb");
+        const wxScopedCharBuffer bytes = output.utf8_str();
+        ok = out.IsOk() && out.WriteAll(bytes.data(), bytes.length()) && out.Close();
+    }
+    if (!ok)
+    {
+        CLog::WarningArgs("Unable to open config file '%s'", settings);
+        wxRemoveFile(temporary);
+        return;
+    }
+    bool renamed = false;
+    {
+        wxLogNull quiet;
+        renamed = wxRenameFile(temporary, settings, true);
+    }
+    if (!renamed)
+        CLog::WarningArgs("Unable to rename file '%s'", temporary);
 }

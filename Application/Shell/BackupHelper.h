@@ -3,6 +3,7 @@
 // "<yyyymmdd>-Furmxrccyz1Backup.zip" and live in the backup folder; their leading number orders
 // them by date. Static operations only, on the GUI thread.
 
+#include <set>
 #include <unordered_map>
 
 #include <wx/arrstr.h>
@@ -10,6 +11,8 @@
 #include <wx/string.h>
 
 typedef std::unordered_map<int, wxString> CBackupMap;
+
+class wxWindow;
 
 class CBackupHelper
 {
@@ -23,10 +26,19 @@ public:
     static wxString GetLatestBackup(const wxString& strBackupPath);
     // Lists the automatic backups: their numbers sorted ascending, and number to absolute path.
     static wxString ScanBackups(const wxString& strBackupPath, wxArrayInt& arrayBackups, CBackupMap& mapBackups);
-    // Writes the settings files into a new archive; the full names of the files backed up.
+    // Writes the settings files, the local calendar files and their attachments into a new
+    // archive; the full names of the files backed up (attachments not listed).
     static wxArrayString CreateBackup(const wxString& strBackupFile);
     // Replaces the settings file with the one held in the archive; false when it holds none.
     [[nodiscard]] static bool ExtractBackedUpSettings(const wxString& strBackupFile, const wxString& strConfigFile);
+    // Lets the user pick an automatic backup and takes its settings file; false when none was
+    // chosen.
+    static bool ExtractBackedUpSettings();
+    // Puts every file of the archive back where its "QX:" comment says it came from, within the
+    // settings folder and the configured local calendars only; entries that have no such place
+    // are listed, one name a line, in strUnknownFiles. An existing file is replaced only when
+    // the user agrees. False when a file could not be written or nothing was restored.
+    [[nodiscard]] static bool RestoreBackup(wxWindow* pParent, const wxString& strFilePath, wxString& strUnknownFiles);
     // Whether the archive holds a settings file that is not empty: only such a backup can
     // restore missing or empty settings.
     static bool HoldsSettings(const wxString& strBackupFile);
@@ -35,5 +47,10 @@ public:
     static wxString FixString(const wxString& strPath, bool convertToVariable);
 
 private:
+    // Settings values that held the path of a file of the backed-up settings folder (which ends
+    // with a separator; empty when the archive does not name it: nothing changes) get the file's
+    // path relative to the settings folder.
+    static void FixSettingsPaths(const wxString& strBackedUpFolder, const std::set<wxString>& relativePaths);
+
     static wxString c_SettingsFolder;   // with a trailing separator; GUI thread only
 };

@@ -728,3 +728,39 @@ TEST_F(ProgramTest, ExecuteHandedToTheRunningInstanceRunsThereAndTheGlobalsAreLo
     }
     EXPECT_GT(LineOf(lines, "] hi"), block) << "the action ran after the refresh";
 }
+
+// "toskavelin file.ics" while the program runs: the second start hands the file to the running
+// instance, which imports it into its one writable calendar, whose file then holds the items.
+TEST_F(ProgramTest, CalendarFileNamedByASecondStartIsImportedByTheRunningInstance)
+{
+    wxMkdir(ConfigFolder());
+    const wxString calendar = ConfigFolder() + "/home.ics";
+    ASSERT_TRUE(CTempDir::WriteFile(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nEND:VCALENDAR\r\n"));
+    ASSERT_TRUE(CTempDir::WriteFile(ConfigFolder() + "/furmxrccyz1.ini",
+                                    "[GlobalSettings]\nStartupDelaySecs=0\n[Calendars]\nCount=1\n"
+                                    "[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
+                                    "[iCalendar Format/Home]\nFilename=" + calendar.ToStdString() + "\n"));
+    const wxString file = m_Output.File("party.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+                                          "BEGIN:VEVENT\r\nUID:party-1\r\nDTSTAMP:20240101T000000Z\r\n"
+                                          "DTSTART:20240105T180000Z\r\nSUMMARY:Party\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+    MarkLog(DefaultLog());
+    auto running = Start({"--debug"});
+    ASSERT_TRUE(running->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), "DEBUG: Start-up completed"); }))
+        << running->Output();
+
+    auto second = Start({file.ToStdString()});
+    EXPECT_EQ(0, second->Wait()) << second->Output();
+    EXPECT_TRUE(running->WaitFor([&] {
+        return LogOfThisStartHas(DefaultLog(), "Imported 1 items from " + file.ToStdString() + " into calendar Home");
+    })) << CTempDir::ReadFile(DefaultLog());
+    EXPECT_TRUE(running->WaitFor([&] { return Contains(CTempDir::ReadFile(calendar), "UID:party-1"); }))
+        << CTempDir::ReadFile(calendar);
+    // The report of the import waits for the user.
+    const std::string box = WindowOf(*running);
+    EXPECT_FALSE(box.empty());
+    if (!box.empty())
+        PressReturn(box);
+    running->Terminate();
+    EXPECT_EQ(0, running->Wait());
+}
