@@ -32,8 +32,20 @@ wxString CLog::FormatElapsed(int32_t ms)
     return wxString::Format("%i:%02i:%02i.%03i", hours, minutes, seconds, millis);
 }
 
-void CLog::Log(const wxString& prefix, const wxString& text)
+wxString CLog::Excerpt(const wxString& text, size_t maxLength)
 {
+    if (text.length() <= maxLength)
+        return text;
+    return wxString::Format("%s... (%zu characters)", text.Left(maxLength), text.length());
+}
+
+void CLog::Log(const wxString& prefix, const wxString& fullText)
+{
+    // Whatever a caller quotes, one line never floods the log.
+    wxString cut;
+    if (fullText.length() > c_MaxLineLength)
+        cut = Excerpt(fullText, c_MaxLineLength);
+    const wxString& text = cut.empty() ? fullText : cut;
     std::lock_guard<std::mutex> lock(m_LogGuard);
     // The elapsed count is a signed 32-bit number of milliseconds: it wraps after about 24.8 days.
     const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(CClock::NowMillis() - c_StartTime));
@@ -104,7 +116,11 @@ void CLogStream::DoLogText(const wxString& text)
     if (!m_os)
         return;
     wxLogNull quiet;   // a failing write must not log about itself
-    const wxScopedCharBuffer utf8 = text.utf8_str();
+    // The toolkit's own messages may quote a whole line of a file: they are cut as ours are.
+    wxString cut;
+    if (text.length() > CLog::c_MaxLineLength + 64)
+        cut = CLog::Excerpt(text, CLog::c_MaxLineLength);
+    const wxScopedCharBuffer utf8 = (cut.empty() ? text : cut).utf8_str();
     std::fwrite(utf8.data(), 1, utf8.length(), m_os);
     std::fputc('\n', m_os);
     std::fflush(m_os);
