@@ -378,6 +378,20 @@ void CToskavelin::CreateManagers()
     CLog::Debug("Created CTrayIcon");
 }
 
+// What is staged but not flushed yet (the one-second tick flushes, and a quit may come sooner)
+// goes to the calendars now: each handler queues its write, and deleting the store lets every
+// sync thread finish the writes queued before it ends.
+void CToskavelin::FlushStagedChanges()
+{
+    if (!m_CalendarManager)
+        return;
+    bool success = true;
+    if (m_CalendarManager->FlushComponents(success))
+        CLog::Debug("Flushed the staged changes before quitting");
+    if (!success)
+        CLog::Error("Some staged changes could not be handed to their calendars before quitting");
+}
+
 // The component store goes first: deleting it stops every calendar's sync thread, so nothing
 // runs any more when the time zones are cleared and the settings are written.
 void CToskavelin::DestroyManagers()
@@ -590,6 +604,7 @@ int CToskavelin::OnExit()
         m_ControlWindow->EndScripts();
         (void)CDownloadThread::WaitForAll(3000);
     }
+    FlushStagedChanges();
     m_Refreshing = true;
     delete m_IPCServer;
     m_IPCServer = nullptr;

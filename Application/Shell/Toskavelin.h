@@ -157,6 +157,8 @@ private:
     void StartIPCServer();
     void InitializeEncoding();
     void CreateManagers();
+    // Hands what is staged to the calendars before the store goes (shutdown).
+    void FlushStagedChanges();
     void DestroyManagers();
     bool LoadLayoutResources();
     void OpenLogFile();

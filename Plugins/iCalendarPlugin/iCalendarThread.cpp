@@ -129,32 +129,8 @@ void CiCalendarThread::SetBeforeReplaceHook(std::function<void()> hook)
 
 wxThread::ExitCode CiCalendarThread::Entry()
 {
-    ExitCode code = HandleOperations(m_Handler, 0, false);
-    FinishQueuedChanges();
-    return code;
-}
-
-void CiCalendarThread::FinishQueuedChanges()
-{
-    // The loop has ended and signalled its end; QuitThread waits for this thread without ever
-    // stopping it, so every change the user made reaches the file.
-    while (AsyncOperation* taken = m_Handler->GetOperation(true, false))
-    {
-        std::unique_ptr<AsyncOperation> operation(taken);
-        switch (operation->type)
-        {
-        case ASYNC_OPERATION_TYPE_WRITE:
-        case ASYNC_OPERATION_TYPE_WRITE_SILENT:
-            (void)WriteItems(operation->components, nullptr, operation->type == ASYNC_OPERATION_TYPE_WRITE_SILENT);
-            break;
-        case ASYNC_OPERATION_TYPE_REMOVE:
-            (void)RemoveItems(operation->components);
-            break;
-        case ASYNC_OPERATION_TYPE_READ:
-        case ASYNC_OPERATION_TYPE_READ_POLL:
-            break;   // of no use once the calendar closes
-        }
-    }
+    // The loop ends with the changes still queued written to the file.
+    return HandleOperations(m_Handler, 0, false);
 }
 
 uint32_t CiCalendarThread::Initialize(COffline*, bool)

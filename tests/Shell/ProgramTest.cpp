@@ -661,6 +661,37 @@ TEST_F(ProgramTest, ChangedSettingsChangeWhatTheModelDoes)
         EXPECT_LE(date.GetDay(), 7) << "the first such day of its month: " << line;
         EXPECT_TRUE(wxRegEx(row.shown, wxRE_ADVANCED).Matches(pattern.GetMatch(line, 4))) << line;
     }
+
+// A change staged just before a quit (here a quick add handed over by a second start, with
+// SIGTERM right after it is staged, long before the next one-second tick) reaches the calendar
+// file: shutdown flushes what is staged and the calendar's thread writes it before it ends.
+TEST_F(ProgramTest, ChangeStagedJustBeforeQuitReachesTheCalendar)
+{
+    CTempDir config;
+    const wxString file = config.File("cal.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nEND:VCALENDAR\r\n"));
+    const std::string settings = "[GlobalSettings]\nStartupDelaySecs=0\n[Calendars]\nCount=1\n"
+                                 "[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
+                                 "[iCalendar Format/Home]\nFilename=" + file.ToStdString() + "\n";
+    ASSERT_TRUE(CTempDir::WriteFile(config.File("furmxrccyz1.ini"), settings));
+    const wxString log = config.File("furmxrccyz1.log");
+    for (const char* summary : {"Lunch with Ann", "Call Bob"})
+    {
+        SCOPED_TRACE(summary);
+        MarkLog(log);
+        auto process = Start({"--debug", "-c", config.Path().ToStdString()});
+        ASSERT_TRUE(process->WaitFor([&] { return LogOfThisStartHas(log, "DEBUG: Start-up completed"); }))
+            << process->Output();
+        auto second = Start({"-c", config.Path().ToStdString(), "-q", "-a", std::string(summary) + " tomorrow"});
+        ASSERT_EQ(0, second->Wait()) << second->Output();
+        ASSERT_TRUE(process->WaitFor([&] { return LogOfThisStartHas(log, "AddComponent: "); }, 10000))
+            << CTempDir::ReadFile(log);
+        process->Terminate();
+        EXPECT_EQ(0, process->Wait());
+        EXPECT_TRUE(Contains(CTempDir::ReadFile(file), std::string("SUMMARY:") + summary))
+            << CTempDir::ReadFile(file) << CTempDir::ReadFile(log);
+    }
+    EXPECT_TRUE(Contains(CTempDir::ReadFile(file), "SUMMARY:Lunch with Ann")) << "the first item stays";
 }
 
 TEST_F(ProgramTest, ExecuteHandedToTheRunningInstanceRunsThereAndTheGlobalsAreLogged)
