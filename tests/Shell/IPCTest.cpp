@@ -1,11 +1,13 @@
 // The local link between two starts of the program: a second start (ipc_send, a process of its
 // own, or a bare socket client here) hands requests to the server of this process, which turns
 // them into custom command events; only this user's processes get through.
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -507,6 +509,62 @@ TEST_F(IPCTest, RequestFormats)
     }
 }
 
+// A message claiming more than the limit (1 MiB) is refused before anything of its size is
+// allocated, and its connection closed; the log names that cause. A message of the limit itself
+// still gets through.
+TEST_F(IPCTest, MessagesBeyondTheLimitAreRefusedAndTheConnectionClosed)
+{
+    ASSERT_TRUE(StartServer());
+    const uint32_t limit = CIPCServer::c_MaxMessageSize;
+    auto header = [](char code, int format, uint32_t size) {
+        std::string out(1, code);
+        if (format >= 0)
+            out.push_back(static_cast<char>(format));
+        Append32(out, size);
+        return out;
+    };
+    const struct Case
+    {
+        const char* name;
+        std::string bytes;
+        uint32_t claimed;
+    } cases[] = {
+        {"an execute claiming 4 GB", ConnectMessage("Furmxrccyz1") + header('\x01', 17, 0xFFFFFFFFu), 0xFFFFFFFFu},
+        {"an execute one byte over", ConnectMessage("Furmxrccyz1") + header('\x01', 17, limit + 1), limit + 1},
+        {"a topic claiming 4 GB", header('\x0A', -1, 0xFFFFFFF0u), 0xFFFFFFF0u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Log.Clear();
+        const int fd = RawSend(Service(), c.bytes);
+        ASSERT_GE(fd, 0);
+        const wxString refusal = wxString::Format("WARNING: CIPCServer: refused the request: a message of %lu bytes is "
+                                                  "longer than the limit of %lu bytes; the connection is closed",
+                                                  (unsigned long)c.claimed, (unsigned long)limit);
+        EXPECT_TRUE(WaitForLog(refusal)) << m_Log.All();
+        // The server has closed its end: everything it sent (the connect answer) and then the end.
+        EXPECT_TRUE(PumpUntil([&] {
+            char reply[8];
+            return recv(fd, reply, sizeof(reply), MSG_DONTWAIT) == 0;
+        }));
+        EXPECT_FALSE(m_Log.Contains("another user")) << m_Log.All();
+        close(fd);
+    }
+    EXPECT_TRUE(m_Recorder.m_Events.empty());
+
+    // More than a socket buffer: written on a thread of its own while this one serves.
+    const std::string text = "a" + std::string(limit - 2, 'x') + std::string(1, '\0');
+    std::atomic<int> fd{-1};
+    std::thread writer([&] { fd = RawSend(Service(), ConnectMessage("Furmxrccyz1") + ExecuteMessage(text, 17)); });
+    EXPECT_TRUE(WaitForEvents(1)) << m_Log.All();
+    writer.join();
+    ASSERT_GE(fd.load(), 0);
+    ASSERT_EQ(m_Recorder.m_Events.size(), 1u);
+    EXPECT_EQ(m_Recorder.m_Events[0].text.length(), limit - 2);
+    close(fd);
+}
+
 // Another user cannot hand over a command: the folder keeps it out, and where the folder has been
 // opened up the server still refuses the peer by its credentials.
 TEST_F(IPCTest, AnotherUserCannotDeliverACommand)
@@ -521,7 +579,7 @@ TEST_F(IPCTest, AnotherUserCannotDeliverACommand)
     chmod(m_Runtime.Path().fn_str(), 0777);
     chmod(service.fn_str(), 0666);
     EXPECT_EQ(RawSendAsNobody(service, request), 0);
-    EXPECT_TRUE(WaitForLog("refused a request from a process of another user"));
+    EXPECT_TRUE(WaitForLog("refused a connection from a process of another user (uid "));
     Settle();
     EXPECT_FALSE(m_Log.Contains("Executing: "));
     EXPECT_TRUE(m_Recorder.m_Events.empty());
@@ -765,7 +823,7 @@ TEST_F(ProgramIPCTest, AnotherUserCannotReachTheRunningInstance)
     chmod(wxFileName(service).GetPath().fn_str(), 0777);
     chmod(service.fn_str(), 0666);
     EXPECT_EQ(RawSendAsNobody(service, request), 0);
-    EXPECT_TRUE(FirstLogHas("refused a request from a process of another user"));
+    EXPECT_TRUE(FirstLogHas("refused a connection from a process of another user (uid "));
     EXPECT_EQ(FirstLog().find("Executing: qaintruder"), std::string::npos);
     chmod(wxFileName(service).GetPath().fn_str(), 0700);
 }
