@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -28,6 +32,19 @@ int BackupNumber(const wxString& name)
     if (digits == 0 || !name.Left(digits).ToLong(&number) || number > INT_MAX)
         return 0;
     return static_cast<int>(number);
+}
+
+// A new file that only its owner may read, emptied if it exists; null when it cannot be made.
+FILE* OpenPrivate(const wxString& path)
+{
+    const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    (void)fchmod(fd, 0600);   // an old file of that name keeps its mode otherwise
+    FILE* file = fdopen(fd, "wb");
+    if (!file)
+        close(fd);
+    return file;
 }
 
 // Copies the whole file into the open zip entry; false when it cannot be read.
@@ -64,7 +81,10 @@ wxString CBackupHelper::FixString(const wxString& strPath, bool convertToVariabl
 
 wxString CBackupHelper::ScanBackups(const wxString& strBackupPath, wxArrayInt& arrayBackups, CBackupMap& mapBackups)
 {
-    wxLogNull quiet;   // a missing folder is reported below, once
+    // No folder yet (nothing was ever backed up) is no error: there is simply no backup.
+    if (!wxDirExists(strBackupPath))
+        return c_BackupName;
+    wxLogNull quiet;   // a folder that cannot be read is reported below, once
     wxDir dir(strBackupPath);
     if (!dir.IsOpened())
     {
@@ -98,8 +118,9 @@ wxString CBackupHelper::GetLatestBackup(const wxString& strBackupPath)
 
 void CBackupHelper::OrganizeBackups(const wxString& strBackupPath, int count)
 {
+    // Backups hold the settings, and with them the calendar addresses and stored passwords.
     if (!wxDirExists(strBackupPath))
-        wxMkdir(strBackupPath, 0777);
+        wxMkdir(strBackupPath, 0700);
     wxArrayInt numbers;
     CBackupMap paths;
     ScanBackups(strBackupPath, numbers, paths);
@@ -131,7 +152,7 @@ wxArrayString CBackupHelper::CreateBackup(const wxString& strBackupFile)
     // The archive is written beside its final name and renamed over it once it is complete.
     const wxString partial = strBackupFile + ".part";
     {
-        wxFFileOutputStream out(partial, "wb");
+        wxFFileOutputStream out(OpenPrivate(partial));
         if (!out.IsOk())
             return result;
         wxZipOutputStream zip(out, -1, wxConvUTF8);
@@ -200,7 +221,7 @@ bool CBackupHelper::ExtractBackedUpSettings(const wxString& strBackupFile, const
         const wxString partial = strConfigFile + ".restore";
         bool ok = false;
         {
-            wxFFileOutputStream out(partial, "wb");
+            wxFFileOutputStream out(OpenPrivate(partial));
             ok = out.IsOk() && out.Write(zip).IsOk() && zip.Eof() && out.Close();
         }
         if (ok && wxRenameFile(partial, strConfigFile, true))

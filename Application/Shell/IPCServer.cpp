@@ -200,7 +200,18 @@ wxString CIPCServer::GetSocketFolder()
     wxString temp = wxStandardPaths::Get().GetTempDir();
     if (!temp.EndsWith("/"))
         temp += "/";
-    return temp + wxString::Format("furmxrccyz1-%lu", static_cast<unsigned long>(geteuid()));
+    const wxString folder = temp + wxString::Format("furmxrccyz1-%lu", static_cast<unsigned long>(geteuid()));
+    struct stat status;
+    if (!GetLinkStatus(folder, status) || IsPrivateFolder(status))
+        return folder;
+    // Someone else made that name first (the shared temporary folder lets anybody): it is never
+    // used. The fallback in the home folder is one that every start of this user finds too.
+    const wxString fallback = wxGetHomeDir() + "/.cache/furmxrccyz1";
+    CLog::WarningArgs("The IPC folder %s is not a private folder of this user (owner %lu, mode %o); %s is used "
+                      "instead",
+                      folder, static_cast<unsigned long>(status.st_uid), static_cast<unsigned>(status.st_mode & 07777),
+                      fallback);
+    return fallback;
 }
 
 wxString CIPCServer::GetServicePath()
@@ -218,6 +229,10 @@ bool CIPCServer::CheckSocketFolder(const wxString& folder, bool bCreate)
     {
         if (!bCreate)
             return false;
+        // The parent of the home fallback (".cache") may be missing too; it is made private.
+        const wxString parent = wxFileName(folder).GetPath();
+        if (!parent.empty() && !wxDirExists(parent))
+            (void)mkdir(parent.fn_str(), 0700);
         if (mkdir(folder.fn_str(), 0700) != 0 && errno != EEXIST)
         {
             CLog::ErrorArgs("Unable to create the IPC folder %s: %s", folder, wxString(std::strerror(errno)));
@@ -364,7 +379,8 @@ wxString CIPCServer::GetLockName()
 
 wxString CIPCServer::GetLockFolder()
 {
-    return wxStandardPaths::Get().GetTempDir();
+    // The lock lives beside the socket, where no other user can make or change a file.
+    return GetSocketFolder();
 }
 
 wxString CIPCServer::GetLockFile()
@@ -374,13 +390,27 @@ wxString CIPCServer::GetLockFile()
 
 wxSingleInstanceChecker* CIPCServer::CreateInstanceChecker()
 {
+    const wxString folder = GetLockFolder();
+    if (!CheckSocketFolder(folder, true))
+        return nullptr;
+    struct stat status;
+    const wxString file = GetLockFile();
+    if (GetLinkStatus(file, status) && (!S_ISREG(status.st_mode) || status.st_uid != geteuid()))
+    {
+        CLog::ErrorArgs("The single-instance lock %s is not a file of this user; it is not used", file);
+        return nullptr;
+    }
     wxSingleInstanceChecker* checker = new wxSingleInstanceChecker();
     bool created = false;
     {
         wxLogNull noLog;
-        created = checker->Create(GetLockName(), GetLockFolder());
+        created = checker->Create(GetLockName(), folder);
     }
     if (!created)
-        CLog::WarningArgs("Unable to take the single-instance lock %s", GetLockFile());
+    {
+        CLog::WarningArgs("Unable to take the single-instance lock %s", file);
+        delete checker;
+        return nullptr;
+    }
     return checker;
 }

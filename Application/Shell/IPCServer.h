@@ -46,8 +46,9 @@ public:
     // The socket path of this user: "qx-ipc" in the socket folder. Create and the client check
     // the folder before they use it.
     static wxString GetServicePath();
-    // The folder of the socket: $XDG_RUNTIME_DIR when it is this user's private folder, else
-    // "furmxrccyz1-<uid>" in the temporary folder.
+    // The folder of the socket and the lock: $XDG_RUNTIME_DIR when it is this user's private
+    // folder, else "furmxrccyz1-<uid>" in the temporary folder unless someone else made that
+    // name, then "furmxrccyz1" in the home folder's ".cache".
     static wxString GetSocketFolder();
     // Whether the folder is a real folder (not a link) owned by this user that nobody else may
     // read, write or enter; with bCreate a missing folder is made with mode 0700 first.
@@ -55,12 +56,14 @@ public:
     // Whether the path is a socket owned by this user in a folder CheckSocketFolder accepts.
     [[nodiscard]] static bool CheckSocket(const wxString& path);
 
-    // The single-instance lock: its name and folder, and the lock file's full path.
+    // The single-instance lock: its name and folder (the socket's folder), and the lock file's
+    // full path.
     static wxString GetLockName();
     static wxString GetLockFolder();
     static wxString GetLockFile();
     // A single-instance checker on the lock, created with the toolkit's log messages
-    // suppressed; the caller owns it and asks it IsAnotherRunning().
+    // suppressed; the caller owns it and asks it IsAnotherRunning(). Null (with an error
+    // logged) when the folder is not private or the lock file is not this user's.
     static wxSingleInstanceChecker* CreateInstanceChecker();
 
 private:

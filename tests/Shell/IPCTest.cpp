@@ -226,15 +226,18 @@ protected:
         ASSERT_EQ(geteuid(), 0u) << "these tests switch to another user and need root";
         m_HadRuntime = wxGetEnv("XDG_RUNTIME_DIR", &m_OldRuntime);
         m_HadTemp = wxGetEnv("TMPDIR", &m_OldTemp);
+        m_HadHome = wxGetEnv("HOME", &m_OldHome);
         chmod(m_Runtime.Path().fn_str(), 0700);
         wxSetEnv("XDG_RUNTIME_DIR", m_Runtime.Path());
         wxSetEnv("TMPDIR", m_Temp.Path());
+        wxSetEnv("HOME", m_UserHome.Path());
     }
     void TearDown() override
     {
         m_Server.reset();
         m_HadRuntime ? wxSetEnv("XDG_RUNTIME_DIR", m_OldRuntime) : wxUnsetEnv("XDG_RUNTIME_DIR");
         m_HadTemp ? wxSetEnv("TMPDIR", m_OldTemp) : wxUnsetEnv("TMPDIR");
+        m_HadHome ? wxSetEnv("HOME", m_OldHome) : wxUnsetEnv("HOME");
     }
 
     bool StartServer()
@@ -265,11 +268,12 @@ protected:
 
     CTempDir m_Runtime;
     CTempDir m_Temp;
+    CTempDir m_UserHome;
     CLogCapture m_Log;
     CRecorder m_Recorder;
     std::unique_ptr<CIPCServer> m_Server;
-    bool m_HadRuntime = false, m_HadTemp = false;
-    wxString m_OldRuntime, m_OldTemp;
+    bool m_HadRuntime = false, m_HadTemp = false, m_HadHome = false;
+    wxString m_OldRuntime, m_OldTemp, m_OldHome;
 };
 
 mode_t ModeOf(const wxString& path)
@@ -310,11 +314,13 @@ TEST_F(IPCTest, RuntimeFolderOthersMayEnterIsNotUsed)
 }
 
 // A folder in the shared temporary folder that is not this user's private folder is never
-// used: no server listens there and no client connects there.
+// used: the socket and the lock go to the fallback in the home folder, which every start of this
+// user finds the same way, and nothing is made in the foreign folder.
 TEST_F(IPCTest, UnsafeTemporaryFolderIsRefused)
 {
     wxUnsetEnv("XDG_RUNTIME_DIR");
     const wxString folder = m_Temp.File(wxString::Format("furmxrccyz1-%lu", (unsigned long)geteuid()));
+    const wxString fallback = m_UserHome.File(".cache/furmxrccyz1");
     struct Case
     {
         const char* name;
@@ -327,15 +333,47 @@ TEST_F(IPCTest, UnsafeTemporaryFolderIsRefused)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        m_Server.reset();
         wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
         remove(folder.fn_str());
         c.make();
         m_Log.Clear();
-        EXPECT_FALSE(StartServer());
+        EXPECT_EQ(Service(), fallback + "/qx-ipc");
         EXPECT_TRUE(m_Log.Contains("is not a private folder of this user")) << m_Log.All();
-        EXPECT_FALSE(CIPCServer::CheckSocket(Service()));
+        EXPECT_EQ(CIPCServer::GetLockFile(), fallback + "/Furmxrccyz1-" + wxGetUserId());
+        ASSERT_TRUE(StartServer());
+        EXPECT_EQ(ModeOf(fallback) & 07777, 0700u);
+        EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"a via the fallback"}), 0);
+        EXPECT_TRUE(WaitForEvents(1));
+        m_Recorder.m_Events.clear();
+        std::unique_ptr<wxSingleInstanceChecker> checker(CIPCServer::CreateInstanceChecker());
+        ASSERT_TRUE(checker);
+        EXPECT_FALSE(checker->IsAnotherRunning());
+        EXPECT_TRUE(wxFileExists(CIPCServer::GetLockFile()));
+        EXPECT_TRUE(S_ISLNK(ModeOf(folder)) || !wxFileExists(folder + "/qx-ipc")) << "nothing is made there";
     }
+    m_Server.reset();
     remove(folder.fn_str());
+}
+
+// Another user's file where the lock goes, or a lock in the shared temporary folder as earlier
+// versions kept it, never decides whether this user's instance runs.
+TEST_F(IPCTest, ALockFileOfAnotherUserIsNeverUsed)
+{
+    const wxString old = m_Temp.File("Furmxrccyz1-" + wxGetUserId());
+    ASSERT_TRUE(CTempDir::WriteFile(old, std::to_string(getpid()) + "\n"));   // a live process
+    ASSERT_EQ(chown(old.fn_str(), NobodyUid(), 0), 0);
+    {
+        std::unique_ptr<wxSingleInstanceChecker> checker(CIPCServer::CreateInstanceChecker());
+        ASSERT_TRUE(checker);
+        EXPECT_FALSE(checker->IsAnotherRunning());
+    }
+    const wxString lock = CIPCServer::GetLockFile();
+    ASSERT_TRUE(lock.StartsWith(m_Runtime.Path())) << lock;
+    ASSERT_TRUE(CTempDir::WriteFile(lock, std::to_string(getpid()) + "\n"));
+    ASSERT_EQ(chown(lock.fn_str(), NobodyUid(), 0), 0);
+    EXPECT_EQ(CIPCServer::CreateInstanceChecker(), nullptr);
+    EXPECT_TRUE(m_Log.Contains("ERROR: The single-instance lock " + lock + " is not a file of this user")) << m_Log.All();
 }
 
 TEST_F(IPCTest, QuietImportQueuesTheInstallEventWithItsPath)
@@ -608,10 +646,13 @@ TEST_F(IPCTest, ClientRefusesASocketOwnedBySomeoneElse)
     EXPECT_FALSE(CIPCServer::CheckSocket(Service()));
 }
 
-TEST_F(IPCTest, LockNameAndFileFollowTheUserAndTheTemporaryFolder)
+TEST_F(IPCTest, LockNameAndFileFollowTheUserAndTheSocketFolder)
 {
     EXPECT_EQ(CIPCServer::GetLockName(), "Furmxrccyz1-" + wxGetUserId());
-    EXPECT_EQ(CIPCServer::GetLockFile(), m_Temp.Path() + "/Furmxrccyz1-" + wxGetUserId());
+    EXPECT_EQ(CIPCServer::GetLockFile(), m_Runtime.Path() + "/Furmxrccyz1-" + wxGetUserId());
+    wxUnsetEnv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(CIPCServer::GetLockFile(), wxString::Format("%s/furmxrccyz1-%lu/Furmxrccyz1-%s", m_Temp.Path(),
+                                                          (unsigned long)geteuid(), wxGetUserId()));
 }
 
 // The lock taken by another process is found taken; a lock file whose process has ended is free.
@@ -859,12 +900,25 @@ TEST_F(ProgramIPCTest, SecondStartFindsTheLockTaken)
         EXPECT_EQ(asked[1], "Toskavelin seems to be already running. You can start another instance by selecting "
                             "'Yes'.\n\nIf this is not the case and this question pops up every time you start "
                             "Toskavelin please remove this file:\n" +
-                                m_Temp.Path() + "/Furmxrccyz1-" + wxGetUserId());
+                                CIPCServer::GetLockFile());
         second.reset();
         wxApp::SetInstance(previous);
         // The lock stays the first instance's.
         EXPECT_EQ(CTempDir::ReadFile(CIPCServer::GetLockFile()).find(std::to_string(m_First->Pid())), 0u);
     }
+}
+
+// A command that cannot reach the running instance (its socket is gone) while that instance
+// holds the lock is not swallowed: the start says so and ends with a status that is not 0.
+TEST_F(ProgramIPCTest, CommandThatCannotBeHandedOverIsReported)
+{
+    ASSERT_EQ(remove(Service().fn_str()), 0);
+    auto second = Start({"-q", "-a", "lost lunch"});
+    EXPECT_EQ(second->Wait(), 1);
+    EXPECT_NE(CTempDir::ReadFile(m_Home.File("output1.txt")).find("could not be handed to the running instance"),
+              std::string::npos)
+        << CTempDir::ReadFile(m_Home.File("output1.txt"));
+    EXPECT_EQ(FirstLog().find("lost lunch"), std::string::npos);
 }
 
 // An instance that was killed leaves its lock and socket behind; the next start takes both over.

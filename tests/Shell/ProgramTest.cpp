@@ -2,6 +2,7 @@
 // with SIGTERM like a desktop session ends it.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -758,4 +759,31 @@ TEST_F(ProgramTest, ExecuteHandedToTheRunningInstanceRunsThereAndTheGlobalsAreLo
         EXPECT_EQ(line.substr(line.find("] ") + 2), names[i]) << i;
     }
     EXPECT_GT(LineOf(lines, "] hi"), block) << "the action ran after the refresh";
+}
+
+// Another local user can read nothing of the settings: the folder, the settings file, the log
+// and the backups (folder and archive) are the owner's only; a first start without a backup
+// folder reports no error about it.
+TEST_F(ProgramTest, SettingsFolderFilesAndBackupsAreTheOwnersOnly)
+{
+    ASSERT_EQ(0, RunAndQuit({"--debug"}, DefaultLog()));
+    auto mode = [](const wxString& path) {
+        struct stat status = {};
+        return stat(path.fn_str(), &status) == 0 ? status.st_mode & 07777 : 07777u;
+    };
+    EXPECT_EQ(mode(ConfigFolder()), 0700u);
+    EXPECT_EQ(mode(ConfigFolder() + "/furmxrccyz1.ini"), 0600u);
+    EXPECT_EQ(mode(DefaultLog()), 0600u);
+    EXPECT_EQ(mode(ConfigFolder() + "/backups"), 0700u);
+    wxArrayString backups;
+    wxDir::GetAllFiles(ConfigFolder() + "/backups", &backups, "*-Furmxrccyz1Backup.zip");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(mode(backups[0]), 0600u);
+    const std::string log = CTempDir::ReadFile(DefaultLog());
+    EXPECT_FALSE(Contains(log, "Unable to open the backup folder")) << log;
+
+    // A folder an older version made open to others is closed at the next start.
+    ASSERT_EQ(chmod(ConfigFolder().fn_str(), 0755), 0);
+    ASSERT_EQ(0, RunAndQuit({"--debug"}, DefaultLog()));
+    EXPECT_EQ(mode(ConfigFolder()), 0700u);
 }
