@@ -34,4 +34,5 @@ if [ "$mode" = release ] && [ -z "${TOSKAVELIN_NO_FUZZ:-}" ]; then
   bash "$top/tests/fuzz/run.sh" quickadd -max_len=9000
   bash "$top/tests/fuzz/run.sh" icalendarfile
   bash "$top/tests/fuzz/run.sh" csv
+  bash "$top/tests/fuzz/run.sh" settings
 fi
