@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include <wx/datetime.h>
+#include <wx/translation.h>
 
 #include "Application/Core/Clock.h"
 
@@ -13,6 +14,11 @@ std::mutex CLog::m_LogGuard;
 void CLog::Initialize()
 {
     c_StartTime = CClock::NowMillis();
+    // The toolkit makes the lock of its per-thread records when a thread first asks for its
+    // record. Asked here, on the main thread before any other runs, that lock exists before
+    // every thread start, instead of being made by whichever thread logs first.
+    // (The toolkit's public way to the main thread's record is the untranslated-string cache.)
+    (void)wxTranslations::GetUntranslatedString(wxString());
 }
 
 wxString CLog::NormalizeFormat(const wxString& format)

@@ -167,7 +167,7 @@ int RawSend(const wxString& path, const std::string& messages)
 }
 
 // The bare client in a child process that has given up root for the user "nobody"; the child's
-// exit status is the errno of its connect (0 when it got through and wrote the messages).
+// exit status is the errno of its connect (0 when it got through and tried to write the messages).
 int RawSendAsNobody(const wxString& path, const std::string& messages)
 {
     const passwd* nobody = getpwnam("nobody");
@@ -188,8 +188,10 @@ int RawSendAsNobody(const wxString& path, const std::string& messages)
         std::strncpy(address.sun_path, target.c_str(), sizeof(address.sun_path) - 1);
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
             _exit(errno);
-        if (write(fd, messages.data(), messages.size()) != static_cast<ssize_t>(messages.size()))
-            _exit(101);
+        // The server may close the link before it reads a byte (it refuses this peer): the
+        // write can fail then, and the connect alone counts.
+        signal(SIGPIPE, SIG_IGN);
+        (void)!write(fd, messages.data(), messages.size());
         // Wait for the server to answer or drop the link before going.
         char byte = 0;
         pollfd wait = {fd, POLLIN, 0};
