@@ -662,6 +662,7 @@ TEST_F(ProgramTest, ChangedSettingsChangeWhatTheModelDoes)
         EXPECT_LE(date.GetDay(), 7) << "the first such day of its month: " << line;
         EXPECT_TRUE(wxRegEx(row.shown, wxRE_ADVANCED).Matches(pattern.GetMatch(line, 4))) << line;
     }
+}
 
 // A change staged just before a quit (here a quick add handed over by a second start, with
 // SIGTERM right after it is staged, long before the next one-second tick) reaches the calendar

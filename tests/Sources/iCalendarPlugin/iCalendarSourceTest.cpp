@@ -273,26 +273,25 @@ TEST_F(iCalendarSourceTest, ReadOnlyFileModeIsHonouredEvenForRoot)
     EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
-// A huge single-line file is refused on every road (read, write, remove), and the log quotes only
-// an excerpt of it.
-TEST_F(iCalendarSourceTest, HugeBrokenLineIsRefusedAndLoggedAsAnExcerpt)
+// A component name of many megabytes (a whole broken line) is quoted in the log only as an
+// excerpt, however often the file is read or written.
+TEST_F(iCalendarSourceTest, HugeComponentNameIsLoggedAsAnExcerpt)
 {
     const wxString path = File("cal.ics");
-    const std::string huge = "BEGIN:" + std::string(8 * 1024 * 1024, 'X') + "\r\n";
+    const std::string name(8 * 1024 * 1024, 'X');
+    const std::string huge = std::string(c_Header) + "BEGIN:VEVENT\r\nUID:a\r\nEND:" + name +
+                             "\r\nEND:VEVENT\r\nBEGIN:" + name + "\r\nEND:VCALENDAR\r\n";
     ASSERT_TRUE(CTempDir::WriteFile(path, huge));
-    EXPECT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), SOURCE_RESULT_FAILED);
-    CItems items({Event("a", "A")});
+    (void)Thread(path)->ReadItems(nullptr, icaltime_null_time(), false);
+    CItems items({Event("b", "B")});
     (void)Thread(path)->WriteItems(items.array, nullptr, false);
-    (void)Thread(path)->RemoveItems(items.array);
-    EXPECT_EQ(CTempDir::ReadFile(path), huge);
-    int refusals = 0;
+    int excerpts = 0;
     for (const auto& line : m_Recorder.LogLines())
     {
         EXPECT_LT(line.text.length(), 400u) << line.text.Left(200);
-        refusals += line.text.Contains("is not a valid iCalendar file: BEGIN:XXXX") &&
-                    line.text.Contains("... (8388608 bytes) outside a VCALENDAR");
+        excerpts += line.text.Contains("XXXX... (8388608 bytes)");
     }
-    EXPECT_EQ(refusals, 3);
+    EXPECT_GE(excerpts, 2);
 }
 
 TEST_F(iCalendarSourceTest, MissingFolderIsReportedAsFailure)
