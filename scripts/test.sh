@@ -21,6 +21,9 @@ cmake -S . -B "$dir" "${generator[@]}" "${args[@]}" -DTOSKAVELIN_TESTS=ON
 cmake --build "$dir" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+# Races inside uninstrumented system libraries only (each line of the file says which and why);
+# the programs the tests start inherit this too.
+export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp ${TSAN_OPTIONS:-}"
 cd "$dir"
 # Model tests: no display at all.
 env -u DISPLAY -u WAYLAND_DISPLAY ctest -L model -j "$jobs" --output-on-failure
@@ -34,4 +37,5 @@ if [ "$mode" = release ] && [ -z "${TOSKAVELIN_NO_FUZZ:-}" ]; then
   bash "$top/tests/fuzz/run.sh" quickadd -max_len=9000
   bash "$top/tests/fuzz/run.sh" icalendarfile
   bash "$top/tests/fuzz/run.sh" csv
+  bash "$top/tests/fuzz/run.sh" settings
 fi

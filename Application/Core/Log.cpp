@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include <wx/datetime.h>
+#include <wx/translation.h>
 
 #include "Application/Core/Clock.h"
 
@@ -13,6 +14,11 @@ std::mutex CLog::m_LogGuard;
 void CLog::Initialize()
 {
     c_StartTime = CClock::NowMillis();
+    // The toolkit makes the lock of its per-thread records when a thread first asks for its
+    // record. Asked here, on the main thread before any other runs, that lock exists before
+    // every thread start, instead of being made by whichever thread logs first.
+    // (The toolkit's public way to the main thread's record is the untranslated-string cache.)
+    (void)wxTranslations::GetUntranslatedString(wxString());
 }
 
 wxString CLog::NormalizeFormat(const wxString& format)
@@ -32,8 +38,20 @@ wxString CLog::FormatElapsed(int32_t ms)
     return wxString::Format("%i:%02i:%02i.%03i", hours, minutes, seconds, millis);
 }
 
-void CLog::Log(const wxString& prefix, const wxString& text)
+wxString CLog::Excerpt(const wxString& text, size_t maxLength)
 {
+    if (text.length() <= maxLength)
+        return text;
+    return wxString::Format("%s... (%zu characters)", text.Left(maxLength), text.length());
+}
+
+void CLog::Log(const wxString& prefix, const wxString& fullText)
+{
+    // Whatever a caller quotes, one line never floods the log.
+    wxString cut;
+    if (fullText.length() > c_MaxLineLength)
+        cut = Excerpt(fullText, c_MaxLineLength);
+    const wxString& text = cut.empty() ? fullText : cut;
     std::lock_guard<std::mutex> lock(m_LogGuard);
     // The elapsed count is a signed 32-bit number of milliseconds: it wraps after about 24.8 days.
     const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(CClock::NowMillis() - c_StartTime));
@@ -104,7 +122,11 @@ void CLogStream::DoLogText(const wxString& text)
     if (!m_os)
         return;
     wxLogNull quiet;   // a failing write must not log about itself
-    const wxScopedCharBuffer utf8 = text.utf8_str();
+    // The toolkit's own messages may quote a whole line of a file: they are cut as ours are.
+    wxString cut;
+    if (text.length() > CLog::c_MaxLineLength + 64)
+        cut = CLog::Excerpt(text, CLog::c_MaxLineLength);
+    const wxScopedCharBuffer utf8 = (cut.empty() ? text : cut).utf8_str();
     std::fwrite(utf8.data(), 1, utf8.length(), m_os);
     std::fputc('\n', m_os);
     std::fflush(m_os);

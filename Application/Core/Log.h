@@ -78,6 +78,13 @@ public:
         }
     }
 
+    // A short excerpt of a text read from a file or a peer, for quoting it in a log line: the
+    // text up to maxLength characters, and when it is longer, "..." and its full length.
+    static wxString Excerpt(const wxString& text, size_t maxLength = c_ExcerptLength);
+    static constexpr size_t c_ExcerptLength = 80;
+    // No line is longer than this; the rest of a longer one is cut off with a note.
+    static constexpr size_t c_MaxLineLength = 16384;
+
     static void DateTime(int level, const wxString& label, const icaltimetype& time);
     static void DateTime(int level, const wxString& label, const wxDateTime& time, bool utc);
 

@@ -91,10 +91,8 @@ void CCategoryManager::ReloadCustomCategories()
     const wxString path = GetFilePath();
     CLog::MessageArgs("Category file: %s", path);
 
-    // A missing file gives an empty configuration. The global-file style lets the toolkit also
-    // read its system-wide file for the application; only the local file is ever written.
-    m_pFileConfig = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, path, wxEmptyString,
-                                                   wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto());
+    // A missing file gives an empty configuration; it is written the way every settings file is.
+    m_pFileConfig.reset(CConfig::CreateFileConfig(path));
 
     CPathKeeper keeper(m_pFileConfig.get(), "/");
     const wxArrayString skins = GroupNames(m_pFileConfig.get());

@@ -34,6 +34,7 @@
 #include "Application/Core/Cipher.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Core/SafeFile.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarComponent.h"
 #include "Application/Model/MathParser.h"
@@ -319,17 +320,21 @@ wxString CUtil::EncodePath(const wxString& strPath)
 
 bool CUtil::WriteStreamToFile(wxInputStream& in, const wxString& strTarget)
 {
-    wxLogNull quiet;   // the caller reports the failure
-    const wxString partial = strTarget + ".writing";
-    bool ok = false;
+    // Read whole, then written through the one safe writer (temporary file beside the target,
+    // fsynced, renamed over it, owner-only), so a failed write leaves whatever was there.
+    std::string bytes;
+    char chunk[65536];
+    while (in.IsOk() && !in.Eof())
     {
-        wxFFileOutputStream out(partial, "wb");
-        ok = out.IsOk() && out.Write(in).IsOk() && in.Eof() && out.Close();
+        in.Read(chunk, sizeof chunk);
+        bytes.append(chunk, in.LastRead());
+        if (in.LastRead() == 0)
+            break;
     }
-    if (ok && wxRenameFile(partial, strTarget, true))
-        return true;
-    wxRemoveFile(partial);
-    return false;
+    if (!in.Eof())
+        return false;
+    wxString error;
+    return CSafeFile::Replace(strTarget, bytes, error);
 }
 
 wxString CUtil::MakeFileURI(const wxFileName& fileName)
@@ -618,22 +623,6 @@ wxString CUtil::GetVersionNumber()
 namespace
 {
 const size_t c_SeedLength = 4;
-
-// Writes all of the bytes; false on any failure.
-bool WriteAll(int fd, const unsigned char* bytes, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t written = write(fd, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
 }   // namespace
 
 wxString CUtil::GetRandomSeedPath(const wxString& settingsFolder)
@@ -671,19 +660,11 @@ wxMemoryBuffer CUtil::CreateRandomSeed(const wxString& settingsFolder)
     if (!CCipher::RandomBytes(bytes, c_SeedLength))
         return seed;
 
-    const wxString path = GetRandomSeedPath(settingsFolder);
-    // mkstemp makes the file with mode 0600 and never opens an existing one.
-    wxCharBuffer temp = (path + ".XXXXXX").fn_str();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
+    // Replaced in one step, for the owner only.
+    wxString error;
+    if (!CSafeFile::Replace(GetRandomSeedPath(settingsFolder),
+                            std::string(reinterpret_cast<const char*>(bytes), c_SeedLength), error))
         return seed;
-    bool written = fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, bytes, c_SeedLength) && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (!written || rename(temp.data(), path.fn_str()) != 0)
-    {
-        unlink(temp.data());
-        return seed;
-    }
     seed.AppendData(bytes, c_SeedLength);
     return seed;
 }

@@ -17,6 +17,8 @@
 #include <wx/utils.h>
 
 #include "Application/Core/Log.h"
+#include "Application/Core/SafeFile.h"
+#include "Application/Settings/SettingsFile.h"
 
 PasswordCodec CConfig::c_EncodePassword = nullptr;
 PasswordCodec CConfig::c_DecodePassword = nullptr;
@@ -128,72 +130,11 @@ private:
     bool m_Old;
 };
 
-// The toolkit escapes every "#" of an entry name ("a_\#FS\#_b"), though it reads a plain "#"
-// inside a name as well. The file has always held the plain form (a UID's "/" is "_#FS#_"), so
-// the escape is taken off again wherever "#" does not begin the line, where it would start a
-// comment. In group headers the escapes of "#" and ":" go too, so a window's section reads
-// [3840x1080/Glass::Calendar]; the toolkit reads both forms. Comments and values stay as they are.
-wxString PlainHashesInEntryNames(const wxString& text)
-{
-    wxString result;
-    result.reserve(text.length());
-    size_t pos = 0;
-    while (pos < text.length())
-    {
-        size_t end = text.find('\n', pos);
-        if (end == wxString::npos)
-            end = text.length();
-        const wxString line = text.substr(pos, end - pos);
-        const wxString trimmed = wxString(line).Trim(false);
-        if (!trimmed.empty() && trimmed[0] == '[')
-        {
-            for (size_t i = 0; i < line.length(); ++i)
-            {
-                if (line[i] == '\\' && i + 1 < line.length())
-                {
-                    if (line[i + 1] != ':' && line[i + 1] != '#')
-                        result += line[i];
-                    result += line[++i];
-                }
-                else
-                    result += line[i];
-            }
-        }
-        else if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#')
-        {
-            result += line;
-        }
-        else
-        {
-            bool started = false;   // a character of the name has been written
-            size_t i = 0;
-            for (; i < line.length() && line[i] != '='; ++i)
-            {
-                const wxUniChar ch = line[i];
-                if (ch == '\\' && i + 1 < line.length())
-                {
-                    if (line[i + 1] != '#' || !started)
-                        result += ch;
-                    result += line[++i];
-                }
-                else
-                    result += ch;
-                if (ch != ' ' && ch != '\t')
-                    started = true;
-            }
-            result += line.substr(i);
-        }
-        if (end < text.length())
-            result += '\n';
-        pos = end + 1;
-    }
-    return result;
-}
 // Creates the file empty, or cuts an existing one to nothing, through a temporary file.
 bool WriteEmptyFile(const wxString& path)
 {
-    wxTempFile file;
-    return file.Open(path) && file.Commit();
+    wxString error;
+    return CSafeFile::Replace(path, std::string(), error);
 }
 }   // namespace
 
@@ -240,26 +181,12 @@ void CConfig::Clear()
 
 wxFileConfig* CConfig::CreateFileConfig(const wxString& path)
 {
-    // A group header that the file repeats trips a toolkit assert while the file is parsed,
-    // though the entries of both parts load. Asserts are off meanwhile, so that a hand-edited
-    // file cannot stop the program at start-up; the parser logs the lines it cannot read.
-    wxAssertHandler_t previous = wxSetAssertHandler(nullptr);
-    auto* config = new wxFileConfig("", "", path, "", wxCONFIG_USE_LOCAL_FILE);
-    wxSetAssertHandler(previous);
-    return config;
+    return CSettingsFile::Open(path);
 }
 
 bool CConfig::SaveFileConfig(wxFileConfig& config, const wxString& path)
 {
-    // The whole file is written to a temporary file that is renamed over the old one. The
-    // toolkit's own messages give way to the caller's, which names the file.
-    wxLogNull quiet;
-    wxString text;
-    wxStringOutputStream stream(&text, wxConvUTF8);
-    if (!config.Save(stream, wxConvUTF8))
-        return false;
-    wxTempFile file;
-    return file.Open(path) && file.Write(PlainHashesInEntryNames(text), wxConvUTF8) && file.Commit();
+    return CSettingsFile::Save(config, path);
 }
 
 void CConfig::ReadAll(const wxString& strGroup, const wxString& strSubGroup)

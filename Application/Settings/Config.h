@@ -430,12 +430,14 @@ public:
     const CConfigBaseArray& GetGlobalConfigs() const { return m_GlobalConfigs; }
 
     // ---- The settings file --------------------------------------------------------------
-    // Opens a settings file as the application installs it (the caller owns the object).
+    // Opens a settings file as the application installs it (the caller owns the object), a
+    // CSettingsFile: deleting it or flushing it writes it back when it has changed.
     // A damaged file opens too: what can be read is kept, the rest stays as text in the file.
     static wxFileConfig* CreateFileConfig(const wxString& path);
     // Writes a file opened by CreateFileConfig through a temporary file renamed over the old
-    // one, in UTF-8, with every "#" of an entry name as it is (a UID's "/" is stored as
-    // "_#FS#_") except where it would begin a line and start a comment. False on failure.
+    // one (mode 0600), in UTF-8, with every "#" of an entry name as it is (a UID's "/" is
+    // stored as "_#FS#_") except where it would begin a line and start a comment. False on
+    // failure, with the reason logged.
     [[nodiscard]] static bool SaveFileConfig(wxFileConfig& config, const wxString& path);
     // Fills the object from the file. With dontCreateCalendars true no calendar handler is
     // made and only the calendar names are listed.

@@ -4,6 +4,10 @@
 #include <memory>
 #include <set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/ffile.h>
@@ -40,6 +44,19 @@ int BackupNumber(const wxString& name)
     if (digits == 0 || !name.Left(digits).ToLong(&number) || number > INT_MAX)
         return 0;
     return static_cast<int>(number);
+}
+
+// A new file that only its owner may read, emptied if it exists; null when it cannot be made.
+FILE* OpenPrivate(const wxString& path)
+{
+    const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    (void)fchmod(fd, 0600);   // an old file of that name keeps its mode otherwise
+    FILE* file = fdopen(fd, "wb");
+    if (!file)
+        close(fd);
+    return file;
 }
 
 // Copies the whole file into the open zip entry; false when it cannot be read.
@@ -138,10 +155,13 @@ wxString CBackupHelper::FixString(const wxString& strPath, bool convertToVariabl
 
 wxString CBackupHelper::ScanBackups(const wxString& strBackupPath, wxArrayInt& arrayBackups, CBackupMap& mapBackups)
 {
+    // No folder yet (nothing was ever backed up) is no error: there is simply no backup.
+    if (!wxDirExists(strBackupPath))
+        return c_BackupName;
     wxDir dir;
     {
-        wxLogNull quiet;   // a missing folder is reported below, once (outside this scope: the
-                           // quiet scope would silence our own log too)
+        wxLogNull quiet;   // a folder that cannot be read is reported below, once (outside this
+                           // scope: the quiet scope would silence our own log too)
         dir.Open(strBackupPath);
     }
     if (!dir.IsOpened())
@@ -176,8 +196,9 @@ wxString CBackupHelper::GetLatestBackup(const wxString& strBackupPath)
 
 void CBackupHelper::OrganizeBackups(const wxString& strBackupPath, int count)
 {
+    // Backups hold the settings, and with them the calendar addresses and stored passwords.
     if (!wxDirExists(strBackupPath))
-        wxMkdir(strBackupPath, 0777);
+        wxMkdir(strBackupPath, 0700);
     wxArrayInt numbers;
     CBackupMap paths;
     ScanBackups(strBackupPath, numbers, paths);
@@ -208,13 +229,9 @@ wxArrayString CBackupHelper::CreateBackup(const wxString& strBackupFile)
     // The archive is written beside its final name and renamed over it once it is complete.
     const wxString partial = strBackupFile + ".part";
     {
-        wxFFile file;
-        {
-            wxLogNull quiet;   // a backup that cannot be made is reported by the callers
-            if (!file.Open(partial, "wb"))
-                return result;
-        }
-        wxFFileOutputStream out(file);
+        wxFFileOutputStream out(OpenPrivate(partial));
+        if (!out.IsOk())
+            return result;
         wxZipOutputStream zip(out, -1, wxConvUTF8);
         const wxDateTime now = CClock::Now();
         const wxString names[] = {CConfig::c_SettingsFileName, "categories.ini", "alarms.ini",

@@ -41,38 +41,52 @@ bool DecodeRequest(const void* data, size_t size, wxIPCFormat format, wxString& 
 
 CIPCConnection::CIPCConnection(wxEvtHandler* pTarget) : m_Target(pTarget) {}
 
-CIPCConnection::~CIPCConnection() = default;
-
-bool CIPCConnection::IsPeerSameUser() const
+CIPCConnection::~CIPCConnection()
 {
-    if (!m_sock)
-        return false;
-    const int fd = static_cast<int>(m_sock->GetSocket());
+    // The server's end has no toolkit socket: the toolkit's own teardown has nothing to do.
+    if (m_Closer)
+    {
+        m_Closer = nullptr;
+        SetConnected(false);
+    }
+}
+
+bool CIPCConnection::Disconnect()
+{
+    if (!m_Closer)
+        return wxTCPConnection::Disconnect();
+    if (GetConnected())
+        m_Closer();
+    SetConnected(false);
+    return true;
+}
+
+bool CIPCConnection::GetPeerUser(int fd, uid_t& uid)
+{
     struct ucred peer = {};
     socklen_t length = sizeof(peer);
     if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || length != sizeof(peer))
         return false;
-    return peer.uid == geteuid();
+    uid = peer.uid;
+    return true;
+}
+
+bool CIPCConnection::IsPeerSameUser() const
+{
+    uid_t uid = 0;
+    return m_sock && GetPeerUser(static_cast<int>(m_sock->GetSocket()), uid) && uid == geteuid();
 }
 
 bool CIPCConnection::OnExecute(const wxString& /*topic*/, const void* data, size_t size, wxIPCFormat format)
 {
-    // The socket lives in a folder only this user can enter; the peer check also holds when
-    // that folder was opened up behind our back.
-    if (!IsPeerSameUser())
-    {
-        CLog::Warning("CIPCConnection::OnExecute: refused a request from a process of another user");
-        Disconnect();
-        return false;
-    }
-
+    // The server checked the peer before it read a byte of the request.
     wxString text;
     if (!DecodeRequest(data, size, format, text))
     {
         CLog::WarningArgs("The IPC format is unknown: %i", static_cast<int>(format));
         return false;
     }
-    CLog::MessageArgs("Executing: %s", text);
+    CLog::MessageArgs("Executing: %s", CLog::Excerpt(text, 400));
     if (text.empty())
         return true;
 
@@ -95,7 +109,7 @@ bool CIPCConnection::OnExecute(const wxString& /*topic*/, const void* data, size
     else if (command == wxT('a'))
         Queue(CUSTOM_EVENT_ADD, value, quiet);
     else
-        CLog::Error("Unknown data from the client: " + text);
+        CLog::Error("Unknown data from the client: " + CLog::Excerpt(text, 400));
     return true;
 }
 

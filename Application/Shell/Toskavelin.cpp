@@ -1,7 +1,12 @@
 #include "Application/Shell/Toskavelin.h"
 
 #include <csignal>
+#include <cstdio>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <curl/curl.h>
 #include <gdk/gdk.h>
@@ -321,7 +326,11 @@ void CToskavelin::OpenLogFile()
     FILE* file = nullptr;
     {
         wxLogNull quiet;
-        file = std::fopen(path.fn_str(), "wb");   // emptied at every start
+        // Emptied at every start, and for the owner only, as every file of the settings folder.
+        const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        file = fd < 0 ? nullptr : fdopen(fd, "wb");
+        if (fd >= 0 && !file)
+            close(fd);
     }
     if (!file)
     {
@@ -378,6 +387,20 @@ void CToskavelin::CreateManagers()
     CLog::Debug("Created CTrayIcon");
 }
 
+// What is staged but not flushed yet (the one-second tick flushes, and a quit may come sooner)
+// goes to the calendars now: each handler queues its write, and deleting the store lets every
+// sync thread finish the writes queued before it ends.
+void CToskavelin::FlushStagedChanges()
+{
+    if (!m_CalendarManager)
+        return;
+    bool success = true;
+    if (m_CalendarManager->FlushComponents(success))
+        CLog::Debug("Flushed the staged changes before quitting");
+    if (!success)
+        CLog::Error("Some staged changes could not be handed to their calendars before quitting");
+}
+
 // The component store goes first: deleting it stops every calendar's sync thread, so nothing
 // runs any more when the time zones are cleared and the settings are written.
 void CToskavelin::DestroyManagers()
@@ -404,6 +427,12 @@ void CToskavelin::DestroyManagers()
 bool CToskavelin::CheckSingleInstance()
 {
     m_Checker = CIPCServer::CreateInstanceChecker();
+    if (!m_Checker)
+    {
+        // The reason is logged; this start cannot tell whether another one runs.
+        CLog::Warning("No single-instance lock could be taken; this instance runs without one");
+        return true;
+    }
     if (!m_Checker->IsAnotherRunning())
         return true;
     // The lock stays with the instance that holds it.
@@ -412,7 +441,7 @@ bool CToskavelin::CheckSingleInstance()
     CLog::DebugArgs("The single-instance lock %s is taken", CIPCServer::GetLockFile());
     if (m_Quiet)
     {
-        c_ExitStatus = 0;
+        c_ExitStatus = ReportCommandNotHandedOver() ? 1 : 0;
         return false;
     }
     const wxString message =
@@ -421,9 +450,24 @@ bool CToskavelin::CheckSingleInstance()
         CIPCServer::GetLockFile();
     if (CDialogMessage::Question(nullptr, _("Do you want to start another instance?"), message, false) == MESSAGE_BUTTON_NO)
     {
-        c_ExitStatus = 0;
+        c_ExitStatus = ReportCommandNotHandedOver() ? 1 : 0;
         return false;
     }
+    return true;
+}
+
+bool CToskavelin::ReportCommandNotHandedOver()
+{
+    if (!m_PendingEvent)
+        return false;
+    // Another instance runs, but its socket could not be reached: the command is neither handed
+    // over nor carried out here, and whoever gave it must learn so.
+    const wxString text = wxString::Format(
+        "The command (event %i, \"%s\") could not be handed to the running instance and was not carried out",
+        m_PendingEvent->GetId(), CLog::Excerpt(m_PendingEvent->GetString()));
+    CLog::Error(text);
+    std::fprintf(stderr, "Toskavelin: %s\n", static_cast<const char*>(text.utf8_str()));
+    DropPendingEvent();
     return true;
 }
 
@@ -472,8 +516,14 @@ bool CToskavelin::SendToRunningInstance(const wxArrayString& requests)
     if (!client.Connect("localhost", CIPCServer::GetServicePath(), CIPCServer::GetTopic()))
         return false;
     for (const wxString& request : requests)
-        if (!client.GetConnection()->Execute(request))
-            CLog::ErrorArgs("Unable to hand \"%s\" to the running instance", request);
+    {
+        if (client.GetConnection()->Execute(request))
+            continue;
+        const wxString text = wxString::Format("Unable to hand \"%s\" to the running instance", CLog::Excerpt(request));
+        CLog::Error(text);
+        std::fprintf(stderr, "Toskavelin: %s\n", static_cast<const char*>(text.utf8_str()));
+        c_ExitStatus = 1;
+    }
     client.Disconnect();
     return true;
 }
@@ -590,6 +640,7 @@ int CToskavelin::OnExit()
         m_ControlWindow->EndScripts();
         (void)CDownloadThread::WaitForAll(3000);
     }
+    FlushStagedChanges();
     m_Refreshing = true;
     delete m_IPCServer;
     m_IPCServer = nullptr;
@@ -730,11 +781,10 @@ bool CToskavelin::OnCmdLineParsed(wxCmdLineParser& parser)
     }
     if (requests.empty())
         return true;
+    c_ExitStatus = 0;
     if (SendToRunningInstance(requests))
-    {
-        c_ExitStatus = 0;
-        return false;
-    }
+        return false;   // the status says whether every request went over
+    c_ExitStatus = -1;
     for (const Command& command : commands)
     {
         if (!command.given)
@@ -785,8 +835,13 @@ wxString CToskavelin::FindUserConfigFolder(const wxString& home)
     if (!wxDirExists(folder))
     {
         wxLogNull quiet;   // a folder that cannot be made shows when the settings file cannot be
-        wxMkdir(folder, 0777);
+        wxMkdir(folder, 0700);
     }
+    // The settings hold calendar addresses and stored passwords: no other user may look in.
+    struct stat status;
+    if (lstat(folder.fn_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
+        (status.st_mode & 077) != 0)
+        (void)chmod(folder.fn_str(), status.st_mode & 0700);
     return folder;
 }
 
@@ -848,7 +903,7 @@ wxString CToskavelin::VerifyConfigurationFile(const wxString& folder)
     {
         wxLogNull quiet;
         wxFile created;
-        created.Create(path);
+        created.Create(path, false, wxS_IRUSR | wxS_IWUSR);
     }
     if (!wxFileExists(path))
     {

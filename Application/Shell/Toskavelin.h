@@ -154,9 +154,14 @@ private:
     static bool IsKeyDown(int key);
     // Queues the command for the running instance; false when none listens.
     bool SendToRunningInstance(const wxArrayString& requests);
+    // When this start ends with a command of its command line that it neither handed over nor
+    // carried out: says so in the log and on standard error and drops it; true if there was one.
+    bool ReportCommandNotHandedOver();
     void StartIPCServer();
     void InitializeEncoding();
     void CreateManagers();
+    // Hands what is staged to the calendars before the store goes (shutdown).
+    void FlushStagedChanges();
     void DestroyManagers();
     bool LoadLayoutResources();
     void OpenLogFile();

@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <chrono>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <wx/intl.h>
@@ -230,11 +230,15 @@ void CThreadHelper::QuitThread(wxThread* pThread)
     {
         wxMutexLocker lock(m_QuitMutex);
         m_ShouldQuit = true;
+        m_StopTransfers = true;
         Wake();
         wxStopWatch waited;
         while (alive && !m_LoopEnded && waited.Time() < 5000)
             m_QuitCondition.WaitTimeout(static_cast<unsigned long>(5000 - waited.Time()));
     }
+    // The queued changes had their time: a transfer still running for them stops now.
+    m_FinishTimeUp = true;
+    m_StopTransfers = true;
     if (!pThread || !alive)
         return;
     wxStopWatch watch;
@@ -402,6 +406,7 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
 
     {
         CBusy busy(m_Busy);
+        FinishQueuedChanges(pHandler, pOffline);
         // Local changes queued just before the quit request still reach the copy: the online
         // queue dies with the handler, so the copy is the only place they survive.
         if (pOffline)
@@ -412,6 +417,44 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
     m_LoopEnded = true;
     m_QuitCondition.Broadcast();
     return nullptr;
+}
+
+void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOffline)
+{
+    // A change staged just before the quit was queued by the flush at shutdown: it goes to the
+    // calendar now, or it would be lost with the queue. Reads are of no use any more.
+    if (!pHandler->HasOperation(true, ASYNC_OPERATION_TYPE_WRITE) &&
+        !pHandler->HasOperation(true, ASYNC_OPERATION_TYPE_WRITE_SILENT) &&
+        !pHandler->HasOperation(true, ASYNC_OPERATION_TYPE_REMOVE))
+        return;
+    // Transfers for these changes run until QuitThread stops waiting (in either order of the
+    // two stores, the time-up wins).
+    m_StopTransfers = false;
+    if (m_FinishTimeUp)
+        m_StopTransfers = true;
+    COptionalLock lock(c_AccessCriticalSection, m_UsesTransferLock && !m_SimultaneousTransfers);
+    if (Initialize(pOffline, false) == SOURCE_RESULT_NO_CONNECTION)
+    {
+        pHandler->Log(2, "The changes queued before quitting could not be sent: there is no connection");
+        m_StopTransfers = true;
+        return;
+    }
+    while (AsyncOperation* taken = pHandler->GetOperation(true, false))
+    {
+        std::unique_ptr<AsyncOperation> operation(taken);
+        switch (operation->type)
+        {
+        case ASYNC_OPERATION_TYPE_WRITE:
+        case ASYNC_OPERATION_TYPE_WRITE_SILENT:
+            (void)WriteItems(operation->components, pOffline, operation->type == ASYNC_OPERATION_TYPE_WRITE_SILENT);
+            break;
+        case ASYNC_OPERATION_TYPE_REMOVE: (void)RemoveItems(operation->components); break;
+        case ASYNC_OPERATION_TYPE_READ:
+        case ASYNC_OPERATION_TYPE_READ_POLL: break;
+        }
+    }
+    Finalize();
+    m_StopTransfers = true;
 }
 
 void CThreadHelper::FlushOfflineQueue(CPluginHandler* pHandler, COffline* pOffline)
@@ -517,7 +560,7 @@ int CThreadHelper::ProgressCallback(void* data, curl_off_t, curl_off_t, curl_off
 
 void CThreadHelper::ConfigureTransfer(CURL* pCurl, CPluginHandler* pHandler)
 {
-    ConfigureTransfer(pCurl, &m_ShouldQuit, pHandler);
+    ConfigureTransfer(pCurl, &m_StopTransfers, pHandler);
 }
 
 void CThreadHelper::ConfigureTransfer(CURL* pCurl, const std::atomic<bool>* pQuit, CPluginHandler* pHandler)

@@ -91,7 +91,9 @@ public:
     // GUI thread: asks the loop to end and returns when the thread has ended (it is joined, so
     // the caller only deletes it). pThread must be the joinable thread running this helper.
     // A thread that does not end within 10 s is killed only while it is outside every pass and
-    // lock; one inside a transfer is waited for (its transfer aborts on the quit flag).
+    // lock; one inside a transfer is waited for (its transfer aborts on the quit flag). The
+    // writes and removals queued before the request are carried out first (their transfers
+    // abort only once the first 5 s have passed).
     void QuitThread(wxThread* pThread);
     bool ShouldQuit() const { return m_ShouldQuit.load(); }
     // Makes the loop look at the clock again now (the clock was moved, or work was queued).
@@ -197,7 +199,14 @@ private:
         std::atomic<int>& m_Count;
     };
 
+    // After the loop: carries out the writes and removals still queued, in one pass.
+    void FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOffline);
+
     std::atomic<bool> m_ShouldQuit{false};   // one-way; set by QuitThread
+    // What the progress callback of this helper's transfers looks at: set with the quit flag,
+    // cleared while FinishQueuedChanges runs until QuitThread has waited 5 s.
+    std::atomic<bool> m_StopTransfers{false};
+    std::atomic<bool> m_FinishTimeUp{false}; // set by QuitThread once it waited 5 s
     std::atomic<bool> m_Killed{false};
     std::atomic<int> m_Busy{0};
     std::atomic<uint64_t> m_Sleeps{0};

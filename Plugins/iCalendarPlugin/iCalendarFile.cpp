@@ -9,6 +9,22 @@
 
 namespace
 {
+// A component name as a message quotes it: at most a short excerpt of what the file holds (a
+// name can be a whole line of many megabytes), cut at a character boundary.
+std::string Quoted(const std::string& text)
+{
+    const size_t c_Excerpt = 60;
+    if (text.size() <= c_Excerpt)
+        return text;
+    size_t cut = c_Excerpt;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+}   // namespace
+
+namespace
+{
 // Deeper nesting than this is not a calendar anyone writes; refusing it keeps the parsers safe.
 const size_t c_MaxDepth = 16;
 
@@ -172,7 +188,7 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
         if (child.damaged)
             return;
         child.damaged = true;
-        m_Warnings.push_back("the " + child.kind + LineNumber(child.line) + " is broken (" + why + LineNumber(line) +
+        m_Warnings.push_back("the " + Quoted(child.kind) + LineNumber(child.line) + " is broken (" + why + LineNumber(line) +
                              "): it is kept as it is and not read");
     };
     // The open VCALENDAR never closes: all of it stays plain text.
@@ -250,11 +266,11 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
             if (match == depth)
             {
                 if (depth >= 2)
-                    damage("END:" + kind + " without its BEGIN", logical.number);
+                    damage("END:" + Quoted(kind) + " without its BEGIN", logical.number);
                 return;   // inside the VCALENDAR itself the stray line stays as text
             }
             if (match + 1 < depth && depth >= 2)
-                damage("END:" + stack.back() + " is missing", logical.number);
+                damage("END:" + Quoted(stack.back()) + " is missing", logical.number);
             if (match == 0)
             {
                 // The VCALENDAR ends; a child still open ends before this line.

@@ -44,6 +44,16 @@ bool IsOtherThanFile(const wxString& path)
     return ::stat(path.fn_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
+// Whether the calendar file may be rewritten: access(2) answers yes to root for any file, so the
+// file's own mode counts too; a file nobody may write (0444) is the user saying "read only".
+bool IsWritableFile(const wxString& path)
+{
+    struct stat st;
+    if (::stat(path.fn_str(), &st) != 0)
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.fn_str(), W_OK) == 0;
+}
+
 int64_t FileSize(const wxString& path)
 {
     struct stat st;
@@ -129,32 +139,8 @@ void CiCalendarThread::SetBeforeReplaceHook(std::function<void()> hook)
 
 wxThread::ExitCode CiCalendarThread::Entry()
 {
-    ExitCode code = HandleOperations(m_Handler, 0, false);
-    FinishQueuedChanges();
-    return code;
-}
-
-void CiCalendarThread::FinishQueuedChanges()
-{
-    // The loop has ended and signalled its end; QuitThread waits for this thread without ever
-    // stopping it, so every change the user made reaches the file.
-    while (AsyncOperation* taken = m_Handler->GetOperation(true, false))
-    {
-        std::unique_ptr<AsyncOperation> operation(taken);
-        switch (operation->type)
-        {
-        case ASYNC_OPERATION_TYPE_WRITE:
-        case ASYNC_OPERATION_TYPE_WRITE_SILENT:
-            (void)WriteItems(operation->components, nullptr, operation->type == ASYNC_OPERATION_TYPE_WRITE_SILENT);
-            break;
-        case ASYNC_OPERATION_TYPE_REMOVE:
-            (void)RemoveItems(operation->components);
-            break;
-        case ASYNC_OPERATION_TYPE_READ:
-        case ASYNC_OPERATION_TYPE_READ_POLL:
-            break;   // of no use once the calendar closes
-        }
-    }
+    // The loop ends with the changes still queued written to the file.
+    return HandleOperations(m_Handler, 0, false);
 }
 
 uint32_t CiCalendarThread::Initialize(COffline*, bool)
@@ -450,7 +436,7 @@ uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COf
     const wxString path = GetFilePath();
     m_Handler->LogArgs(16, "Writing %s", m_Settings->filename);
     m_Handler->LogArgs(16, "File size: %i", static_cast<int>(FileSize(path) & 0xFFFFFFFF));
-    if (path.empty() || IsOtherThanFile(path) || (FileExists(path) && ::access(path.fn_str(), W_OK) != 0))
+    if (path.empty() || IsOtherThanFile(path) || (FileExists(path) && !IsWritableFile(path)))
     {
         PostError(OpenFailureText(true));
         ReportAll(components, false);
@@ -519,7 +505,7 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
 {
     const wxString path = GetFilePath();
     const bool exists = !path.empty() && FileExists(path);
-    if (path.empty() || IsOtherThanFile(path) || (exists && ::access(path.fn_str(), W_OK) != 0))
+    if (path.empty() || IsOtherThanFile(path) || (exists && !IsWritableFile(path)))
     {
         PostError(OpenFailureText(false));
         ReportAll(components, false);

@@ -67,8 +67,6 @@ protected:
     ExitCode Entry() override;
 
 private:
-    // After the loop: the writes and removals still queued.
-    void FinishQueuedChanges();
     wxString GetFilePath() const;
     void ReportAll(const CIcalComponentArray& components, bool success);
     void PostError(const wxString& detail);

@@ -1,11 +1,13 @@
 // The local link between two starts of the program: a second start (ipc_send, a process of its
 // own, or a bare socket client here) hands requests to the server of this process, which turns
 // them into custom command events; only this user's processes get through.
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -165,7 +167,7 @@ int RawSend(const wxString& path, const std::string& messages)
 }
 
 // The bare client in a child process that has given up root for the user "nobody"; the child's
-// exit status is the errno of its connect (0 when it got through and wrote the messages).
+// exit status is the errno of its connect (0 when it got through and tried to write the messages).
 int RawSendAsNobody(const wxString& path, const std::string& messages)
 {
     const passwd* nobody = getpwnam("nobody");
@@ -186,8 +188,10 @@ int RawSendAsNobody(const wxString& path, const std::string& messages)
         std::strncpy(address.sun_path, target.c_str(), sizeof(address.sun_path) - 1);
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
             _exit(errno);
-        if (write(fd, messages.data(), messages.size()) != static_cast<ssize_t>(messages.size()))
-            _exit(101);
+        // The server may close the link before it reads a byte (it refuses this peer): the
+        // write can fail then, and the connect alone counts.
+        signal(SIGPIPE, SIG_IGN);
+        (void)!write(fd, messages.data(), messages.size());
         // Wait for the server to answer or drop the link before going.
         char byte = 0;
         pollfd wait = {fd, POLLIN, 0};
@@ -224,15 +228,18 @@ protected:
         ASSERT_EQ(geteuid(), 0u) << "these tests switch to another user and need root";
         m_HadRuntime = wxGetEnv("XDG_RUNTIME_DIR", &m_OldRuntime);
         m_HadTemp = wxGetEnv("TMPDIR", &m_OldTemp);
+        m_HadHome = wxGetEnv("HOME", &m_OldHome);
         chmod(m_Runtime.Path().fn_str(), 0700);
         wxSetEnv("XDG_RUNTIME_DIR", m_Runtime.Path());
         wxSetEnv("TMPDIR", m_Temp.Path());
+        wxSetEnv("HOME", m_UserHome.Path());
     }
     void TearDown() override
     {
         m_Server.reset();
         m_HadRuntime ? wxSetEnv("XDG_RUNTIME_DIR", m_OldRuntime) : wxUnsetEnv("XDG_RUNTIME_DIR");
         m_HadTemp ? wxSetEnv("TMPDIR", m_OldTemp) : wxUnsetEnv("TMPDIR");
+        m_HadHome ? wxSetEnv("HOME", m_OldHome) : wxUnsetEnv("HOME");
     }
 
     bool StartServer()
@@ -263,11 +270,12 @@ protected:
 
     CTempDir m_Runtime;
     CTempDir m_Temp;
+    CTempDir m_UserHome;
     CLogCapture m_Log;
     CRecorder m_Recorder;
     std::unique_ptr<CIPCServer> m_Server;
-    bool m_HadRuntime = false, m_HadTemp = false;
-    wxString m_OldRuntime, m_OldTemp;
+    bool m_HadRuntime = false, m_HadTemp = false, m_HadHome = false;
+    wxString m_OldRuntime, m_OldTemp, m_OldHome;
 };
 
 mode_t ModeOf(const wxString& path)
@@ -308,11 +316,13 @@ TEST_F(IPCTest, RuntimeFolderOthersMayEnterIsNotUsed)
 }
 
 // A folder in the shared temporary folder that is not this user's private folder is never
-// used: no server listens there and no client connects there.
+// used: the socket and the lock go to the fallback in the home folder, which every start of this
+// user finds the same way, and nothing is made in the foreign folder.
 TEST_F(IPCTest, UnsafeTemporaryFolderIsRefused)
 {
     wxUnsetEnv("XDG_RUNTIME_DIR");
     const wxString folder = m_Temp.File(wxString::Format("furmxrccyz1-%lu", (unsigned long)geteuid()));
+    const wxString fallback = m_UserHome.File(".cache/furmxrccyz1");
     struct Case
     {
         const char* name;
@@ -325,15 +335,47 @@ TEST_F(IPCTest, UnsafeTemporaryFolderIsRefused)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        m_Server.reset();
         wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
         remove(folder.fn_str());
         c.make();
         m_Log.Clear();
-        EXPECT_FALSE(StartServer());
+        EXPECT_EQ(Service(), fallback + "/qx-ipc");
         EXPECT_TRUE(m_Log.Contains("is not a private folder of this user")) << m_Log.All();
-        EXPECT_FALSE(CIPCServer::CheckSocket(Service()));
+        EXPECT_EQ(CIPCServer::GetLockFile(), fallback + "/Furmxrccyz1-" + wxGetUserId());
+        ASSERT_TRUE(StartServer());
+        EXPECT_EQ(ModeOf(fallback) & 07777, 0700u);
+        EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"a via the fallback"}), 0);
+        EXPECT_TRUE(WaitForEvents(1));
+        m_Recorder.m_Events.clear();
+        std::unique_ptr<wxSingleInstanceChecker> checker(CIPCServer::CreateInstanceChecker());
+        ASSERT_TRUE(checker);
+        EXPECT_FALSE(checker->IsAnotherRunning());
+        EXPECT_TRUE(wxFileExists(CIPCServer::GetLockFile()));
+        EXPECT_TRUE(S_ISLNK(ModeOf(folder)) || !wxFileExists(folder + "/qx-ipc")) << "nothing is made there";
     }
+    m_Server.reset();
     remove(folder.fn_str());
+}
+
+// Another user's file where the lock goes, or a lock in the shared temporary folder as earlier
+// versions kept it, never decides whether this user's instance runs.
+TEST_F(IPCTest, ALockFileOfAnotherUserIsNeverUsed)
+{
+    const wxString old = m_Temp.File("Furmxrccyz1-" + wxGetUserId());
+    ASSERT_TRUE(CTempDir::WriteFile(old, std::to_string(getpid()) + "\n"));   // a live process
+    ASSERT_EQ(chown(old.fn_str(), NobodyUid(), 0), 0);
+    {
+        std::unique_ptr<wxSingleInstanceChecker> checker(CIPCServer::CreateInstanceChecker());
+        ASSERT_TRUE(checker);
+        EXPECT_FALSE(checker->IsAnotherRunning());
+    }
+    const wxString lock = CIPCServer::GetLockFile();
+    ASSERT_TRUE(lock.StartsWith(m_Runtime.Path())) << lock;
+    ASSERT_TRUE(CTempDir::WriteFile(lock, std::to_string(getpid()) + "\n"));
+    ASSERT_EQ(chown(lock.fn_str(), NobodyUid(), 0), 0);
+    EXPECT_EQ(CIPCServer::CreateInstanceChecker(), nullptr);
+    EXPECT_TRUE(m_Log.Contains("ERROR: The single-instance lock " + lock + " is not a file of this user")) << m_Log.All();
 }
 
 TEST_F(IPCTest, QuietImportQueuesTheInstallEventWithItsPath)
@@ -507,6 +549,62 @@ TEST_F(IPCTest, RequestFormats)
     }
 }
 
+// A message claiming more than the limit (1 MiB) is refused before anything of its size is
+// allocated, and its connection closed; the log names that cause. A message of the limit itself
+// still gets through.
+TEST_F(IPCTest, MessagesBeyondTheLimitAreRefusedAndTheConnectionClosed)
+{
+    ASSERT_TRUE(StartServer());
+    const uint32_t limit = CIPCServer::c_MaxMessageSize;
+    auto header = [](char code, int format, uint32_t size) {
+        std::string out(1, code);
+        if (format >= 0)
+            out.push_back(static_cast<char>(format));
+        Append32(out, size);
+        return out;
+    };
+    const struct Case
+    {
+        const char* name;
+        std::string bytes;
+        uint32_t claimed;
+    } cases[] = {
+        {"an execute claiming 4 GB", ConnectMessage("Furmxrccyz1") + header('\x01', 17, 0xFFFFFFFFu), 0xFFFFFFFFu},
+        {"an execute one byte over", ConnectMessage("Furmxrccyz1") + header('\x01', 17, limit + 1), limit + 1},
+        {"a topic claiming 4 GB", header('\x0A', -1, 0xFFFFFFF0u), 0xFFFFFFF0u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Log.Clear();
+        const int fd = RawSend(Service(), c.bytes);
+        ASSERT_GE(fd, 0);
+        const wxString refusal = wxString::Format("WARNING: CIPCServer: refused the request: a message of %lu bytes is "
+                                                  "longer than the limit of %lu bytes; the connection is closed",
+                                                  (unsigned long)c.claimed, (unsigned long)limit);
+        EXPECT_TRUE(WaitForLog(refusal)) << m_Log.All();
+        // The server has closed its end: everything it sent (the connect answer) and then the end.
+        EXPECT_TRUE(PumpUntil([&] {
+            char reply[8];
+            return recv(fd, reply, sizeof(reply), MSG_DONTWAIT) == 0;
+        }));
+        EXPECT_FALSE(m_Log.Contains("another user")) << m_Log.All();
+        close(fd);
+    }
+    EXPECT_TRUE(m_Recorder.m_Events.empty());
+
+    // More than a socket buffer: written on a thread of its own while this one serves.
+    const std::string text = "a" + std::string(limit - 2, 'x') + std::string(1, '\0');
+    std::atomic<int> fd{-1};
+    std::thread writer([&] { fd = RawSend(Service(), ConnectMessage("Furmxrccyz1") + ExecuteMessage(text, 17)); });
+    EXPECT_TRUE(WaitForEvents(1)) << m_Log.All();
+    writer.join();
+    ASSERT_GE(fd.load(), 0);
+    ASSERT_EQ(m_Recorder.m_Events.size(), 1u);
+    EXPECT_EQ(m_Recorder.m_Events[0].text.length(), limit - 2);
+    close(fd);
+}
+
 // Another user cannot hand over a command: the folder keeps it out, and where the folder has been
 // opened up the server still refuses the peer by its credentials.
 TEST_F(IPCTest, AnotherUserCannotDeliverACommand)
@@ -521,7 +619,7 @@ TEST_F(IPCTest, AnotherUserCannotDeliverACommand)
     chmod(m_Runtime.Path().fn_str(), 0777);
     chmod(service.fn_str(), 0666);
     EXPECT_EQ(RawSendAsNobody(service, request), 0);
-    EXPECT_TRUE(WaitForLog("refused a request from a process of another user"));
+    EXPECT_TRUE(WaitForLog("refused a connection from a process of another user (uid "));
     Settle();
     EXPECT_FALSE(m_Log.Contains("Executing: "));
     EXPECT_TRUE(m_Recorder.m_Events.empty());
@@ -550,10 +648,13 @@ TEST_F(IPCTest, ClientRefusesASocketOwnedBySomeoneElse)
     EXPECT_FALSE(CIPCServer::CheckSocket(Service()));
 }
 
-TEST_F(IPCTest, LockNameAndFileFollowTheUserAndTheTemporaryFolder)
+TEST_F(IPCTest, LockNameAndFileFollowTheUserAndTheSocketFolder)
 {
     EXPECT_EQ(CIPCServer::GetLockName(), "Furmxrccyz1-" + wxGetUserId());
-    EXPECT_EQ(CIPCServer::GetLockFile(), m_Temp.Path() + "/Furmxrccyz1-" + wxGetUserId());
+    EXPECT_EQ(CIPCServer::GetLockFile(), m_Runtime.Path() + "/Furmxrccyz1-" + wxGetUserId());
+    wxUnsetEnv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(CIPCServer::GetLockFile(), wxString::Format("%s/furmxrccyz1-%lu/Furmxrccyz1-%s", m_Temp.Path(),
+                                                          (unsigned long)geteuid(), wxGetUserId()));
 }
 
 // The lock taken by another process is found taken; a lock file whose process has ended is free.
@@ -765,7 +866,7 @@ TEST_F(ProgramIPCTest, AnotherUserCannotReachTheRunningInstance)
     chmod(wxFileName(service).GetPath().fn_str(), 0777);
     chmod(service.fn_str(), 0666);
     EXPECT_EQ(RawSendAsNobody(service, request), 0);
-    EXPECT_TRUE(FirstLogHas("refused a request from a process of another user"));
+    EXPECT_TRUE(FirstLogHas("refused a connection from a process of another user (uid "));
     EXPECT_EQ(FirstLog().find("Executing: qaintruder"), std::string::npos);
     chmod(wxFileName(service).GetPath().fn_str(), 0700);
 }
@@ -801,12 +902,25 @@ TEST_F(ProgramIPCTest, SecondStartFindsTheLockTaken)
         EXPECT_EQ(asked[1], "Toskavelin seems to be already running. You can start another instance by selecting "
                             "'Yes'.\n\nIf this is not the case and this question pops up every time you start "
                             "Toskavelin please remove this file:\n" +
-                                m_Temp.Path() + "/Furmxrccyz1-" + wxGetUserId());
+                                CIPCServer::GetLockFile());
         second.reset();
         wxApp::SetInstance(previous);
         // The lock stays the first instance's.
         EXPECT_EQ(CTempDir::ReadFile(CIPCServer::GetLockFile()).find(std::to_string(m_First->Pid())), 0u);
     }
+}
+
+// A command that cannot reach the running instance (its socket is gone) while that instance
+// holds the lock is not swallowed: the start says so and ends with a status that is not 0.
+TEST_F(ProgramIPCTest, CommandThatCannotBeHandedOverIsReported)
+{
+    ASSERT_EQ(remove(Service().fn_str()), 0);
+    auto second = Start({"-q", "-a", "lost lunch"});
+    EXPECT_EQ(second->Wait(), 1);
+    EXPECT_NE(CTempDir::ReadFile(m_Home.File("output1.txt")).find("could not be handed to the running instance"),
+              std::string::npos)
+        << CTempDir::ReadFile(m_Home.File("output1.txt"));
+    EXPECT_EQ(FirstLog().find("lost lunch"), std::string::npos);
 }
 
 // An instance that was killed leaves its lock and socket behind; the next start takes both over.

@@ -2,6 +2,7 @@
 // with SIGTERM like a desktop session ends it.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -663,6 +664,38 @@ TEST_F(ProgramTest, ChangedSettingsChangeWhatTheModelDoes)
     }
 }
 
+// A change staged just before a quit (here a quick add handed over by a second start, with
+// SIGTERM right after it is staged, long before the next one-second tick) reaches the calendar
+// file: shutdown flushes what is staged and the calendar's thread writes it before it ends.
+TEST_F(ProgramTest, ChangeStagedJustBeforeQuitReachesTheCalendar)
+{
+    CTempDir config;
+    const wxString file = config.File("cal.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nEND:VCALENDAR\r\n"));
+    const std::string settings = "[GlobalSettings]\nStartupDelaySecs=0\n[Calendars]\nCount=1\n"
+                                 "[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
+                                 "[iCalendar Format/Home]\nFilename=" + file.ToStdString() + "\n";
+    ASSERT_TRUE(CTempDir::WriteFile(config.File("furmxrccyz1.ini"), settings));
+    const wxString log = config.File("furmxrccyz1.log");
+    for (const char* summary : {"Lunch with Ann", "Call Bob"})
+    {
+        SCOPED_TRACE(summary);
+        MarkLog(log);
+        auto process = Start({"--debug", "-c", config.Path().ToStdString()});
+        ASSERT_TRUE(process->WaitFor([&] { return LogOfThisStartHas(log, "DEBUG: Start-up completed"); }))
+            << process->Output();
+        auto second = Start({"-c", config.Path().ToStdString(), "-q", "-a", std::string(summary) + " tomorrow"});
+        ASSERT_EQ(0, second->Wait()) << second->Output();
+        ASSERT_TRUE(process->WaitFor([&] { return LogOfThisStartHas(log, "AddComponent: "); }, 10000))
+            << CTempDir::ReadFile(log);
+        process->Terminate();
+        EXPECT_EQ(0, process->Wait());
+        EXPECT_TRUE(Contains(CTempDir::ReadFile(file), std::string("SUMMARY:") + summary))
+            << CTempDir::ReadFile(file) << CTempDir::ReadFile(log);
+    }
+    EXPECT_TRUE(Contains(CTempDir::ReadFile(file), "SUMMARY:Lunch with Ann")) << "the first item stays";
+}
+
 TEST_F(ProgramTest, ExecuteHandedToTheRunningInstanceRunsThereAndTheGlobalsAreLogged)
 {
     // The user's scripts run in the order of their names; a broken one is logged and skipped.
@@ -763,4 +796,31 @@ TEST_F(ProgramTest, CalendarFileNamedByASecondStartIsImportedByTheRunningInstanc
         PressReturn(box);
     running->Terminate();
     EXPECT_EQ(0, running->Wait());
+}
+
+// Another local user can read nothing of the settings: the folder, the settings file, the log
+// and the backups (folder and archive) are the owner's only; a first start without a backup
+// folder reports no error about it.
+TEST_F(ProgramTest, SettingsFolderFilesAndBackupsAreTheOwnersOnly)
+{
+    ASSERT_EQ(0, RunAndQuit({"--debug"}, DefaultLog()));
+    auto mode = [](const wxString& path) {
+        struct stat status = {};
+        return stat(path.fn_str(), &status) == 0 ? status.st_mode & 07777 : 07777u;
+    };
+    EXPECT_EQ(mode(ConfigFolder()), 0700u);
+    EXPECT_EQ(mode(ConfigFolder() + "/furmxrccyz1.ini"), 0600u);
+    EXPECT_EQ(mode(DefaultLog()), 0600u);
+    EXPECT_EQ(mode(ConfigFolder() + "/backups"), 0700u);
+    wxArrayString backups;
+    wxDir::GetAllFiles(ConfigFolder() + "/backups", &backups, "*-Furmxrccyz1Backup.zip");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(mode(backups[0]), 0600u);
+    const std::string log = CTempDir::ReadFile(DefaultLog());
+    EXPECT_FALSE(Contains(log, "Unable to open the backup folder")) << log;
+
+    // A folder an older version made open to others is closed at the next start.
+    ASSERT_EQ(chmod(ConfigFolder().fn_str(), 0755), 0);
+    ASSERT_EQ(0, RunAndQuit({"--debug"}, DefaultLog()));
+    EXPECT_EQ(mode(ConfigFolder()), 0700u);
 }

@@ -18,6 +18,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/Action.h"
 #include "Application/Shell/BackupHelper.h"
+#include "LogCapture.h"
 #include "TempDir.h"
 #include "Application/Shell/Toskavelin.h"
 
@@ -397,7 +398,13 @@ TEST_F(AppTest, SettingsFileThatCannotBeCreated)
 TEST(BackupHelper, LatestBackupAndExtraction)
 {
     CTempDir dir;
-    EXPECT_EQ("", CBackupHelper::GetLatestBackup(dir.File("none/")));
+    {
+        // No backup folder yet is no error: a first start has none.
+        CLogCapture log;
+        EXPECT_EQ("", CBackupHelper::GetLatestBackup(dir.File("none/")));
+        log.Flush();
+        EXPECT_FALSE(log.Contains("Unable to open the backup folder")) << log.All();
+    }
     WriteBackup(dir.File("20231231-Furmxrccyz1Backup.zip"), "2023");
     WriteBackup(dir.File("20240102-Furmxrccyz1Backup.zip"), "2024");
     WriteBackup(dir.File("Furmxrccyz1 backup 2030-01-01.zip"), "manual");

@@ -556,3 +556,26 @@ TEST_F(SyncLoopTest, QuitBetweenPassesIsQuick)
     m_Thread = nullptr;
 }
 }   // namespace
+
+// The flush at shutdown queues the last changes just before the quit: the thread carries out
+// the writes and removals (in one pass, with its start and end), not the reads, before it ends.
+TEST_F(SyncLoopTest, ChangesQueuedJustBeforeQuitAreCarriedOut)
+{
+    Start(0, false);
+    for (int i = 0; i < 5000 && m_Thread->GetSleepCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QueueWrite("late");
+    m_Handler.Read();
+    icalcomponent* gone = NewEvent("gone");
+    m_Handler.Remove(CIcalComponentArray{gone});
+    icalcomponent_free(gone);
+    m_Thread->QuitThread(m_Thread);
+    EXPECT_FALSE(m_Thread->WasKilled());
+    std::vector<std::string> calls;
+    for (const Call& call : m_Thread->Calls())
+        calls.push_back(call.what);
+    EXPECT_EQ(calls, (std::vector<std::string>{"init", "write:late", "remove:gone", "final"}));
+    EXPECT_EQ(m_Handler.GetOperationCount(true), 0);
+    delete m_Thread;
+    m_Thread = nullptr;
+}

@@ -253,6 +253,47 @@ TEST_F(iCalendarSourceTest, FailedReplaceLeavesTheFileAndReportsFailureForEveryI
     EXPECT_TRUE(AllWritten(false, 2));
 }
 
+// A file whose mode lets nobody write it is read only, even for root (to whom access(2) says
+// any file is writable): neither a write nor a removal rewrites it, and each item is reported
+// as not written.
+TEST_F(iCalendarSourceTest, ReadOnlyFileModeIsHonouredEvenForRoot)
+{
+    const wxString path = File("cal.ics");
+    const std::string original = std::string(c_Header) + Event("a", "A") + "END:VCALENDAR\r\n";
+    ASSERT_TRUE(CTempDir::WriteFile(path, original));
+    ASSERT_EQ(::chmod(path.fn_str(), 0444), 0);
+    CItems items({Event("a", "Changed"), Event("b", "New")});
+    EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), SOURCE_RESULT_FAILED);
+    CItems removed({Event("a", "A")});
+    (void)Thread(path)->RemoveItems(removed.array);
+    EXPECT_EQ(CTempDir::ReadFile(path), original);
+    EXPECT_TRUE(AllWritten(false, 3));
+    struct stat st;
+    ASSERT_EQ(::stat(path.fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+// A component name of many megabytes (a whole broken line) is quoted in the log only as an
+// excerpt, however often the file is read or written.
+TEST_F(iCalendarSourceTest, HugeComponentNameIsLoggedAsAnExcerpt)
+{
+    const wxString path = File("cal.ics");
+    const std::string name(8 * 1024 * 1024, 'X');
+    const std::string huge = std::string(c_Header) + "BEGIN:VEVENT\r\nUID:a\r\nEND:" + name +
+                             "\r\nEND:VEVENT\r\nBEGIN:" + name + "\r\nEND:VCALENDAR\r\n";
+    ASSERT_TRUE(CTempDir::WriteFile(path, huge));
+    (void)Thread(path)->ReadItems(nullptr, icaltime_null_time(), false);
+    CItems items({Event("b", "B")});
+    (void)Thread(path)->WriteItems(items.array, nullptr, false);
+    int excerpts = 0;
+    for (const auto& line : m_Recorder.LogLines())
+    {
+        EXPECT_LT(line.text.length(), 400u) << line.text.Left(200);
+        excerpts += line.text.Contains("XXXX... (8388608 bytes)");
+    }
+    EXPECT_GE(excerpts, 2);
+}
+
 TEST_F(iCalendarSourceTest, MissingFolderIsReportedAsFailure)
 {
     const wxString path = File("no/such/folder/cal.ics");
