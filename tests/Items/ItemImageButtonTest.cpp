@@ -381,3 +381,25 @@ TEST_F(ItemImageButton, AButtonWithOnlyFrameZeroHasAnObjectButDrawsNothing)
     EXPECT_TRUE(log.Contains("CItemImage::GetImage(): Unsupported element \"single\"")) << log.All();
     EXPECT_EQ(PaintedArea(drawn), wxRect());
 }
+
+TEST_F(ItemImageButton, ReplacingTheHoldActionOfAHeldButtonStopsItsTimer)
+{
+    // The window's hold timer points at the button's action; replacing or deleting that action
+    // while the press lasts must not leave the timer to run what was freed.
+    CItemButton* button = AddButton();
+    button->Set("holdaction", "first()");
+    ASSERT_TRUE(m_Window.Initialize(false));
+    wxMouseEvent down = MouseAt(wxEVT_LEFT_DOWN, 15, 15);
+    button->OnLeftDown(down);
+    button->Set("holdaction", "second()");
+    PumpEvents(600);
+    EXPECT_TRUE(m_Context.m_Run.empty());
+
+    CItemButton* other = AddButton();
+    other->Set("holdaction", "gone()");
+    ASSERT_TRUE(m_Window.Initialize(false));
+    other->OnLeftDown(down);
+    other->SetLeftHoldAction(nullptr);
+    PumpEvents(600);
+    EXPECT_TRUE(m_Context.m_Run.empty());
+}
