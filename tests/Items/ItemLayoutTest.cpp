@@ -279,3 +279,30 @@ TEST_F(ItemLayout, ChildrenMoveIntoWindowCoordinatesThroughTheirParents)
     }
     EXPECT_EQ(child.GetItemRect(), wxRect(1, 2, 3, 4));
 }
+
+TEST_F(ItemLayout, MonthSettingsCountFromTheDisplayedMonth)
+{
+    struct CMonthItem : CTestItem
+    {
+        using CItem::GetDisplayDate;
+    };
+    m_Context.m_Month = wxDateTime(1, wxDateTime::Mar, 2026);
+    struct Row
+    {
+        int month;
+        bool absolute;
+        wxDateTime::Month expectedMonth;
+        int expectedYear;
+    } rows[] = {
+        {0, false, wxDateTime::Mar, 2026},  {1, false, wxDateTime::Apr, 2026}, {-3, false, wxDateTime::Dec, 2025},
+        {12, false, wxDateTime::Mar, 2027}, {1, true, wxDateTime::Jan, 2026},  {12, true, wxDateTime::Dec, 2026},
+    };
+    for (const Row& row : rows)
+    {
+        const wxDateTime date = CMonthItem::GetDisplayDate(row.month, row.absolute);
+        EXPECT_EQ(date.GetMonth(), row.expectedMonth) << row.month << " " << row.absolute;
+        EXPECT_EQ(date.GetYear(), row.expectedYear) << row.month << " " << row.absolute;
+        EXPECT_EQ(date.GetDay(), 1);
+        EXPECT_EQ(date.GetHour(), 0);
+    }
+}
