@@ -306,3 +306,13 @@ TEST_F(ItemLayout, MonthSettingsCountFromTheDisplayedMonth)
         EXPECT_EQ(date.GetHour(), 0);
     }
 }
+
+TEST_F(ItemLayout, EveryLayoutRunsTheInitializeAction)
+{
+    CWindowContainer window("Calendar", &m_Skin);
+    window.SetDefaultWindowSize(wxSize(10, 10));
+    window.SetInitalizeAction(CUtil::ParseAction("init(#WINDOW#)"));
+    ASSERT_TRUE(window.Initialize(false));
+    ASSERT_TRUE(window.Initialize(true));
+    EXPECT_EQ(m_Context.m_Run, (std::vector<wxString>{"init(TestSkin::Calendar)", "init(TestSkin::Calendar)"}));
+}
