@@ -85,8 +85,8 @@ wxString CItem::Recalculate(const wxString& strValue)
     wxString text = strValue;
     if (m_Window)
         m_Window->ReplaceSubstitutes(text);
-    if (m_Skin && text.find('%') != wxString::npos)
-        CLog::DebugArgs("Skin variables in \"%s\" are not resolved: the skin's variables are not built yet", text);
+    if (m_Skin)
+        text = m_Skin->ReplaceVariables(text, m_Window ? m_Window->GetID() : wxString());
     return text;
 }
 

@@ -197,10 +197,10 @@ TEST(ItemBitmaps, AlignedCopyIsCutToTheTargetWhenAsked)
 TEST(ItemBitmaps, ElementSizesByKind)
 {
     CItemTestContext context;
-    CTestSkin skin;
-    CElementBitmap* strip = skin.AddBitmap("strip", CTestSkin::Solid(12, 7, 1, 2, 3));
+    CItemTestSkin skin;
+    CElementBitmap* strip = skin.AddBitmap("strip", CItemTestSkin::Solid(12, 7, 1, 2, 3));
     ASSERT_NE(strip, nullptr);
-    skin.AddBitmap("single", CTestSkin::Solid(16, 9, 1, 2, 3));
+    skin.AddBitmap("single", CItemTestSkin::Solid(16, 9, 1, 2, 3));
     // A strip keeps frame 0 empty: the text then names the frame measured.
     strip->SetBitmap(nullptr, 0);
     strip->SetBitmap(new wxBitmap(PixelText::Filled(5, 4, "1,1,1,255")), 2);

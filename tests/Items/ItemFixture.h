@@ -18,6 +18,7 @@
 #include "Application/Skins/ElementBitmap.h"
 #include "Application/Skins/ElementTextable.h"
 #include "Application/Skins/Skin.h"
+#include "TestSkin.h"
 #include "Application/Windows/WindowContext.h"
 
 class CItemTestContext : public CWindowContext
@@ -55,10 +56,10 @@ public:
     wxDateTime m_Month;
 };
 
-class CTestSkin : public CSkin
+class CItemTestSkin : public CTestSkin
 {
 public:
-    CTestSkin() : CSkin("TestSkin") {}
+    CItemTestSkin() : CTestSkin("TestSkin") {}
 
     // A bitmap element whose frame 0 is the picture; further frames may be added.
     CElementBitmap* AddBitmap(const wxString& id, const wxImage& picture)

@@ -45,10 +45,10 @@ class ItemImageButton : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Skin.AddBitmap("small", CTestSkin::Solid(16, 16, 255, 0, 0));
-        m_Skin.AddBitmap("single", CTestSkin::Solid(20, 10, 255, 0, 0));
+        m_Skin.AddBitmap("small", CItemTestSkin::Solid(16, 16, 255, 0, 0));
+        m_Skin.AddBitmap("single", CItemTestSkin::Solid(20, 10, 255, 0, 0));
         // A button strip: frame 0 empty, 1 normal (red 10), 2 pressed (20), 3 hovered (30).
-        CElementBitmap* button = m_Skin.AddBitmap("button", CTestSkin::Solid(20, 10, 1, 0, 0));
+        CElementBitmap* button = m_Skin.AddBitmap("button", CItemTestSkin::Solid(20, 10, 1, 0, 0));
         button->SetBitmap(nullptr, 0);
         for (int frame = 1; frame <= 3; ++frame)
             button->SetBitmap(new wxBitmap(PixelText::Filled(20, 10, std::to_string(frame * 10) + ",0,0,255")),
@@ -82,7 +82,7 @@ protected:
     }
 
     CItemTestContext m_Context;
-    CTestSkin m_Skin;
+    CItemTestSkin m_Skin;
     CWindowContainer m_Window{"Buttons", &m_Skin};
 };
 

@@ -5,6 +5,7 @@
 #include "ItemFixture.h"
 #include "LogCapture.h"
 #include "TestMain.h"
+#include "Application/Skins/ElementFont.h"
 #include "Application/Windows/WindowContainer.h"
 
 namespace
@@ -38,7 +39,7 @@ class ItemLayout : public ::testing::Test
 {
 protected:
     CItemTestContext m_Context;
-    CTestSkin m_Skin;
+    CItemTestSkin m_Skin;
 };
 
 TEST_F(ItemLayout, CornersResolveByOriginRelativeFlagAndThePreviousBox)
@@ -315,4 +316,56 @@ TEST_F(ItemLayout, EveryLayoutRunsTheInitializeAction)
     ASSERT_TRUE(window.Initialize(false));
     ASSERT_TRUE(window.Initialize(true));
     EXPECT_EQ(m_Context.m_Run, (std::vector<wxString>{"init(TestSkin::Calendar)", "init(TestSkin::Calendar)"}));
+}
+
+TEST_F(ItemLayout, RecalculationFillsInSubstitutesThenSkinVariables)
+{
+    m_Skin.CreateVariableValue("", "gap", "7", "", "", "", false);
+    m_Skin.CreateVariableValue("Calendar", "gap", "9", "", "", "", false);
+    struct Row
+    {
+        const char* window;
+        const char* raw;
+        int x1;
+    } rows[] = {
+        {"Other", "%gap%+1", 8},      // the whole skin's value
+        {"Calendar", "%gap%+1", 10},  // the window's own value first
+        {"Other", "#WIDTH#-%gap%", 43},
+    };
+    for (const Row& row : rows)
+    {
+        CWindowContainer window(row.window, &m_Skin);
+        window.SetDefaultWindowSize(wxSize(50, 50));
+        CTestItem* item = new CTestItem(&m_Skin, &window);
+        item->SetX1Raw(row.raw);
+        item->SetWRaw("5");
+        window.AddItem(item);
+        ASSERT_TRUE(window.Initialize(true));
+        EXPECT_EQ(item->GetItemRect().x, row.x1) << row.window << " " << row.raw;
+    }
+}
+
+TEST_F(ItemLayout, TextElementsOfTheSkinMeasureAndFitText)
+{
+    CElementFont* font = new CElementFont("font");
+    font->SetSize(12);
+    ASSERT_TRUE(m_Skin.AddElement(font, true));
+    AppearanceItem appearance;
+    appearance.element = "font";
+    const wxSize hello = CItem::GetElementSize(&m_Skin, &appearance, "Hello");
+    EXPECT_GT(hello.x, 0);
+    EXPECT_EQ(hello, font->CalculateTextSize("Hello", &appearance));
+
+    // Room for "Hello" but not for "Hello world": the second word goes to a line of its own.
+    FittedText* chain = nullptr;
+    CLinkArray links;
+    const wxSize size = CItem::FitMultilineString("Hello world", 0, font, font->CalculateTextSize("Hello w", nullptr).x,
+                                                  0, 0, &chain, links);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_NE(chain->next, nullptr);
+    EXPECT_EQ(chain->text, "Hello");
+    EXPECT_EQ(chain->next->text, "world");
+    EXPECT_EQ(chain->next->pos.y, font->GetHeight());
+    EXPECT_EQ(size.y, 2 * font->GetHeight());
+    delete chain;
 }
