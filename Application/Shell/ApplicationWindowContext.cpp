@@ -36,6 +36,26 @@ void CApplicationWindowContext::ExecuteAction(const Action* pAction)
     m_App.ExecuteAction(pAction);
 }
 
+void CApplicationWindowContext::QueueAction(Action* pAction)
+{
+    wxWindow* control = m_App.GetControlWindow();
+    if (!control || !pAction)
+    {
+        CWindowContext::QueueAction(pAction);
+        return;
+    }
+    // The control window's handler runs the action and deletes it.
+    wxCommandEvent* event = new wxCommandEvent(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_EXECUTE);
+    event->SetClientData(pAction);
+    wxQueueEvent(control->GetEventHandler(), event);
+}
+
+wxDateTime CApplicationWindowContext::GetDisplayMonth()
+{
+    const wxDateTime* month = m_App.GetDisplayMonth();
+    return month ? *month : wxDateTime();
+}
+
 bool CApplicationWindowContext::InstallDroppedFile(const wxString& path)
 {
     return CDropTarget::Install(wxFileName(path), wxFileName(), false);

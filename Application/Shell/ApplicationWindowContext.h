@@ -18,6 +18,8 @@ public:
     std::vector<CWindowBase*> GetAllWindows() override;
     CWindowBase* GetTodayWindow() override;
     void ExecuteAction(const Action* pAction) override;
+    void QueueAction(Action* pAction) override;
+    wxDateTime GetDisplayMonth() override;
     bool InstallDroppedFile(const wxString& path) override;
     lua_State* GetLuaState() override;
 

@@ -34,7 +34,7 @@ public:
     // The same-size blit; srcRect and destRect have the same size (the destination's is used).
     static void AlphaBlitFixed(const wxBitmap& srcImage, const wxRect& srcRect, wxBitmap& destBitmap,
                                const wxRect& destRect, int alphaThreshold);
-    // The scaled blit: quality 4 samples bilinearly (edge pixels repeat past the source),
+    // The scaled blit: quality 4 samples bilinearly (edge pixels of the source rectangle repeat past it,
     // every other value takes the nearest pixel.
     static void AlphaBlitScaled(const wxBitmap& srcImage, const wxRect& srcRect, wxBitmap& destBitmap,
                                 const wxRect& destRect, int alphaThreshold, int quality);

@@ -232,6 +232,17 @@ int ClampIndex(int64_t v, int size)
     return static_cast<int>(std::clamp<int64_t>(v, 0, size - 1));
 }
 
+// Like ClampIndex, but within the source rectangle [start, start + length) as far as it lies in
+// the picture, so a slice of a picture never blends in the pixels beside it.
+int ClampInside(int64_t v, int start, int length, int size)
+{
+    const int lo = std::max(start, 0);
+    const int hi = std::min<int64_t>(int64_t(start) + length, size) - 1;
+    if (hi < lo)
+        return ClampIndex(v, size);
+    return static_cast<int>(std::clamp<int64_t>(v, lo, hi));
+}
+
 uint16_t Weight256(double fraction)
 {
     return static_cast<uint16_t>(std::floor(fraction * 256 + 0.5));
@@ -391,8 +402,8 @@ void CImageTools::AlphaBlitScaled(const wxBitmap& srcImage, const wxRect& srcRec
         const double px = x * fx + srcRect.x;
         const double ix = std::floor(px);
         SmoothColumn& column = columns[static_cast<size_t>(x - xs.first)];
-        column.x0 = ClampIndex(static_cast<int64_t>(ix), srcW) * 4;
-        column.x1 = ClampIndex(static_cast<int64_t>(ix) + 1, srcW) * 4;
+        column.x0 = ClampInside(static_cast<int64_t>(ix), srcRect.x, srcRect.width, srcW) * 4;
+        column.x1 = ClampInside(static_cast<int64_t>(ix) + 1, srcRect.x, srcRect.width, srcW) * 4;
         column.weight = Weight256(px - ix);
     }
     for (int64_t y = ys.first; y < ys.last; ++y)
@@ -400,8 +411,8 @@ void CImageTools::AlphaBlitScaled(const wxBitmap& srcImage, const wxRect& srcRec
         const double py = y * fy + srcRect.y;
         const double iy = std::floor(py);
         const unsigned wy = Weight256(py - iy);
-        const unsigned char* row0 = src.Row(ClampIndex(static_cast<int64_t>(iy), srcH));
-        const unsigned char* row1 = src.Row(ClampIndex(static_cast<int64_t>(iy) + 1, srcH));
+        const unsigned char* row0 = src.Row(ClampInside(static_cast<int64_t>(iy), srcRect.y, srcRect.height, srcH));
+        const unsigned char* row1 = src.Row(ClampInside(static_cast<int64_t>(iy) + 1, srcRect.y, srcRect.height, srcH));
         unsigned char* sample = samples.data();
         for (const SmoothColumn& column : columns)
         {
@@ -492,10 +503,10 @@ void CImageTools::AlphaBlitScaled(const wxImage& srcImage, const wxRect& srcRect
                 const double iy = std::floor(py);
                 const double u = px - ix;
                 const double v = py - iy;
-                const int x0 = ClampIndex(static_cast<int64_t>(ix), srcW);
-                const int x1 = ClampIndex(static_cast<int64_t>(ix) + 1, srcW);
-                const int y0 = ClampIndex(static_cast<int64_t>(iy), srcH);
-                const int y1 = ClampIndex(static_cast<int64_t>(iy) + 1, srcH);
+                const int x0 = ClampInside(static_cast<int64_t>(ix), srcRect.x, srcRect.width, srcW);
+                const int x1 = ClampInside(static_cast<int64_t>(ix) + 1, srcRect.x, srcRect.width, srcW);
+                const int y0 = ClampInside(static_cast<int64_t>(iy), srcRect.y, srcRect.height, srcH);
+                const int y1 = ClampInside(static_cast<int64_t>(iy) + 1, srcRect.y, srcRect.height, srcH);
                 const int64_t corners[4] = {int64_t(y0) * srcW + x0, int64_t(y0) * srcW + x1,
                                             int64_t(y1) * srcW + x0, int64_t(y1) * srcW + x1};
                 const double weights[4] = {(1 - u) * (1 - v), u * (1 - v), (1 - u) * v, u * v};

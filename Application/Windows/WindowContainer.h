@@ -1,7 +1,10 @@
 #pragma once
-// CWindowContainer: a skinned desktop window that holds, lays out and draws items. Of it only
-// what the scripting interface reaches exists yet: its skin name and id, and the script
-// handlers of its events. The native window, its items and its drawing are not built yet.
+// CWindowContainer: a skinned desktop window that holds items. On top of the desktop window
+// base it keeps the top-level items (owned, in list order, which is also their layout, drawing
+// and input order), the window's text substitutes, the plain tooltips its items register, the
+// script handlers of its events and its create and initialize actions. Its layout
+// (Initialize) sizes a window that the skin gave no width or height from what its items need;
+// RedrawWindow draws every visible item into one bitmap and hands it to the base.
 //
 // Script events of a window go by index: 0 to 12 the pointer events (left down, left up,
 // middle down, middle up, right down, right up, move, enter, leave, left, middle and right
@@ -12,14 +15,19 @@
 // only.
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <wx/string.h>
 
 #include "Application/Core/StringTypes.h"
 #include "Application/Model/Action.h"
+#include "Application/Windows/WindowBase.h"
 
 struct lua_State;
+class CItem;
+class CSkin;
 class wxEvent;
 
 // The script events a window and its items send; they only inform and cannot be vetoed.
@@ -31,7 +39,7 @@ enum LUA_EVENTS
     LUA_EVENT_CALENDAR_DOUBLECLICK = 1003,
 };
 
-class CWindowContainer
+class CWindowContainer : public CWindowBase
 {
 public:
     static constexpr int c_EventCount = 17;
@@ -44,15 +52,56 @@ public:
         wxString data;
     };
 
+    // A plain tooltip: a text over a window rectangle.
+    struct StandardTooltip
+    {
+        wxRect rect;
+        wxString text;
+    };
+
+    CWindowContainer(const wxString& id, CSkin* skin);
+    // A window known only by its skin's name (scripts address windows by name).
     CWindowContainer(const wxString& skinName, const wxString& id);
-    virtual ~CWindowContainer() = default;
-    CWindowContainer(const CWindowContainer&) = delete;
-    CWindowContainer& operator=(const CWindowContainer&) = delete;
+    ~CWindowContainer() override;
 
     // The id, with ".n" for copies, and the skin's name.
     const wxString& GetID() const { return m_ID; }
-    const wxString& GetSkinName() const { return m_SkinName; }
+    wxString GetSkinName() const;
 
+    // ---- Items ------------------------------------------------------------------------------
+    // Takes the item over and appends it; the item learns its window.
+    void AddItem(CItem* pItem);
+    const std::vector<std::unique_ptr<CItem>>& GetItems() const { return m_Items; }
+    // The first item (or child) with the id, else null.
+    CItem* FindItem(const wxString& strID) const;
+
+    // Lays the items out: the start size is the default size (-1 where missing), raised to the
+    // minimum; a missing width or height is what the items need. False (logged) when the
+    // window ends without a size.
+    bool Initialize(bool bRecalculate);
+    void RedrawWindow(bool bRedrawAll, bool bUpdateBackground) override;
+    void RedrawContents(bool bRedrawAll) override;
+    // A new bitmap of the window's skin size with every visible item drawn into it.
+    wxBitmap DrawItems();
+
+    // ---- Substitutes ------------------------------------------------------------------------
+    // Adds or replaces the substitute; keys compare exactly.
+    void SetSubstitute(const wxString& strVar, const wxString& strSubs);
+    // Empties them and sets "#SKIN#", "#WINDOW#" and "#SCALE#".
+    void ResetSubstitutes();
+    // Every "#key#" in the text replaced by its value.
+    void ReplaceSubstitutes(wxString& strValue) const;
+    // The action's parameters made from its parsed ones: a parameter equal to a key becomes the
+    // key's value. Null does nothing.
+    void ReplaceSubstitutes(Action* pAction) const;
+    const std::map<wxString, wxString>& GetSubstitutes() const { return m_SubstituteMap; }
+
+    // ---- Plain tooltips -----------------------------------------------------------------------
+    void AddTooltip(const wxRect& rect, const wxString& text);
+    void ClearStandardTooltips() { m_StandardTooltips.clear(); }
+    const std::vector<StandardTooltip>& GetStandardTooltips() const { return m_StandardTooltips; }
+
+    // ---- Script handlers ----------------------------------------------------------------------
     // Registers the script handler (a Lua registry reference) for the event index; an index
     // above 16 logs "The event id (%i) is larger than maximum (%i)" and a negative one is
     // refused with the same line. True when it was registered.
@@ -81,13 +130,16 @@ public:
     Action* GetInitializeAction() const { return m_InitializeAction.get(); }
 
 private:
-    wxString m_SkinName;
-    wxString m_ID;
     // Calls the handler of the index with the argument that pushArgument pushes.
     bool CallLuaHandler(int index, const std::function<void(lua_State*)>& pushArgument);
     // Takes the skin's action over with the window's placeholders in its parameters.
     std::unique_ptr<Action> FillWindowPlaceholders(Action* pAction) const;
 
+    wxString m_SkinName;   // the skin's name, or the name given without a skin
+    // Items are deleted before the base goes, so none outlives the window it points to.
+    std::vector<std::unique_ptr<CItem>> m_Items;
+    std::map<wxString, wxString> m_SubstituteMap;
+    std::vector<StandardTooltip> m_StandardTooltips;
     LuaEventHandler m_LuaHandlers[c_EventCount];
     std::unique_ptr<Action> m_CreateAction;
     std::unique_ptr<Action> m_InitializeAction;

@@ -63,6 +63,18 @@ void CWindowContext::ExecuteAction(const Action* pAction)
         CLog::DebugArgs("CToskavelin::ExecuteAction(%s): no application runs", CUtil::ActionToString(pAction));
 }
 
+void CWindowContext::QueueAction(Action* pAction)
+{
+    if (pAction)
+        CLog::DebugArgs("The action %s is dropped: no control window runs it", CUtil::ActionToString(pAction));
+    delete pAction;
+}
+
+wxDateTime CWindowContext::GetDisplayMonth()
+{
+    return wxDateTime();
+}
+
 bool CWindowContext::InstallDroppedFile(const wxString& path)
 {
     CLog::DebugArgs("CDropTarget::Install(%s): no application runs", path);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <vector>
 
+#include <wx/datetime.h>
 #include <wx/string.h>
 
 struct Action;
@@ -48,6 +49,11 @@ public:
     virtual CWindowBase* GetTodayWindow();
     // Runs an action at once; the caller keeps it. Null does nothing.
     virtual void ExecuteAction(const Action* pAction);
+    // Queues the action (taken over) to the control window, which runs and deletes it once the
+    // current input is handled; without a control window it is dropped (logged).
+    virtual void QueueAction(Action* pAction);
+    // The month all windows show: its first day at midnight (invalid while none is set).
+    virtual wxDateTime GetDisplayMonth();
     // Installs a dropped package or imports a dropped calendar file, telling the user the
     // outcome; false when it could not.
     virtual bool InstallDroppedFile(const wxString& path);

@@ -1,0 +1,3 @@
+#include "Application/Items/TooltipClient.h"
+
+TooltipClient::~TooltipClient() = default;
