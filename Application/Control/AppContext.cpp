@@ -14,6 +14,7 @@
 
 std::atomic<CAppContext*> CAppContext::c_Installed{nullptr};
 std::atomic<CAppContext*> CAppContext::c_Application{nullptr};
+std::atomic<bool> CAppContext::c_Quitting{false};
 
 namespace
 {
@@ -45,6 +46,28 @@ void CAppContext::SetApplication(CAppContext* context)
 {
     c_Application.store(context);
 }
+
+void CAppContext::SetQuitting()
+{
+    c_Quitting.store(true);
+}
+
+bool CAppContext::IsQuitting()
+{
+    return c_Quitting.load();
+}
+
+namespace
+{
+// True (and logged) when the box must not be shown because the program is quitting.
+bool SkipBox(const wxString& title)
+{
+    if (!CAppContext::IsQuitting())
+        return false;
+    CLog::DebugArgs("The program is quitting: the box \"%s\" is not shown", title);
+    return true;
+}
+}   // namespace
 
 bool CAppContext::HasApplication()
 {
@@ -180,22 +203,30 @@ bool CAppContext::LaunchAuthReceiver(wxWindow*, const wxString&)
 
 void CAppContext::ShowInformation(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage)
 {
+    if (SkipBox(strTitle))
+        return;
     wxMessageBox(strMessage, strTitle, wxOK | wxICON_INFORMATION, pParent);
 }
 
 void CAppContext::ShowWarning(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage)
 {
+    if (SkipBox(strTitle))
+        return;
     wxMessageBox(strMessage, strTitle, wxOK | wxICON_WARNING, pParent);
 }
 
 int CAppContext::AskQuestion(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage, bool addToAll)
 {
+    if (SkipBox(strTitle))
+        return MESSAGE_BUTTON_NO;   // what closing the box answers
     return CDialogMessage::Question(pParent, strTitle, strMessage, addToAll);
 }
 
 int CAppContext::ChooseOne(wxWindow* pParent, const wxString& strMessage, const wxString& strCaption,
                            const wxArrayString& choices)
 {
+    if (SkipBox(strCaption))
+        return -1;
     wxSingleChoiceDialog dialog(pParent, strMessage, strCaption, choices);
     dialog.SetSelection(0);
     return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
@@ -203,6 +234,8 @@ int CAppContext::ChooseOne(wxWindow* pParent, const wxString& strMessage, const 
 
 void CAppContext::ShowError(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage)
 {
+    if (SkipBox(strTitle))
+        return;
     CLog::DebugArgs("CDialogMessage::Error: the common message box is not built yet; shown as a plain box: %s",
                     strTitle);
     wxMessageBox(strMessage, strTitle, wxOK | wxICON_ERROR, pParent);
@@ -210,6 +243,8 @@ void CAppContext::ShowError(wxWindow* pParent, const wxString& strTitle, const w
 
 int CAppContext::ShowModalMessage(const wxString& strMessage, long style)
 {
+    if (SkipBox(strMessage.BeforeFirst('\n')))
+        return 5101;   // cancelled
     CLog::Debug("CDialogMessage::Create: the common message box is not built yet; shown as a plain box");
     wxString title, message;
     SplitMessage(strMessage, title, message);

@@ -51,6 +51,10 @@ public:
     // The application object registers its context at construction and clears it (null) when
     // it goes (not owned).
     static void SetApplication(CAppContext* context);
+    // The program is quitting (a quit signal): from now on no box is shown; each answers as if
+    // cancelled, so nothing waits for a person while the program ends. One-way; any thread.
+    static void SetQuitting();
+    static bool IsQuitting();
 
     // ---- Managers: null while the application has none (before start-up, in shutdown) ----
     virtual bool HasApplication();
@@ -125,6 +129,7 @@ public:
 private:
     static std::atomic<CAppContext*> c_Installed;
     static std::atomic<CAppContext*> c_Application;
+    static std::atomic<bool> c_Quitting;
 
     std::mutex m_PasswordGuard;   // guards making m_PasswordManager
     std::unique_ptr<CPasswordManager> m_PasswordManager;

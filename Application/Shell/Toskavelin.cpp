@@ -83,6 +83,8 @@ void LogAssert(const wxString& file, int line, const wxString& func, const wxStr
 void OnQuitSignal(int signal)
 {
     CLog::MessageArgs("Quitting on signal %i", signal);
+    // No box opens from now on: the code a cancelled box returns to may want to show another.
+    CAppContext::SetQuitting();
     // A message box waiting for an answer would keep the program from ending: it is cancelled.
     GList* windows = gtk_window_list_toplevels();
     for (GList* item = windows; item; item = item->next)
