@@ -5,7 +5,7 @@
 # GTK, GDK and cairo need no stand-ins: their include folders are not on these targets' path.
 # A header added to a GUI folder gets its stand-in at the next configure (CONFIGURE_DEPENDS).
 
-set(TOSKAVELIN_GUI_FOLDERS Skins Windows Items Dialogs Editors Manager Control Shell)
+set(TOSKAVELIN_GUI_FOLDERS Skins Windows Items Calendar SkinReaders Dialogs Editors Manager Control Shell)
 
 # The toolkit's headers that need a display, as far as the base-only code could reach for them.
 set(TOSKAVELIN_WX_GUI_HEADERS

@@ -18,7 +18,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/ScriptState.h"
 #include "Application/Skins/Skin.h"
-#include "Application/Skins/SkinManager.h"
+#include "Application/SkinReaders/SkinManager.h"
 
 namespace
 {

@@ -56,7 +56,7 @@
 #include "Application/Shell/TaskManager.h"
 #include "Application/Skins/ElementBitmap.h"
 #include "Application/Skins/ImageTools.h"
-#include "Application/Skins/SkinManager.h"
+#include "Application/SkinReaders/SkinManager.h"
 #include "Application/Windows/WindowManager.h"
 #include "Plugins/CSVPlugin/CSVHandler.h"
 #include "Plugins/NetworkPlugin/NetworkHandler.h"

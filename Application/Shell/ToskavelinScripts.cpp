@@ -11,7 +11,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/Action.h"
 #include "Application/Model/ScriptState.h"
-#include "Application/Skins/SkinManager.h"
+#include "Application/SkinReaders/SkinManager.h"
 
 lua_State* CToskavelin::GetLuaState() const
 {

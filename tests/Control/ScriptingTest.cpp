@@ -23,7 +23,7 @@
 #include "Application/Shell/DownloadThread.h"
 #include "Application/Skins/ElementBitmap.h"
 #include "Application/Skins/Skin.h"
-#include "Application/Skins/SkinManager.h"
+#include "Application/SkinReaders/SkinManager.h"
 #include "Application/Windows/WindowContainer.h"
 #include "ControlWindowFixture.h"
 #include "LogCapture.h"

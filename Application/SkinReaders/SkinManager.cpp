@@ -1,4 +1,4 @@
-#include "Application/Skins/SkinManager.h"
+#include "Application/SkinReaders/SkinManager.h"
 
 #include <algorithm>
 
