@@ -75,8 +75,9 @@ private:
 // The toolkit escapes every "#" of an entry name ("a_\#FS\#_b"), though it reads a plain "#"
 // inside a name as well. The file has always held the plain form (a UID's "/" is "_#FS#_"), so
 // the escape is taken off again wherever "#" does not begin the line, where it would start a
-// comment. In group headers the escapes of "#" and ":" go too, so a window's section reads
-// [3840x1080/Glass::Calendar]; the toolkit reads both forms. Comments and values stay as they are.
+// comment. In group headers the escapes of "#", ":", "<" and ">" go too, so a window's section
+// reads [3840x1080/Glass::Calendar] and a skin's global variables [Glass/Variables/<GLOBAL>]; the
+// toolkit reads both forms. Comments and values stay as they are.
 wxString PlainHashesInEntryNames(const wxString& text)
 {
     wxString result;
@@ -95,7 +96,7 @@ wxString PlainHashesInEntryNames(const wxString& text)
             {
                 if (line[i] == '\\' && i + 1 < line.length())
                 {
-                    if (line[i + 1] != ':' && line[i + 1] != '#')
+                    if (wxString(":#<>").find(line[i + 1]) == wxString::npos)
                         result += line[i];
                     result += line[++i];
                 }

@@ -1,13 +1,21 @@
 #pragma once
-// CSkinManager: finds, caches and loads the skins. Skins are not built yet: the manager exists
-// so that start-up and shutdown keep their order, loads no skin, and runs the common scripts.
+// CSkinManager: knows the installed skins (the "skins" folder beside the program and the one in
+// the user's settings folder), keeps one name and one path for each, creates the skin object of
+// the right kind for a path, describes skins (zipped skins through the cache "skincache.ini")
+// and loads the scripts every skin shares.
+//
+// GUI thread only.
 
 #include <map>
+#include <set>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 class CSkin;
+struct SkinInfo;
 struct lua_State;
+class wxFileConfig;
 
 // The live objects of the loaded skins, owned by the application object. Of them only the
 // skins by name exist yet; deleting the record deletes them.
@@ -25,11 +33,50 @@ class CSkinManager
 {
 public:
     CSkinManager();
-    ~CSkinManager();
+    virtual ~CSkinManager();
+    CSkinManager(const CSkinManager&) = delete;
+    CSkinManager& operator=(const CSkinManager&) = delete;
+
+    // Rebuilds the lists from the program's skin folder, then the user's; true when either
+    // held a skin.
+    bool RescanSkins();
+    // The names of all known skins, in the order they were found.
+    const wxArrayString& GetAllSkins() const { return m_SkinsNames; }
+    // The skin's path (exact name), or empty.
+    wxString GetSkinPath(const wxString& strSkinName) const;
+    // A new description of the skin, owned by the caller; null for an unknown name or a skin
+    // that does not load.
+    SkinInfo* GetSkinInfo(const wxString& strSkinName);
+    // A new, not yet loaded skin object for the path, owned by the caller; null when the path
+    // names no kind of skin.
+    CSkin* CreateSkin(const wxString& strSkinPath, const wxString& strSkinName);
+    // Removes the skin's file (the archive, the folder's "skin.xml" or the INI file); the name
+    // stays listed until the next rescan.
+    bool DeleteSkin(const wxString& strSkinName);
+
+    // One folder of the scan; true when it held a skin (at any depth).
+    bool RescanSkins(const wxString& strFolder);
+    // The cached description of a zipped skin while its archive is unchanged, else null.
+    SkinInfo* CheckSkinInfo(const wxString& strSkinPath, const wxString& strSkinName);
+    // Writes the description of a zipped skin to the cache; other skins are never cached.
+    void CacheSkinInfo(const wxString& strSkinPath, const wxString& strSkinName, const SkinInfo* pInfo);
 
     // Loads and runs in the state every file of the folder whose name contains ".lua", in the
     // order of their names, as text chunks under the state's watchdog. A script that cannot be
     // read, loaded or run is logged as an error and skipped. False when the folder does not
     // exist or a script failed.
     bool ReadCommonScripts(lua_State* L, const wxString& strPath);
+
+private:
+    // The scan of one folder, remembering the real paths already walked so that a link back
+    // into an enclosing folder cannot make it recurse without end.
+    bool ScanFolder(const wxString& strFolder, std::set<wxString>& visited);
+    void AddSkin(const wxString& strName, const wxString& strPath, const char* foundLine, bool bReplaceIfNewer,
+                 bool bLogPath = false);
+    int FindSkin(const wxString& strName) const;
+    static wxString CacheFilePath();
+    static bool IsCached(const wxString& strSkinPath);
+
+    wxArrayString m_SkinsNames;
+    wxArrayString m_SkinsPaths;
 };

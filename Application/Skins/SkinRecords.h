@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 // One skin variable: a size, colour, text, switch or format that the user may change without
@@ -25,3 +26,32 @@ struct Variable
 typedef std::unordered_map<wxString, Variable> CVariableMap;
 // Window id to the variables of that window; the id "" holds the variables of the whole skin.
 typedef std::unordered_map<wxString, CVariableMap> CVariableMapMap;
+
+// What the skin bits of SkinInfo::support say.
+enum SKIN_SUPPORT
+{
+    SKIN_SUPPORT_XML = 1,
+    SKIN_SUPPORT_INI = 2,
+    SKIN_SUPPORT_TOOLTIP = 4,
+    SKIN_SUPPORT_TRAYICON = 8,
+    SKIN_SUPPORT_ALARM = 16,
+    SKIN_SUPPORT_TODAY = 32,
+};
+
+// The description of one installed skin. Whoever is handed one deletes it.
+struct SkinInfo
+{
+    wxString version;
+    wxString author;
+    wxString email;
+    wxString homepage;
+    wxString screenshot;         // location of a preview picture
+    wxString comment;
+    wxString history;
+    wxArrayString windows;           // ids of the skin's windows
+    wxArrayString defaultWindows;    // opened when the skin is chosen without a window list; empty: all
+    wxArrayString installedAddons;
+    wxArrayString trayIconElements;  // element ids the user may choose for the tray icon
+    CVariableMapMap variables;       // copies of the skin's variables
+    int support = 0;                 // SKIN_SUPPORT bits
+};
