@@ -27,6 +27,7 @@
 
 struct lua_State;
 class CItem;
+class CItemEdit;
 class CSkin;
 class wxEvent;
 
@@ -129,6 +130,14 @@ public:
     Action* GetCreateAction() const { return m_CreateAction.get(); }
     Action* GetInitializeAction() const { return m_InitializeAction.get(); }
 
+    // ---- Text entry and schedule -------------------------------------------------------------
+    // The window's text entry item (the last edit item laid out); key handling asks it whether
+    // it has the focus. Not owned; null when the window has none.
+    void SetEditor(CItemEdit* pEditor) { m_Editor = pEditor; }
+    CItemEdit* GetEditor() const { return m_Editor; }
+    // Days the window's schedule is moved from today; the clock items add it to the time.
+    int GetScheduleOffset() const { return m_ScheduleOffset; }
+
 private:
     // Calls the handler of the index with the argument that pushArgument pushes.
     bool CallLuaHandler(int index, const std::function<void(lua_State*)>& pushArgument);
@@ -143,4 +152,6 @@ private:
     LuaEventHandler m_LuaHandlers[c_EventCount];
     std::unique_ptr<Action> m_CreateAction;
     std::unique_ptr<Action> m_InitializeAction;
+    CItemEdit* m_Editor = nullptr;   // not owned
+    int m_ScheduleOffset = 0;
 };

@@ -75,6 +75,11 @@ wxDateTime CWindowContext::GetDisplayMonth()
     return wxDateTime();
 }
 
+void CWindowContext::SetDisplayMonth(const wxDateTime& month)
+{
+    CLog::DebugArgs("CToskavelin::SetDisplayMonth(%s): no application runs", month.IsValid() ? month.FormatISODate() : wxString("invalid"));
+}
+
 bool CWindowContext::InstallDroppedFile(const wxString& path)
 {
     CLog::DebugArgs("CDropTarget::Install(%s): no application runs", path);

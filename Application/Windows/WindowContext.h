@@ -54,6 +54,8 @@ public:
     virtual void QueueAction(Action* pAction);
     // The month all windows show: its first day at midnight (invalid while none is set).
     virtual wxDateTime GetDisplayMonth();
+    // Makes the month (its first day at midnight) the one all windows show.
+    virtual void SetDisplayMonth(const wxDateTime& month);
     // Installs a dropped package or imports a dropped calendar file, telling the user the
     // outcome; false when it could not.
     virtual bool InstallDroppedFile(const wxString& path);

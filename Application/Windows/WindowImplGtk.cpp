@@ -598,11 +598,7 @@ void CWindowImplGtk::SetMouseOutside()
     m_BaseWindow->ProcessEvent(leave);
 }
 
-CNativeEditControl* CWindowImplGtk::CreateEditControl(const wxRect&, CItemEdit*)
-{
-    CLog::Debug("CGtkEditControl::CreateControl: native text entries are not built yet");
-    return nullptr;
-}
+// CreateEditControl is in Application/Items/GtkEditControl.cpp, beside the entry it makes.
 
 // ---- Event translation ---------------------------------------------------------------------------
 
