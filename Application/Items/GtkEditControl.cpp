@@ -180,9 +180,10 @@ void CGtkEditControl::ApplyStyle(const wxColour& textColor)
 {
     if (!m_Style)
         return;
-    // The theme's own background image would cover a background colour.
+    // The theme's own background image would cover a background colour, and its transitions
+    // would fade the hint's colour into the text's instead of switching.
     const wxString css = wxString::Format("entry { background-color: %s; background-image: none; color: %s; "
-                                          "caret-color: %s; }",
+                                          "caret-color: %s; transition: none; }",
                                           CssColour(m_ColorBg), CssColour(textColor), CssColour(textColor));
     gtk_css_provider_load_from_data(m_Style, css.utf8_str(), -1, nullptr);
 }
@@ -216,7 +217,8 @@ void CGtkEditControl::FocusIn()
 
 void CGtkEditControl::FocusOut()
 {
-    if (!m_Edit || m_bShowInfo || !GetText().empty())
+    // A hint already showing is put in again, so that a new hint shows at once.
+    if (!m_Edit || (!m_bShowInfo && !GetText().empty()))
         return;
     m_bShowInfo = true;
     PutText(m_strInfo, true);
