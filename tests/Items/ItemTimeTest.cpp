@@ -221,6 +221,27 @@ TEST_F(ItemTime, DatesOfTheDisplayedMonthAndFixedTimes)
     EXPECT_EQ(DrawnAt(2025, 12, 21, 10, 0), "February 2024") << "a fixed time wins";
 }
 
+TEST_F(ItemTime, TheDefaultShowsTheLocaleTimeEverySecond)
+{
+    CItemTime* item = AddTime("%X");
+    CItemTime fresh(&m_Skin, &m_Window);
+    EXPECT_EQ(fresh.Get("format"), "%X");
+    EXPECT_EQ(fresh.GetUpdateRate(), 1000);
+    EXPECT_EQ(DrawnAt(2025, 12, 21, 10, 4), wxDateTime(21, wxDateTime::Dec, 2025, 10, 4).Format("%X"));
+    EXPECT_EQ(item->GetItemRect().GetSize(), wxSize(0, 0)) << "a text element keeps the size the skin gave";
+}
+
+TEST_F(ItemTime, ATimeThatCannotBeFormattedShowsNothing)
+{
+    m_Context.m_Month = wxDateTime();   // no month displayed yet
+    CItemTime* item = AddTime("%B");
+    item->Set("showmonth", "+1");
+    CLogCapture log;
+    EXPECT_EQ(DrawnAt(2025, 12, 21, 10, 0), "");
+    log.Flush();
+    EXPECT_TRUE(log.Contains("wxDateTime::Format() crashed. Format: %B"));
+}
+
 TEST_F(ItemTime, UnsuitableElementsDrawNothing)
 {
     m_Skin.AddElement(new CElement("plain"), true);
