@@ -66,11 +66,16 @@ protected:
     {
         ASSERT_TRUE(m_Window.Create());
         m_Window.Move(wxPoint(200, 200), true);
+        // Test windows share one desktop: one that the window manager may activate would lose
+        // its focus to the next test's window at any moment. Only a screenshot wants it active.
+        const bool bActivate = std::getenv("TOSK_HOLD_EDIT_MS") != nullptr;
+        gtk_window_set_accept_focus(GTK_WINDOW(m_Window.GetImpl().GetGtkWindow()), bActivate);
         ASSERT_TRUE(m_Window.Initialize(false));
-        m_Window.ShowWindow(true);
+        m_Window.ShowWindow(bActivate);
         ASSERT_NE(Control(), nullptr);
         ASSERT_TRUE(WaitUntil([&] { return gtk_widget_get_mapped(Entry()); }));
-        gtk_window_present(GTK_WINDOW(m_Window.GetImpl().GetGtkWindow()));
+        if (bActivate)
+            gtk_window_present(GTK_WINDOW(m_Window.GetImpl().GetGtkWindow()));
     }
 
     CGtkEditControl* Control() { return dynamic_cast<CGtkEditControl*>(m_Edit->GetEditControl()); }
@@ -89,12 +94,16 @@ protected:
                std::to_string(int(rgba.blue * 255 + 0.5));
     }
 
-    // Gives the entry the focus as the item's "focus" key does; a desktop that does not
-    // activate the window gets the focus change sent to the entry.
+    // Gives the entry the focus as the item's "focus" key does. In a window that is not active
+    // GTK only moves its focus widget, so the focus change the X server would send when the
+    // window is activated is sent to the entry.
     void Focus(bool bFocus)
     {
         m_Edit->Set("focus", bFocus ? "1" : "0");
-        if (!WaitUntil([&] { return Control()->IsShowingInfo() != bFocus || !EntryText().empty(); }, 1000))
+        GtkWindow* window = GTK_WINDOW(m_Window.GetImpl().GetGtkWindow());
+        if (gtk_window_get_accept_focus(window))
+            WaitUntil([&] { return gtk_window_is_active(window); }, 1000);
+        if (!gtk_window_is_active(window))
         {
             GdkEvent* change = gdk_event_new(GDK_FOCUS_CHANGE);
             change->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(Entry())));
