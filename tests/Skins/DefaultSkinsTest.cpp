@@ -19,7 +19,10 @@
 #include <wx/image.h>
 #include <wx/xml/xml.h>
 
+#include "PixelText.h"
 #include "TempDir.h"
+#include "TestSkin.h"
+#include "tests/Settings/ConfigFixture.h"
 
 namespace
 {
@@ -478,6 +481,82 @@ TEST(DefaultSkinScripts, AScriptWithASyntaxErrorIsReported)
     const std::set<std::string> names = DefinedFunctions(folder.File("broken.lua"), &error);
     EXPECT_NE(error, "");
     EXPECT_EQ(names.count("Global_Broken"), 1u);
+}
+
+// The pictures, image margins and mark offsets follow the scale through the skin's own
+// substitution: the 100 % set up to a scale of 1.5 (the first run's large choice), the "@2x" set
+// from 1.75 on.
+class DefaultSkinScaleTest : public ConfigFileTest
+{
+protected:
+    void SetUp() override
+    {
+        Open("");
+        m_Context.m_Config = &m_Config;
+    }
+
+    CTestSkinContext m_Context;
+    CConfig m_Config{false};
+};
+
+TEST_F(DefaultSkinScaleTest, PicturesAndTheirMeasuresFollowTheScale)
+{
+    struct Row
+    {
+        int fontScale;
+        double display;
+        bool large;
+    };
+    const Row rows[] = {{100, 1.0, false}, {125, 1.0, false}, {150, 1.0, false}, {100, 1.5, false},
+                        {100, 1.75, true}, {100, 2.0, true}, {150, 2.0, true}, {50, 1.0, false}};
+    for (const char* name : c_SkinNames)
+    {
+        CSkinDocument document(name);
+        ASSERT_TRUE(document.Root());
+        CTestSkin skin(name);
+        for (const auto& variable : document.variables)
+        {
+            wxXmlNode* node = variable.second;
+            skin.CreateVariableValue(node->GetAttribute("window"), variable.first, node->GetAttribute("default"),
+                                     node->GetAttribute("description"), node->GetAttribute("values"),
+                                     node->GetAttribute("type"), node->GetAttribute("hidden") == "1");
+        }
+        // Every attribute that chooses by the scale: a whole value, or one per list piece.
+        std::vector<std::pair<wxString, wxString>> choosers;   // (window, text)
+        auto collect = [&](const wxString& window, wxXmlNode* node) {
+            for (wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
+            {
+                const wxString value = a->GetValue();
+                if (!value.Contains("%HD%"))
+                    continue;
+                const bool perPiece = value.Freq('?') > 1;   // "c?a:b,c?a:b,..."
+                for (const wxString& piece : perPiece ? wxSplit(value, ',') : wxArrayString(1, &value))
+                    choosers.emplace_back(window, piece);
+            }
+        };
+        for (const auto& element : document.elements)
+            collect("", element.second);
+        for (const auto& window : document.windows)
+            CSkinDocument::ForEachElement(window.second, [&](wxXmlNode* node) { collect(window.first, node); });
+        for (wxXmlNode* definition : document.DrawnDefinitions())
+            CSkinDocument::ForEachElement(definition, [&](wxXmlNode* node) { collect("", node); });
+        ASSERT_GT(choosers.size(), 40u);
+
+        for (const Row& row : rows)
+        {
+            m_Config.FontScale.Set("", "", row.fontScale);
+            m_Context.m_Scale = row.display;
+            for (const auto& chooser : choosers)
+            {
+                const std::vector<wxString> choices = Choices(chooser.second);
+                ASSERT_EQ(choices.size(), 2u) << chooser.second;
+                const wxString resolved =
+                    CSkin::CheckForConditional(skin.ReplaceVariables(chooser.second, chooser.first));
+                EXPECT_EQ(resolved.ToStdString(), choices[row.large ? 0 : 1].ToStdString())
+                    << name << " at " << row.fontScale << " % and display " << row.display << ": " << chooser.second;
+            }
+        }
+    }
 }
 
 // The generator draws exactly the committed pictures and colour tables, byte for byte, so a
