@@ -19,6 +19,8 @@
 #include <wx/image.h>
 #include <wx/xml/xml.h>
 
+#include "Application/Skins/ElementBitmap.h"
+#include "LogCapture.h"
 #include "PixelText.h"
 #include "TempDir.h"
 #include "TestSkin.h"
@@ -557,6 +559,42 @@ TEST_F(DefaultSkinScaleTest, PicturesAndTheirMeasuresFollowTheScale)
             }
         }
     }
+}
+
+// Every picture loads as a bitmap element of the program at both sizes, and every strip splits
+// into its frames without a message: the buttons draw frames 1 to 4, the tray icon 1 to 31.
+TEST_F(DefaultSkinScaleTest, EveryPictureLoadsAsABitmapElementWithItsFrames)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    size_t loaded = 0;
+    for (const char* name : c_SkinNames)
+    {
+        CSkinDocument document(name);
+        ASSERT_TRUE(document.Root());
+        for (const auto& element : document.elements)
+        {
+            if (element.second->GetName().Lower() != "bitmap")
+                continue;
+            long frames = 1;
+            element.second->GetAttribute("frames", "1").ToLong(&frames);
+            for (const wxString& file : Choices(element.second->GetAttribute("file")))
+            {
+                CLogCapture log;
+                CElementBitmap bitmap(element.first);
+                bitmap.SetFile(document.Folder() + "/" + file);
+                bitmap.SetFrames(static_cast<int>(frames));
+                const int first = frames > 1 ? 1 : 0;
+                const int last = frames > 1 ? static_cast<int>(frames) : 0;
+                for (int frame = first; frame <= last; ++frame)
+                    EXPECT_TRUE(bitmap.HasBitmap(frame)) << file << " frame " << frame;
+                log.Flush();
+                EXPECT_EQ(log.All(), "") << file;
+                ++loaded;
+            }
+        }
+    }
+    EXPECT_GT(loaded, 70u);
 }
 
 // The generator draws exactly the committed pictures and colour tables, byte for byte, so a
