@@ -25,7 +25,7 @@ SKINS = {
         "secondary": (88, 95, 106),         # weekday names, week numbers, day headers
         "dim": (122, 128, 138),             # days of the neighbouring months
         "weekend": (236, 238, 242),         # a quiet tint of the card
-        "accent": (45, 127, 249),           # today and the selection
+        "accent": (30, 108, 232),           # today and the selection
         "on_accent": (255, 255, 255),
         "link": (31, 104, 214),
         "warning": (196, 43, 28),           # overdue tasks
@@ -93,10 +93,11 @@ def contrast(a, b):
 
 
 def check_contrast(name, p):
-    # The texts must stay readable on the card: 4.5:1, the neighbouring months' days 3:1.
+    # The texts must stay readable on the card: 4.5:1, the neighbouring months' days 3:1; the
+    # accent carries texts too (today's number on it, today's header in it).
     rules = [("text", "card", 4.5), ("secondary", "card", 4.5), ("text", "weekend", 4.5),
              ("secondary", "weekend", 4.5), ("dim", "card", 3.0), ("dim", "weekend", 3.0),
-             ("link", "card", 4.5), ("warning", "card", 4.5), ("accent", "card", 3.0), ("on_accent", "accent", 3.0)]
+             ("link", "card", 4.5), ("warning", "card", 4.5), ("accent", "card", 4.5), ("on_accent", "accent", 4.5)]
     for fg, bg, least in rules:
         ratio = contrast(p[fg], p[bg])
         if ratio < least:
