@@ -561,6 +561,38 @@ TEST_F(DefaultSkinScaleTest, PicturesAndTheirMeasuresFollowTheScale)
     }
 }
 
+// A first run's large choice sets the fonts to 150 % and places the month at the top, the event
+// list 310 pixels and the task list 376 pixels down, both lists 330 pixels wide: the windows'
+// cards (the window less its shadow) keep to those places.
+TEST_F(DefaultSkinScaleTest, TheLargeChoiceKeepsTheWindowsInTheFirstRunPlaces)
+{
+    m_Config.FontScale.Set("", "", 150);
+    for (const char* name : c_SkinNames)
+    {
+        CSkinDocument document(name);
+        ASSERT_TRUE(document.Root());
+        CTestSkin skin(name);
+        for (const auto& variable : document.variables)
+            skin.CreateVariableValue(variable.second->GetAttribute("window"), variable.first,
+                                     variable.second->GetAttribute("default"), "", "", "", false);
+        auto number = [&](const wxString& text, const wxString& window) {
+            long value = 0;
+            skin.RecalculateValue(text, window).ToLong(&value);
+            return value;
+        };
+        const wxString calendarHeight = document.windows["Calendar"]->GetAttribute("h");
+        const wxString listWidth = document.windows["Event List"]->GetAttribute("w");
+        // Without the choice the month grows with its fonts, past the event list's place.
+        EXPECT_GT(number(calendarHeight, "Calendar"), 310 + 2 * 18);
+
+        ASSERT_TRUE(skin.SetVariableValue("", "Large", "1"));
+        const long shadow = number("12*#SCALE#*(5-%Large%)/5", "");
+        EXPECT_LE(number(calendarHeight, "Calendar") - shadow, 310 + shadow) << name;
+        EXPECT_LE(number(listWidth, "Event List") - 2 * shadow, 330) << name;
+        EXPECT_GE(number(listWidth, "Event List"), 330) << name;
+    }
+}
+
 // Every picture loads as a bitmap element of the program at both sizes, and every strip splits
 // into its frames without a message: the buttons draw frames 1 to 4, the tray icon 1 to 31.
 TEST_F(DefaultSkinScaleTest, EveryPictureLoadsAsABitmapElementWithItsFrames)
