@@ -561,6 +561,64 @@ TEST_F(DefaultSkinScaleTest, PicturesAndTheirMeasuresFollowTheScale)
     }
 }
 
+// The buttons of a task row (arrow, check box) end before the row's text begins, at every scale:
+// both are measured in the size of the pictures in use.
+TEST_F(DefaultSkinScaleTest, TaskRowButtonsStayClearOfTheText)
+{
+    const std::pair<int, double> scales[] = {{100, 1.0}, {150, 1.0}, {100, 1.5}, {100, 1.75}, {100, 2.0}, {150, 2.0}};
+    for (const char* name : c_SkinNames)
+    {
+        CSkinDocument document(name);
+        ASSERT_TRUE(document.Root());
+        CTestSkin skin(name);
+        for (const auto& variable : document.variables)
+            skin.CreateVariableValue(variable.second->GetAttribute("window"), variable.first,
+                                     variable.second->GetAttribute("default"), "", "", "", false);
+        std::vector<wxXmlNode*> rows;
+        wxXmlNode* list = document.windows["Todo List"]->GetChildren();
+        while (list && list->GetName() != "todolist")
+            list = list->GetNext();
+        ASSERT_NE(list, nullptr);
+        CSkinDocument::ForEachElement(list, [&](wxXmlNode* node) {
+            for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+                if (child->GetName() == "button")
+                {
+                    rows.push_back(node);
+                    break;
+                }
+        });
+        ASSERT_GE(rows.size(), 6u);
+        for (const auto& scale : scales)
+        {
+            m_Config.FontScale.Set("", "", scale.first);
+            m_Context.m_Scale = scale.second;
+            auto number = [&](const wxString& text) {
+                double value = 0;
+                skin.RecalculateValue(text, "Todo List").ToCDouble(&value);
+                return value;
+            };
+            const bool large = scale.first * scale.second >= 175;
+            EXPECT_EQ(number("%P%"), large ? 2 : 1);
+            for (wxXmlNode* row : rows)
+            {
+                double right = 0;
+                long padding = -1;
+                for (wxXmlNode* child = row->GetChildren(); child; child = child->GetNext())
+                {
+                    if (child->GetName() == "button")
+                        right = std::max(right, number(child->GetAttribute("x")) + number(child->GetAttribute("w")));
+                    if (child->GetName() == "appearance" && child->GetAttribute("element").StartsWith("font."))
+                        CSkin::CheckForConditional(skin.ReplaceVariables(child->GetAttribute("padding"), "Todo List"))
+                            .BeforeFirst(',')
+                            .ToLong(&padding);
+                }
+                EXPECT_LE(right, padding) << name << " row " << row->GetName() << " at " << scale.first << " % x "
+                                          << scale.second;
+            }
+        }
+    }
+}
+
 // A first run's large choice sets the fonts to 150 % and places the month at the top, the event
 // list 310 pixels and the task list 376 pixels down, both lists 330 pixels wide: the windows'
 // cards (the window less its shadow) keep to those places.
