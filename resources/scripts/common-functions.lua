@@ -48,26 +48,25 @@ function Global_ShowMonth(value)
     Redraw()
 end
 
--- Shows one window, or every window of the skin when no id is given.
-function Global_ShowWindow(id)
+-- Calls `action` with the window id, or with every window of the skin when no id is given.
+local function ForWindows(id, action)
     if id ~= nil and id ~= "" then
-        Toskavelin_ShowWindow(id)
+        action(id)
         return
     end
     for _, name in ipairs(SkinWindows()) do
-        Toskavelin_ShowWindow(name)
+        action(name)
     end
+end
+
+-- Shows one window, or every window of the skin when no id is given.
+function Global_ShowWindow(id)
+    ForWindows(id, Toskavelin_ShowWindow)
 end
 
 -- Hides one window, or every window of the skin when no id is given.
 function Global_HideWindow(id)
-    if id ~= nil and id ~= "" then
-        Toskavelin_HideWindow(id)
-        return
-    end
-    for _, name in ipairs(SkinWindows()) do
-        Toskavelin_HideWindow(name)
-    end
+    ForWindows(id, Toskavelin_HideWindow)
 end
 
 -- Shows a hidden window and hides a shown one. Without an id the skin's windows go together:

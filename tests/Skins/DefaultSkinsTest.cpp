@@ -497,6 +497,20 @@ protected:
         m_Context.m_Config = &m_Config;
     }
 
+    // A skin object of the program holding the document's variables with their defaults.
+    static std::unique_ptr<CTestSkin> SkinWithVariables(const CSkinDocument& document, const char* name)
+    {
+        auto skin = std::make_unique<CTestSkin>(name);
+        for (const auto& variable : document.variables)
+        {
+            wxXmlNode* node = variable.second;
+            skin->CreateVariableValue(node->GetAttribute("window"), variable.first, node->GetAttribute("default"),
+                                      node->GetAttribute("description"), node->GetAttribute("values"),
+                                      node->GetAttribute("type"), node->GetAttribute("hidden") == "1");
+        }
+        return skin;
+    }
+
     CTestSkinContext m_Context;
     CConfig m_Config{false};
 };
@@ -515,14 +529,8 @@ TEST_F(DefaultSkinScaleTest, PicturesAndTheirMeasuresFollowTheScale)
     {
         CSkinDocument document(name);
         ASSERT_TRUE(document.Root());
-        CTestSkin skin(name);
-        for (const auto& variable : document.variables)
-        {
-            wxXmlNode* node = variable.second;
-            skin.CreateVariableValue(node->GetAttribute("window"), variable.first, node->GetAttribute("default"),
-                                     node->GetAttribute("description"), node->GetAttribute("values"),
-                                     node->GetAttribute("type"), node->GetAttribute("hidden") == "1");
-        }
+        std::unique_ptr<CTestSkin> owned = SkinWithVariables(document, name);
+        CTestSkin& skin = *owned;
         // Every attribute that chooses by the scale: a whole value, or one per list piece.
         std::vector<std::pair<wxString, wxString>> choosers;   // (window, text)
         auto collect = [&](const wxString& window, wxXmlNode* node) {
@@ -570,10 +578,8 @@ TEST_F(DefaultSkinScaleTest, TaskRowButtonsStayClearOfTheText)
     {
         CSkinDocument document(name);
         ASSERT_TRUE(document.Root());
-        CTestSkin skin(name);
-        for (const auto& variable : document.variables)
-            skin.CreateVariableValue(variable.second->GetAttribute("window"), variable.first,
-                                     variable.second->GetAttribute("default"), "", "", "", false);
+        std::unique_ptr<CTestSkin> owned = SkinWithVariables(document, name);
+        CTestSkin& skin = *owned;
         std::vector<wxXmlNode*> rows;
         wxXmlNode* list = document.windows["Todo List"]->GetChildren();
         while (list && list->GetName() != "todolist")
@@ -629,10 +635,8 @@ TEST_F(DefaultSkinScaleTest, TheLargeChoiceKeepsTheWindowsInTheFirstRunPlaces)
     {
         CSkinDocument document(name);
         ASSERT_TRUE(document.Root());
-        CTestSkin skin(name);
-        for (const auto& variable : document.variables)
-            skin.CreateVariableValue(variable.second->GetAttribute("window"), variable.first,
-                                     variable.second->GetAttribute("default"), "", "", "", false);
+        std::unique_ptr<CTestSkin> owned = SkinWithVariables(document, name);
+        CTestSkin& skin = *owned;
         auto number = [&](const wxString& text, const wxString& window) {
             long value = 0;
             skin.RecalculateValue(text, window).ToLong(&value);
