@@ -15,8 +15,8 @@ local function Redraw()
 end
 
 -- Shows another month in every window: "+n" and "-n" move by n months from the one shown,
--- "0" (or nothing) goes back to the current month, any other number 1 to 12 is that month of
--- the year shown.
+-- "0" (or nothing) goes back to the current month, a number 1 to 12 is that month of the year
+-- shown; anything else is logged and changes nothing.
 function Global_ShowMonth(value)
     local text = tostring(value or "0")
     text = text:gsub("^%s+", ""):gsub("%s+$", "")
@@ -34,11 +34,11 @@ function Global_ShowMonth(value)
         local total = year * 12 + month + step
         year = total // 12
         month = total % 12
-    elseif number == nil or number == 0 then
+    elseif text == "" or number == 0 then
         local now = os.date("*t")
         year = now.year
         month = now.month - 1
-    elseif number >= 1 and number <= 12 then
+    elseif number ~= nil and number >= 1 and number <= 12 then
         month = math.floor(number) - 1
     else
         Toskavelin_Log("Global_ShowMonth: no such month: " .. text)
