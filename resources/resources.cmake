@@ -4,13 +4,27 @@
 #   resources/zrc/*               ->  resources/resources.zrc (a zip of the folder's files)
 # resources/art holds the script that draws the archive's built-in images (not shipped),
 # and resources/zoneinfo is a link to the system's time-zone database.
+# resources/skins and resources/scripts are the program's skin and common script folders: they
+# land beside the program as skins/ and scripts/ (the skins' picture generator stays behind).
 file(GLOB_RECURSE TOSKAVELIN_RESOURCE_FILES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/resources/*)
 list(FILTER TOSKAVELIN_RESOURCE_FILES EXCLUDE REGEX "\\.cmake$")
-list(FILTER TOSKAVELIN_RESOURCE_FILES EXCLUDE REGEX "/resources/(layouts|zrc|art)/")
+list(FILTER TOSKAVELIN_RESOURCE_FILES EXCLUDE REGEX "/resources/(layouts|zrc|art|skins|scripts)/")
 set(TOSKAVELIN_RESOURCE_OUTPUTS)
 foreach(src ${TOSKAVELIN_RESOURCE_FILES})
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    set(dst ${TOSKAVELIN_OUTPUT_DIR}/${rel})
+    add_custom_command(OUTPUT ${dst} COMMAND ${CMAKE_COMMAND} -E copy_if_different ${src} ${dst}
+        DEPENDS ${src} VERBATIM)
+    list(APPEND TOSKAVELIN_RESOURCE_OUTPUTS ${dst})
+endforeach()
+
+# The default skins and the common scripts: resources/skins/X -> skins/X, resources/scripts/X -> scripts/X.
+file(GLOB_RECURSE TOSKAVELIN_SKIN_FILES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/resources/skins/* ${CMAKE_SOURCE_DIR}/resources/scripts/*)
+list(FILTER TOSKAVELIN_SKIN_FILES EXCLUDE REGEX "/resources/skins/[^/]*\\.py$")
+foreach(src ${TOSKAVELIN_SKIN_FILES})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/resources ${src})
     set(dst ${TOSKAVELIN_OUTPUT_DIR}/${rel})
     add_custom_command(OUTPUT ${dst} COMMAND ${CMAKE_COMMAND} -E copy_if_different ${src} ${dst}
         DEPENDS ${src} VERBATIM)
