@@ -55,6 +55,30 @@ int FontFamily(const wxString& word)
     return 70;
 }
 
+// The hue, saturation, value, brightness and contrast of a bitmap's filter or of a colour, each
+// a real expression applied when present.
+template <class T> void ReadAdjustments(CSkinXML& skin, wxXmlNode* pNode, T& target)
+{
+    struct Adjustment
+    {
+        const char* name;
+        void (T::*set)(double);
+    };
+    static const Adjustment adjustments[] = {
+        {"hue", &T::SetHue},
+        {"saturation", &T::SetSaturation},
+        {"value", &T::SetValue},
+        {"brightness", &T::SetBrightness},
+        {"contrast", &T::SetContrast},
+    };
+    for (const Adjustment& adjustment : adjustments)
+    {
+        const wxString text = skin.GetPropertyValue(pNode, adjustment.name);
+        if (!text.empty())
+            (target.*adjustment.set)(CMathParser::EvaluateDouble(text));
+    }
+}
+
 int FontScale(const wxString& strSkinName)
 {
     if (const CConfig* config = CSkinContext::Get().GetConfig())
@@ -200,24 +224,7 @@ void CSkinXML::ReadImageFilter(CElementBitmap* pBitmap, wxXmlNode* pElement)
     const int value = ReadInt(opacity, unset);
     if (value != unset)
         pBitmap->SetOpacity(value);
-    struct Filter
-    {
-        const char* name;
-        void (CElementBitmap::*set)(double);
-    };
-    static const Filter filters[] = {
-        {"hue", &CElementBitmap::SetHue},
-        {"saturation", &CElementBitmap::SetSaturation},
-        {"value", &CElementBitmap::SetValue},
-        {"brightness", &CElementBitmap::SetBrightness},
-        {"contrast", &CElementBitmap::SetContrast},
-    };
-    for (const Filter& filter : filters)
-    {
-        const wxString text = GetPropertyValue(pElement, filter.name);
-        if (!text.empty())
-            (pBitmap->*filter.set)(CMathParser::EvaluateDouble(text));
-    }
+    ReadAdjustments(*this, pElement, *pBitmap);
 }
 
 bool CSkinXML::ReadColors()
@@ -231,24 +238,7 @@ bool CSkinXML::ReadColors()
         // black, which is set here so that the variable hands out a valid colour.
         const wxString rgba = GetPropertyValue(node, "rgba");
         color->SetColor(rgba.empty() ? wxColour(0, 0, 0, 255) : CUtil::ParseColor(rgba));
-        struct Adjustment
-        {
-            const char* name;
-            void (CColor::*set)(double);
-        };
-        static const Adjustment adjustments[] = {
-            {"hue", &CColor::SetHue},
-            {"saturation", &CColor::SetSaturation},
-            {"value", &CColor::SetValue},
-            {"brightness", &CColor::SetBrightness},
-            {"contrast", &CColor::SetContrast},
-        };
-        for (const Adjustment& adjustment : adjustments)
-        {
-            const wxString text = GetPropertyValue(node, adjustment.name);
-            if (!text.empty())
-                (color.get()->*adjustment.set)(CMathParser::EvaluateDouble(text));
-        }
+        ReadAdjustments(*this, node, *color);
         (void)AddColor(color.release());   // a later definition of an id replaces the earlier
     }
     return true;
