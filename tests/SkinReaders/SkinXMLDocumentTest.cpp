@@ -43,12 +43,16 @@ TEST_F(SkinXMLTest, AZipWhoseFirstEntryIsItsFolderLoadsFromBelowIt)
     WriteZip(archive, {{"MySkin/", ""},
                        {"MySkin/skin.xml", Skin(c_Bitmap)},
                        {"MySkin/images/bg.png", "png bytes"},
-                       {"MySkin/extra-addon.xml", Skin("<window id=\"Extra\"/>")}});
+                       {"MySkin/extra-addon.xml", Skin("<window id=\"Extra\"/>")},
+                       {"MySkin/blue.qxskin-addon", ""},
+                       {"Other/outside-addon.xml", Skin("<window id=\"Outside\"/>")}});
     CSkinXML skin(archive, "Glass", true);
     ASSERT_TRUE(skin.LoadSkin(false));
     EXPECT_EQ(skin.GetZipRootPath(), "MySkin/");
     // The add-on inside the root folder is found and opened from there.
     EXPECT_EQ(skin.GetWindowNodes().count("Extra"), 1u);
+    EXPECT_EQ(skin.GetWindowNodes().count("Outside"), 0u);
+    EXPECT_EQ(wxJoin(skin.ReadAddons(true), ','), "blue.qxskin-addon");
     ASSERT_TRUE(skin.ReadElements());
     const wxString location = skin.GetElement("bg")->Get("file");
     EXPECT_TRUE(location.EndsWith("#zip:/MySkin/images/bg.png")) << location;
@@ -230,6 +234,8 @@ TEST_F(SkinXMLTest, WindowIdsAndRootsThatFail)
         {"not XML", "<skin>", false, "Unable to read the file: skin.xml"},
         {"old version", "<skin version=\"0.9\"/>", true, "The skin-node doesn't have the version (or it's incorrect)."},
         {"no version", "<skin/>", true, "The skin-node doesn't have the version (or it's incorrect)."},
+        {"version not a number", "<skin version=\"abc\"/>", true,
+         "The skin-node doesn't have the version (or it's incorrect)."},
         {"version with a comma", "<skin version=\"2,5\"/>", true, "Reading skin"},
     };
     for (const Row& row : rows)
