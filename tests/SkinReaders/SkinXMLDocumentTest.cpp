@@ -325,3 +325,30 @@ TEST_F(SkinXMLTest, TheSkinManagerMakesAnXmlSkinByThePathsEnding)
         }
     }
 }
+
+TEST_F(SkinXMLTest, TheSkinManagerDescribesAZippedSkinOnceAndThenFromItsCache)
+{
+    wxFileName::Mkdir(m_Dir.File("skins"), 0700);
+    wxFileName::Mkdir(m_Dir.File("settings"), 0700);
+    m_Context.m_UserSkins = m_Dir.File("skins/");
+    m_Context.m_Settings = m_Dir.File("settings/");
+    WriteZip(m_Dir.File("skins/Glass.qxskin"),
+             {{"Glass/", ""},
+              {"Glass/skin.xml", Skin("<info><version>2.0</version></info><window id=\"Calendar\" default=\"1\"/>"
+                                      "<window id=\"Events\"/><tooltip/>")}});
+    CSkinManager manager;
+    ASSERT_TRUE(manager.RescanSkins());
+    CLogCapture log;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        std::unique_ptr<SkinInfo> info(manager.GetSkinInfo("Glass"));
+        ASSERT_TRUE(info) << pass;
+        EXPECT_EQ(info->version, "2.0") << pass;
+        EXPECT_EQ(wxJoin(info->windows, ','), "Calendar,Events") << pass;
+        EXPECT_EQ(wxJoin(info->defaultWindows, ','), "Calendar") << pass;
+        EXPECT_EQ(info->support, SKIN_SUPPORT_XML | SKIN_SUPPORT_TRAYICON | SKIN_SUPPORT_TOOLTIP) << pass;
+    }
+    log.Flush();
+    EXPECT_EQ(log.Count("Reading skin "), 1) << log.All();
+    EXPECT_TRUE(log.Contains("match with the cached values.")) << log.All();
+}

@@ -21,7 +21,17 @@ class CSkinXMLTestContext : public CTestSkinContext
 {
 public:
     CCategoryManager* GetCategoryManager() override { return m_Categories; }
+    wxString GetPath(PATH_TYPE type) override
+    {
+        if (type == PATH_SKINS_CONFIG)
+            return m_UserSkins;
+        if (type == PATH_CONFIG)
+            return m_Settings;
+        return CTestSkinContext::GetPath(type);
+    }
     CCategoryManager* m_Categories = nullptr;
+    wxString m_UserSkins;   // with a trailing "/"; empty: none
+    wxString m_Settings;
 };
 
 typedef std::vector<std::pair<std::string, std::string>> CZipEntries;   // name, bytes ("" + "/" name: folder)
