@@ -13,7 +13,6 @@
 #include "Application/SkinReaders/SkinXML.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -87,7 +86,7 @@ CSkinXML::~CSkinXML() = default;
 
 bool CSkinXML::IsSafeFileName(const wxString& strFile, bool bInArchive)
 {
-    if (strFile.StartsWith("/") || strFile.StartsWith("\\") || strFile.StartsWith("~"))
+    if (strFile.StartsWith("/") || strFile.StartsWith("\\"))
         return false;
     if (strFile.length() >= 2 && strFile[1] == ':')   // a drive letter
         return false;
@@ -432,7 +431,6 @@ int CSkinXML::ReadInt(const wxString& text, int fallback)
     while (*start == ' ' || *start == '\t')
         ++start;
     char* end = nullptr;
-    errno = 0;
     const long value = std::strtol(start, &end, 10);
     if (end == start)
         return fallback;

@@ -116,10 +116,11 @@ public:
 
 protected:
     // The document walk over the node and its following siblings; bError is shared by every
-    // level and stops the walk once set. depth: elements above the node, bounded.
+    // level and stops the walk once set.
     void LoadSkin(wxXmlNode* pNode, bool& bError);
 
 private:
+    // The walk at a depth (the elements above the node), which is bounded.
     void Walk(wxXmlNode* pNode, bool& bError, int depth);
     // Expands one include element in place (its children become the included root).
     void ReadInclude(wxXmlNode* pInclude, bool& bError, int depth);
