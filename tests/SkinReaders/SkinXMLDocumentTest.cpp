@@ -125,7 +125,8 @@ TEST_F(SkinXMLTest, WrappersAndIncludesAreWalkedAndDefinitionsInsideDefinitionsA
 {
     Write("skin.xml", Skin("<group><window id=\"Calendar\"><include file=\"inner.xml\"/></window>"
                            "<anything>" + std::string(c_Bitmap) + "</anything></group>"
-                           "<include file=\"parts/elements.xml\"/><include file=\"parts/more.xml\"/>"));
+                           "<variables><v name=\"Part\" default=\"more\"/></variables>"
+                           "<include file=\"parts/elements.xml\"/><include file=\"parts/%Part%.xml\"/>"));
     Write("parts/elements.xml", "<elements><font id=\"small\"/><include file=\"x.xml\"/></elements>");
     Write("parts/more.xml", Skin("<include file=\"parts/deeper.xml\"/><tooltip/>"));
     Write("parts/deeper.xml", Skin("<window id=\"Deep\"/>"));
