@@ -38,4 +38,5 @@ if [ "$mode" = release ] && [ -z "${TOSKAVELIN_NO_FUZZ:-}" ]; then
   bash "$top/tests/fuzz/run.sh" icalendarfile
   bash "$top/tests/fuzz/run.sh" csv
   bash "$top/tests/fuzz/run.sh" settings
+  bash "$top/tests/fuzz/run.sh" skinxml
 fi

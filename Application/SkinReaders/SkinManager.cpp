@@ -18,6 +18,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/ScriptState.h"
 #include "Application/Settings/Config.h"
+#include "Application/SkinReaders/SkinXML.h"
 #include "Application/Skins/Skin.h"
 #include "Application/Skins/SkinContext.h"
 #include "Application/Skins/SkinRecords.h"
@@ -267,9 +268,11 @@ wxString CSkinManager::GetSkinPath(const wxString& strSkinName) const
 
 CSkin* CSkinManager::CreateSkin(const wxString& strSkinPath, const wxString& strSkinName)
 {
-    if (EndsWithNoCase(strSkinPath, "qxskin") || EndsWithNoCase(strSkinPath, "xml"))
-        CLog::DebugArgs("CSkinManager: the XML skin reader is not built yet (%s)", strSkinName);
-    else if (EndsWithNoCase(strSkinPath, "ini"))
+    if (EndsWithNoCase(strSkinPath, "qxskin"))
+        return new CSkinXML(strSkinPath, strSkinName, true);
+    if (EndsWithNoCase(strSkinPath, "xml"))
+        return new CSkinXML(strSkinPath, strSkinName, false);
+    if (EndsWithNoCase(strSkinPath, "ini"))
         CLog::DebugArgs("CSkinManager: the INI skin converter is not built yet (%s)", strSkinName);
     return nullptr;
 }

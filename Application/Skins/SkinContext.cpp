@@ -54,3 +54,8 @@ const wxLocale* CSkinContext::GetLocale()
 {
     return nullptr;
 }
+
+CCategoryManager* CSkinContext::GetCategoryManager()
+{
+    return nullptr;
+}

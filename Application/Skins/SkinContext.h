@@ -14,6 +14,7 @@
 
 #include "Plugins/Common/API.h"   // PATH_TYPE
 
+class CCategoryManager;
 class CConfig;
 class wxLocale;
 
@@ -46,6 +47,9 @@ public:
     virtual double GetDPIScale();
     // The application's locale; null without one.
     virtual const wxLocale* GetLocale();
+    // The category manager, which keeps the skins' category settings and the user's custom
+    // categories; null while the application has none.
+    virtual CCategoryManager* GetCategoryManager();
 
 private:
     static std::atomic<CSkinContext*> c_Installed;

@@ -1,0 +1,156 @@
+#pragma once
+// CSkinXML: a skin written in XML, either a folder holding "skin.xml" or a zip archive whose
+// name ends in ".qxskin". Loading reads "skin.xml", expands its includes, reads the skin's
+// add-on files and sorts the top-level definitions into collections; nothing visible is built
+// then. Elements, colours and scripts are built from the collections afterwards
+// (SkinXMLElements.cpp), the category appearances by SkinXMLCategories.cpp and the windows on
+// demand (SkinXMLWindows.cpp).
+//
+// Files of a skin are named relative to the skin's root with "/" between folders, never
+// relative to the file that names them. A name that is absolute or climbs out with ".." is
+// refused, and so is a "#" in a name inside an archive (it would start another location of the
+// virtual file system), so a skin never reads a file outside its own folder or archive.
+//
+// Ownership: m_XmlDoc owns every tree read; the collections hold references into them, which
+// stay valid until the reader goes. Elements, colours, variables and appearances belong to the
+// CSkin base. GUI thread only.
+
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+#include <wx/xml/xml.h>
+
+#include "Application/Skins/Skin.h"
+
+class wxFSFile;
+class CElementBitmap;
+
+typedef std::vector<wxXmlNode*> CXmlNodeList;
+typedef std::unordered_map<wxString, wxXmlNode*> CNodeMap;
+
+class CSkinXML : public CSkin
+{
+public:
+    // strSkinPath: the "skin.xml" of a folder skin (bZipped false) or the archive of a zipped
+    // skin (bZipped true).
+    CSkinXML(const wxString& strSkinPath, const wxString& strSkinName, bool bZipped);
+    ~CSkinXML() override;
+
+    // ---- The document (SkinXML.cpp) -------------------------------------------------------
+    // Reads "skin.xml" and then every add-on file; true only when all of them were read. The
+    // flag changes nothing in how an XML skin is read.
+    bool LoadSkin(bool bForSkinInfo) override;
+    // Reads one top-level file of the skin (its name relative to the skin's root).
+    bool LoadSkin(bool bForSkinInfo, const wxString& strFilename);
+    // Opens a skin file by its name relative to the skin's root; null when it cannot (or the
+    // name is refused). The caller owns the result.
+    wxFSFile* OpenFile(const wxString& strFile);
+    // The location of a skin file for the toolkit's virtual file system; empty (logged) for a
+    // refused name.
+    wxString GetFullPath(const wxString& strFile) const;
+    // The add-on files to read after "skin.xml" (ending "addon.xml"), or with bForInfo the
+    // add-on packages installed into the skin (ending ".qxskin-addon").
+    wxArrayString ReadAddons(bool bForInfo);
+    // The attribute of exactly this name on the node (else the default), with the variables of
+    // m_CurrentWindow and a conditional resolved; with bEvaluate a result longer than one
+    // character is evaluated as integer arithmetic.
+    wxString GetPropertyValue(wxXmlNode* pNode, const wxString& strName, const wxString& strDefault = wxString(),
+                              bool bEvaluate = false);
+    // A comma-separated attribute (else the default), each piece substituted and evaluated.
+    wxArrayInt GetPropertyValueArray(wxXmlNode* pNode, const wxString& strName, const wxString& strDefault);
+    // The first child element of the name, compared without regard to case; null when none.
+    static wxXmlNode* GetNode(wxXmlNode* pParent, const wxString& strName);
+    // The leading decimal integer of the text (blanks and a sign before it allowed), else the
+    // fallback; beyond the range of int, the nearest end of it.
+    static int ReadInt(const wxString& text, int fallback);
+    // Every backslash-n pair turned into "<br>".
+    static wxString FixString(wxString str);
+    // Whether the name may name a file of a skin: relative, without "..", and inside an
+    // archive without "#".
+    static bool IsSafeFileName(const wxString& strFile, bool bInArchive);
+
+    // ---- Information, elements, colours, variables, languages, scripts (SkinXMLElements.cpp)
+    SkinInfo* GetSkinInfo() override;
+    // Builds and registers the elements of every elements section, then the built-in ones.
+    bool ReadElements() override;
+    void ReadImageFilter(CElementBitmap* pBitmap, wxXmlNode* pElement);
+    // Builds and registers the colour variables of every colors section.
+    bool ReadColors() override;
+    void ReadVariables(wxXmlNode* pVariablesNode);
+    void ReadThemes(wxXmlNode* pThemesNode);
+    void ReadLanguages(wxXmlNode* pLanguagesNode);
+    // The language names of every languages section, in walk order; owned by the reader.
+    wxArrayString* GetLanguages() override;
+    // Loads and runs every script of the scripts sections in the state.
+    void LoadScripts(lua_State* luaState) override;
+
+    // ---- Categories and appearances (SkinXMLCategories.cpp) -------------------------------
+    void ReadCategories(bool bJustSettings) override;
+    // The appearance children of the node, each a new item the returned list owns until the
+    // caller hands it on. strID: the custom category whose setting values replace "#name#".
+    CAppearanceItemArray ParseAppearance(wxXmlNode* node, wxString strID, const wxString& strDefaultWindow,
+                                         bool bIgnoreElementMissing);
+    wxString GetCategoryPropertyValue(wxXmlNode* node, const wxString& name, const wxString& strDefault,
+                                      bool bEvaluate, const wxString& strID);
+    void ParseFontEffect(wxXmlNode* node, AppearanceItem* appearance, const wxString& strID);
+
+    // ---- Windows (SkinXMLWindows.cpp) -----------------------------------------------------
+    CWindowContainer* CreateWindow(const wxString& strID) override;
+    CWindowTooltip* CreateTooltip() override;
+    void InitializeTrayIcon(CTrayIcon& trayIcon) override;
+    CWindowAlarm* CreateAlarm() override;
+    CWindowContainer* CreateToday() override;
+    // The element attribute of every trayicon definition, in walk order, empty ones included.
+    wxArrayString ReadTrayIconElements();
+
+    // ---- What was collected, for the builders and for tests -------------------------------
+    const CXmlNodeList& GetElementNodes() const { return m_ElementNodes; }
+    const CXmlNodeList& GetColorNodes() const { return m_ColorNodes; }
+    const CXmlNodeList& GetScriptNodes() const { return m_ScriptNodes; }
+    const CXmlNodeList& GetCategoryNodes() const { return m_CategoryNodes; }
+    const CNodeMap& GetWindowNodes() const { return m_Windows; }
+    const wxString& GetZipRootPath() const { return m_ZipRootPath; }
+    void SetCurrentWindow(const wxString& strWindow) { m_CurrentWindow = strWindow; }
+
+protected:
+    // The document walk over the node and its following siblings; bError is shared by every
+    // level and stops the walk once set.
+    void LoadSkin(wxXmlNode* pNode, bool& bError);
+
+private:
+    // The walk at a depth (the elements above the node), which is bounded.
+    void Walk(wxXmlNode* pNode, bool& bError, int depth);
+    // Expands one include element in place (its children become the included root).
+    void ReadInclude(wxXmlNode* pInclude, bool& bError, int depth);
+    // Registers the bitmap element of a custom category's picture, named by the element text:
+    // "#zip:/..." inside the archive, else the skin's folder, else CustomCategoryIconPath.
+    void MakeCategoryElement(const wxString& strElement);
+    // The archive's entry names, in archive order, backslashes turned into "/"; false when the
+    // archive cannot be read.
+    bool ListArchive(wxArrayString& names) const;
+    // The folder that holds the skin's file (the "skin.xml" or the archive).
+    wxString SkinFolder() const;
+
+    wxFileName m_SkinPath;
+    bool m_Zipped;
+    wxString m_ZipRootPath;        // the archive's folder under which the files lie; set once
+    bool m_ZipRootChecked = false;
+    wxXmlDocument m_XmlDoc;        // root "Root" holds the root of every top-level file read
+    CXmlNodeList m_ElementNodes;
+    CXmlNodeList m_ColorNodes;
+    CXmlNodeList m_ScriptNodes;
+    CXmlNodeList m_CategoryNodes;
+    CNodeMap m_Windows;
+    std::vector<wxString> m_WindowOrder;   // the ids of m_Windows in walk order
+    wxXmlNode* m_Tooltip = nullptr;
+    wxXmlNode* m_Alarm = nullptr;
+    wxXmlNode* m_Today = nullptr;
+    CXmlNodeList m_TrayIcons;
+    wxArrayString m_LanguageNames;
+    wxString m_CurrentWindow;
+    wxXmlNode* m_SkinRoot = nullptr;       // the root of "skin.xml", where info is read
+    std::vector<wxString> m_IncludeChain;  // the files being walked, outermost first
+    size_t m_IncludeCount = 0;             // includes expanded in the current top-level file
+};
