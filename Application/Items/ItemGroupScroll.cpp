@@ -165,7 +165,13 @@ int CItemGroupScroll::CalculateContentsSize(const wxSize& size)
     for (const std::unique_ptr<CItem>& child : m_ContainedItems)
     {
         child->CalculateX(width, previous);
-        height = std::max(height, child->CalculateY(-1, previous));
+        int bottom = child->CalculateY(-1, previous);
+        // A child resolved by an earlier pass of the same layout answers 0 (the window runs
+        // its vertical pass twice); its resolved bottom edge still counts.
+        const ItemPosition& place = child->GetPosition();
+        if (place.ok[ItemPosition::Y2])
+            bottom = std::max(bottom, int(place.value[ItemPosition::Y2]));
+        height = std::max(height, bottom);
         previous = child.get();
     }
     if (height < 0)
