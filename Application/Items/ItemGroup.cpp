@@ -82,35 +82,31 @@ int CItemGroup::CalculateHeight()
     return height;
 }
 
+void CItemGroup::LayOutChildren(int first, int (CItem::*calculate)(int, CItem*))
+{
+    const ItemPosition& p = m_Position;
+    if (!p.ok[first] || !p.ok[first + 2])
+        return;
+    const int size = int(p.value[first + 2] - p.value[first]);
+    CItem* previous = nullptr;
+    for (const std::unique_ptr<CItem>& child : m_ContainedItems)
+    {
+        (child.get()->*calculate)(size, previous);
+        previous = child.get();
+    }
+}
+
 int CItemGroup::CalculateX(int areaWidth, CItem* pPreviousItem)
 {
     const int result = CItem::CalculateX(areaWidth, pPreviousItem);
-    if (m_Position.ok[ItemPosition::X1] && m_Position.ok[ItemPosition::X2])
-    {
-        const int width = int(m_Position.value[ItemPosition::X2] - m_Position.value[ItemPosition::X1]);
-        CItem* previous = nullptr;
-        for (const std::unique_ptr<CItem>& child : m_ContainedItems)
-        {
-            child->CalculateX(width, previous);
-            previous = child.get();
-        }
-    }
+    LayOutChildren(ItemPosition::X1, &CItem::CalculateX);
     return result;
 }
 
 int CItemGroup::CalculateY(int areaHeight, CItem* pPreviousItem)
 {
     const int result = CItem::CalculateY(areaHeight, pPreviousItem);
-    if (m_Position.ok[ItemPosition::Y1] && m_Position.ok[ItemPosition::Y2])
-    {
-        const int height = int(m_Position.value[ItemPosition::Y2] - m_Position.value[ItemPosition::Y1]);
-        CItem* previous = nullptr;
-        for (const std::unique_ptr<CItem>& child : m_ContainedItems)
-        {
-            child->CalculateY(height, previous);
-            previous = child.get();
-        }
-    }
+    LayOutChildren(ItemPosition::Y1, &CItem::CalculateY);
     return result;
 }
 
@@ -150,7 +146,7 @@ void CItemGroup::DrawChildren(wxBitmap& destBitmap, int offset)
 
 wxRect CItemGroup::Draw(wxBitmap& destBitmap)
 {
-    DrawChildren(destBitmap, ChildOffset());
+    DrawChildren(destBitmap, 0);
     return m_ItemRect;
 }
 

@@ -9,7 +9,7 @@
 // menus) the child's rectangle is shifted into the window with CItemRectOffset and given back
 // afterwards, so pointer events reach children exactly as the window delivered them. Tooltip
 // areas stay relative to the group: GetToolTip moves the point instead. Nested groups repeat
-// this at each level. A derived group may draw its children scrolled (ChildOffset).
+// this at each level. A derived group may draw its children scrolled (DrawChildren).
 //
 // Ownership: the group owns its children; RemoveItem hands one back to the caller.
 // GUI thread only.
@@ -66,21 +66,22 @@ public:
     // Takes the child over: its parent becomes the group and it is appended.
     virtual void AddItem(CItem* pItem);
     // Hands the child back to the caller (its parent cleared); false when it is not a child.
-    bool RemoveItem(CItem* pItem);
+    virtual bool RemoveItem(CItem* pItem);
     void DeleteAllItems();
     CItemArray& GetContainedItems() { return m_ContainedItems; }
     const CItemArray& GetContainedItems() const { return m_ContainedItems; }
 
 protected:
-    // How far up the children are drawn (a scroll offset); 0 for a plain group.
-    virtual int ChildOffset() { return 0; }
-    // Draws every visible child shifted by the group's corner less the offset, framing each
-    // with the skin rectangles when AddSkinRectangles is on.
+    // Draws every visible child shifted by the group's corner less the offset (a scroll
+    // offset), framing each with the skin rectangles when AddSkinRectangles is on.
     void DrawChildren(wxBitmap& destBitmap, int offset);
     // Calls handler on every visible child, shifted; the results combined.
     template <typename Handler> eEventResult ForVisibleChildren(Handler handler);
     // The same for the visible children whose shifted rectangle holds the point.
     template <typename Handler> eEventResult ForChildrenAt(const wxPoint& pos, Handler handler);
+    // Once both edges of the axis (first: x1 or y1) are resolved, runs calculate on every
+    // child against the group's size on it, the child before each as its previous item.
+    void LayOutChildren(int first, int (CItem::*calculate)(int, CItem*));
     // Appends without anything else: copy groups put their generated copies here.
     void AppendChild(CItem* pItem);
 

@@ -34,7 +34,7 @@ void CItemGroupCopy::AddItem(CItem* pItem)
     m_DuplicatedItems.emplace_back(pItem);
 }
 
-bool CItemGroupCopy::RemoveTemplate(CItem* pItem)
+bool CItemGroupCopy::RemoveItem(CItem* pItem)
 {
     for (auto it = m_DuplicatedItems.begin(); it != m_DuplicatedItems.end(); ++it)
     {

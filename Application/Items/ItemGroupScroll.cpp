@@ -232,7 +232,7 @@ wxRect CItemGroupScroll::Draw(wxBitmap& destBitmap)
     if (!clip.IsEmpty())
     {
         CImageTools::SetClipRect(clip);
-        DrawChildren(destBitmap, ChildOffset());
+        DrawChildren(destBitmap, GetScrollOffset());
         CImageTools::SetClipRect(outerClip);
     }
 

@@ -72,9 +72,6 @@ public:
     const wxRect& GetThumbRect() const { return m_ThumbRect; }
     eButtonState GetThumbState() const { return m_ThumbState; }
 
-protected:
-    int ChildOffset() override { return GetScrollOffset(); }
-
 private:
     int ViewHeight() const { return m_ItemRect.height; }
     int ContentHeight() const { return m_GroupSize.y; }

@@ -336,7 +336,16 @@ TEST_F(CopyGroups, SeveralTemplatesRepeatInTemplateOrderWithinACell)
     }
     grid->Create(false);
     EXPECT_EQ(Ids(grid), "day.1.1 mark.1.1 day.2.1 mark.2.1");
-    EXPECT_EQ(grid->GetTemplates().size(), 2u);
+    ASSERT_EQ(grid->GetTemplates().size(), 2u);
+
+    // Removing works on the templates: the copies go at the next Create.
+    CItem* mark = grid->GetTemplates()[1].get();
+    EXPECT_FALSE(grid->RemoveItem(grid->GetContainedItems()[0].get()));
+    ASSERT_TRUE(grid->RemoveItem(mark));
+    std::unique_ptr<CItem> owned(mark);
+    EXPECT_EQ(mark->GetParent(), nullptr);
+    grid->Create(false);
+    EXPECT_EQ(Ids(grid), "day.1.1 day.2.1");
 }
 
 TEST_F(CopyGroups, CountsTakeEffectAtTheNextCreateAndBadCountsGiveNoCopies)
