@@ -66,7 +66,7 @@ public:
     // Takes the child over: its parent becomes the group and it is appended.
     virtual void AddItem(CItem* pItem);
     // Hands the child back to the caller (its parent cleared); false when it is not a child.
-    virtual bool RemoveItem(CItem* pItem);
+    [[nodiscard]] virtual bool RemoveItem(CItem* pItem);
     void DeleteAllItems();
     CItemArray& GetContainedItems() { return m_ContainedItems; }
     const CItemArray& GetContainedItems() const { return m_ContainedItems; }

@@ -37,7 +37,7 @@ public:
     void SetWindow(CWindowContainer* pWindow) override;
 
     // Hands a template (not a copy) back to the caller; false when it is not one.
-    bool RemoveItem(CItem* pItem) override;
+    [[nodiscard]] bool RemoveItem(CItem* pItem) override;
     const CItemArray& GetTemplates() const { return m_DuplicatedItems; }
     void SetXCount(int count) { m_XCount = count; }
     void SetYCount(int count) { m_YCount = count; }

@@ -66,7 +66,7 @@ public:
     // Lays the children out in a column of the given width less the bar; the content height.
     int CalculateContentsSize(const wxSize& size);
     // The bar's and the thumb's frame 0; false (logged) unless both elements are bitmaps.
-    bool GetImages(wxBitmap*& pBar, wxBitmap*& pThumb);
+    [[nodiscard]] bool GetImages(wxBitmap*& pBar, wxBitmap*& pThumb);
 
     int GetThumbOffset() const { return m_Offset.y; }
     const wxRect& GetThumbRect() const { return m_ThumbRect; }
