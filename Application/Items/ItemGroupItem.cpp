@@ -41,7 +41,6 @@ CItemGroupItem::CItemGroupItem(const CItemGroupItem* pSource) : CItemGroup(pSour
     m_Index = pSource->m_Index;
     m_IndentCount = pSource->m_IndentCount;
     m_Data = pSource->m_Data;
-    m_Date = pSource->m_Date;
     for (const std::unique_ptr<AppearanceItem>& appearance : pSource->m_Appearance)
         m_Appearance.push_back(std::make_unique<AppearanceItem>(*appearance));
     if (pSource->m_Separator)
