@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "RecordingItem.h"
 #include "TestMain.h"
+#include "Application/Items/ItemGroup.h"
 #include "Application/Items/ItemGroupScroll.h"
 #include "Application/Items/ItemImage.h"
 #include "Application/Skins/ImageTools.h"
@@ -367,4 +368,32 @@ TEST_F(ScrollGroups, AttributesByKeyAndCopies)
     for (const Row& row : rows)
         EXPECT_EQ(copy->Get(row.key), group.Get(row.key)) << row.key;
     EXPECT_EQ(copy->GetContainedItems().size(), 1u);
+}
+
+TEST_F(ScrollGroups, InsideAGroupTheThumbAndTheContentsStayInWindowCoordinates)
+{
+    CItemGroup* outer = new CItemGroup(&m_Skin, &m_Window);
+    PlaceItem(outer, "50", "40", "120", "150");
+    CItemGroupScroll* group = new CItemGroupScroll(&m_Skin, &m_Window);
+    PlaceItem(group, "0", "20", "100", "100");
+    group->Set("barelement", "bar");
+    group->Set("thumbelement", "thumb");
+    CRecordingItem* tall = new CRecordingItem(&m_Skin, &m_Window);
+    PlaceItem(tall, "0", "0", "10", "300");
+    group->AddItem(tall);
+    outer->AddItem(group);
+    m_Window.AddItem(outer);
+    ASSERT_TRUE(m_Window.Initialize(false));
+    m_Window.DrawItems();
+    EXPECT_EQ(group->GetThumbRect(), wxRect(140, 60, 10, 33));
+    EXPECT_EQ(group->GetItemRect(), wxRect(0, 20, 100, 100));
+
+    // A click on the bar through the outer group, 50 pixels below the bar's top.
+    wxMouseEvent click = MouseEventAt(wxEVT_LEFT_DOWN, 141, 110, true);
+    EXPECT_EQ(outer->OnLeftDown(click), EVENT_RESULT_REDRAW);
+    EXPECT_EQ(group->GetThumbOffset(), 50 - 16);
+    tall->m_Drawn.clear();
+    m_Window.DrawItems();
+    EXPECT_EQ(group->GetThumbRect(), wxRect(140, 60 + 34, 10, 33));
+    EXPECT_EQ(tall->m_Drawn.at(0), wxRect(50, 60 - 102, 10, 300));   // content offset 34 * 3
 }
