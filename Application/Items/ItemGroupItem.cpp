@@ -91,9 +91,17 @@ void CItemGroupItem::SetSeparator(CItemImage* pSeparator)
     m_Separator.reset(pSeparator);
 }
 
-void CItemGroupItem::SetAppearance(COwnedAppearanceArray&& appearance)
+void CItemGroupItem::SetAppearance(COwnedAppearanceArray& appearance)
 {
     m_Appearance = std::move(appearance);
+    appearance.clear();
+}
+
+void CItemGroupItem::SetWindow(CWindowContainer* pWindow)
+{
+    CItemGroup::SetWindow(pWindow);
+    if (m_Separator)
+        m_Separator->SetWindow(pWindow);
 }
 
 void CItemGroupItem::SetDate(const wxDateTime& date)

@@ -50,6 +50,8 @@ public:
     void Initialize(const wxSize& size) override;
     // The row and its separator move; the children keep their row-relative rectangles.
     void Translate(const wxPoint& offset) override;
+    // The children's window and the separator's.
+    void SetWindow(CWindowContainer* pWindow) override;
     eEventResult OnMouseMove(wxMouseEvent& event) override;
     eEventResult OnLeftDown(wxMouseEvent& event) override;
     eEventResult OnLeftUp(wxMouseEvent& event) override;
@@ -65,14 +67,17 @@ public:
     // Takes the separator over (null removes it).
     void SetSeparator(CItemImage* pSeparator);
     CItemImage* GetSeparator() const { return m_Separator.get(); }
-    // Takes the items over; the row's former ones are destroyed.
-    void SetAppearance(COwnedAppearanceArray&& appearance);
-    const COwnedAppearanceArray& GetAppearance() const { return m_Appearance; }
+    // Takes the items over (the array is left empty); the row's former ones are destroyed.
+    void SetAppearance(COwnedAppearanceArray& appearance);
+    void SetAppearance(COwnedAppearanceArray&& appearance) { SetAppearance(appearance); }
+    // The row's items, lent.
+    CAppearanceItemArray GetAppearance() const { return CAppearanceContainer::Borrow(m_Appearance); }
     void SetItemID(const wxString& id) { m_ItemID = id; }
     const wxString& GetItemID() const { return m_ItemID; }
     void SetUserData(const wxVariant& data) { m_Data = data; }
     const wxVariant& GetUserData() const { return m_Data; }
     void SetMultiline(bool multiline) { m_Multiline = multiline; }
+    bool IsMultiline() const { return m_Multiline; }
     void SetIndentCount(int count) { m_IndentCount = count; }
     int GetIndentCount() const { return m_IndentCount; }
     size_t GetIndex() const { return m_Index; }

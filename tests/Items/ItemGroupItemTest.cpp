@@ -319,7 +319,7 @@ TEST_F(ListRows, CopyHasItsOwnLinksAppearancesSeparatorAndChildren)
             pointsAtOwnLink = piece->pLink == copy->GetLinks()[0].get();
     EXPECT_TRUE(pointsAtOwnLink);
     ASSERT_EQ(copy->GetAppearance().size(), 1u);
-    EXPECT_NE(copy->GetAppearance()[0].get(), row->GetAppearance()[0].get());
+    EXPECT_NE(copy->GetAppearance()[0], row->GetAppearance()[0]);
     EXPECT_EQ(copy->GetAppearance()[0]->padding, row->GetAppearance()[0]->padding);
     ASSERT_EQ(copy->GetContainedItems().size(), 1u);
     EXPECT_EQ(copy->GetContainedItems()[0]->GetParent(), copy.get());
@@ -346,7 +346,7 @@ TEST_F(ListRows, SeparatorIsLaidOutFromThePaddingAndDrawnInsteadOfTheText)
     EXPECT_EQ(separator->Get("origin1"), "BOTTOM-LEFT");
     EXPECT_EQ(separator->Get("origin2"), "BOTTOM-RIGHT");
     EXPECT_EQ(row->GetTextSize(), wxSize(50, 2));
-    EXPECT_EQ(row->FindTextAppearance(), row->GetAppearance()[0].get());
+    EXPECT_EQ(row->FindTextAppearance(), row->GetAppearance()[0]);
     wxBitmap bitmap = m_Window.DrawItems();
     EXPECT_TRUE(row->DrawItemText(bitmap).IsEmpty());
     EXPECT_EQ(Drawn(), "");
