@@ -3,6 +3,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Items/ItemButton.h"
 #include "Application/Items/ItemImage.h"
+#include "Application/Items/ItemTime.h"
 #include "Application/Model/Action.h"
 #include "Application/Settings/Config.h"
 #include "Application/Skins/ElementBitmap.h"
@@ -106,10 +107,9 @@ void CItemGroupItem::SetWindow(CWindowContainer* pWindow)
 
 void CItemGroupItem::SetDate(const wxDateTime& date)
 {
-    // The time items that show a row's date are not part of this build yet; their children
-    // keep the date they were made with.
-    if (!m_ContainedItems.empty())
-        CLog::Debug("CItemGroupItem::SetDate: time items are not built yet");
+    for (const std::unique_ptr<CItem>& child : m_ContainedItems)
+        if (CItemTime* time = dynamic_cast<CItemTime*>(child.get()))
+            time->SetTime(date);
     m_Date = date;
 }
 

@@ -8,8 +8,10 @@
 #include "TestMain.h"
 #include "tests/Skins/PixelText.h"
 #include "Application/Items/ItemButton.h"
+#include "Application/Items/ItemGroup.h"
 #include "Application/Items/ItemGroupItem.h"
 #include "Application/Items/ItemImage.h"
+#include "Application/Items/ItemTime.h"
 #include "Application/Skins/Element.h"
 #include "Application/Windows/WindowContainer.h"
 
@@ -379,4 +381,20 @@ TEST_F(ListRows, MissingTextElementIsLoggedAndDrawsNothing)
     EXPECT_TRUE(row.DrawItem("text", bitmap, &appearance, 0).IsEmpty());
     log.Flush();
     EXPECT_TRUE(log.Contains("CItemGroupItem::DrawItem(): Unable to find the element \"gone\""));
+}
+
+TEST_F(ListRows, DateReachesTheTimeItemsAmongTheDirectChildren)
+{
+    CItemGroupItem* row = AddRow("Meeting");
+    CItemTime* time = new CItemTime(&m_Skin, &m_Window);
+    row->AddItem(time);
+    CItemGroup* nested = new CItemGroup(&m_Skin, &m_Window);
+    CItemTime* deeper = new CItemTime(&m_Skin, &m_Window);
+    nested->AddItem(deeper);
+    row->AddItem(nested);
+    const wxDateTime date(14, wxDateTime::Mar, 2027, 9, 30);
+    row->SetDate(date);
+    EXPECT_EQ(row->GetDate(), date);
+    EXPECT_EQ(time->GetShownTime(), date);
+    EXPECT_NE(deeper->GetShownTime(), date);   // only direct children: the clock shows now
 }
