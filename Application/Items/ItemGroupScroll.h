@@ -1,0 +1,103 @@
+#pragma once
+// CItemGroupScroll: a group whose children form a column of contents taller than the group,
+// seen through the group's rectangle (the view) with a vertical scroll bar along its right
+// edge. The wheel, a thumb drag or a click on the bar scrolls it.
+//
+// Geometry: the scroll position is kept as the thumb's distance from the top of the bar, in
+// view pixels (m_Offset.y). The matching distance in the contents, the content offset, is
+// that distance times the content height divided by the view height (integer division). The
+// thumb is view height * view height / content height high (at least its image, at most the
+// view). Children are drawn shifted up by the content offset; pointer events reach them moved
+// down by it instead, against rectangles shifted by the group's corner only, so both agree.
+//
+// Every scroll the user makes is remembered in the window's ScrollGroupPosition setting (one
+// value per window, shared by its scroll groups), counting a pending save only.
+//
+// A view or contents of height 0 neither divides by zero nor scrolls. GUI thread only.
+
+#include "Application/Items/ItemButton.h"   // eButtonState
+#include "Application/Items/ItemGroup.h"
+
+class CItemGroupScroll : public CItemGroup
+{
+public:
+    CItemGroupScroll(CSkin* pSkin, CWindowContainer* pWindow);
+    // Every field, and duplicates of the children.
+    explicit CItemGroupScroll(const CItemGroupScroll* pSource);
+    ~CItemGroupScroll() override;
+
+    CItem* Duplicate() override { return new CItemGroupScroll(this); }
+    // The group's own corners only: the children are laid out by CalculateY.
+    int CalculateX(int areaWidth, CItem* pPreviousItem) override;
+    // The group's own corners, then the contents measured (and the group shrunk to them with
+    // ShrinkToFit); the group's bottom edge.
+    int CalculateY(int areaHeight, CItem* pPreviousItem) override;
+    void Initialize(const wxSize& size) override;
+    TooltipClient* GetToolTip(const wxPoint& pos) override;
+    wxRect Draw(wxBitmap& destBitmap) override;
+    eEventResult OnMouseMove(wxMouseEvent& event) override;
+    eEventResult OnLeftDown(wxMouseEvent& event) override;
+    eEventResult OnLeftUp(wxMouseEvent& event) override;
+    eEventResult OnLeftDoubleClick(wxMouseEvent& event) override;
+    // One step of the thumb (ListWheelScroll view pixels) per event; never reaches the children.
+    eEventResult OnMouseWheel(wxMouseEvent& event) override;
+    wxMenu* GetContextMenu(const wxPoint& pos, wxString& strTitle) override;
+    void Set(const wxString& strField, const wxString& strValue) override;
+    wxString Get(const wxString& strField) override;
+
+    void SetScrollBarWidth(int width) { m_ScrollWidth = width; }
+    int GetScrollBarWidth() const { return m_ScrollWidth; }
+    void SetBarElement(const wxString& element) { m_BarElement = element; }
+    void SetBarScaling(eScaling scaling) { m_BarScaling = scaling; }
+    void SetBarMargins(const wxArrayInt& margins) { AssignMargins(m_BarMargins, margins); }
+    void SetThumbElement(const wxString& element) { m_ThumbElement = element; }
+    void SetThumbScaling(eScaling scaling) { m_ThumbScaling = scaling; }
+    void SetThumbMargins(const wxArrayInt& margins) { AssignMargins(m_ThumbMargins, margins); }
+    void SetShowScrollAlways(bool always) { m_ShowScrollbarAlways = always; }
+    void SetShrinkToFit(bool shrink) { m_ShrinkToFit = shrink; }
+    void SetGroupSize(const wxSize& size) { m_GroupSize = size; }
+    const wxSize& GetGroupSize() const { return m_GroupSize; }
+
+    // Scrolls to the content offset pos (clamped to the contents); with bStorePos the setting
+    // keeps pos as given.
+    void SetScrollOffset(int pos, bool bStorePos);
+    // The content offset; 0 while the view has no height.
+    int GetScrollOffset() const;
+    // Lays the children out in a column of the given width less the bar; the content height.
+    int CalculateContentsSize(const wxSize& size);
+    // The bar's and the thumb's frame 0; false (logged) unless both elements are bitmaps.
+    [[nodiscard]] bool GetImages(wxBitmap*& pBar, wxBitmap*& pThumb);
+
+    int GetThumbOffset() const { return m_Offset.y; }
+    const wxRect& GetThumbRect() const { return m_ThumbRect; }
+    eButtonState GetThumbState() const { return m_ThumbState; }
+
+private:
+    int ViewHeight() const { return m_ItemRect.height; }
+    int ContentHeight() const { return m_GroupSize.y; }
+    // Into 0 ... view height - thumb height.
+    void ClampOffset();
+    // The window's ScrollGroupPosition becomes the content offset (view height above 0).
+    void StorePosition();
+    static void StoreSetting(CWindowContainer* pWindow, int pos);
+    // The event moved down by the content offset, for the children.
+    wxMouseEvent ForChildren(const wxMouseEvent& event) const;
+    void AssignMargins(wxArrayInt& target, const wxArrayInt& margins);
+
+    wxPoint m_Offset{0, 0};         // y: the thumb's distance from the bar's top, view pixels
+    wxPoint m_StartOffset{0, 0};    // m_Offset when a thumb drag began
+    wxSize m_GroupSize{-1, -1};     // contents: the group's width less the bar, content height
+    wxRect m_ThumbRect;             // window coordinates, as last drawn
+    int m_ScrollWidth = 0;          // 0: the wider of the bar and thumb images
+    wxString m_BarElement;
+    wxArrayInt m_BarMargins;
+    eScaling m_BarScaling = SCALING_STRETCH;
+    wxString m_ThumbElement;
+    wxArrayInt m_ThumbMargins;
+    eScaling m_ThumbScaling = SCALING_STRETCH;
+    eButtonState m_ThumbState = BUTTON_STATE_NORMAL;
+    wxPoint m_ThumbDelta{0, 0};     // the pointer at the press that began the drag
+    bool m_ThumbDragging = false;
+    bool m_ShowScrollbarAlways = false;
+    bool m_ShrinkToFit = false;
+};
