@@ -9,6 +9,8 @@
 #include <libical/ical.h>
 #include <wx/dir.h>
 #include <wx/fileconf.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
 #include <wx/utils.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
@@ -20,7 +22,11 @@
 #include "Application/Model/TimeConverter.h"
 #include "Application/Settings/Config.h"
 #include "Application/Shell/DropTarget.h"
+#include "Application/SkinReaders/SkinManager.h"
+#include "Application/Skins/SkinContext.h"
+#include "Application/Skins/SkinRecords.h"
 #include "Plugins/CSVPlugin/CSVHandler.h"
+#include "LogCapture.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 #include "TempDir.h"
@@ -483,3 +489,52 @@ TEST_F(PackageTest, AddonThatDoesNotFitChangesNothing)
     }
 }
 }   // namespace
+
+// The skin folders the skin manager scans, from the test's folders.
+class CPackageSkinContext : public CSkinContext
+{
+public:
+    explicit CPackageSkinContext(std::map<int, wxString>& folders) : m_Folders(folders) {}
+    wxString GetPath(PATH_TYPE type) override { return m_Folders.count(type) ? m_Folders[type] : wxString(); }
+
+private:
+    std::map<int, wxString>& m_Folders;
+};
+
+TEST_F(PackageTest, InstalledSkinsAndAddonsAreFoundAndDescribedByTheSkinManager)
+{
+    const wxString skins = m_Context.folders[PATH_SKINS_CONFIG];
+    m_Context.folders[PATH_CONFIG] = m_UserFolder.Path() + "/";
+    CPackageSkinContext skinContext(m_Context.folders);
+    CSkinContext::Install(&skinContext);
+    wxMkdir(skins);
+
+    const std::string skinXml = "<skin version=\"2\"><info><version>1.0</version><author>Us</author></info>"
+                                "<window id=\"Calendar\" w=\"100\" h=\"80\"/></skin>\n";
+    const wxString package = m_Dir.File("Green.qxskin");
+    ASSERT_TRUE(MakePackage(package, {"skin.xml=" + skinXml}));
+    EXPECT_TRUE(CDropTarget::Install(wxFileName(package), wxFileName(), false)) << (m_Context.boxes.empty() ? wxString() : m_Context.boxes.back());
+    const wxString addon = m_Dir.File("Extra.qxskin-addon");
+    ASSERT_TRUE(MakePackage(addon, {"skin=Green\n1.0\n", "addon.xml=<skin><window id=\"Notes\" w=\"50\" h=\"50\"/></skin>"}));
+    EXPECT_TRUE(CDropTarget::Install(wxFileName(addon), wxFileName(), false)) << (m_Context.boxes.empty() ? wxString() : m_Context.boxes.back());
+
+    // Zipped skins are read through the toolkit's archive file system, as the program registers it.
+    static const bool registered = [] {
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        return true;
+    }();
+    (void)registered;
+    CLogCapture log;
+    CSkinManager manager;
+    ASSERT_TRUE(manager.RescanSkins());
+    EXPECT_EQ(manager.GetSkinPath("Green"), skins + "Green.qxskin");
+    std::unique_ptr<SkinInfo> info(manager.GetSkinInfo("Green"));
+    ASSERT_TRUE(info) << log.All();
+    EXPECT_EQ(info->author, "Us");
+    EXPECT_NE(info->windows.Index("Calendar"), wxNOT_FOUND);
+    EXPECT_NE(info->windows.Index("Notes"), wxNOT_FOUND) << "the add-on's window";
+    EXPECT_NE(info->installedAddons.Index("Extra.qxskin-addon"), wxNOT_FOUND);
+    // The description of an unchanged archive now comes from the cache.
+    EXPECT_TRUE(wxFileExists(m_UserFolder.Path() + "/skincache.ini"));
+    CSkinContext::Install(nullptr);
+}
