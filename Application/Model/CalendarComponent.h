@@ -90,6 +90,9 @@ struct OccurrenceData
     // the text.
     unsigned long long briefTextStart = 0;
     int categoryClass = 0;     // the same for every item with the same categories (0: none)
+    // The item's calendar when it has exactly one, else null. The occurrence data is made
+    // again whenever the calendar list of a stored item changes.
+    const CCalendarHandler* soleHandler = nullptr;
     std::vector<int> exceptionDays;             // dates of the EXDATEs on the series' clock (year*10000+month*100+day), sorted
     struct ExtraDate
     {
@@ -98,7 +101,7 @@ struct OccurrenceData
     };
     std::vector<ExtraDate> extraDates;   // RDATEs not excepted, shown, in order of start
     std::unique_ptr<icalrecurrencetype> rule;   // the RRULE with an interval of at least 1
-    wxString briefTextLower;
+    const wxString* briefTextLower = nullptr;   // shared by every item with the same text, never null once made
     wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
 
     int startYear = 0;               // local date of the start (a monthly series)
@@ -163,20 +166,21 @@ struct QueryDay
 };
 
 // One stored or staged item.
-struct CalendarComponent
+struct alignas(64) CalendarComponent
 {
     icalcomponent* component = nullptr;   // VEVENT or VTODO; see the ownership note above
     // Filled when the flush files the item; dropped when its data is replaced. Shared, never
     // changed once made, so a copy of the record may keep it. Next to the component: the day
     // query reads it for every series of every day.
     std::shared_ptr<const OccurrenceData> occurrence;
-    CHandlerArray handlers;               // its calendars in the order they were added (not owned)
-    int flags = 0;                        // eAddFlags of the staged change; 0 once flushed
-    CCalendarComponentAlarmArray alarms;  // the computed alarms, owned
-    wxDateTime alarmTarget;               // start of the occurrence of the earliest alarm
+    // What the day query reads and writes next, in the record's first cache line.
     wxDateTime movedStart;                // start of the occurrence found by the last query
     wxTimeSpan duration;                  // length of that occurrence
     wxDateTime endTime;                   // end of the whole series; invalid: never ends
+    int flags = 0;                        // eAddFlags of the staged change; 0 once flushed
+    CHandlerArray handlers;               // its calendars in the order they were added (not owned)
+    CCalendarComponentAlarmArray alarms;  // the computed alarms, owned
+    wxDateTime alarmTarget;               // start of the occurrence of the earliest alarm
 
     // The alarms become copies of other's.
     void CopyAlarms(const CalendarComponent& other);

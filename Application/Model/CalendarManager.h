@@ -362,9 +362,9 @@ private:
     void FileComponent(CalendarComponent* pComponent);
     static void FillDaySieve(OccurrenceData& data, icalcomponent* component);
     static void FillOwnClockSieve(OccurrenceData& data);
-    // After a stored item's calendar list changed: when its display zone (that of the first of
-    // its calendars with a time zone) is no longer zoneBefore, its series end, occurrence data
-    // and day buckets follow the new zone.
+    // After a stored item's calendar list changed: its occurrence data is made again, and when
+    // its display zone (that of the first of its calendars with a time zone) is no longer
+    // zoneBefore, its series end and day buckets follow the new zone.
     void RefileComponent(CalendarComponent* pComponent, icaltimezone* zoneBefore);
     // Appends a copy of the target's data to the batch of each of its writable calendars.
     static void AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches);

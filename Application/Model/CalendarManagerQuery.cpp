@@ -86,6 +86,16 @@ int CategoryClass(const wxArrayString& categories)
     return classes.emplace(key, static_cast<int>(classes.size()) + 1).first->second;
 }
 
+// The one copy of a text that every item with that text shares (the order of a day compares
+// the brief texts of many items with the same name); copies stay until the program ends.
+const wxString* SharedText(const wxString& text)
+{
+    static std::mutex guard;
+    static std::unordered_set<wxString> texts;
+    std::lock_guard<std::mutex> lock(guard);
+    return &*texts.insert(text).first;
+}
+
 // How one candidate value decides a category filter: 1 shown, -1 hidden, 0 undecided.
 int DecideCategory(const wxString& value, const ComponentFilter& filter, const CStringMap& table)
 {
@@ -158,7 +168,17 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* st
     wxDateTime start;
     wxDateTime end;
     bool allDay = false;
-    if (!pComponent || !CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false))
+    if (!pComponent)
+        return;
+    if (const OccurrenceData* data = pComponent->occurrence.get())
+    {
+        // The same times, read when the item was filed.
+        start = data->start;
+        end = data->end;
+        if (!start.IsValid() && !end.IsValid())
+            return;
+    }
+    else if (!CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false))
         return;
     if (!start.IsValid())
         start = end;
@@ -233,6 +253,8 @@ struct SortKey
 
 int CompareTexts(const SortKey& a, const SortKey& b)
 {
+    if (a.text == b.text)
+        return 0;
     if (a.textStart != b.textStart)
         return a.textStart < b.textStart ? -1 : 1;
     const int difference = a.text->compare(*b.text);
@@ -247,7 +269,7 @@ SortKey MakeSortKey(CalendarComponent* component, wxString& spare)
     icalcomponent* ical = component->component;
     if (const OccurrenceData* data = component->occurrence.get())
     {
-        key.text = &data->briefTextLower;
+        key.text = data->briefTextLower;
         key.textStart = data->briefTextStart;
         if (ical && data->hasStart && data->start.IsValid())
         {
@@ -261,7 +283,7 @@ SortKey MakeSortKey(CalendarComponent* component, wxString& spare)
     spare = ical ? CUtil::GetBriefText(ical, false, true).Lower() : wxString();
     key.text = &spare;
     key.textStart = PackTextStart(spare);
-    if (!ical || icaltime_is_null_time(icalcomponent_get_dtstart(ical)))
+    if (!ical || icaltime_is_null_time(CTimeConverter::GetComponentTime(ical, ICAL_DTSTART_PROPERTY)))
         return key;
     bool allDay = false;
     const wxDateTime start = CTimeConverter::GetStartTime(ical, CTimeConverter::FindTimeZone(component), allDay);
@@ -412,9 +434,9 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             std::vector<Decided> decided;
             const auto passes = [&](CalendarComponent* event) {
                 const OccurrenceData* data = event->occurrence.get();
-                if (!pFilter || !data || event->handlers.size() != 1)
+                if (!pFilter || !data || !data->soleHandler)
                     return CheckFilter(pFilter, event, translatedHidden);
-                const CCalendarHandler* handler = event->handlers.front();
+                const CCalendarHandler* handler = data->soleHandler;
                 for (const Decided& entry : decided)
                 {
                     if (entry.handler == handler && entry.categoryClass == data->categoryClass)
@@ -442,8 +464,8 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                     candidates.push_back(entry.component);
             }
             // The records lie all over the heap: each is asked for from memory some candidates
-            // ahead, its occurrence data and calendar list a few candidates later, so their
-            // loads overlap instead of waiting one after the other.
+            // ahead, its occurrence data a few candidates later, so their loads overlap instead
+            // of waiting one after the other.
             const size_t c_RecordsAhead = 16;
             const size_t c_DataAhead = 8;
             const size_t c_DataBytes = 192;   // the fields of the occurrence data read here
@@ -454,14 +476,12 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             for (size_t i = 0; i < candidates.size(); ++i)
             {
                 if (i + c_RecordsAhead < candidates.size())
-                    prefetchLines(candidates[i + c_RecordsAhead], sizeof(CalendarComponent));
+                    __builtin_prefetch(candidates[i + c_RecordsAhead]);   // the first line holds what is read
                 if (i + c_DataAhead < candidates.size())
                 {
                     const CalendarComponent* ahead = candidates[i + c_DataAhead];
                     if (const OccurrenceData* data = ahead->occurrence.get())
                         prefetchLines(data, c_DataBytes);
-                    if (!ahead->handlers.empty())
-                        __builtin_prefetch(ahead->handlers.data());
                 }
                 CalendarComponent* event = candidates[i];
                 if (CheckComponent(dtGetStart, dtGetEnd, event, &queryDay) && passes(event))
@@ -481,7 +501,7 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     icalcomponent* component = pComponent->component;
     data->task = IsTask(component);
     CTimeConverter::GetStartAndEndTimes(pComponent, data->start, data->end, data->allDay, false);
-    data->hasStart = component && !icaltime_is_null_time(icalcomponent_get_dtstart(component));
+    data->hasStart = component && !icaltime_is_null_time(CTimeConverter::GetComponentTime(component, ICAL_DTSTART_PROPERTY));
     if (data->task && !data->start.IsValid())
         data->start = data->end;
     data->recurring = IsRecurring(component);
@@ -500,9 +520,10 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
         data->interval = rule.interval;
     }
     data->categories = CollectCategories(component);
-    data->briefTextLower = CUtil::GetBriefText(component, false, true).Lower();
-    data->briefTextStart = PackTextStart(data->briefTextLower);
+    data->briefTextLower = SharedText(CUtil::GetBriefText(component, false, true).Lower());
+    data->briefTextStart = PackTextStart(*data->briefTextLower);
     data->categoryClass = CategoryClass(data->categories);
+    data->soleHandler = pComponent->handlers.size() == 1 ? pComponent->handlers.front() : nullptr;
     if (!data->start.IsValid())
         return data;
     FillSeries(*data, component, CTimeConverter::FindTimeZone(pComponent));
