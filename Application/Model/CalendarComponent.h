@@ -43,26 +43,36 @@ typedef std::vector<std::unique_ptr<CalendarComponentAlarm>> CCalendarComponentA
 // reading times from libical costs a zone lookup by name for every value.
 struct OccurrenceData
 {
-    // The fields the day query reads for a candidate come first, together in the first cache
-    // lines of the record; the rest follows.
-
-    // The days a series can begin an occurrence on that touches the day. Only for a series
-    // of events whose occurrences end by the midnight after their start, so an occurrence
-    // shows on a day only when it starts on it; the day query skips the other days without
-    // working out the nearest occurrence. See MakeOccurrenceData for how each is found.
-    bool sieve = false;
-    unsigned char weekdays = 0x7F;   // bit n: weekday n (0 = Sunday)
-    unsigned int monthDays = ~0u;    // bit n: day n of a month
-    int dailyStep = 0;               // a daily series: every dailyStep days from startDay
-    int weekStep = 0;                // a weekly series: in every weekStep-th week from startDay
-    int startDay = 0;                // local date of the start as a day number (CUtil::GetTruncatedJDN)
-
+    // The fields the day query reads for a candidate and the order of a day come first, in
+    // the record's first two cache lines; the rest follows.
     wxDateTime start;          // DTSTART in the display zone; a task without start: its due
     wxDateTime end;            // DTEND (DUE for a task) likewise; invalid when there is none
+    long long startClockMs = 0;      // local clock of the start: milliseconds since midnight
+    wxDateTime startMidnight;        // local midnight of the start's day
+    // CUtil::GetBriefText(component, false, true) in lower case, for the order of a day
+    // (compared as CmpNoCase compares): its first characters packed into one number, and the
+    // text, shared by every item with the same text (never null once made).
+    unsigned long long briefTextStart = 0;
+    const wxString* briefTextLower = nullptr;
+    // The item's calendar when it has exactly one, else null. The occurrence data is made
+    // again whenever the calendar list of a stored item changes.
+    const CCalendarHandler* soleHandler = nullptr;
+    std::vector<int> exceptionDays;             // dates of the EXDATEs on the series' clock (year*10000+month*100+day), sorted
+    int minuteOfDay = 0;       // hour * 60 + minute of the local start
+    int freq = ICAL_NO_RECURRENCE;   // the rule's frequency and interval (at least 1), as in rule
+    int interval = 1;
+    int startDayNumber = 0;          // local date of the start as a day number
+    int weeklyBase = -1;             // a weekly task: weekday (0 = Sunday) its steps count from
+    int allDayLength = 0;            // an all-day item: calendar days from start to end
+    int spanDays = 0;                // days after its own start day that an occurrence reaches into
+    int lastDay = INT_MAX;           // day number (series' clock) of the last occurrence; INT_MAX: endless
+    int categoryClass = 0;     // the same for every item with the same categories (0: none)
     bool allDay = false;
     bool task = false;
     bool hasStart = false;     // DTSTART is there (the order of a day needs it)
     bool recurring = false;    // has an RRULE property (CCalendarManager::IsRecurring)
+    bool hasRule = false;      // rule is set
+    bool hasExtraDates = false;   // extraDates is not empty
     // For working out the nearest occurrence of a daily, weekly or monthly series (not the
     // working-day rules) on day numbers (see CCalendarManager::CheckComponent with a
     // QueryDay): set only for those series.
@@ -75,25 +85,19 @@ struct OccurrenceData
     bool ownClock = false;
     bool slack = false;              // the sieve's days are the series' own: a day either side passes
     unsigned char weeklyHits = 0;    // a weekly series: bit n is a hit for shifted weekday n
-    int minuteOfDay = 0;       // hour * 60 + minute of the local start
-    int freq = ICAL_NO_RECURRENCE;   // the rule's frequency and interval (at least 1), as in rule
-    int interval = 1;
-    int startDayNumber = 0;          // local date of the start as a day number
-    long long startClockMs = 0;      // local clock of the start: milliseconds since midnight
-    wxDateTime startMidnight;        // local midnight of the start's day
-    int weeklyBase = -1;             // a weekly task: weekday (0 = Sunday) its steps count from
-    int allDayLength = 0;            // an all-day item: calendar days from start to end
-    int spanDays = 0;                // days after its own start day that an occurrence reaches into
-    int lastDay = INT_MAX;           // day number (series' clock) of the last occurrence; INT_MAX: endless
-    // CUtil::GetBriefText(component, false, true) in lower case, for the order of a day
-    // (compared as CmpNoCase compares): its first characters packed into one number, then
-    // the text.
-    unsigned long long briefTextStart = 0;
-    int categoryClass = 0;     // the same for every item with the same categories (0: none)
-    // The item's calendar when it has exactly one, else null. The occurrence data is made
-    // again whenever the calendar list of a stored item changes.
-    const CCalendarHandler* soleHandler = nullptr;
-    std::vector<int> exceptionDays;             // dates of the EXDATEs on the series' clock (year*10000+month*100+day), sorted
+
+    // The days a series can begin an occurrence on that touches the day. Only for a series
+    // of events whose occurrences end by the midnight after their start, so an occurrence
+    // shows on a day only when it starts on it; the day query skips the other days without
+    // working out the nearest occurrence. See MakeOccurrenceData for how each is found. The
+    // day query reads the copy in EverydayEvent.
+    bool sieve = false;
+    unsigned char weekdays = 0x7F;   // bit n: weekday n (0 = Sunday)
+    unsigned int monthDays = ~0u;    // bit n: day n of a month
+    int dailyStep = 0;               // a daily series: every dailyStep days from startDay
+    int weekStep = 0;                // a weekly series: in every weekStep-th week from startDay
+    int startDay = 0;                // local date of the start as a day number (CUtil::GetTruncatedJDN)
+
     struct ExtraDate
     {
         wxDateTime start;
@@ -101,9 +105,7 @@ struct OccurrenceData
     };
     std::vector<ExtraDate> extraDates;   // RDATEs not excepted, shown, in order of start
     std::unique_ptr<icalrecurrencetype> rule;   // the RRULE with an interval of at least 1
-    const wxString* briefTextLower = nullptr;   // shared by every item with the same text, never null once made
     wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
-
     int startYear = 0;               // local date of the start (a monthly series)
     int startMonth = 0;              // 0 = January
     int startMonthDay = 0;

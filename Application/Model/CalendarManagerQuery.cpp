@@ -468,7 +468,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             // of waiting one after the other.
             const size_t c_RecordsAhead = 16;
             const size_t c_DataAhead = 8;
-            const size_t c_DataBytes = 192;   // the fields of the occurrence data read here
+            const size_t c_DataBytes = 128;   // the fields of the occurrence data read here
             const auto prefetchLines = [](const void* address, size_t bytes) {
                 for (size_t offset = 0; offset < bytes; offset += 64)
                     __builtin_prefetch(static_cast<const char*>(address) + offset);
@@ -516,6 +516,7 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
         if (rule.interval < 1)
             rule.interval = 1;
         data->rule = std::make_unique<icalrecurrencetype>(rule);
+        data->hasRule = true;
         data->freq = rule.freq;
         data->interval = rule.interval;
     }
@@ -527,6 +528,7 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     if (!data->start.IsValid())
         return data;
     FillSeries(*data, component, CTimeConverter::FindTimeZone(pComponent));
+    data->hasExtraDates = !data->extraDates.empty();
     if (data->rule && !data->task && data->extraDates.empty())
         FillDaySieve(*data, component);
     data->dayArithmetic = data->rule && !data->ownClock &&
@@ -1287,14 +1289,14 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
 
     // The end of the last occurrence; the exact last occurrence is checked below.
     const wxDateTime& seriesEnd = pComponent->endTime;
-    const bool series = data->rule || !data->extraDates.empty();
+    const bool series = data->hasRule || data->hasExtraDates;
     if (seriesEnd.IsValid() && start != dtGetStart &&
         (series || data->task ? dtGetStart > seriesEnd : !(dtGetStart < seriesEnd)))
         return false;
 
-    if (!data->rule)
+    if (!data->hasRule)
     {
-        if (data->extraDates.empty())
+        if (!data->hasExtraDates)
             return true;
         if (Touches(data->task, start, end.IsValid() ? end : start, dtGetStart, dtGetEnd))
             return true;
