@@ -111,12 +111,20 @@ struct Store
         store = std::make_unique<CCalendarManager>(&table);
         handler = store->CreateHandler(c_CalendarName, "iCalendar Format");
     }
-    // What a source does with what it read, then the GUI thread's flush.
-    void StageAndFlush(const Calendar& calendar)
+    // What a source does with what it read, then the GUI thread's flush. iCalendarBytes: the
+    // heap the copies of the items take (a source hands the store copies).
+    void StageAndFlush(const Calendar& calendar, size_t* iCalendarBytes = nullptr)
     {
         const CHandlerArray handlers{handler};
+        std::vector<icalcomponent*> copies;
+        copies.reserve(calendar.events.size());
+        const size_t before = mallinfo2().uordblks;
         for (icalcomponent* event : calendar.events)
-            (void)store->AddComponent(icalcomponent_new_clone(event), handlers, 0);
+            copies.push_back(icalcomponent_new_clone(event));
+        if (iCalendarBytes)
+            *iCalendarBytes = mallinfo2().uordblks - before;
+        for (icalcomponent* copy : copies)
+            (void)store->AddComponent(copy, handlers, 0);
         bool success = false;
         (void)store->FlushComponents(success);
     }
@@ -144,6 +152,7 @@ void BM_StageAndFlush(benchmark::State& state)
 {
     const Calendar& calendar = LoadedCalendar(static_cast<int>(state.range(0)));
     double bytesPerItem = 0;
+    double iCalendarPerItem = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -151,16 +160,20 @@ void BM_StageAndFlush(benchmark::State& state)
         const size_t before = AllocatedBytes();
         state.ResumeTiming();
 
-        store->StageAndFlush(calendar);
+        size_t iCalendarBytes = 0;
+        store->StageAndFlush(calendar, &iCalendarBytes);
 
         state.PauseTiming();
         bytesPerItem = static_cast<double>(AllocatedBytes() - before) / calendar.events.size();
+        iCalendarPerItem = static_cast<double>(iCalendarBytes) / calendar.events.size();
         store.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * calendar.events.size()));
     state.counters["stored"] = static_cast<double>(calendar.events.size());
     state.counters["bytes_per_item"] = bytesPerItem;
+    // Beyond libical's own tree of each item: the store's records, indexes and occurrence data.
+    state.counters["store_bytes_per_item"] = bytesPerItem - iCalendarPerItem;
 }
 
 // The store of a calendar, staged and flushed once and kept for the queries.

@@ -43,11 +43,54 @@ typedef std::vector<std::unique_ptr<CalendarComponentAlarm>> CCalendarComponentA
 // reading times from libical costs a zone lookup by name for every value.
 struct OccurrenceData
 {
+    // The fields the day query reads for a candidate and the order of a day come first, in
+    // the record's first two cache lines; the rest follows.
+    wxDateTime start;          // DTSTART in the display zone; a task without start: its due
+    wxDateTime end;            // DTEND (DUE for a task) likewise; invalid when there is none
+    long long startClockMs = 0;      // local clock of the start: milliseconds since midnight
+    wxDateTime startMidnight;        // local midnight of the start's day
+    // CUtil::GetBriefText(component, false, true) in lower case, for the order of a day
+    // (compared as CmpNoCase compares): its first characters packed into one number, and the
+    // text, shared by every item with the same text (never null once made).
+    unsigned long long briefTextStart = 0;
+    const wxString* briefTextLower = nullptr;
+    // The item's calendar when it has exactly one, else null. The occurrence data is made
+    // again whenever the calendar list of a stored item changes.
+    const CCalendarHandler* soleHandler = nullptr;
+    std::vector<int> exceptionDays;             // dates of the EXDATEs on the series' clock (year*10000+month*100+day), sorted
+    int minuteOfDay = 0;       // hour * 60 + minute of the local start
+    int freq = ICAL_NO_RECURRENCE;   // the rule's frequency and interval (at least 1), as in rule
+    int interval = 1;
+    int startDayNumber = 0;          // local date of the start as a day number
+    int weeklyBase = -1;             // a weekly task: weekday (0 = Sunday) its steps count from
+    int allDayLength = 0;            // an all-day item: calendar days from start to end
+    int spanDays = 0;                // days after its own start day that an occurrence reaches into
+    int lastDay = INT_MAX;           // day number (series' clock) of the last occurrence; INT_MAX: endless
+    int categoryClass = 0;     // the same for every item with the same categories (0: none)
+    bool allDay = false;
+    bool task = false;
+    bool hasStart = false;     // DTSTART is there (the order of a day needs it)
+    bool recurring = false;    // has an RRULE property (CCalendarManager::IsRecurring)
+    bool hasRule = false;      // rule is set
+    bool hasExtraDates = false;   // extraDates is not empty
+    // For working out the nearest occurrence of a daily, weekly or monthly series (not the
+    // working-day rules) on day numbers (see CCalendarManager::CheckComponent with a
+    // QueryDay): set only for those series.
+    bool dayArithmetic = false;
+    // A series repeats on its own clock: a zoned or UTC start on its zone's wall clock, a
+    // floating or all-day one on the shown clock. Where the two clocks differ (ownClock) the
+    // start fields are those of the series' clock, the day arithmetic runs on it and each
+    // occurrence is then converted to the shown clock; otherwise they are the shown (local)
+    // ones. Filled for every series (CalendarManagerDetail::FillSeries).
+    bool ownClock = false;
+    bool slack = false;              // the sieve's days are the series' own: a day either side passes
+    unsigned char weeklyHits = 0;    // a weekly series: bit n is a hit for shifted weekday n
+
     // The days a series can begin an occurrence on that touches the day. Only for a series
     // of events whose occurrences end by the midnight after their start, so an occurrence
     // shows on a day only when it starts on it; the day query skips the other days without
-    // working out the nearest occurrence. See MakeOccurrenceData for how each is found. First
-    // in the record: the day query reads them for every series of every day.
+    // working out the nearest occurrence. See MakeOccurrenceData for how each is found. The
+    // day query reads the copy in EverydayEvent.
     bool sieve = false;
     unsigned char weekdays = 0x7F;   // bit n: weekday n (0 = Sunday)
     unsigned int monthDays = ~0u;    // bit n: day n of a month
@@ -55,54 +98,23 @@ struct OccurrenceData
     int weekStep = 0;                // a weekly series: in every weekStep-th week from startDay
     int startDay = 0;                // local date of the start as a day number (CUtil::GetTruncatedJDN)
 
-    wxDateTime start;          // DTSTART in the display zone; a task without start: its due
-    wxDateTime end;            // DTEND (DUE for a task) likewise; invalid when there is none
-    bool allDay = false;
-    bool task = false;
-    bool hasStart = false;     // DTSTART is there (the order of a day needs it)
-    bool recurring = false;    // has an RRULE property (CCalendarManager::IsRecurring)
-    int minuteOfDay = 0;       // hour * 60 + minute of the local start
-    std::unique_ptr<icalrecurrencetype> rule;   // the RRULE with an interval of at least 1
-    std::vector<int> exceptionDays;             // dates of the EXDATEs on the series' clock (year*10000+month*100+day), sorted
-    wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
-    wxString briefText;        // CUtil::GetBriefText(component, false, true), for the order of a day
-    wxString briefTextLower;   // the same in lower case, compared as CmpNoCase compares
-
-    // For working out the nearest occurrence of a daily, weekly or monthly series (not the
-    // working-day rules) on day numbers (see CCalendarManager::CheckComponent with a
-    // QueryDay): set only for those series.
-    bool dayArithmetic = false;
-    int startDayNumber = 0;          // local date of the start as a day number
-    wxDateTime startMidnight;        // local midnight of the start's day
-    long long startClockMs = 0;      // local clock of the start: milliseconds since midnight
-    int allDayLength = 0;            // an all-day item: calendar days from start to end
-    unsigned char weeklyHits = 0;    // a weekly series: bit n is a hit for shifted weekday n
-    int weeklyBase = -1;             // a weekly task: weekday (0 = Sunday) its steps count from
-    int startYear = 0;               // local date of the start (a monthly series)
-    int startMonth = 0;              // 0 = January
-    int startMonthDay = 0;
-    int startWeekday = 0;            // 0 = Sunday
-
-    // A series repeats on its own clock: a zoned or UTC start on its zone's wall clock, a
-    // floating or all-day one on the shown clock. Where the two clocks differ (ownClock) the
-    // start fields above are those of the series' clock, the day arithmetic runs on it and
-    // each occurrence is then converted to the shown clock; otherwise they are the shown
-    // (local) ones. Filled for every series (CalendarManagerDetail::FillSeries).
-    bool ownClock = false;
-    bool slack = false;              // the sieve's days are the series' own: a day either side passes
-    icaltimezone* seriesZone = nullptr;   // with ownClock: the zone the series repeats in
-    icaltimezone* shownZone = nullptr;    // the display zone; none: the computer's local time
-    int leastShift = 0;              // with ownClock: how far (seconds) the shown clock runs ahead of
-    int mostShift = 0;               // the series' clock, at least and at most
-    long long durationMs = 0;        // a timed item: end minus start
-    int spanDays = 0;                // days after its own start day that an occurrence reaches into
-    int lastDay = INT_MAX;           // day number (series' clock) of the last occurrence; INT_MAX: endless
     struct ExtraDate
     {
         wxDateTime start;
         wxDateTime end;
     };
     std::vector<ExtraDate> extraDates;   // RDATEs not excepted, shown, in order of start
+    std::unique_ptr<icalrecurrencetype> rule;   // the RRULE with an interval of at least 1
+    wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
+    int startYear = 0;               // local date of the start (a monthly series)
+    int startMonth = 0;              // 0 = January
+    int startMonthDay = 0;
+    int startWeekday = 0;            // 0 = Sunday
+    icaltimezone* seriesZone = nullptr;   // with ownClock: the zone the series repeats in
+    icaltimezone* shownZone = nullptr;    // the display zone; none: the computer's local time
+    int leastShift = 0;              // with ownClock: how far (seconds) the shown clock runs ahead of
+    int mostShift = 0;               // the series' clock, at least and at most
+    long long durationMs = 0;        // a timed item: end minus start
 };
 
 struct CalendarComponent;
@@ -122,6 +134,15 @@ struct EverydayEvent
     int dailyStep = 0;
     int weekStep = 0;
     int startDay = 0;
+};
+
+// An event of one day of the year's bucket, with the span outside which it surely does not
+// show, so the day query passes over the items of other years without reading their records.
+struct DayEvent
+{
+    long long start = LLONG_MIN;     // milliseconds since 1970: no occurrence begins before it
+    long long end = LLONG_MAX;       // none reaches past it (the end of the whole series)
+    CalendarComponent* component = nullptr;
 };
 
 // The local day a day query asks for, seen once per query: whether the days around it keep
@@ -147,20 +168,21 @@ struct QueryDay
 };
 
 // One stored or staged item.
-struct CalendarComponent
+struct alignas(64) CalendarComponent
 {
     icalcomponent* component = nullptr;   // VEVENT or VTODO; see the ownership note above
     // Filled when the flush files the item; dropped when its data is replaced. Shared, never
     // changed once made, so a copy of the record may keep it. Next to the component: the day
     // query reads it for every series of every day.
     std::shared_ptr<const OccurrenceData> occurrence;
-    CHandlerArray handlers;               // its calendars in the order they were added (not owned)
-    int flags = 0;                        // eAddFlags of the staged change; 0 once flushed
-    CCalendarComponentAlarmArray alarms;  // the computed alarms, owned
-    wxDateTime alarmTarget;               // start of the occurrence of the earliest alarm
+    // What the day query reads and writes next, in the record's first cache line.
     wxDateTime movedStart;                // start of the occurrence found by the last query
     wxTimeSpan duration;                  // length of that occurrence
     wxDateTime endTime;                   // end of the whole series; invalid: never ends
+    int flags = 0;                        // eAddFlags of the staged change; 0 once flushed
+    CHandlerArray handlers;               // its calendars in the order they were added (not owned)
+    CCalendarComponentAlarmArray alarms;  // the computed alarms, owned
+    wxDateTime alarmTarget;               // start of the occurrence of the earliest alarm
 
     // The alarms become copies of other's.
     void CopyAlarms(const CalendarComponent& other);

@@ -459,7 +459,7 @@ void CCalendarManager::AddToDayIndex(CalendarComponent* pComponent, int startInd
                 m_SortedEvents[day] = std::make_unique<CComponentArray>();
             m_SortedEvents[day]->push_back(pComponent);
             if (!everyDay)
-                m_DayEvents[day].push_back(pComponent);
+                m_DayEvents[day].push_back(MakeDayEvent(pComponent));
             if (day == endIndex)
                 break;
         }
@@ -488,9 +488,10 @@ void CCalendarManager::RemoveComponentFromManager(CalendarComponent* pComponent)
             if (it != bucket->end())
                 bucket->erase(it);
         }
-        for (CComponentArray& events : m_DayEvents)
+        for (std::vector<DayEvent>& events : m_DayEvents)
         {
-            auto it = std::find(events.begin(), events.end(), pComponent);
+            auto it = std::find_if(events.begin(), events.end(),
+                                   [pComponent](const DayEvent& entry) { return entry.component == pComponent; });
             if (it != events.end())
                 events.erase(it);
         }
@@ -516,7 +517,7 @@ void CCalendarManager::ClearDayIndex()
 {
     for (auto& bucket : m_SortedEvents)
         bucket.reset();
-    for (CComponentArray& events : m_DayEvents)
+    for (std::vector<DayEvent>& events : m_DayEvents)
         events.clear();
     m_EverydayEvents.clear();
     m_SortedTodos.clear();

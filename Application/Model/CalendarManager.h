@@ -123,6 +123,8 @@ public:
     void AddToDayIndex(CalendarComponent* pComponent, int startIndex, int endIndex);
     // The entry of an event that every bucket holds: the record and a copy of its day sieve.
     static EverydayEvent MakeEverydayEvent(CalendarComponent* pComponent);
+    // The entry of an event in the buckets of some days: the record and its span.
+    static DayEvent MakeDayEvent(CalendarComponent* pComponent);
     // Takes a stored item out of the day index or the task list; it stays in the map.
     void RemoveComponentFromManager(CalendarComponent* pComponent);
 
@@ -335,7 +337,7 @@ private:
     // bucket. Kept beside the day index by AddToDayIndex, RemoveComponentFromManager and
     // ClearDayIndex.
     std::vector<EverydayEvent> m_EverydayEvents;
-    std::vector<CComponentArray> m_DayEvents;
+    std::vector<std::vector<DayEvent>> m_DayEvents;
     CHandlerMap m_Handlers;                // calendar name -> handler, owned
     bool m_bFlushing = false;              // a flush runs (GUI thread)
     std::atomic<int64_t> m_LastAddTime{0}; // written by any thread, read by the GUI timer
@@ -360,9 +362,9 @@ private:
     void FileComponent(CalendarComponent* pComponent);
     static void FillDaySieve(OccurrenceData& data, icalcomponent* component);
     static void FillOwnClockSieve(OccurrenceData& data);
-    // After a stored item's calendar list changed: when its display zone (that of the first of
-    // its calendars with a time zone) is no longer zoneBefore, its series end, occurrence data
-    // and day buckets follow the new zone.
+    // After a stored item's calendar list changed: its occurrence data is made again, and when
+    // its display zone (that of the first of its calendars with a time zone) is no longer
+    // zoneBefore, its series end and day buckets follow the new zone.
     void RefileComponent(CalendarComponent* pComponent, icaltimezone* zoneBefore);
     // Appends a copy of the target's data to the batch of each of its writable calendars.
     static void AddToWriteBatches(CalendarComponent* pTarget, CHandlerBatchMap& batches);

@@ -173,7 +173,11 @@ void CCalendarManager::RefileComponent(CalendarComponent* pComponent, icaltimezo
 {
     icaltimezone* zone = CTimeConverter::FindTimeZone(pComponent);
     if (zone == zoneBefore)
+    {
+        // The same zone: the same days, but the occurrence data names the calendar.
+        pComponent->occurrence = MakeOccurrenceData(pComponent);
         return;
+    }
     pComponent->endTime = CalculateEndTime(pComponent->component, zone);
     if (IsEvent(pComponent->component))
     {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -68,6 +69,31 @@ wxArrayString CollectCategories(icalcomponent* component)
             categories.Add(text);
     }
     return categories;
+}
+
+// A number shared by every item with the same category texts in the same order (0: none),
+// so a query decides its filter once per calendar and category list.
+int CategoryClass(const wxArrayString& categories)
+{
+    if (categories.empty())
+        return 0;
+    wxString key;
+    for (const wxString& category : categories)
+        key << category.length() << ':' << category;
+    static std::mutex guard;
+    static std::unordered_map<wxString, int> classes;
+    std::lock_guard<std::mutex> lock(guard);
+    return classes.emplace(key, static_cast<int>(classes.size()) + 1).first->second;
+}
+
+// The one copy of a text that every item with that text shares (the order of a day compares
+// the brief texts of many items with the same name); copies stay until the program ends.
+const wxString* SharedText(const wxString& text)
+{
+    static std::mutex guard;
+    static std::unordered_set<wxString> texts;
+    std::lock_guard<std::mutex> lock(guard);
+    return &*texts.insert(text).first;
 }
 
 // How one candidate value decides a category filter: 1 shown, -1 hidden, 0 undecided.
@@ -142,7 +168,17 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* st
     wxDateTime start;
     wxDateTime end;
     bool allDay = false;
-    if (!pComponent || !CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false))
+    if (!pComponent)
+        return;
+    if (const OccurrenceData* data = pComponent->occurrence.get())
+    {
+        // The same times, read when the item was filed.
+        start = data->start;
+        end = data->end;
+        if (!start.IsValid() && !end.IsValid())
+            return;
+    }
+    else if (!CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false))
         return;
     if (!start.IsValid())
         start = end;
@@ -185,68 +221,77 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* st
 
 namespace
 {
-// What SortByStartTime compares, taken once per item.
+// The first three characters of a text packed into one number that orders like the texts
+// where it differs: each character clamped into 21 bits (a missing one is 0), so two texts
+// whose numbers differ compare as the numbers do, and equal numbers leave it to the texts.
+unsigned long long PackTextStart(const wxString& text)
+{
+    unsigned long long packed = 0;
+    const wxStringCharType* characters = text.wx_str();
+    const size_t length = text.length();
+    for (size_t i = 0; i < 3; ++i)
+    {
+        long long character = i < length ? static_cast<long long>(characters[i]) : 0;
+        character = std::clamp<long long>(character, 0, 0x1FFFFF);
+        packed = (packed << 21) | static_cast<unsigned long long>(character);
+    }
+    return packed;
+}
+
+// What SortByStartTime compares, taken once per item; the text is the brief text in lower
+// case (compared as CmpNoCase compares), held by the item's occurrence data or by the caller.
 struct SortKey
 {
     bool hasStart = false;
     bool recurring = false;
-    wxLongLong moment;          // the start as milliseconds since 1970
     int minuteOfDay = 0;        // hour * 60 + minute of the local start
+    long long moment = 0;       // the start as milliseconds since 1970
+    unsigned long long textStart = 0;   // PackTextStart of the text
+    const wxString* text = nullptr;
     CalendarComponent* component = nullptr;
-    mutable bool hasText = false;
-    mutable wxString text;      // the brief text in lower case, taken when a tie needs it
-
-    // Compared as CmpNoCase compares the brief texts.
-    const wxString& Text() const
-    {
-        if (component->occurrence)
-            return component->occurrence->briefTextLower;
-        if (!hasText)
-        {
-            text = CUtil::GetBriefText(component->component, false, true).Lower();
-            hasText = true;
-        }
-        return text;
-    }
 };
 
 int CompareTexts(const SortKey& a, const SortKey& b)
 {
-    const int difference = a.Text().compare(b.Text());
+    if (a.text == b.text)
+        return 0;
+    if (a.textStart != b.textStart)
+        return a.textStart < b.textStart ? -1 : 1;
+    const int difference = a.text->compare(*b.text);
     return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
 }
 
-SortKey MakeSortKey(CalendarComponent* component)
+// The key of a component; a text the item's data does not hold is made into spare.
+SortKey MakeSortKey(CalendarComponent* component, wxString& spare)
 {
     SortKey key;
     key.component = component;
     icalcomponent* ical = component->component;
-    if (!ical)
-        return key;
-    wxDateTime start;
     if (const OccurrenceData* data = component->occurrence.get())
     {
-        if (data->hasStart && data->start.IsValid())
+        key.text = data->briefTextLower;
+        key.textStart = data->briefTextStart;
+        if (ical && data->hasStart && data->start.IsValid())
         {
             key.hasStart = true;
             key.recurring = data->recurring;
-            key.moment = data->start.GetValue();
+            key.moment = data->start.GetValue().GetValue();
             key.minuteOfDay = data->minuteOfDay;
         }
         return key;
     }
-    else
-    {
-        if (icaltime_is_null_time(icalcomponent_get_dtstart(ical)))
-            return key;
-        bool allDay = false;
-        start = CTimeConverter::GetStartTime(ical, CTimeConverter::FindTimeZone(component), allDay);
-    }
+    spare = ical ? CUtil::GetBriefText(ical, false, true).Lower() : wxString();
+    key.text = &spare;
+    key.textStart = PackTextStart(spare);
+    if (!ical || icaltime_is_null_time(CTimeConverter::GetComponentTime(ical, ICAL_DTSTART_PROPERTY)))
+        return key;
+    bool allDay = false;
+    const wxDateTime start = CTimeConverter::GetStartTime(ical, CTimeConverter::FindTimeZone(component), allDay);
     if (!start.IsValid())
         return key;
     key.hasStart = true;
     key.recurring = CCalendarManager::IsRecurring(ical);
-    key.moment = start.GetValue();
+    key.moment = start.GetValue().GetValue();
     const wxDateTime::Tm tm = start.GetTm();
     key.minuteOfDay = tm.hour * 60 + tm.min;
     return key;
@@ -277,8 +322,9 @@ void SortComponents(CComponentArray& array)
         return;
     std::vector<SortKey> keys;
     keys.reserve(array.size());
-    for (CalendarComponent* component : array)
-        keys.push_back(MakeSortKey(component));
+    std::vector<wxString> spares(array.size());   // never grows: the keys point into it
+    for (size_t i = 0; i < array.size(); ++i)
+        keys.push_back(MakeSortKey(array[i], spares[i]));
     // A stable merge sort: the mixed rule (series by clock time, others by moment) is not a
     // strict weak order, and a merge sort stays within the array whatever the comparison says.
     std::stable_sort(keys.begin(), keys.end(),
@@ -290,7 +336,9 @@ void SortComponents(CComponentArray& array)
 
 int SortByStartTime(CalendarComponent** a, CalendarComponent** b)
 {
-    return CompareSortKeys(MakeSortKey(*a), MakeSortKey(*b));
+    wxString spareA;
+    wxString spareB;
+    return CompareSortKeys(MakeSortKey(*a, spareA), MakeSortKey(*b, spareB));
 }
 
 // ---- Occurrences ------------------------------------------------------------------------
@@ -367,7 +415,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
     if ((iFlags & COMPONENT_QUERY_EVENTS) && date.IsValid())
     {
         const int dayOfYear = date.GetDayOfYear() - 1;
-        const CComponentArray& dayEvents = m_DayEvents[dayOfYear];
+        const std::vector<DayEvent>& dayEvents = m_DayEvents[dayOfYear];
         if (!dayEvents.empty() || !m_EverydayEvents.empty())
         {
             const QueryDay queryDay = MakeQueryDay(dtGetStart, dtGetEnd);
@@ -375,21 +423,70 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             wxDateTime::Tm day = dtGetStart.GetTm();
             const int weekday = day.GetWeekDay();
             const int dayNumber = DayNumber(day);
-            const auto consider = [&](CalendarComponent* event) {
-                if (CheckComponent(dtGetStart, dtGetEnd, event, &queryDay) &&
-                    CheckFilter(pFilter, event, translatedHidden))
-                    array.push_back(event);
+            // The filter depends only on an item's calendars and categories: it is decided
+            // once per calendar and category list in this query.
+            struct Decided
+            {
+                const CCalendarHandler* handler;
+                int categoryClass;
+                bool passes;
+            };
+            std::vector<Decided> decided;
+            const auto passes = [&](CalendarComponent* event) {
+                const OccurrenceData* data = event->occurrence.get();
+                if (!pFilter || !data || !data->soleHandler)
+                    return CheckFilter(pFilter, event, translatedHidden);
+                const CCalendarHandler* handler = data->soleHandler;
+                for (const Decided& entry : decided)
+                {
+                    if (entry.handler == handler && entry.categoryClass == data->categoryClass)
+                        return entry.passes;
+                }
+                const bool result = CheckFilter(pFilter, event, translatedHidden);
+                decided.push_back({handler, data->categoryClass, result});
+                return result;
             };
             // Most series cannot start an occurrence on most days: their sieves pass them over
-            // without reading their records.
+            // without reading their records, as the spans of the day's bucket pass over the
+            // items of other years.
+            std::vector<CalendarComponent*> candidates;
             for (const EverydayEvent& entry : m_EverydayEvents)
             {
                 if (dayNumber >= entry.firstDay && dayNumber <= entry.lastDay &&
                     SieveAllows(entry, weekday, day.mday, dayNumber))
-                    consider(entry.component);
+                    candidates.push_back(entry.component);
             }
-            for (CalendarComponent* event : dayEvents)
-                consider(event);
+            const long long rangeStart = dtGetStart.GetValue().GetValue();
+            const long long rangeEnd = dtGetEnd.GetValue().GetValue();
+            for (const DayEvent& entry : dayEvents)
+            {
+                if (entry.start < rangeEnd && entry.end >= rangeStart)
+                    candidates.push_back(entry.component);
+            }
+            // The records lie all over the heap: each is asked for from memory some candidates
+            // ahead, its occurrence data a few candidates later, so their loads overlap instead
+            // of waiting one after the other.
+            const size_t c_RecordsAhead = 16;
+            const size_t c_DataAhead = 8;
+            const size_t c_DataBytes = 128;   // the fields of the occurrence data read here
+            const auto prefetchLines = [](const void* address, size_t bytes) {
+                for (size_t offset = 0; offset < bytes; offset += 64)
+                    __builtin_prefetch(static_cast<const char*>(address) + offset);
+            };
+            for (size_t i = 0; i < candidates.size(); ++i)
+            {
+                if (i + c_RecordsAhead < candidates.size())
+                    __builtin_prefetch(candidates[i + c_RecordsAhead]);   // the first line holds what is read
+                if (i + c_DataAhead < candidates.size())
+                {
+                    const CalendarComponent* ahead = candidates[i + c_DataAhead];
+                    if (const OccurrenceData* data = ahead->occurrence.get())
+                        prefetchLines(data, c_DataBytes);
+                }
+                CalendarComponent* event = candidates[i];
+                if (CheckComponent(dtGetStart, dtGetEnd, event, &queryDay) && passes(event))
+                    array.push_back(event);
+            }
         }
     }
 
@@ -404,7 +501,7 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     icalcomponent* component = pComponent->component;
     data->task = IsTask(component);
     CTimeConverter::GetStartAndEndTimes(pComponent, data->start, data->end, data->allDay, false);
-    data->hasStart = component && !icaltime_is_null_time(icalcomponent_get_dtstart(component));
+    data->hasStart = component && !icaltime_is_null_time(CTimeConverter::GetComponentTime(component, ICAL_DTSTART_PROPERTY));
     if (data->task && !data->start.IsValid())
         data->start = data->end;
     data->recurring = IsRecurring(component);
@@ -419,13 +516,19 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
         if (rule.interval < 1)
             rule.interval = 1;
         data->rule = std::make_unique<icalrecurrencetype>(rule);
+        data->hasRule = true;
+        data->freq = rule.freq;
+        data->interval = rule.interval;
     }
     data->categories = CollectCategories(component);
-    data->briefText = CUtil::GetBriefText(component, false, true);
-    data->briefTextLower = data->briefText.Lower();
+    data->briefTextLower = SharedText(CUtil::GetBriefText(component, false, true).Lower());
+    data->briefTextStart = PackTextStart(*data->briefTextLower);
+    data->categoryClass = CategoryClass(data->categories);
+    data->soleHandler = pComponent->handlers.size() == 1 ? pComponent->handlers.front() : nullptr;
     if (!data->start.IsValid())
         return data;
     FillSeries(*data, component, CTimeConverter::FindTimeZone(pComponent));
+    data->hasExtraDates = !data->extraDates.empty();
     if (data->rule && !data->task && data->extraDates.empty())
         FillDaySieve(*data, component);
     data->dayArithmetic = data->rule && !data->ownClock &&
@@ -658,6 +761,21 @@ EverydayEvent CCalendarManager::MakeEverydayEvent(CalendarComponent* pComponent)
         entry.dailyStep = data->dailyStep;
         entry.weekStep = data->weekStep;
         entry.startDay = data->startDay;
+    }
+    return entry;
+}
+
+DayEvent CCalendarManager::MakeDayEvent(CalendarComponent* pComponent)
+{
+    DayEvent entry;
+    entry.component = pComponent;
+    if (const OccurrenceData* data = pComponent->occurrence.get())
+    {
+        // CheckComponent refuses an item without a start, one starting at or after the end of
+        // the range, and one whose series ended before the range starts.
+        entry.start = data->start.IsValid() ? data->start.GetValue().GetValue() : LLONG_MAX;
+        if (pComponent->endTime.IsValid())
+            entry.end = pComponent->endTime.GetValue().GetValue();
     }
     return entry;
 }
@@ -1028,22 +1146,21 @@ namespace
 // days it passes through leave the window (the caller then asks CalculateNearestDate).
 bool NearestOnDays(const OccurrenceData& data, const QueryDay& day, wxDateTime& occurrence, int& occurrenceDay)
 {
-    const icalrecurrencetype& rule = *data.rule;
-    const int interval = Interval(rule);
+    const int interval = data.interval;
     const int days = CUtil::DaysBetweenMidnights(data.startMidnight.GetValue().GetValue(), day.midnight.GetValue());
     const int first = day.dayNumber - QueryDay::c_Window;
     const int last = day.dayNumber + QueryDay::c_Window;
     int found = 0;
     // PlusDays adds a long span in steps whose days would have to be looked at too.
     const int c_MaxJump = 20000;
-    if (rule.freq == ICAL_MONTHLY_RECURRENCE)
+    if (data.freq == ICAL_MONTHLY_RECURRENCE)
     {
         int lowest = day.dayNumber;
         int highest = day.dayNumber;
         if (!NearestMonthlyOnDays(data, day, found, lowest, highest) || lowest < first || highest > last)
             return false;
     }
-    else if (rule.freq == ICAL_DAILY_RECURRENCE)
+    else if (data.freq == ICAL_DAILY_RECURRENCE)
     {
         const int jump = (days / interval) * interval;
         if (jump > c_MaxJump || jump < -c_MaxJump)
@@ -1172,14 +1289,14 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
 
     // The end of the last occurrence; the exact last occurrence is checked below.
     const wxDateTime& seriesEnd = pComponent->endTime;
-    const bool series = data->rule || !data->extraDates.empty();
+    const bool series = data->hasRule || data->hasExtraDates;
     if (seriesEnd.IsValid() && start != dtGetStart &&
         (series || data->task ? dtGetStart > seriesEnd : !(dtGetStart < seriesEnd)))
         return false;
 
-    if (!data->rule)
+    if (!data->hasRule)
     {
-        if (data->extraDates.empty())
+        if (!data->hasExtraDates)
             return true;
         if (Touches(data->task, start, end.IsValid() ? end : start, dtGetStart, dtGetEnd))
             return true;

@@ -1,6 +1,8 @@
 #include "Application/Model/TimeConverter.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
@@ -74,6 +76,62 @@ const char* TzidOf(icalproperty* property)
     icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
     return parameter ? icalparameter_get_tzid(parameter) : nullptr;
 }
+
+// The zone libical gives a date-time with this TZID in an item outside any calendar, asked of
+// libical once per TZID and thread (libical's built-in zones live until the program ends).
+const icaltimezone* ZoneOfTzid(const char* tzid)
+{
+    static thread_local std::unordered_map<std::string, const icaltimezone*> zones;
+    auto found = zones.find(tzid);
+    if (found != zones.end())
+        return found->second;
+    icaltimetype probe = icaltime_null_time();
+    probe.year = 2000;
+    probe.month = 1;
+    probe.day = 1;
+    icalproperty* property = icalproperty_new_dtstart(probe);
+    icalproperty_add_parameter(property, icalparameter_new_tzid(tzid));
+    const icaltimezone* zone = icalproperty_get_datetime_with_component(property, nullptr).zone;
+    icalproperty_free(property);
+    zones.emplace(tzid, zone);
+    return zone;
+}
+
+// A date-time property's value with its zone as libical would give it.
+icaltimetype PropertyTime(icalproperty* property)
+{
+    icaltimetype time = icaltime_null_time();
+    if (!CTimeConverter::GetValueTime(property, time) || icaltime_is_utc(time))
+        return time;
+    if (const char* tzid = TzidOf(property))
+    {
+        if (const icaltimezone* zone = ZoneOfTzid(tzid))
+            time = icaltime_set_timezone(&time, zone);
+    }
+    return time;
+}
+}
+
+icaltimetype CTimeConverter::GetComponentTime(icalcomponent* pIcalComponent, icalproperty_kind kind)
+{
+    const auto libicalTime = [&] {
+        return kind == ICAL_DTSTART_PROPERTY ? icalcomponent_get_dtstart(pIcalComponent)
+               : kind == ICAL_DTEND_PROPERTY ? icalcomponent_get_dtend(pIcalComponent)
+                                             : icalcomponent_get_due(pIcalComponent);
+    };
+    // Inside a calendar the calendar's own zones come first, and an end given as a duration is
+    // worked out by libical: both are left to it.
+    if (!pIcalComponent || icalcomponent_get_parent(pIcalComponent) ||
+        (icalcomponent_isa(pIcalComponent) != ICAL_VEVENT_COMPONENT &&
+         icalcomponent_isa(pIcalComponent) != ICAL_VTODO_COMPONENT))
+        return libicalTime();
+    icalproperty* property = icalcomponent_get_first_property(pIcalComponent, kind);
+    if (kind != ICAL_DTSTART_PROPERTY &&
+        (!property || icalcomponent_get_first_property(pIcalComponent, ICAL_DURATION_PROPERTY)))
+        return libicalTime();
+    if (!property)
+        return icaltime_null_time();
+    return PropertyTime(property);
 }
 
 // ---- Registry ---------------------------------------------------------------------------
@@ -281,9 +339,7 @@ icaltimezone* CTimeConverter::GetTimeZoneFromTime(icalcomponent* pIcalComponent)
     {
         if (!icalcomponent_get_first_property(pIcalComponent, kind))
             continue;
-        icaltimetype time = kind == ICAL_DTSTART_PROPERTY ? icalcomponent_get_dtstart(pIcalComponent)
-                          : kind == ICAL_DTEND_PROPERTY   ? icalcomponent_get_dtend(pIcalComponent)
-                                                          : icalcomponent_get_due(pIcalComponent);
+        icaltimetype time = GetComponentTime(pIcalComponent, kind);
         if (time.zone)
             return const_cast<icaltimezone*>(time.zone);
     }
@@ -296,10 +352,10 @@ bool CTimeConverter::IsAllDay(icalcomponent* pIcalComponent)
 {
     if (!pIcalComponent)
         return true;
-    icaltimetype start = icalcomponent_get_dtstart(pIcalComponent);
+    icaltimetype start = GetComponentTime(pIcalComponent, ICAL_DTSTART_PROPERTY);
     if (IsUsable(start))
         return start.is_date != 0;
-    icaltimetype due = icalcomponent_get_due(pIcalComponent);
+    icaltimetype due = GetComponentTime(pIcalComponent, ICAL_DUE_PROPERTY);
     if (IsUsable(due))
         return due.is_date != 0;
     return true;
@@ -309,7 +365,7 @@ wxDateTime CTimeConverter::GetStartTime(icalcomponent* pIcalComponent, icaltimez
 {
     if (!pIcalComponent)
         return wxDateTime();
-    icaltimetype start = icalcomponent_get_dtstart(pIcalComponent);
+    icaltimetype start = GetComponentTime(pIcalComponent, ICAL_DTSTART_PROPERTY);
     if (!IsUsable(start))
         return wxDateTime();
     bAllDay = start.is_date != 0;
@@ -325,10 +381,7 @@ wxDateTime CTimeConverter::GetEndTime(icalcomponent* pIcalComponent, icaltimezon
     const bool task = icalcomponent_isa(pIcalComponent) == ICAL_VTODO_COMPONENT;
     icaltimetype end = icaltime_null_time();
     // libical derives a missing DUE or DTEND from DTSTART and DURATION.
-    if (task)
-        end = icalcomponent_get_due(pIcalComponent);
-    else
-        end = icalcomponent_get_dtend(pIcalComponent);
+    end = GetComponentTime(pIcalComponent, task ? ICAL_DUE_PROPERTY : ICAL_DTEND_PROPERTY);
     if (!IsUsable(end))
         return wxDateTime();
     bAllDay = end.is_date != 0;

@@ -94,6 +94,10 @@ public:
     // The DATE or DATE-TIME value of a property (no zone attached from a TZID); false for a
     // property without such a value.
     static bool GetValueTime(icalproperty* property, icaltimetype& time);
+    // What icalcomponent_get_dtstart, _get_dtend and _get_due give (kind: ICAL_DTSTART_PROPERTY,
+    // ICAL_DTEND_PROPERTY or ICAL_DUE_PROPERTY), with the zones of the TZIDs remembered per
+    // thread: libical looks a zone up by name through all of its built-in zones at every call.
+    static icaltimetype GetComponentTime(icalcomponent* pIcalComponent, icalproperty_kind kind);
 
     // "Now", "1 min", "%i mins", "1 hour" or "%i hours" (translated).
     static wxString DurationToText(wxTimeSpan duration);

@@ -188,3 +188,49 @@ TEST_F(FilterTest, OrderOfADay)
     EXPECT_GT(SortByStartTime(&late, &task), 0);
     EXPECT_EQ(SortByStartTime(&late, &late), 0);
 }
+
+// The day query decides the filter once for the items of the same calendar and categories: each
+// item still gets the decision of its own calendars and categories, also after a move.
+TEST_F(FilterTest, DayQueryDecidesEachItemsCalendarsAndCategories)
+{
+    CCalendarHandler* work = Calendar("Work");
+    CCalendarHandler* home = Calendar("Home");
+    const auto at = [](int hour, const std::string& extra) {
+        const std::string time = "20270110T" + std::string(hour < 10 ? "0" : "") + std::to_string(hour);
+        return "DTSTART:" + time + "0000\nDTEND:" + time + "3000" + (extra.empty() ? "" : "\n" + extra);
+    };
+    const auto add = [&](const std::string& uid, const CHandlerArray& calendars, const std::string& lines) {
+        EXPECT_TRUE(StageAndFlush(Event("UID:" + uid + "\n" + lines), calendars, 0));
+    };
+    add("h0", {home}, at(7, "CATEGORIES:Travel"));
+    add("w1", {work}, at(8, "CATEGORIES:Travel"));
+    add("w2", {work}, at(9, "CATEGORIES:Hobby"));
+    add("w3", {work}, at(10, "CATEGORIES:Travel"));
+    add("h1", {home}, at(11, "CATEGORIES:Travel"));
+    add("both", {home, work}, at(12, "CATEGORIES:Travel"));
+    add("hobby", {home}, at(13, "CATEGORIES:Hobby\nRRULE:FREQ=DAILY"));
+    add("hidden", {work}, at(14, "CATEGORIES:<Hidden>"));
+    add("plain", {home}, at(15, ""));
+
+    ComponentFilter noHobby;
+    noHobby.excludedCategories = List({"Hobby"});
+    EXPECT_EQ(Day(2027, 1, 10, COMPONENT_QUERY_EVENTS, &noHobby),
+              (std::vector<std::string>{"h0", "w1", "w3", "h1", "both", "plain"}));
+
+    ComponentFilter homeOnly;
+    homeOnly.includedCalendars = List({"Home"});
+    EXPECT_EQ(Day(2027, 1, 10, COMPONENT_QUERY_EVENTS, &homeOnly),
+              (std::vector<std::string>{"h0", "h1", "both", "hobby", "plain"}));
+
+    // h1 moves to Work (the same zone): it leaves the Home view.
+    const std::string moved = "UID:h1\n" + at(11, "CATEGORIES:Travel");
+    EXPECT_TRUE(StageAndFlush(Event(moved), {work}, ADD_MOVE));
+    EXPECT_EQ(CalendarsOf("h1"), "Work");
+    EXPECT_EQ(Day(2027, 1, 10, COMPONENT_QUERY_EVENTS, &homeOnly),
+              (std::vector<std::string>{"h0", "both", "hobby", "plain"}));
+    // "both" is left in Home alone.
+    EXPECT_TRUE(m_Store.DeleteComponent(wxString("both"), work, true, true));
+    ComponentFilter workOnly;
+    workOnly.includedCalendars = List({"Work"});
+    EXPECT_EQ(Day(2027, 1, 10, COMPONENT_QUERY_EVENTS, &workOnly), (std::vector<std::string>{"w1", "w2", "w3", "h1"}));
+}

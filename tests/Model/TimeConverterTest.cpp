@@ -523,3 +523,54 @@ TEST(DurationToText, Table)
     for (const Case& c : cases)
         EXPECT_EQ(CTimeConverter::DurationToText(wxTimeSpan::Seconds(c.seconds)), c.text) << c.seconds;
 }
+
+// The start, end and due read with remembered zones are what libical's own functions give, zone
+// included, for every way an item can state them.
+TEST_F(TimeConverterTest, ComponentTimesAreLibicalsWithRememberedZones)
+{
+    const std::vector<std::string> items = {
+        "DTSTART;TZID=Europe/Helsinki:20270110T090000\r\nDTEND;TZID=America/New_York:20270110T100000\r\n",
+        "DTSTART:20270110T090000Z\r\nDTEND:20270110T100000Z\r\n",
+        "DTSTART:20270110T090000\r\nDTEND:20270110T100000\r\n",
+        "DTSTART;VALUE=DATE:20270110\r\nDTEND;VALUE=DATE:20270112\r\n",
+        "DTSTART;VALUE=DATE:20270110\r\n",
+        "DTSTART;TZID=Europe/Helsinki:20270110T090000\r\nDURATION:PT90M\r\n",
+        "DTSTART;TZID=Europe/Helsinki:20270110T090000\r\n",
+        "DTSTART;TZID=No/Such_Zone:20270110T090000\r\nDTEND;TZID=No/Such_Zone:20270110T100000\r\n",
+        "DTSTART;TZID=/freeassociation.sourceforge.net/Europe/Berlin:20270110T090000\r\n",
+        "DTSTART;TZID=Asia/Kolkata:20270110T090000Z\r\n",
+        "DTEND;TZID=Asia/Kolkata:20270110T090000\r\n",
+        "DTSTART;TZID=Europe/Helsinki:20270110T090000\r\nDTEND;TZID=Europe/Helsinki:20270110T100000\r\n"
+        "DURATION:PT1H\r\n",
+    };
+    const auto same = [](const icaltimetype& a, const icaltimetype& b) {
+        return icaltime_compare(a, b) == 0 && a.is_date == b.is_date && a.zone == b.zone &&
+               icaltime_is_null_time(a) == icaltime_is_null_time(b);
+    };
+    for (const char* kind : {"VEVENT", "VTODO"})
+    {
+        for (std::string lines : items)
+        {
+            if (std::string(kind) == "VTODO")
+            {
+                // A task's end is its due.
+                for (size_t at = lines.find("DTEND"); at != std::string::npos; at = lines.find("DTEND"))
+                    lines.replace(at, 5, "DUE");
+            }
+            const std::string text = std::string("BEGIN:") + kind + "\r\nUID:times\r\n" + lines + "END:" + kind + "\r\n";
+            icalcomponent* item = icalcomponent_new_from_string(text.c_str());
+            ASSERT_NE(item, nullptr) << text;
+            SCOPED_TRACE(text);
+            for (int round = 0; round < 2; ++round)   // the second round reads remembered zones
+            {
+                EXPECT_TRUE(same(CTimeConverter::GetComponentTime(item, ICAL_DTSTART_PROPERTY),
+                                 icalcomponent_get_dtstart(item)));
+                EXPECT_TRUE(same(CTimeConverter::GetComponentTime(item, ICAL_DTEND_PROPERTY),
+                                 icalcomponent_get_dtend(item)));
+                EXPECT_TRUE(same(CTimeConverter::GetComponentTime(item, ICAL_DUE_PROPERTY),
+                                 icalcomponent_get_due(item)));
+            }
+            icalcomponent_free(item);
+        }
+    }
+}
