@@ -468,6 +468,10 @@ void CItemCalendar::CreateScheduleEvents(wxDateTime dtFirstDay, CEventPositionAr
         else
             box = wxRect(area.x + (placement->column - 1) * laneWidth, area.y + first * ch, span * laneWidth,
                          area.height * days);
+        // A day with more events than its cell has pixels gives lanes of no height: such a box
+        // could neither be seen nor hit, so none is made.
+        if (box.width <= 0 || box.height <= 0)
+            continue;
         CreateEvent(placement->pComponent, box, placement->from);
     }
 }

@@ -41,6 +41,24 @@ bool CItemSchedule::Overlaps(const EventPosition& a, const EventPosition& b, boo
 
 int CItemSchedule::CheckEventOverlap(CEventPositionArray& eventsArray, bool bDateOnly)
 {
+    // In date mode each record's dates are worked out once: a busy row compares every pair.
+    struct Dates
+    {
+        bool valid = false;
+        int first = 0, last = 0;
+    };
+    std::vector<Dates> dates(bDateOnly ? eventsArray.size() : 0);
+    for (size_t i = 0; i < dates.size(); i++)
+        if (eventsArray[i]->from.IsValid())
+        {
+            dates[i].valid = true;
+            DateRange(*eventsArray[i], dates[i].first, dates[i].last);
+        }
+    auto overlaps = [&](size_t i, size_t j) {
+        if (!bDateOnly)
+            return Overlaps(*eventsArray[i], *eventsArray[j], false);
+        return dates[i].valid && dates[j].valid && dates[j].first <= dates[i].last && dates[i].first <= dates[j].last;
+    };
     int maxColumn = 1;
     std::vector<int> used;
     for (size_t i = 0; i < eventsArray.size(); i++)
@@ -50,7 +68,7 @@ int CItemSchedule::CheckEventOverlap(CEventPositionArray& eventsArray, bool bDat
         for (size_t j = 0; j < i; j++)
         {
             EventPosition& earlier = *eventsArray[j];
-            if (!Overlaps(current, earlier, bDateOnly))
+            if (!overlaps(i, j))
                 continue;
             used.push_back(earlier.column);
             earlier.otherItemsOnColumn.push_back(int(i));
