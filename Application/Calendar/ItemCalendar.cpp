@@ -112,8 +112,11 @@ CItemCalendar::CItemCalendar(const CItemCalendar* pSource) : CItem(pSource)
 
 CItemCalendar::~CItemCalendar()
 {
-    // The drag frame lifts its tooltip suppression; the boxes go before the sub-items.
+    // A drag cut short by the calendar's end lifts its tooltip suppression; the boxes go before
+    // the sub-items.
     m_pDragEvent = nullptr;
+    if (m_pDragItemBackground)
+        CCalendarContext::Get().EnableTooltip();
     m_pDragItemBackground.reset();
     m_ScheduleEvents.clear();
 }

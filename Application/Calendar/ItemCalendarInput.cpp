@@ -254,7 +254,13 @@ eEventResult CItemCalendar::OnLeftUp(wxMouseEvent& event)
     {
         m_bDragChanged = false;
         if (MoveComponent(component, CellDay(m_DragStart), CellDay(pos), occurrence))
+        {
+            // The flush replaced the records the day lists and boxes point at: gather them anew
+            // before anything reads them.
+            ClearEvents();
+            EnumDays(DAY_ACTION_CREATE_EVENTS, nullptr, nullptr);
             return EVENT_RESULT_REDRAW_EVERYTHING;
+        }
     }
     return result;
 }

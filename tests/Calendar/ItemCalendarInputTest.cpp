@@ -282,3 +282,33 @@ TEST_F(MonthInteraction, NoDragOutsideTheGridOrWithMouseInteractionOff)
     EXPECT_FALSE(m_Calendar->IsDragging());
 }
 } // namespace
+
+namespace
+{
+TEST_F(MonthInteraction, EventOfAnotherZoneKeepsItsOwnWallClock)
+{
+    // 09:00 in New York is 16:00 here; dropped two days later it is 09:00 there again.
+    AddEvent("UID:ny\nSUMMARY:Call\nDTSTART;TZID=America/New_York:20250916T090000\n"
+             "DTEND;TZID=America/New_York:20250916T093000");
+    MakeBoxCalendar();
+    ASSERT_EQ(m_Calendar->GetScheduleEvents().size(), 1u);
+    EXPECT_EQ(Drag(wxPoint(25, 42), {wxPoint(65, 45)}), EVENT_RESULT_REDRAW_EVERYTHING);
+    EXPECT_EQ(Line(Stored("ny"), "DTSTART"), "DTSTART;TZID=America/New_York:20250918T090000");
+    EXPECT_EQ(Line(Stored("ny"), "DTEND"), "DTEND;TZID=America/New_York:20250918T093000");
+    // The calendar already shows the moved event where it was dropped.
+    ASSERT_EQ(m_Calendar->GetScheduleEvents().size(), 1u);
+    EXPECT_EQ(m_Calendar->GetScheduleEvents()[0]->GetItemRect().x, 60);
+}
+
+TEST_F(MonthInteraction, TaskWithOnlyADueDateIsNotMoved)
+{
+    AddItem("VTODO", "UID:due\nSUMMARY:Report\nDUE:20250916T120000");
+    m_Store.SetQuerySettings({true, false, false});
+    MakeBoxCalendar();
+    ASSERT_EQ(m_Calendar->GetScheduleEvents().size(), 1u);
+    Recorder()->m_Written.clear();
+    EXPECT_EQ(Drag(wxPoint(25, 42), {wxPoint(65, 45)}), EVENT_RESULT_REDRAW);
+    EXPECT_TRUE(Recorder()->m_Written.empty());
+    EXPECT_EQ(Line(Stored("due"), "DUE"), "DUE:20250916T120000");
+}
+} // namespace

@@ -1,7 +1,9 @@
 // The month calendar's attributes, day layouts and drawing: which day each cell holds, the
 // geometry of the grid and the strips, the keys scripts read and write, the icon flow inside a
 // cell and the event boxes placed in the rows.
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -391,5 +393,102 @@ TEST_F(MonthCalendar, TooltipsGoToTheBoxesWhenThereAreBoxesElseToTheDays)
     Layout();
     m_Calendar->AddTooltips();
     EXPECT_EQ(m_Context.m_TooltipAreas, (std::vector<wxRect>{wxRect(20, 0, 20, 20)}));
+}
+} // namespace
+
+namespace
+{
+// Two events on Wednesday 3rd whose categories draw show-always icons on one layer.
+class CategoryIcons : public MonthCalendar
+{
+protected:
+    void SetUpDay(int combine)
+    {
+        AddEvent("UID:w\nSUMMARY:W\nCATEGORIES:Work\nDTSTART:20250903T100000\nDTEND:20250903T110000");
+        AddEvent("UID:h\nSUMMARY:H\nCATEGORIES:Home\nDTSTART:20250903T120000\nDTEND:20250903T130000");
+        m_Windows.m_Config.CombineCalendarIcons.Set(wxString(), wxString(), combine);
+        Solid("red", 10, 10, 255, 0, 0);
+        Solid("green", 10, 10, 0, 255, 0);
+        for (auto [name, element, priority] : {std::tuple{"Work", "red", 5}, std::tuple{"Home", "green", 7}})
+        {
+            auto* look = new AppearanceItem;
+            look->element = element;
+            look->layer = 1;
+            look->priority = priority;
+            look->showAlways = 1;
+            m_Skin.GetCategoryAppearances().AddAppearanceItem(wxString(name), look);
+        }
+        MakeCalendar(168, 180);   // cells 24 x 30
+        Layout();
+    }
+    // The colours at the first two icon places of the 3rd.
+    std::string Icons()
+    {
+        const wxBitmap drawn = DrawnBitmap();
+        return Pixel(drawn, 48 + 5, 5) + " " + Pixel(drawn, 48 + 15, 5);
+    }
+};
+
+TEST_F(CategoryIcons, WithoutCombiningEveryIconFlowsInTheCell)
+{
+    SetUpDay(0);
+    const std::string icons = Icons();
+    EXPECT_NE(icons.find("255,0,0"), std::string::npos) << icons;
+    EXPECT_NE(icons.find("0,255,0"), std::string::npos) << icons;
+}
+
+TEST_F(CategoryIcons, CombiningByPriorityKeepsTheHighest)
+{
+    SetUpDay(2);
+    EXPECT_EQ(Icons(), "0,255,0 clear");
+}
+
+TEST_F(CategoryIcons, CombiningThreeDropsShowAlwaysIconsAboveTheBaseLayer)
+{
+    SetUpDay(3);
+    EXPECT_EQ(Icons(), "clear clear");
+}
+
+TEST_F(CategoryIcons, SampleDayDrawsTheCategoryLook)
+{
+    SetUpDay(0);
+    Solid("event", 4, 4, 0, 0, 255);
+    Look(CALENDAR_ITEM_EVENTS, "event", 2);
+    wxImage clear(18, 16);
+    clear.InitAlpha();
+    memset(clear.GetAlpha(), 0, 18 * 16);
+    wxBitmap sample(clear, 32);
+    m_Calendar->DrawSampleDay(&sample, 5, wxSize(18, 16), "Home");
+    EXPECT_EQ(Pixel(sample, 2, 2), "0,255,0");
+    // The event look comes along unless the category's first look ignores the default.
+    EXPECT_EQ(Pixel(sample, 11, 2), "0,0,255");
+    m_Skin.GetCategoryAppearances().GetAppearances("Home")[0]->ignoreDefault = 1;
+    wxBitmap again(clear, 32);
+    m_Calendar->DrawSampleDay(&again, 5, wxSize(18, 16), "Home");
+    EXPECT_EQ(Pixel(again, 2, 2), "0,255,0");
+    EXPECT_EQ(Pixel(again, 11, 2), "clear");
+}
+
+TEST_F(MonthCalendar, VerticalStripAndFreeLayoutPlaceTheDays)
+{
+    MakeCalendar(40, 310);   // vertical slots 10 high
+    m_Calendar->Set("layout", "VERTICAL");
+    Layout();
+    EXPECT_EQ(Iso(m_Calendar->HitTest(wxPoint(5, 5))), "2025-09-01");
+    EXPECT_EQ(Iso(m_Calendar->HitTest(wxPoint(5, 295))), "2025-09-30");
+    EXPECT_EQ(Iso(m_Calendar->HitTest(wxPoint(5, 305))), "none");
+    m_Calendar->SetLayout(DAY_LAYOUT_FREE);
+    m_Calendar->SetDayWidth(10);
+    m_Calendar->SetDayHeight(10);
+    wxArrayInt coords;
+    for (int day = 0; day < 31; day++)
+    {
+        coords.Add(day % 2 ? 20 : 0);
+        coords.Add(day * 5);
+    }
+    m_Calendar->SetDayCoordinates(coords);
+    Layout();
+    EXPECT_EQ(Iso(m_Calendar->HitTest(wxPoint(25, 7))), "2025-09-02");
+    EXPECT_EQ(Iso(m_Calendar->HitTest(wxPoint(5, 2))), "2025-09-01");
 }
 } // namespace
