@@ -253,8 +253,8 @@ private:
     // The week number of a strip day, drawn into its cell unless the week-number rules skip it.
     void DrawStripWeekNumber(const wxDateTime& day, const wxDateTime& firstDay, wxBitmap& destBitmap,
                              const wxRect& cell);
-    // Lays a sub-item out in the cell and draws it.
-    void DrawSubItem(CItem* pItem, const wxRect& cell, wxBitmap& destBitmap);
+    // Lays a sub-item out in the cell and draws it; a time item first gets the cell's day.
+    void DrawSubItem(CItem* pItem, const wxRect& cell, const wxDateTime& day, wxBitmap& destBitmap);
     void LayoutIn(CItem* pItem, const wxRect& cell);
     // Drops the event boxes and the day lists.
     void ClearEvents();

@@ -13,6 +13,7 @@
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Items/ItemImage.h"
+#include "Application/Items/ItemTime.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/TimeConverter.h"
 #include "Application/Settings/Config.h"
@@ -89,9 +90,11 @@ void CItemCalendar::LayoutIn(CItem* pItem, const wxRect& cell)
     pItem->Translate(cell.GetTopLeft());
 }
 
-void CItemCalendar::DrawSubItem(CItem* pItem, const wxRect& cell, wxBitmap& destBitmap)
+void CItemCalendar::DrawSubItem(CItem* pItem, const wxRect& cell, const wxDateTime& day, wxBitmap& destBitmap)
 {
-    // Time items would first get the day here; they are not built yet.
+    // A time item in a cell shows the cell's day.
+    if (auto* time = dynamic_cast<CItemTime*>(pItem))
+        time->SetTime(day);
     LayoutIn(pItem, cell);
     pItem->Draw(destBitmap);
 }
@@ -176,7 +179,7 @@ void CItemCalendar::DrawDay(const wxDateTime& firstDrawnDay, const wxDateTime& f
 
     if (CItemArray* items = GetItems(kind))
         for (auto& item : *items)
-            DrawSubItem(item.get(), rect, destBitmap);
+            DrawSubItem(item.get(), rect, day, destBitmap);
 
     const int dayOfYear = day.GetDayOfYear();
     for (auto& item : list)

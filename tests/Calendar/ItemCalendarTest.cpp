@@ -4,11 +4,13 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include "Application/Items/ItemTime.h"
 #include "CalendarFixture.h"
 #include "LogCapture.h"
 
@@ -490,5 +492,35 @@ TEST_F(MonthCalendar, VerticalStripAndFreeLayoutPlaceTheDays)
     Layout();
     EXPECT_EQ(Iso(m_Calendar->HitTest(wxPoint(25, 7))), "2025-09-02");
     EXPECT_EQ(Iso(m_Calendar->HitTest(wxPoint(5, 2))), "2025-09-01");
+}
+} // namespace
+
+namespace
+{
+TEST_F(MonthCalendar, TimeSubItemsShowTheirCellsDay)
+{
+    MakeCalendar(140, 120);
+    CTestTextElement* font = Text("font");
+    auto* time = new CItemTime(&m_Skin, m_Window.get());
+    time->SetFormat("%d.%m.");
+    time->SetElement("font");
+    time->SetX1("0");
+    time->SetY1("0");
+    time->CopyToRaw();
+    CItemArray items;
+    items.emplace_back(time);
+    m_Calendar->SetItems(CALENDAR_ITEM_DAYS, std::move(items));
+    Layout();
+    DrawnBitmap();
+    std::vector<std::string> texts;
+    for (const auto& drawn : font->m_Drawn)
+        texts.push_back(drawn.text.ToStdString() + "@" + std::to_string(drawn.area.x) + "," +
+                        std::to_string(drawn.area.y));
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "01.09.@0,0");
+    EXPECT_EQ(texts[1], "02.09.@20,0");
+    // Today (the 15th) draws the today kind's sub-items, of which there are none.
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "15.09.@0,40"), texts.end());
+    EXPECT_EQ(texts.size(), 29u);
 }
 } // namespace
