@@ -121,6 +121,15 @@ CItemCalendar::~CItemCalendar()
     m_ScheduleEvents.clear();
 }
 
+wxRect CItemCalendar::UnionOf(const wxRect& a, const wxRect& b)
+{
+    if (a.IsEmpty())
+        return b;
+    if (b.IsEmpty())
+        return a;
+    return a.Union(b);
+}
+
 wxArrayInt CItemCalendar::FourValues(const wxArrayInt& values)
 {
     wxArrayInt result;
@@ -344,156 +353,108 @@ wxString CItemCalendar::WeekdayName(int weekday) const
 
 // ---- Attributes by key ----------------------------------------------------------------------------
 
+const std::vector<CItemCalendar::NamedField>& CItemCalendar::Fields()
+{
+    // Keys without a prefix have the kind CALENDAR_ITEM_LAST.
+    static const std::vector<NamedField> fields = {
+        {CALENDAR_ITEM_LAST, "preshowcount", &CItemCalendar::m_PreShowCount, nullptr, nullptr},
+        {CALENDAR_ITEM_LAST, "postshowcount", &CItemCalendar::m_PostShowCount, nullptr, nullptr},
+        {CALENDAR_ITEM_LAST, "keeptodayinplace", nullptr, &CItemCalendar::m_KeepTodayInPlace, nullptr},
+        {CALENDAR_ITEM_LAST, "ignorecategories", nullptr, &CItemCalendar::m_IgnoreCategoriesInEvents, nullptr},
+        {CALENDAR_ITEM_LAST, "coords", nullptr, nullptr, &CItemCalendar::m_Coords},
+        {CALENDAR_ITEM_DAYS, "h", &CItemCalendar::m_DayHeight, nullptr, nullptr},
+        {CALENDAR_ITEM_DAYS, "w", &CItemCalendar::m_DayWidth, nullptr, nullptr},
+        {CALENDAR_ITEM_EXDAYS, "showpreexdays", nullptr, &CItemCalendar::m_PreExDays, nullptr},
+        {CALENDAR_ITEM_EXDAYS, "showpostexdays", nullptr, &CItemCalendar::m_PostExDays, nullptr},
+        {CALENDAR_ITEM_EVENTS, "separate", nullptr, &CItemCalendar::m_SeparateEvents, nullptr},
+        {CALENDAR_ITEM_EXEVENTS, "separate", nullptr, &CItemCalendar::m_SeparateEvents, nullptr},
+        {CALENDAR_ITEM_TODAYEVENTS, "separate", nullptr, &CItemCalendar::m_SeparateEvents, nullptr},
+        {CALENDAR_ITEM_EVENTS, "margins", nullptr, nullptr, &CItemCalendar::m_EventMargins, true},
+        {CALENDAR_ITEM_WEEKNUMS, "firstdayonly", nullptr, &CItemCalendar::m_WeekNumOnFirstDayOnly, nullptr},
+        {CALENDAR_ITEM_WEEKNUMS, "width", &CItemCalendar::m_WeekNumWidth, nullptr, nullptr},
+        {CALENDAR_ITEM_WEEKDAYS, "height", &CItemCalendar::m_WeekDaysHeight, nullptr, nullptr},
+        {CALENDAR_ITEM_WEEKDAYS, "width", &CItemCalendar::m_WeekDaysWidth, nullptr, nullptr},
+        {CALENDAR_ITEM_WEEKDAYS, "coords", nullptr, nullptr, &CItemCalendar::m_WeekdayCoords},
+    };
+    return fields;
+}
+
+const CItemCalendar::NamedField* CItemCalendar::FindField(const wxString& strField, int& kind, wxString& rest)
+{
+    const wxString key = strField.Lower();
+    kind = CALENDAR_ITEM_LAST;
+    rest = strField;
+    for (const KindPrefix& entry : c_Prefixes)
+    {
+        const wxString prefix = entry.prefix;
+        if (key.StartsWith(prefix))
+        {
+            kind = entry.kind;
+            rest = strField.Mid(prefix.length());
+            break;
+        }
+    }
+    const wxString name = rest.Lower();
+    for (const NamedField& field : Fields())
+        if (field.kind == kind && name == field.name)
+            return &field;
+    return nullptr;
+}
+
 void CItemCalendar::Set(const wxString& strField, const wxString& strValue)
 {
     const wxString key = strField.Lower();
-    const int number = ReadInt(strValue);
-    if (key == "preshowcount")
-        m_PreShowCount = number;
-    else if (key == "postshowcount")
-        m_PostShowCount = number;
-    else if (key == "keeptodayinplace")
-        m_KeepTodayInPlace = number != 0;
-    else if (key == "ignorecategories")
-        m_IgnoreCategoriesInEvents = number != 0;
-    else if (key == "coords")
-        m_Coords = CUtil::ParseInts(strValue, L',');
-    else if (key == "showmonth")
-        m_StrShowMonth = strValue;
-    else if (key == "layout")
+    if (key == "showmonth")
+        return void(m_StrShowMonth = strValue);
+    if (key == "layout")
     {
         const wxString name = strValue.Upper();
         for (int i = 0; i < 4; i++)
             if (name == c_LayoutNames[i])
-            {
-                m_Layout = static_cast<eDayLayout>(i);
-                return;
-            }
+                return void(m_Layout = static_cast<eDayLayout>(i));
         CLog::WarningArgs("No such layout: \"%s\".", strValue);
+        return;
     }
-    else
+    int kind = CALENDAR_ITEM_LAST;
+    wxString rest;
+    const NamedField* field = FindField(strField, kind, rest);
+    const int number = ReadInt(strValue);
+    if (kind == CALENDAR_ITEM_WEEKDAYS && rest.Lower() == "abbreviate")
+        SetWeekdayAbbreviation((number & 1) != 0, (number & 2) != 0);
+    else if (field && field->number)
+        this->*(field->number) = number;
+    else if (field && field->flag)
+        this->*(field->flag) = number != 0;
+    else if (field && field->list)
     {
-        for (const KindPrefix& entry : c_Prefixes)
-        {
-            const wxString prefix = entry.prefix;
-            if (!key.StartsWith(prefix))
-                continue;
-            const wxString name = key.Mid(prefix.length());
-            switch (entry.kind)
-            {
-            case CALENDAR_ITEM_DAYS:
-                if (name == "h")
-                    return void(m_DayHeight = number);
-                if (name == "w")
-                    return void(m_DayWidth = number);
-                break;
-            case CALENDAR_ITEM_EXDAYS:
-                if (name == "showpreexdays")
-                    return void(m_PreExDays = number != 0);
-                if (name == "showpostexdays")
-                    return void(m_PostExDays = number != 0);
-                break;
-            case CALENDAR_ITEM_EVENTS:
-                if (name == "margins")
-                    return void(m_EventMargins = FourValues(CUtil::ParseInts(strValue, L',')));
-                [[fallthrough]];
-            case CALENDAR_ITEM_EXEVENTS:
-            case CALENDAR_ITEM_TODAYEVENTS:
-                if (name == "separate")
-                    return void(m_SeparateEvents = number != 0);
-                break;
-            case CALENDAR_ITEM_WEEKNUMS:
-                if (name == "firstdayonly")
-                    return void(m_WeekNumOnFirstDayOnly = number != 0);
-                if (name == "width")
-                    return void(m_WeekNumWidth = number);
-                break;
-            case CALENDAR_ITEM_WEEKDAYS:
-                if (name == "abbreviate")
-                    return SetWeekdayAbbreviation((number & 1) != 0, (number & 2) != 0);
-                if (name == "height")
-                    return void(m_WeekDaysHeight = number);
-                if (name == "width")
-                    return void(m_WeekDaysWidth = number);
-                if (name == "coords")
-                    return void(m_WeekdayCoords = CUtil::ParseInts(strValue, L','));
-                break;
-            default:
-                break;
-            }
-            m_Appearance.Set(entry.kind, strField.Mid(prefix.length()), strValue);
-            return;
-        }
-        CItem::Set(strField, strValue);
+        const wxArrayInt values = CUtil::ParseInts(strValue, L',');
+        this->*(field->list) = field->four ? FourValues(values) : values;
     }
+    else if (kind != CALENDAR_ITEM_LAST)
+        m_Appearance.Set(kind, rest, strValue);
+    else
+        CItem::Set(strField, strValue);
 }
 
 wxString CItemCalendar::Get(const wxString& strField)
 {
     const wxString key = strField.Lower();
-    if (key == "preshowcount")
-        return Number(m_PreShowCount);
-    if (key == "postshowcount")
-        return Number(m_PostShowCount);
-    if (key == "keeptodayinplace")
-        return Flag(m_KeepTodayInPlace);
-    if (key == "ignorecategories")
-        return Flag(m_IgnoreCategoriesInEvents);
-    if (key == "coords")
-        return CUtil::CreateInts(m_Coords);
     if (key == "showmonth")
         return m_StrShowMonth;
     if (key == "layout")
         return m_Layout >= 0 && m_Layout < 4 ? c_LayoutNames[m_Layout] : wxString();
-    for (const KindPrefix& entry : c_Prefixes)
-    {
-        const wxString prefix = entry.prefix;
-        if (!key.StartsWith(prefix))
-            continue;
-        const wxString name = key.Mid(prefix.length());
-        switch (entry.kind)
-        {
-        case CALENDAR_ITEM_DAYS:
-            if (name == "h")
-                return Number(m_DayHeight);
-            if (name == "w")
-                return Number(m_DayWidth);
-            break;
-        case CALENDAR_ITEM_EXDAYS:
-            if (name == "showpreexdays")
-                return Flag(m_PreExDays);
-            if (name == "showpostexdays")
-                return Flag(m_PostExDays);
-            break;
-        case CALENDAR_ITEM_EVENTS:
-            if (name == "margins")
-                return CUtil::CreateInts(m_EventMargins);
-            [[fallthrough]];
-        case CALENDAR_ITEM_EXEVENTS:
-        case CALENDAR_ITEM_TODAYEVENTS:
-            if (name == "separate")
-                return Flag(m_SeparateEvents);
-            break;
-        case CALENDAR_ITEM_WEEKNUMS:
-            if (name == "firstdayonly")
-                return Flag(m_WeekNumOnFirstDayOnly);
-            if (name == "width")
-                return Number(m_WeekNumWidth);
-            break;
-        case CALENDAR_ITEM_WEEKDAYS:
-            if (name == "abbreviate")
-                return m_WeekdayAbbreviation ? "1" : (m_WeekdayFirstLetter ? "2" : "0");
-            if (name == "height")
-                return Number(m_WeekDaysHeight);
-            if (name == "width")
-                return Number(m_WeekDaysWidth);
-            if (name == "coords")
-                return CUtil::CreateInts(m_WeekdayCoords);
-            break;
-        default:
-            break;
-        }
-        return m_Appearance.Get(entry.kind, strField.Mid(prefix.length()));
-    }
+    int kind = CALENDAR_ITEM_LAST;
+    wxString rest;
+    const NamedField* field = FindField(strField, kind, rest);
+    if (kind == CALENDAR_ITEM_WEEKDAYS && rest.Lower() == "abbreviate")
+        return m_WeekdayAbbreviation ? "1" : (m_WeekdayFirstLetter ? "2" : "0");
+    if (field && field->number)
+        return Number(this->*(field->number));
+    if (field && field->flag)
+        return Flag(this->*(field->flag));
+    if (field && field->list)
+        return CUtil::CreateInts(this->*(field->list));
+    if (kind != CALENDAR_ITEM_LAST)
+        return m_Appearance.Get(kind, rest);
     return CItem::Get(strField);
 }

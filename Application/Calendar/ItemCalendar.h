@@ -233,7 +233,24 @@ public:
                        const wxDateTime& occurrenceStart);
 
 private:
+    // A key that reads and writes a member: the kind of its prefix (CALENDAR_ITEM_LAST: none),
+    // its name after the prefix and the member, a number, a flag or a list of integers.
+    struct NamedField
+    {
+        int kind;
+        const char* name;
+        int CItemCalendar::*number;
+        bool CItemCalendar::*flag;
+        wxArrayInt CItemCalendar::*list;
+        bool four = false;   // a list of exactly four values (margins)
+    };
+    static const std::vector<NamedField>& Fields();
+    // The field the key names, else null; kind and rest tell the key's prefix kind and the text
+    // after the prefix.
+    static const NamedField* FindField(const wxString& strField, int& kind, wxString& rest);
     static wxArrayInt FourValues(const wxArrayInt& values);
+    // The union of two drawn areas, an empty one counting as none.
+    static wxRect UnionOf(const wxRect& a, const wxRect& b);
     // The window's value of a per-window setting.
     template <typename T> T Setting(const CConfigSetting<T>& setting) const
     {

@@ -37,15 +37,6 @@ bool SameDate(const wxDateTime& a, const wxDateTime& b)
     return a.GetYear() == b.GetYear() && a.GetMonth() == b.GetMonth() && a.GetDay() == b.GetDay();
 }
 
-wxRect Union(const wxRect& a, const wxRect& b)
-{
-    if (a.IsEmpty())
-        return b;
-    if (b.IsEmpty())
-        return a;
-    return a.Union(b);
-}
-
 // The icon area of a record: its cell moved by the appearance's event margins and shrunk by them.
 wxRect IconArea(const DrawableCalendarItem& record)
 {
@@ -75,7 +66,7 @@ wxRect CItemCalendar::Draw(wxBitmap& destBitmap)
     wxRect drawn = EnumDays(DAY_ACTION_DRAW, &destBitmap, nullptr).drawn;
     // The drag frame lies over the days and the boxes.
     if (m_pDragItemBackground)
-        drawn = Union(drawn, m_pDragItemBackground->Draw(destBitmap));
+        drawn = UnionOf(drawn, m_pDragItemBackground->Draw(destBitmap));
     return drawn;
 }
 
@@ -300,7 +291,7 @@ wxRect CItemCalendar::DrawAllDays(wxBitmap& destBitmap, bool bForSample)
         const wxRect block = found == blocks.end() ? wxRect() : found->second;
         const wxPoint origin = AlignCoords(look->align, area, block.GetSize());
         const wxRect target(origin + wxPoint(Offset(look, 0), Offset(look, 1)) + record.pos, block.GetSize());
-        drawn = Union(drawn, DrawItem(record.strText, record.index, destBitmap, look, target, area));
+        drawn = UnionOf(drawn, DrawItem(record.strText, record.index, destBitmap, look, target, area));
     }
     m_DrawnItems.clear();
 
@@ -315,7 +306,7 @@ wxRect CItemCalendar::DrawItems(const wxString& strText, int index, wxBitmap& de
     COwnedAppearanceArray list = AC::CombineAppearances(&arrayItems, nullptr, -1);
     wxRect drawn;
     for (auto& item : list)
-        drawn = Union(drawn, DrawItem(strText, index, destBitmap, item.get(), rect, rect));
+        drawn = UnionOf(drawn, DrawItem(strText, index, destBitmap, item.get(), rect, rect));
     return drawn;
 }
 

@@ -24,14 +24,6 @@ wxDateTime AddedDays(wxDateTime day, int days)
     return day;
 }
 
-wxRect Union(const wxRect& a, const wxRect& b)
-{
-    if (a.IsEmpty())
-        return b;
-    if (b.IsEmpty())
-        return a;
-    return a.Union(b);
-}
 } // namespace
 
 void CItemCalendar::AddDayTooltip(const CComponentArray& components, const wxRect& cell, const wxDateTime& day)
@@ -68,7 +60,7 @@ DayEnumResult CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* pDestBit
             for (int c = firstCol; c < cols; c++, d = (d + 1) % 7)
             {
                 const wxRect cell(left + CalcX(c, w1, w), top, w, h1);
-                result.drawn = Union(result.drawn, DrawItems(WeekdayName(d), d + 1, *pDestBitmap, names, cell));
+                result.drawn = UnionOf(result.drawn, DrawItems(WeekdayName(d), d + 1, *pDestBitmap, names, cell));
             }
         }
         if (N)
@@ -83,7 +75,7 @@ DayEnumResult CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* pDestBit
                     break;
                 const int number = WeekNumber(T, 0);
                 const wxRect cell(left, top + CalcY(i + firstRow, h1, h), w1, h);
-                result.drawn = Union(result.drawn, DrawItems(wxString::Format("%i", number), number, *pDestBitmap,
+                result.drawn = UnionOf(result.drawn, DrawItems(wxString::Format("%i", number), number, *pDestBitmap,
                                                              numbers, cell));
                 CUtil::AddDays(T, 7);
                 CUtil::AddDays(M, 7);
@@ -110,7 +102,7 @@ DayEnumResult CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* pDestBit
                 if (pDestBitmap)
                 {
                     DrawDay(day, D, *pDestBitmap, cell);
-                    result.drawn = Union(result.drawn, cell);
+                    result.drawn = UnionOf(result.drawn, cell);
                 }
                 break;
             case DAY_ACTION_HITTEST:
@@ -142,7 +134,7 @@ DayEnumResult CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* pDestBit
         }
     }
     if (action == DAY_ACTION_DRAW && pDestBitmap)
-        result.drawn = Union(result.drawn, DrawAllDays(*pDestBitmap, false));
+        result.drawn = UnionOf(result.drawn, DrawAllDays(*pDestBitmap, false));
     return result;
 }
 
@@ -211,12 +203,12 @@ DayEnumResult CItemCalendar::EnumDaysStrip(eItemAction action, wxBitmap* pDestBi
             if (W)
             {
                 const int wd = day.GetWeekDay();
-                result.drawn = Union(result.drawn, DrawItems(WeekdayName(wd), wd + 1, *pDestBitmap, names, slot(i, false)));
+                result.drawn = UnionOf(result.drawn, DrawItems(WeekdayName(wd), wd + 1, *pDestBitmap, names, slot(i, false)));
             }
             if (N)
                 DrawStripWeekNumber(day, D, *pDestBitmap, cell);
             DrawDay(day, D, *pDestBitmap, cell);
-            result.drawn = Union(result.drawn, cell);
+            result.drawn = UnionOf(result.drawn, cell);
             break;
         case DAY_ACTION_HITTEST:
             if (pPos && cell.Contains(*pPos))
@@ -247,7 +239,7 @@ DayEnumResult CItemCalendar::EnumDaysStrip(eItemAction action, wxBitmap* pDestBi
         }
     }
     if (action == DAY_ACTION_DRAW && pDestBitmap)
-        result.drawn = Union(result.drawn, DrawAllDays(*pDestBitmap, false));
+        result.drawn = UnionOf(result.drawn, DrawAllDays(*pDestBitmap, false));
     return result;
 }
 
@@ -293,7 +285,7 @@ DayEnumResult CItemCalendar::EnumDaysFree(eItemAction action, wxBitmap* pDestBit
                 const int wd = day.GetWeekDay();
                 const wxRect nameCell(m_ItemRect.x + value(m_WeekdayCoords, 2 * i),
                                       m_ItemRect.y + value(m_WeekdayCoords, 2 * i + 1), size.x, size.y);
-                result.drawn = Union(result.drawn, DrawItems(WeekdayName(wd), wd + 1, *pDestBitmap, names, nameCell));
+                result.drawn = UnionOf(result.drawn, DrawItems(WeekdayName(wd), wd + 1, *pDestBitmap, names, nameCell));
             }
             DrawDay(day, D, *pDestBitmap, cell);
             break;
@@ -329,6 +321,6 @@ DayEnumResult CItemCalendar::EnumDaysFree(eItemAction action, wxBitmap* pDestBit
         }
     }
     if (action == DAY_ACTION_DRAW && pDestBitmap)
-        result.drawn = Union(result.drawn, DrawAllDays(*pDestBitmap, false));
+        result.drawn = UnionOf(result.drawn, DrawAllDays(*pDestBitmap, false));
     return result;
 }
