@@ -265,6 +265,9 @@ private:
     DayEnumResult EnumDays(eItemAction action, wxBitmap* pDestBitmap, const wxPoint* pPos);
     // Both strips: the horizontal one, or with bVertical the vertical one.
     DayEnumResult EnumDaysStrip(eItemAction action, wxBitmap* pDestBitmap, const wxPoint* pPos, bool bVertical);
+    // Gathers one day's events and makes their boxes, laid out from the first cell on.
+    void GatherDayBoxes(const wxDateTime& day, const wxDateTime& firstDay, const wxRect& firstCell, int maxDay,
+                        bool bVertical);
     // What every enumeration does for the tooltips of one day.
     void AddDayTooltip(const CComponentArray& components, const wxRect& cell, const wxDateTime& day);
     // The week number of a strip day, drawn into its cell unless the week-number rules skip it.

@@ -138,6 +138,16 @@ DayEnumResult CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* pDestBit
     return result;
 }
 
+void CItemCalendar::GatherDayBoxes(const wxDateTime& day, const wxDateTime& firstDay, const wxRect& firstCell,
+                                   int maxDay, bool bVertical)
+{
+    CEventPositionArray placements;
+    GatherEvents(day, &placements);
+    const int n = CItemSchedule::CheckEventOverlap(placements, true);
+    if (n > 0 && !placements.empty())
+        CreateScheduleEvents(firstDay, placements, firstCell, n, maxDay, bVertical);
+}
+
 void CItemCalendar::DrawStripWeekNumber(const wxDateTime& day, const wxDateTime& firstDay, wxBitmap& destBitmap,
                                         const wxRect& cell)
 {
@@ -226,13 +236,7 @@ DayEnumResult CItemCalendar::EnumDaysStrip(eItemAction action, wxBitmap* pDestBi
                 GatherEvents(day, nullptr);
                 break;
             }
-            {
-                CEventPositionArray placements;
-                GatherEvents(day, &placements);
-                const int n = CItemSchedule::CheckEventOverlap(placements, true);
-                if (n > 0 && !placements.empty())
-                    CreateScheduleEvents(D, placements, slot(0, true), n, i, bVertical);
-            }
+            GatherDayBoxes(day, D, slot(0, true), i, bVertical);
             break;
         default:
             break;
@@ -308,14 +312,8 @@ DayEnumResult CItemCalendar::EnumDaysFree(eItemAction action, wxBitmap* pDestBit
             }
             break;
         case DAY_ACTION_CREATE_EVENTS:
-        {
-            CEventPositionArray placements;
-            GatherEvents(day, &placements);
-            const int n = CItemSchedule::CheckEventOverlap(placements, true);
-            if (n > 0 && !placements.empty())
-                CreateScheduleEvents(day, placements, cell, n, 1, true);
+            GatherDayBoxes(day, day, cell, 1, true);
             break;
-        }
         default:
             break;
         }
