@@ -155,7 +155,12 @@ eEventResult CItemCalendar::OnMouseWheel(wxMouseEvent& event)
     m_LastWheelEvent = now;
     wxDateTime month = CWindowContext::Get().GetDisplayMonth();
     if (!month.IsValid())
-        month = GetDisplayDate(0, false).IsValid() ? GetDisplayDate(0, false) : ShownMonth();
+    {
+        // No month shown yet: the wheel turns from the clock's month.
+        month = CClock::Now();
+        month.SetDay(1);
+        CUtil::ResetTime(month);
+    }
     const int step = Setting(CWindowContext::Get().GetSettings().CalendarWheelScroll);
     month += wxDateSpan::Months(event.GetWheelRotation() > 0 ? step : -step);
     CCalendarContext::Get().SetDisplayMonth(month);
