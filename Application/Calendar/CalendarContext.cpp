@@ -1,0 +1,95 @@
+#include "Application/Calendar/CalendarContext.h"
+
+#include "Application/Core/Log.h"
+
+std::atomic<CCalendarContext*> CCalendarContext::c_Installed{nullptr};
+std::atomic<CCalendarContext*> CCalendarContext::c_Application{nullptr};
+
+CCalendarContext::CCalendarContext() = default;
+CCalendarContext::~CCalendarContext() = default;
+
+CCalendarContext& CCalendarContext::Get()
+{
+    static CCalendarContext none;
+    if (CCalendarContext* installed = c_Installed.load())
+        return *installed;
+    if (CCalendarContext* application = c_Application.load())
+        return *application;
+    return none;
+}
+
+void CCalendarContext::Install(CCalendarContext* context)
+{
+    c_Installed.store(context);
+}
+
+void CCalendarContext::SetApplication(CCalendarContext* context)
+{
+    c_Application.store(context);
+}
+
+CCalendarManager* CCalendarContext::GetCalendarManager()
+{
+    return nullptr;
+}
+
+void CCalendarContext::SetDisplayMonth(const wxDateTime&)
+{
+    CLog::Debug("CCalendarContext::SetDisplayMonth(): the application object is not built yet");
+}
+
+void CCalendarContext::SetMenuComponentIds(const wxArrayString&)
+{
+    CLog::Debug("CCalendarContext::SetMenuComponentIds(): the control window's menus are not built yet");
+}
+
+void CCalendarContext::SetMenuComponentTriggerWindow(const wxString&)
+{
+    CLog::Debug("CCalendarContext::SetMenuComponentTriggerWindow(): the control window's menus are not built yet");
+}
+
+void CCalendarContext::SetMenuDate(const wxDateTime&)
+{
+    CLog::Debug("CCalendarContext::SetMenuDate(): the control window's menus are not built yet");
+}
+
+void CCalendarContext::SetMenuTodoVariant(eTodoListSorting, const wxDateTime&)
+{
+    CLog::Debug("CCalendarContext::SetMenuTodoVariant(): the control window's menus are not built yet");
+}
+
+void CCalendarContext::OpenEventDialog(const wxString&, const wxDateTime&, bool, const wxString&)
+{
+    CLog::Debug("CCalendarContext::OpenEventDialog(): the event editor is not built yet");
+}
+
+void CCalendarContext::OpenTodoDialog(const wxString&, eTodoListSorting, const wxString&, const wxString&,
+                                      const wxString&)
+{
+    CLog::Debug("CCalendarContext::OpenTodoDialog(): the task editor is not built yet");
+}
+
+bool CCalendarContext::HasTooltipWindow()
+{
+    return false;
+}
+
+TooltipClient* CCalendarContext::CreateTooltip(const CComponentArray&, CWindowContainer*, const wxRect&,
+                                               const wxDateTime&)
+{
+    CLog::Debug("CCalendarContext::CreateTooltip(): the tooltip window is not built yet");
+    return nullptr;
+}
+
+void CCalendarContext::DisableTooltip()
+{
+}
+
+void CCalendarContext::EnableTooltip()
+{
+}
+
+void CCalendarContext::SetEditorsCalendarItem(CItem*)
+{
+    CLog::Debug("CCalendarContext::SetEditorsCalendarItem(): the event and task editors are not built yet");
+}
