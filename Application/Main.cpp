@@ -6,6 +6,7 @@
 #include <wx/init.h>
 
 #include "Application/Core/Log.h"
+#include "Application/Model/TimeConverter.h"
 #include "Application/Shell/Toskavelin.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CToskavelin);
@@ -36,6 +37,7 @@ int RunSelfTest(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    CTimeConverter::SettleSystemZone();
     // Start-up installs a handler that logs asserts; until then none may open a dialog.
     wxDisableAsserts();
     if (argc == 2 && std::strcmp(argv[1], "-test") == 0)

@@ -232,6 +232,7 @@ BENCHMARK(BM_MonthDraw)->ArgName("boxes")->Arg(0)->Arg(1)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
+    CTimeConverter::SettleSystemZone();
     benchmark::Initialize(&argc, argv);
     wxInitializer init(argc, argv);
     wxImage::AddHandler(new wxPNGHandler);

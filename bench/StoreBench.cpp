@@ -296,6 +296,7 @@ bool DataExists(int items)
 
 int main(int argc, char** argv)
 {
+    CTimeConverter::SettleSystemZone();
     benchmark::Initialize(&argc, argv);
     for (int i = 1; i < argc; ++i)
     {

@@ -1,5 +1,8 @@
 #include "Application/Model/TimeConverter.h"
 
+#include <cstdlib>
+#include <ctime>
+
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -522,4 +525,13 @@ wxString CTimeConverter::DurationToText(wxTimeSpan duration)
     if (hours == 1)
         return _("1 hour");
     return wxString::Format(_("%i hours"), hours);
+}
+
+void CTimeConverter::SettleSystemZone()
+{
+    if (!std::getenv("TZ"))
+    {
+        setenv("TZ", ":/etc/localtime", 0);
+        tzset();
+    }
 }

@@ -34,6 +34,10 @@ class CTimeConverter
 public:
     // Fills the registry from libical's built-in zones (after Clear()).
     static void Initialize();
+    // Without TZ the C library asks the system zone file for its status at every local-time
+    // conversion (a stat of /etc/localtime each time); naming that file in TZ once, before any
+    // thread starts, keeps the system's zone and spares it. A TZ already set is left alone.
+    static void SettleSystemZone();
     // Frees every registered zone and empties both maps.
     static void Clear();
 

@@ -289,10 +289,33 @@ wxString CUtil::GetGUID(icalcomponent* pIcalComponent)
     return guid;
 }
 
+namespace
+{
+// One generator per thread: making the object seeds its random source and reads the node id,
+// which costs far more than making a UUID with it.
+struct CUuidGenerator
+{
+    uuid_t* uuid = nullptr;
+    CUuidGenerator()
+    {
+        if (uuid_create(&uuid) != UUID_RC_OK)
+            uuid = nullptr;
+    }
+    ~CUuidGenerator()
+    {
+        if (uuid)
+            uuid_destroy(uuid);
+    }
+    CUuidGenerator(const CUuidGenerator&) = delete;
+    CUuidGenerator& operator=(const CUuidGenerator&) = delete;
+};
+}   // namespace
+
 wxString CUtil::CreateGUID()
 {
-    uuid_t* pUuid = nullptr;
-    if (uuid_create(&pUuid) != UUID_RC_OK)
+    thread_local CUuidGenerator generator;
+    uuid_t* pUuid = generator.uuid;
+    if (!pUuid)
     {
         CLog::Error("Failed to create a UUID object.");
         return wxString();
@@ -302,7 +325,6 @@ wxString CUtil::CreateGUID()
     const bool made = uuid_make(pUuid, UUID_MAKE_V1) == UUID_RC_OK &&
                       uuid_export(pUuid, UUID_FMT_BIN, &data, &length) == UUID_RC_OK && data &&
                       length == UUID_LEN_BIN;
-    uuid_destroy(pUuid);
     wxString guid;
     if (made)
     {
