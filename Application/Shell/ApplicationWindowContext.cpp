@@ -1,5 +1,6 @@
 #include "Application/Shell/ApplicationWindowContext.h"
 
+#include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Log.h"
 #include "Application/Shell/DropTarget.h"
@@ -64,4 +65,48 @@ bool CApplicationWindowContext::InstallDroppedFile(const wxString& path)
 lua_State* CApplicationWindowContext::GetLuaState()
 {
     return m_App.GetLuaState();
+}
+
+CWindowManager* CApplicationWindowContext::GetWindowManager()
+{
+    return m_App.GetWindowManager();
+}
+
+wxString CApplicationWindowContext::GetApplicationTitle()
+{
+    return CToskavelin::GetApplicationTitle();
+}
+
+bool CApplicationWindowContext::IsRedrawing()
+{
+    return m_App.IsRedrawing();
+}
+
+void CApplicationWindowContext::RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange)
+{
+    CAppContext::Get().RedrawAll(bUpdateBackground, bOnlyMonthChange);
+}
+
+void CApplicationWindowContext::RedrawOne(CWindowContainer*, bool bUpdateBackground, const wxPoint&)
+{
+    CLog::DebugArgs("CToskavelin::RedrawOne(%i): the skin windows are not built yet", bUpdateBackground ? 1 : 0);
+}
+
+void CApplicationWindowContext::SendCommand(int id)
+{
+    wxWindow* control = m_App.GetControlWindow();
+    if (!control)
+    {
+        CWindowContext::SendCommand(id);
+        return;
+    }
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(command);
+}
+
+wxMenu* CApplicationWindowContext::CreateMenu(CWindowContainer*, const wxPoint& pos)
+{
+    CLog::DebugArgs("CControlWindow::CreateMenu(%i, %i): the context menus are not built yet", pos.x, pos.y);
+    return nullptr;
 }

@@ -22,6 +22,13 @@ public:
     wxDateTime GetDisplayMonth() override;
     bool InstallDroppedFile(const wxString& path) override;
     lua_State* GetLuaState() override;
+    CWindowManager* GetWindowManager() override;
+    wxString GetApplicationTitle() override;
+    bool IsRedrawing() override;
+    void RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange) override;
+    void RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, const wxPoint& defaultPlace) override;
+    void SendCommand(int id) override;
+    wxMenu* CreateMenu(CWindowContainer* pWindow, const wxPoint& pos) override;
 
 private:
     CToskavelin& m_App;   // owns this context

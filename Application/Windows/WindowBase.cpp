@@ -414,7 +414,7 @@ void CWindowBase::SetTransparency(wxBitmap& image)
             shape = wxRegion(wxBitmap(pixels));
         m_Impl.SetShape(shape);
     }
-    Refresh(true, nullptr);
+    m_Impl.RefreshChanged();   // only what changed since the last picture
 }
 
 wxBitmap CWindowBase::CreateScaledBitmap(wxBitmap& image, wxBitmap* bgBitmap)

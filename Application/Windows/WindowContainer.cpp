@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/intl.h>
+
 #include "Application/Core/Log.h"
 #include "Application/Items/Item.h"
 #include "Application/Model/Action.h"
@@ -10,20 +12,39 @@
 #include "Application/Skins/Skin.h"
 #include "Application/Windows/WindowContext.h"
 
+wxBitmap CWindowContainer::c_ResizeImage;
+
 CWindowContainer::CWindowContainer(const wxString& id, CSkin* skin)
-    : CWindowBase(id, skin), m_SkinName(skin ? skin->GetSkinName() : wxString())
+    : CWindowBase(id, skin),
+      m_Timer(this, TIMER_PAINT),
+      m_RedrawTimer(this, TIMER_REDRAW),
+      m_SkinName(skin ? skin->GetSkinName() : wxString())
 {
-    ResetSubstitutes();
+    Construct();
 }
 
 CWindowContainer::CWindowContainer(const wxString& skinName, const wxString& id)
-    : CWindowBase(id, nullptr), m_SkinName(skinName)
+    : CWindowBase(id, nullptr), m_Timer(this, TIMER_PAINT), m_RedrawTimer(this, TIMER_REDRAW), m_SkinName(skinName)
 {
+    Construct();
+}
+
+void CWindowContainer::Construct()
+{
+    Bind(wxEVT_TIMER, &CWindowContainer::OnPaintTimer, this, TIMER_PAINT);
+    Bind(wxEVT_TIMER, &CWindowContainer::OnRedrawTimer, this, TIMER_REDRAW);
+    if (!c_ResizeImage.IsOk())
+        c_ResizeImage = CImageTools::LoadBitmapFromResources("resize-area.png", false, false);
     ResetSubstitutes();
 }
 
 CWindowContainer::~CWindowContainer()
 {
+    m_Timer.Stop();
+    m_RedrawTimer.Stop();
+    Unbind(wxEVT_TIMER, &CWindowContainer::OnPaintTimer, this, TIMER_PAINT);
+    Unbind(wxEVT_TIMER, &CWindowContainer::OnRedrawTimer, this, TIMER_REDRAW);
+    m_Editor = nullptr;
     m_Items.clear();
 }
 
@@ -46,124 +67,6 @@ CItem* CWindowContainer::FindItem(const wxString& strID) const
         if (CItem* found = item->FindID(strID))
             return found;
     return nullptr;
-}
-
-bool CWindowContainer::Initialize(bool bRecalculate)
-{
-    const CConfig& config = CWindowContext::Get().GetSettings();
-    const wxString skin = GetSkinName();
-    if (config.UseWindowNames.Get(skin, m_ID))
-        SetTitle(m_ID);
-    m_StandardTooltips.clear();
-    SendLuaEvent(LUA_EVENT_INITIALIZE, CStringMap());
-
-    wxSize start(m_DefaultWindowSize.x > 0 ? m_DefaultWindowSize.x : -1,
-                 m_DefaultWindowSize.y > 0 ? m_DefaultWindowSize.y : -1);
-    if (m_MinimumWindowSize.x > 0 && start.x < m_MinimumWindowSize.x)
-        start.x = m_MinimumWindowSize.x;
-    if (m_MinimumWindowSize.y > 0 && start.y < m_MinimumWindowSize.y)
-        start.y = m_MinimumWindowSize.y;
-    SetSubstitute("WIDTH", wxString::Format("%i", start.x));
-    SetSubstitute("HEIGHT", wxString::Format("%i", start.y));
-
-    for (const std::unique_ptr<CItem>& item : m_Items)
-        item->Create(bRecalculate);
-    for (const std::unique_ptr<CItem>& item : m_Items)
-    {
-        item->CalculateWidth();
-        item->CalculateHeight();
-    }
-
-    // A window without a width is as wide as its items need.
-    int width = start.x;
-    if (width == -1)
-    {
-        CItem* previous = nullptr;
-        for (const std::unique_ptr<CItem>& item : m_Items)
-        {
-            const int right = item->CalculateX(-1, previous);
-            width = std::max(width, right + item->GetExtraArea()[2]);
-            previous = item.get();
-        }
-        if (width < 1)
-        {
-            CLog::WarningArgs("Window \"%s\" doesn't have any width. Using the default value.", m_ID);
-            width = config.DefaultSizeX;
-        }
-    }
-    int height = start.y;
-    {
-        CItem* previous = nullptr;
-        for (const std::unique_ptr<CItem>& item : m_Items)
-        {
-            item->CalculateX(width, previous);
-            const int bottom = item->CalculateY(start.y, previous);
-            height = std::max(height, bottom + item->GetExtraArea()[3]);
-            previous = item.get();
-        }
-    }
-    if (height < 1)
-    {
-        CLog::WarningArgs("Window \"%s\" doesn't have any height. Using the default value.", m_ID);
-        height = config.DefaultSizeY;
-    }
-    {
-        CItem* previous = nullptr;
-        for (const std::unique_ptr<CItem>& item : m_Items)
-        {
-            item->CalculateY(height, previous);
-            previous = item.get();
-        }
-    }
-
-    wxSize size = start;
-    if (size.x < 1)
-        size.x = width;
-    if (size.y < 1)
-        size.y = height;
-    if (size.x < 1 && size.y < 1)
-    {
-        CLog::Message("Unable to initialize the window: The window does not have a proper size");
-        return false;
-    }
-    for (const std::unique_ptr<CItem>& item : m_Items)
-        item->Initialize(size);
-    for (const std::unique_ptr<CItem>& item : m_Items)
-        item->AddStandardTooltip();
-
-    m_RealWindowSize = size;
-    const int scale = config.WindowScale.Get(skin, m_ID);
-    if (scale != 100 && scale > 0)
-        size = wxSize(int(size.x * (scale / 100.0)), int(size.y * (scale / 100.0)));
-    SetSize(size);
-    if (m_InitializeAction)
-        CWindowContext::Get().ExecuteAction(m_InitializeAction.get());
-    return true;
-}
-
-wxBitmap CWindowContainer::DrawItems()
-{
-    wxBitmap bitmap = CImageTools::CreateBitmap(m_RealWindowSize.x, m_RealWindowSize.y, 0);
-    if (!bitmap.IsOk())
-        return bitmap;
-    for (const std::unique_ptr<CItem>& item : m_Items)
-        if (item->IsVisible())
-            item->Draw(bitmap);
-    return bitmap;
-}
-
-void CWindowContainer::RedrawWindow(bool bRedrawAll, bool bUpdateBackground)
-{
-    if (bUpdateBackground)
-        ClearBackground();
-    RedrawContents(bRedrawAll);
-}
-
-void CWindowContainer::RedrawContents(bool)
-{
-    wxBitmap bitmap = DrawItems();
-    if (bitmap.IsOk())
-        SetTransparency(bitmap);
 }
 
 void CWindowContainer::SetSubstitute(const wxString& strVar, const wxString& strSubs)
@@ -205,7 +108,38 @@ void CWindowContainer::ReplaceSubstitutes(Action* pAction) const
 
 void CWindowContainer::AddTooltip(const wxRect& rect, const wxString& text)
 {
-    m_StandardTooltips.push_back({rect, text});
+    AddStandardTooltip(text, rect);
+}
+
+void CWindowContainer::AddStandardTooltip(const wxString& strText, const wxRect& rect)
+{
+    m_StandardTooltips.push_back({rect, wxGetTranslation(strText)});
+    m_Impl.AddTooltip(nullptr);   // this platform shows no plain tooltips
+}
+
+wxString CWindowContainer::GetStandardTooltipText(const wxPoint& pos) const
+{
+    for (const StandardTooltip& tooltip : m_StandardTooltips)
+        if (tooltip.rect.Contains(pos))
+            return tooltip.text;
+    return wxString();
+}
+
+TooltipClient* CWindowContainer::GetToolTip(const wxPoint& pos)
+{
+    for (const std::unique_ptr<CItem>& item : m_Items)
+        if (item->IsVisible())
+            if (TooltipClient* client = item->GetToolTip(pos))
+                return client;
+    return nullptr;
+}
+
+bool CWindowContainer::RedrawOnMonthChange()
+{
+    for (const std::unique_ptr<CItem>& item : m_Items)
+        if (item->RedrawOnMonthChange())
+            return true;
+    return false;
 }
 
 bool CWindowContainer::SetLuaEventHandler(int ref, int index, const wxString& data)

@@ -1,5 +1,8 @@
 #include "Application/Windows/WindowContext.h"
 
+#include <wx/gdicmn.h>
+#include <wx/menu.h>
+
 #include "Application/Core/Log.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
@@ -89,4 +92,63 @@ bool CWindowContext::InstallDroppedFile(const wxString& path)
 lua_State* CWindowContext::GetLuaState()
 {
     return nullptr;
+}
+
+CWindowManager* CWindowContext::GetWindowManager()
+{
+    return nullptr;
+}
+
+wxString CWindowContext::GetApplicationTitle()
+{
+    return "Toskavelin";
+}
+
+bool CWindowContext::IsRedrawing()
+{
+    return false;
+}
+
+void CWindowContext::RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange)
+{
+    CLog::DebugArgs("CToskavelin::RedrawAll(%i, %i): no application runs", bUpdateBackground ? 1 : 0,
+                    bOnlyMonthChange ? 1 : 0);
+}
+
+void CWindowContext::RedrawOne(CWindowContainer*, bool bUpdateBackground, const wxPoint&)
+{
+    CLog::DebugArgs("CToskavelin::RedrawOne(%i): no application runs", bUpdateBackground ? 1 : 0);
+}
+
+CWindowBase* CWindowContext::GetAlarmWindow()
+{
+    return nullptr;
+}
+
+bool CWindowContext::HasTooltipWindow()
+{
+    return false;
+}
+
+void CWindowContext::TooltipMouseMove(CWindowContainer*, wxMouseEvent&)
+{
+}
+
+void CWindowContext::StopTooltipTimer()
+{
+}
+
+void CWindowContext::SendCommand(int id)
+{
+    CLog::DebugArgs("CControlWindow::OnCommand(%i): no control window runs", id);
+}
+
+wxMenu* CWindowContext::CreateMenu(CWindowContainer*, const wxPoint&)
+{
+    return nullptr;
+}
+
+void CWindowContext::DeleteMenu(wxMenu* pMenu)
+{
+    delete pMenu;
 }

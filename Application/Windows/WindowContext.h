@@ -20,6 +20,11 @@ struct Action;
 struct lua_State;
 class CConfig;
 class CWindowBase;
+class CWindowContainer;
+class CWindowManager;
+class wxMenu;
+class wxMouseEvent;
+class wxPoint;
 class wxWindow;
 
 class CWindowContext
@@ -61,6 +66,30 @@ public:
     virtual bool InstallDroppedFile(const wxString& path);
     // The application's Lua state, on which the skins' script callbacks run; null while none.
     virtual lua_State* GetLuaState();
+
+    // The window position store; null while there is none.
+    virtual CWindowManager* GetWindowManager();
+    // The title text that follows a window's id in its native title.
+    virtual wxString GetApplicationTitle();
+    // True while the application places and redraws all windows.
+    virtual bool IsRedrawing();
+    // Redraws the current skin's windows (with bOnlyMonthChange those that show the displayed
+    // month); lays one window out, places and redraws it.
+    virtual void RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange);
+    virtual void RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, const wxPoint& defaultPlace);
+    // The skin's alarm window; null when it has none.
+    virtual CWindowBase* GetAlarmWindow();
+    // The skin's tooltip window: whether there is one, the pointer motion it follows, and
+    // dropping the tooltip it is about to show.
+    virtual bool HasTooltipWindow();
+    virtual void TooltipMouseMove(CWindowContainer* pWindow, wxMouseEvent& event);
+    virtual void StopTooltipTimer();
+    // Hands a menu command (a key shortcut of a window) to the control window's handler.
+    virtual void SendCommand(int id);
+    // The context menu of the window at the client point (null: nothing to show), and giving it
+    // back once it has closed.
+    virtual wxMenu* CreateMenu(CWindowContainer* pWindow, const wxPoint& pos);
+    virtual void DeleteMenu(wxMenu* pMenu);
 
 private:
     static std::atomic<CWindowContext*> c_Installed;

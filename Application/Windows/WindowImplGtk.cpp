@@ -440,14 +440,12 @@ void CWindowImplGtk::SetBitmap(const wxBitmap& bitmap)
         CLog::DebugArgs("CWindowImplGtk::SetBitmap() %s not valid", m_BaseWindow ? m_BaseWindow->GetID() : wxString());
         return;
     }
-    if (m_Surface)
-        cairo_surface_destroy(m_Surface);
-    m_Surface = nullptr;
-    delete[] m_pSurfaceData;
-
     const int width = bitmap.GetWidth();
     const int height = bitmap.GetHeight();
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    unsigned char* const previous = m_pSurfaceData;
+    const bool sameSize = m_Surface && cairo_image_surface_get_width(m_Surface) == width &&
+                          cairo_image_surface_get_height(m_Surface) == height;
     m_pSurfaceData = new unsigned char[static_cast<size_t>(stride) * height];
 
     // Memory order blue, green, red, alpha. The colours are premultiplied already and are
@@ -484,7 +482,67 @@ void CWindowImplGtk::SetBitmap(const wxBitmap& bitmap)
                     image.HasAlpha() ? image.GetAlpha(x, y) : 255);
         }
     }
+
+    // Only what differs from the picture shown before needs painting again.
+    m_Changed = sameSize ? ChangedArea(previous, m_pSurfaceData, width, height, stride) : wxRect(0, 0, width, height);
+    if (sameSize && m_Changed.IsEmpty())
+    {
+        delete[] m_pSurfaceData;   // the same picture: the surface stays as it is
+        m_pSurfaceData = previous;
+        return;
+    }
+    if (m_Surface)
+        cairo_surface_destroy(m_Surface);
+    delete[] previous;
     m_Surface = cairo_image_surface_create_for_data(m_pSurfaceData, CAIRO_FORMAT_ARGB32, width, height, stride);
+}
+
+wxRect CWindowImplGtk::ChangedArea(const unsigned char* before, const unsigned char* after, int width, int height,
+                                   int stride)
+{
+    int left = width, right = -1, top = -1, bottom = -1;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+    {
+        const unsigned char* a = before + static_cast<size_t>(y) * stride;
+        const unsigned char* b = after + static_cast<size_t>(y) * stride;
+        if (std::memcmp(a, b, rowBytes) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        int first = 0;
+        while (first < width && std::memcmp(a + first * 4, b + first * 4, 4) == 0)
+            ++first;
+        int last = width - 1;
+        while (last > first && std::memcmp(a + last * 4, b + last * 4, 4) == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0)
+        return wxRect();
+    return wxRect(left, top, right - left + 1, bottom - top + 1);
+}
+
+void CWindowImplGtk::RefreshChanged()
+{
+    if (!IsShown())
+        return;
+    if (m_Changed.IsEmpty())
+    {
+        ++m_RepaintsSkipped;
+        return;
+    }
+    const wxRect whole(0, 0, cairo_image_surface_get_width(m_Surface), cairo_image_surface_get_height(m_Surface));
+    if (m_Changed == whole)
+        ++m_FullRepaints;
+    else
+        ++m_PartialRepaints;
+    m_LastRepaint = m_Changed;
+    gtk_widget_queue_draw_area(m_Window, m_Changed.x, m_Changed.y, m_Changed.width, m_Changed.height);
+    m_Changed = wxRect();
+    m_IgnoreMotion = true;
 }
 
 void CWindowImplGtk::SetShape(const wxRegion& region)
@@ -520,7 +578,10 @@ void CWindowImplGtk::Refresh(bool, const wxRect* rect)
     if (rect)
         gtk_widget_queue_draw_area(m_Window, rect->x, rect->y, rect->width, rect->height);
     else
+    {
         gtk_widget_queue_draw(m_Window);
+        ++m_FullRepaints;
+    }
     m_IgnoreMotion = true;
 }
 
@@ -714,7 +775,7 @@ bool CWindowImplGtk::OnKey(GdkEventKey* event, bool bDown)
     key.m_shiftDown = (event->state & GDK_SHIFT_MASK) != 0;
     key.m_controlDown = (event->state & GDK_CONTROL_MASK) != 0;
     key.m_altDown = (event->state & GDK_MOD1_MASK) != 0;
-    key.m_metaDown = (event->state & GDK_MOD2_MASK) != 0;
+    key.m_metaDown = (event->state & GDK_META_MASK) != 0;   // as the toolkit does: Mod2 is usually Num Lock
     key.m_rawCode = event->keyval;
     key.m_rawFlags = event->hardware_keycode;
     key.SetTimestamp(event->time);

@@ -97,6 +97,17 @@ public:
     void SetTrueTransparency(bool bEnabled, int alphaValue);
     // Repaints rect (all when null) of a shown window; motion is dropped until it is drawn.
     void Refresh(bool eraseBackground, const wxRect* rect);
+    // Repaints only the part of a shown window that the last SetBitmap changed; nothing when
+    // the picture is the one shown before.
+    void RefreshChanged();
+    // Repaints asked for so far: of the whole window, of a part, and left out as unchanged.
+    int GetFullRepaints() const { return m_FullRepaints; }
+    int GetPartialRepaints() const { return m_PartialRepaints; }
+    int GetSkippedRepaints() const { return m_RepaintsSkipped; }
+    wxRect GetLastRepaint() const { return m_LastRepaint; }
+    // The smallest rectangle holding every pixel that differs between two pictures of the same
+    // size (rows of stride bytes, four bytes a pixel); empty when they are equal.
+    static wxRect ChangedArea(const unsigned char* before, const unsigned char* after, int width, int height, int stride);
 
     // ---- Pointer and coordinates ------------------------------------------------------------
     void CaptureMouse();
@@ -166,6 +177,11 @@ private:
     ePosition m_ZPosition = POSITION_NORMAL;   // the stacking position last applied
     bool m_SupportsAlpha;                      // the window uses a visual with alpha
     bool m_IgnoreMotion = false;               // a repaint is pending: motion is dropped
+    wxRect m_Changed;                          // what the last SetBitmap changed, until painted
+    wxRect m_LastRepaint;                      // the area of the last RefreshChanged repaint
+    int m_FullRepaints = 0;
+    int m_PartialRepaints = 0;
+    int m_RepaintsSkipped = 0;
     GdkScreen* m_Screen = nullptr;             // whose "size-changed" we listen to (not owned)
     unsigned long m_ScreenHandler = 0;         // that signal handler's id
     const void* m_LastEvent = nullptr;         // the GDK event translated last (not owned),
