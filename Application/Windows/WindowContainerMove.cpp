@@ -94,9 +94,11 @@ void CWindowContainer::MoveOrResize(wxMouseEvent& event, const wxPoint& screen)
     if (m_Dragging)
     {
         Move(SnapWindow(wxRect(screen - m_Delta, GetSize())), true);
+        // Only windows that joined the drag at the press move along: a Shift pressed later
+        // would move the others by offsets never recorded.
         if (event.ShiftDown() && this != context.GetTodayWindow() && this != context.GetAlarmWindow())
             for (CWindowBase* window : OtherShownWindows())
-                if (CWindowContainer* other = dynamic_cast<CWindowContainer*>(window))
+                if (CWindowContainer* other = dynamic_cast<CWindowContainer*>(window); other && other->m_Dragging)
                     other->Move(screen - other->m_Delta, true);
         return;
     }

@@ -1,0 +1,123 @@
+// Dragging skinned windows with the real pointer (xdotool): snapping to another window of the
+// skin, Shift switching it off, and the position the store keeps for a window that grows
+// upwards.
+#include <gtest/gtest.h>
+
+#include "ContainerFixture.h"
+
+using namespace WindowTestTools;
+
+namespace
+{
+class ContainerDragTest : public ContainerTest
+{
+protected:
+    void SetUp() override
+    {
+        ContainerTest::SetUp();
+        CWindowContainer::c_SnapKeysDown = m_SnapKeysBefore;   // the real keyboard
+        Config().WindowPosition.Set("", "", POSITION_ONTOP);
+        Config().FadeDuration.Set("", "", 0);
+        Shell("xdotool mousemove 1 1");
+        Open(m_Other, wxPoint(300, 200), wxSize(100, 80));
+        Open(m_Dragged, wxPoint(600, 200), wxSize(80, 60));
+        m_Context.m_Windows = {&m_Other, &m_Dragged};
+    }
+    void TearDown() override
+    {
+        Shell("xdotool keyup shift mouseup 1 mousemove 1 1");
+        m_Context.m_Windows.clear();
+        m_Other.HideWindow(true);
+        m_Dragged.HideWindow(true);
+        ContainerTest::TearDown();
+    }
+
+    void Open(CTestContainer& window, const wxPoint& place, const wxSize& size)
+    {
+        window.SetDefaultWindowSize(size);
+        window.Add(wxRect(wxPoint(0, 0), size))->m_Colour = wxColour(40, 90, 200);
+        ASSERT_TRUE(window.Create());
+        ASSERT_TRUE(window.Initialize(false));
+        window.Move(place, true);
+        window.ShowWindow(true);
+        window.SetZPosition();
+        ASSERT_TRUE(WaitFor([&] {
+            return Shell("xwininfo -id " + std::to_string(XidOf(window))).find("IsViewable") != std::string::npos;
+        }));
+        PumpEvents(300);
+    }
+
+    // Presses 10,10 inside the dragged window, moves the pointer by (dx, dy), and releases;
+    // the xdotool words in between run with the button held.
+    void Drag(int dx, int dy, const std::string& whileHeld = "")
+    {
+        const wxPoint start = m_Dragged.GetPosition() + wxPoint(10, 10);
+        Shell("xdotool mousemove " + std::to_string(start.x) + " " + std::to_string(start.y));
+        PumpEvents(150);
+        Shell("xdotool mousedown 1");
+        PumpEvents(150);
+        if (!whileHeld.empty())
+        {
+            Shell("xdotool " + whileHeld);
+            PumpEvents(100);
+        }
+        Shell("xdotool mousemove " + std::to_string(start.x + dx) + " " + std::to_string(start.y + dy));
+        PumpEvents(400);
+        Shell("xdotool mouseup 1");
+        PumpEvents(300);
+    }
+
+    CTestContainer m_Other{"Other", &m_Skin};
+    CTestContainer m_Dragged{"Dragged", &m_Skin};
+};
+}   // namespace
+
+TEST_F(ContainerDragTest, SevenPixelsFromAnotherWindowLandsAdjacentTenDoNot)
+{
+    // The other window's right edge is column 399; the dragged window's left edge goes to 406.
+    Drag(406 - 600, 0);
+    EXPECT_EQ(m_Dragged.GetPosition(), wxPoint(400, 200));
+    EXPECT_FALSE(m_Dragged.IsDragging());
+    EXPECT_EQ(m_Manager->GetPosition("MySkin", "Dragged"), wxPoint(400, 200));
+
+    Drag(200, 0);   // away again
+    const wxPoint away = m_Dragged.GetPosition();
+    Drag(409 - away.x, 200 - away.y);
+    EXPECT_EQ(m_Dragged.GetPosition(), wxPoint(409, 200));
+    EXPECT_EQ(m_Other.GetPosition(), wxPoint(300, 200));
+}
+
+TEST_F(ContainerDragTest, ShiftHeldWhileDraggingSwitchesSnappingOff)
+{
+    Drag(406 - 600, 3, "keydown shift");
+    EXPECT_EQ(m_Dragged.GetPosition(), wxPoint(406, 203));
+    // Shift pressed after the press leaves the other window where it was.
+    EXPECT_EQ(m_Other.GetPosition(), wxPoint(300, 200));
+}
+
+TEST_F(ContainerDragTest, ShiftAtThePressMovesTheSkinsWindowsTogether)
+{
+    Shell("xdotool keydown shift");
+    PumpEvents(100);
+    Drag(-100, 150);
+    EXPECT_EQ(m_Dragged.GetPosition(), wxPoint(500, 350));
+    EXPECT_EQ(m_Other.GetPosition(), wxPoint(200, 350));
+}
+
+TEST_F(ContainerDragTest, AWindowThatGrowsUpwardsStoresItsBottomEdge)
+{
+    Config().GrowUpwards.Set("MySkin", "Dragged", true);
+    Drag(0, 100 - 200);
+    EXPECT_EQ(m_Dragged.GetPosition(), wxPoint(600, 100));
+    EXPECT_EQ(m_Manager->GetPosition("MySkin", "Dragged"), wxPoint(600, 160));
+}
+
+TEST_F(ContainerDragTest, LockedWindowsStayWhereTheyAre)
+{
+    Config().LockWindows.Set("", "", true);
+    Drag(30, 0);
+    EXPECT_EQ(m_Dragged.GetPosition(), wxPoint(600, 200));
+    Config().LockWindows.Set("", "", false);
+    Drag(30, 0);
+    EXPECT_EQ(m_Dragged.GetPosition(), wxPoint(630, 200));
+}
