@@ -80,6 +80,31 @@ def draw_drag_area():
     s.write_to_png(os.path.join(OUT, "schedule-drag-area.png"))
 
 
+def draw_resize_area():
+    # Shown instead of a window's contents while it is resized: a 2-pixel accent edge around a
+    # light, faintly hatched middle. The window tiles it with 2-pixel margins, so the edge frames
+    # any size and the hatching runs on unbroken (the middle tile is 12 x 12, the stripe period 6).
+    s, cr = surface(16, 16)
+    cr.rectangle(0, 0, 16, 16)
+    cr.set_source_rgba(*rgb(CARD, 0.88))
+    cr.fill()
+    cr.save()
+    cr.rectangle(2, 2, 12, 12)
+    cr.clip()
+    cr.set_source_rgba(*rgb(ACCENT, 0.22))
+    cr.set_line_width(1.5)
+    for k in range(-3, 5):
+        cr.move_to(2 + k * 6, 14)
+        cr.line_to(2 + k * 6 + 12, 2)
+    cr.stroke()
+    cr.restore()
+    cr.rectangle(1, 1, 14, 14)
+    cr.set_source_rgba(*rgb(ACCENT, 0.9))
+    cr.set_line_width(2)
+    cr.stroke()
+    s.write_to_png(os.path.join(OUT, "resize-area.png"))
+
+
 def draw_drag_start():
     # Where a dragged task came from: a hollow accent ring.
     s, cr = surface(12, 12)
@@ -146,6 +171,7 @@ if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     draw_globe()
     draw_drag_area()
+    draw_resize_area()
     draw_drag_start()
     draw_drag_target()
     draw_tray()

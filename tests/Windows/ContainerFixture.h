@@ -51,6 +51,9 @@ public:
         Set("y1", wxString::Format("%i", rect.y));
         Set("w", wxString::Format("%i", rect.width));
         Set("h", wxString::Format("%i", rect.height));
+        CopyToRaw();   // a layout that recalculates starts from the raw texts
+        SetWRaw(wxString::Format("%i", rect.width));
+        SetHRaw(wxString::Format("%i", rect.height));
         m_UpdateRate = updateRate;
     }
     CItem* Duplicate() override { return nullptr; }
@@ -123,6 +126,7 @@ public:
     using CWindowContainer::m_Timer;
     using CWindowContainer::m_WindowPos;
     using CWindowContainer::m_WindowSize;
+    static const wxBitmap& ResizeImage() { return c_ResizeImage; }
 
     CProbeItem* Add(const wxRect& rect, int updateRate = -1)
     {

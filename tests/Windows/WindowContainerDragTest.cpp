@@ -3,12 +3,38 @@
 // upwards.
 #include <gtest/gtest.h>
 
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+
 #include "ContainerFixture.h"
+#include "Application/Skins/SkinContext.h"
 
 using namespace WindowTestTools;
 
 namespace
 {
+// The program's resource archive in the build folder, where the resize image lives.
+class CResourcesContext : public CSkinContext
+{
+public:
+    CResourcesContext()
+    {
+        static const bool registered = [] {
+            wxFileSystem::AddHandler(new wxArchiveFSHandler);
+            if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+                wxImage::AddHandler(new wxPNGHandler);
+            return true;
+        }();
+        (void)registered;
+        Install(this);
+    }
+    ~CResourcesContext() override { Install(nullptr); }
+    wxString GetPath(PATH_TYPE type) override
+    {
+        return type == PATH_RESOURCES ? wxString(TOSKAVELIN_BIN_DIR "/resources/") : wxString();
+    }
+};
+
 class ContainerDragTest : public ContainerTest
 {
 protected:
@@ -120,4 +146,47 @@ TEST_F(ContainerDragTest, LockedWindowsStayWhereTheyAre)
     Config().LockWindows.Set("", "", false);
     Drag(30, 0);
     EXPECT_EQ(m_Dragged.GetPosition(), wxPoint(630, 200));
+}
+
+TEST_F(ContainerDragTest, ResizingShowsTheResizeImageAndStoresTheNewSize)
+{
+    CResourcesContext resources;
+    CTestContainer window("Notes", &m_Skin);
+    window.SetResizeDirection(RESIZE_HORIZONTAL);
+    window.SetDefaultWindowSize(wxSize(80, 60));
+    window.Add(wxRect(0, 0, 80, 60))->m_Colour = wxColour(220, 30, 30);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Initialize(false));
+    window.Move(wxPoint(300, 500), true);
+    window.ShowWindow(true);
+    window.SetZPosition();
+    ASSERT_TRUE(WaitFor([&] {
+        return Shell("xwininfo -id " + std::to_string(XidOf(window))).find("IsViewable") != std::string::npos;
+    }));
+    PumpEvents(300);
+
+    Shell("xdotool mousemove 377 530");   // the right strip
+    PumpEvents(150);
+    Shell("xdotool mousedown 1");
+    PumpEvents(150);
+    ASSERT_TRUE(window.IsResizing());
+    Shell("xdotool mousemove 417 530");
+    PumpEvents(400);
+    EXPECT_EQ(window.GetSize(), wxSize(120, 60));
+    ASSERT_TRUE(window.ResizeImage().IsOk());
+    CTempDir dir;
+    const wxImage during = Screenshot(dir.File("resizing.png"));
+    if (const char* keep = wxGetenv("TOSKAVELIN_KEEP_SCREENSHOTS"))
+        during.SaveFile(wxString(keep) + "/resizing.png", wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(during.IsOk());
+    EXPECT_GT(during.GetBlue(300, 530), during.GetRed(300, 530) + 100);   // the resize image's edge
+    EXPECT_GT(during.GetBlue(418, 530), during.GetRed(418, 530) + 100);   // up to the new right edge
+    Shell("xdotool mouseup 1");
+    PumpEvents(400);
+    EXPECT_FALSE(window.IsResizing());
+    EXPECT_EQ(m_Manager->GetSize("MySkin", "Notes"), wxSize(120, 60));
+    const wxImage after = Screenshot(dir.File("resized.png"));
+    ASSERT_TRUE(after.IsOk());
+    EXPECT_GT(after.GetRed(300, 530), 200);   // the items again
+    window.HideWindow(true);
 }
