@@ -18,6 +18,7 @@
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/QuickAdd.h"
 #include "Application/Settings/Config.h"
+#include "Application/Windows/WindowContainer.h"
 #include "Plugins/Common/API.h"
 
 wxDEFINE_EVENT(wxEVT_CUSTOM_EVENT, wxCommandEvent);
@@ -420,7 +421,7 @@ void CControlWindow::OnPaint(wxPaintEvent&)
 void CControlWindow::OnActivate(wxActivateEvent& event)
 {
     if (event.GetActive() && IsShown())
-        CLog::Debug("CWindowContainer::BringAllWindowsOnTop: the desktop windows are not built yet");
+        CWindowContainer::BringAllWindowsOnTop();
     event.Skip();
 }
 

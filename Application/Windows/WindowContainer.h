@@ -234,6 +234,10 @@ protected:
     // Every visible item drawn into the bitmap (outlined with AddSkinRectangles); with bRedrawAll
     // and a tooltip window their rich tooltips are made again.
     void DrawItemsInto(wxBitmap& bitmap, bool bRedrawAll);
+    // A middle or right button: scripts, items, the debug line with the
+    // answer (none when null), then the answer acted on or, for none, the event skipped on.
+    // -1 when a script vetoed it.
+    int PassButton(wxMouseEvent& event, const char* debugLine);
     // Redraw, redraw the month's windows or all windows for an answer; false for the others.
     bool ActOnResult(int result);
     // Drag or resize on a press no item wanted.

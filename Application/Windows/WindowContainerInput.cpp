@@ -148,27 +148,28 @@ void CWindowContainer::OnLeftDoubleClick(wxMouseEvent& event)
     CLog::DebugArgs("CWindowContainer::OnLeftDoubleClick(): result: %i", result);
 }
 
-void CWindowContainer::OnMiddleDown(wxMouseEvent& event)
+int CWindowContainer::PassButton(wxMouseEvent& event, const char* debugLine)
 {
     if (!OfferToScripts(event))
-        return;
+        return -1;
     const int result = PassToItems(event, false);
-    CLog::DebugArgs("CWindowContainer::OnMiddleDown(): result: %i", result);
+    if (debugLine)
+        CLog::DebugArgs(debugLine, result);
     if (result == EVENT_RESULT_NONE)
         event.Skip();
     else
         ActOnResult(result);
+    return result;
+}
+
+void CWindowContainer::OnMiddleDown(wxMouseEvent& event)
+{
+    PassButton(event, "CWindowContainer::OnMiddleDown(): result: %i");
 }
 
 void CWindowContainer::OnMiddleUp(wxMouseEvent& event)
 {
-    if (!OfferToScripts(event))
-        return;
-    const int result = PassToItems(event, false);
-    if (result == EVENT_RESULT_NONE)
-        event.Skip();
-    else
-        ActOnResult(result);
+    PassButton(event, nullptr);
 }
 
 void CWindowContainer::OnMiddleDoubleClick(wxMouseEvent& event)
@@ -179,27 +180,15 @@ void CWindowContainer::OnMiddleDoubleClick(wxMouseEvent& event)
 
 void CWindowContainer::OnRightDown(wxMouseEvent& event)
 {
-    if (!OfferToScripts(event))
-        return;
-    const int result = PassToItems(event, false);
-    CLog::DebugArgs("CWindowContainer::OnRightDown(): result: %i", result);
-    if (result == EVENT_RESULT_NONE)
-        event.Skip();
-    else
-        ActOnResult(result);
+    PassButton(event, "CWindowContainer::OnRightDown(): result: %i");
 }
 
 void CWindowContainer::OnRightUp(wxMouseEvent& event)
 {
-    if (!OfferToScripts(event))
-        return;
-    const int result = PassToItems(event, false);
+    const int result = PassButton(event, nullptr);
     if (result == EVENT_RESULT_NONE)
-    {
-        event.Skip();
         m_RightButtonHandled = false;
-    }
-    else if (ActOnResult(result))
+    else if (IsRedrawAnswer(result) || IsRedrawOthersAnswer(result))
         m_RightButtonHandled = true;
 }
 

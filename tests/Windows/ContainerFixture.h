@@ -146,6 +146,21 @@ public:
     }
 };
 
+// Lays the window out, puts it on top at the place, shows it and waits until it is on screen.
+inline void ShowOnScreen(CWindowContainer& window, const wxPoint& place)
+{
+    using namespace WindowTestTools;
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Initialize(false));
+    window.Move(place, true);
+    window.ShowWindow(true);
+    window.SetZPosition();
+    ASSERT_TRUE(WaitFor([&] {
+        return Shell("xwininfo -id " + std::to_string(XidOf(window))).find("IsViewable") != std::string::npos;
+    }));
+    PumpEvents(300);   // let the window manager place it and stack it on top
+}
+
 // A context of the test's own with a position store in a folder of its own.
 class ContainerTest : public ::testing::Test
 {

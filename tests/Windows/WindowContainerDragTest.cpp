@@ -62,15 +62,7 @@ protected:
     {
         window.SetDefaultWindowSize(size);
         window.Add(wxRect(wxPoint(0, 0), size))->m_Colour = wxColour(40, 90, 200);
-        ASSERT_TRUE(window.Create());
-        ASSERT_TRUE(window.Initialize(false));
-        window.Move(place, true);
-        window.ShowWindow(true);
-        window.SetZPosition();
-        ASSERT_TRUE(WaitFor([&] {
-            return Shell("xwininfo -id " + std::to_string(XidOf(window))).find("IsViewable") != std::string::npos;
-        }));
-        PumpEvents(300);
+        ShowOnScreen(window, place);
     }
 
     // Presses 10,10 inside the dragged window, moves the pointer by (dx, dy), and releases;
@@ -155,15 +147,7 @@ TEST_F(ContainerDragTest, ResizingShowsTheResizeImageAndStoresTheNewSize)
     window.SetResizeDirection(RESIZE_HORIZONTAL);
     window.SetDefaultWindowSize(wxSize(80, 60));
     window.Add(wxRect(0, 0, 80, 60))->m_Colour = wxColour(220, 30, 30);
-    ASSERT_TRUE(window.Create());
-    ASSERT_TRUE(window.Initialize(false));
-    window.Move(wxPoint(300, 500), true);
-    window.ShowWindow(true);
-    window.SetZPosition();
-    ASSERT_TRUE(WaitFor([&] {
-        return Shell("xwininfo -id " + std::to_string(XidOf(window))).find("IsViewable") != std::string::npos;
-    }));
-    PumpEvents(300);
+    ShowOnScreen(window, wxPoint(300, 500));
 
     Shell("xdotool mousemove 377 530");   // the right strip
     PumpEvents(150);

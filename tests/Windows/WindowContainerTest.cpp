@@ -258,15 +258,7 @@ TEST_F(ContainerTest, RedrawOfAnUnchangedWindowCostsNoRepaint)
     window.Add(wxRect(0, 0, 120, 90))->m_Colour = wxColour(0, 0, 255);
     CProbeItem* spot = window.Add(wxRect(30, 20, 10, 10));
     spot->m_Colour = wxColour(0, 0, 255);
-    ASSERT_TRUE(window.Create());
-    ASSERT_TRUE(window.Initialize(false));
-    window.Move(wxPoint(400, 300), true);
-    window.ShowWindow(true);
-    window.SetZPosition();
-    ASSERT_TRUE(WaitFor([&] {
-        return Shell("xwininfo -id " + std::to_string(XidOf(window))).find("IsViewable") != std::string::npos;
-    }));
-    PumpEvents(300);
+    ShowOnScreen(window, wxPoint(400, 300));
     CWindowImplGtk& native = window.GetImpl();
     const int full = native.GetFullRepaints();
     const int partial = native.GetPartialRepaints();

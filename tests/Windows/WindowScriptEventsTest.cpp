@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include "ContainerFixture.h"
 #include "LogCapture.h"
 #include "WindowFixture.h"
 #include "Application/Model/ScriptState.h"
@@ -217,4 +218,29 @@ TEST_F(WindowScriptEventsTest, CreateAndInitializeActionsGetTheWindowsPlaceholde
 
     m_Window.SetCreateAction(nullptr);
     EXPECT_EQ(m_Window.GetCreateAction(), nullptr);
+}
+
+TEST_F(WindowScriptEventsTest, AVetoedLeftPressReachesNoItemAndStartsNoDrag)
+{
+    m_Window.SetDefaultWindowSize(wxSize(100, 100));
+    CProbeItem* item = new CProbeItem(nullptr, &m_Window, wxRect(0, 0, 10, 10));
+    m_Window.AddItem(item);
+    ASSERT_TRUE(m_Window.Initialize(false));
+    struct Case
+    {
+        const char* body;
+        bool dragging;
+    } cases[] = {{"return false", false}, {"return nil", true}, {"return 1", true}};
+    for (const Case& c : cases)
+    {
+        item->m_Events.clear();
+        ASSERT_TRUE(m_Window.SetLuaEventHandler(Handler(c.body), 0, ""));
+        wxMouseEvent press = Mouse(wxEVT_LEFT_DOWN, 50, 50);
+        m_Window.ProcessEvent(press);
+        EXPECT_EQ(m_Window.IsDragging(), c.dragging) << c.body;
+        EXPECT_EQ(item->m_Events.size(), c.dragging ? 1u : 0u) << c.body;
+        wxMouseEvent release = Mouse(wxEVT_LEFT_UP, 50, 50);
+        m_Window.ProcessEvent(release);
+        EXPECT_FALSE(m_Window.IsDragging()) << c.body;
+    }
 }
