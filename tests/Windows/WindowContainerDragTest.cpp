@@ -174,3 +174,16 @@ TEST_F(ContainerDragTest, ResizingShowsTheResizeImageAndStoresTheNewSize)
     EXPECT_GT(after.GetRed(300, 530), 200);   // the items again
     window.HideWindow(true);
 }
+
+TEST_F(ContainerDragTest, RealKeysSendTheirCommands)
+{
+    Drag(0, 0);   // a click on the window
+    Shell("xdotool windowfocus --sync " + std::to_string(XidOf(m_Dragged)));
+    PumpEvents(200);
+    // The digit is let go before the modifier, as a hand does.
+    Shell("xdotool keydown ctrl keydown 3 keyup 3 keyup ctrl");
+    PumpEvents(300);
+    Shell("xdotool keydown alt keydown 2 keyup 2 keyup alt");
+    PumpEvents(300);
+    EXPECT_EQ(m_Context.m_Commands, (std::vector<int>{402, 501}));
+}
