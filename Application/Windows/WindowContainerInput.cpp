@@ -7,6 +7,7 @@
 #include "Application/Windows/WindowContainer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/menu.h>
 #include <wx/utils.h>
@@ -52,31 +53,22 @@ bool IsRedrawOthersAnswer(int result)
     return result == EVENT_RESULT_REDRAW_FOR_MONTH_CHANGE || result == EVENT_RESULT_REDRAW_EVERYTHING;
 }
 
+// The item's handler of each pointer event type.
+using MouseHandler = eEventResult (CItem::*)(wxMouseEvent&);
+const std::pair<wxEventType, MouseHandler> c_ItemHandlers[] = {
+    {wxEVT_LEFT_DOWN, &CItem::OnLeftDown},       {wxEVT_LEFT_UP, &CItem::OnLeftUp},
+    {wxEVT_LEFT_DCLICK, &CItem::OnLeftDoubleClick}, {wxEVT_MIDDLE_DOWN, &CItem::OnMiddleDown},
+    {wxEVT_MIDDLE_UP, &CItem::OnMiddleUp},       {wxEVT_MIDDLE_DCLICK, &CItem::OnMiddleDoubleClick},
+    {wxEVT_RIGHT_DOWN, &CItem::OnRightDown},     {wxEVT_RIGHT_UP, &CItem::OnRightUp},
+    {wxEVT_RIGHT_DCLICK, &CItem::OnRightDoubleClick}, {wxEVT_MOTION, &CItem::OnMouseMove},
+    {wxEVT_MOUSEWHEEL, &CItem::OnMouseWheel},
+};
+
 eEventResult CallItem(CItem& item, wxMouseEvent& event)
 {
-    const wxEventType type = event.GetEventType();
-    if (type == wxEVT_LEFT_DOWN)
-        return item.OnLeftDown(event);
-    if (type == wxEVT_LEFT_UP)
-        return item.OnLeftUp(event);
-    if (type == wxEVT_LEFT_DCLICK)
-        return item.OnLeftDoubleClick(event);
-    if (type == wxEVT_MIDDLE_DOWN)
-        return item.OnMiddleDown(event);
-    if (type == wxEVT_MIDDLE_UP)
-        return item.OnMiddleUp(event);
-    if (type == wxEVT_MIDDLE_DCLICK)
-        return item.OnMiddleDoubleClick(event);
-    if (type == wxEVT_RIGHT_DOWN)
-        return item.OnRightDown(event);
-    if (type == wxEVT_RIGHT_UP)
-        return item.OnRightUp(event);
-    if (type == wxEVT_RIGHT_DCLICK)
-        return item.OnRightDoubleClick(event);
-    if (type == wxEVT_MOTION)
-        return item.OnMouseMove(event);
-    if (type == wxEVT_MOUSEWHEEL)
-        return item.OnMouseWheel(event);
+    for (const auto& [type, handler] : c_ItemHandlers)
+        if (event.GetEventType() == type)
+            return (item.*handler)(event);
     return EVENT_RESULT_NONE;
 }
 }   // namespace

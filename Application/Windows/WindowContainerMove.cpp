@@ -235,33 +235,27 @@ wxPoint CWindowContainer::SnapWindow(const wxRect& rectWindow, const wxRect& rec
     const bool centre = Setting(config.SnapCenter);
     const wxRect& w = rectWindow;
     const wxRect& t = rectDest;
+    // The two edges and the centre of each along one axis; only when the other axis overlaps
+    // within the distance. A later rule that holds overrides an earlier one.
+    const auto snapAxis = [d, centre](int position, int wStart, int wLength, int tStart, int tLength) {
+        const int wEnd = wStart + wLength - 1, tEnd = tStart + tLength - 1;
+        if (std::abs(tStart - wStart) < d)
+            position = tStart;
+        if (std::abs(tStart - wEnd) < d)
+            position = tStart - wLength;
+        if (std::abs(tEnd - wStart) < d)
+            position = tEnd + 1;
+        if (std::abs(tEnd - wEnd) < d)
+            position = tEnd - wLength + 1;
+        if (centre && std::abs((tStart + tLength / 2) - (wStart + wLength / 2)) < d)
+            position = tStart + tLength / 2 - wLength / 2;
+        return position;
+    };
     wxPoint result = w.GetPosition();
     if (!(w.GetBottom() + d < t.GetTop()) && !(t.GetBottom() < w.GetTop() - d))
-    {
-        if (std::abs(t.GetLeft() - w.GetLeft()) < d)
-            result.x = t.GetLeft();
-        if (std::abs(t.GetLeft() - w.GetRight()) < d)
-            result.x = t.GetLeft() - w.width;
-        if (std::abs(t.GetRight() - w.GetLeft()) < d)
-            result.x = t.GetRight() + 1;
-        if (std::abs(t.GetRight() - w.GetRight()) < d)
-            result.x = t.GetRight() - w.width + 1;
-        if (centre && std::abs((t.GetLeft() + t.width / 2) - (w.GetLeft() + w.width / 2)) < d)
-            result.x = t.GetLeft() + t.width / 2 - w.width / 2;
-    }
+        result.x = snapAxis(result.x, w.x, w.width, t.x, t.width);
     if (!(w.GetRight() + d < t.GetLeft()) && !(t.GetRight() < w.GetLeft() - d))
-    {
-        if (std::abs(t.GetTop() - w.GetTop()) < d)
-            result.y = t.GetTop();
-        if (std::abs(t.GetTop() - w.GetBottom()) < d)
-            result.y = t.GetTop() - w.height;
-        if (std::abs(t.GetBottom() - w.GetTop()) < d)
-            result.y = t.GetBottom() + 1;
-        if (std::abs(t.GetBottom() - w.GetBottom()) < d)
-            result.y = t.GetBottom() - w.height + 1;
-        if (centre && std::abs((t.GetTop() + t.height / 2) - (w.GetTop() + w.height / 2)) < d)
-            result.y = t.GetTop() + t.height / 2 - w.height / 2;
-    }
+        result.y = snapAxis(result.y, w.y, w.height, t.y, t.height);
     return result;
 }
 

@@ -199,29 +199,29 @@ TEST_F(ContainerTest, ResizingFollowsLimitsDefaultSizeAndSteps)
     }
 }
 
-TEST_F(ContainerTest, WindowsThatCannotBeStoredOfferNoResizeStrip)
+TEST_F(ContainerTest, TheCornerOffersTheWindowsOwnDirectionsUnlessNothingIsStored)
 {
-    Config().SaveWindowPosition.Set("", "", SAVEPOSITION_DONTSAVE);
-    CTestContainer window("Calendar", &m_Skin);
-    window.SetDefaultWindowSize(wxSize(200, 100));
-    window.SetResizeDirection(RESIZE_BOTH);
-    ASSERT_TRUE(window.Initialize(false));
-    wxMouseEvent corner = Mouse(wxEVT_MOTION, 198, 98);
-    window.ProcessEvent(corner);
-    EXPECT_EQ(window.m_CurrentResize, RESIZE_NONE);
-}
-
-TEST_F(ContainerTest, TheCornerOffersTheWindowsOwnDirections)
-{
-    for (eResize direction : {RESIZE_HORIZONTAL, RESIZE_VERTICAL, RESIZE_BOTH})
+    struct Row
     {
+        eResize direction;
+        int saveMode;
+        eResize offered;
+    } rows[] = {
+        {RESIZE_HORIZONTAL, 1, RESIZE_HORIZONTAL},
+        {RESIZE_VERTICAL, 1, RESIZE_VERTICAL},
+        {RESIZE_BOTH, 1, RESIZE_BOTH},
+        {RESIZE_BOTH, SAVEPOSITION_DONTSAVE, RESIZE_NONE},
+    };
+    for (const Row& row : rows)
+    {
+        Config().SaveWindowPosition.Set("", "", row.saveMode);
         CTestContainer window("Calendar", &m_Skin);
         window.SetDefaultWindowSize(wxSize(200, 100));
-        window.SetResizeDirection(direction);
+        window.SetResizeDirection(row.direction);
         ASSERT_TRUE(window.Initialize(false));
         wxMouseEvent corner = Mouse(wxEVT_MOTION, 198, 98);
         window.ProcessEvent(corner);
-        EXPECT_EQ(window.m_CurrentResize, direction);
+        EXPECT_EQ(window.m_CurrentResize, row.offered) << row.direction << " " << row.saveMode;
     }
 }
 
