@@ -309,3 +309,18 @@ TEST(ChangedArea, IsTheBoxAroundEveryDifferingPixel)
             << row.changed.size();
     }
 }
+
+TEST_F(ContainerTest, TheTickAfterThePointerLeftSendsOneMotion)
+{
+    CTestContainer window("Calendar", &m_Skin);
+    window.SetDefaultWindowSize(wxSize(100, 100));
+    CProbeItem* probe = window.Add(wxRect(0, 0, 10, 10));
+    ASSERT_TRUE(window.Initialize(false));
+    window.Tick(m_Clock, 1);
+    EXPECT_TRUE(probe->m_Events.empty());
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    window.ProcessEvent(leave);
+    window.Tick(m_Clock, 3);
+    ASSERT_EQ(probe->m_Events.size(), 1u);
+    EXPECT_TRUE(probe->m_Events[0].StartsWith("MOTION"));
+}
