@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ContainerFixture.h"
+#include "Application/Items/ItemEdit.h"
+#include "Application/Skins/ElementFont.h"
 
 using namespace WindowTestTools;
 
@@ -61,23 +63,43 @@ TEST_F(ContainerTest, KeyReleasesBecomeCommands)
 
 TEST_F(ContainerTest, ShortcutsOffOrTypingLeaveTheKeysToTheItems)
 {
+    CElementFont* font = new CElementFont("entryfont");
+    font->SetSize(12);
+    m_Skin.AddElement(font, true);
     CTestContainer window("Calendar", &m_Skin);
+    window.SetDefaultWindowSize(wxSize(220, 60));
     CProbeItem* probe = window.Add(wxRect(0, 0, 10, 10));
-    window.SetEditor(probe);
-    probe->m_Focus = "1";
+    CItemEdit* edit = new CItemEdit(&m_Skin, &window);
+    edit->SetID("search");
+    edit->SetX1("10");
+    edit->SetY1("16");
+    edit->SetW("200");
+    edit->SetH("28");
+    edit->SetElement("entryfont");
+    window.AddItem(edit);
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(window.Initialize(false));
+    ASSERT_EQ(window.GetEditor(), edit);
+    edit->Set("focus", "1");
+    ASSERT_TRUE(edit->HasFocus());
+
     wxKeyEvent left = Key(wxEVT_KEY_UP, WXK_LEFT);
     window.ProcessEvent(left);
     EXPECT_TRUE(m_Context.m_Commands.empty());   // the arrow moves the text cursor
     wxKeyEvent ctrl3 = Key(wxEVT_KEY_UP, '3', "c");
     window.ProcessEvent(ctrl3);
     EXPECT_EQ(m_Context.m_Commands, std::vector<int>{402});
+    edit->Set("focus", "0");
+    wxKeyEvent right = Key(wxEVT_KEY_UP, WXK_RIGHT);
+    window.ProcessEvent(right);
+    EXPECT_EQ(m_Context.m_Commands, (std::vector<int>{402, 131}));
 
     m_Context.m_Commands.clear();
     Config().DisableShortcuts = true;
     wxKeyEvent alt2 = Key(wxEVT_KEY_UP, '2', "a");
     window.ProcessEvent(alt2);
     EXPECT_TRUE(m_Context.m_Commands.empty());
-    EXPECT_EQ(probe->m_Events.size(), 3u);
+    EXPECT_EQ(probe->m_Events.size(), 4u);
 }
 
 TEST_F(ContainerTest, ArrowsMoveTheScheduleByItsDayCount)
