@@ -122,6 +122,17 @@ TEST_F(ContainerDragTest, ShiftAtThePressMovesTheSkinsWindowsTogether)
     EXPECT_EQ(m_Other.GetPosition(), wxPoint(200, 350));
 }
 
+TEST_F(ContainerDragTest, TheTodayWindowDraggedWithShiftMovesAlone)
+{
+    m_Context.m_Today = &m_Dragged;
+    Shell("xdotool keydown shift");
+    PumpEvents(100);
+    Drag(-100, 150);
+    m_Context.m_Today = nullptr;
+    EXPECT_EQ(m_Dragged.GetPosition(), wxPoint(500, 350));
+    EXPECT_EQ(m_Other.GetPosition(), wxPoint(300, 200));
+}
+
 TEST_F(ContainerDragTest, AWindowThatGrowsUpwardsStoresItsBottomEdge)
 {
     Config().GrowUpwards.Set("MySkin", "Dragged", true);
