@@ -1,0 +1,481 @@
+#include "Application/Calendar/ItemList.h"
+
+#include <algorithm>
+
+#include "Application/Calendar/ListContext.h"
+#include "Application/Core/Clock.h"
+#include "Application/Core/Log.h"
+#include "Application/Items/ItemGroupItem.h"
+#include "Application/Items/ItemImage.h"
+#include "Application/Model/CalendarHandler.h"
+#include "Application/Model/CalendarManager.h"
+#include "Application/Windows/WindowContainer.h"
+
+namespace
+{
+// Moves a row (and its separator) into window coordinates by the list's top-left corner for
+// as long as it lives.
+class CRowShift
+{
+public:
+    CRowShift(const CItem* pList, CItemGroupItem* pRow) : m_pRow(pRow), m_Offset(pList->GetItemRect().GetTopLeft())
+    {
+        m_pRow->Translate(m_Offset);
+    }
+    ~CRowShift() { m_pRow->Translate(-m_Offset); }
+    CRowShift(const CRowShift&) = delete;
+    CRowShift& operator=(const CRowShift&) = delete;
+
+private:
+    CItemGroupItem* m_pRow;
+    wxPoint m_Offset;
+};
+}   // namespace
+
+CItemList::CItemList(CSkin* pSkin, CWindowContainer* pWindow, size_t kindCount)
+    : CItem(pSkin, pWindow), m_DefaultGroupItems(kindCount)
+{
+    m_SeparatorPadding.assign(4, 0);
+}
+
+CItemList::CItemList(const CItemList* pSource)
+    : CItem(pSource),
+      m_TotalHeight(pSource->m_TotalHeight),
+      m_MaxWidth(pSource->m_MaxWidth),
+      m_EmptyItemText(pSource->m_EmptyItemText),
+      m_DefaultGroupItems(pSource->m_DefaultGroupItems.size()),
+      m_SeparatorPadding(pSource->m_SeparatorPadding),
+      m_Appearance(pSource->m_Appearance),
+      m_SubitemIndent(pSource->m_SubitemIndent)
+{
+    for (size_t i = 0; i < pSource->m_DefaultGroupItems.size(); ++i)
+    {
+        if (pSource->m_DefaultGroupItems[i])
+            m_DefaultGroupItems[i].reset(static_cast<CItemGroupItem*>(pSource->m_DefaultGroupItems[i]->Duplicate()));
+    }
+    if (pSource->m_Separator)
+        m_Separator.reset(static_cast<CItemImage*>(pSource->m_Separator->Duplicate()));
+}
+
+CItemList::~CItemList() = default;
+
+// ---- Configuration ------------------------------------------------------------------------
+
+void CItemList::SetGroupItem(size_t kind, CItemGroupItem* pTemplate)
+{
+    if (kind >= m_DefaultGroupItems.size())
+    {
+        CLog::WarningArgs("CItemList::SetGroupItem: row kind %i is not one of the list (%s)", int(kind), m_ID);
+        delete pTemplate;
+        return;
+    }
+    m_DefaultGroupItems[kind].reset(pTemplate);
+    if (pTemplate)
+        pTemplate->SetWindow(m_Window);
+}
+
+CItemGroupItem* CItemList::GetGroupItem(size_t kind) const
+{
+    return kind < m_DefaultGroupItems.size() ? m_DefaultGroupItems[kind].get() : nullptr;
+}
+
+void CItemList::SetSeparator(CItemImage* pImage, const wxArrayInt& padding)
+{
+    if (!m_Separator && pImage)
+    {
+        m_Separator.reset(pImage);
+        m_Separator->SetWindow(m_Window);
+    }
+    else
+        delete pImage;
+    if (padding.size() == 4)
+        m_SeparatorPadding = padding;
+}
+
+// ---- Row building -----------------------------------------------------------------------------
+
+wxString CItemList::ReuseKey(const CItemGroupItem* pRow)
+{
+    if (pRow->GetItemID().empty())
+        return wxString();
+    return pRow->GetItemID() + wxString::Format("-%i", int(pRow->GetIndex()));
+}
+
+void CItemList::ResetGroups()
+{
+    for (auto& row : m_GroupItems)
+    {
+        const wxString key = ReuseKey(row.get());
+        if (!key.empty() && m_ExistingGroups.find(key) == m_ExistingGroups.end())
+            m_ExistingGroups[key] = std::move(row);
+    }
+    m_GroupItems.clear();
+}
+
+CItemGroupItem* CItemList::CreateGroupItem(size_t kind, const wxString& strID)
+{
+    CItemGroupItem* pTemplate = GetGroupItem(kind);
+    if (!pTemplate)
+        return nullptr;
+    CItemGroupItem* pRow = nullptr;
+    const wxString key = strID + wxString::Format("-%i", int(kind));
+    auto kept = m_ExistingGroups.find(key);
+    if (!strID.empty() && kept != m_ExistingGroups.end())
+    {
+        pRow = kept->second.release();
+        m_ExistingGroups.erase(kept);
+    }
+    else
+        pRow = static_cast<CItemGroupItem*>(pTemplate->Duplicate());
+    pRow->SetID(wxString::Format("%s.%i", pTemplate->GetID(), int(kind) + 1));
+    const CAppearanceItemArray appearances = m_Appearance.GetAppearances(static_cast<unsigned long>(kind));
+    COwnedAppearanceArray own = CAppearanceContainer::CombineAppearances(&appearances, nullptr, -1);
+    pRow->SetAppearance(own);
+    return pRow;
+}
+
+CItemGroupItem* CItemList::CreateGroupSeparator()
+{
+    if (!m_Separator)
+        return nullptr;
+    CItemGroupItem* pRow = new CItemGroupItem(m_Skin, m_Window, 0);
+    pRow->SetSeparator(static_cast<CItemImage*>(m_Separator->Duplicate()));
+    COwnedAppearanceArray own;
+    own.push_back(std::make_unique<AppearanceItem>());
+    own.back()->padding = m_SeparatorPadding;
+    pRow->SetAppearance(own);
+    return pRow;
+}
+
+CItemGroupItem* CItemList::CreateGroupImage(const wxBitmap& image)
+{
+    CItemGroupItem* pRow = new CItemGroupItem(m_Skin, m_Window, 0);
+    pRow->SetImage(image);
+    return pRow;
+}
+
+void CItemList::AddGroupItem(CItemGroupItem* pRow)
+{
+    if (!pRow)
+        return;
+    pRow->SetParent(this);
+    pRow->SetWindow(m_Window);
+    m_GroupItems.emplace_back(pRow);
+}
+
+// ---- Layout -----------------------------------------------------------------------------------
+
+void CItemList::Create(bool bRecalculate)
+{
+    CItem::Create(bRecalculate);
+    int previousIndent = 0;
+    for (size_t i = 0; i < m_GroupItems.size(); ++i)
+    {
+        CItemGroupItem* pRow = m_GroupItems[i].get();
+        const int indent = (pRow->GetIndentCount() - previousIndent) * m_SubitemIndent;
+        previousIndent = pRow->GetIndentCount();
+        if (i == 0)
+        {
+            pRow->SetOrigin1(ALIGN_TOP_LEFT);
+            pRow->SetX1(wxString::Format("%i", indent));
+            pRow->SetY1("0");
+            pRow->SetOrigin2(ALIGN_BOTTOM_RIGHT);
+            pRow->SetX2("0");
+            pRow->SetY2("0");
+        }
+        else
+        {
+            pRow->SetOrigin1(ALIGN_BOTTOM_LEFT);
+            pRow->SetX1(wxString::Format("%ir", indent));
+            pRow->SetY1("0r");
+            pRow->SetOrigin2(ALIGN_BOTTOM_RIGHT);
+            pRow->SetX2("0r");
+            pRow->SetY2("0");
+        }
+        pRow->CopyToRaw();
+        if (m_Window)
+        {
+            m_Window->SetSubstitute("#GUID#", pRow->GetItemID());
+            m_Window->SetSubstitute("#COUNT#", wxString::Format("%i", int(i)));
+            m_Window->SetSubstitute("#TEXT#", pRow->GetText());
+            if (pRow->GetDate().IsValid())
+                m_Window->SetSubstitute("#DATE#", pRow->GetDate().Format("%Y%m%d"));
+        }
+        pRow->Create(bRecalculate);
+        pRow->CalculateWidth();
+        pRow->CalculateHeight();
+    }
+    m_ExistingGroups.clear();
+}
+
+int CItemList::CalculateX(int areaWidth, CItem* pPreviousItem)
+{
+    int needed = -1;
+    if (areaWidth == -1 && m_MaxWidth != -1)
+    {
+        int width = 0;
+        for (auto& row : m_GroupItems)
+            width = std::max(width, row->CalculateItemSize(m_MaxWidth).GetWidth() + row->GetHorizontalPadding());
+        areaWidth = width + int(m_Position.value[ItemPosition::X1]) - int(m_Position.value[ItemPosition::X2]);
+        needed = areaWidth;
+    }
+    const int result = std::max(CItem::CalculateX(areaWidth, pPreviousItem), needed);
+    if (m_Position.ok[ItemPosition::X1] && m_Position.ok[ItemPosition::X2])
+    {
+        const int width = int(m_Position.value[ItemPosition::X2] - m_Position.value[ItemPosition::X1]);
+        CItem* pPrevious = this;
+        for (auto& row : m_GroupItems)
+        {
+            row->CalculateX(width, pPrevious == this ? nullptr : pPrevious);
+            pPrevious = row.get();
+        }
+    }
+    return result;
+}
+
+int CItemList::CalculateY(int areaHeight, CItem* pPreviousItem)
+{
+    const int base = CItem::CalculateY(areaHeight, pPreviousItem);
+    if (!m_Position.ok[ItemPosition::Y1])
+        return base;
+    m_TotalHeight = 0;
+    CItem* pPrevious = nullptr;
+    for (auto& row : m_GroupItems)
+    {
+        m_TotalHeight += row->GetTextAreaHeight();
+        row->CalculateY(m_TotalHeight, pPrevious);
+        pPrevious = row.get();
+    }
+    if (m_Str[ItemPosition::Y2].empty() && m_Str[ItemPosition::H].empty())
+    {
+        m_Position.value[ItemPosition::Y2] = m_Position.value[ItemPosition::Y1] + m_TotalHeight;
+        m_Position.valid[ItemPosition::Y2] = true;
+        m_Position.ok[ItemPosition::Y2] = true;
+        m_Position.origin[ItemPosition::Y2] = m_Position.origin[ItemPosition::Y1];
+        m_Position.relative[ItemPosition::Y2] = m_Position.relative[ItemPosition::Y1];
+    }
+    const int64_t rawBottom = m_Position.orig[ItemPosition::Y2];
+    return int(m_Position.value[ItemPosition::Y2] + (rawBottom < 0 ? -rawBottom : 0));
+}
+
+void CItemList::Initialize(const wxSize& size)
+{
+    CItem::Initialize(size);
+    for (auto& row : m_GroupItems)
+        row->Initialize(size);
+}
+
+void CItemList::SetWindow(CWindowContainer* pWindow)
+{
+    CItem::SetWindow(pWindow);
+    for (auto& row : m_GroupItems)
+        row->SetWindow(pWindow);
+    for (auto& row : m_DefaultGroupItems)
+    {
+        if (row)
+            row->SetWindow(pWindow);
+    }
+    if (m_Separator)
+        m_Separator->SetWindow(pWindow);
+}
+
+// ---- Drawing, input and tooltips ----------------------------------------------------------------
+
+wxRect CItemList::ScrollClip() const
+{
+    // Only a scrolling group clips its list; rows of a list anywhere else are all drawn.
+    return wxRect();
+}
+
+wxRect CItemList::Draw(wxBitmap& destBitmap)
+{
+    const wxRect clip = ScrollClip();
+    wxRect drawn;
+    for (auto& row : m_GroupItems)
+    {
+        CRowShift shift(this, row.get());
+        if (clip.height != 0 && !clip.Intersects(row->GetItemRect()))
+            continue;
+        const wxRect rect = row->Draw(destBitmap);
+        if (!rect.IsEmpty())
+            drawn = drawn.IsEmpty() ? rect : drawn.Union(rect);
+    }
+    return drawn;
+}
+
+template <typename Handler> eEventResult CItemList::ForwardToRows(Handler handler)
+{
+    eEventResult result = EVENT_RESULT_NONE;
+    for (auto& row : m_GroupItems)
+    {
+        if (!row->IsVisible())
+            continue;
+        CRowShift shift(this, row.get());
+        result = CombineEventResult(result, handler(row.get()));
+    }
+    return result;
+}
+
+eEventResult CItemList::OnMouseMove(wxMouseEvent& event)
+{
+    return ForwardToRows([&](CItemGroupItem* row) { return row->OnMouseMove(event); });
+}
+
+eEventResult CItemList::OnLeftDown(wxMouseEvent& event)
+{
+    return ForwardToRows([&](CItemGroupItem* row) { return row->OnLeftDown(event); });
+}
+
+eEventResult CItemList::OnLeftUp(wxMouseEvent& event)
+{
+    return ForwardToRows([&](CItemGroupItem* row) { return row->OnLeftUp(event); });
+}
+
+eEventResult CItemList::OnRightDown(wxMouseEvent& event)
+{
+    return ForwardToRows([&](CItemGroupItem* row) { return row->OnRightDown(event); });
+}
+
+eEventResult CItemList::OnRightUp(wxMouseEvent& event)
+{
+    return ForwardToRows([&](CItemGroupItem* row) { return row->OnRightUp(event); });
+}
+
+eEventResult CItemList::OnLeftDoubleClick(wxMouseEvent& event)
+{
+    return ForwardToRows([&](CItemGroupItem* row) { return row->OnLeftDoubleClick(event); });
+}
+
+void CItemList::AddTooltips()
+{
+    if (!CListContext::Get().HasTooltipWindow())
+        return;
+    for (size_t i = 0; i < m_GroupItems.size() && i < m_TooltipComponents.size(); ++i)
+    {
+        if (m_TooltipComponents[i])
+            CLog::Debug("CWindowTooltip::CreateTooltip: component tooltips are not built yet");
+    }
+}
+
+void CItemList::AddStandardTooltip()
+{
+    ForwardToRows([](CItemGroupItem* row) {
+        row->AddStandardTooltip();
+        return EVENT_RESULT_NONE;
+    });
+}
+
+CItem* CItemList::FindID(const wxString& strID)
+{
+    const int dot = strID.Find('.', true);
+    if (dot != wxNOT_FOUND)
+    {
+        long n = -1;
+        const wxString suffix = strID.Mid(size_t(dot) + 1);
+        if (!suffix.empty() && suffix.ToLong(&n) && n >= 0 && size_t(n) < m_GroupItems.size())
+        {
+            const wxString name = strID.Left(size_t(dot));
+            CItemGroupItem* pRow = m_GroupItems[size_t(n)].get();
+            return pRow->FindID(name);
+        }
+    }
+    return CItem::FindID(strID);
+}
+
+CItemGroupItem* CItemList::HitTest(const wxPoint& pos)
+{
+    for (auto& row : m_GroupItems)
+    {
+        CRowShift shift(this, row.get());
+        if (row->GetTextRect().Contains(pos))
+            return row.get();
+    }
+    return nullptr;
+}
+
+CalendarComponent* CItemList::HitTest(const wxPoint& pos, wxDateTime& date)
+{
+    CItemGroupItem* pRow = HitTest(pos);
+    if (!pRow)
+        return nullptr;
+    date = pRow->GetDate();
+    CCalendarManager* pStore = CListContext::Get().GetCalendarManager();
+    if (!pStore || pRow->GetItemID().empty())
+        return nullptr;
+    return pStore->GetComponent(pRow->GetItemID());
+}
+
+void CItemList::ClearEvents(const wxString& strCalendar)
+{
+    for (size_t i = m_TooltipComponents.size(); i-- > 0;)
+    {
+        CalendarComponent* pComponent = m_TooltipComponents[i];
+        if (!pComponent)
+            continue;
+        bool onlyThere = true;
+        if (!strCalendar.empty())
+        {
+            for (CCalendarHandler* pHandler : pComponent->handlers)
+            {
+                if (!pHandler || pHandler->GetName() != strCalendar)
+                    onlyThere = false;
+            }
+        }
+        if (onlyThere)
+            m_TooltipComponents.erase(m_TooltipComponents.begin() + long(i));
+    }
+    m_ClearTime = CClock::Now();
+}
+
+// ---- Keys -------------------------------------------------------------------------------------
+
+void CItemList::Set(const wxString& strField, const wxString& strValue)
+{
+    const wxString key = strField.Lower();
+    if (key == "separator.padding")
+    {
+        wxArrayInt values = CUtil::ParseInts(strValue);
+        if (values.size() >= 4)
+        {
+            values.resize(4);
+            m_SeparatorPadding = values;
+        }
+        return;
+    }
+    if (key.StartsWith("separator.") && m_Separator)
+    {
+        m_Separator->Set(strField.Mid(10), strValue);
+        return;
+    }
+    CItem::Set(strField, strValue);
+}
+
+wxString CItemList::Get(const wxString& strField)
+{
+    const wxString key = strField.Lower();
+    if (key == "separator.padding")
+    {
+        wxString text;
+        for (size_t i = 0; i < m_SeparatorPadding.size(); ++i)
+            text += (i ? "," : "") + wxString::Format("%i", m_SeparatorPadding[i]);
+        return text;
+    }
+    if (key.StartsWith("separator.") && m_Separator)
+        return m_Separator->Get(strField.Mid(10));
+    return CItem::Get(strField);
+}
+
+wxString CItemList::SkinName() const
+{
+    return m_Window ? m_Window->GetSkinName() : wxString();
+}
+
+wxString CItemList::WindowID() const
+{
+    return m_Window ? m_Window->GetID() : wxString();
+}
+
+wxString CItemList::TriggerWindow() const
+{
+    return SkinName() + "::" + WindowID();
+}

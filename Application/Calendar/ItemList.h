@@ -1,0 +1,126 @@
+#pragma once
+// CItemList: the base of every list item (event, alarm and task lists and the others). A list
+// owns one template row per row kind (the derived list's own enumeration), and on every rebuild
+// its derived list discards the rows, makes new ones from the templates (headers, items,
+// separators, image rows), fills in their text, id, date and indent and appends them. The list
+// stacks the rows from its top, grows to them where the skin left its height open, draws them,
+// passes pointer input on, gives each row that shows a component that component's tooltip,
+// answers hit tests and id look-ups, and drops the components of a calendar being cleared.
+//
+// A rebuild keeps the rows of the previous one by reuse key (item id, "-", kind) and reuses a
+// kept row when the new build asks for the same key, so a periodic rebuild does not fit every
+// text again; kept rows not asked for are deleted at the end of Create.
+//
+// The class also makes the relative day header texts ("Today", "Monday next week") that the
+// event and task lists show (ItemListDateText.cpp). GUI thread only.
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <wx/datetime.h>
+
+#include "Application/Items/Item.h"
+#include "Application/Model/CalendarComponent.h"
+#include "Application/Skins/Appearance.h"
+
+class CItemGroupItem;
+class CItemImage;
+
+class CItemList : public CItem
+{
+public:
+    // kindCount: the number of row kinds of the derived list (the template slots).
+    CItemList(CSkin* pSkin, CWindowContainer* pWindow, size_t kindCount);
+    explicit CItemList(const CItemList* pSource);
+    ~CItemList() override;
+
+    // ---- Configuration (the skin readers) -------------------------------------------------
+    // Stores the template of the kind (taken over), replacing an earlier one.
+    void SetGroupItem(size_t kind, CItemGroupItem* pTemplate);
+    CItemGroupItem* GetGroupItem(size_t kind) const;
+    // Keeps the image (taken over) only when the list has no separator yet; the padding only
+    // when it has four values.
+    void SetSeparator(CItemImage* pImage, const wxArrayInt& padding);
+    CAppearanceContainer& GetAppearance() { return m_Appearance; }
+    void SetMaxWidth(int pixels) { m_MaxWidth = pixels; }
+    void SetSubitemIndent(int pixels) { m_SubitemIndent = pixels; }
+    void SetEmptyItemText(const wxString& text) { m_EmptyItemText = text; }
+    const wxString& GetEmptyItemText() const { return m_EmptyItemText; }
+
+    // ---- Row building (the derived lists' Create) ------------------------------------------
+    // Moves the current rows into the kept rows and empties the list of rows.
+    void ResetGroups();
+    // A row of the kind (kept or copied from its template), null when the kind has no template.
+    CItemGroupItem* CreateGroupItem(size_t kind, const wxString& strID);
+    // A separator row, null without a separator image.
+    CItemGroupItem* CreateGroupSeparator();
+    // A row showing the image.
+    CItemGroupItem* CreateGroupImage(const wxBitmap& image);
+    // Appends the row (taken over).
+    void AddGroupItem(CItemGroupItem* pRow);
+    const std::vector<std::unique_ptr<CItemGroupItem>>& GetGroupItems() const { return m_GroupItems; }
+    // The component of each row, or null; one entry per appended row.
+    CComponentArray& GetTooltipComponents() { return m_TooltipComponents; }
+    int GetTotalHeight() const { return m_TotalHeight; }
+    const wxDateTime& GetClearTime() const { return m_ClearTime; }
+
+    // ---- Item operations --------------------------------------------------------------------
+    void Create(bool bRecalculate) override;
+    int CalculateX(int areaWidth, CItem* pPreviousItem) override;
+    int CalculateY(int areaHeight, CItem* pPreviousItem) override;
+    void Initialize(const wxSize& size) override;
+    void SetWindow(CWindowContainer* pWindow) override;
+    void AddTooltips() override;
+    wxRect Draw(wxBitmap& destBitmap) override;
+    eEventResult OnMouseMove(wxMouseEvent& event) override;
+    eEventResult OnLeftDown(wxMouseEvent& event) override;
+    eEventResult OnLeftUp(wxMouseEvent& event) override;
+    eEventResult OnRightDown(wxMouseEvent& event) override;
+    eEventResult OnRightUp(wxMouseEvent& event) override;
+    eEventResult OnLeftDoubleClick(wxMouseEvent& event) override;
+    void AddStandardTooltip() override;
+    CItem* FindID(const wxString& strID) override;
+    void Set(const wxString& strField, const wxString& strValue) override;
+    wxString Get(const wxString& strField) override;
+    // Drops the row components held only by the calendar (all with an empty name).
+    virtual void ClearEvents(const wxString& strCalendar);
+
+    // ---- Services for the derived lists -------------------------------------------------------
+    // The first row whose text rectangle holds the point (window coordinates), or null.
+    CItemGroupItem* HitTest(const wxPoint& pos);
+    // The component the row under the point shows, with the row's date; null (date untouched)
+    // when no row holds the point.
+    CalendarComponent* HitTest(const wxPoint& pos, wxDateTime& date);
+    // The header text of a day as seen from today, with the settings of the window's skin and
+    // id; format: the header format (empty: the relative words alone).
+    static wxString CreateStringFromDate(const wxDateTime& date, CWindowContainer* pWindow, const wxString& format);
+
+protected:
+    // The skin name and id of the list's window (empty without one).
+    wxString SkinName() const;
+    wxString WindowID() const;
+    // The trigger window text of menus and editors: skin name, "::" and window id.
+    wxString TriggerWindow() const;
+
+    int m_TotalHeight = -1;
+    int m_MaxWidth = -1;
+    wxString m_EmptyItemText;
+    wxDateTime m_ClearTime;
+    std::vector<std::unique_ptr<CItemGroupItem>> m_DefaultGroupItems;
+    std::vector<std::unique_ptr<CItemGroupItem>> m_GroupItems;
+    std::map<wxString, std::unique_ptr<CItemGroupItem>> m_ExistingGroups;
+    std::unique_ptr<CItemImage> m_Separator;
+    wxArrayInt m_SeparatorPadding;
+    CAppearanceContainer m_Appearance;
+    CComponentArray m_TooltipComponents;
+    int m_SubitemIndent = 10;
+
+private:
+    // The reuse key of a row: item id, "-", kind; empty for a row without an item id.
+    static wxString ReuseKey(const CItemGroupItem* pRow);
+    // Calls the handler on every visible row moved into window coordinates; the largest answer.
+    template <typename Handler> eEventResult ForwardToRows(Handler handler);
+    // The clip of the enclosing scrolling group in window coordinates; empty without one.
+    wxRect ScrollClip() const;
+};

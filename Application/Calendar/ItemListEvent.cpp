@@ -1,0 +1,549 @@
+#include "Application/Calendar/ItemListEvent.h"
+
+#include <algorithm>
+
+#include <libical/ical.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/tokenzr.h>
+
+#include "Application/Calendar/ListContext.h"
+#include "Application/Calendar/WindowAlarm.h"
+#include "Application/Core/Clock.h"
+#include "Application/Core/Log.h"
+#include "Application/Items/ItemGroupItem.h"
+#include "Application/Model/AlarmManager.h"
+#include "Application/Model/CalendarManager.h"
+#include "Application/Model/TimeConverter.h"
+#include "Application/Model/Util.h"
+#include "Application/Settings/Config.h"
+#include "Application/Windows/WindowContext.h"
+
+namespace
+{
+const char* const c_KindPrefixes[EVENTLIST_ITEM_LAST] = {"empty.",    "header.",      "item.",     "pastheader.",
+                                                         "pastitem.", "todayheader.", "todayitem."};
+
+// The kind whose prefix starts the key (compared without case), with the prefix's length; -1
+// for none.
+int KindOfKey(const wxString& key, size_t& prefixLength)
+{
+    const wxString lower = key.Lower();
+    for (int kind = 0; kind < EVENTLIST_ITEM_LAST; ++kind)
+    {
+        if (lower.StartsWith(c_KindPrefixes[kind]))
+        {
+            prefixLength = strlen(c_KindPrefixes[kind]);
+            return kind;
+        }
+    }
+    return -1;
+}
+
+wxArrayString SplitList(const wxString& text)
+{
+    return wxStringTokenize(text, ";", wxTOKEN_STRTOK);
+}
+
+wxDateTime Midnight(wxDateTime date)
+{
+    if (date.IsValid())
+        date.ResetTime();
+    return date;
+}
+
+bool IsEvent(CalendarComponent* pComponent)
+{
+    return pComponent && pComponent->component &&
+           icalcomponent_isa(pComponent->component) == ICAL_VEVENT_COMPONENT;
+}
+}   // namespace
+
+CItemListEvent::CItemListEvent(CSkin* pSkin, CWindowContainer* pWindow) : CItemList(pSkin, pWindow, EVENTLIST_ITEM_LAST)
+{
+}
+
+CItemListEvent::CItemListEvent(const CItemListEvent* pSource)
+    : CItemList(pSource), m_ShowTodayOnly(pSource->m_ShowTodayOnly)
+{
+}
+
+CItemListEvent::~CItemListEvent() = default;
+
+// ---- Entries ------------------------------------------------------------------------------------
+
+void CItemListEvent::AddEventsForDay(const CComponentArray& components, int groupFormat, const wxDateTime& showDate)
+{
+    const CConfig& settings = CWindowContext::Get().GetSettings();
+    const wxString skin = SkinName(), id = WindowID();
+    CAlarmManager* pAlarms = CListContext::Get().GetAlarmManager();
+    const wxDateTime now = CClock::Now();
+    const wxDateTime showDay = Midnight(showDate);
+    for (CalendarComponent* pComponent : components)
+    {
+        if (!pComponent || !pComponent->component)
+            continue;
+        if (groupFormat != GROUP_FORMAT_NONE)
+        {
+            const bool listed = std::any_of(m_ArrayItems.begin(), m_ArrayItems.end(), [&](const auto& entry) {
+                if (entry->component != pComponent)
+                    return false;
+                return !pComponent->movedStart.IsValid() ||
+                       (pComponent->movedStart.GetDayOfYear() == entry->showDate.GetDayOfYear() &&
+                        pComponent->movedStart.GetYear() == entry->showDate.GetYear());
+            });
+            if (listed)
+                continue;
+        }
+        wxDateTime start, end;
+        bool bAllDay = false;
+        (void)CTimeConverter::GetStartAndEndTimes(pComponent, start, end, bAllDay, false);
+        if (pComponent->movedStart.IsValid())
+        {
+            const wxTimeSpan length = (start.IsValid() && end.IsValid()) ? end - start : wxTimeSpan();
+            start = pComponent->movedStart;
+            end = start + length;
+        }
+        if (!start.IsValid())
+            continue;
+        if (settings.EventListHideDismissed.Get(skin, id) && pAlarms)
+        {
+            const wxDateTime dismissed = pAlarms->GetAlarmDismissTime(pComponent);
+            if (dismissed.IsValid())
+            {
+                int longest = 0;
+                for (const auto& alarm : pComponent->alarms)
+                    longest = std::max(longest, alarm->alarmDuration);
+                if ((start + wxTimeSpan::Seconds(longest)).IsEarlierThan(dismissed))
+                    continue;
+            }
+        }
+
+        wxString text;
+        if (settings.EventListShowStartTime.Get(skin, id) && !bAllDay)
+        {
+            text = (groupFormat == GROUP_FORMAT_NONE && start.IsEarlierThan(showDay)) ? CUtil::FormatTime(showDay)
+                                                                                      : CUtil::FormatTime(start);
+            if (settings.EventListShowEndTime.Get(skin, id) && end.IsValid() && start != end)
+            {
+                wxDateTime lastMinute = showDay + wxTimeSpan::Hours(23) + wxTimeSpan::Minutes(59);
+                const bool beyondDay = groupFormat == GROUP_FORMAT_NONE && end.IsLaterThan(showDay + wxDateSpan::Day());
+                text += " - " + (beyondDay ? CUtil::FormatTime(lastMinute) : CUtil::FormatTime(end));
+            }
+            text += " ";
+        }
+        const wxString summary = CUtil::GetBriefText(pComponent->component, false, false);
+        text += summary;
+        if (!summary.empty() && settings.AddYears.Get(skin, id))
+            text += CUtil::GetYearsFromStart(pComponent, showDay);
+        CUtil::ReplaceKeywords(text, showDay);
+        wxString location;
+        if (settings.EventListShowLocation.Get(skin, id) &&
+            CUtil::GetProperty(pComponent->component, ICAL_LOCATION_PROPERTY, location) && !location.empty())
+            text += " (" + location + ")";
+        if (settings.EventListShowCalendar.Get(skin, id))
+        {
+            wxString names;
+            for (CCalendarHandler* pHandler : pComponent->handlers)
+            {
+                if (pHandler)
+                    names += (names.empty() ? "" : ", ") + pHandler->GetName();
+            }
+            text += " [" + names + "]";
+        }
+        if (text.empty())
+            continue;
+
+        auto entry = std::make_unique<SortableEventItem>();
+        entry->component = pComponent;
+        entry->start = start;
+        if (end.IsValid())
+        {
+            entry->pastTime = end;
+            entry->end = end;
+            if (bAllDay)
+            {
+                entry->end -= wxDateSpan::Day();
+                if (entry->end.IsEarlierThan(start))
+                    entry->end = start;
+            }
+        }
+        else
+        {
+            entry->end = start;
+            entry->pastTime = start + wxDateSpan::Day();
+        }
+        entry->time = start.GetHour() * 3600 + start.GetMinute() * 60 + start.GetSecond();
+        entry->start = Midnight(entry->start);
+        entry->end = Midnight(entry->end);
+        entry->text = text;
+        entry->showDate = groupFormat == GROUP_FORMAT_NONE ? showDay : entry->start;
+        if (groupFormat == GROUP_FORMAT_NONE)
+        {
+            const wxDateTime dayEnd = showDay + wxDateSpan::Day();
+            if (entry->pastTime.IsLaterThan(dayEnd))
+                entry->pastTime = dayEnd - wxTimeSpan::Second();
+        }
+        entry->bAllDay = bAllDay;
+        entry->bPassed = entry->pastTime.IsEarlierThan(now);
+        entry->bReverseSorting = settings.EventListReverseSorting.Get(skin, id);
+        if (entry->bPassed && settings.EventListHidePastEvents.Get(skin, id))
+            continue;
+        m_ArrayItems.push_back(std::move(entry));
+    }
+}
+
+wxString CItemListEvent::CreateHeaderString(const SortableEventItem* pEntry)
+{
+    const CConfig& settings = CWindowContext::Get().GetSettings();
+    const wxString format = settings.EventListHeaderFormat.Get(SkinName(), WindowID());
+    const int groupFormat = settings.EventListGroupMultidayEvents.Get(SkinName(), WindowID());
+    if (groupFormat == GROUP_FORMAT_NONE || pEntry->start == pEntry->end)
+        return CreateStringFromDate(pEntry->showDate, m_Window, format);
+    if (groupFormat == GROUP_FORMAT_START_END)
+        return CreateStringFromDate(pEntry->start, m_Window, format) + " - " +
+               CreateStringFromDate(pEntry->end, m_Window, format);
+    return CreateStringFromDate(pEntry->start, m_Window, format) +
+           wxString::Format(_(" (%i days)"), CUtil::DifferenceInDays(pEntry->start, pEntry->end) + 1);
+}
+
+int CItemListEvent::SortSortableEventItem(const SortableEventItem* a, const SortableEventItem* b)
+{
+    int result = 0;
+    const bool va = a->showDate.IsValid(), vb = b->showDate.IsValid();
+    if (va && vb && a->showDate != b->showDate)
+        result = a->showDate.IsEarlierThan(b->showDate) ? -1 : 1;
+    else if (va != vb)
+        result = va ? -1 : 1;
+    else if (a->bAllDay != b->bAllDay)
+        result = a->bAllDay ? -1 : 1;
+    else if (!a->bAllDay)
+    {
+        if (a->time != b->time)
+            result = a->time < b->time ? -1 : 1;
+        else
+            result = a->text.CmpNoCase(b->text);
+    }
+    else
+    {
+        // Two all-day entries of one day: the earlier start, then the earlier end, then the text.
+        if (a->start != b->start)
+            result = a->start.IsEarlierThan(b->start) ? -1 : 1;
+        else if (a->end != b->end)
+            result = a->end.IsEarlierThan(b->end) ? -1 : 1;
+        else
+            result = a->text.CmpNoCase(b->text);
+    }
+    result = result < 0 ? -1 : (result > 0 ? 1 : 0);
+    return a->bReverseSorting ? -result : result;
+}
+
+// ---- Rows ---------------------------------------------------------------------------------------
+
+void CItemListEvent::Create(bool bRecalculate)
+{
+    m_ArrayItems.clear();
+    ResetGroups();
+    m_TooltipComponents.clear();
+
+    const CConfig& settings = CWindowContext::Get().GetSettings();
+    const wxString skin = SkinName(), id = WindowID();
+    CListContext& context = CListContext::Get();
+    CCalendarManager* pStore = context.GetCalendarManager();
+    ComponentFilter filter;
+    filter.includedCalendars = SplitList(settings.IncludedCalendars.Get(skin, id));
+    filter.excludedCalendars = SplitList(settings.ExcludedCalendars.Get(skin, id));
+    filter.includedCategories = SplitList(settings.IncludedCategories.Get(skin, id));
+    filter.excludedCategories = SplitList(settings.ExcludedCategories.Get(skin, id));
+    const int groupFormat = settings.EventListGroupMultidayEvents.Get(skin, id);
+    const int past = m_ShowTodayOnly ? 0 : settings.EventListShowPastEvents.Get(skin, id);
+    const int future = m_ShowTodayOnly ? 0 : settings.EventListShowFutureEvents.Get(skin, id);
+    const bool hidePast = settings.EventListHidePastEvents.Get(skin, id);
+    wxDateTime today = CClock::Now();
+    today.ResetTime();
+    wxDateTime firstDay = today;
+    CUtil::SubtractDays(firstDay, past);
+
+    CWindowAlarm* pAlarm = context.GetAlarm();
+    CAlarmManager* pAlarms = context.GetAlarmManager();
+    if (pStore && pAlarm && !hidePast && !m_ShowTodayOnly)
+    {
+        for (const auto& alarm : pAlarm->GetAlarms())
+        {
+            const bool shown = pAlarm->GetVisibleAlarmGUIDs().Index(alarm->guid) != wxNOT_FOUND;
+            const bool snoozed = pAlarms && pAlarms->GetAlarmSnoozeTime(alarm->guid).IsValid();
+            if (!shown && !snoozed)
+                continue;
+            CalendarComponent* pComponent = pStore->GetComponent(alarm->guid);
+            if (!IsEvent(pComponent) || !pComponent->alarmTarget.IsValid() ||
+                !pComponent->alarmTarget.IsEarlierThan(firstDay) || !pStore->CheckFilter(&filter, pComponent))
+                continue;
+            if (std::any_of(m_ArrayItems.begin(), m_ArrayItems.end(),
+                            [&](const auto& entry) { return entry->component == pComponent; }))
+                continue;   // one component with several alarms is listed once
+            CLog::DebugArgs("Event %s has active alarm and is before start day so it will be shown.", alarm->guid);
+            const wxDateTime savedStart = pComponent->movedStart;
+            pComponent->movedStart = pComponent->alarmTarget;
+            AddEventsForDay(CComponentArray{pComponent}, groupFormat, pComponent->alarmTarget);
+            pComponent->movedStart = savedStart;
+        }
+    }
+
+    const wxDateTime lastDay = today + wxDateSpan::Days(future);
+    for (wxDateTime day = firstDay; !day.IsLaterThan(lastDay); CUtil::AddDays(day, 1))
+    {
+        if (settings.EventListShowEmptyDays.Get(skin, id))
+        {
+            auto entry = std::make_unique<SortableEventItem>();
+            entry->start = entry->end = entry->pastTime = entry->showDate = day;
+            entry->bAllDay = true;
+            entry->bPassed = true;
+            entry->bReverseSorting = settings.EventListReverseSorting.Get(skin, id);
+            m_ArrayItems.push_back(std::move(entry));
+        }
+        CComponentArray components;
+        if (pStore)
+            (void)pStore->GetComponent(components, day, COMPONENT_QUERY_EVENTS, &filter);
+        AddEventsForDay(components, groupFormat, day);
+    }
+
+    if (m_ArrayItems.empty())
+    {
+        m_SmartHideStatus = SMART_HIDE_YES;
+        if (settings.ShowEmptyListText.Get(skin, id) && !m_EmptyItemText.empty())
+        {
+            if (CItemGroupItem* pRow = CreateGroupItem(EVENTLIST_ITEM_EMPTY, wxString()))
+            {
+                pRow->SetText(wxGetTranslation(m_EmptyItemText));
+                AddGroupItem(pRow);
+                m_TooltipComponents.push_back(nullptr);
+            }
+        }
+    }
+    else
+    {
+        std::stable_sort(m_ArrayItems.begin(), m_ArrayItems.end(),
+                         [](const auto& a, const auto& b) { return SortSortableEventItem(a.get(), b.get()) < 0; });
+        for (size_t i = 0; i < m_ArrayItems.size(); ++i)
+        {
+            SortableEventItem* pEntry = m_ArrayItems[i].get();
+            bool needsHeader = false;
+            if (!m_ShowTodayOnly)
+            {
+                if (i == 0)
+                    needsHeader = true;
+                else if (groupFormat != GROUP_FORMAT_NONE)
+                    needsHeader = pEntry->start != m_ArrayItems[i - 1]->start || pEntry->end != m_ArrayItems[i - 1]->end;
+                else
+                    needsHeader = pEntry->showDate != m_ArrayItems[i - 1]->showDate;
+            }
+            if (needsHeader)
+            {
+                if (!m_GroupItems.empty())
+                {
+                    if (CItemGroupItem* pSeparator = CreateGroupSeparator())
+                    {
+                        AddGroupItem(pSeparator);
+                        m_TooltipComponents.push_back(nullptr);
+                    }
+                }
+                const wxDateTime headerDate = groupFormat != GROUP_FORMAT_NONE ? pEntry->end : pEntry->showDate;
+                size_t kind = EVENTLIST_ITEM_HEADER;
+                if (headerDate.IsEarlierThan(today) && m_Appearance.HasAppearance(EVENTLIST_ITEM_PAST_HEADER))
+                    kind = EVENTLIST_ITEM_PAST_HEADER;
+                else if (headerDate == today && m_Appearance.HasAppearance(EVENTLIST_ITEM_TODAY_HEADER))
+                    kind = EVENTLIST_ITEM_TODAY_HEADER;
+                if (CItemGroupItem* pHeader = CreateGroupItem(kind, wxString()))
+                {
+                    pHeader->SetText(CreateHeaderString(pEntry));
+                    pHeader->SetDate(pEntry->showDate);
+                    pHeader->SetUserData(wxVariant(pEntry->showDate));
+                    AddGroupItem(pHeader);
+                    m_TooltipComponents.push_back(nullptr);
+                }
+            }
+            if (!pEntry->component)
+                continue;
+            size_t kind = EVENTLIST_ITEM_ITEM;
+            if (pEntry->bPassed && m_Appearance.HasAppearance(EVENTLIST_ITEM_PAST_ITEM))
+                kind = EVENTLIST_ITEM_PAST_ITEM;
+            else if (pEntry->end == today && m_Appearance.HasAppearance(EVENTLIST_ITEM_TODAY_ITEM))
+                kind = EVENTLIST_ITEM_TODAY_ITEM;
+            const wxString guid = CUtil::GetGUID(pEntry->component->component);
+            if (CItemGroupItem* pRow = CreateGroupItem(kind, guid))
+            {
+                const CAppearanceItemArray own = m_Appearance.GetAppearances(static_cast<unsigned long>(kind));
+                COwnedAppearanceArray category =
+                    m_Appearance.CreateCategoryAppearance(pEntry->component, TARGET_EVENT_LIST, id);
+                const CAppearanceItemArray borrowed = CAppearanceContainer::Borrow(category);
+                COwnedAppearanceArray combined =
+                    CAppearanceContainer::CombineAppearances(&own, &borrowed, TARGET_EVENT_LIST);
+                pRow->SetAppearance(combined);
+                wxString url;
+                (void)CUtil::GetProperty(pEntry->component->component, ICAL_URL_PROPERTY, url);
+                pRow->AddLinkButton(url);
+                pRow->SetMultiline(settings.ShowFullEventSummary.Get(skin, id));
+                pRow->SetText(pEntry->text);
+                pRow->SetItemID(guid);
+                pRow->SetDate(pEntry->showDate);
+                AddGroupItem(pRow);
+                m_TooltipComponents.push_back(pEntry->component);
+            }
+        }
+        m_SmartHideStatus = m_Visible ? SMART_HIDE_NO : SMART_HIDE_YES;
+    }
+
+    if (CLog::GetMask() & LOG_DEBUG)
+    {
+        CLog::DebugArgs("CItemListEvent::Create(%s)", m_ID);
+        for (const auto& row : m_GroupItems)
+        {
+            if (!row->GetItemID().empty())
+                CLog::DebugArgs("    ID: %s (%s)", row->GetItemID(), row->GetText().Left(16));
+            else if (!row->GetText().empty())
+                CLog::DebugArgs("  %s", row->GetText());
+        }
+    }
+    CLog::DebugArgs("Created event list with %i items in the array", int(m_ArrayItems.size()));
+    CItemList::Create(bRecalculate);
+}
+
+// ---- Timer, input and menu --------------------------------------------------------------------------
+
+eEventResult CItemListEvent::OnTimer()
+{
+    const wxDateTime now = CClock::Now();
+    if (m_ClearTime.IsValid() && (now - m_ClearTime).IsShorterThan(wxTimeSpan::Minutes(5)))
+        return EVENT_RESULT_NONE;
+    for (const auto& entry : m_ArrayItems)
+    {
+        if (entry->bPassed || !entry->pastTime.IsEarlierThan(now))
+            continue;
+        if (!m_LastFullRedraw.IsValid() || (now - m_LastFullRedraw).IsLongerThan(wxTimeSpan::Minute()))
+        {
+            m_LastFullRedraw = now;
+            return EVENT_RESULT_REDRAW_EVERYTHING;
+        }
+        CLog::DebugArgs("Redraw loop detected. Last redraw time is less than minute old. %s",
+                        m_LastFullRedraw.FormatISOCombined(' '));
+        return EVENT_RESULT_NONE;
+    }
+    return EVENT_RESULT_NONE;
+}
+
+eEventResult CItemListEvent::OnLeftDoubleClick(wxMouseEvent& event)
+{
+    CListContext& context = CListContext::Get();
+    const wxString trigger = TriggerWindow();
+    CItemGroupItem* pRow = HitTest(event.GetPosition());
+    if (!pRow)
+    {
+        context.OpenEventDialog(wxString(), CClock::Now(), true, trigger);
+        return EVENT_RESULT_NONE;
+    }
+    CCalendarManager* pStore = context.GetCalendarManager();
+    CalendarComponent* pComponent =
+        pStore && !pRow->GetItemID().empty() ? pStore->GetComponent(pRow->GetItemID()) : nullptr;
+    if (pComponent)
+        context.OpenEventDialog(pRow->GetItemID(), pRow->GetDate(), false, trigger);
+    else if (pRow->GetUserData().GetType() == "datetime")
+        context.OpenEventDialog(wxString(), pRow->GetUserData().GetDateTime(), true, trigger);
+    return EVENT_RESULT_NONE;
+}
+
+wxMenu* CItemListEvent::GetContextMenu(const wxPoint& pos, wxString& strTitle)
+{
+    CListContext& context = CListContext::Get();
+    context.SetMenuComponentTriggerWindow(TriggerWindow());
+    wxDateTime date;
+    CalendarComponent* pComponent = HitTest(pos, date);
+    const bool overEvent = IsEvent(pComponent);
+    if (overEvent)
+    {
+        wxArrayString ids;
+        ids.Add(CUtil::GetGUID(pComponent->component));
+        context.SetMenuComponentIds(ids);
+        context.SetMenuDate(date);
+    }
+    context.SetMenuStrings(SkinName(), WindowID());
+
+    const CConfig& settings = CWindowContext::Get().GetSettings();
+    const wxString skin = SkinName(), id = WindowID();
+    wxMenu* pMenu = new wxMenu;
+    pMenu->Append(102, _("New event"));
+    if (overEvent)
+    {
+        pMenu->Append(118, _("Edit event"));
+        if (CCalendarManager::IsMovable(pComponent->component))
+        {
+            pMenu->Append(1001, _("Move to next day"));
+            pMenu->Append(1003, _("Move to next week"));
+        }
+        pMenu->Append(119, _("Delete event"));
+        CAlarmManager* pAlarms = context.GetAlarmManager();
+        const wxDateTime dismissed = pAlarms ? pAlarms->GetAlarmDismissTime(pComponent) : wxDateTime();
+        if (pComponent->alarmTarget.IsValid() &&
+            (!dismissed.IsValid() || dismissed.IsEarlierThan(pComponent->alarmTarget)))
+        {
+            pMenu->AppendSeparator();
+            pMenu->Append(177, _("Dismiss alarm"));
+        }
+    }
+    pMenu->AppendSeparator();
+    pMenu->AppendCheckItem(174, _("Hide dismissed events"))->Check(settings.EventListHideDismissed.Get(skin, id));
+    pMenu->AppendCheckItem(175, _("Hide past events"))->Check(settings.EventListHidePastEvents.Get(skin, id));
+    pMenu->AppendSeparator();
+    pMenu->AppendCheckItem(172, _("Reverse sorting"))->Check(settings.EventListReverseSorting.Get(skin, id));
+    pMenu->AppendCheckItem(173, _("Show empty days"))->Check(settings.EventListShowEmptyDays.Get(skin, id));
+    strTitle = _("Event list");
+    return pMenu;
+}
+
+void CItemListEvent::ClearEvents(const wxString& strCalendar)
+{
+    CLog::DebugArgs("Clearing events for calendar %s in list %s", strCalendar, m_ID);
+    CItemList::ClearEvents(strCalendar);
+    for (size_t i = m_ArrayItems.size(); i-- > 0;)
+    {
+        CalendarComponent* pComponent = m_ArrayItems[i]->component;
+        if (!pComponent)
+            continue;
+        bool onlyThere = true;
+        if (!strCalendar.empty())
+        {
+            for (CCalendarHandler* pHandler : pComponent->handlers)
+            {
+                if (!pHandler || pHandler->GetName() != strCalendar)
+                    onlyThere = false;
+            }
+        }
+        if (onlyThere)
+            m_ArrayItems.erase(m_ArrayItems.begin() + long(i));
+    }
+    CLog::DebugArgs("Number of events still left in the array: %i", int(m_ArrayItems.size()));
+}
+
+// ---- Keys -----------------------------------------------------------------------------------------
+
+void CItemListEvent::Set(const wxString& strField, const wxString& strValue)
+{
+    size_t length = 0;
+    if (strField.CmpNoCase("empty.text") == 0)
+        m_EmptyItemText = strValue;
+    else if (const int kind = KindOfKey(strField, length); kind >= 0)
+        m_Appearance.Set(static_cast<unsigned long>(kind), strField.Mid(length), strValue);
+    else
+        CItemList::Set(strField, strValue);
+}
+
+wxString CItemListEvent::Get(const wxString& strField)
+{
+    size_t length = 0;
+    if (strField.CmpNoCase("count") == 0)
+        return wxString::Format("%i", int(m_ArrayItems.size()));
+    if (strField.CmpNoCase("empty.text") == 0)
+        return m_EmptyItemText;
+    if (const int kind = KindOfKey(strField, length); kind >= 0)
+        return m_Appearance.Get(static_cast<unsigned long>(kind), strField.Mid(length));
+    return CItemList::Get(strField);
+}

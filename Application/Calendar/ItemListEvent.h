@@ -1,0 +1,68 @@
+#pragma once
+// CItemListEvent: the list of the events of the days around today, by default today and the
+// next six days: one header per day or per multi-day span, one row per event with its times,
+// summary, location and calendars. Past and current events may take their own templates and
+// appearances, events whose alarm still shows are listed even before the first day, and the
+// list asks for a full redraw when an event ends. GUI thread only.
+
+#include <memory>
+#include <vector>
+
+#include "Application/Calendar/ItemList.h"
+#include "Application/Settings/Config.h"   // eGroupFormat
+
+enum eEventListItems
+{
+    EVENTLIST_ITEM_EMPTY = 0,
+    EVENTLIST_ITEM_HEADER = 1,
+    EVENTLIST_ITEM_ITEM = 2,
+    EVENTLIST_ITEM_PAST_HEADER = 3,
+    EVENTLIST_ITEM_PAST_ITEM = 4,
+    EVENTLIST_ITEM_TODAY_HEADER = 5,
+    EVENTLIST_ITEM_TODAY_ITEM = 6,
+    EVENTLIST_ITEM_LAST = 7,
+};
+
+
+// One listed occurrence.
+struct SortableEventItem
+{
+    wxDateTime start;      // start day (no time of day)
+    wxDateTime end;        // last day (no time of day); all-day: the day before the exclusive end
+    wxString text;
+    wxDateTime showDate;   // the day the row is listed under
+    wxDateTime pastTime;   // from then on the row counts as past
+    bool bAllDay = false;
+    CalendarComponent* component = nullptr;   // not owned; null for an empty day
+    int time = 0;          // seconds after midnight of the start
+    bool bPassed = false;
+    bool bReverseSorting = false;
+};
+
+class CItemListEvent : public CItemList
+{
+public:
+    CItemListEvent(CSkin* pSkin, CWindowContainer* pWindow);
+    explicit CItemListEvent(const CItemListEvent* pSource);
+    ~CItemListEvent() override;
+
+    CItem* Duplicate() override { return new CItemListEvent(this); }
+    void ShowTodayOnly(bool bTodayOnly) { m_ShowTodayOnly = bTodayOnly; }
+    void Create(bool bRecalculate) override;
+    eEventResult OnLeftDoubleClick(wxMouseEvent& event) override;
+    wxMenu* GetContextMenu(const wxPoint& pos, wxString& strTitle) override;
+    eEventResult OnTimer() override;
+    void ClearEvents(const wxString& strCalendar) override;
+    void Set(const wxString& strField, const wxString& strValue) override;
+    wxString Get(const wxString& strField) override;
+
+    void AddEventsForDay(const CComponentArray& components, int groupFormat, const wxDateTime& showDate);
+    wxString CreateHeaderString(const SortableEventItem* pEntry);
+    static int SortSortableEventItem(const SortableEventItem* a, const SortableEventItem* b);
+    const std::vector<std::unique_ptr<SortableEventItem>>& GetEntries() const { return m_ArrayItems; }
+
+private:
+    std::vector<std::unique_ptr<SortableEventItem>> m_ArrayItems;
+    bool m_ShowTodayOnly = false;
+    wxDateTime m_LastFullRedraw;
+};
