@@ -465,6 +465,19 @@ wxString CItemList::Get(const wxString& strField)
     return CItem::Get(strField);
 }
 
+wxString CItemList::GetPropertyText(icalcomponent* pIcalComponent, icalproperty_kind kind)
+{
+    icalproperty* pProperty = pIcalComponent ? icalcomponent_get_first_property(pIcalComponent, kind) : nullptr;
+    icalvalue* pValue = pProperty ? icalproperty_get_value(pProperty) : nullptr;
+    if (pValue && icalvalue_isa(pValue) == ICAL_TEXT_VALUE)
+    {
+        const char* text = icalvalue_get_text(pValue);
+        return text ? wxString::FromUTF8(text) : wxString();
+    }
+    wxString value;
+    return pIcalComponent && CUtil::GetProperty(pIcalComponent, kind, value) ? value : wxString();
+}
+
 wxString CItemList::SkinName() const
 {
     return m_Window ? m_Window->GetSkinName() : wxString();

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include <libical/ical.h>
 #include <wx/datetime.h>
 
 #include "Application/Items/Item.h"
@@ -95,6 +96,10 @@ public:
     // The header text of a day as seen from today, with the settings of the window's skin and
     // id; format: the header format (empty: the relative words alone).
     static wxString CreateStringFromDate(const wxDateTime& date, CWindowContainer* pWindow, const wxString& format);
+
+    // The text of the item's first property of the kind as the user wrote it (TEXT values
+    // unescaped); empty without one.
+    static wxString GetPropertyText(icalcomponent* pIcalComponent, icalproperty_kind kind);
 
 protected:
     // The skin name and id of the list's window (empty without one).

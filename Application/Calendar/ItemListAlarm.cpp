@@ -138,7 +138,7 @@ wxString CItemListAlarm::CreateItemText(CalendarComponent* pComponent, const wxD
     CUtil::ReplaceKeywords(text, target);
     wxString location;
     if (settings.AlarmShowLocation.Get(skin, id) &&
-        CUtil::GetProperty(pComponent->component, ICAL_LOCATION_PROPERTY, location) && !location.empty())
+        !(location = GetPropertyText(pComponent->component, ICAL_LOCATION_PROPERTY)).empty())
         text += " (" + location + ")";
     if (settings.AlarmShowCalendar.Get(skin, id))
     {

@@ -139,7 +139,7 @@ void CItemListEvent::AddEventsForDay(const CComponentArray& components, int grou
         CUtil::ReplaceKeywords(text, showDay);
         wxString location;
         if (settings.EventListShowLocation.Get(skin, id) &&
-            CUtil::GetProperty(pComponent->component, ICAL_LOCATION_PROPERTY, location) && !location.empty())
+            !(location = GetPropertyText(pComponent->component, ICAL_LOCATION_PROPERTY)).empty())
             text += " (" + location + ")";
         if (settings.EventListShowCalendar.Get(skin, id))
         {

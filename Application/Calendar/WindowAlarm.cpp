@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include "Application/Calendar/ItemList.h"
 #include "Application/Calendar/ListContext.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
@@ -304,8 +305,7 @@ void CWindowAlarm::StartCommand(const AlarmComponent* pAlarm, const wxString& st
     CalendarComponent* pComponent = pStore ? pStore->GetComponent(pAlarm->guid) : nullptr;
     if (pComponent && pComponent->component)
     {
-        wxString value;
-        summary = CUtil::GetProperty(pComponent->component, ICAL_SUMMARY_PROPERTY, value) ? value : wxString();
+        summary = CItemList::GetPropertyText(pComponent->component, ICAL_SUMMARY_PROPERTY);
         guid = CUtil::GetGUID(pComponent->component);
     }
     const wxArrayString argv = BuildCommand(strCommandLine, summary, guid);
