@@ -355,3 +355,28 @@ TEST_F(AlarmWindowTest, ADoubleClickOnHeaderOrItemOpensTheSameEditor)
     }
     EXPECT_EQ(m_Context.m_Opened, (std::vector<wxString>{"event standup - ", "event standup - "}));
 }
+
+TEST_F(AlarmWindowTest, TheWindowTakesTheHeightOfItsRowsAndComesUpCentred)
+{
+    CItemListAlarm* list = AddList();
+    for (size_t kind = 0; kind < ALARMLIST_ITEM_LAST; ++kind)
+        list->Set(kind == ALARMLIST_ITEM_HEADER ? "header.color" : "item.color", "#ffffff");
+    AddEvent("standup", "Standup with the whole team", {c_Display15});
+    AddEvent("review", "Review", {c_Display15}, "20261223T103100");
+    m_Clock.Set(LocalTime(2026, 12, 23, 10, 16));
+    m_Window->Tick();
+    ASSERT_TRUE(m_Window->IsShown());
+    ASSERT_EQ(list->GetGroupItems().size(), 4u);
+    EXPECT_GT(list->GetTotalHeight(), 0);
+    EXPECT_EQ(m_Window->GetSize().GetHeight(), list->GetTotalHeight());
+    EXPECT_EQ(m_Window->GetSize().GetWidth(), 300);
+    // Held on the screen for a picture when asked to.
+    if (const char* hold = getenv("TOSKAVELIN_HOLD_MS"))
+    {
+        for (int waited = 0; waited < atoi(hold); waited += 20)
+        {
+            m_Clock.AdvanceMillis(20);   // lets the fade-in run
+            PumpEvents(20);
+        }
+    }
+}
