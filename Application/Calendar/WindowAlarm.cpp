@@ -4,6 +4,7 @@
 
 #include <libical/ical.h>
 #include <wx/cmdline.h>
+#include <wx/config.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
@@ -267,7 +268,7 @@ wxArrayString CWindowAlarm::BuildCommand(const wxString& strCommandLine, const w
 wxArrayString CWindowAlarm::GetChosenPrograms()
 {
     CConfig* pConfig = CWindowContext::Get().GetConfig();
-    if (!pConfig)
+    if (!pConfig || !wxConfigBase::Get(false))
         return wxArrayString();
     return wxSplit(pConfig->ReadVariable(wxString(), c_ChosenProgramsWindow, c_ChosenProgramsVariable), ';', 0);
 }
@@ -275,7 +276,7 @@ wxArrayString CWindowAlarm::GetChosenPrograms()
 void CWindowAlarm::AddChosenProgram(const wxString& strProgram)
 {
     CConfig* pConfig = CWindowContext::Get().GetConfig();
-    if (!pConfig || strProgram.empty() || IsChosenProgram(strProgram))
+    if (!pConfig || !wxConfigBase::Get(false) || strProgram.empty() || IsChosenProgram(strProgram))
         return;
     wxArrayString programs = GetChosenPrograms();
     programs.Add(strProgram);

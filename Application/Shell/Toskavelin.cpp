@@ -47,6 +47,7 @@
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
 #include "Application/Shell/ApplicationContext.h"
+#include "Application/Shell/ApplicationListContext.h"
 #include "Application/Shell/ApplicationWindowContext.h"
 #include "Application/Shell/BackupHelper.h"
 #include "Application/Shell/DownloadThread.h"
@@ -141,6 +142,8 @@ CToskavelin::CToskavelin()
     m_WindowContext = std::make_unique<CApplicationWindowContext>(*this);
     CWindowContext::SetApplication(m_WindowContext.get());
     CSkinContext::SetApplication(m_Context.get());
+    m_ListContext = std::make_unique<CApplicationListContext>(*this);
+    CListContext::SetApplication(m_ListContext.get());
     m_StartFolder = WithSeparator(wxGetCwd());
     // Nothing may create a settings file behind the settings object's back.
     wxConfigBase::DontCreateOnDemand();
@@ -154,6 +157,7 @@ CToskavelin::~CToskavelin()
     CAppContext::SetApplication(nullptr);
     CWindowContext::SetApplication(nullptr);
     CSkinContext::SetApplication(nullptr);
+    CListContext::SetApplication(nullptr);
     DropPendingEvent();
     CDialogComponent::ClearCategoryBitmaps();
     m_Script.reset();

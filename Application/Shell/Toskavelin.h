@@ -30,6 +30,7 @@ class CAlarmManager;
 class CCalendarManager;
 class CCategoryManager;
 class CApplicationContext;
+class CApplicationListContext;
 class CApplicationWindowContext;
 class CConfig;
 class CControlWindow;
@@ -182,6 +183,7 @@ private:
     bool m_DisabledGL = false;   // the constructor set GDK_GL for the toolkit's start
     // What the desktop windows reach the application through; registered while this object lives.
     std::unique_ptr<CApplicationWindowContext> m_WindowContext;
+    std::unique_ptr<CApplicationListContext> m_ListContext;
     std::unique_ptr<CConfig> m_Config;
     std::unique_ptr<CSkinManager> m_SkinManager;
     std::unique_ptr<CPluginManager> m_PluginManager;

@@ -9,6 +9,7 @@
 #include <wx/menu.h>
 
 #include "Application/Calendar/ItemListAlarm.h"
+#include "Application/Calendar/ItemListEvent.h"
 #include "Application/Calendar/WindowAlarm.h"
 #include "Application/Items/ItemGroupItem.h"
 #include "Application/Skins/ElementFont.h"
@@ -379,4 +380,57 @@ TEST_F(AlarmWindowTest, TheWindowTakesTheHeightOfItsRowsAndComesUpCentred)
             PumpEvents(20);
         }
     }
+}
+
+TEST_F(AlarmWindowTest, ALoopingSoundStopsAfterTheLoopTime)
+{
+    m_Context.m_Config.LoopAlarmTime.GetValue() = 30;
+    AddEvent("standup", "Standup", {c_Display15});
+    m_Clock.Set(LocalTime(2026, 12, 23, 10, 16));
+    m_Window->Tick();
+    EXPECT_EQ(m_Sound.m_Played, (std::vector<std::string>{"/opt/toskavelin/resources/alarm.wav loop"}));
+    const int stops = m_Sound.m_Stops;
+    m_Clock.AdvanceSeconds(30);
+    m_Window->Tick();
+    EXPECT_EQ(m_Sound.m_Stops, stops);
+    m_Clock.AdvanceSeconds(1);
+    m_Window->Tick();
+    EXPECT_EQ(m_Sound.m_Stops, stops + 1);
+}
+
+TEST_F(AlarmWindowTest, MoreThanTenItemsShowNoDueTexts)
+{
+    CItemListAlarm* list = AddList();
+    for (int i = 0; i < 11; ++i)
+        AddEvent("item" + std::to_string(i), "Item " + std::to_string(i), {c_Display15});
+    m_Clock.Set(LocalTime(2026, 12, 23, 10, 16));
+    m_Window->Tick();
+    EXPECT_FALSE(m_Window->GetShowDueToEvent());
+    ASSERT_FALSE(list->GetGroupItems().empty());
+    EXPECT_EQ(list->GetGroupItems()[0]->GetText(), "Today");
+    EXPECT_TRUE(m_Window->Dismiss("item3", false));
+    m_Window->Snooze("item4", wxTimeSpan::Hours(1), false);
+    m_Window->Tick();
+    EXPECT_EQ(m_Window->GetVisibleAlarmGUIDs().size(), 10u);
+    EXPECT_TRUE(m_Window->GetShowDueToEvent());
+    EXPECT_EQ(list->GetGroupItems()[0]->GetText(), "Today (Due in 14 minutes)");
+}
+
+TEST_F(AlarmWindowTest, TheEventListKeepsAnEventWhoseAlarmStillShows)
+{
+    AddEvent("yesterday", "Yesterday's call", {c_Display15}, "20261222T150000");
+    m_Window->Tick();
+    ASSERT_EQ(m_Window->GetVisibleAlarmGUIDs().size(), 1u);
+    CItemListEvent events(&m_Skin, nullptr);
+    auto* row = new CItemGroupItem(&m_Skin, nullptr, EVENTLIST_ITEM_ITEM);
+    events.SetGroupItem(EVENTLIST_ITEM_ITEM, row);
+    events.SetGroupItem(EVENTLIST_ITEM_HEADER, new CItemGroupItem(&m_Skin, nullptr, EVENTLIST_ITEM_HEADER));
+    events.Create(false);
+    ASSERT_EQ(events.GetGroupItems().size(), 2u);
+    EXPECT_EQ(events.GetGroupItems()[0]->GetText(), "Yesterday");
+    EXPECT_EQ(events.GetGroupItems()[1]->GetText().Mid(5), " - 15:30 Yesterday's call");
+    // Once it is dismissed, the list is back to the days it covers.
+    EXPECT_TRUE(m_Window->Dismiss("yesterday", true));
+    events.Create(false);
+    EXPECT_TRUE(events.GetGroupItems().empty());
 }

@@ -1,0 +1,52 @@
+#include "Application/Shell/ApplicationListContext.h"
+
+#include "Application/Control/AppContext.h"
+#include "Application/Control/ControlWindow.h"
+#include "Application/Shell/Toskavelin.h"
+
+CApplicationListContext::CApplicationListContext(CToskavelin& app) : m_App(app)
+{
+}
+
+CCalendarManager* CApplicationListContext::GetCalendarManager()
+{
+    return m_App.GetCalendarManager();
+}
+
+CAlarmManager* CApplicationListContext::GetAlarmManager()
+{
+    return m_App.GetAlarmManager();
+}
+
+CWindowManager* CApplicationListContext::GetWindowManager()
+{
+    return m_App.GetWindowManager();
+}
+
+wxString CApplicationListContext::GetProgramFolder()
+{
+    return m_App.GetPath(PATH_PROGRAM);
+}
+
+void CApplicationListContext::RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange)
+{
+    CAppContext::Get().RedrawAll(bUpdateBackground, bOnlyMonthChange);
+}
+
+void CApplicationListContext::SetMenuComponentTriggerWindow(const wxString& strWindow)
+{
+    if (CControlWindow* pControl = m_App.GetControlWindow())
+        pControl->SetMenuComponentTriggerWindow(strWindow);
+}
+
+void CApplicationListContext::SetMenuComponentIds(const wxArrayString& ids)
+{
+    if (CControlWindow* pControl = m_App.GetControlWindow())
+        pControl->SetMenuComponentIds(ids);
+}
+
+void CApplicationListContext::SetMenuDate(const wxDateTime& date)
+{
+    if (CControlWindow* pControl = m_App.GetControlWindow())
+        pControl->SetMenuDate(date);
+}
