@@ -409,19 +409,7 @@ void CItemList::ClearEvents(const wxString& strCalendar)
 {
     for (size_t i = m_TooltipComponents.size(); i-- > 0;)
     {
-        CalendarComponent* pComponent = m_TooltipComponents[i];
-        if (!pComponent)
-            continue;
-        bool onlyThere = true;
-        if (!strCalendar.empty())
-        {
-            for (CCalendarHandler* pHandler : pComponent->handlers)
-            {
-                if (!pHandler || pHandler->GetName() != strCalendar)
-                    onlyThere = false;
-            }
-        }
-        if (onlyThere)
+        if (m_TooltipComponents[i] && HeldOnlyBy(m_TooltipComponents[i], strCalendar))
             m_TooltipComponents.erase(m_TooltipComponents.begin() + long(i));
     }
     m_ClearTime = CClock::Now();
@@ -463,6 +451,43 @@ wxString CItemList::Get(const wxString& strField)
     if (key.StartsWith("separator.") && m_Separator)
         return m_Separator->Get(strField.Mid(10));
     return CItem::Get(strField);
+}
+
+bool CItemList::HeldOnlyBy(const CalendarComponent* pComponent, const wxString& strCalendar)
+{
+    if (strCalendar.empty())
+        return true;
+    for (CCalendarHandler* pHandler : pComponent->handlers)
+    {
+        if (!pHandler || pHandler->GetName() != strCalendar)
+            return false;
+    }
+    return true;
+}
+
+wxString CItemList::ComponentText(CalendarComponent* pComponent, const wxDateTime& date, wxString strTime,
+                                  bool bAddYears, bool bLocation, bool bCalendars)
+{
+    wxString text = strTime;
+    const wxString summary = CUtil::GetBriefText(pComponent->component, false, false);
+    text += summary;
+    if (!summary.empty() && bAddYears)
+        text += CUtil::GetYearsFromStart(pComponent, date);
+    CUtil::ReplaceKeywords(text, date);
+    const wxString location = bLocation ? GetPropertyText(pComponent->component, ICAL_LOCATION_PROPERTY) : wxString();
+    if (!location.empty())
+        text += " (" + location + ")";
+    if (bCalendars)
+    {
+        wxString names;
+        for (CCalendarHandler* pHandler : pComponent->handlers)
+        {
+            if (pHandler)
+                names += (names.empty() ? "" : ", ") + pHandler->GetName();
+        }
+        text += " [" + names + "]";
+    }
+    return text;
 }
 
 wxString CItemList::GetPropertyText(icalcomponent* pIcalComponent, icalproperty_kind kind)

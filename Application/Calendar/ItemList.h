@@ -102,6 +102,12 @@ public:
     static wxString GetPropertyText(icalcomponent* pIcalComponent, icalproperty_kind kind);
 
 protected:
+    // Whether every calendar of the component has the name (any component for an empty name).
+    static bool HeldOnlyBy(const CalendarComponent* pComponent, const wxString& strCalendar);
+    // The time part followed by the component's summary, its age on the date (bAddYears),
+    // keywords replaced for the date, " (location)" and " [calendars]".
+    static wxString ComponentText(CalendarComponent* pComponent, const wxDateTime& date, wxString strTime,
+                                  bool bAddYears, bool bLocation, bool bCalendars);
     // The skin name and id of the list's window (empty without one).
     wxString SkinName() const;
     wxString WindowID() const;

@@ -131,26 +131,8 @@ wxString CItemListAlarm::CreateItemText(CalendarComponent* pComponent, const wxD
             text += " - " + CUtil::FormatTime(end);
         text += " ";
     }
-    const wxString brief = CUtil::GetBriefText(pComponent->component, false, false);
-    text += brief;
-    if (!brief.empty() && settings.AddYears.Get(skin, id))
-        text += CUtil::GetYearsFromStart(pComponent, target);
-    CUtil::ReplaceKeywords(text, target);
-    wxString location;
-    if (settings.AlarmShowLocation.Get(skin, id) &&
-        !(location = GetPropertyText(pComponent->component, ICAL_LOCATION_PROPERTY)).empty())
-        text += " (" + location + ")";
-    if (settings.AlarmShowCalendar.Get(skin, id))
-    {
-        wxString names;
-        for (CCalendarHandler* pHandler : pComponent->handlers)
-        {
-            if (pHandler)
-                names += (names.empty() ? "" : ", ") + pHandler->GetName();
-        }
-        text += " [" + names + "]";
-    }
-    return text;
+    return ComponentText(pComponent, target, text, settings.AddYears.Get(skin, id),
+                         settings.AlarmShowLocation.Get(skin, id), settings.AlarmShowCalendar.Get(skin, id));
 }
 
 void CItemListAlarm::Create(bool bRecalculate)

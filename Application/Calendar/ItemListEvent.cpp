@@ -132,25 +132,8 @@ void CItemListEvent::AddEventsForDay(const CComponentArray& components, int grou
             }
             text += " ";
         }
-        const wxString summary = CUtil::GetBriefText(pComponent->component, false, false);
-        text += summary;
-        if (!summary.empty() && settings.AddYears.Get(skin, id))
-            text += CUtil::GetYearsFromStart(pComponent, showDay);
-        CUtil::ReplaceKeywords(text, showDay);
-        wxString location;
-        if (settings.EventListShowLocation.Get(skin, id) &&
-            !(location = GetPropertyText(pComponent->component, ICAL_LOCATION_PROPERTY)).empty())
-            text += " (" + location + ")";
-        if (settings.EventListShowCalendar.Get(skin, id))
-        {
-            wxString names;
-            for (CCalendarHandler* pHandler : pComponent->handlers)
-            {
-                if (pHandler)
-                    names += (names.empty() ? "" : ", ") + pHandler->GetName();
-            }
-            text += " [" + names + "]";
-        }
+        text = ComponentText(pComponent, showDay, text, settings.AddYears.Get(skin, id),
+                             settings.EventListShowLocation.Get(skin, id), settings.EventListShowCalendar.Get(skin, id));
         if (text.empty())
             continue;
 
@@ -505,19 +488,8 @@ void CItemListEvent::ClearEvents(const wxString& strCalendar)
     CItemList::ClearEvents(strCalendar);
     for (size_t i = m_ArrayItems.size(); i-- > 0;)
     {
-        CalendarComponent* pComponent = m_ArrayItems[i]->component;
-        if (!pComponent)
-            continue;
-        bool onlyThere = true;
-        if (!strCalendar.empty())
-        {
-            for (CCalendarHandler* pHandler : pComponent->handlers)
-            {
-                if (!pHandler || pHandler->GetName() != strCalendar)
-                    onlyThere = false;
-            }
-        }
-        if (onlyThere)
+        const CalendarComponent* pComponent = m_ArrayItems[i]->component;
+        if (pComponent && HeldOnlyBy(pComponent, strCalendar))
             m_ArrayItems.erase(m_ArrayItems.begin() + long(i));
     }
     CLog::DebugArgs("Number of events still left in the array: %i", int(m_ArrayItems.size()));

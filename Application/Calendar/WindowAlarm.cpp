@@ -46,6 +46,12 @@ bool DefaultStartProgram(const wxArrayString& argv)
     return wxExecute(pointers.data(), wxEXEC_ASYNC) != 0;
 }
 
+// The key of an alarm instant: its UID and time.
+wxString InstantKey(const AlarmComponent* pAlarm)
+{
+    return pAlarm->guid + "@" + pAlarm->time.FormatISOCombined();
+}
+
 void LogDate(const wxString& text, const wxDateTime& time)
 {
     CLog::DebugArgs("%s%s", text, time.IsValid() ? time.FormatISOCombined(' ') : wxString("(unset)"));
@@ -132,6 +138,15 @@ void CWindowAlarm::ExtractAlarmsFromComponents()
             }
         }
     }
+    // Programs already started stay started only for instants that still exist.
+    wxArrayString started;
+    for (const auto& alarm : m_Alarms)
+    {
+        const wxString instant = InstantKey(alarm.get());
+        if (m_StartedCommands.Index(instant) != wxNOT_FOUND && started.Index(instant) == wxNOT_FOUND)
+            started.Add(instant);
+    }
+    m_StartedCommands = started;
     if (m_AudioFile.empty())
     {
         const wxString file = CWindowContext::Get().GetSettings().DefaultAlarmFile.GetValue();
@@ -297,7 +312,7 @@ bool CWindowAlarm::IsChosenProgram(const wxString& strProgram)
 
 void CWindowAlarm::StartCommand(const AlarmComponent* pAlarm, const wxString& strCommandLine, bool bFromSettings)
 {
-    const wxString instant = pAlarm->guid + "@" + pAlarm->time.FormatISOCombined();
+    const wxString instant = InstantKey(pAlarm);
     if (m_StartedCommands.Index(instant) != wxNOT_FOUND)
         return;
     wxString summary = "[summary]";
