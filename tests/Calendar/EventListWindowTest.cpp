@@ -1,0 +1,107 @@
+// The event list laid out in a window: double clicks open the editor of the row's event or a
+// new all-day event, and the menu offers the event commands and the list's switches.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+
+#include "Application/Calendar/ItemListEvent.h"
+#include "Application/Items/ItemGroupItem.h"
+#include "Application/Skins/ElementFont.h"
+#include "Application/Windows/WindowContainer.h"
+#include "ListFixture.h"
+#include "TestSkin.h"
+
+namespace
+{
+class EventListWindowTest : public ListFixture
+{
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        m_Clock.Set(LocalTime(2026, 12, 23, 10, 0));
+        auto* font = new CElementFont("font");
+        font->SetSize(10);
+        ASSERT_TRUE(m_Skin.AddElement(font, true));
+        m_Window.SetDefaultWindowSize(wxSize(300, -1));
+        m_List = new CItemListEvent(&m_Skin, &m_Window);
+        m_List->Set("x1", "0");
+        m_List->Set("y1", "0");
+        m_List->Set("x2", "300");
+        for (size_t kind : {EVENTLIST_ITEM_HEADER, EVENTLIST_ITEM_ITEM})
+        {
+            m_List->SetGroupItem(kind, new CItemGroupItem(&m_Skin, &m_Window, kind));
+            auto* appearance = new AppearanceItem;
+            appearance->element = "font";
+            m_List->GetAppearance().AddAppearanceItem(static_cast<unsigned long>(kind), appearance);
+        }
+        m_Window.AddItem(m_List);
+    }
+
+    void Lay() { ASSERT_TRUE(m_Window.Initialize(false)); }
+    wxPoint Inside(size_t row)
+    {
+        const wxRect rect = m_List->GetGroupItems()[row]->GetTextRect();
+        return wxPoint(m_List->GetItemRect().x + rect.x + 2, m_List->GetItemRect().y + rect.y + 2);
+    }
+    std::vector<int> MenuIds(const wxPoint& pos, wxString& title)
+    {
+        std::unique_ptr<wxMenu> menu(m_List->GetContextMenu(pos, title));
+        std::vector<int> ids;
+        if (!menu)
+            return ids;
+        for (wxMenuItem* item : menu->GetMenuItems())
+            ids.push_back(item->IsSeparator() ? 0 : item->GetId());
+        return ids;
+    }
+    void DoubleClick(const wxPoint& pos)
+    {
+        wxMouseEvent event(wxEVT_LEFT_DCLICK);
+        event.SetPosition(pos);
+        EXPECT_EQ(m_List->OnLeftDoubleClick(event), EVENT_RESULT_NONE);
+    }
+
+    CTestSkin m_Skin{"ListSkin"};
+    CWindowContainer m_Window{"Events", &m_Skin};
+    CItemListEvent* m_List = nullptr;   // owned by the window
+};
+}   // namespace
+
+TEST_F(EventListWindowTest, DoubleClicksOpenTheEventOrANewAllDayEvent)
+{
+    StageAndFlush(Event("UID:tea\nSUMMARY:Tea\nDTSTART:20261224T160000\nDTEND:20261224T163000"), Calendars("A"),
+                  ADD_WRITE | ADD_OVERWRITE);
+    Lay();
+    ASSERT_EQ(m_List->GetGroupItems().size(), 2u);
+    DoubleClick(Inside(1));
+    DoubleClick(Inside(0));
+    DoubleClick(wxPoint(5, 1000));
+    EXPECT_EQ(m_Context.m_Opened,
+              (std::vector<wxString>{"event tea 2026-12-24 ListSkin::Events", "event  2026-12-24 allday ListSkin::Events",
+                                     "event  2026-12-23 allday ListSkin::Events"}));
+}
+
+TEST_F(EventListWindowTest, TheMenuOffersTheEventCommandsOverAnEvent)
+{
+    StageAndFlush(Event("UID:tea\nSUMMARY:Tea\nDTSTART:20261224T160000\nDTEND:20261224T163000\n"
+                        "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nEND:VALARM"),
+                  Calendars("A"), ADD_WRITE | ADD_OVERWRITE);
+    m_Context.m_Config.EventListHidePastEvents.Set(wxString(), wxString(), true);
+    Lay();
+    wxString title;
+    EXPECT_EQ(MenuIds(Inside(1), title),
+              (std::vector<int>{102, 118, 1001, 1003, 119, 0, 177, 0, 174, 175, 0, 172, 173}));
+    EXPECT_EQ(title, "Event list");
+    ASSERT_EQ(m_Context.m_MenuIds.size(), 1u);
+    EXPECT_EQ(m_Context.m_MenuIds[0], "tea");
+    EXPECT_EQ(m_Context.m_MenuDate, LocalTime(2026, 12, 24));
+    std::unique_ptr<wxMenu> menu(m_List->GetContextMenu(Inside(1), title));
+    EXPECT_TRUE(menu->FindItem(175)->IsChecked());
+    EXPECT_FALSE(menu->FindItem(174)->IsChecked());
+
+    // Over a header only the list's own entries follow the new event.
+    EXPECT_EQ(MenuIds(Inside(0), title), (std::vector<int>{102, 0, 174, 175, 0, 172, 173}));
+}
