@@ -216,7 +216,7 @@ int CItemList::CalculateX(int areaWidth, CItem* pPreviousItem)
         int width = 0;
         for (auto& row : m_GroupItems)
             width = std::max(width, row->CalculateItemSize(m_MaxWidth).GetWidth() + row->GetHorizontalPadding());
-        areaWidth = width + int(m_Position.value[ItemPosition::X1]) - int(m_Position.value[ItemPosition::X2]);
+        areaWidth = width + int(m_Position.orig[ItemPosition::X1]) - int(m_Position.orig[ItemPosition::X2]);
         needed = areaWidth;
     }
     const int result = std::max(CItem::CalculateX(areaWidth, pPreviousItem), needed);
@@ -226,7 +226,7 @@ int CItemList::CalculateX(int areaWidth, CItem* pPreviousItem)
         CItem* pPrevious = this;
         for (auto& row : m_GroupItems)
         {
-            row->CalculateX(width, pPrevious == this ? nullptr : pPrevious);
+            row->CalculateX(width, pPrevious);
             pPrevious = row.get();
         }
     }

@@ -63,11 +63,6 @@ void CListContext::RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange)
                     bUpdateBackground ? "true" : "false", bOnlyMonthChange ? "true" : "false");
 }
 
-wxDateTime CListContext::GetLastFullRedraw()
-{
-    return wxDateTime();
-}
-
 void CListContext::OpenEventDialog(const wxString& strGUID, const wxDateTime&, bool, const wxString&)
 {
     CLog::DebugArgs("CControlWindow::OpenEventDialog: no control window (%s)", strGUID);

@@ -49,8 +49,6 @@ public:
     virtual wxString GetProgramFolder();
     // Redraws every window of the current skin.
     virtual void RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange);
-    // When the application last redrew every window; invalid while it has not.
-    virtual wxDateTime GetLastFullRedraw();
 
     // ---- Control window ---------------------------------------------------------------------
     // The event editor for the UID (empty: a new event at the date).
