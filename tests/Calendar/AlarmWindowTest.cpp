@@ -434,3 +434,50 @@ TEST_F(AlarmWindowTest, TheEventListKeepsAnEventWhoseAlarmStillShows)
     events.Create(false);
     EXPECT_TRUE(events.GetGroupItems().empty());
 }
+
+TEST_F(AlarmWindowTest, ResettingASnoozeMakesTheAlarmDueAtOnce)
+{
+    AddEvent("standup", "Standup", {c_Display15});
+    m_Clock.Set(LocalTime(2026, 12, 23, 10, 16));
+    m_Window->Tick();
+    m_Window->Snooze("standup", wxTimeSpan::Minutes(30), false);
+    m_Window->Tick();
+    EXPECT_TRUE(m_Window->GetVisibleAlarmGUIDs().empty());
+    m_Clock.Set(LocalTime(2026, 12, 23, 10, 20));
+    m_Window->ResetSnooze("standup");
+    EXPECT_EQ(m_Window->GetAlarms()[0]->time, LocalTime(2026, 12, 23, 10, 20));
+    m_Window->Tick();
+    EXPECT_EQ(m_Window->GetVisibleAlarmGUIDs().size(), 1u);
+}
+
+TEST_F(AlarmWindowTest, TheItemRowFollowsTheAlarmListSettings)
+{
+    CItemListAlarm* list = AddList();
+    StageAndFlush(Event("UID:lunch\nSUMMARY:Lunch\nLOCATION:Canteen\\, level 2\nDTSTART:20261223T103000\n"
+                        "DTEND:20261223T113000\nBEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nEND:VALARM"),
+                  Calendars("AB"), ADD_WRITE | ADD_OVERWRITE);
+    m_Window->ExtractAlarmsFromComponents();
+    m_Clock.Set(LocalTime(2026, 12, 23, 10, 16));
+    struct Case
+    {
+        bool start, end, location, calendar;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {true, true, true, false, "10:30 - 11:30 Lunch (Canteen, level 2)"},
+        {true, false, false, false, "10:30 Lunch"},
+        {false, true, false, true, "Lunch [A, B]"},
+    };
+    CConfig& settings = m_Context.m_Config;
+    for (const Case& c : cases)
+    {
+        settings.AlarmShowStartTime.Set(wxString(), wxString(), c.start);
+        settings.AlarmShowEndTime.Set(wxString(), wxString(), c.end);
+        settings.AlarmShowLocation.Set(wxString(), wxString(), c.location);
+        settings.AlarmShowCalendar.Set(wxString(), wxString(), c.calendar);
+        m_Window->Tick();
+        ASSERT_TRUE(m_Window->ShowWindowIfNecessary(true));   // lays the rows out again
+        ASSERT_EQ(list->GetGroupItems().size(), 2u);
+        EXPECT_EQ(list->GetGroupItems()[1]->GetText().ToStdString(), c.expected);
+    }
+}
