@@ -66,10 +66,16 @@ CWindowAlarm::CWindowAlarm(CSkin* pSkin) : CWindowContainer("Alarm", pSkin), m_T
     m_TransparencyMouseOver = 255;
     m_ClickThrough = false;
     m_Timer.Start(1000);
+    // The store tells the window when its alarms change.
+    if (CCalendarManager* pStore = CListContext::Get().GetCalendarManager())
+        pStore->SetAlarmListener({[this]() { ExtractAlarmsFromComponents(); },
+                                  [this](const wxString& strGUID) { RemoveAlarm(strGUID); }});
 }
 
 CWindowAlarm::~CWindowAlarm()
 {
+    if (CCalendarManager* pStore = CListContext::Get().GetCalendarManager())
+        pStore->SetAlarmListener({});
     m_Timer.Stop();
     m_Alarms.clear();
     StopSound();

@@ -591,6 +591,8 @@ void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
             }
         }
     }
-    CLog::Debug("CCalendarManager::Clear: the alarm and manager windows are not built yet");
+    if (m_AlarmListener.extractAgain)
+        m_AlarmListener.extractAgain();
+    CLog::Debug("CCalendarManager::Clear: the manager window is not built yet");
 }
 

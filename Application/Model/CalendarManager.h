@@ -36,6 +36,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -263,6 +264,16 @@ public:
     // a default alarm. An alarm rings at most once per occurrence: the item's dismiss time
     // decides which occurrence's alarm comes next. GUI thread.
 
+    // Who hears about the alarms: the alarm window extracts them again after every flush and
+    // every clear, and forgets the alarms of an item that was deleted. Set by the alarm window
+    // when it is made, emptied when it goes; either function may be empty. GUI thread.
+    struct AlarmListener
+    {
+        std::function<void()> extractAgain;
+        std::function<void(const wxString& strGUID)> removeAlarm;
+    };
+    void SetAlarmListener(AlarmListener listener) { m_AlarmListener = std::move(listener); }
+
     // The alarm store of dismiss and snooze times (not owned). The application sets it once it
     // has made it, and null before deleting it.
     static void SetAlarmManager(CAlarmManager* pAlarmManager);
@@ -340,6 +351,7 @@ private:
     std::vector<std::vector<DayEvent>> m_DayEvents;
     CHandlerMap m_Handlers;                // calendar name -> handler, owned
     bool m_bFlushing = false;              // a flush runs (GUI thread)
+    AlarmListener m_AlarmListener;         // GUI thread
     std::atomic<int64_t> m_LastAddTime{0}; // written by any thread, read by the GUI timer
 
     CPluginManager* m_pPluginManager;      // not owned

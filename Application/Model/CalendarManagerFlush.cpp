@@ -315,8 +315,8 @@ bool CCalendarManager::DeleteComponents(wxArrayString& arrayGUIDs)
 }
 
 // ---- Alarms and windows that the flush and the deletions update -------------------------
-// The alarm and manager windows are not part of the model yet; these are the places that
-// reach them and the alarm store.
+// The places that reach the alarm window (through its listener), the manager window (not built
+// yet) and the alarm store.
 
 void CCalendarManager::ClearSnoozeTime(const wxString& strGUID)
 {
@@ -325,11 +325,14 @@ void CCalendarManager::ClearSnoozeTime(const wxString& strGUID)
 
 void CCalendarManager::RemoveAlarmFromWindow(const wxString& strGUID)
 {
-    CLog::DebugArgs("CWindowAlarm::RemoveAlarm: the alarm window is not built yet (%s)", strGUID);
+    if (m_AlarmListener.removeAlarm)
+        m_AlarmListener.removeAlarm(strGUID);
 }
 
 void CCalendarManager::NotifyAlarmAndManagerWindows()
 {
-    CLog::Debug("CCalendarManager::FlushComponents: the alarm and manager windows are not built yet");
+    if (m_AlarmListener.extractAgain)
+        m_AlarmListener.extractAgain();
+    CLog::Debug("CCalendarManager::FlushComponents: the manager window is not built yet");
 }
 

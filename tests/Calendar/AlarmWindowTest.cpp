@@ -79,8 +79,8 @@ protected:
         std::string lines = "UID:" + uid + "\nSUMMARY:" + escaped + "\nDTSTART:" + start + "\nDURATION:PT30M";
         for (const std::string& alarm : alarms)
             lines += "\nBEGIN:VALARM\n" + alarm + "\nEND:VALARM";
+        // The flush makes the window extract the alarms again.
         StageAndFlush(Event(lines), Calendars("A"), ADD_WRITE | ADD_OVERWRITE);
-        m_Window->ExtractAlarmsFromComponents();
     }
     // An alarm list in the window, with header and item templates drawn in the font.
     CItemListAlarm* AddList()
@@ -210,6 +210,10 @@ TEST_F(AlarmWindowTest, AProgramNamedOnlyByCalendarDataIsNotStarted)
     EXPECT_TRUE(m_Started.empty());
     EXPECT_EQ(m_Sound.m_Played, (std::vector<std::string>{"/opt/toskavelin/resources/alarm.wav"}));
     EXPECT_TRUE(log.Contains("was not chosen on this computer"));
+
+    // Deleting the item takes its alarms out of the window.
+    StageAndFlush(Event("UID:evil"), CHandlerArray(), ADD_DELETE | ADD_OVERWRITE);
+    EXPECT_TRUE(m_Window->GetAlarms().empty());
     // A placeholder in the program's place never chooses what runs.
     EXPECT_EQ(CWindowAlarm::BuildCommand("[summary] -x", "/bin/sh", "id")[0], "[summary]");
 }
@@ -230,8 +234,8 @@ TEST_F(AlarmWindowTest, DismissingWritesTheAlarmFileAndHidesTheWindow)
     EXPECT_NE(file.find("[AlarmDismissTimes]"), std::string::npos) << file;
     EXPECT_NE(file.find("standup="), std::string::npos) << file;
     EXPECT_EQ(Calendar("A")->m_Written.size(), 1u);
-    // The flush left the dismissed alarm out, so after extracting again nothing is due.
-    m_Window->ExtractAlarmsFromComponents();
+    // The flush left the dismissed alarm out and the window extracted them again: nothing is due.
+    EXPECT_TRUE(m_Window->GetAlarms().empty());
     m_Window->Tick();
     EXPECT_TRUE(m_Window->GetVisibleAlarmGUIDs().empty());
     EXPECT_FALSE(m_Window->Dismiss("standup", true));
@@ -456,7 +460,6 @@ TEST_F(AlarmWindowTest, TheItemRowFollowsTheAlarmListSettings)
     StageAndFlush(Event("UID:lunch\nSUMMARY:Lunch\nLOCATION:Canteen\\, level 2\nDTSTART:20261223T103000\n"
                         "DTEND:20261223T113000\nBEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nEND:VALARM"),
                   Calendars("AB"), ADD_WRITE | ADD_OVERWRITE);
-    m_Window->ExtractAlarmsFromComponents();
     m_Clock.Set(LocalTime(2026, 12, 23, 10, 16));
     struct Case
     {
