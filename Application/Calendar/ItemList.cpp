@@ -296,9 +296,12 @@ wxRect CItemList::Draw(wxBitmap& destBitmap)
         CRowShift shift(this, row.get());
         if (clip.height != 0 && !clip.Intersects(row->GetItemRect()))
             continue;
-        const wxRect rect = row->Draw(destBitmap);
-        if (!rect.IsEmpty())
-            drawn = drawn.IsEmpty() ? rect : drawn.Union(rect);
+        // The row's items, then its own text.
+        for (const wxRect& rect : {row->Draw(destBitmap), row->DrawItemText(destBitmap)})
+        {
+            if (!rect.IsEmpty())
+                drawn = drawn.IsEmpty() ? rect : drawn.Union(rect);
+        }
     }
     return drawn;
 }
