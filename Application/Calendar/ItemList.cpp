@@ -6,6 +6,7 @@
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Items/ItemGroupItem.h"
+#include "Application/Items/ItemGroupScroll.h"
 #include "Application/Items/ItemImage.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
@@ -284,6 +285,8 @@ void CItemList::SetWindow(CWindowContainer* pWindow)
 wxRect CItemList::ScrollClip() const
 {
     // Only a scrolling group clips its list; rows of a list anywhere else are all drawn.
+    if (const auto* pScroll = dynamic_cast<const CItemGroupScroll*>(m_Parent))
+        return pScroll->GetItemRect();
     return wxRect();
 }
 

@@ -9,6 +9,7 @@
 
 #include "Application/Calendar/ItemListEvent.h"
 #include "Application/Items/ItemGroupItem.h"
+#include "Application/Items/ItemGroupScroll.h"
 #include "Application/Skins/ElementFont.h"
 #include "Application/Windows/WindowContainer.h"
 #include "ListFixture.h"
@@ -104,4 +105,35 @@ TEST_F(EventListWindowTest, TheMenuOffersTheEventCommandsOverAnEvent)
 
     // Over a header only the list's own entries follow the new event.
     EXPECT_EQ(MenuIds(Inside(0), title), (std::vector<int>{102, 0, 174, 175, 0, 172, 173}));
+}
+
+TEST_F(EventListWindowTest, InAScrollingGroupOnlyTheVisibleRowsAreDrawn)
+{
+    for (int hour = 10; hour < 14; ++hour)
+        StageAndFlush(Event("UID:e" + std::to_string(hour) + "\nSUMMARY:Event\nDTSTART:20261224T" +
+                            std::to_string(hour) + "0000\nDURATION:PT30M"),
+                      Calendars("A"), ADD_WRITE | ADD_OVERWRITE);
+    Lay();
+    wxBitmap bitmap(300, 400, 32);
+    const wxRect all = m_List->Draw(bitmap);
+    ASSERT_EQ(m_List->GetGroupItems().size(), 5u);
+    const int rowHeight = m_List->GetGroupItems()[0]->GetItemRect().height;
+    ASSERT_GT(rowHeight, 0);
+    EXPECT_GE(all.height, 4 * rowHeight);
+
+    // The same list seen through a scrolling group one row high.
+    auto* scroll = new CItemGroupScroll(&m_Skin, &m_Window);
+    scroll->Set("x1", "0");
+    scroll->Set("y1", "0");
+    scroll->Set("x2", "300");
+    scroll->Set("y2", wxString::Format("%i", rowHeight));
+    m_List->SetParent(scroll);
+    scroll->Create(false);
+    scroll->CalculateX(300, nullptr);
+    scroll->CalculateY(400, nullptr);
+    scroll->Initialize(wxSize(300, 400));
+    const wxRect seen = m_List->Draw(bitmap);
+    EXPECT_LE(seen.height, 2 * rowHeight);
+    m_List->SetParent(nullptr);
+    delete scroll;
 }
