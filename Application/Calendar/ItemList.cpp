@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ListContext.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
@@ -354,12 +355,17 @@ eEventResult CItemList::OnLeftDoubleClick(wxMouseEvent& event)
 
 void CItemList::AddTooltips()
 {
-    if (!CListContext::Get().HasTooltipWindow())
+    if (!CCalendarContext::Get().HasTooltipWindow())
         return;
     for (size_t i = 0; i < m_GroupItems.size() && i < m_TooltipComponents.size(); ++i)
     {
-        if (m_TooltipComponents[i])
-            CLog::Debug("CWindowTooltip::CreateTooltip: component tooltips are not built yet");
+        if (!m_TooltipComponents[i])
+            continue;
+        CItemGroupItem* pRow = m_GroupItems[i].get();
+        CRowShift shift(this, pRow);
+        if (TooltipClient* pClient = CCalendarContext::Get().CreateTooltip(
+                CComponentArray{m_TooltipComponents[i]}, m_Window, pRow->GetTextRect(), pRow->GetDate()))
+            AddTooltipItem(pClient);
     }
 }
 
@@ -405,7 +411,7 @@ CalendarComponent* CItemList::HitTest(const wxPoint& pos, wxDateTime& date)
     if (!pRow)
         return nullptr;
     date = pRow->GetDate();
-    CCalendarManager* pStore = CListContext::Get().GetCalendarManager();
+    CCalendarManager* pStore = CCalendarContext::Get().GetCalendarManager();
     if (!pStore || pRow->GetItemID().empty())
         return nullptr;
     return pStore->GetComponent(pRow->GetItemID());

@@ -6,6 +6,7 @@
 #include <wx/intl.h>
 #include <wx/menu.h>
 
+#include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ListContext.h"
 #include "Application/Calendar/WindowAlarm.h"
 #include "Application/Core/Clock.h"
@@ -141,7 +142,7 @@ void CItemListAlarm::Create(bool bRecalculate)
     m_TooltipComponents.clear();
     CListContext& context = CListContext::Get();
     CWindowAlarm* pAlarm = context.GetAlarm();
-    CCalendarManager* pStore = context.GetCalendarManager();
+    CCalendarManager* pStore = CCalendarContext::Get().GetCalendarManager();
     std::vector<SortableAlarmItem> records;
     if (pAlarm && pStore)
     {
@@ -220,23 +221,24 @@ void CItemListAlarm::Create(bool bRecalculate)
 eEventResult CItemListAlarm::OnLeftDoubleClick(wxMouseEvent& event)
 {
     CItemGroupItem* pRow = HitTest(event.GetPosition());
-    CCalendarManager* pStore = CListContext::Get().GetCalendarManager();
+    CCalendarManager* pStore = CCalendarContext::Get().GetCalendarManager();
     if (!pRow || !pStore)
         return EVENT_RESULT_NONE;
     CalendarComponent* pComponent = pStore->GetComponent(pRow->GetItemID());
     if (!pComponent || !pComponent->component)
         return EVENT_RESULT_NONE;
     if (IsTask(pComponent))
-        CListContext::Get().OpenTodoDialog(pRow->GetItemID(), wxString());
+        CCalendarContext::Get().OpenTodoDialog(pRow->GetItemID(), TODOLIST_SORT_ALPHABETICALLY, wxString(), wxString(),
+                                               wxString());
     else
-        CListContext::Get().OpenEventDialog(pRow->GetItemID(), wxDateTime(), false, wxString());
+        CCalendarContext::Get().OpenEventDialog(pRow->GetItemID(), wxDateTime(), false, wxString());
     return EVENT_RESULT_NONE;
 }
 
 wxMenu* CItemListAlarm::GetContextMenu(const wxPoint& pos, wxString& strTitle)
 {
     CListContext& context = CListContext::Get();
-    context.SetMenuComponentTriggerWindow(TriggerWindow());
+    CCalendarContext::Get().SetMenuComponentTriggerWindow(TriggerWindow());
     wxDateTime date;
     CalendarComponent* pComponent = HitTest(pos, date);
     if (!pComponent || !pComponent->component)
@@ -244,8 +246,9 @@ wxMenu* CItemListAlarm::GetContextMenu(const wxPoint& pos, wxString& strTitle)
     const wxString guid = CUtil::GetGUID(pComponent->component);
     wxArrayString ids;
     ids.Add(guid);
-    context.SetMenuComponentIds(ids);
-    context.SetMenuDate(pComponent->alarmTarget);
+    CCalendarContext::Get().SetMenuComponentIds(ids);
+    CCalendarContext::Get().SetMenuDate(pComponent->alarmTarget);
+    CCalendarContext::Get().SetMenuTodoVariant(TODOLIST_SORT_LAST, date);
 
     wxMenu* pMenu = new wxMenu;
     int n = 0;

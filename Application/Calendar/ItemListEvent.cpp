@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 #include <wx/tokenzr.h>
 
+#include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ListContext.h"
 #include "Application/Calendar/WindowAlarm.h"
 #include "Application/Core/Clock.h"
@@ -232,7 +233,7 @@ void CItemListEvent::Create(bool bRecalculate)
     const CConfig& settings = CWindowContext::Get().GetSettings();
     const wxString skin = SkinName(), id = WindowID();
     CListContext& context = CListContext::Get();
-    CCalendarManager* pStore = context.GetCalendarManager();
+    CCalendarManager* pStore = CCalendarContext::Get().GetCalendarManager();
     ComponentFilter filter;
     filter.includedCalendars = SplitList(settings.IncludedCalendars.Get(skin, id));
     filter.excludedCalendars = SplitList(settings.ExcludedCalendars.Get(skin, id));
@@ -421,23 +422,23 @@ eEventResult CItemListEvent::OnLeftDoubleClick(wxMouseEvent& event)
     CItemGroupItem* pRow = HitTest(event.GetPosition());
     if (!pRow)
     {
-        context.OpenEventDialog(wxString(), CClock::Now(), true, trigger);
+        CCalendarContext::Get().OpenEventDialog(wxString(), CClock::Now(), true, trigger);
         return EVENT_RESULT_NONE;
     }
-    CCalendarManager* pStore = context.GetCalendarManager();
+    CCalendarManager* pStore = CCalendarContext::Get().GetCalendarManager();
     CalendarComponent* pComponent =
         pStore && !pRow->GetItemID().empty() ? pStore->GetComponent(pRow->GetItemID()) : nullptr;
     if (pComponent)
-        context.OpenEventDialog(pRow->GetItemID(), pRow->GetDate(), false, trigger);
+        CCalendarContext::Get().OpenEventDialog(pRow->GetItemID(), pRow->GetDate(), false, trigger);
     else if (pRow->GetUserData().GetType() == "datetime")
-        context.OpenEventDialog(wxString(), pRow->GetUserData().GetDateTime(), true, trigger);
+        CCalendarContext::Get().OpenEventDialog(wxString(), pRow->GetUserData().GetDateTime(), true, trigger);
     return EVENT_RESULT_NONE;
 }
 
 wxMenu* CItemListEvent::GetContextMenu(const wxPoint& pos, wxString& strTitle)
 {
     CListContext& context = CListContext::Get();
-    context.SetMenuComponentTriggerWindow(TriggerWindow());
+    CCalendarContext::Get().SetMenuComponentTriggerWindow(TriggerWindow());
     wxDateTime date;
     CalendarComponent* pComponent = HitTest(pos, date);
     const bool overEvent = IsEvent(pComponent);
@@ -445,8 +446,8 @@ wxMenu* CItemListEvent::GetContextMenu(const wxPoint& pos, wxString& strTitle)
     {
         wxArrayString ids;
         ids.Add(CUtil::GetGUID(pComponent->component));
-        context.SetMenuComponentIds(ids);
-        context.SetMenuDate(date);
+        CCalendarContext::Get().SetMenuComponentIds(ids);
+        CCalendarContext::Get().SetMenuDate(date);
     }
     context.SetMenuStrings(SkinName(), WindowID());
 

@@ -27,11 +27,6 @@ void CListContext::SetApplication(CListContext* context)
     c_Application.store(context);
 }
 
-CCalendarManager* CListContext::GetCalendarManager()
-{
-    return nullptr;
-}
-
 CAlarmManager* CListContext::GetAlarmManager()
 {
     return nullptr;
@@ -47,11 +42,6 @@ CWindowManager* CListContext::GetWindowManager()
     return nullptr;
 }
 
-bool CListContext::HasTooltipWindow()
-{
-    return false;
-}
-
 wxString CListContext::GetProgramFolder()
 {
     return wxString();
@@ -63,17 +53,4 @@ void CListContext::RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange)
                     bUpdateBackground ? "true" : "false", bOnlyMonthChange ? "true" : "false");
 }
 
-void CListContext::OpenEventDialog(const wxString& strGUID, const wxDateTime&, bool, const wxString&)
-{
-    CLog::DebugArgs("CControlWindow::OpenEventDialog: no control window (%s)", strGUID);
-}
-
-void CListContext::OpenTodoDialog(const wxString& strGUID, const wxString&)
-{
-    CLog::DebugArgs("CControlWindow::OpenTodoDialog: no control window (%s)", strGUID);
-}
-
-void CListContext::SetMenuComponentTriggerWindow(const wxString&) {}
-void CListContext::SetMenuComponentIds(const wxArrayString&) {}
-void CListContext::SetMenuDate(const wxDateTime&) {}
 void CListContext::SetMenuStrings(const wxString&, const wxString&) {}

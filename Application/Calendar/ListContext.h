@@ -1,9 +1,10 @@
 #pragma once
-// CListContext: what the list items and the alarm window take from the running application:
-// the component store, the alarm store, the alarm window, the program folder, full redraws and
-// the editors and menu state of the control window. These items sit below the control window
-// and the application object, so they reach them through this interface. This base answers as
-// if no application ran: no store, no alarm window, no editors (each logged at debug level).
+// CListContext: what the list items and the alarm window take from the running application
+// beyond what every calendar item takes (CCalendarContext: the store, the menu context, the
+// editors, the tooltips): the alarm store, the alarm window, the window positions, the program
+// folder, full redraws and the menu strings of the control window. These items sit below the
+// control window and the application object, so they reach them through this interface. This
+// base answers as if no application ran: no alarm store, no alarm window, no folder.
 // The application registers its own context; a test installs one that hands out its store and
 // records what the items ask for.
 //
@@ -16,7 +17,6 @@
 #include <wx/string.h>
 
 class CAlarmManager;
-class CCalendarManager;
 class CWindowAlarm;
 class CWindowContainer;
 class CWindowManager;
@@ -36,29 +36,19 @@ public:
     // The application object registers its context at construction and clears it when it goes.
     static void SetApplication(CListContext* context);
 
-    // The component store and the alarm store; null while there are none.
-    virtual CCalendarManager* GetCalendarManager();
+    // The alarm store; null while there is none.
     virtual CAlarmManager* GetAlarmManager();
     // The alarm window of the current skin; null while there is none.
     virtual CWindowAlarm* GetAlarm();
     // The store of window positions; null while there is none.
     virtual CWindowManager* GetWindowManager();
-    // Whether the current skin has a tooltip window.
-    virtual bool HasTooltipWindow();
     // The program's folder, ending with a separator; empty without an application.
     virtual wxString GetProgramFolder();
     // Redraws every window of the current skin.
     virtual void RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange);
 
     // ---- Control window ---------------------------------------------------------------------
-    // The event editor for the UID (empty: a new event at the date).
-    virtual void OpenEventDialog(const wxString& strGUID, const wxDateTime& date, bool bAllDay,
-                                 const wxString& strTriggerWindow);
-    virtual void OpenTodoDialog(const wxString& strGUID, const wxString& strTriggerWindow);
-    // What the control window needs to carry out the commands of an item's context menu.
-    virtual void SetMenuComponentTriggerWindow(const wxString& strWindow);
-    virtual void SetMenuComponentIds(const wxArrayString& ids);
-    virtual void SetMenuDate(const wxDateTime& date);
+    // The skin and window an item's menu was opened in, for the list switches of the menu.
     virtual void SetMenuStrings(const wxString& strSkin, const wxString& strWindow);
 
 private:

@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "Application/Calendar/ItemList.h"
+#include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ListContext.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
@@ -67,14 +68,14 @@ CWindowAlarm::CWindowAlarm(CSkin* pSkin) : CWindowContainer("Alarm", pSkin), m_T
     m_ClickThrough = false;
     m_Timer.Start(1000);
     // The store tells the window when its alarms change.
-    if (CCalendarManager* pStore = CListContext::Get().GetCalendarManager())
+    if (CCalendarManager* pStore = CCalendarContext::Get().GetCalendarManager())
         pStore->SetAlarmListener({[this]() { ExtractAlarmsFromComponents(); },
                                   [this](const wxString& strGUID) { RemoveAlarm(strGUID); }});
 }
 
 CWindowAlarm::~CWindowAlarm()
 {
-    if (CCalendarManager* pStore = CListContext::Get().GetCalendarManager())
+    if (CCalendarManager* pStore = CCalendarContext::Get().GetCalendarManager())
         pStore->SetAlarmListener({});
     m_Timer.Stop();
     m_Alarms.clear();
@@ -114,7 +115,7 @@ void CWindowAlarm::ExtractAlarmsFromComponents()
 {
     m_Alarms.clear();
     CListContext& context = CListContext::Get();
-    CCalendarManager* pStore = context.GetCalendarManager();
+    CCalendarManager* pStore = CCalendarContext::Get().GetCalendarManager();
     CAlarmManager* pAlarms = context.GetAlarmManager();
     if (pStore)
     {
@@ -323,7 +324,7 @@ void CWindowAlarm::StartCommand(const AlarmComponent* pAlarm, const wxString& st
         return;
     wxString summary = "[summary]";
     wxString guid = "[id]";
-    CCalendarManager* pStore = CListContext::Get().GetCalendarManager();
+    CCalendarManager* pStore = CCalendarContext::Get().GetCalendarManager();
     CalendarComponent* pComponent = pStore ? pStore->GetComponent(pAlarm->guid) : nullptr;
     if (pComponent && pComponent->component)
     {
@@ -383,7 +384,7 @@ bool CWindowAlarm::Dismiss(const wxString& strGUID, bool bUpdateAck)
 {
     StopSound();
     CListContext& context = CListContext::Get();
-    CCalendarManager* pStore = context.GetCalendarManager();
+    CCalendarManager* pStore = CCalendarContext::Get().GetCalendarManager();
     CAlarmManager* pAlarms = context.GetAlarmManager();
     bool bDismissed = false;
     for (size_t i = 0; i < m_VisibleAlarms.size(); ++i)
@@ -433,7 +434,7 @@ void CWindowAlarm::Snooze(const wxString& strGUID, const wxTimeSpan& span, bool 
 {
     StopSound();
     CListContext& context = CListContext::Get();
-    CCalendarManager* pStore = context.GetCalendarManager();
+    CCalendarManager* pStore = CCalendarContext::Get().GetCalendarManager();
     CalendarComponent* pComponent = pStore ? pStore->GetComponent(strGUID) : nullptr;
     if (pComponent)
     {
@@ -478,7 +479,7 @@ void CWindowAlarm::Snooze(const wxString& strGUID, const wxTimeSpan& span, bool 
 void CWindowAlarm::ResetSnooze(const wxString& strGUID)
 {
     CListContext& context = CListContext::Get();
-    CCalendarManager* pStore = context.GetCalendarManager();
+    CCalendarManager* pStore = CCalendarContext::Get().GetCalendarManager();
     CAlarmManager* pAlarms = context.GetAlarmManager();
     CalendarComponent* pComponent = pStore ? pStore->GetComponent(strGUID) : nullptr;
     if (!pComponent || !pAlarms)

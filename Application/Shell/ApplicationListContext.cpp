@@ -13,6 +13,29 @@ CCalendarManager* CApplicationListContext::GetCalendarManager()
     return m_App.GetCalendarManager();
 }
 
+void CApplicationListContext::SetDisplayMonth(const wxDateTime& month)
+{
+    CAppContext::Get().SetDisplayMonth(month);
+}
+
+void CApplicationListContext::SetMenuComponentIds(const wxArrayString& ids)
+{
+    if (CControlWindow* pControl = m_App.GetControlWindow())
+        pControl->SetMenuComponentIds(ids);
+}
+
+void CApplicationListContext::SetMenuComponentTriggerWindow(const wxString& window)
+{
+    if (CControlWindow* pControl = m_App.GetControlWindow())
+        pControl->SetMenuComponentTriggerWindow(window);
+}
+
+void CApplicationListContext::SetMenuDate(const wxDateTime& date)
+{
+    if (CControlWindow* pControl = m_App.GetControlWindow())
+        pControl->SetMenuDate(date);
+}
+
 CAlarmManager* CApplicationListContext::GetAlarmManager()
 {
     return m_App.GetAlarmManager();
@@ -31,22 +54,4 @@ wxString CApplicationListContext::GetProgramFolder()
 void CApplicationListContext::RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange)
 {
     CAppContext::Get().RedrawAll(bUpdateBackground, bOnlyMonthChange);
-}
-
-void CApplicationListContext::SetMenuComponentTriggerWindow(const wxString& strWindow)
-{
-    if (CControlWindow* pControl = m_App.GetControlWindow())
-        pControl->SetMenuComponentTriggerWindow(strWindow);
-}
-
-void CApplicationListContext::SetMenuComponentIds(const wxArrayString& ids)
-{
-    if (CControlWindow* pControl = m_App.GetControlWindow())
-        pControl->SetMenuComponentIds(ids);
-}
-
-void CApplicationListContext::SetMenuDate(const wxDateTime& date)
-{
-    if (CControlWindow* pControl = m_App.GetControlWindow())
-        pControl->SetMenuDate(date);
 }

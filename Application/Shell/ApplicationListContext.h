@@ -1,26 +1,32 @@
 #pragma once
-// CApplicationListContext: the running application's answer to what the list items and the
-// alarm window ask (CListContext): its component store, alarm store, window positions, program
-// folder, full redraws and the control window's menu state. CToskavelin registers it when it
-// is made and clears it when it goes.
+// CApplicationListContext: the running application's answer to what the calendar items, the
+// lists and the alarm window ask (CCalendarContext, CListContext): its component store, alarm
+// store, window positions, program folder, full redraws, the displayed month and the control
+// window's menu state. What the application does not have yet (editors, tooltip window) keeps
+// the bases' answers. CToskavelin registers it when it is made and clears it when it goes.
 
+#include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ListContext.h"
 
 class CToskavelin;
 
-class CApplicationListContext : public CListContext
+class CApplicationListContext : public CCalendarContext, public CListContext
 {
 public:
     explicit CApplicationListContext(CToskavelin& app);
 
+    // ---- CCalendarContext -------------------------------------------------------------------------
     CCalendarManager* GetCalendarManager() override;
+    void SetDisplayMonth(const wxDateTime& month) override;
+    void SetMenuComponentIds(const wxArrayString& ids) override;
+    void SetMenuComponentTriggerWindow(const wxString& window) override;
+    void SetMenuDate(const wxDateTime& date) override;
+
+    // ---- CListContext -------------------------------------------------------------------------------
     CAlarmManager* GetAlarmManager() override;
     CWindowManager* GetWindowManager() override;
     wxString GetProgramFolder() override;
     void RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange) override;
-    void SetMenuComponentTriggerWindow(const wxString& strWindow) override;
-    void SetMenuComponentIds(const wxArrayString& ids) override;
-    void SetMenuDate(const wxDateTime& date) override;
 
 private:
     CToskavelin& m_App;   // owns this context

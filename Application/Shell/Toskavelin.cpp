@@ -144,6 +144,7 @@ CToskavelin::CToskavelin()
     CSkinContext::SetApplication(m_Context.get());
     m_ListContext = std::make_unique<CApplicationListContext>(*this);
     CListContext::SetApplication(m_ListContext.get());
+    CCalendarContext::SetApplication(m_ListContext.get());
     m_StartFolder = WithSeparator(wxGetCwd());
     // Nothing may create a settings file behind the settings object's back.
     wxConfigBase::DontCreateOnDemand();
@@ -158,6 +159,7 @@ CToskavelin::~CToskavelin()
     CWindowContext::SetApplication(nullptr);
     CSkinContext::SetApplication(nullptr);
     CListContext::SetApplication(nullptr);
+    CCalendarContext::SetApplication(nullptr);
     DropPendingEvent();
     CDialogComponent::ClearCategoryBitmaps();
     m_Script.reset();

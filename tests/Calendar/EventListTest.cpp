@@ -101,6 +101,19 @@ TEST_F(EventListTest, TodayAcrossMidnightWithoutGroupingAndWithDuration)
     EXPECT_EQ(m_List.Get("count"), "1");
 }
 
+TEST_F(EventListTest, EveryEventRowGetsItsEventsTooltip)
+{
+    Add(c_LateShow);
+    Settings().EventListGroupMultidayEvents.Set(wxString(), wxString(), GROUP_FORMAT_NONE);
+    Rows();
+    m_List.AddTooltips();
+    EXPECT_TRUE(m_Context.m_Tooltips.empty());   // no tooltip window
+    m_Context.m_HasTooltipWindow = true;
+    m_List.AddTooltips();
+    EXPECT_EQ(m_Context.m_Tooltips, (std::vector<wxString>{"late 2026-12-27", "late 2026-12-28"}));
+    EXPECT_EQ(m_List.GetTooltipCount(), 2u);
+}
+
 TEST_F(EventListTest, AnAllDayEntryAndTheOrderOfOneDay)
 {
     Add("UID:day\nSUMMARY:Holiday\nDTSTART;VALUE=DATE:20261224\nDTEND;VALUE=DATE:20261225");

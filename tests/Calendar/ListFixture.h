@@ -1,7 +1,7 @@
 #pragma once
 // The lists and the alarm window in tests: a store with recording calendars (the model tests'
-// fixture), an alarm store in a temporary folder, settings of the test's own, and a list
-// context that hands them out and writes down which editors the items open.
+// fixture), an alarm store in a temporary folder, settings of the test's own, and contexts
+// that hand them out and write down which editors the items open.
 #include <string>
 #include <vector>
 
@@ -9,23 +9,27 @@
 #include <libical/ical.h>
 
 #include "../Model/StoreFixture.h"
+#include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ListContext.h"
 #include "Application/Core/Clock.h"
+#include "Application/Items/TooltipClient.h"
 #include "Application/Model/AlarmManager.h"
 #include "Application/Settings/Config.h"
 #include "Application/Windows/WindowContext.h"
 #include "TempDir.h"
 
-class CListTestContext : public CListContext, public CWindowContext
+class CListTestContext : public CCalendarContext, public CListContext, public CWindowContext
 {
 public:
     CListTestContext()
     {
+        CCalendarContext::Install(this);
         CListContext::Install(this);
         CWindowContext::Install(this);
     }
     ~CListTestContext() override
     {
+        CCalendarContext::Install(nullptr);
         CListContext::Install(nullptr);
         CWindowContext::Install(nullptr);
     }
@@ -42,9 +46,19 @@ public:
         m_Opened.push_back("event " + strGUID + " " + (date.IsValid() ? date.Format("%Y-%m-%d") : "-") +
                            (bAllDay ? " allday " : " ") + strTriggerWindow);
     }
-    void OpenTodoDialog(const wxString& strGUID, const wxString& strTriggerWindow) override
+    void OpenTodoDialog(const wxString& strGUID, eTodoListSorting, const wxString&, const wxString& strTriggerWindow,
+                        const wxString&) override
     {
         m_Opened.push_back("todo " + strGUID + " " + strTriggerWindow);
+    }
+    bool HasTooltipWindow() override { return m_HasTooltipWindow; }
+    TooltipClient* CreateTooltip(const CComponentArray& components, CWindowContainer* pWindow, const wxRect& rect,
+                                 const wxDateTime& date) override
+    {
+        for (CalendarComponent* component : components)
+            m_Tooltips.push_back(wxString(icalcomponent_get_uid(component->component)) + " " +
+                                 (date.IsValid() ? date.Format("%Y-%m-%d") : "-"));
+        return new TooltipClient(rect, pWindow);
     }
     void SetMenuComponentIds(const wxArrayString& ids) override { m_MenuIds = ids; }
     void SetMenuDate(const wxDateTime& date) override { m_MenuDate = date; }
@@ -55,6 +69,8 @@ public:
     CWindowAlarm* m_Alarm = nullptr;
     wxString m_ProgramFolder = "/opt/toskavelin/";
     int m_Redraws = 0;
+    bool m_HasTooltipWindow = false;
+    std::vector<wxString> m_Tooltips;   // "UID date" per tooltip asked for
     std::vector<wxString> m_Opened;
     wxArrayString m_MenuIds;
     wxDateTime m_MenuDate;
