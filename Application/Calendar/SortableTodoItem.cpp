@@ -1,0 +1,87 @@
+#include "Application/Calendar/SortableTodoItem.h"
+
+#include "Application/Calendar/TaskPosition.h"
+
+void TodoSortValue::SetText(const wxString& value)
+{
+    text = value;
+    folded = value.Lower();
+    leadingNumber = CTaskPosition::ParseLeadingInteger(value);
+}
+
+std::unique_ptr<SortableTodoItem> SortableTodoItem::CopyFlat() const
+{
+    auto copy = std::make_unique<SortableTodoItem>();
+    copy->header = header;
+    copy->text = text;
+    copy->primaryOrder = primaryOrder;
+    copy->secondaryOrder = secondaryOrder;
+    copy->primary = primary;
+    copy->secondary = secondary;
+    copy->userData = userData;
+    copy->component = component;
+    copy->due = due;
+    copy->bOverdue = bOverdue;
+    copy->bReversePrimary = bReversePrimary;
+    copy->bReverseSecondary = bReverseSecondary;
+    copy->bEmptyAtTop = bEmptyAtTop;
+    return copy;
+}
+
+namespace
+{
+template <typename T> int Compare(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// An empty value against a present one: last, or first with bEmptyAtTop.
+int EmptyOrder(bool aEmpty, bool bEmpty, bool bEmptyAtTop)
+{
+    if (aEmpty == bEmpty)
+        return 0;
+    const int emptyFirst = aEmpty ? -1 : 1;
+    return bEmptyAtTop ? emptyFirst : -emptyFirst;
+}
+}
+
+int SortVariant(eTodoListSorting sortOrder, const TodoSortValue& a, const TodoSortValue& b, bool bEmptyAtTop)
+{
+    switch (sortOrder)
+    {
+    case TODOLIST_SORT_BY_DUE_DATE:
+    case TODOLIST_SORT_BY_START_DATE:
+    {
+        const bool aValid = a.date.IsValid();
+        const bool bValid = b.date.IsValid();
+        if (aValid && bValid)
+            return Compare(a.date.GetValue(), b.date.GetValue());
+        return EmptyOrder(!aValid, !bValid, bEmptyAtTop);
+    }
+    case TODOLIST_SORT_BY_STATUS:
+    case TODOLIST_SORT_BY_PRIORITY:
+    case TODOLIST_SORT_CUSTOM:
+        return Compare(a.number, b.number);
+    default:
+    {
+        const int byNumber = Compare(a.leadingNumber, b.leadingNumber);
+        if (byNumber != 0)
+            return byNumber;
+        if (a.text.empty() || b.text.empty())
+            return EmptyOrder(a.text.empty(), b.text.empty(), bEmptyAtTop);
+        const int byText = a.folded.compare(b.folded);
+        return byText < 0 ? -1 : (byText > 0 ? 1 : 0);
+    }
+    }
+}
+
+int SortSortableTodoItem(const SortableTodoItem& a, const SortableTodoItem& b)
+{
+    int r = SortVariant(a.primaryOrder, a.primary, b.primary, a.bEmptyAtTop);
+    if (a.bReversePrimary)
+        r = -r;
+    if (r != 0)
+        return r;
+    r = SortVariant(a.secondaryOrder, a.secondary, b.secondary, a.bEmptyAtTop);
+    return a.bReverseSecondary ? -r : r;
+}

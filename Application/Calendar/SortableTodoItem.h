@@ -1,0 +1,67 @@
+#pragma once
+// The entries of a task list build: one per task, or one copy per category or calendar when
+// the list is grouped by them, with the values it is sorted and grouped by and the entries of
+// its sub-tasks. The sort values are worked out once when the entry is made (the text folded to
+// lower case, its leading number parsed), so a comparison reads no clock, no settings and
+// parses nothing.
+
+#include <memory>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/datetime.h>
+#include <wx/string.h>
+#include <wx/variant.h>
+
+#include "Application/Settings/Config.h"   // eTodoListSorting
+
+struct CalendarComponent;
+
+// One sort value. Which fields count depends on the order it was made for: the text orders
+// (alphabetical, category, location, calendar) compare leadingNumber, then folded; the date
+// orders compare date; status and priority compare number; custom compares number (the
+// position).
+struct TodoSortValue
+{
+    wxString text;                // the value as text (a category, the row text, a position in decimal)
+    wxString folded;              // text in lower case
+    long long leadingNumber = 0;  // the leading integer of text, 0 when none
+    long long number = 0;
+    wxDateTime date;              // invalid: none
+    wxArrayString list;           // category and calendar orders: every value, before the entry is split
+
+    void SetText(const wxString& value);
+};
+
+struct SortableTodoItem;
+typedef std::vector<std::unique_ptr<SortableTodoItem>> CSortableTodoItemArray;
+
+struct SortableTodoItem
+{
+    wxString header;                 // header of the entry's group; empty for sub-tasks and orders without headers
+    wxString text;                   // the row text
+    eTodoListSorting primaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+    eTodoListSorting secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+    TodoSortValue primary;
+    TodoSortValue secondary;
+    wxVariant userData;              // the group value for the primary order (a category, date, number, text)
+    CalendarComponent* component = nullptr;   // the task; not owned
+    wxDateTime due;                  // due of the current occurrence; invalid when completed, cancelled or none
+    bool bOverdue = false;           // due today or overdue when its row was made
+    bool bReversePrimary = false;
+    bool bReverseSecondary = false;
+    bool bEmptyAtTop = false;
+    SortableTodoItem* parent = nullptr;   // not owned; null at top level
+    CSortableTodoItemArray children;      // sub-task entries, owned
+
+    // A copy of every field but the tree (no parent, no children): the entries of one task
+    // listed under several groups are made while the entries are still flat.
+    std::unique_ptr<SortableTodoItem> CopyFlat() const;
+};
+
+// The order of two sort values for the order: negative when a goes first, 0 when equal.
+// Empty values (no date, empty text) go last, or first with bEmptyAtTop.
+int SortVariant(eTodoListSorting sortOrder, const TodoSortValue& a, const TodoSortValue& b, bool bEmptyAtTop);
+// The order of two entries: the primary values, then the secondary ones, each reversed as a's
+// flags say (the reversal applies to the whole level, empty values included).
+int SortSortableTodoItem(const SortableTodoItem& a, const SortableTodoItem& b);

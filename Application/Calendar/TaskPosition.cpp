@@ -1,0 +1,59 @@
+#include "Application/Calendar/TaskPosition.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cwctype>
+
+#include "Application/Model/CalendarComponent.h"
+#include "Application/Model/CalendarManager.h"
+#include "Application/Model/Util.h"
+#include "Application/Settings/Config.h"
+
+long long CTaskPosition::GetItemPosition(CCalendarManager& store, const CConfig* pConfig, const wxString& strGUID)
+{
+    return GetItemPosition(store.GetComponent(strGUID), pConfig, strGUID);
+}
+
+long long CTaskPosition::GetItemPosition(const CalendarComponent* pComponent, const CConfig* pConfig,
+                                         const wxString& strGUID)
+{
+    if (!pComponent || !pComponent->component)
+        return 0;
+    long long pos = ParseLeadingInteger(CUtil::GetXProperty(pComponent->component, c_PositionProperty));
+    if (pos == 0 && pConfig)
+        pos = pConfig->GetCustomTodoPosition(strGUID);
+    if (pos == 0 || pos == -1)
+        pos = PositionFromUid(strGUID);
+    return pos;
+}
+
+void CTaskPosition::SetItemPosition(icalcomponent* pIcalComponent, long long pos, const wxString& strPrevious)
+{
+    if (!pIcalComponent)
+        return;
+    CUtil::SetXProperty(pIcalComponent, c_PositionProperty,
+                        wxString::Format("%llu", static_cast<unsigned long long>(pos)));
+    if (strPrevious.empty())
+        CUtil::RemoveXProperty(pIcalComponent, c_PreviousProperty);
+    else
+        CUtil::SetXProperty(pIcalComponent, c_PreviousProperty, strPrevious);
+}
+
+long long CTaskPosition::PositionFromUid(const wxString& strGUID)
+{
+    long long sum = 0;
+    for (wxUniChar c : strGUID)
+        sum += static_cast<long long>(c.GetValue() & 0xFF);
+    return sum << 16;
+}
+
+long long CTaskPosition::ParseLeadingInteger(const wxString& strText)
+{
+    const wchar_t* text = strText.wc_str();
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long long value = std::wcstoll(text, &end, 10);
+    if (end == text || errno == ERANGE)
+        return 0;
+    return value;
+}

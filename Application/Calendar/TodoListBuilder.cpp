@@ -1,0 +1,593 @@
+#include "Application/Calendar/TodoListBuilder.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <wx/intl.h>
+
+#include "Application/Calendar/TaskPosition.h"
+#include "Application/Core/Log.h"
+#include "Application/Model/CalendarHandler.h"
+#include "Application/Model/CalendarManager.h"
+#include "Application/Model/TimeConverter.h"
+#include "Application/Model/Util.h"
+#include "Application/Settings/Config.h"
+
+// ---- Options ---------------------------------------------------------------------------
+
+namespace
+{
+eTodoListSorting ToSorting(int value)
+{
+    if (value < TODOLIST_SORT_ALPHABETICALLY || value >= TODOLIST_SORT_LAST)
+        return TODOLIST_SORT_ALPHABETICALLY;
+    return static_cast<eTodoListSorting>(value);
+}
+}
+
+TodoListOptions TodoListOptions::Read(const CConfig& config, const wxString& strSkin, const wxString& strID)
+{
+    TodoListOptions options;
+    options.includedCalendars = config.IncludedCalendars.Get(strSkin, strID);
+    options.excludedCalendars = config.ExcludedCalendars.Get(strSkin, strID);
+    options.includedCategories = config.IncludedCategories.Get(strSkin, strID);
+    options.excludedCategories = config.ExcludedCategories.Get(strSkin, strID);
+    options.showComingTasks = config.TodoListShowComingTasks.Get(strSkin, strID);
+    options.primaryOrder = ToSorting(config.GetTodoListSorting(strSkin, strID, true));
+    options.secondaryOrder = ToSorting(config.GetTodoListSorting(strSkin, strID, false));
+    options.reversePrimary = config.TodoListReversePrimarySorting.Get(strSkin, strID);
+    options.reverseSecondary = config.TodoListReverseSecondarySorting.Get(strSkin, strID);
+    options.emptyAtTop = config.TodoListEmptyAtTop.Get(strSkin, strID);
+    options.hideCompleted = config.TodoListHideCompleted.Get(strSkin, strID);
+    options.hideCanceled = config.TodoListHideCanceled.Get(strSkin, strID);
+    options.hideComing = config.TodoListHideComing.Get(strSkin, strID);
+    options.showTime = config.TodoListShowTime.Get(strSkin, strID);
+    options.showLocation = config.TodoListShowLocation.Get(strSkin, strID);
+    options.showCalendar = config.TodoListShowCalendar.Get(strSkin, strID);
+    options.showDueTime = config.TodoListShowDueTime.Get(strSkin, strID);
+    options.headerFormat = config.TodoListHeaderFormat.Get(strSkin, strID);
+    return options;
+}
+
+ComponentFilter TodoListOptions::MakeFilter() const
+{
+    ComponentFilter filter;
+    filter.includedCalendars = CUtil::ParseStrings(includedCalendars, ";", false);
+    filter.excludedCalendars = CUtil::ParseStrings(excludedCalendars, ";", false);
+    filter.includedCategories = CUtil::ParseStrings(includedCategories, ";", false);
+    filter.excludedCategories = CUtil::ParseStrings(excludedCategories, ";", false);
+    return filter;
+}
+
+// ---- Building --------------------------------------------------------------------------
+
+CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConfig, const TodoListOptions& options,
+                                   const wxDateTime& now, CollapsedTest collapsed, DateHeaderText dateHeader)
+    : m_Store(store), m_pConfig(pConfig), m_Options(options), m_Now(now), m_Today(now),
+      m_Collapsed(std::move(collapsed)), m_DateHeader(std::move(dateHeader))
+{
+    if (m_Today.IsValid())
+        CUtil::ResetTime(m_Today);
+    // Equal orders would sort twice by the same value: the second level then goes by the text.
+    if (m_Options.secondaryOrder == m_Options.primaryOrder)
+        m_Options.secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+    // Which tasks have sub-tasks, once for the whole build (asking the store per row would walk
+    // every task for every row).
+    for (CalendarComponent* todo : m_Store.GetSortedTodos())
+    {
+        if (!todo || !todo->component)
+            continue;
+        const wxString parent = ParentOf(todo->component);
+        if (!parent.empty())
+            m_Parents.insert(parent);
+    }
+}
+
+wxString CTodoListBuilder::ParentOf(icalcomponent* pIcalComponent)
+{
+    wxString parent;
+    if (!pIcalComponent || !CUtil::GetProperty(pIcalComponent, ICAL_RELATEDTO_PROPERTY, parent))
+        parent.clear();
+    return parent;
+}
+
+void CTodoListBuilder::Build(CSortableTodoItemArray& items)
+{
+    items.clear();
+    ComponentFilter filter = m_Options.MakeFilter();
+    CComponentArray tasks;
+    m_Store.GetComponent(tasks, wxDateTime(), COMPONENT_QUERY_TODOS, &filter);
+
+    if (m_Options.showComingTasks > 0)
+    {
+        wxDateTime limit = m_Today;
+        CUtil::AddDays(limit, m_Options.showComingTasks);
+        tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
+                                   [&](CalendarComponent* task) {
+                                       const wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, m_Now);
+                                       if (start.IsValid())
+                                           return !start.IsEarlierThan(limit);
+                                       const wxDateTime due = CCalendarManager::CalculateDueTime(
+                                           task->component, CTimeConverter::FindTimeZone(task));
+                                       return due.IsValid() && !due.IsEarlierThan(limit);
+                                   }),
+                    tasks.end());
+    }
+
+    const bool listed = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ||
+                        m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR;
+    items.reserve(tasks.size());
+    for (CalendarComponent* task : tasks)
+    {
+        const icalproperty_status status = CCalendarManager::GetComponentStatus(task);
+        if (m_Options.hideCompleted && status == ICAL_STATUS_COMPLETED)
+            continue;
+        if (m_Options.hideCanceled && status == ICAL_STATUS_CANCELLED)
+            continue;
+        if (m_Options.hideComing)
+        {
+            wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, m_Now);
+            if (start.IsValid() && CUtil::ResetTime(start).IsLaterThan(m_Today))
+                continue;
+        }
+
+        auto entry = std::make_unique<SortableTodoItem>();
+        entry->component = task;
+        entry->text = CreateTodoString(task);
+        entry->primaryOrder = m_Options.primaryOrder;
+        entry->secondaryOrder = m_Options.secondaryOrder;
+        entry->bReversePrimary = m_Options.reversePrimary;
+        entry->bReverseSecondary = m_Options.reverseSecondary;
+        entry->bEmptyAtTop = m_Options.emptyAtTop;
+        entry->primary = GetSortValue(m_Options.primaryOrder, *entry, true);
+        entry->secondary = GetSortValue(m_Options.secondaryOrder, *entry, false);
+
+        if (!entry->secondary.list.empty())
+            entry->secondary.SetText(wxGetTranslation(entry->secondary.list[0]));
+
+        if (listed && !entry->primary.list.empty())
+        {
+            const wxArrayString values = entry->primary.list;
+            const bool translate = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
+            auto place = [&](SortableTodoItem& target, const wxString& value) {
+                target.userData = value;
+                target.primary.SetText(translate ? wxGetTranslation(value) : value);
+            };
+            for (size_t i = 1; i < values.size(); ++i)
+            {
+                std::unique_ptr<SortableTodoItem> copy = entry->CopyFlat();
+                place(*copy, values[i]);
+                items.push_back(std::move(copy));
+            }
+            place(*entry, values[0]);
+        }
+        items.push_back(std::move(entry));
+    }
+
+    OrganizeTaskHierarchy(items);
+    CreateHeaderLabels(m_Options.primaryOrder, items);
+    SortArray(items);
+}
+
+wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent) const
+{
+    icalcomponent* ical = pComponent->component;
+    wxString text;
+    if (m_Options.showTime)
+    {
+        wxDateTime start, end;
+        bool allDay = false;
+        CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false);
+        wxDateTime time;
+        if (m_Options.primaryOrder == TODOLIST_SORT_BY_DUE_DATE)
+            time = end;
+        else if (m_Options.primaryOrder == TODOLIST_SORT_BY_START_DATE)
+            time = start;
+        if (time.IsValid() && !allDay)
+            text << CUtil::FormatTime(time) << " ";
+    }
+    text << CUtil::GetBriefText(ical, false, false);
+    const wxDateTime due = CCalendarManager::CalculateDueTime(ical, CTimeConverter::FindTimeZone(pComponent));
+    CUtil::ReplaceKeywords(text, due);
+    if (m_Options.showLocation)
+    {
+        wxString location;
+        if (CUtil::GetProperty(ical, ICAL_LOCATION_PROPERTY, location) && !location.empty())
+            text << " (" << location << ")";
+    }
+    if (m_Options.showCalendar)
+    {
+        wxString names;
+        for (CCalendarHandler* handler : pComponent->handlers)
+        {
+            if (!names.empty())
+                names << ", ";
+            names << (handler ? handler->GetName() : wxString());
+        }
+        text << " [" << names << "]";
+    }
+    if (m_Options.showDueTime && due.IsValid())
+    {
+        wxString dueText = _("[Due %x]");
+        dueText.Replace("%x", CUtil::FormatDate(due, true));
+        text << " " << dueText;
+    }
+    return text;
+}
+
+int CTodoListBuilder::PriorityGroup(icalcomponent* pIcalComponent)
+{
+    int priority = 0;
+    if (!CUtil::GetProperty(pIcalComponent, ICAL_PRIORITY_PROPERTY, priority))
+        priority = 0;
+    if (priority == 0)
+        return 3;
+    if (priority <= 4)
+        return 0;
+    return priority == 5 ? 1 : 2;
+}
+
+TodoSortValue CTodoListBuilder::GetSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary) const
+{
+    TodoSortValue value;
+    CalendarComponent* task = item.component;
+    icalcomponent* ical = task->component;
+    wxVariant group;
+    switch (sortOrder)
+    {
+    case TODOLIST_SORT_BY_CATEGORY:
+    {
+        wxArrayString categories;
+        CUtil::GetAllProperties(ical, ICAL_CATEGORIES_PROPERTY, categories);
+        for (const wxString& category : categories)
+            if (!category.empty())
+                value.list.Add(category);
+        group = wxString();
+        break;
+    }
+    case TODOLIST_SORT_BY_CALENDAR:
+        for (CCalendarHandler* handler : task->handlers)
+            value.list.Add(handler ? handler->GetName() : wxString());
+        group = wxString();
+        break;
+    case TODOLIST_SORT_BY_DUE_DATE:
+    case TODOLIST_SORT_BY_START_DATE:
+    {
+        value.date = sortOrder == TODOLIST_SORT_BY_DUE_DATE
+                         ? CCalendarManager::CalculateDueTime(ical, CTimeConverter::FindTimeZone(task))
+                         : CCalendarManager::CalculateTaskStartTime(task, m_Now);
+        wxDateTime day = value.date;
+        if (day.IsValid())
+            CUtil::ResetTime(day);
+        group = day;
+        break;
+    }
+    case TODOLIST_SORT_BY_STATUS:
+    {
+        const icalproperty_status status = CCalendarManager::GetComponentStatus(task);
+        value.number = status == ICAL_STATUS_COMPLETED ? 2
+                       : status == ICAL_STATUS_CANCELLED ? 3
+                       : status == ICAL_STATUS_INPROCESS ? 1
+                                                          : 0;
+        group = static_cast<long>(value.number);
+        break;
+    }
+    case TODOLIST_SORT_BY_PRIORITY:
+        value.number = PriorityGroup(ical);
+        group = static_cast<long>(value.number);
+        break;
+    case TODOLIST_SORT_BY_LOCATION:
+    {
+        wxString location;
+        if (!CUtil::GetProperty(ical, ICAL_LOCATION_PROPERTY, location))
+            location.clear();
+        value.SetText(location);
+        group = location;
+        break;
+    }
+    case TODOLIST_SORT_CUSTOM:
+    {
+        // The position goes through its decimal text, as the order has always compared it: a
+        // negative position reads back as too large a number, which counts as 0.
+        const long long pos = CTaskPosition::GetItemPosition(task, m_pConfig, CUtil::GetGUID(ical));
+        value.text = wxString::Format("%llu", static_cast<unsigned long long>(pos));
+        value.number = pos < 0 ? 0 : pos;
+        group = wxVariant();
+        break;
+    }
+    default:
+        value.SetText(item.text);
+        group = wxVariant();
+        break;
+    }
+    if (bPrimary)
+        item.userData = group;
+    return value;
+}
+
+void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) const
+{
+    // Where each task's fate is decided once for all its entries: a task is listed when its
+    // whole RELATED-TO chain is listed and no task on it is collapsed; a task on a cycle of the
+    // chain stays at the top level, so the cycle is shown once and never recursed into.
+    enum eFate
+    {
+        FATE_UNKNOWN,
+        FATE_ROOT,
+        FATE_CHILD,
+        FATE_GONE,
+    };
+    std::unordered_map<wxString, size_t> firstEntry;   // UID -> index of its first entry
+    std::vector<wxString> uids(items.size());
+    std::vector<wxString> parents(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        icalcomponent* ical = items[i]->component->component;
+        uids[i] = CUtil::GetGUID(ical);
+        parents[i] = ParentOf(ical);
+        firstEntry.emplace(uids[i], i);
+    }
+    std::unordered_map<wxString, eFate> fates;
+    auto parentOfUid = [&](const wxString& uid) -> const wxString& { return parents[firstEntry[uid]]; };
+    auto resolve = [&](const wxString& start) {
+        // Walk up until a task whose fate is known, a root, a missing or collapsed parent, or
+        // a task already on the path (a cycle); then settle the path from the top down.
+        std::vector<wxString> path;
+        std::unordered_set<wxString> onPath;
+        wxString uid = start;
+        eFate top = FATE_UNKNOWN;
+        for (;;)
+        {
+            auto known = fates.find(uid);
+            if (known != fates.end())
+            {
+                top = known->second;
+                break;
+            }
+            if (onPath.count(uid))
+            {
+                // Every task from the first visit of uid on is on the cycle.
+                auto cycleStart = std::find(path.begin(), path.end(), uid);
+                for (auto it = cycleStart; it != path.end(); ++it)
+                    fates[*it] = FATE_ROOT;
+                path.erase(cycleStart, path.end());
+                top = FATE_ROOT;
+                break;
+            }
+            path.push_back(uid);
+            onPath.insert(uid);
+            const wxString& parent = parentOfUid(uid);
+            if (parent.empty())
+            {
+                fates[uid] = FATE_ROOT;
+                path.pop_back();
+                top = FATE_ROOT;
+                break;
+            }
+            if (IsCollapsed(parent) || !firstEntry.count(parent))
+            {
+                fates[uid] = FATE_GONE;
+                path.pop_back();
+                top = FATE_GONE;
+                break;
+            }
+            uid = parent;
+        }
+        // path[k]'s parent is path[k + 1], whose fate is now known (top for the last one).
+        for (auto it = path.rbegin(); it != path.rend(); ++it)
+        {
+            top = top == FATE_GONE ? FATE_GONE : FATE_CHILD;
+            fates[*it] = top;
+        }
+    };
+
+    const bool debug = CLog::IsEnabled(LOG_DEBUG);
+    CSortableTodoItemArray roots;
+    std::vector<SortableTodoItem*> attached(items.size(), nullptr);
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        if (!fates.count(uids[i]))
+            resolve(uids[i]);
+        const eFate fate = fates[uids[i]];
+        if (debug)
+        {
+            const long long pos = CTaskPosition::GetItemPosition(items[i]->component, m_pConfig, uids[i]);
+            if (parents[i].empty())
+                CLog::DebugArgs("Task: %s (%i - %llu) \"%s\" has no parent.", uids[i], static_cast<int>(i),
+                                static_cast<unsigned long long>(pos), items[i]->text);
+            else if (IsCollapsed(parents[i]))
+                CLog::DebugArgs("Task: %s \"%s\" has collapsed parent %s.", uids[i], items[i]->text, parents[i]);
+            else
+            {
+                CLog::DebugArgs("Task: %s (%i - %llu) \"%s\" has parent %s.", uids[i], static_cast<int>(i),
+                                static_cast<unsigned long long>(pos), items[i]->text, parents[i]);
+                if (fate == FATE_CHILD)
+                    CLog::DebugArgs("Task at %i was moved to child of item %i", static_cast<int>(i),
+                                    static_cast<int>(firstEntry[parents[i]]));
+                else if (fate == FATE_GONE)
+                    CLog::DebugArgs("The parent for task at %i was not found. It is probably collapsed.",
+                                    static_cast<int>(i));
+                else
+                    CLog::DebugArgs("Task at %i is its own ancestor and stays at the top level.", static_cast<int>(i));
+            }
+        }
+        attached[i] = items[i].get();
+    }
+    // Attach in array order, so each parent's children keep the order of the entries.
+    std::vector<std::unique_ptr<SortableTodoItem>> owned(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        owned[i] = std::move(items[i]);
+    for (size_t i = 0; i < owned.size(); ++i)
+    {
+        const eFate fate = fates[uids[i]];
+        if (fate == FATE_ROOT)
+            roots.push_back(std::move(owned[i]));
+        else if (fate == FATE_CHILD)
+        {
+            SortableTodoItem* parent = attached[firstEntry[parents[i]]];
+            owned[i]->parent = parent;
+            parent->children.push_back(std::move(owned[i]));
+        }
+        // FATE_GONE: freed with owned.
+    }
+    items = std::move(roots);
+}
+
+void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableTodoItemArray& items) const
+{
+    for (auto& item : items)
+    {
+        wxString header;
+        switch (sortOrder)
+        {
+        case TODOLIST_SORT_BY_CATEGORY:
+            header = item->primary.text.empty() ? _("No category") : item->primary.text;
+            break;
+        case TODOLIST_SORT_BY_DUE_DATE:
+        case TODOLIST_SORT_BY_START_DATE:
+            if (item->primary.date.IsValid())
+                header = m_DateHeader ? m_DateHeader(item->primary.date)
+                                      : item->primary.date.FormatDate();
+            else
+                header = sortOrder == TODOLIST_SORT_BY_DUE_DATE ? _("No due date") : _("No start date");
+            break;
+        case TODOLIST_SORT_BY_STATUS:
+            switch (item->primary.number)
+            {
+            case 0: header = _("Needs Action"); break;
+            case 1: header = _("In Progress"); break;
+            case 2: header = _("Completed"); break;
+            case 3: header = _("Cancelled"); break;
+            default: header = _("None"); break;
+            }
+            break;
+        case TODOLIST_SORT_BY_PRIORITY:
+            switch (item->primary.number)
+            {
+            case 0: header = _("High Priority"); break;
+            case 1: header = _("Medium Priority"); break;
+            case 2: header = _("Low Priority"); break;
+            default: header = _("No Priority"); break;
+            }
+            break;
+        case TODOLIST_SORT_BY_LOCATION:
+            header = item->primary.text.empty() ? _("No location") : item->primary.text;
+            break;
+        case TODOLIST_SORT_BY_CALENDAR:
+            header = item->primary.text;
+            break;
+        default:
+            break;
+        }
+        item->header = header;
+    }
+}
+
+void CTodoListBuilder::SortArray(CSortableTodoItemArray& items)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const std::unique_ptr<SortableTodoItem>& a, const std::unique_ptr<SortableTodoItem>& b) {
+                         return SortSortableTodoItem(*a, *b) < 0;
+                     });
+    for (auto& item : items)
+        SortArray(item->children);
+}
+
+// ---- Rows ------------------------------------------------------------------------------
+
+eTodoListItemState CTodoListBuilder::GetItemState(const wxString& uid) const
+{
+    if (!HasSubTasks(uid))
+        return TODOLIST_ITEM_STATE_NOSUBTASKS;
+    return IsCollapsed(uid) ? TODOLIST_ITEM_STATE_COLLAPSED : TODOLIST_ITEM_STATE_EXPANDED;
+}
+
+int CTodoListBuilder::ChooseRowKind(CalendarComponent* pComponent, eTodoListItemState state, const wxDateTime& now,
+                                    const std::function<bool(int kind)>& hasTemplate, wxDateTime& due,
+                                    bool& bOverdue)
+{
+    icalcomponent* ical = pComponent->component;
+    due = CCalendarManager::CalculateDueTime(ical, CTimeConverter::FindTimeZone(pComponent));
+    bOverdue = false;
+    auto family = [&](int base) {
+        if (hasTemplate(base + state))
+            return base + state;
+        return hasTemplate(base) ? base : -1;
+    };
+    int kind = -1;
+    const icalproperty_status status = CCalendarManager::GetComponentStatus(pComponent);
+    if (status == ICAL_STATUS_COMPLETED || status == ICAL_STATUS_CANCELLED)
+    {
+        kind = family(status == ICAL_STATUS_COMPLETED ? TODOLIST_ITEM_COMPLETED_ITEM : TODOLIST_ITEM_CANCELLED_ITEM);
+        due = wxDateTime();
+    }
+    else if (due.IsValid())
+    {
+        const bool today = due.GetDay() == now.GetDay() && due.GetMonth() == now.GetMonth() &&
+                           due.GetYear() == now.GetYear();
+        if (today && (CTimeConverter::IsAllDay(ical) || due.IsLaterThan(now)))
+        {
+            kind = family(TODOLIST_ITEM_DUE_TODAY_ITEM);
+            bOverdue = true;
+        }
+        if (kind < 0 && due.IsEarlierThan(now))
+        {
+            kind = family(TODOLIST_ITEM_OVERDUE_ITEM);
+            bOverdue = true;
+        }
+    }
+    if (kind < 0)
+    {
+        int priority = 0;
+        if (!CUtil::GetProperty(ical, ICAL_PRIORITY_PROPERTY, priority))
+            priority = 0;
+        if (priority >= 1 && priority <= 4)
+            kind = family(TODOLIST_ITEM_HIGH_PRIORITY_ITEM);
+        else if (priority == 5)
+            kind = family(TODOLIST_ITEM_MEDIUM_PRIORITY_ITEM);
+        else if (priority > 5)
+            kind = family(TODOLIST_ITEM_LOW_PRIORITY_ITEM);
+    }
+    if (kind < 0)
+        kind = family(TODOLIST_ITEM_ITEM);
+    return kind;
+}
+
+const SortableTodoItem* CTodoListBuilder::FindNewlyDue(const CSortableTodoItemArray& items, const wxDateTime& now)
+{
+    for (const auto& item : items)
+        if (!item->bOverdue && item->due.IsValid() && item->due.IsEarlierThan(now))
+            return item.get();
+    return nullptr;
+}
+
+wxString CTodoListBuilder::GetPriorityText(int priority)
+{
+    if (priority == 0)
+        return _("None");
+    if (priority <= 4)
+        return _("High");
+    return priority == 5 ? _("Medium") : _("Low");
+}
+
+wxString CTodoListBuilder::GetStatusText(icalproperty_status status)
+{
+    if (status == CCalendarManager::c_NoStatus)
+        return _("None");
+    switch (status)
+    {
+    case ICAL_STATUS_COMPLETED: return _("Completed");
+    case ICAL_STATUS_NEEDSACTION: return _("Needs Action");
+    case ICAL_STATUS_CANCELLED: return _("Cancelled");
+    case ICAL_STATUS_INPROCESS: return _("In Progress");
+    case ICAL_STATUS_X:
+    case ICAL_STATUS_TENTATIVE:
+    case ICAL_STATUS_CONFIRMED:
+    case ICAL_STATUS_DRAFT:
+    case ICAL_STATUS_FINAL:
+    case ICAL_STATUS_NONE:
+        return _("None");
+    default:
+        return wxString();
+    }
+}

@@ -1,0 +1,167 @@
+#pragma once
+// CTodoListBuilder: turns the tasks of the component store into the sorted, grouped tree of
+// entries a task list shows. One build:
+//   1. asks the store for every task that passes the list's filter, keeps those within the
+//      coming-tasks limit and drops the hidden ones (completed, cancelled, not yet started);
+//   2. makes one entry per task (one per category or calendar when grouped by them) with its
+//      row text, sort values and group value;
+//   3. hangs every sub-task under the first entry of its parent; a task whose parent is not
+//      listed, or is collapsed, is not listed either, nor are its own sub-tasks; a task that is
+//      its own ancestor (a RELATED-TO cycle) stays at the top level;
+//   4. names the groups and sorts each level of the tree by itself (a stable sort).
+// Everything a build reads that may change while it runs - the settings, "now", the collapsed
+// states and which tasks have sub-tasks - is read once before the entries are made, never in
+// a comparison. GUI thread (it reads the store).
+
+#include <functional>
+#include <unordered_set>
+
+#include <libical/ical.h>
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include "Application/Calendar/SortableTodoItem.h"
+#include "Application/Model/CalendarComponent.h"
+
+class CCalendarManager;
+class CConfig;
+
+// The settings of one task list window, read once per build.
+struct TodoListOptions
+{
+    wxString includedCalendars, excludedCalendars, includedCategories, excludedCategories;
+    int showComingTasks = 0;
+    eTodoListSorting primaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+    eTodoListSorting secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+    bool reversePrimary = false;
+    bool reverseSecondary = false;
+    bool emptyAtTop = false;
+    bool hideCompleted = false;
+    bool hideCanceled = false;
+    bool hideComing = false;
+    bool showTime = false;
+    bool showLocation = true;
+    bool showCalendar = false;
+    bool showDueTime = true;
+    wxString headerFormat;
+
+    // The window's values (skin name and window id pick the per-window overrides).
+    static TodoListOptions Read(const CConfig& config, const wxString& strSkin, const wxString& strID);
+    // The filter of the four calendar and category lists, split at ";" without empty pieces.
+    ComponentFilter MakeFilter() const;
+};
+
+// The row kinds of a task list: the template slots and appearance indexes.
+enum eTodoListItems
+{
+    TODOLIST_ITEM_EMPTY = 0,
+    TODOLIST_ITEM_HEADER = 1,
+    TODOLIST_ITEM_ITEM = 2,
+    TODOLIST_ITEM_ITEM_NOSUBTASKS = 3,
+    TODOLIST_ITEM_ITEM_COLLAPSED = 4,
+    TODOLIST_ITEM_ITEM_EXPANDED = 5,
+    TODOLIST_ITEM_DUE_TODAY_ITEM = 6,
+    TODOLIST_ITEM_DUE_TODAY_ITEM_NOSUBTASKS = 7,
+    TODOLIST_ITEM_DUE_TODAY_ITEM_COLLAPSED = 8,
+    TODOLIST_ITEM_DUE_TODAY_ITEM_EXPANDED = 9,
+    TODOLIST_ITEM_OVERDUE_ITEM = 10,
+    TODOLIST_ITEM_OVERDUE_ITEM_NOSUBTASKS = 11,
+    TODOLIST_ITEM_OVERDUE_ITEM_COLLAPSED = 12,
+    TODOLIST_ITEM_OVERDUE_ITEM_EXPANDED = 13,
+    TODOLIST_ITEM_COMPLETED_ITEM = 14,
+    TODOLIST_ITEM_COMPLETED_ITEM_NOSUBTASKS = 15,
+    TODOLIST_ITEM_COMPLETED_ITEM_COLLAPSED = 16,
+    TODOLIST_ITEM_COMPLETED_ITEM_EXPANDED = 17,
+    TODOLIST_ITEM_CANCELLED_ITEM = 18,
+    TODOLIST_ITEM_CANCELLED_ITEM_NOSUBTASKS = 19,
+    TODOLIST_ITEM_CANCELLED_ITEM_COLLAPSED = 20,
+    TODOLIST_ITEM_CANCELLED_ITEM_EXPANDED = 21,
+    TODOLIST_ITEM_LOW_PRIORITY_ITEM = 22,
+    TODOLIST_ITEM_LOW_PRIORITY_ITEM_NOSUBTASKS = 23,
+    TODOLIST_ITEM_LOW_PRIORITY_ITEM_COLLAPSED = 24,
+    TODOLIST_ITEM_LOW_PRIORITY_ITEM_EXPANDED = 25,
+    TODOLIST_ITEM_MEDIUM_PRIORITY_ITEM = 26,
+    TODOLIST_ITEM_MEDIUM_PRIORITY_ITEM_NOSUBTASKS = 27,
+    TODOLIST_ITEM_MEDIUM_PRIORITY_ITEM_COLLAPSED = 28,
+    TODOLIST_ITEM_MEDIUM_PRIORITY_ITEM_EXPANDED = 29,
+    TODOLIST_ITEM_HIGH_PRIORITY_ITEM = 30,
+    TODOLIST_ITEM_HIGH_PRIORITY_ITEM_NOSUBTASKS = 31,
+    TODOLIST_ITEM_HIGH_PRIORITY_ITEM_COLLAPSED = 32,
+    TODOLIST_ITEM_HIGH_PRIORITY_ITEM_EXPANDED = 33,
+    TODOLIST_ITEM_LAST = 34,
+};
+
+// The variant of a task family: added to the family's first kind.
+enum eTodoListItemState
+{
+    TODOLIST_ITEM_STATE_NORMAL = 0,
+    TODOLIST_ITEM_STATE_NOSUBTASKS = 1,
+    TODOLIST_ITEM_STATE_COLLAPSED = 2,
+    TODOLIST_ITEM_STATE_EXPANDED = 3,
+};
+
+class CTodoListBuilder
+{
+public:
+    typedef std::function<bool(const wxString& uid)> CollapsedTest;
+    typedef std::function<wxString(const wxDateTime& day)> DateHeaderText;
+
+    // now: the moment of this build. collapsed: whether a task's sub-tasks are collapsed (null:
+    // none are). dateHeader: the header text of a date group (null: the date in the locale's
+    // format). pConfig: the stored custom indexes (may be null).
+    CTodoListBuilder(CCalendarManager& store, const CConfig* pConfig, const TodoListOptions& options,
+                     const wxDateTime& now, CollapsedTest collapsed, DateHeaderText dateHeader);
+
+    // Steps 1 to 4 above; the top-level entries in display order replace those in items.
+    void Build(CSortableTodoItemArray& items);
+
+    // ---- The steps, public for the list and its tests ------------------------------------
+    // The row text of a task.
+    wxString CreateTodoString(CalendarComponent* pComponent) const;
+    // The entry's sort value for the order; with bPrimary also its group value.
+    TodoSortValue GetSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary) const;
+    void OrganizeTaskHierarchy(CSortableTodoItemArray& items) const;
+    void CreateHeaderLabels(eTodoListSorting sortOrder, CSortableTodoItemArray& items) const;
+    // Sorts the level and, each by itself, the levels below it.
+    static void SortArray(CSortableTodoItemArray& items);
+
+    // Whether a stored task names the UID as its parent (read once per build).
+    bool HasSubTasks(const wxString& uid) const { return m_Parents.count(uid) != 0; }
+    bool IsCollapsed(const wxString& uid) const { return m_Collapsed && m_Collapsed(uid); }
+    const wxDateTime& GetNow() const { return m_Now; }
+    const TodoListOptions& GetOptions() const { return m_Options; }
+
+    // The row kind of a task: the family by state (completed, cancelled, due today, overdue,
+    // priority, plain), each family tried with the variant first and then plain, in that order
+    // until hasTemplate accepts one; -1 when none does. bOverdue tells whether it was due today
+    // or overdue, due becomes the due time the entry keeps (invalid for completed and cancelled
+    // tasks).
+    static int ChooseRowKind(CalendarComponent* pComponent, eTodoListItemState state, const wxDateTime& now,
+                             const std::function<bool(int kind)>& hasTemplate, wxDateTime& due, bool& bOverdue);
+    // The variant of a task's rows by its sub-tasks.
+    eTodoListItemState GetItemState(const wxString& uid) const;
+
+    // The first top-level entry that has fallen due since its row was made (not due today or
+    // overdue then, due now); null when none.
+    static const SortableTodoItem* FindNewlyDue(const CSortableTodoItemArray& items, const wxDateTime& now);
+
+    // The translated name of a priority and of a task status.
+    static wxString GetPriorityText(int priority);
+    static wxString GetStatusText(icalproperty_status status);
+
+    // The RELATED-TO of a task, empty when it has none.
+    static wxString ParentOf(icalcomponent* pIcalComponent);
+
+private:
+    // The number a priority order sorts by: 0 high, 1 medium, 2 low, 3 none.
+    static int PriorityGroup(icalcomponent* pIcalComponent);
+
+    CCalendarManager& m_Store;
+    const CConfig* m_pConfig;
+    TodoListOptions m_Options;
+    wxDateTime m_Now;
+    wxDateTime m_Today;                       // midnight of m_Now
+    CollapsedTest m_Collapsed;
+    DateHeaderText m_DateHeader;
+    std::unordered_set<wxString> m_Parents;   // UIDs some stored task names as its parent
+};

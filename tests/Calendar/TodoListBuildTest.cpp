@@ -1,0 +1,315 @@
+// The entries of a task list: positions, filters, grouping, the order of each level and the
+// sub-task tree, built from a real store.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Application/Calendar/SortableTodoItem.h"
+#include "Application/Calendar/TaskPosition.h"
+#include "Application/Calendar/TodoListBuilder.h"
+#include "TaskListFixture.h"
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+class TodoListBuildTest : public TaskListFixture
+{
+};
+
+// ---- Positions --------------------------------------------------------------------------
+
+TEST_F(TodoListBuildTest, PositionComesFromThePropertyTheStoredIndexOrTheUid)
+{
+    const long long uidAb = (97LL + 98LL) << 16;
+    struct Case
+    {
+        const char* name;
+        const char* property;   // null: none
+        int storedIndex;        // -1: none
+        long long expected;
+    } cases[] = {
+        {"no property, no index: the UID's character codes", nullptr, -1, uidAb},
+        {"a number", "12345", -1, 12345},
+        {"text that is no number", "abc", -1, uidAb},
+        {"a number too large for 64 bits", "99999999999999999999", -1, uidAb},
+        {"a stored index", nullptr, 3, 3LL << 24},
+        {"a stored index under a bad property", "x12", 5, 5LL << 24},
+        {"a stored index of 0 falls back to the UID", nullptr, 0, uidAb},
+        {"the property wins over the index", "77", 5, 77},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Store.Clear("", true);
+        m_Calendars.clear();
+        m_Config.GetCustomTodoPositions().clear();
+        std::string lines = "UID:ab\nSUMMARY:Task";
+        if (c.property)
+            lines += std::string("\nX-TOSKAVELIN-TASK-POSITION:") + c.property;
+        if (c.storedIndex >= 0)
+            m_Config.GetCustomTodoPositions()["ab"] = c.storedIndex;
+        AddTask(lines);
+        EXPECT_EQ(CTaskPosition::GetItemPosition(m_Store, &m_Config, "ab"), c.expected);
+    }
+    EXPECT_EQ(CTaskPosition::GetItemPosition(m_Store, &m_Config, "missing"), 0);
+}
+
+TEST_F(TodoListBuildTest, WritingAPositionWithoutPreviousRemovesThePreviousProperty)
+{
+    icalcomponent* task = icalparser_parse_string(
+        "BEGIN:VTODO\nUID:t\nX-TOSKAVELIN-TASK-POSITION:5\nX-TOSKAVELIN-TASK-PREVIOUS:old\nEND:VTODO\n");
+    CTaskPosition::SetItemPosition(task, 9223372036854775807LL, "");
+    EXPECT_EQ(CUtil::GetXProperty(task, "X-TOSKAVELIN-TASK-POSITION"), "9223372036854775807");
+    EXPECT_TRUE(CUtil::GetXProperty(task, "X-TOSKAVELIN-TASK-PREVIOUS").empty());
+    CTaskPosition::SetItemPosition(task, 150, "upper");
+    EXPECT_EQ(CUtil::GetXProperty(task, "X-TOSKAVELIN-TASK-POSITION"), "150");
+    EXPECT_EQ(CUtil::GetXProperty(task, "X-TOSKAVELIN-TASK-PREVIOUS"), "upper");
+    icalcomponent_free(task);
+}
+
+// ---- Grouping and sorting ------------------------------------------------------------------
+
+TEST_F(TodoListBuildTest, ByCategoryListsATaskOncePerCategoryAndSharesHeadersAcrossCase)
+{
+    AddTask("UID:both\nSUMMARY:Both\nCATEGORIES:Work\nCATEGORIES:Home");
+    AddTask("UID:none\nSUMMARY:None");
+    AddTask("UID:upper\nSUMMARY:Upper\nCATEGORIES:WORK");
+    m_Options.primaryOrder = TODOLIST_SORT_BY_CATEGORY;
+    m_Options.secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+    EXPECT_EQ(Build(), (Lines{"[Home]", "both", "[Work]", "both", "upper", "[No category]", "none"}));
+
+    CSortableTodoItemArray items;
+    Builder().Build(items);
+    EXPECT_EQ(items.size(), 4u);   // the task with two categories counts twice
+}
+
+TEST_F(TodoListBuildTest, AlphabeticalOrderReadsLeadingNumbersAsNumbers)
+{
+    AddTask("UID:ten\nSUMMARY:10 apples");
+    AddTask("UID:nine\nSUMMARY:9 pears");
+    AddTask("UID:word\nSUMMARY:plums");
+    AddTask("UID:Word\nSUMMARY:PLUMS");
+    m_Options.showDueTime = false;
+    const Lines lines = Build();
+    // No leading number counts as 0 and goes first; the two plums are equal on this level and
+    // keep the store's order.
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "[]");
+    EXPECT_EQ((Lines{lines[3], lines[4]}), (Lines{"nine", "ten"}));
+    EXPECT_TRUE((lines[1] == "word" && lines[2] == "Word") || (lines[1] == "Word" && lines[2] == "word"));
+}
+
+TEST_F(TodoListBuildTest, ByPriorityUsesTheFourBuckets)
+{
+    AddTask("UID:p3\nSUMMARY:a\nPRIORITY:3");
+    AddTask("UID:p4\nSUMMARY:b\nPRIORITY:4");
+    AddTask("UID:p5\nSUMMARY:c\nPRIORITY:5");
+    AddTask("UID:p9\nSUMMARY:d\nPRIORITY:9");
+    AddTask("UID:p0\nSUMMARY:e\nPRIORITY:0");
+    AddTask("UID:none\nSUMMARY:f");
+    m_Options.primaryOrder = TODOLIST_SORT_BY_PRIORITY;
+    m_Options.secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+    EXPECT_EQ(Build(), (Lines{"[High Priority]", "p3", "p4", "[Medium Priority]", "p5", "[Low Priority]", "p9",
+                              "[No Priority]", "p0", "none"}));
+}
+
+TEST_F(TodoListBuildTest, ByDueDatePutsTasksWithoutDueLastOrFirst)
+{
+    AddTask("UID:late\nSUMMARY:a\nDUE:20260620T150000");
+    AddTask("UID:early\nSUMMARY:b\nDUE:20260620T090000");
+    AddTask("UID:next\nSUMMARY:c\nDUE:20260701T090000");
+    AddTask("UID:nodue\nSUMMARY:d");
+    m_Options.primaryOrder = TODOLIST_SORT_BY_DUE_DATE;
+    struct Case
+    {
+        const char* name;
+        bool emptyAtTop;
+        bool reverse;
+        Lines expected;
+    } cases[] = {
+        {"plain", false, false, {"[2026-06-20]", "early", "late", "[2026-07-01]", "next", "[No due date]", "nodue"}},
+        {"empty at top", true, false, {"[No due date]", "nodue", "[2026-06-20]", "early", "late", "[2026-07-01]", "next"}},
+        {"reversed", false, true, {"[No due date]", "nodue", "[2026-07-01]", "next", "[2026-06-20]", "late", "early"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Options.emptyAtTop = c.emptyAtTop;
+        m_Options.reversePrimary = c.reverse;
+        EXPECT_EQ(Build(), c.expected);
+    }
+}
+
+TEST_F(TodoListBuildTest, ComingTasksAndHiddenTasks)
+{
+    AddTask("UID:in10\nSUMMARY:a\nDTSTART:20260625T100000\nDUE:20260626T100000");
+    AddTask("UID:due3\nSUMMARY:b\nDUE:20260618T100000");
+    AddTask("UID:neither\nSUMMARY:c");
+    AddTask("UID:tomorrow\nSUMMARY:d\nDTSTART:20260616T080000");
+    AddTask("UID:yesterday\nSUMMARY:e\nDTSTART:20260614T080000");
+    AddTask("UID:done\nSUMMARY:f\nSTATUS:COMPLETED");
+    AddTask("UID:dropped\nSUMMARY:g\nSTATUS:CANCELLED");
+    auto uids = [this]() {
+        Lines lines = Build();
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& l) { return l[0] == '['; }),
+                    lines.end());
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    m_Options.showComingTasks = 7;
+    EXPECT_EQ(uids(), (Lines{"done", "dropped", "due3", "neither", "tomorrow", "yesterday"}));
+    m_Options.showComingTasks = 0;
+    m_Options.hideComing = true;
+    m_Options.hideCompleted = true;
+    m_Options.hideCanceled = true;
+    EXPECT_EQ(uids(), (Lines{"due3", "neither", "yesterday"}));
+}
+
+TEST_F(TodoListBuildTest, EqualOrdersSortTheSecondLevelAlphabetically)
+{
+    AddTask("UID:b\nSUMMARY:Bravo\nPRIORITY:1");
+    AddTask("UID:a\nSUMMARY:Alpha\nPRIORITY:2");
+    m_Options.primaryOrder = TODOLIST_SORT_BY_PRIORITY;
+    m_Options.secondaryOrder = TODOLIST_SORT_BY_PRIORITY;
+    EXPECT_EQ(Build(), (Lines{"[High Priority]", "a", "b"}));
+}
+
+TEST_F(TodoListBuildTest, CustomOrderFollowsPositionsOnEachLevel)
+{
+    AddTask("UID:p\nSUMMARY:p\nX-TOSKAVELIN-TASK-POSITION:300");
+    AddTask("UID:q\nSUMMARY:q\nX-TOSKAVELIN-TASK-POSITION:100");
+    AddTask("UID:c2\nSUMMARY:c2\nRELATED-TO:p\nX-TOSKAVELIN-TASK-POSITION:20");
+    AddTask("UID:c1\nSUMMARY:c1\nRELATED-TO:p\nX-TOSKAVELIN-TASK-POSITION:10");
+    m_Options.primaryOrder = TODOLIST_SORT_CUSTOM;
+    EXPECT_EQ(Build(), (Lines{"[]", "q", "p", "  c1", "  c2"}));
+}
+
+TEST_F(TodoListBuildTest, SubTasksHangUnderTheirParentsUnlessAParentIsHiddenOrCollapsed)
+{
+    AddTask("UID:grandchild\nSUMMARY:3\nRELATED-TO:child");
+    AddTask("UID:child\nSUMMARY:2\nRELATED-TO:root");
+    AddTask("UID:root\nSUMMARY:1");
+    AddTask("UID:done\nSUMMARY:4\nSTATUS:COMPLETED");
+    AddTask("UID:orphan\nSUMMARY:5\nRELATED-TO:done");
+    EXPECT_EQ(Build(), (Lines{"[]", "root", "  child", "    grandchild", "done", "  orphan"}));
+
+    m_Options.hideCompleted = true;
+    EXPECT_EQ(Build(), (Lines{"[]", "root", "  child", "    grandchild"}));
+
+    m_Collapsed.insert("child");
+    EXPECT_EQ(Build(), (Lines{"[]", "root", "  child"}));
+    m_Collapsed = {"root"};
+    EXPECT_EQ(Build(), (Lines{"[]", "root"}));
+
+    CTodoListBuilder builder = Builder();
+    EXPECT_EQ(builder.GetItemState("root"), TODOLIST_ITEM_STATE_COLLAPSED);
+    EXPECT_EQ(builder.GetItemState("child"), TODOLIST_ITEM_STATE_EXPANDED);
+    EXPECT_EQ(builder.GetItemState("grandchild"), TODOLIST_ITEM_STATE_NOSUBTASKS);
+}
+
+TEST_F(TodoListBuildTest, ACycleOfParentsIsShownOnceAtTheTopLevel)
+{
+    AddTask("UID:a\nSUMMARY:a\nRELATED-TO:b");
+    AddTask("UID:b\nSUMMARY:b\nRELATED-TO:a");
+    AddTask("UID:self\nSUMMARY:s\nRELATED-TO:self");
+    AddTask("UID:hang\nSUMMARY:h\nRELATED-TO:a");
+    EXPECT_EQ(Build(), (Lines{"[]", "a", "  hang", "b", "self"}));
+}
+
+TEST_F(TodoListBuildTest, SortingIsStable)
+{
+    for (int i = 0; i < 40; ++i)
+        AddTask("UID:t" + std::to_string(i) + "\nSUMMARY:same\nPRIORITY:5");
+    CComponentArray stored;
+    (void)m_Store.GetComponent(stored, wxDateTime(), COMPONENT_QUERY_TODOS, nullptr);
+    Lines expected{"[Medium Priority]"};
+    for (CalendarComponent* task : stored)
+        expected.push_back(icalcomponent_get_uid(task->component));
+    m_Options.primaryOrder = TODOLIST_SORT_BY_PRIORITY;
+    m_Options.secondaryOrder = TODOLIST_SORT_BY_LOCATION;
+    EXPECT_EQ(Build(), expected);
+}
+
+// ---- Row kinds and due states ---------------------------------------------------------------
+
+TEST_F(TodoListBuildTest, RowKindFollowsStateAndFallsBackToWhatTheSkinHas)
+{
+    AddTask("UID:later\nSUMMARY:a\nDUE:20260615T150000");
+    AddTask("UID:earlier\nSUMMARY:b\nDUE:20260615T090000");
+    AddTask("UID:allday\nSUMMARY:c\nDUE;VALUE=DATE:20260615");
+    AddTask("UID:done\nSUMMARY:d\nSTATUS:COMPLETED\nPRIORITY:2\nDUE:20260601T090000");
+    AddTask("UID:p5\nSUMMARY:e\nPRIORITY:5");
+    AddTask("UID:plain\nSUMMARY:f");
+    const std::vector<int> all = [] {
+        std::vector<int> kinds;
+        for (int k = 0; k < TODOLIST_ITEM_LAST; ++k)
+            kinds.push_back(k);
+        return kinds;
+    }();
+    struct Case
+    {
+        const char* uid;
+        std::vector<int> templates;
+        int expected;
+        bool overdue;
+    } cases[] = {
+        {"later", all, TODOLIST_ITEM_DUE_TODAY_ITEM_NOSUBTASKS, true},
+        {"earlier", all, TODOLIST_ITEM_OVERDUE_ITEM_NOSUBTASKS, true},
+        // Overdue without an overdue template: the plain row, still marked as overdue.
+        {"earlier", {TODOLIST_ITEM_ITEM, TODOLIST_ITEM_DUE_TODAY_ITEM}, TODOLIST_ITEM_ITEM, true},
+        {"allday", all, TODOLIST_ITEM_DUE_TODAY_ITEM_NOSUBTASKS, true},
+        {"done", all, TODOLIST_ITEM_COMPLETED_ITEM_NOSUBTASKS, false},
+        {"done", {TODOLIST_ITEM_ITEM, TODOLIST_ITEM_HIGH_PRIORITY_ITEM}, TODOLIST_ITEM_HIGH_PRIORITY_ITEM, false},
+        {"p5", {TODOLIST_ITEM_ITEM, TODOLIST_ITEM_MEDIUM_PRIORITY_ITEM}, TODOLIST_ITEM_MEDIUM_PRIORITY_ITEM, false},
+        {"plain", {TODOLIST_ITEM_HEADER}, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.uid);
+        auto has = [&](int kind) { return std::find(c.templates.begin(), c.templates.end(), kind) != c.templates.end(); };
+        wxDateTime due;
+        bool overdue = true;
+        EXPECT_EQ(CTodoListBuilder::ChooseRowKind(m_Store.GetComponent(c.uid), TODOLIST_ITEM_STATE_NOSUBTASKS, m_Now,
+                                                  has, due, overdue),
+                  c.expected);
+        EXPECT_EQ(overdue, c.overdue);
+        if (std::string(c.uid) == "done")
+            EXPECT_FALSE(due.IsValid());
+    }
+}
+
+TEST_F(TodoListBuildTest, ATaskThatFallsDueWhileShownIsFound)
+{
+    AddTask("UID:today\nSUMMARY:a\nDUE:20260615T130000");
+    AddTask("UID:soon\nSUMMARY:a\nDUE:20260616T090000");
+    AddTask("UID:past\nSUMMARY:b\nDUE:20260614T130000");
+    CSortableTodoItemArray items;
+    Builder().Build(items);
+    // The rows mark what was due when they were made: a task due later today already counts.
+    for (auto& item : items)
+    {
+        auto has = [](int) { return true; };
+        CTodoListBuilder::ChooseRowKind(item->component, TODOLIST_ITEM_STATE_NOSUBTASKS, m_Now, has, item->due,
+                                        item->bOverdue);
+    }
+    EXPECT_EQ(CTodoListBuilder::FindNewlyDue(items, m_Now + wxTimeSpan::Hours(2)), nullptr);
+    const SortableTodoItem* due = CTodoListBuilder::FindNewlyDue(items, m_Now + wxTimeSpan::Hours(22));
+    ASSERT_NE(due, nullptr);
+    EXPECT_STREQ(icalcomponent_get_uid(due->component->component), "soon");
+}
+
+TEST(TodoListNamesTest, PriorityAndStatusNames)
+{
+    EXPECT_EQ(CTodoListBuilder::GetPriorityText(0), "None");
+    EXPECT_EQ(CTodoListBuilder::GetPriorityText(4), "High");
+    EXPECT_EQ(CTodoListBuilder::GetPriorityText(5), "Medium");
+    EXPECT_EQ(CTodoListBuilder::GetPriorityText(6), "Low");
+    EXPECT_EQ(CTodoListBuilder::GetStatusText(ICAL_STATUS_INPROCESS), "In Progress");
+    EXPECT_EQ(CTodoListBuilder::GetStatusText(ICAL_STATUS_TENTATIVE), "None");
+    EXPECT_EQ(CTodoListBuilder::GetStatusText(CCalendarManager::c_NoStatus), "None");
+    EXPECT_EQ(CTodoListBuilder::GetStatusText(ICAL_STATUS_DELETED), "");
+}
+}   // namespace
