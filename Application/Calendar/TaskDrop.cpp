@@ -293,16 +293,26 @@ void CTaskDrop::UpdateItemGroup(eTodoListSorting primaryOrder, const wxVariant& 
             CUtil::RemoveProperty(pIcalComponent, kind);
             break;
         }
-        wxDateTime current;
-        const bool has = CUtil::GetProperty(pIcalComponent, kind, current, zone);
-        // A date without time stays a date: the task keeps being all-day.
+        // The property keeps its time of day and its form (date, floating, UTC or zoned time):
+        // only its date becomes the drop date.
         icalproperty* property = icalcomponent_get_first_property(pIcalComponent, kind);
-        const bool isDate = has && property && icalproperty_get_value(property) &&
-                            icalvalue_isa(icalproperty_get_value(property)) == ICAL_DATE_VALUE;
-        wxDateTime target = to;
-        if (has)
-            target.SetHour(current.GetHour()).SetMinute(current.GetMinute()).SetSecond(current.GetSecond());
-        CUtil::SetProperty(pIcalComponent, kind, &target, isDate, zone);
+        icaltimetype time;
+        if (property && CTimeConverter::GetValueTime(property, time) && !icaltime_is_null_time(time))
+        {
+            time.year = to.GetYear();
+            time.month = to.GetMonth() + 1;
+            time.day = to.GetDay();
+            icalvalue* value = icalproperty_get_value(property);
+            if (icalvalue_isa(value) == ICAL_DATE_VALUE)
+                icalvalue_set_date(value, time);
+            else
+                icalvalue_set_datetime(value, time);
+        }
+        else
+        {
+            wxDateTime target = to;
+            CUtil::SetProperty(pIcalComponent, kind, &target, false, zone);
+        }
         break;
     }
     case TODOLIST_SORT_BY_PRIORITY:
