@@ -91,6 +91,51 @@ wxString CTodoListBuilder::ParentOf(icalcomponent* pIcalComponent)
     return parent;
 }
 
+const TodoTaskFacts& CTodoListBuilder::Facts(CalendarComponent* pComponent) const
+{
+    auto found = m_Facts.find(pComponent);
+    if (found != m_Facts.end())
+        return found->second;
+    TodoTaskFacts& facts = m_Facts[pComponent];
+    icalcomponent* ical = pComponent->component;
+    facts.zone = CTimeConverter::FindTimeZone(pComponent);
+    facts.status = CCalendarManager::GetComponentStatus(pComponent);
+    facts.due = CCalendarManager::CalculateDueTime(ical, facts.zone);
+    facts.allDay = CTimeConverter::IsAllDay(ical);
+    // One walk over the properties for the plain values.
+    bool hasUid = false, hasParent = false, hasPriority = false, hasLocation = false;
+    for (icalproperty* property = icalcomponent_get_first_property(ical, ICAL_ANY_PROPERTY); property;
+         property = icalcomponent_get_next_property(ical, ICAL_ANY_PROPERTY))
+    {
+        switch (icalproperty_isa(property))
+        {
+        case ICAL_UID_PROPERTY:
+            if (!hasUid)
+                facts.uid = CUtil::ConvertString(icalproperty_get_uid(property));
+            hasUid = true;
+            break;
+        case ICAL_RELATEDTO_PROPERTY:
+            if (!hasParent)
+                facts.parent = CUtil::ConvertString(icalproperty_get_relatedto(property));
+            hasParent = true;
+            break;
+        case ICAL_PRIORITY_PROPERTY:
+            if (!hasPriority && icalproperty_get_value(property))
+                facts.priority = icalproperty_get_priority(property);
+            hasPriority = true;
+            break;
+        case ICAL_LOCATION_PROPERTY:
+            if (!hasLocation)
+                facts.location = CUtil::ConvertString(icalproperty_get_location(property));
+            hasLocation = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return facts;
+}
+
 void CTodoListBuilder::Build(CSortableTodoItemArray& items)
 {
     items.clear();
@@ -107,8 +152,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
                                        const wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, m_Now);
                                        if (start.IsValid())
                                            return !start.IsEarlierThan(limit);
-                                       const wxDateTime due = CCalendarManager::CalculateDueTime(
-                                           task->component, CTimeConverter::FindTimeZone(task));
+                                       const wxDateTime& due = Facts(task).due;
                                        return due.IsValid() && !due.IsEarlierThan(limit);
                                    }),
                     tasks.end());
@@ -119,7 +163,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     items.reserve(tasks.size());
     for (CalendarComponent* task : tasks)
     {
-        const icalproperty_status status = CCalendarManager::GetComponentStatus(task);
+        const icalproperty_status status = Facts(task).status;
         if (m_Options.hideCompleted && status == ICAL_STATUS_COMPLETED)
             continue;
         if (m_Options.hideCanceled && status == ICAL_STATUS_CANCELLED)
@@ -187,14 +231,12 @@ wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent) const
             text << CUtil::FormatTime(time) << " ";
     }
     text << CUtil::GetBriefText(ical, false, false);
-    const wxDateTime due = CCalendarManager::CalculateDueTime(ical, CTimeConverter::FindTimeZone(pComponent));
-    CUtil::ReplaceKeywords(text, due);
-    if (m_Options.showLocation)
-    {
-        wxString location;
-        if (CUtil::GetProperty(ical, ICAL_LOCATION_PROPERTY, location) && !location.empty())
-            text << " (" << location << ")";
-    }
+    const TodoTaskFacts& facts = Facts(pComponent);
+    const wxDateTime& due = facts.due;
+    if (text.find('[') != wxString::npos)
+        CUtil::ReplaceKeywords(text, due);
+    if (m_Options.showLocation && !facts.location.empty())
+        text << " (" << facts.location << ")";
     if (m_Options.showCalendar)
     {
         wxString names;
@@ -208,18 +250,22 @@ wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent) const
     }
     if (m_Options.showDueTime && due.IsValid())
     {
-        wxString dueText = _("[Due %x]");
-        dueText.Replace("%x", CUtil::FormatDate(due, true));
-        text << " " << dueText;
+        // The date text names the day only; one per day and build.
+        const long day = due.GetYear() * 10000L + (due.GetMonth() + 1) * 100L + due.GetDay();
+        auto known = m_DueTexts.find(day);
+        if (known == m_DueTexts.end())
+        {
+            wxString dueText = _("[Due %x]");
+            dueText.Replace("%x", CUtil::FormatDate(due, true));
+            known = m_DueTexts.emplace(day, dueText).first;
+        }
+        text << " " << known->second;
     }
     return text;
 }
 
-int CTodoListBuilder::PriorityGroup(icalcomponent* pIcalComponent)
+int CTodoListBuilder::PriorityGroup(int priority)
 {
-    int priority = 0;
-    if (!CUtil::GetProperty(pIcalComponent, ICAL_PRIORITY_PROPERTY, priority))
-        priority = 0;
     if (priority == 0)
         return 3;
     if (priority <= 4)
@@ -253,9 +299,8 @@ TodoSortValue CTodoListBuilder::GetSortValue(eTodoListSorting sortOrder, Sortabl
     case TODOLIST_SORT_BY_DUE_DATE:
     case TODOLIST_SORT_BY_START_DATE:
     {
-        value.date = sortOrder == TODOLIST_SORT_BY_DUE_DATE
-                         ? CCalendarManager::CalculateDueTime(ical, CTimeConverter::FindTimeZone(task))
-                         : CCalendarManager::CalculateTaskStartTime(task, m_Now);
+        value.date = sortOrder == TODOLIST_SORT_BY_DUE_DATE ? Facts(task).due
+                                                            : CCalendarManager::CalculateTaskStartTime(task, m_Now);
         wxDateTime day = value.date;
         if (day.IsValid())
             CUtil::ResetTime(day);
@@ -264,7 +309,7 @@ TodoSortValue CTodoListBuilder::GetSortValue(eTodoListSorting sortOrder, Sortabl
     }
     case TODOLIST_SORT_BY_STATUS:
     {
-        const icalproperty_status status = CCalendarManager::GetComponentStatus(task);
+        const icalproperty_status status = Facts(task).status;
         value.number = status == ICAL_STATUS_COMPLETED ? 2
                        : status == ICAL_STATUS_CANCELLED ? 3
                        : status == ICAL_STATUS_INPROCESS ? 1
@@ -273,23 +318,18 @@ TodoSortValue CTodoListBuilder::GetSortValue(eTodoListSorting sortOrder, Sortabl
         break;
     }
     case TODOLIST_SORT_BY_PRIORITY:
-        value.number = PriorityGroup(ical);
+        value.number = PriorityGroup(Facts(task).priority);
         group = static_cast<long>(value.number);
         break;
     case TODOLIST_SORT_BY_LOCATION:
-    {
-        wxString location;
-        if (!CUtil::GetProperty(ical, ICAL_LOCATION_PROPERTY, location))
-            location.clear();
-        value.SetText(location);
-        group = location;
+        value.SetText(Facts(task).location);
+        group = Facts(task).location;
         break;
-    }
     case TODOLIST_SORT_CUSTOM:
     {
         // The position goes through its decimal text, as the order has always compared it: a
         // negative position reads back as too large a number, which counts as 0.
-        const long long pos = CTaskPosition::GetItemPosition(task, m_pConfig, CUtil::GetGUID(ical));
+        const long long pos = CTaskPosition::GetItemPosition(task, m_pConfig, Facts(task).uid);
         value.text = wxString::Format("%llu", static_cast<unsigned long long>(pos));
         value.number = pos < 0 ? 0 : pos;
         group = wxVariant();
@@ -322,9 +362,9 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
     std::vector<wxString> parents(items.size());
     for (size_t i = 0; i < items.size(); ++i)
     {
-        icalcomponent* ical = items[i]->component->component;
-        uids[i] = CUtil::GetGUID(ical);
-        parents[i] = ParentOf(ical);
+        const TodoTaskFacts& facts = Facts(items[i]->component);
+        uids[i] = facts.uid;
+        parents[i] = facts.parent;
         firstEntry.emplace(uids[i], i);
     }
     std::unordered_map<wxString, eFate> fates;
@@ -506,8 +546,21 @@ int CTodoListBuilder::ChooseRowKind(CalendarComponent* pComponent, eTodoListItem
                                     const std::function<bool(int kind)>& hasTemplate, wxDateTime& due,
                                     bool& bOverdue)
 {
+    TodoTaskFacts facts;
     icalcomponent* ical = pComponent->component;
-    due = CCalendarManager::CalculateDueTime(ical, CTimeConverter::FindTimeZone(pComponent));
+    facts.status = CCalendarManager::GetComponentStatus(pComponent);
+    facts.due = CCalendarManager::CalculateDueTime(ical, CTimeConverter::FindTimeZone(pComponent));
+    facts.allDay = CTimeConverter::IsAllDay(ical);
+    if (!CUtil::GetProperty(ical, ICAL_PRIORITY_PROPERTY, facts.priority))
+        facts.priority = 0;
+    return ChooseRowKind(facts, state, now, hasTemplate, due, bOverdue);
+}
+
+int CTodoListBuilder::ChooseRowKind(const TodoTaskFacts& facts, eTodoListItemState state, const wxDateTime& now,
+                                    const std::function<bool(int kind)>& hasTemplate, wxDateTime& due,
+                                    bool& bOverdue)
+{
+    due = facts.due;
     bOverdue = false;
     auto family = [&](int base) {
         if (hasTemplate(base + state))
@@ -515,7 +568,7 @@ int CTodoListBuilder::ChooseRowKind(CalendarComponent* pComponent, eTodoListItem
         return hasTemplate(base) ? base : -1;
     };
     int kind = -1;
-    const icalproperty_status status = CCalendarManager::GetComponentStatus(pComponent);
+    const icalproperty_status status = facts.status;
     if (status == ICAL_STATUS_COMPLETED || status == ICAL_STATUS_CANCELLED)
     {
         kind = family(status == ICAL_STATUS_COMPLETED ? TODOLIST_ITEM_COMPLETED_ITEM : TODOLIST_ITEM_CANCELLED_ITEM);
@@ -525,7 +578,7 @@ int CTodoListBuilder::ChooseRowKind(CalendarComponent* pComponent, eTodoListItem
     {
         const bool today = due.GetDay() == now.GetDay() && due.GetMonth() == now.GetMonth() &&
                            due.GetYear() == now.GetYear();
-        if (today && (CTimeConverter::IsAllDay(ical) || due.IsLaterThan(now)))
+        if (today && (facts.allDay || due.IsLaterThan(now)))
         {
             kind = family(TODOLIST_ITEM_DUE_TODAY_ITEM);
             bOverdue = true;
@@ -538,9 +591,7 @@ int CTodoListBuilder::ChooseRowKind(CalendarComponent* pComponent, eTodoListItem
     }
     if (kind < 0)
     {
-        int priority = 0;
-        if (!CUtil::GetProperty(ical, ICAL_PRIORITY_PROPERTY, priority))
-            priority = 0;
+        const int priority = facts.priority;
         if (priority >= 1 && priority <= 4)
             kind = family(TODOLIST_ITEM_HIGH_PRIORITY_ITEM);
         else if (priority == 5)

@@ -14,6 +14,7 @@
 // a comparison. GUI thread (it reads the store).
 
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <libical/ical.h>
@@ -100,6 +101,19 @@ enum eTodoListItemState
     TODOLIST_ITEM_STATE_EXPANDED = 3,
 };
 
+// What a build reads of one task, once: the values several steps need.
+struct TodoTaskFacts
+{
+    wxString uid;
+    wxString parent;                // RELATED-TO; empty when none
+    icaltimezone* zone = nullptr;   // the display zone of its calendars
+    icalproperty_status status = static_cast<icalproperty_status>(0);   // the effective status
+    wxDateTime due;                 // due of the current occurrence; invalid when none
+    bool allDay = false;
+    int priority = 0;               // PRIORITY, 0 when none
+    wxString location;              // LOCATION, empty when none
+};
+
 class CTodoListBuilder
 {
 public:
@@ -131,12 +145,17 @@ public:
     const wxDateTime& GetNow() const { return m_Now; }
     const TodoListOptions& GetOptions() const { return m_Options; }
 
+    // The facts of a task, read on first use and kept for the build.
+    const TodoTaskFacts& Facts(CalendarComponent* pComponent) const;
+
     // The row kind of a task: the family by state (completed, cancelled, due today, overdue,
     // priority, plain), each family tried with the variant first and then plain, in that order
     // until hasTemplate accepts one; -1 when none does. bOverdue tells whether it was due today
     // or overdue, due becomes the due time the entry keeps (invalid for completed and cancelled
     // tasks).
     static int ChooseRowKind(CalendarComponent* pComponent, eTodoListItemState state, const wxDateTime& now,
+                             const std::function<bool(int kind)>& hasTemplate, wxDateTime& due, bool& bOverdue);
+    static int ChooseRowKind(const TodoTaskFacts& facts, eTodoListItemState state, const wxDateTime& now,
                              const std::function<bool(int kind)>& hasTemplate, wxDateTime& due, bool& bOverdue);
     // The variant of a task's rows by its sub-tasks.
     eTodoListItemState GetItemState(const wxString& uid) const;
@@ -154,7 +173,7 @@ public:
 
 private:
     // The number a priority order sorts by: 0 high, 1 medium, 2 low, 3 none.
-    static int PriorityGroup(icalcomponent* pIcalComponent);
+    static int PriorityGroup(int priority);
 
     CCalendarManager& m_Store;
     const CConfig* m_pConfig;
@@ -164,4 +183,6 @@ private:
     CollapsedTest m_Collapsed;
     DateHeaderText m_DateHeader;
     std::unordered_set<wxString> m_Parents;   // UIDs some stored task names as its parent
+    mutable std::unordered_map<const CalendarComponent*, TodoTaskFacts> m_Facts;
+    mutable std::unordered_map<long, wxString> m_DueTexts;   // local date (yyyymmdd) -> its date text
 };
