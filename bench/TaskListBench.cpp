@@ -124,6 +124,18 @@ void BM_BuildTaskList(benchmark::State& state)
     state.counters["entries"] = static_cast<double>(entries);
     state.SetComplexityN(n);
 }
+// What the build starts from: the store's answer of every task that passes an empty filter.
+void BM_AskStore(benchmark::State& state)
+{
+    TaskStore& tasks = Store(static_cast<int>(state.range(0)));
+    ComponentFilter filter;
+    for (auto _ : state)
+    {
+        CComponentArray found;
+        (void)tasks.store->GetComponent(found, wxDateTime(), COMPONENT_QUERY_TODOS, &filter);
+        benchmark::DoNotOptimize(found.data());
+    }
+}
 }   // namespace
 
 int main(int argc, char** argv)
@@ -144,6 +156,7 @@ int main(int argc, char** argv)
             ->Args({1000, order})
             ->Args({10000, order})
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("AskStoreForTasks", BM_AskStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     CTimeConverter::Clear();

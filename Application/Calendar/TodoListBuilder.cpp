@@ -161,6 +161,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     const bool listed = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ||
                         m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR;
     items.reserve(tasks.size());
+    m_Facts.reserve(tasks.size());
     for (CalendarComponent* task : tasks)
     {
         const icalproperty_status status = Facts(task).status;
@@ -349,126 +350,131 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
 {
     // Where each task's fate is decided once for all its entries: a task is listed when its
     // whole RELATED-TO chain is listed and no task on it is collapsed; a task on a cycle of the
-    // chain stays at the top level, so the cycle is shown once and never recursed into.
-    enum eFate
+    // chain stays at the top level, so the cycle is shown once and never recursed into. Tasks
+    // are known by the index of their first entry.
+    enum eFate : unsigned char
     {
         FATE_UNKNOWN,
+        FATE_VISITING,   // on the chain being walked
         FATE_ROOT,
         FATE_CHILD,
         FATE_GONE,
     };
+    const size_t count = items.size();
+    const size_t none = static_cast<size_t>(-1);
     std::unordered_map<wxString, size_t> firstEntry;   // UID -> index of its first entry
-    std::vector<wxString> uids(items.size());
-    std::vector<wxString> parents(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
+    firstEntry.reserve(count);
+    std::vector<const TodoTaskFacts*> facts(count);
+    std::vector<size_t> first(count);     // the first entry of the entry's task
+    for (size_t i = 0; i < count; ++i)
     {
-        const TodoTaskFacts& facts = Facts(items[i]->component);
-        uids[i] = facts.uid;
-        parents[i] = facts.parent;
-        firstEntry.emplace(uids[i], i);
+        facts[i] = &Facts(items[i]->component);
+        first[i] = firstEntry.emplace(facts[i]->uid, i).first->second;
     }
-    std::unordered_map<wxString, eFate> fates;
-    auto parentOfUid = [&](const wxString& uid) -> const wxString& { return parents[firstEntry[uid]]; };
-    auto resolve = [&](const wxString& start) {
+    // The first entry of the parent, none when the task has no parent; a collapsed parent or
+    // one that is not listed: count (a task that is gone).
+    std::vector<size_t> parentEntry(count, none);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const wxString& parent = facts[i]->parent;
+        if (parent.empty())
+            continue;
+        auto found = firstEntry.find(parent);
+        parentEntry[i] = found == firstEntry.end() || IsCollapsed(parent) ? count : found->second;
+    }
+    std::vector<eFate> fates(count, FATE_UNKNOWN);   // by first entry
+    std::vector<size_t> path;
+    auto resolve = [&](size_t start) {
         // Walk up until a task whose fate is known, a root, a missing or collapsed parent, or
         // a task already on the path (a cycle); then settle the path from the top down.
-        std::vector<wxString> path;
-        std::unordered_set<wxString> onPath;
-        wxString uid = start;
+        path.clear();
+        size_t task = start;
         eFate top = FATE_UNKNOWN;
         for (;;)
         {
-            auto known = fates.find(uid);
-            if (known != fates.end())
+            if (fates[task] == FATE_VISITING)
             {
-                top = known->second;
-                break;
-            }
-            if (onPath.count(uid))
-            {
-                // Every task from the first visit of uid on is on the cycle.
-                auto cycleStart = std::find(path.begin(), path.end(), uid);
+                // Every task from the first visit of this one on is on the cycle.
+                auto cycleStart = std::find(path.begin(), path.end(), task);
                 for (auto it = cycleStart; it != path.end(); ++it)
                     fates[*it] = FATE_ROOT;
                 path.erase(cycleStart, path.end());
                 top = FATE_ROOT;
                 break;
             }
-            path.push_back(uid);
-            onPath.insert(uid);
-            const wxString& parent = parentOfUid(uid);
-            if (parent.empty())
+            if (fates[task] != FATE_UNKNOWN)
             {
-                fates[uid] = FATE_ROOT;
-                path.pop_back();
-                top = FATE_ROOT;
+                top = fates[task];
                 break;
             }
-            if (IsCollapsed(parent) || !firstEntry.count(parent))
+            const size_t parent = parentEntry[task];
+            if (parent == none || parent == count)
             {
-                fates[uid] = FATE_GONE;
-                path.pop_back();
-                top = FATE_GONE;
+                fates[task] = top = parent == none ? FATE_ROOT : FATE_GONE;
                 break;
             }
-            uid = parent;
+            fates[task] = FATE_VISITING;
+            path.push_back(task);
+            task = parent;
         }
         // path[k]'s parent is path[k + 1], whose fate is now known (top for the last one).
         for (auto it = path.rbegin(); it != path.rend(); ++it)
         {
+            if (fates[*it] != FATE_VISITING)
+                continue;   // on the cycle
             top = top == FATE_GONE ? FATE_GONE : FATE_CHILD;
             fates[*it] = top;
         }
     };
 
     const bool debug = CLog::IsEnabled(LOG_DEBUG);
-    CSortableTodoItemArray roots;
-    std::vector<SortableTodoItem*> attached(items.size(), nullptr);
-    for (size_t i = 0; i < items.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
     {
-        if (!fates.count(uids[i]))
-            resolve(uids[i]);
-        const eFate fate = fates[uids[i]];
-        if (debug)
+        if (fates[first[i]] == FATE_UNKNOWN)
+            resolve(first[i]);
+        if (!debug)
+            continue;
+        const eFate fate = fates[first[i]];
+        const wxString& uid = facts[i]->uid;
+        const wxString& parent = facts[i]->parent;
+        const long long pos = CTaskPosition::GetItemPosition(items[i]->component, m_pConfig, uid);
+        if (parent.empty())
+            CLog::DebugArgs("Task: %s (%i - %llu) \"%s\" has no parent.", uid, static_cast<int>(i),
+                            static_cast<unsigned long long>(pos), items[i]->text);
+        else if (IsCollapsed(parent))
+            CLog::DebugArgs("Task: %s \"%s\" has collapsed parent %s.", uid, items[i]->text, parent);
+        else
         {
-            const long long pos = CTaskPosition::GetItemPosition(items[i]->component, m_pConfig, uids[i]);
-            if (parents[i].empty())
-                CLog::DebugArgs("Task: %s (%i - %llu) \"%s\" has no parent.", uids[i], static_cast<int>(i),
-                                static_cast<unsigned long long>(pos), items[i]->text);
-            else if (IsCollapsed(parents[i]))
-                CLog::DebugArgs("Task: %s \"%s\" has collapsed parent %s.", uids[i], items[i]->text, parents[i]);
+            CLog::DebugArgs("Task: %s (%i - %llu) \"%s\" has parent %s.", uid, static_cast<int>(i),
+                            static_cast<unsigned long long>(pos), items[i]->text, parent);
+            if (fate == FATE_CHILD)
+                CLog::DebugArgs("Task at %i was moved to child of item %i", static_cast<int>(i),
+                                static_cast<int>(parentEntry[i]));
+            else if (fate == FATE_GONE)
+                CLog::DebugArgs("The parent for task at %i was not found. It is probably collapsed.",
+                                static_cast<int>(i));
             else
-            {
-                CLog::DebugArgs("Task: %s (%i - %llu) \"%s\" has parent %s.", uids[i], static_cast<int>(i),
-                                static_cast<unsigned long long>(pos), items[i]->text, parents[i]);
-                if (fate == FATE_CHILD)
-                    CLog::DebugArgs("Task at %i was moved to child of item %i", static_cast<int>(i),
-                                    static_cast<int>(firstEntry[parents[i]]));
-                else if (fate == FATE_GONE)
-                    CLog::DebugArgs("The parent for task at %i was not found. It is probably collapsed.",
-                                    static_cast<int>(i));
-                else
-                    CLog::DebugArgs("Task at %i is its own ancestor and stays at the top level.", static_cast<int>(i));
-            }
+                CLog::DebugArgs("Task at %i is its own ancestor and stays at the top level.", static_cast<int>(i));
         }
-        attached[i] = items[i].get();
     }
     // Attach in array order, so each parent's children keep the order of the entries.
-    std::vector<std::unique_ptr<SortableTodoItem>> owned(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        owned[i] = std::move(items[i]);
-    for (size_t i = 0; i < owned.size(); ++i)
+    std::vector<SortableTodoItem*> entries(count);
+    for (size_t i = 0; i < count; ++i)
+        entries[i] = items[i].get();
+    CSortableTodoItemArray roots;
+    roots.reserve(count);
+    for (size_t i = 0; i < count; ++i)
     {
-        const eFate fate = fates[uids[i]];
+        const eFate fate = fates[first[i]];
         if (fate == FATE_ROOT)
-            roots.push_back(std::move(owned[i]));
+            roots.push_back(std::move(items[i]));
         else if (fate == FATE_CHILD)
         {
-            SortableTodoItem* parent = attached[firstEntry[parents[i]]];
-            owned[i]->parent = parent;
-            parent->children.push_back(std::move(owned[i]));
+            SortableTodoItem* parent = entries[parentEntry[i]];
+            items[i]->parent = parent;
+            parent->children.push_back(std::move(items[i]));
         }
-        // FATE_GONE: freed with owned.
+        // FATE_GONE: freed with items below.
     }
     items = std::move(roots);
 }
