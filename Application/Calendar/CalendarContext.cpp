@@ -58,6 +58,21 @@ void CCalendarContext::SetMenuTodoVariant(eTodoListSorting, const wxDateTime&)
     CLog::Debug("CCalendarContext::SetMenuTodoVariant(): the control window's menus are not built yet");
 }
 
+void CCalendarContext::SetMenuTodoGroup(eTodoListSorting sorting, const wxVariant& group)
+{
+    // A date travels as the date; the other group values reach only a context that knows them.
+    const bool isDate = !group.IsNull() && group.GetType() == "datetime";
+    if (!group.IsNull() && !isDate)
+        CLog::DebugArgs("CCalendarContext::SetMenuTodoGroup(): the group value \"%s\" is not handed on",
+                        group.MakeString());
+    SetMenuTodoVariant(sorting, isDate ? group.GetDateTime() : wxDateTime());
+}
+
+bool CCalendarContext::AreSubtasksCollapsed(const wxString&)
+{
+    return false;
+}
+
 void CCalendarContext::OpenEventDialog(const wxString&, const wxDateTime&, bool, const wxString&)
 {
     CLog::Debug("CCalendarContext::OpenEventDialog(): the event editor is not built yet");

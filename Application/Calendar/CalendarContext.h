@@ -17,6 +17,7 @@
 #include <wx/datetime.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
+#include <wx/variant.h>
 
 #include "Application/Model/CalendarComponent.h"
 #include "Application/Settings/Config.h"   // eTodoListSorting
@@ -52,6 +53,11 @@ public:
     virtual void SetMenuDate(const wxDateTime& date);
     // The order and group value a new task asked for from the menu gets.
     virtual void SetMenuTodoVariant(eTodoListSorting sorting, const wxDateTime& data);
+    // The same from a task list's group value (a category, date, status or priority number,
+    // location or calendar name; null for none).
+    virtual void SetMenuTodoGroup(eTodoListSorting sorting, const wxVariant& group);
+    // Whether the sub-tasks of the task are shown collapsed in the task lists.
+    virtual bool AreSubtasksCollapsed(const wxString& uid);
     // The event editor: an empty id asks for a new event on the date.
     virtual void OpenEventDialog(const wxString& id, const wxDateTime& date, bool bAllDay,
                                  const wxString& triggerWindow);
