@@ -2,6 +2,7 @@
 
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
+#include "Application/Shell/TaskManager.h"
 #include "Application/Shell/Toskavelin.h"
 
 CApplicationListContext::CApplicationListContext(CToskavelin& app) : m_App(app)
@@ -34,6 +35,12 @@ void CApplicationListContext::SetMenuDate(const wxDateTime& date)
 {
     if (CControlWindow* pControl = m_App.GetControlWindow())
         pControl->SetMenuDate(date);
+}
+
+bool CApplicationListContext::AreSubtasksCollapsed(const wxString& uid)
+{
+    CTaskManager* pTasks = m_App.GetTaskManager();
+    return pTasks && pTasks->AreSubtasksCollapsed(uid);
 }
 
 CAlarmManager* CApplicationListContext::GetAlarmManager()

@@ -21,6 +21,8 @@ public:
     void SetMenuComponentIds(const wxArrayString& ids) override;
     void SetMenuComponentTriggerWindow(const wxString& window) override;
     void SetMenuDate(const wxDateTime& date) override;
+    // The task states file (taskstates.ini) through the application's task manager.
+    bool AreSubtasksCollapsed(const wxString& uid) override;
 
     // ---- CListContext -------------------------------------------------------------------------------
     CAlarmManager* GetAlarmManager() override;
