@@ -4,6 +4,8 @@
 #include <wx/tokenzr.h>
 
 #include "Application/Calendar/TaskPosition.h"
+#include "Application/Calendar/ListProgressBar.h"
+#include "Application/Calendar/ListRowShift.h"
 #include "Application/Core/Log.h"
 #include "Application/Items/ItemGroupItem.h"
 #include "Application/Items/ItemImage.h"
@@ -16,24 +18,6 @@
 
 namespace
 {
-// Moves a row into window coordinates by the list's top-left corner for as long as it lives.
-class CGeneralRowShift
-{
-public:
-    CGeneralRowShift(const CItem* pList, CItemGroupItem* pRow)
-        : m_pRow(pRow), m_Offset(pList->GetItemRect().GetTopLeft())
-    {
-        m_pRow->Translate(m_Offset);
-    }
-    ~CGeneralRowShift() { m_pRow->Translate(-m_Offset); }
-    CGeneralRowShift(const CGeneralRowShift&) = delete;
-    CGeneralRowShift& operator=(const CGeneralRowShift&) = delete;
-
-private:
-    CItemGroupItem* m_pRow;
-    wxPoint m_Offset;
-};
-
 int LeadingInt(const wxString& value)
 {
     return static_cast<int>(CTaskPosition::ParseLeadingInteger(value));
@@ -144,7 +128,7 @@ void CItemListGeneral::AddTooltips()
         if (!record || (record->tooltipHeader.empty() && record->tooltipText.empty()))
             continue;
         CItemGroupItem* pRow = m_GroupItems[i].get();
-        CGeneralRowShift shift(this, pRow);
+        CListRowShift shift(this, pRow);
         auto* pClient = new TooltipClient(pRow->GetTextRect(), m_Window);
         auto text = std::make_unique<TooltipText>();
         text->header = record->tooltipHeader;
@@ -165,24 +149,13 @@ wxRect CItemListGeneral::Draw(wxBitmap& destBitmap)
     for (size_t i = 0; i < m_GroupItems.size(); ++i)
     {
         CItemGroupItem* pRow = m_GroupItems[i].get();
-        CGeneralRowShift shift(this, pRow);
+        CListRowShift shift(this, pRow);
         add(pRow->Draw(destBitmap));
         const GeneralListItem* record = i < m_RowRecords.size() ? m_RowRecords[i] : nullptr;
         if (m_ProgressImage && record && record->progress > 0)
         {
-            // Laid out against the row; a percentage above 100 is not limited.
-            const wxRect rowRect = pRow->GetItemRect();
-            m_ProgressImage->Create(false);
-            m_ProgressImage->CalculateWidth();
-            m_ProgressImage->CalculateHeight();
-            m_ProgressImage->CalculateX(rowRect.width, nullptr);
-            m_ProgressImage->CalculateY(rowRect.height, nullptr);
-            m_ProgressImage->Initialize(rowRect.GetSize());
-            wxRect bar = m_ProgressImage->GetItemRect();
-            bar.width = static_cast<int>(bar.width * (record->progress / 100.0));
-            bar.Offset(rowRect.GetTopLeft());
-            m_ProgressImage->SetItemRect(bar);
-            m_ProgressImage->Draw(destBitmap);
+            // A percentage above 100 is not limited.
+            CListProgressBar::Draw(*m_ProgressImage, pRow->GetItemRect(), record->progress / 100.0, destBitmap);
         }
         add(pRow->DrawItemText(destBitmap));
     }

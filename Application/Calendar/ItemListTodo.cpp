@@ -6,8 +6,11 @@
 #include <wx/menu.h>
 
 #include "Application/Calendar/CalendarContext.h"
+#include "Application/Calendar/ListContext.h"
 #include "Application/Calendar/TaskPosition.h"
 #include "Application/Core/Clock.h"
+#include "Application/Calendar/ListProgressBar.h"
+#include "Application/Calendar/ListRowShift.h"
 #include "Application/Core/Log.h"
 #include "Application/Items/ItemGroupItem.h"
 #include "Application/Items/ItemGroupScroll.h"
@@ -24,23 +27,6 @@
 
 namespace
 {
-// Moves a row into window coordinates by the list's top-left corner for as long as it lives.
-class CTodoRowShift
-{
-public:
-    CTodoRowShift(const CItem* pList, CItemGroupItem* pRow) : m_pRow(pRow), m_Offset(pList->GetItemRect().GetTopLeft())
-    {
-        m_pRow->Translate(m_Offset);
-    }
-    ~CTodoRowShift() { m_pRow->Translate(-m_Offset); }
-    CTodoRowShift(const CTodoRowShift&) = delete;
-    CTodoRowShift& operator=(const CTodoRowShift&) = delete;
-
-private:
-    CItemGroupItem* m_pRow;
-    wxPoint m_Offset;
-};
-
 // The attribute prefixes of the row kinds, in the order they are tested.
 struct KindPrefix
 {
@@ -330,7 +316,7 @@ wxRect CItemListTodo::Draw(wxBitmap& destBitmap)
     for (size_t n = 0; n < m_GroupItems.size(); ++n)
     {
         CItemGroupItem* pRow = m_GroupItems[n].get();
-        CTodoRowShift shift(this, pRow);
+        CListRowShift shift(this, pRow);
         const bool visible = clip.height == 0 || clip.Intersects(pRow->GetItemRect());
         if (visible)
         {
@@ -340,18 +326,7 @@ wxRect CItemListTodo::Draw(wxBitmap& destBitmap)
             const double ratio = task ? ProgressRatio(task) : 0.0;
             if (ratio > 0.0)
             {
-                const wxRect rowRect = pRow->GetItemRect();
-                m_ProgressImage->Create(false);
-                m_ProgressImage->CalculateWidth();
-                m_ProgressImage->CalculateHeight();
-                m_ProgressImage->CalculateX(rowRect.width, nullptr);
-                m_ProgressImage->CalculateY(rowRect.height, nullptr);
-                m_ProgressImage->Initialize(rowRect.GetSize());
-                wxRect bar = m_ProgressImage->GetItemRect();
-                bar.width = static_cast<int>(bar.width * ratio);
-                bar.Offset(rowRect.GetTopLeft());
-                m_ProgressImage->SetItemRect(bar);
-                m_ProgressImage->Draw(destBitmap);
+                CListProgressBar::Draw(*m_ProgressImage, pRow->GetItemRect(), ratio, destBitmap);
             }
             add(pRow->DrawItemText(destBitmap));
         }
@@ -641,6 +616,7 @@ wxMenu* CItemListTodo::GetContextMenu(const wxPoint& pos, wxString& strTitle)
 {
     CCalendarContext& context = CCalendarContext::Get();
     context.SetMenuComponentTriggerWindow(TriggerWindow());
+    CListContext::Get().SetMenuStrings(SkinName(), WindowID());
     CCalendarManager* pStore = context.GetCalendarManager();
     auto* pMenu = new wxMenu;
     CItemGroupItem* pRow = HitTest(pos);
@@ -703,7 +679,7 @@ eEventResult CItemListTodo::OnLeftDoubleClick(wxMouseEvent& event)
     };
     for (auto& row : m_GroupItems)
     {
-        CTodoRowShift shift(this, row.get());
+        CListRowShift shift(this, row.get());
         if (!row->GetTextRect().Contains(event.GetPosition()))
             continue;
         const wxString uid = row->GetItemID();
