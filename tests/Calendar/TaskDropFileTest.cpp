@@ -3,19 +3,17 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <libical/ical.h>
-#include <wx/config.h>
-#include <wx/fileconf.h>
 
 #include "Application/Calendar/TaskDrop.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/TimeConverter.h"
-#include "Plugins/iCalendarPlugin/iCalendarHandler.h"
-#include "SourceApiRecorder.h"
+#include "LocalTaskCalendar.h"
 #include "TempDir.h"
 #include "TestClock.h"
 
@@ -42,41 +40,21 @@ std::string Block(const std::string& text, const std::string& uid)
 class TaskDropFileTest : public testing::Test
 {
 protected:
-    void SetUp() override
+    TaskDropFileTest() { CTimeConverter::Initialize(); }
+    ~TaskDropFileTest() override
     {
-        CTimeConverter::Initialize();
-        m_Table.RescanPlugins();
-        m_Table.RegisterHandlerConstructor("iCalendar Format", &CiCalendarHandler::Create);
-        m_Config = new wxFileConfig("", "", m_Dir.File("settings.ini"), "", wxCONFIG_USE_LOCAL_FILE);
-        m_Previous = wxConfigBase::Set(m_Config);
-    }
-    void TearDown() override
-    {
-        m_Store.reset();
-        wxConfigBase::Set(m_Previous);
-        delete m_Config;
+        m_Store.reset();   // stops the calendar's thread
         CTimeConverter::Clear();
     }
 
-    // Reads the file through the calendar's thread and stages what it handed over.
     CCalendarHandler* Load(const wxString& file, size_t expected)
     {
-        m_Config->Write("/iCalendar Format/Tasks/Filename", file);
-        m_Config->SetPath("/");
-        CCalendarHandler* handler = m_Store->CreateHandler("Tasks", "iCalendar Format");
-        EXPECT_NE(dynamic_cast<CiCalendarHandler*>(handler), nullptr);
-        if (!handler)
-            return nullptr;
-        handler->Initialize(nullptr);
-        EXPECT_TRUE(handler->Read());
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (m_Recorder.AddedComponents().size() < expected && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        for (const auto& item : m_Recorder.AddedComponents())
-            EXPECT_TRUE(m_Store->AddComponent(icalparser_parse_string(item.ical.c_str()), {handler}, item.flags));
-        bool success = false;
-        (void)m_Store->FlushComponents(success);
-        return handler;
+        return m_Calendar.Load(*m_Store, file, expected, [](const std::function<bool()>& condition) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!condition() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return condition();
+        });
     }
 
     // The file once its text contains the needle (or after five seconds).
@@ -93,12 +71,10 @@ protected:
     }
 
     CScopedTimeZone m_Zone{"Europe/Helsinki"};
-    CSourceApiRecorder m_Recorder;
     CTempDir m_Dir;
     CPluginManager m_Table;
+    CLocalTaskCalendar m_Calendar{m_Dir, m_Table};
     std::unique_ptr<CCalendarManager> m_Store = std::make_unique<CCalendarManager>(&m_Table);
-    wxFileConfig* m_Config = nullptr;
-    wxConfigBase* m_Previous = nullptr;
 };
 }   // namespace
 

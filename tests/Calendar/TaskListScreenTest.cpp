@@ -21,8 +21,7 @@
 #include "Application/Items/ItemGroupItem.h"
 #include "Application/Skins/ElementFont.h"
 #include "CalendarFixture.h"
-#include "Plugins/iCalendarPlugin/iCalendarHandler.h"
-#include "SourceApiRecorder.h"
+#include "LocalTaskCalendar.h"
 #include "TempDir.h"
 #include "TestMain.h"
 
@@ -61,6 +60,13 @@ bool WaitUntil(const std::function<bool()>& condition, int ms = 5000)
     return condition();
 }
 
+// The zone registry for the life of the test.
+struct CTimeZones
+{
+    CTimeZones() { CTimeConverter::Initialize(); }
+    ~CTimeZones() { CTimeConverter::Clear(); }
+};
+
 class CScreenTaskContext : public CCalendarTestContext
 {
 public:
@@ -76,11 +82,6 @@ class TaskListScreenTest : public testing::Test
 protected:
     void SetUp() override
     {
-        CTimeConverter::Initialize();
-        m_Table.RescanPlugins();
-        m_Table.RegisterHandlerConstructor("iCalendar Format", &CiCalendarHandler::Create);
-        m_Config = new wxFileConfig("", "", m_Dir.File("settings.ini"), "", wxCONFIG_USE_LOCAL_FILE);
-        m_Previous = wxConfigBase::Set(m_Config);
         m_Windows.m_Config.WindowPosition.Set("", "", POSITION_ONTOP);
         m_Windows.m_Config.FadeDuration.Set("", "", 0);
         m_Windows.m_Config.TodoListShowDueTime.Set("", "", false);
@@ -93,10 +94,7 @@ protected:
         if (m_Window)
             m_Window->HideWindow(true);
         m_Window.reset();
-        m_Store.reset();
-        wxConfigBase::Set(m_Previous);
-        delete m_Config;
-        CTimeConverter::Clear();
+        m_Store.reset();   // stops the calendar's thread
     }
 
     // The calendar file read through the calendar's own thread into the store.
@@ -104,17 +102,8 @@ protected:
     {
         m_File = m_Dir.File("tasks.ics");
         ASSERT_TRUE(CTempDir::WriteFile(m_File, c_Calendar));
-        m_Config->Write("/iCalendar Format/Tasks/Filename", m_File);
-        m_Config->SetPath("/");
-        CCalendarHandler* handler = m_Store->CreateHandler("Tasks", "iCalendar Format");
-        ASSERT_NE(handler, nullptr);
-        handler->Initialize(nullptr);
-        ASSERT_TRUE(handler->Read());
-        ASSERT_TRUE(WaitUntil([&] { return m_Recorder.AddedComponents().size() >= 3; }));
-        for (const auto& item : m_Recorder.AddedComponents())
-            ASSERT_TRUE(m_Store->AddComponent(icalparser_parse_string(item.ical.c_str()), {handler}, item.flags));
-        bool success = false;
-        (void)m_Store->FlushComponents(success);
+        ASSERT_NE(m_Calendar.Load(*m_Store, m_File, 3, [](const std::function<bool()>& c) { return WaitUntil(c); }),
+                  nullptr);
     }
 
     // The list in an on-top window at c_Place.
@@ -178,15 +167,14 @@ protected:
     }
 
     CScopedTimeZone m_Zone{"Europe/Helsinki"};
-    CSourceApiRecorder m_Recorder;
+    CTimeZones m_Zones;
     CTempDir m_Dir;
     CItemTestContext m_Windows;
     CPluginManager m_Table;
+    CLocalTaskCalendar m_Calendar{m_Dir, m_Table};
     std::unique_ptr<CCalendarManager> m_Store = std::make_unique<CCalendarManager>(&m_Table);
     CScreenTaskContext m_Tasks{m_Windows, m_Store.get()};
     CItemTestSkin m_Skin;
-    wxFileConfig* m_Config = nullptr;
-    wxConfigBase* m_Previous = nullptr;
     std::unique_ptr<CWindowContainer> m_Window;
     CItemListTodo* m_List = nullptr;   // owned by the window
     wxSize m_Size{260, 90};

@@ -85,6 +85,18 @@ protected:
         m_List->GetAppearance().AddAppearanceItem(static_cast<unsigned long>(kind), look);
         return row;
     }
+    // A progress bar filling the row, drawn by the element.
+    void ProgressBar(const wxString& element)
+    {
+        auto* bar = new CItemImage(&m_Skin, m_Window.get());
+        bar->Set("element", element);
+        bar->Set("scaling", "stretch");
+        for (const char* corner : {"x1", "y1", "x2", "y2"})
+            bar->Set(corner, "0");
+        bar->SetOrigin2(ALIGN_BOTTOM_RIGHT);
+        bar->CopyToRaw();
+        m_List->SetProgressImage(bar);
+    }
     void Lay()
     {
         m_List->Create(false);
@@ -309,16 +321,7 @@ TEST_F(TaskListWindowTest, ProgressBarsCoverTheTasksShareOfTheirWidth)
     AddTask("UID:c\nSUMMARY:C\nSTATUS:COMPLETED");
     AddTask("UID:d\nSUMMARY:D");
     MakeList(200);
-    auto* bar = new CItemImage(&m_Skin, m_Window.get());
-    bar->Set("element", "bar");
-    bar->Set("scaling", "stretch");
-    bar->Set("x1", "0");
-    bar->Set("y1", "0");
-    bar->Set("x2", "0");
-    bar->Set("y2", "0");
-    bar->SetOrigin2(ALIGN_BOTTOM_RIGHT);
-    bar->CopyToRaw();
-    m_List->SetProgressImage(bar);
+    ProgressBar("bar");
     Lay();
     ASSERT_EQ(Rows(), (std::vector<std::string>{"a/0", "b/0", "c/0", "d/0"}));
     const wxImage image = Draw();
@@ -485,16 +488,7 @@ TEST_F(TaskListWindowTest, ATreeOfSubTasksOnTheScreen)
     mark->element = "collapsed";
     mark->showAlways = 1;
     m_List->GetAppearance().AddAppearanceItem(TODOLIST_ITEM_ITEM_COLLAPSED, mark);
-    auto* bar = new CItemImage(&m_Skin, m_Window.get());
-    bar->Set("element", "bar");
-    bar->Set("scaling", "stretch");
-    bar->Set("x1", "0");
-    bar->Set("y1", "0");
-    bar->Set("x2", "0");
-    bar->Set("y2", "0");
-    bar->SetOrigin2(ALIGN_BOTTOM_RIGHT);
-    bar->CopyToRaw();
-    m_List->SetProgressImage(bar);
+    ProgressBar("bar");
     Lay();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"home/0", "pack/1", "books/2", "kitchen/2", "van/1", "party/0"}));
 
