@@ -114,6 +114,17 @@ inline CCalendarHandler* MakeWriteRecorder(wxConfigBase* config, const wxString&
     return new CWriteRecorder(config, name, plugin);
 }
 
+// Lays an item out in an area of the size as a window does.
+inline void LayOutItem(CItem* pItem, const wxSize& size)
+{
+    pItem->Create(false);
+    pItem->CalculateWidth();
+    pItem->CalculateHeight();
+    pItem->CalculateX(size.x, nullptr);
+    pItem->CalculateY(size.y, nullptr);
+    pItem->Initialize(size);
+}
+
 class CalendarFixture : public ::testing::Test
 {
 protected:

@@ -39,15 +39,7 @@ protected:
         }
         m_Window->AddItem(m_List);
     }
-    void Lay()
-    {
-        m_List->Create(false);
-        m_List->CalculateWidth();
-        m_List->CalculateHeight();
-        m_List->CalculateX(m_Size.x, nullptr);
-        m_List->CalculateY(m_Size.y, nullptr);
-        m_List->Initialize(m_Size);
-    }
+    void Lay() { LayOutItem(m_List, m_Size); }
     // The template index of each row ("sep" for a separator).
     std::vector<std::string> Rows()
     {

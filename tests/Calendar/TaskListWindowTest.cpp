@@ -97,15 +97,7 @@ protected:
         bar->CopyToRaw();
         m_List->SetProgressImage(bar);
     }
-    void Lay()
-    {
-        m_List->Create(false);
-        m_List->CalculateWidth();
-        m_List->CalculateHeight();
-        m_List->CalculateX(m_Size.x, nullptr);
-        m_List->CalculateY(m_Size.y, nullptr);
-        m_List->Initialize(m_Size);
-    }
+    void Lay() { LayOutItem(m_List, m_Size); }
     // "uid/indent" per row; headers as "[text]".
     std::vector<std::string> Rows()
     {
