@@ -139,6 +139,19 @@ TEST_F(TaskDropTest, NewParents)
     EXPECT_TRUE(log.Contains("Dropped over child item"));
 }
 
+TEST_F(TaskDropTest, ACycleOfParentsInTheDataEndsEveryWalk)
+{
+    AddTask("UID:a\nSUMMARY:a\nRELATED-TO:b\nX-TOSKAVELIN-TASK-POSITION:100");
+    AddTask("UID:b\nSUMMARY:b\nRELATED-TO:a\nX-TOSKAVELIN-TASK-POSITION:200");
+    AddTask("UID:x\nSUMMARY:x\nX-TOSKAVELIN-TASK-POSITION:300");
+    CTaskDrop drop(m_Store, &m_Config, {{"a", 1, {}}, {"b", 1, {}}, {"x", 0, {}}});
+    wxString parent;
+    EXPECT_EQ(drop.FindNewParent("x", 1, 1, parent), CTaskDrop::PARENT_SET);
+    wxString previous;
+    (void)drop.CalculateNewPosition("b", true, 0, previous);
+    EXPECT_EQ(drop.FindNewParent("a", 1, 1, parent), CTaskDrop::PARENT_KEEP);
+}
+
 TEST_F(TaskDropTest, ADropWritesOnlyTheDraggedTaskOnce)
 {
     CTaskDrop drop = Rows({"a:0", "b:0", "c:0"}, {100, 200, 300});
