@@ -229,25 +229,25 @@ wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent) const
         else if (m_Options.primaryOrder == TODOLIST_SORT_BY_START_DATE)
             time = start;
         if (time.IsValid() && !allDay)
-            text << CUtil::FormatTime(time) << " ";
+            text << CUtil::FormatTime(time) << wxS(" ");
     }
     text << CUtil::GetBriefText(ical, false, false);
     const TodoTaskFacts& facts = Facts(pComponent);
     const wxDateTime& due = facts.due;
-    if (text.find('[') != wxString::npos)
+    if (text.find(wxS('[')) != wxString::npos)
         CUtil::ReplaceKeywords(text, due);
     if (m_Options.showLocation && !facts.location.empty())
-        text << " (" << facts.location << ")";
+        text << wxS(" (") << facts.location << wxS(")");
     if (m_Options.showCalendar)
     {
         wxString names;
         for (CCalendarHandler* handler : pComponent->handlers)
         {
             if (!names.empty())
-                names << ", ";
+                names << wxS(", ");
             names << (handler ? handler->GetName() : wxString());
         }
-        text << " [" << names << "]";
+        text << wxS(" [") << names << wxS("]");
     }
     if (m_Options.showDueTime && due.IsValid())
     {
@@ -260,7 +260,7 @@ wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent) const
             dueText.Replace("%x", CUtil::FormatDate(due, true));
             known = m_DueTexts.emplace(day, dueText).first;
         }
-        text << " " << known->second;
+        text << wxS(" ") << known->second;
     }
     return text;
 }
