@@ -58,9 +58,21 @@ protected:
     void AddTask(const std::string& lines) { AddItem("VTODO", lines); }
 
     // The list in a window w pixels wide; every task kind and the header get a template.
-    void MakeList(int w = 240, int h = 300)
+    // paper: an element drawn behind the list (so the window shows without a compositor).
+    void MakeList(int w = 240, int h = 300, const wxString& paper = wxString())
     {
         m_Window = std::make_unique<CWindowContainer>("Tasks", &m_Skin);
+        if (!paper.empty())
+        {
+            auto* sheet = new CItemImage(&m_Skin, m_Window.get());
+            sheet->Set("element", paper);
+            sheet->Set("scaling", "stretch");
+            for (const char* corner : {"x1", "y1", "x2", "y2"})
+                sheet->Set(corner, "0");
+            sheet->SetOrigin2(ALIGN_BOTTOM_RIGHT);
+            sheet->CopyToRaw();
+            m_Window->AddItem(sheet);
+        }
         m_List = new CItemListTodo(&m_Skin, m_Window.get());
         m_List->SetID("todo");
         m_List->SetX1("0");
@@ -84,6 +96,15 @@ protected:
         look->padding.assign(4, 2);
         m_List->GetAppearance().AddAppearanceItem(static_cast<unsigned long>(kind), look);
         return row;
+    }
+    // Runs the toolkit's events with the program's clock going along, so the window's timers run.
+    void Pump(int ms)
+    {
+        for (int done = 0; done < ms; done += 20)
+        {
+            PumpEvents(20);
+            m_Clock.AdvanceMillis(20);
+        }
     }
     // A progress bar filling the row, drawn by the element.
     void ProgressBar(const wxString& element)
@@ -474,7 +495,8 @@ TEST_F(TaskListWindowTest, ATreeOfSubTasksOnTheScreen)
     font->SetSize(10);
     ASSERT_TRUE(m_Skin.AddElement(font, true));
     m_Font = "realfont";
-    MakeList(260, 160);
+    Solid("paper", 4, 4, 250, 248, 240);
+    MakeList(260, 160, "paper");
     Template(TODOLIST_ITEM_ITEM_COLLAPSED);
     auto* mark = new AppearanceItem;
     mark->element = "collapsed";
@@ -492,9 +514,9 @@ TEST_F(TaskListWindowTest, ATreeOfSubTasksOnTheScreen)
     m_Window->Move(wxPoint(100, 100), true);
     m_Window->ShowWindow(true);
     m_Window->SetZPosition();
-    PumpEvents(500);
+    Pump(500);
     m_Window->RedrawWindow(true, true);
-    PumpEvents(200);
+    Pump(200);
     const wxImage image = m_Window->DrawItems().ConvertToImage();
     if (const char* path = std::getenv("TOSKAVELIN_SAVE_PICTURE"))
     {
@@ -509,6 +531,6 @@ TEST_F(TaskListWindowTest, ATreeOfSubTasksOnTheScreen)
     EXPECT_TRUE(barColour(kitchen.x + kitchen.width * 60 / 100 - 2));
     EXPECT_FALSE(barColour(kitchen.x + kitchen.width * 60 / 100 + 2));
     if (const char* seconds = std::getenv("TOSKAVELIN_SHOW_SECONDS"))
-        PumpEvents(1000 * std::atoi(seconds));
+        Pump(1000 * std::atoi(seconds));
 }
 }   // namespace
