@@ -1,6 +1,8 @@
 #include "Application/Calendar/CalendarContext.h"
 
 #include "Application/Core/Log.h"
+#include "Application/Windows/TooltipControl.h"
+#include "Application/Windows/WindowContext.h"
 
 std::atomic<CCalendarContext*> CCalendarContext::c_Installed{nullptr};
 std::atomic<CCalendarContext*> CCalendarContext::c_Application{nullptr};
@@ -86,22 +88,29 @@ void CCalendarContext::OpenTodoDialog(const wxString&, eTodoListSorting, const w
 
 bool CCalendarContext::HasTooltipWindow()
 {
-    return false;
+    return CWindowContext::Get().GetTooltip() != nullptr;
 }
 
-TooltipClient* CCalendarContext::CreateTooltip(const CComponentArray&, CWindowContainer*, const wxRect&,
-                                               const wxDateTime&)
+TooltipClient* CCalendarContext::CreateTooltip(const CComponentArray& components, CWindowContainer* pWindow,
+                                               const wxRect& rect, const wxDateTime& date)
 {
-    CLog::Debug("CCalendarContext::CreateTooltip(): the tooltip window is not built yet");
-    return nullptr;
+    CTooltipControl* tooltip = CWindowContext::Get().GetTooltip();
+    if (!tooltip)
+        return nullptr;
+    CComponentArray copy = components;
+    return tooltip->CreateTooltip(copy, pWindow, rect, date);
 }
 
 void CCalendarContext::DisableTooltip()
 {
+    if (CTooltipControl* tooltip = CWindowContext::Get().GetTooltip())
+        tooltip->DisableTooltip();
 }
 
 void CCalendarContext::EnableTooltip()
 {
+    if (CTooltipControl* tooltip = CWindowContext::Get().GetTooltip())
+        tooltip->EnableTooltip(false);
 }
 
 void CCalendarContext::SetEditorsCalendarItem(CItem*)

@@ -257,7 +257,13 @@ int CItemList::CalculateY(int areaHeight, CItem* pPreviousItem)
         m_Position.relative[ItemPosition::Y2] = m_Position.relative[ItemPosition::Y1];
     }
     const int64_t rawBottom = m_Position.orig[ItemPosition::Y2];
-    return int(m_Position.value[ItemPosition::Y2] + (rawBottom < 0 ? -rawBottom : 0));
+    const int64_t margin = rawBottom < 0 ? -rawBottom : 0;
+    // A bottom measured from the bottom of an area whose height is still open (a window that
+    // sizes itself to the list, like the tooltip) cannot be resolved yet: the area needs the
+    // rows' height below the top, and the margin.
+    if (!m_Position.ok[ItemPosition::Y2] && !m_Position.valid[ItemPosition::H])
+        return int(m_Position.value[ItemPosition::Y1] + m_TotalHeight + margin);
+    return int(m_Position.value[ItemPosition::Y2] + margin);
 }
 
 void CItemList::Initialize(const wxSize& size)

@@ -6,6 +6,7 @@
 #include "Application/Model/MathParser.h"
 #include "Application/Skins/Skin.h"
 #include "Application/Windows/WindowContainer.h"
+#include "Application/Windows/TooltipControl.h"
 #include "Application/Settings/Config.h"
 #include "Application/Windows/WindowContext.h"
 
@@ -302,9 +303,21 @@ wxDateTime CItem::GetDisplayDate(int iMonth, bool bAbsolute)
 
 void CItem::ClearTooltips()
 {
-    if (!m_Tooltips.empty())
-        CLog::Debug("CItem::ClearTooltips: the tooltip window is not built yet");
+    // Nothing to clear leaves the tooltip window alone, so items that go with the tooltip
+    // window itself never call into it while it is being destroyed.
+    if (m_Tooltips.empty())
+        return;
+    CTooltipControl* tooltip = CWindowContext::Get().GetTooltip();
+    for (std::unique_ptr<TooltipClient>& client : m_Tooltips)
+    {
+        // The window forgets a client it shows before the client goes.
+        if (tooltip && tooltip->GetCurrentTooltip() == client.get())
+            tooltip->DisableTooltip();
+        client.reset();
+    }
     m_Tooltips.clear();
+    if (tooltip)
+        tooltip->EnableTooltip(true);
 }
 
 TooltipClient* CItem::GetToolTip(const wxPoint& pos)

@@ -61,6 +61,14 @@ void CWindowContainer::AddItem(CItem* pItem)
     m_Items.emplace_back(pItem);
 }
 
+void CWindowContainer::InsertItem(size_t index, CItem* pItem)
+{
+    if (!pItem)
+        return;
+    pItem->SetWindow(this);
+    m_Items.emplace(m_Items.begin() + long(std::min(index, m_Items.size())), pItem);
+}
+
 CItem* CWindowContainer::FindItem(const wxString& strID) const
 {
     for (const std::unique_ptr<CItem>& item : m_Items)

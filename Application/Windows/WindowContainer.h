@@ -91,6 +91,8 @@ public:
     // ---- Items ------------------------------------------------------------------------------
     // Takes the item over and appends it; the item learns its window.
     void AddItem(CItem* pItem);
+    // Takes the item over and puts it at the index (the end when past it).
+    void InsertItem(size_t index, CItem* pItem);
     const std::vector<std::unique_ptr<CItem>>& GetItems() const { return m_Items; }
     // The first item (or child) with the id, else null.
     CItem* FindItem(const wxString& strID) const;

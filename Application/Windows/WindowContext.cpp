@@ -6,6 +6,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
+#include "Application/Windows/TooltipControl.h"
 
 std::atomic<CWindowContext*> CWindowContext::c_Installed{nullptr};
 std::atomic<CWindowContext*> CWindowContext::c_Application{nullptr};
@@ -56,6 +57,11 @@ std::vector<CWindowBase*> CWindowContext::GetAllWindows()
 }
 
 CWindowBase* CWindowContext::GetTodayWindow()
+{
+    return nullptr;
+}
+
+CTooltipControl* CWindowContext::GetTooltip()
 {
     return nullptr;
 }
@@ -127,15 +133,19 @@ CWindowBase* CWindowContext::GetAlarmWindow()
 
 bool CWindowContext::HasTooltipWindow()
 {
-    return false;
+    return GetTooltip() != nullptr;
 }
 
-void CWindowContext::TooltipMouseMove(CWindowContainer*, wxMouseEvent&)
+void CWindowContext::TooltipMouseMove(CWindowContainer* pWindow, wxMouseEvent& event)
 {
+    if (CTooltipControl* tooltip = GetTooltip())
+        tooltip->MouseMove(pWindow, event);
 }
 
 void CWindowContext::StopTooltipTimer()
 {
+    if (CTooltipControl* tooltip = GetTooltip())
+        tooltip->StopTooltipTimer();
 }
 
 void CWindowContext::SendCommand(int id)

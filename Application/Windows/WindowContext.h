@@ -19,6 +19,7 @@
 struct Action;
 struct lua_State;
 class CConfig;
+class CTooltipControl;
 class CWindowBase;
 class CWindowContainer;
 class CWindowManager;
@@ -52,6 +53,8 @@ public:
     // and the Today window; empty and null while no skin is loaded.
     virtual std::vector<CWindowBase*> GetAllWindows();
     virtual CWindowBase* GetTodayWindow();
+    // The current skin's tooltip window; null while there is none.
+    virtual CTooltipControl* GetTooltip();
     // Runs an action at once; the caller keeps it. Null does nothing.
     virtual void ExecuteAction(const Action* pAction);
     // Queues the action (taken over) to the control window, which runs and deletes it once the
