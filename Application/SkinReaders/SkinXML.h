@@ -158,7 +158,8 @@ public:
     void ParseItemCategory(CWindowContainer* window, wxXmlNode* element);
 
     // ---- Lists (SkinXMLLists.cpp) -----------------------------------------------------------
-    // Reads an event or alarm list element with its row templates, separator and categories,
+    // Reads a list element (general, event, task, calendar or alarm list) with its row
+    // templates, separator, progress image and categories,
     // and adds the list to the parent group or the window.
     void ParseList(CWindowContainer* window, CItemGroup* parent, wxXmlNode* element);
     // A row template into the list's slot, with the row element's appearances in the list's

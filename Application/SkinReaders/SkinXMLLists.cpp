@@ -1,4 +1,4 @@
-// CSkinXML: the list items of XML skins (event, task and alarm lists). A list element holds one row
+// CSkinXML: the list items of XML skins (general, event, task, calendar and alarm lists). A list element holds one row
 // template per kind of row (a header, an item, the line of an empty list and the like), each a
 // small group of items with its own appearances, besides a separator image and the list's own
 // category appearances. The list fills, lays out and draws its rows from these templates.
@@ -7,7 +7,9 @@
 #include <wx/variant.h>
 
 #include "Application/Calendar/ItemListAlarm.h"
+#include "Application/Calendar/ItemListCalendar.h"
 #include "Application/Calendar/ItemListEvent.h"
+#include "Application/Calendar/ItemListGeneral.h"
 #include "Application/Calendar/ItemListTodo.h"
 #include "Application/Core/Log.h"
 #include "Application/Items/ItemGroupItem.h"
@@ -47,6 +49,19 @@ const ListChild c_EventListChildren[] = {
     {"todayitem", LIST_CHILD_ROW, EVENTLIST_ITEM_TODAY_ITEM},
     {"separator", LIST_CHILD_SEPARATOR, 0},
     {"category", LIST_CHILD_CATEGORY, 0},
+};
+
+const ListChild c_GeneralListChildren[] = {
+    {"header", LIST_CHILD_ROW, GENERALLIST_ITEM_HEADER},
+    {"item", LIST_CHILD_ROW, GENERALLIST_ITEM_ITEM},
+    {"empty", LIST_CHILD_EMPTY, GENERALLIST_ITEM_EMPTY},
+    {"separator", LIST_CHILD_SEPARATOR, 0},
+    {"progressbar", LIST_CHILD_PROGRESS, 0},
+};
+
+const ListChild c_CalendarListChildren[] = {
+    {"active", LIST_CHILD_ROW, CALENDARLIST_ITEM_ACTIVE},
+    {"inactive", LIST_CHILD_ROW, CALENDARLIST_ITEM_INACTIVE},
 };
 
 const ListChild c_TodoListChildren[] = {
@@ -122,7 +137,8 @@ void CSkinXML::ParseList(CWindowContainer* window, CItemGroup* parent, wxXmlNode
     size_t tableSize = 0;
     wxString emptyText;
     bool bEventList = false;
-    CItemListTodo* todo = nullptr;   // the list, when it is a task list
+    CItemListTodo* todo = nullptr;         // the list, when it is a task list
+    CItemListGeneral* general = nullptr;   // the list, when it is a general list
     if (tag == "eventlist")
     {
         auto events = std::make_unique<CItemListEvent>(this, window);
@@ -134,6 +150,24 @@ void CSkinXML::ParseList(CWindowContainer* window, CItemGroup* parent, wxXmlNode
         tableSize = std::size(c_EventListChildren);
         emptyText = _("No events");
         bEventList = true;
+    }
+    else if (tag == "list")
+    {
+        auto rows = std::make_unique<CItemListGeneral>(this, window);
+        ParseCommonProperties(element, rows.get());
+        rows->SetMultiline(ReadNumber(element, "multiline", "0", 1) != 0);
+        general = rows.get();
+        list = std::move(rows);
+        table = c_GeneralListChildren;
+        tableSize = std::size(c_GeneralListChildren);
+        emptyText = _("No items");
+    }
+    else if (tag == "calendarlist")
+    {
+        list = std::make_unique<CItemListCalendar>(this, window);
+        ParseCommonProperties(element, list.get());
+        table = c_CalendarListChildren;
+        tableSize = std::size(c_CalendarListChildren);
     }
     else if (tag == "todolist")
     {
@@ -192,8 +226,12 @@ void CSkinXML::ParseList(CWindowContainer* window, CItemGroup* parent, wxXmlNode
         case LIST_CHILD_PROGRESS:
         {
             auto image = std::make_unique<CItemImage>(this, window);
-            if (ParseImage(window, child, image.get()) && todo)
+            if (!ParseImage(window, child, image.get()))
+                break;   // no element: no progress image
+            if (todo)
                 todo->SetProgressImage(image.release());
+            else if (general)
+                general->SetProgressImage(image.release());
             break;
         }
         }

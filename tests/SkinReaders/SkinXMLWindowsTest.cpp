@@ -9,7 +9,9 @@
 
 #include "Application/Calendar/ItemCalendar.h"
 #include "Application/Calendar/ItemListAlarm.h"
+#include "Application/Calendar/ItemListCalendar.h"
 #include "Application/Calendar/ItemListEvent.h"
+#include "Application/Calendar/ItemListGeneral.h"
 #include "Application/Calendar/ItemListTodo.h"
 #include "Application/Calendar/ItemScheduleEvent.h"
 #include "Application/Control/TrayIcon.h"
@@ -853,4 +855,24 @@ TEST_F(SkinXMLWindowsTest, TaskListsReadTheirRowsIndentProgressAndTodayOnly)
     EXPECT_FALSE(m_Windows.m_Config.TodoListHideCompleted.Get("Glass", "W"));
     EXPECT_TRUE(m_Windows.m_Config.TodoListHideComing.Get("Glass", "W"));
     EXPECT_TRUE(m_Windows.m_Config.TodoListHideCanceled.Get("Glass", "W"));
+}
+
+TEST_F(SkinXMLWindowsTest, GeneralAndCalendarListsReadTheirOwnRowsOnly)
+{
+    std::unique_ptr<CWindowContainer> window = Window(
+        "<list id=\"general\" multiline=\"\"><header id=\"h\"/><item id=\"i\"/><empty/><active id=\"no\"/></list>"
+        "<calendarlist id=\"calendars\"><header id=\"ignored\"/><active id=\"on\"/><inactive id=\"off\"/>"
+        "</calendarlist>");
+    ASSERT_EQ(window->GetItems().size(), 2u);
+    auto* general = dynamic_cast<CItemListGeneral*>(Item(window, 0));
+    auto* calendars = dynamic_cast<CItemListCalendar*>(Item(window, 1));
+    ASSERT_TRUE(general && calendars);
+    ASSERT_TRUE(general->GetGroupItem(GENERALLIST_ITEM_HEADER));
+    EXPECT_EQ(general->GetGroupItem(GENERALLIST_ITEM_HEADER)->GetID(), "h");
+    EXPECT_EQ(general->GetGroupItem(GENERALLIST_ITEM_ITEM)->GetID(), "i");
+    EXPECT_TRUE(general->GetGroupItem(GENERALLIST_ITEM_EMPTY));
+    EXPECT_EQ(general->GetEmptyItemText(), "No items");
+    ASSERT_TRUE(calendars->GetGroupItem(CALENDARLIST_ITEM_ACTIVE));
+    EXPECT_EQ(calendars->GetGroupItem(CALENDARLIST_ITEM_ACTIVE)->GetID(), "on");
+    EXPECT_EQ(calendars->GetGroupItem(CALENDARLIST_ITEM_INACTIVE)->GetID(), "off");
 }
