@@ -26,6 +26,12 @@
 
 class wxFSFile;
 class CElementBitmap;
+struct Action;
+class CItem;
+class CItemGroup;
+class CItemImage;
+class CItemText;
+class CItemTime;
 
 typedef std::vector<wxXmlNode*> CXmlNodeList;
 typedef std::unordered_map<wxString, wxXmlNode*> CNodeMap;
@@ -105,6 +111,29 @@ public:
     // The element attribute of every trayicon definition, in walk order, empty ones included.
     wxArrayString ReadTrayIconElements();
 
+    // ---- Desktop and today windows, tray icon (SkinXMLWindows.cpp) ------------------------
+    // The window attributes of a window, today or alarm definition (sizes, threshold, actions,
+    // resizing, update rate) into the window.
+    void ParseCommonWindow(CWindowContainer* window, wxXmlNode* definition);
+    // Whether the node, one of its following siblings or any element below them has the tag
+    // (without regard to case); depth first.
+    static bool HasItemOfType(wxXmlNode* first, const wxString& name);
+
+    // ---- The item walk and the simple items (SkinXMLItems.cpp) ----------------------------
+    // Reads the node and its following siblings as items of the window: into the parent group,
+    // or without one to the window's top-level items. A pending list item (the tooltip's or the
+    // alarm window's own list) is placed at the first item or header element. True always.
+    bool ParseItems(CWindowContainer* window, CItemGroup* parent, wxXmlNode* first, CItem* pendingList);
+
+    // ---- Attributes every item shares and the image, time and text items
+    // (SkinXMLItemReaders.cpp) -----------------------------------------------------------------
+    void ParseCommonProperties(wxXmlNode* element, CItem* item);
+    // False when the item has no element (logged).
+    bool ParseTime(CWindowContainer* window, wxXmlNode* element, CItemTime* item);
+    bool ParseText(CWindowContainer* window, wxXmlNode* element, CItemText* item);
+    // False, without a message, when the item has no element and is not a button.
+    bool ParseImage(CWindowContainer* window, wxXmlNode* element, CItemImage* item);
+
     // ---- What was collected, for the builders and for tests -------------------------------
     const CXmlNodeList& GetElementNodes() const { return m_ElementNodes; }
     const CXmlNodeList& GetColorNodes() const { return m_ColorNodes; }
@@ -120,6 +149,15 @@ protected:
     void LoadSkin(wxXmlNode* pNode, bool& bError);
 
 private:
+    // An attribute read as a number: evaluated (bEvaluate), then its leading integer, else the
+    // fallback.
+    int ReadNumber(wxXmlNode* node, const wxString& name, const wxString& def, int fallback, bool bEvaluate = true);
+    // Hands the item to the parent group, or without one to the window.
+    static void AddToParent(CWindowContainer* window, CItemGroup* parent, CItem* item);
+    // The action of an attribute (default empty): null for an empty text or one that does not
+    // parse (logged); the caller owns it.
+    Action* ReadAction(wxXmlNode* node, const wxString& name);
+
     // The walk at a depth (the elements above the node), which is bounded.
     void Walk(wxXmlNode* pNode, bool& bError, int depth);
     // Expands one include element in place (its children become the included root).

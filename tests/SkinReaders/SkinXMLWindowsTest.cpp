@@ -1,0 +1,465 @@
+// Desktop and today windows of XML skins built from their definitions: window ids with copy
+// numbers, the window attributes, the item walk with the simple items, the attributes every
+// item shares, the image, time and text readers, and the tray icon's element. Real windows.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Application/Control/TrayIcon.h"
+#include "Application/Items/ItemButton.h"
+#include "Application/Items/ItemEdit.h"
+#include "Application/Items/ItemImage.h"
+#include "Application/Items/ItemMonth.h"
+#include "Application/Items/ItemText.h"
+#include "Application/Items/ItemTime.h"
+#include "Application/Settings/Config.h"
+#include "Application/Windows/WindowContainer.h"
+#include "Application/Windows/WindowContext.h"
+#include "SkinXMLFixture.h"
+
+namespace
+{
+class CWindowsTestContext : public CWindowContext
+{
+public:
+    CWindowsTestContext() { Install(this); }
+    ~CWindowsTestContext() override { Install(nullptr); }
+    CConfig* GetConfig() override { return &m_Config; }
+    CConfig m_Config{false};
+};
+
+class SkinXMLWindowsTest : public SkinXMLTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinXMLTest::SetUp();
+        m_Context.m_Config = &m_Windows.m_Config;
+    }
+    void TearDown() override { m_Context.m_Config = nullptr; }
+
+    // Loads the skin of the body; its elements are not needed to build windows.
+    CSkinXML& Load(const std::string& body)
+    {
+        Write("skin.xml", Skin(body));
+        m_Skin = FolderSkin();
+        EXPECT_TRUE(m_Skin->LoadSkin(false));
+        return *m_Skin;
+    }
+    // The window "W" of a skin whose only window holds the items.
+    std::unique_ptr<CWindowContainer> Window(const std::string& items, const std::string& attributes = "")
+    {
+        CSkinXML& skin = Load("<window id=\"W\" " + attributes + ">" + items + "</window>");
+        return std::unique_ptr<CWindowContainer>(skin.CreateWindow("W"));
+    }
+    static CItem* Item(const std::unique_ptr<CWindowContainer>& window, size_t index)
+    {
+        return index < window->GetItems().size() ? window->GetItems()[index].get() : nullptr;
+    }
+
+    CWindowsTestContext m_Windows;
+    std::unique_ptr<CSkinXML> m_Skin;
+};
+
+const char* const c_Font = "element=\"f\"";
+}   // namespace
+
+TEST_F(SkinXMLWindowsTest, ACopyNumberBuildsAnotherWindowOfTheSameDefinition)
+{
+    // The window's own variable substitutes its attributes, the copy's too; another window
+    // gets the skin-wide one.
+    CSkinXML& skin = Load("<variables><variable name=\"Wide\" window=\"Calendar\" default=\"300\"/>"
+                          "<variable name=\"Wide\" default=\"100\"/></variables>"
+                          "<window id=\"Calendar\" w=\"%Wide%\"/><window id=\"Other\" w=\"%Wide%\"/>");
+    std::unique_ptr<CWindowContainer> first(skin.CreateWindow("Calendar"));
+    std::unique_ptr<CWindowContainer> second(skin.CreateWindow("Calendar.2"));
+    std::unique_ptr<CWindowContainer> other(skin.CreateWindow("Other"));
+    ASSERT_TRUE(first && second && other);
+    EXPECT_EQ(first->GetID(), "Calendar");
+    EXPECT_EQ(second->GetID(), "Calendar.2");
+    EXPECT_EQ(first->GetDefaultWindowSize().x, 300);
+    EXPECT_EQ(second->GetDefaultWindowSize().x, 300);
+    EXPECT_EQ(other->GetDefaultWindowSize().x, 100);
+}
+
+TEST_F(SkinXMLWindowsTest, UnknownAndIllegalIdsBuildNothing)
+{
+    CSkinXML& skin = Load("<window id=\"Calendar\"/>");
+    const struct
+    {
+        const char* id;
+        const char* message;
+    } cases[] = {
+        // A dot followed by a letter is no copy number: the whole id is looked up.
+        {"Calendar.x", "Unable to create a window with id \"Calendar.x\". The skin doesn't contain such."},
+        {"Cal/endar", "Window \"Cal/endar\" cannot be created because its name contains an illegal character."},
+        {"Calendar/2", "Window \"Calendar/2\" cannot be created because its name contains an illegal character."},
+    };
+    for (const auto& c : cases)
+    {
+        CLogCapture log;
+        std::unique_ptr<CWindowContainer> window(skin.CreateWindow(c.id));
+        log.Flush();
+        EXPECT_FALSE(window) << c.id;
+        EXPECT_TRUE(log.Contains(c.message)) << c.id << "\n" << log.All();
+    }
+}
+
+TEST_F(SkinXMLWindowsTest, WindowAttributes)
+{
+    const struct
+    {
+        const char* attributes;
+        wxSize size, minimum, maximum, steps;
+        int threshold;
+        eResize resize;
+        int margin;
+        int rate;
+    } cases[] = {
+        // Defaults: the default "-1" is a number, so no pair takes the one before it.
+        {"", {-1, -1}, {-1, -1}, {-1, -1}, {1, 1}, 64, RESIZE_NONE, 16, -1},
+        {"w=\"200\" h=\"100\"", {200, 100}, {-1, -1}, {-1, -1}, {1, 1}, 64, RESIZE_NONE, 16, -1},
+        // An empty value keeps what the pair before left there.
+        {"w=\"200\" h=\"100\" minW=\"\" minH=\"50\" maxW=\"\" maxH=\"\" stepW=\"\" stepH=\"0\"",
+         {200, 100}, {200, 50}, {200, 50}, {200, 0}, 64, RESIZE_NONE, 16, -1},
+        // Attribute names keep their case.
+        {"w=\"200\" Minw=\"10\" minW=\"20*2\"", {200, -1}, {40, -1}, {-1, -1}, {1, 1}, 64, RESIZE_NONE, 16, -1},
+        {"threshold=\"\" resize=\"both\" resizemargin=\"8\" updaterate=\"1000\"",
+         {-1, -1}, {-1, -1}, {-1, -1}, {1, 1}, 64, RESIZE_BOTH, 8, 1000},
+        {"threshold=\"100+28\" resize=\"Vertical\" updaterate=\"-1\"",
+         {-1, -1}, {-1, -1}, {-1, -1}, {1, 1}, 128, RESIZE_VERTICAL, 16, -1},
+        // The resize margin is not evaluated: "4+4" gives its leading 4.
+        {"resize=\"\" resizemargin=\"4+4\"", {-1, -1}, {-1, -1}, {-1, -1}, {1, 1}, 64, RESIZE_NONE, 4, -1},
+    };
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<CWindowContainer> window = Window("", c.attributes);
+        ASSERT_TRUE(window) << c.attributes;
+        EXPECT_EQ(window->GetDefaultWindowSize(), c.size) << c.attributes;
+        EXPECT_EQ(window->GetMinimumWindowSize(), c.minimum) << c.attributes;
+        EXPECT_EQ(window->GetMaximumWindowSize(), c.maximum) << c.attributes;
+        EXPECT_EQ(window->GetWindowSizeSteps(), c.steps) << c.attributes;
+        EXPECT_EQ(window->GetThreshold(), c.threshold) << c.attributes;
+        EXPECT_EQ(window->GetResizeDirection(), c.resize) << c.attributes;
+        EXPECT_EQ(window->GetResizeMargin(), c.margin) << c.attributes;
+        EXPECT_EQ(window->GetUpdateRate(), c.rate) << c.attributes;
+    }
+}
+
+TEST_F(SkinXMLWindowsTest, AnUnknownResizeWordIsWarnedAboutUpperCased)
+{
+    CLogCapture log;
+    std::unique_ptr<CWindowContainer> window = Window("", "resize=\"diagonal\"");
+    log.Flush();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->GetResizeDirection(), RESIZE_NONE);
+    EXPECT_TRUE(log.Contains("Unknown resize: DIAGONAL")) << log.All();
+}
+
+TEST_F(SkinXMLWindowsTest, CreateAndInitializeActions)
+{
+    std::unique_ptr<CWindowContainer> window = Window("", "oncreate=\"Started(#WINDOW#)\" oninit=\"\"");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->GetCreateAction());
+    EXPECT_EQ(window->GetCreateAction()->function, "Started");
+    EXPECT_FALSE(window->GetInitializeAction());
+}
+
+TEST_F(SkinXMLWindowsTest, TheTodayWindowIsBuiltFromItsDefinition)
+{
+    {
+        CSkinXML& skin = Load("<window id=\"Calendar\"/>");
+        CLogCapture log;
+        std::unique_ptr<CWindowContainer> none(skin.CreateToday());
+        log.Flush();
+        EXPECT_FALSE(none);
+        EXPECT_TRUE(log.Contains("Unable to create the today window. The skin doesn't contain such.")) << log.All();
+    }
+    CSkinXML& skin = Load("<variables><variable name=\"Size\" window=\"Today\" default=\"77\"/></variables>"
+                          "<todaywindow w=\"%Size%\"><text " + std::string(c_Font) + " text=\"Hi\"/></todaywindow>");
+    std::unique_ptr<CWindowContainer> today(skin.CreateToday());
+    ASSERT_TRUE(today);
+    EXPECT_EQ(today->GetID(), "Today");
+    EXPECT_EQ(today->GetDefaultWindowSize().x, 77);
+    ASSERT_EQ(today->GetItems().size(), 1u);
+    EXPECT_NE(dynamic_cast<CItemText*>(today->GetItems()[0].get()), nullptr);
+}
+
+TEST_F(SkinXMLWindowsTest, TheWalkKeepsDocumentOrderAndSkipsWhatIsNotAnItem)
+{
+    CLogCapture log;
+    std::unique_ptr<CWindowContainer> window = Window(
+        "<text id=\"a\" element=\"f\"/>"
+        "<!-- a comment -->"
+        "<banner id=\"b\"><text id=\"inside\" element=\"f\"/></banner>"
+        "<Image id=\"c\" element=\"bmp\"/>"
+        "<item/><header/><appearance/><separator/><background/><category/>"
+        "<edit id=\"d\"/>");
+    log.Flush();
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->GetItems().size(), 3u);
+    EXPECT_EQ(Item(window, 0)->GetID(), "a");
+    EXPECT_NE(dynamic_cast<CItemText*>(Item(window, 0)), nullptr);
+    EXPECT_EQ(Item(window, 1)->GetID(), "c");
+    EXPECT_NE(dynamic_cast<CItemImage*>(Item(window, 1)), nullptr);
+    EXPECT_EQ(Item(window, 2)->GetID(), "d");
+    EXPECT_NE(dynamic_cast<CItemEdit*>(Item(window, 2)), nullptr);
+    EXPECT_TRUE(log.Contains("Unknown item \"banner\".")) << log.All();
+    EXPECT_EQ(log.Count("Unknown item"), 1) << log.All();
+}
+
+TEST_F(SkinXMLWindowsTest, CornerFormAndSizeForm)
+{
+    CSkinXML& skin = Load(
+        "<variables><variable name=\"Off\" default=\"0\"/></variables><window id=\"W\">"
+        "<image id=\"corner\" element=\"e\" x1=\"1\" y1=\"2\" x=\"50\" w=\"60\" origin=\"CENTER\" origin2=\"bottom-right\"/>"
+        "<image id=\"size\" element=\"e\" x=\"%W%\" y=\"-4\" w=\"10*2\" origin=\"bottom-right\"/>"
+        "<image id=\"empty\" element=\"e\" x1=\"%Off% ? 3 :\" x=\"5\"/>"
+        "<image id=\"onlyfirst\" element=\"e\" x1=\"3\" y1=\"4\"/></window>");
+    std::unique_ptr<CWindowContainer> window(skin.CreateWindow("W"));
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->GetItems().size(), 4u);
+    using P = ItemPosition;
+    CItem* corner = Item(window, 0);
+    EXPECT_EQ(corner->GetCoordinate(P::X1), "1");
+    EXPECT_EQ(corner->GetCoordinate(P::Y1), "2");
+    EXPECT_EQ(corner->GetCoordinate(P::W), "");      // the size form's attributes are not read
+    EXPECT_EQ(corner->GetRawCoordinate(P::X1), "1");
+    EXPECT_EQ(corner->GetRawCoordinate(P::W), "");
+    EXPECT_EQ(corner->Get("origin1"), "TOP-LEFT");
+    EXPECT_EQ(corner->Get("origin2"), "BOTTOM-RIGHT");
+
+    CItem* size = Item(window, 1);
+    EXPECT_EQ(size->GetRawCoordinate(P::X1), "%W%");  // the raw copy keeps the variable
+    EXPECT_EQ(size->GetCoordinate(P::Y1), "-4");
+    EXPECT_EQ(size->GetCoordinate(P::W), "10*2");
+    EXPECT_EQ(size->GetRawCoordinate(P::H), "");
+    EXPECT_EQ(size->GetRawCoordinate(P::Y1), "-4");
+    EXPECT_EQ(size->Get("origin1"), "BOTTOM-RIGHT");
+    EXPECT_EQ(size->Get("origin2"), "BOTTOM-RIGHT");
+
+    // An x1 that substitutes to nothing (a variable and a conditional) chooses the size form.
+    CItem* empty = Item(window, 2);
+    EXPECT_EQ(empty->GetCoordinate(P::X1), "5");
+    EXPECT_EQ(empty->GetRawCoordinate(P::X1), "5");
+    EXPECT_EQ(empty->GetRawCoordinate(P::Y1), "0");
+
+    CItem* onlyFirst = Item(window, 3);
+    for (int i : {P::X2, P::Y2, P::W, P::H})
+    {
+        EXPECT_EQ(onlyFirst->GetCoordinate(i), "") << i;
+        EXPECT_EQ(onlyFirst->GetRawCoordinate(i), "") << i;
+    }
+}
+
+TEST_F(SkinXMLWindowsTest, TheSizeFormMeasuresFromItsOrigin)
+{
+    // Bottom-right, in lower case: the origin is the keyword value 1024, and x and y count back
+    // from the window's right and bottom edges.
+    std::unique_ptr<CWindowContainer> window =
+        Window("<image id=\"i\" element=\"e\" x=\"-30\" y=\"-20\" w=\"10\" h=\"5\" origin=\"bottom-right\"/>",
+               "w=\"100\" h=\"80\"");
+    ASSERT_TRUE(window);
+    CItem* item = Item(window, 0);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(static_cast<int>(CUtil::ParseAlign(item->Get("origin1"))), 1024);
+    ASSERT_TRUE(window->Initialize(false));
+    EXPECT_EQ(item->GetItemRect(), wxRect(70, 60, 10, 5));
+}
+
+TEST_F(SkinXMLWindowsTest, VisibilityStackingAndExtraArea)
+{
+    CLogCapture log;
+    std::unique_ptr<CWindowContainer> window = Window(
+        "<image id=\"hidden\" element=\"e\" visible=\"0\" zorder=\"3\" extraarea=\"1,2,3,4\"/>"
+        "<image id=\"empty\" element=\"e\" visible=\"\" extraarea=\"1,2,3\"/>"
+        "<image id=\"two\" element=\"e\" visible=\"2\"/>");
+    log.Flush();
+    ASSERT_EQ(window->GetItems().size(), 3u);
+    EXPECT_FALSE(Item(window, 0)->IsVisible());
+    EXPECT_EQ(Item(window, 0)->GetZOrder(), 3);
+    EXPECT_EQ(Item(window, 0)->Get("extraarea"), "1,2,3,4");
+    EXPECT_TRUE(Item(window, 1)->IsVisible());
+    EXPECT_EQ(Item(window, 1)->Get("extraarea"), "0,0,0,0");
+    EXPECT_TRUE(Item(window, 2)->IsVisible());
+    EXPECT_TRUE(log.Contains("Unable to parse the extraarea for the item \"empty\".")) << log.All();
+}
+
+TEST_F(SkinXMLWindowsTest, ImageAttributes)
+{
+    CLogCapture log;
+    std::unique_ptr<CWindowContainer> window = Window(
+        "<image id=\"defaults\" element=\"e\"/>"
+        "<image id=\"set\" element=\"e\" frame=\"\" scaling=\"tile\" margins=\"1,2,3,4\" tooltip=\"Tip\" "
+        "minsizefromimage=\"2\" maxsizefromimage=\"1\" align=\"center\" alphathreshold=\"20\"/>"
+        "<image id=\"bad\" element=\"e\" frame=\"1+2\" margins=\"1,2\" scaling=\"wobbly\" minsizefromimage=\"\"/>"
+        "<image id=\"noelement\"/>"
+        "<button id=\"button\"/>");
+    log.Flush();
+    ASSERT_EQ(window->GetItems().size(), 4u) << log.All();
+    CItem* defaults = Item(window, 0);
+    EXPECT_EQ(defaults->Get("frame"), "0");           // no frame: 0
+    EXPECT_EQ(defaults->Get("scaling"), "STRETCH");
+    EXPECT_EQ(defaults->Get("margins"), "0,0,0,0");
+    EXPECT_EQ(defaults->Get("minsizefromimage"), "1");
+    EXPECT_EQ(defaults->Get("maxsizefromimage"), "0");
+    EXPECT_EQ(defaults->Get("align"), "TOP-LEFT");
+    CItem* set = Item(window, 1);
+    EXPECT_EQ(set->Get("frame"), "1");                // an empty frame: the fallback 1
+    EXPECT_EQ(set->Get("scaling"), "TILE");
+    EXPECT_EQ(set->Get("margins"), "1,2,3,4");
+    EXPECT_EQ(set->Get("tooltip"), "Tip");
+    EXPECT_EQ(set->Get("minsizefromimage"), "0");     // only exactly 1 turns it on
+    EXPECT_EQ(set->Get("maxsizefromimage"), "1");
+    EXPECT_EQ(set->Get("align"), "CENTER");
+    EXPECT_EQ(set->Get("alphathreshold"), "20");
+    CItem* bad = Item(window, 2);
+    EXPECT_EQ(bad->Get("frame"), "3");
+    EXPECT_EQ(bad->Get("margins"), "0,0,0,0");
+    EXPECT_EQ(bad->Get("scaling"), "NONE");
+    EXPECT_EQ(bad->Get("minsizefromimage"), "1");
+    EXPECT_TRUE(log.Contains("Unable to parse the margins for the item \"bad\".")) << log.All();
+    EXPECT_TRUE(log.Contains("Unknown scaling: WOBBLY")) << log.All();
+    // The image without an element went silently; the button without one stays.
+    EXPECT_NE(dynamic_cast<CItemButton*>(Item(window, 3)), nullptr);
+    EXPECT_FALSE(log.Contains("noelement")) << log.All();
+}
+
+TEST_F(SkinXMLWindowsTest, ButtonActions)
+{
+    std::unique_ptr<CWindowContainer> window = Window(
+        "<button id=\"both\" action=\"Short()\" leftaction=\"Long()\" rightaction=\"Right(1)\" "
+        "middledblcklaction=\"Middle()\"/>"
+        "<button id=\"hold\" holdaction=\"Held()\"/>"
+        "<button id=\"broken\" action=\"NoParentheses\"/>");
+    ASSERT_EQ(window->GetItems().size(), 3u);
+    auto* both = dynamic_cast<CItemButton*>(Item(window, 0));
+    ASSERT_TRUE(both);
+    ASSERT_TRUE(both->GetLeftAction());
+    EXPECT_EQ(both->GetLeftAction()->function, "Long");
+    ASSERT_TRUE(both->GetRightAction());
+    EXPECT_EQ(both->GetRightAction()->function, "Right");
+    ASSERT_TRUE(both->GetMiddleDblClkAction());
+    EXPECT_FALSE(both->GetLeftHoldAction());
+    auto* hold = dynamic_cast<CItemButton*>(Item(window, 1));
+    ASSERT_TRUE(hold);
+    EXPECT_FALSE(hold->GetLeftAction());
+    ASSERT_TRUE(hold->GetLeftHoldAction());
+    EXPECT_EQ(hold->GetLeftHoldAction()->function, "Held");
+    auto* broken = dynamic_cast<CItemButton*>(Item(window, 2));
+    ASSERT_TRUE(broken);
+    EXPECT_FALSE(broken->GetLeftAction());
+}
+
+TEST_F(SkinXMLWindowsTest, TimeAndTextItems)
+{
+    CLogCapture log;
+    std::unique_ptr<CWindowContainer> window = Window(
+        "<time id=\"clock\" element=\"f\" format=\"%H:%M\" timezone=\"+02:00\" dst=\"0\" remainder=\"3600\" "
+        "cx=\"4\" cy=\"5\" color=\"1,2,3,4\" effect=\"shadow\"/>"
+        "<time id=\"date\" element=\"f\" format=\"%d\"/>"
+        "<time id=\"notime\"/>"
+        "<text id=\"words\" element=\"f\" text=\"Hello\" lines=\"2\" linkcolor=\"9,9,9,9\" color=\"1,1,1,1\"/>"
+        "<text id=\"notext\" text=\"x\"/>");
+    log.Flush();
+    ASSERT_EQ(window->GetItems().size(), 3u) << log.All();
+    auto* clock = dynamic_cast<CItemTime*>(Item(window, 0));
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(clock->GetFormat(), "%H:%M");
+    EXPECT_FALSE(clock->GetTimeZone().local);
+    EXPECT_EQ(clock->GetTimeZone().offset, 7200);
+    EXPECT_EQ(clock->GetUpdateRate(), 1000);        // %M changes within a minute
+    EXPECT_EQ(clock->GetAppearance()->color, "1,2,3,4");
+    EXPECT_EQ(clock->GetAppearance()->align, ALIGN_BOTTOM_RIGHT);
+    EXPECT_EQ(clock->GetAppearance()->effect, EFFECT_SHADOW);
+    auto* date = dynamic_cast<CItemTime*>(Item(window, 1));
+    ASSERT_TRUE(date);
+    EXPECT_TRUE(date->GetTimeZone().local);
+    EXPECT_EQ(date->GetUpdateRate(), 60000);
+    EXPECT_EQ(date->GetAppearance()->color, "255,255,255,255");
+    auto* words = dynamic_cast<CItemText*>(Item(window, 2));
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->GetAppearance()->linkColor, "9,9,9,9");
+    EXPECT_EQ(words->GetAppearance()->color, "1,1,1,1");
+    EXPECT_EQ(words->Get("text"), "Hello");
+    EXPECT_TRUE(log.Contains("The time with id \"notime\" doesn't have an element.")) << log.All();
+    EXPECT_TRUE(log.Contains("The text with id \"notext\" doesn't have an element.")) << log.All();
+}
+
+TEST_F(SkinXMLWindowsTest, MonthAndYearItems)
+{
+    CLogCapture log;
+    std::unique_ptr<CWindowContainer> window = Window(
+        "<month id=\"odd\" element=\"f\" abbreviate=\"3\" showmonth=\"+1\" align=\"top-left\"/>"
+        "<month id=\"even\" element=\"f\" abbreviate=\"2\"/>"
+        "<month id=\"nomonth\" color=\"1,2,3,4\"/>"
+        "<year id=\"y\" element=\"f\" effect=\"border\"/>"
+        "<year id=\"noyear\"/>");
+    log.Flush();
+    ASSERT_EQ(window->GetItems().size(), 3u) << log.All();
+    EXPECT_EQ(Item(window, 0)->Get("abbreviate"), "1");
+    EXPECT_EQ(Item(window, 1)->Get("abbreviate"), "0");
+    EXPECT_EQ(dynamic_cast<CItemMonth*>(Item(window, 0))->GetAppearance()->align, ALIGN_TOP_LEFT);
+    EXPECT_TRUE(log.Contains("The month with id \"nomonth\" doesn't have an element.")) << log.All();
+    EXPECT_TRUE(log.Contains("The year with id \"noyear\" doesn't have an element.")) << log.All();
+}
+
+TEST_F(SkinXMLWindowsTest, EditItems)
+{
+    std::unique_ptr<CWindowContainer> window =
+        Window("<edit id=\"e\" text=\"start\" infotext=\"Type here\" action=\"Search(#TEXT#)\" changeaction=\"\"/>");
+    ASSERT_EQ(window->GetItems().size(), 1u);
+    EXPECT_NE(dynamic_cast<CItemEdit*>(Item(window, 0)), nullptr);
+}
+
+TEST_F(SkinXMLWindowsTest, HasItemOfTypeSearchesEveryLevel)
+{
+    wxXmlNode root(wxXML_ELEMENT_NODE, "alarm");
+    auto* group = new wxXmlNode(&root, wxXML_ELEMENT_NODE, "group");
+    new wxXmlNode(&root, wxXML_ELEMENT_NODE, "text");
+    auto* inner = new wxXmlNode(group, wxXML_ELEMENT_NODE, "group");
+    EXPECT_FALSE(CSkinXML::HasItemOfType(root.GetChildren(), "alarmlist"));
+    new wxXmlNode(inner, wxXML_ELEMENT_NODE, "AlarmList");
+    EXPECT_TRUE(CSkinXML::HasItemOfType(root.GetChildren(), "alarmlist"));
+    EXPECT_TRUE(CSkinXML::HasItemOfType(root.GetChildren(), "TEXT"));
+    EXPECT_FALSE(CSkinXML::HasItemOfType(nullptr, "text"));
+}
+
+TEST_F(SkinXMLWindowsTest, TheTrayIconTakesTheChosenOrTheSystemsElement)
+{
+    const struct
+    {
+        const char* trays;
+        const char* preferred;
+        const char* held;      // what the icon held from the load before
+        const char* chosen;
+    } cases[] = {
+        {"", "", "", "default.trayicon"},
+        {"<trayicon element=\"A\"/><trayicon element=\"B\" defaultforos=\"LINUX\"/>"
+         "<trayicon element=\"C\" defaultforos=\"linux\"/>", "", "", "C"},
+        {"<trayicon element=\"A\"/><trayicon element=\"B\" defaultforos=\"LINUX\"/>"
+         "<trayicon element=\"C\" defaultforos=\"linux\"/>", "A", "", "A"},
+        {"<trayicon element=\"A\"/><trayicon element=\"B\"/><trayicon element=\"C\" defaultforos=\"linux\"/>",
+         "B", "", "B"},
+        {"<trayicon element=\"A\"/><trayicon element=\"B\" defaultforos=\"windows\"/>", "", "", "A"},
+        // The element kept from the load before is not replaced by an unmarked definition.
+        {"<trayicon element=\"A\"/><trayicon element=\"B\"/>", "", "Old", "Old"},
+        // While nothing is chosen, a definition without element equals the choice.
+        {"<trayicon element=\"A\"/><trayicon/><trayicon element=\"C\" defaultforos=\"linux\"/>", "", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        CSkinXML& skin = Load(c.trays);
+        m_Windows.m_Config.TrayIconElement.Set(wxString(), wxString(), c.preferred);
+        CTrayIcon tray(false);
+        tray.SetElement(c.held);
+        CLogCapture log;
+        skin.InitializeTrayIcon(tray);
+        log.Flush();
+        EXPECT_EQ(tray.GetElement(), c.chosen) << c.trays << " / " << c.preferred;
+        EXPECT_EQ(tray.GetSkin(), &skin);
+        if (*c.trays)
+            EXPECT_TRUE(log.Contains(wxString("TrayIcon element: ") + c.chosen)) << log.All();
+    }
+}
