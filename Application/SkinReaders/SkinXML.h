@@ -22,6 +22,7 @@
 #include <wx/string.h>
 #include <wx/xml/xml.h>
 
+#include "Application/Items/ItemGroup.h"   // CItemArray
 #include "Application/Skins/Skin.h"
 
 class wxFSFile;
@@ -29,6 +30,8 @@ class CElementBitmap;
 struct Action;
 class CItem;
 class CItemGroup;
+class CItemGroupItem;
+class CItemGroupScroll;
 class CItemImage;
 class CItemText;
 class CItemTime;
@@ -133,6 +136,22 @@ public:
     bool ParseText(CWindowContainer* window, wxXmlNode* element, CItemText* item);
     // False, without a message, when the item has no element and is not a button.
     bool ParseImage(CWindowContainer* window, wxXmlNode* element, CItemImage* item);
+    // A new row template of a list for the slot, with the row element's items; the caller
+    // hands it to its list, which owns it.
+    CItemGroupItem* ParseItemGroupItem(CWindowContainer* window, wxXmlNode* element, int slot);
+    // The image, time and text items inside the first node and every following sibling with
+    // the tag, in document order; not added to the window.
+    CItemArray ReadChildItems(CWindowContainer* window, wxXmlNode* first, const wxString& tag);
+    // The attribute exactly as written in the file, without substitution, else the default.
+    static wxString RawValue(wxXmlNode* node, const wxString& name, const wxString& def);
+
+    // ---- The month calendar (SkinXMLCalendar.cpp) ------------------------------------------
+    // Reads a calendar element, its kinds of day with their appearances and items, and adds
+    // the calendar to the parent group or the window.
+    void ParseCalendar(CWindowContainer* window, CItemGroup* parent, wxXmlNode* element);
+    // A category element inside an item: its appearances, for the window being built unless
+    // they name another, join the skin's category appearances under its id.
+    void ParseItemCategory(CWindowContainer* window, wxXmlNode* element);
 
     // ---- What was collected, for the builders and for tests -------------------------------
     const CXmlNodeList& GetElementNodes() const { return m_ElementNodes; }
@@ -157,6 +176,9 @@ private:
     // The action of an attribute (default empty): null for an empty text or one that does not
     // parse (logged); the caller owns it.
     Action* ReadAction(wxXmlNode* node, const wxString& name);
+
+    // The attributes of a scrolling group, read after its children.
+    void ReadScrollGroup(wxXmlNode* node, CItemGroupScroll* group);
 
     // The walk at a depth (the elements above the node), which is bounded.
     void Walk(wxXmlNode* pNode, bool& bError, int depth);

@@ -6,24 +6,23 @@
 // corners (x1, y1, x2, y2, each with its origin); a non-empty x1 chooses the corner form. The
 // coordinates stay texts, since the item evaluates them as expressions at every layout; their
 // raw copies, as written in the file, let it substitute them afresh when variables change.
+#include <memory>
+
 #include "Application/Core/Log.h"
 #include "Application/Items/ItemButton.h"
+#include "Application/Items/ItemGroupItem.h"
 #include "Application/Items/ItemImage.h"
 #include "Application/Items/ItemText.h"
 #include "Application/Items/ItemTime.h"
 #include "Application/SkinReaders/SkinXML.h"
 
-namespace
-{
-// The attribute exactly as written in the file, else the default.
-wxString RawValue(wxXmlNode* node, const wxString& name, const wxString& def)
+wxString CSkinXML::RawValue(wxXmlNode* node, const wxString& name, const wxString& def)
 {
     wxString value = def;
     if (node)
         (void)node->GetAttribute(name, &value);
     return value;
 }
-}   // namespace
 
 void CSkinXML::ParseCommonProperties(wxXmlNode* element, CItem* item)
 {
@@ -150,4 +149,49 @@ bool CSkinXML::ParseImage(CWindowContainer* /*window*/, wxXmlNode* element, CIte
     else
         CLog::WarningArgs("Unable to parse the margins for the item \"%s\".", item->GetID());
     return !strElement.empty() || dynamic_cast<CItemButton*>(item) != nullptr;
+}
+
+CItemGroupItem* CSkinXML::ParseItemGroupItem(CWindowContainer* window, wxXmlNode* element, int slot)
+{
+    auto row = std::make_unique<CItemGroupItem>(this, window, static_cast<size_t>(slot));
+    row->SetID(GetPropertyValue(element, "id"));
+    // The walk passes over the children that belong to other readers (appearances, the rows
+    // of task states, separators).
+    ParseItems(window, row.get(), element->GetChildren(), nullptr);
+    return row.release();
+}
+
+CItemArray CSkinXML::ReadChildItems(CWindowContainer* window, wxXmlNode* first, const wxString& tag)
+{
+    CItemArray items;
+    for (wxXmlNode* node = first; node; node = node->GetNext())
+    {
+        if (node->GetType() != wxXML_ELEMENT_NODE || !node->GetName().IsSameAs(tag, false))
+            continue;
+        for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+        {
+            if (child->GetType() != wxXML_ELEMENT_NODE)
+                continue;
+            const wxString name = child->GetName();
+            if (name.IsSameAs("image", false))
+            {
+                auto item = std::make_unique<CItemImage>(this, window);
+                if (ParseImage(window, child, item.get()))
+                    items.push_back(std::move(item));
+            }
+            else if (name.IsSameAs("time", false))
+            {
+                auto item = std::make_unique<CItemTime>(this, window);
+                if (ParseTime(window, child, item.get()))
+                    items.push_back(std::move(item));
+            }
+            else if (name.IsSameAs("text", false))
+            {
+                auto item = std::make_unique<CItemText>(this, window);
+                if (ParseText(window, child, item.get()))
+                    items.push_back(std::move(item));
+            }
+        }
+    }
+    return items;
 }

@@ -11,6 +11,9 @@
 #include "Application/Core/Log.h"
 #include "Application/Items/ItemButton.h"
 #include "Application/Items/ItemEdit.h"
+#include "Application/Items/ItemGroup.h"
+#include "Application/Items/ItemGroupCopy.h"
+#include "Application/Items/ItemGroupScroll.h"
 #include "Application/Items/ItemImage.h"
 #include "Application/Items/ItemMonth.h"
 #include "Application/Items/ItemText.h"
@@ -36,9 +39,8 @@ bool IsSkippedTag(const wxString& tag)
 // Item kinds whose readers come with their item classes.
 bool IsPendingKind(const wxString& tag)
 {
-    static const char* const c_Pending[] = {"calendar",     "schedule",     "daybar",   "list",      "eventlist",
-                                            "todolist",     "calendarlist", "alarmlist", "group",     "scrollgroup",
-                                            "copygroup"};
+    static const char* const c_Pending[] = {"schedule", "daybar",       "list",     "eventlist",
+                                            "todolist", "calendarlist", "alarmlist"};
     for (const char* pending : c_Pending)
         if (tag.IsSameAs(pending, false))
             return true;
@@ -62,17 +64,43 @@ Action* CSkinXML::ReadAction(wxXmlNode* node, const wxString& name)
 void CSkinXML::AddToParent(CWindowContainer* window, CItemGroup* parent, CItem* item)
 {
     if (parent)
-    {
-        CLog::DebugArgs("The item \"%s\" is dropped: groups of XML skins are not built yet", item->GetID());
-        delete item;
-        return;
-    }
-    if (!window)
+        parent->AddItem(item);
+    else if (!window)
     {
         delete item;
         return;
     }
-    window->AddItem(item);
+    else
+        window->AddItem(item);
+}
+
+void CSkinXML::ReadScrollGroup(wxXmlNode* node, CItemGroupScroll* group)
+{
+    // "showscrollbaraways" is an older spelling; the right one wins when both are given.
+    const wxString always = GetPropertyValue(node, "showscrollbaraways", "0", true);
+    const bool showAlways = ReadNumber(node, "showscrollbaralways", always, 0) != 0;
+    const bool shrink = ReadNumber(node, "shrinktofit", "0", 0) != 0;
+    const wxString barElement = GetPropertyValue(node, "barelement");
+    const eScaling barScaling = CUtil::ParseScaling(GetPropertyValue(node, "barscaling", "STRETCH"));
+    const wxArrayInt barMargins = GetPropertyValueArray(node, "barmargins", "0,0,0,0");
+    const wxString thumbElement = GetPropertyValue(node, "thumbelement");
+    const eScaling thumbScaling = CUtil::ParseScaling(GetPropertyValue(node, "thumbscaling", "STRETCH"));
+    const wxArrayInt thumbMargins = GetPropertyValueArray(node, "thumbmargins", "0,0,0,0");
+    group->SetScrollBarWidth(ReadNumber(node, "scrollbarwidth", "0", 0));
+    group->SetBarElement(barElement);
+    group->SetThumbElement(thumbElement);
+    group->SetShowScrollAlways(showAlways);
+    group->SetShrinkToFit(shrink);
+    group->SetBarScaling(barScaling);
+    if (barMargins.size() == 4)
+        group->SetBarMargins(barMargins);
+    else
+        CLog::WarningArgs("Unable to parse the margins for the bar \"%s\".", group->GetID());
+    group->SetThumbScaling(thumbScaling);
+    if (thumbMargins.size() == 4)
+        group->SetThumbMargins(thumbMargins);
+    else
+        CLog::WarningArgs("Unable to parse the margins for the thumb \"%s\".", group->GetID());
 }
 
 bool CSkinXML::ParseItems(CWindowContainer* window, CItemGroup* parent, wxXmlNode* first, CItem* pendingList)
@@ -155,6 +183,35 @@ bool CSkinXML::ParseItems(CWindowContainer* window, CItemGroup* parent, wxXmlNod
                 if (Action* action = ReadAction(node, slot.attribute))
                     (button.get()->*slot.setter)(action);
             AddToParent(window, parent, button.release());
+        }
+        else if (tag.IsSameAs("calendar", false))
+            ParseCalendar(window, parent, node);
+        else if (tag.IsSameAs("group", false))
+        {
+            auto group = std::make_unique<CItemGroup>(this, window);
+            ParseCommonProperties(node, group.get());
+            ParseItems(window, group.get(), node->GetChildren(), nullptr);
+            AddToParent(window, parent, group.release());
+        }
+        else if (tag.IsSameAs("scrollgroup", false))
+        {
+            auto group = std::make_unique<CItemGroupScroll>(this, window);
+            ParseCommonProperties(node, group.get());
+            ParseItems(window, group.get(), node->GetChildren(), nullptr);
+            ReadScrollGroup(node, group.get());
+            AddToParent(window, parent, group.release());
+        }
+        else if (tag.IsSameAs("copygroup", false))
+        {
+            // Every child becomes one of the group's templates.
+            auto group = std::make_unique<CItemGroupCopy>(this, window);
+            ParseCommonProperties(node, group.get());
+            ParseItems(window, group.get(), node->GetChildren(), nullptr);
+            group->SetXCount(ReadNumber(node, "xcount", "1", 1));
+            group->SetYCount(ReadNumber(node, "ycount", "1", 1));
+            group->SetXCountRaw(RawValue(node, "xcount", "1"));
+            group->SetYCountRaw(RawValue(node, "ycount", "1"));
+            AddToParent(window, parent, group.release());
         }
         else if (tag.IsSameAs("time", false))
         {

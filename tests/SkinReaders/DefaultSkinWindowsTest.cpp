@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Application/Calendar/ItemCalendar.h"
 #include "Application/Items/ItemButton.h"
 #include "Application/Items/ItemImage.h"
 #include "Application/Items/ItemTime.h"
@@ -68,15 +69,20 @@ TEST(DefaultSkinWindowsTest, Vevavo4BuildsItsCalendarWindow)
     EXPECT_FALSE(log.Contains("Unknown item")) << log.All();
     EXPECT_FALSE(log.Contains("doesn't have an element")) << log.All();
 
-    // The card, the month's title and its three buttons, in the skin's order.
+    // The card, the month's title, its three buttons and the month, in the skin's order.
     const auto& items = window->GetItems();
-    ASSERT_GE(items.size(), 5u);
+    ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items[0]->GetID(), "background");
     EXPECT_NE(dynamic_cast<CItemImage*>(items[0].get()), nullptr);
     EXPECT_EQ(items[1]->GetID(), "title");
     EXPECT_NE(dynamic_cast<CItemTime*>(items[1].get()), nullptr);
     for (size_t i = 2; i < 5; ++i)
         EXPECT_NE(dynamic_cast<CItemButton*>(items[i].get()), nullptr) << i;
+    auto* month = dynamic_cast<CItemCalendar*>(items[5].get());
+    ASSERT_TRUE(month);
+    EXPECT_EQ(month->GetLayout(), DAY_LAYOUT_GRID);
+    EXPECT_EQ(month->GetAppearance().GetAppearances(CALENDAR_ITEM_TODAY).size(), 2u);
+    EXPECT_EQ(month->Get("weekdays.abbreviate"), "1");
     auto* next = dynamic_cast<CItemButton*>(items[4].get());
     ASSERT_TRUE(next && next->GetLeftAction());
     EXPECT_EQ(next->GetLeftAction()->function, "Global_ShowMonth");

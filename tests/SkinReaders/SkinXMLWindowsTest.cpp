@@ -5,10 +5,17 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/sstream.h>
 
+#include "Application/Calendar/ItemCalendar.h"
+#include "Application/Calendar/ItemScheduleEvent.h"
 #include "Application/Control/TrayIcon.h"
 #include "Application/Items/ItemButton.h"
 #include "Application/Items/ItemEdit.h"
+#include "Application/Items/ItemGroup.h"
+#include "Application/Items/ItemGroupCopy.h"
+#include "Application/Items/ItemGroupItem.h"
+#include "Application/Items/ItemGroupScroll.h"
 #include "Application/Items/ItemImage.h"
 #include "Application/Items/ItemMonth.h"
 #include "Application/Items/ItemText.h"
@@ -462,4 +469,216 @@ TEST_F(SkinXMLWindowsTest, TheTrayIconTakesTheChosenOrTheSystemsElement)
         if (*c.trays)
             EXPECT_TRUE(log.Contains(wxString("TrayIcon element: ") + c.chosen)) << log.All();
     }
+}
+
+TEST_F(SkinXMLWindowsTest, AGroupHoldsItsChildrenAndIsAddedAfterThem)
+{
+    std::unique_ptr<CWindowContainer> window = Window(
+        "<text id=\"t\" element=\"f\"/>"
+        "<group id=\"g\" x=\"5\"><image id=\"i1\" element=\"e\"/><image id=\"i2\" element=\"e\"/>"
+        "<group id=\"inner\"><text id=\"deep\" element=\"f\"/></group></group>"
+        "<edit id=\"e\"/>");
+    ASSERT_EQ(window->GetItems().size(), 3u);
+    auto* group = dynamic_cast<CItemGroup*>(Item(window, 1));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetCoordinate(ItemPosition::X1), "5");
+    ASSERT_EQ(group->GetContainedItems().size(), 3u);
+    EXPECT_EQ(group->GetContainedItems()[0]->GetID(), "i1");
+    EXPECT_EQ(group->GetContainedItems()[1]->GetID(), "i2");
+    EXPECT_EQ(group->GetContainedItems()[0]->GetParent(), group);
+    auto* inner = dynamic_cast<CItemGroup*>(group->GetContainedItems()[2].get());
+    ASSERT_TRUE(inner);
+    ASSERT_EQ(inner->GetContainedItems().size(), 1u);
+    EXPECT_EQ(window->FindItem("deep"), inner->GetContainedItems()[0].get());
+    EXPECT_NE(dynamic_cast<CItemEdit*>(Item(window, 2)), nullptr);
+}
+
+TEST_F(SkinXMLWindowsTest, ScrollGroups)
+{
+    const struct
+    {
+        const char* attributes;
+        const char* always;
+    } cases[] = {
+        {"showscrollbaraways=\"1\"", "1"},
+        {"showscrollbaraways=\"1\" showscrollbaralways=\"0\"", "0"},
+        {"showscrollbaralways=\"1\"", "1"},
+        {"", "0"},
+    };
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<CWindowContainer> window =
+            Window(std::string("<scrollgroup id=\"s\" ") + c.attributes + "><text id=\"t\" element=\"f\"/></scrollgroup>");
+        ASSERT_EQ(window->GetItems().size(), 1u) << c.attributes;
+        auto* scroll = dynamic_cast<CItemGroupScroll*>(Item(window, 0));
+        ASSERT_TRUE(scroll) << c.attributes;
+        EXPECT_EQ(scroll->Get("showscrollbaralways"), c.always) << c.attributes;
+        EXPECT_EQ(scroll->GetContainedItems().size(), 1u);
+    }
+
+    CLogCapture log;
+    std::unique_ptr<CWindowContainer> window = Window(
+        "<scrollgroup id=\"s\" barmargins=\"1,2,3\" thumbmargins=\"1,2,3,4\" barelement=\"bar\" "
+        "thumbscaling=\"tile\" scrollbarwidth=\"6+2\" shrinktofit=\"1\"/>");
+    log.Flush();
+    CItem* scroll = Item(window, 0);
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->Get("barmargins"), "0,0,0,0");
+    EXPECT_EQ(scroll->Get("thumbmargins"), "1,2,3,4");
+    EXPECT_EQ(scroll->Get("barelement"), "bar");
+    EXPECT_EQ(scroll->Get("barscaling"), "STRETCH");
+    EXPECT_EQ(scroll->Get("thumbscaling"), "TILE");
+    EXPECT_EQ(scroll->Get("scrollbarwidth"), "8");
+    EXPECT_EQ(scroll->Get("shrinktofit"), "1");
+    EXPECT_TRUE(log.Contains("Unable to parse the margins for the bar \"s\".")) << log.All();
+    EXPECT_FALSE(log.Contains("for the thumb")) << log.All();
+}
+
+TEST_F(SkinXMLWindowsTest, ACopyGroupKeepsItsRawCountsAndItsChildrenAsTemplates)
+{
+    CSkinXML& skin = Load("<variables><variable name=\"Columns\" default=\"3\"/></variables>"
+                          "<window id=\"W\"><copygroup id=\"c\" xcount=\"%Columns%\" ycount=\"1+1\">"
+                          "<text id=\"cell\" element=\"f\"/></copygroup></window>");
+    std::unique_ptr<CWindowContainer> window(skin.CreateWindow("W"));
+    ASSERT_TRUE(window);
+    auto* copy = dynamic_cast<CItemGroupCopy*>(Item(window, 0));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Get("xcount"), "3");
+    EXPECT_EQ(copy->Get("ycount"), "2");
+    ASSERT_EQ(copy->GetTemplates().size(), 1u);
+    EXPECT_EQ(copy->GetTemplates()[0]->GetID(), "cell");
+    EXPECT_TRUE(copy->GetContainedItems().empty());
+}
+
+TEST_F(SkinXMLWindowsTest, ARowTemplateHoldsItsItemsAndPassesOverOtherReadersChildren)
+{
+    CSkinXML& skin = Load("<window id=\"W\"/>");
+    wxXmlDocument doc;
+    wxStringInputStream in("<item id=\"row\"><text id=\"t\" element=\"f\"/><appearance element=\"f\"/>"
+                           "<collapsed><image id=\"nested\" element=\"e\"/></collapsed><button id=\"b\"/></item>");
+    ASSERT_TRUE(doc.Load(in));
+    std::unique_ptr<CWindowContainer> window(skin.CreateWindow("W"));
+    CLogCapture log;
+    std::unique_ptr<CItemGroupItem> row(skin.ParseItemGroupItem(window.get(), doc.GetRoot(), 4));
+    log.Flush();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->GetID(), "row");
+    ASSERT_EQ(row->GetContainedItems().size(), 2u);
+    EXPECT_EQ(row->GetContainedItems()[0]->GetID(), "t");
+    EXPECT_EQ(row->GetContainedItems()[1]->GetID(), "b");
+    EXPECT_FALSE(log.Contains("Unknown item")) << log.All();
+}
+
+TEST_F(SkinXMLWindowsTest, ReadChildItemsCollectsImagesTimesAndTextsOfEveryElementWithTheTag)
+{
+    CSkinXML& skin = Load("<window id=\"W\"/>");
+    wxXmlDocument doc;
+    wxStringInputStream in("<root><days><image id=\"i\" element=\"e\"/><text id=\"t\" element=\"f\"/>"
+                           "<button id=\"b\" element=\"e\"/><image id=\"dropped\"/></days>"
+                           "<other><time id=\"not\" element=\"f\"/></other>"
+                           "<Days><time id=\"c\" element=\"f\"/></Days></root>");
+    ASSERT_TRUE(doc.Load(in));
+    std::unique_ptr<CWindowContainer> window(skin.CreateWindow("W"));
+    CItemArray items = skin.ReadChildItems(window.get(), doc.GetRoot()->GetChildren(), "days");
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->GetID(), "i");
+    EXPECT_EQ(items[1]->GetID(), "t");
+    EXPECT_EQ(items[2]->GetID(), "c");
+    EXPECT_NE(dynamic_cast<CItemTime*>(items[2].get()), nullptr);
+    EXPECT_TRUE(window->GetItems().empty());
+}
+
+TEST_F(SkinXMLWindowsTest, CalendarLayoutsAndAttributes)
+{
+    const struct
+    {
+        const char* attributes;
+        eDayLayout layout;
+        const char* keep;
+        bool warned;
+    } cases[] = {
+        {"", DAY_LAYOUT_GRID, "0", false},
+        {"layout=\"free\" keeptodayinplace=\"1\"", DAY_LAYOUT_FREE, "1", false},
+        {"layout=\"Horizontal\" keeptodayinplace=\"2\"", DAY_LAYOUT_HORIZONTAL, "0", false},
+        {"layout=\"VERTICAL\"", DAY_LAYOUT_VERTICAL, "0", false},
+        {"layout=\"spiral\"", DAY_LAYOUT_GRID, "0", true},
+    };
+    for (const auto& c : cases)
+    {
+        CLogCapture log;
+        std::unique_ptr<CWindowContainer> window = Window(std::string("<calendar id=\"m\" ") + c.attributes + "/>");
+        log.Flush();
+        auto* calendar = dynamic_cast<CItemCalendar*>(Item(window, 0));
+        ASSERT_TRUE(calendar) << c.attributes;
+        EXPECT_EQ(calendar->GetLayout(), c.layout) << c.attributes;
+        EXPECT_EQ(static_cast<int>(calendar->GetLayout()), static_cast<int>(c.layout));
+        EXPECT_EQ(calendar->Get("keeptodayinplace"), c.keep) << c.attributes;
+        EXPECT_EQ(log.Contains("No such layout: \"spiral\"."), c.warned) << log.All();
+    }
+
+    std::unique_ptr<CWindowContainer> window = Window(
+        "<calendar id=\"m\" coords=\"1,2,3,4\" showmonth=\"+1\" preshowcount=\"1\" postshowcount=\"2\">"
+        "<weekdays abbreviate=\"2\" height=\"20\" width=\"30\" coords=\"5,6\"/>"
+        "<exdays showpreexdays=\"0\"/><events margins=\"3\" separate=\"1\"/>"
+        "<weeknums width=\"24\"/><days w=\"32\" h=\"28\"/><unknown/></calendar>");
+    auto* calendar = dynamic_cast<CItemCalendar*>(Item(window, 0));
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(static_cast<int>(calendar->GetLayout()), 0);
+    const wxString coords = calendar->Get("coords");
+    EXPECT_TRUE(coords.StartsWith("1,2,3,4,0,0")) << coords;
+    EXPECT_EQ(wxSplit(coords, ',').size(), 62u);
+    EXPECT_EQ(calendar->Get("showmonth"), "+1");
+    EXPECT_EQ(calendar->Get("preshowcount"), "1");
+    EXPECT_EQ(calendar->Get("postshowcount"), "2");
+    EXPECT_EQ(calendar->Get("weekdays.abbreviate"), "2");   // first letters
+    EXPECT_EQ(calendar->Get("weekdays.height"), "20");
+    EXPECT_EQ(calendar->Get("weekdays.width"), "30");
+    EXPECT_TRUE(calendar->Get("weekdays.coords").StartsWith("5,6,0")) << calendar->Get("weekdays.coords");
+    EXPECT_EQ(calendar->Get("exdays.showpreexdays"), "0");
+    EXPECT_EQ(calendar->Get("exdays.showpostexdays"), "1");
+    EXPECT_EQ(calendar->Get("events.margins"), "3,0,0,0");
+    EXPECT_EQ(calendar->Get("events.separate"), "1");
+    EXPECT_EQ(calendar->Get("weeknums.width"), "24");
+    EXPECT_EQ(calendar->Get("weeknums.firstdayonly"), "1");
+    EXPECT_EQ(calendar->Get("days.w"), "32");
+    EXPECT_EQ(calendar->Get("days.h"), "28");
+}
+
+TEST_F(SkinXMLWindowsTest, CalendarKindsOfDayTakeTheirAppearancesAndItems)
+{
+    std::unique_ptr<CWindowContainer> window = Window(
+        "<calendar id=\"m\">"
+        "<days><appearance element=\"first\"/><image id=\"a\" element=\"e\"/></days>"
+        "<today><appearance element=\"t\"/></today>"
+        "<days><appearance element=\"second\"/><text id=\"b\" element=\"f\"/></days>"
+        "<eventtext textmargins=\"1,2\" maxheight=\"40\"><appearance element=\"box\"/></eventtext>"
+        "<category id=\"Work\"><appearance element=\"work\"/></category>"
+        "</calendar>");
+    auto* calendar = dynamic_cast<CItemCalendar*>(Item(window, 0));
+    ASSERT_TRUE(calendar);
+    // Both days children add their appearances; the later one's items are the list.
+    const CAppearanceItemArray days = calendar->GetAppearance().GetAppearances(CALENDAR_ITEM_DAYS);
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[0]->element, "first");
+    EXPECT_EQ(days[1]->element, "second");
+    const CItemArray* dayItems = calendar->GetItems(CALENDAR_ITEM_DAYS);
+    ASSERT_TRUE(dayItems);
+    ASSERT_EQ(dayItems->size(), 1u);
+    EXPECT_EQ((*dayItems)[0]->GetID(), "b");
+    EXPECT_EQ((*dayItems)[0]->GetParent(), calendar);
+    // A kind without items has no list, and keeps its appearances.
+    EXPECT_FALSE(calendar->GetItems(CALENDAR_ITEM_TODAY));
+    EXPECT_EQ(calendar->GetAppearance().GetAppearances(CALENDAR_ITEM_TODAY).size(), 1u);
+    // The event template without an element still makes the calendar draw boxes.
+    EXPECT_TRUE(calendar->HasScheduleEvents());
+    const CItemArray* events = calendar->GetItems(CALENDAR_ITEM_EVENTTEXT);
+    ASSERT_TRUE(events);
+    ASSERT_EQ(events->size(), 1u);
+    EXPECT_NE(dynamic_cast<CItemScheduleEvent*>((*events)[0].get()), nullptr);
+    EXPECT_EQ(calendar->GetAppearance().GetAppearances(CALENDAR_ITEM_EVENTTEXT).size(), 1u);
+    // The category of the calendar applies to the window being built.
+    const CAppearanceItemArray work = m_Skin->GetCategoryAppearances().FindCategory("Work");
+    ASSERT_EQ(work.size(), 1u);
+    EXPECT_EQ(work[0]->element, "work");
+    EXPECT_EQ(work[0]->window, "W");
 }
