@@ -213,4 +213,6 @@ private:
     wxXmlNode* m_SkinRoot = nullptr;       // the root of "skin.xml", where info is read
     std::vector<wxString> m_IncludeChain;  // the files being walked, outermost first
     size_t m_IncludeCount = 0;             // includes expanded in the current top-level file
+    static constexpr int c_MaxItemDepth = 64;   // levels of items inside items
+    int m_ItemDepth = 0;                   // of the item walk now running
 };

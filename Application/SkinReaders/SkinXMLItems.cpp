@@ -105,6 +105,20 @@ void CSkinXML::ReadScrollGroup(wxXmlNode* node, CItemGroupScroll* group)
 
 bool CSkinXML::ParseItems(CWindowContainer* window, CItemGroup* parent, wxXmlNode* first, CItem* pendingList)
 {
+    // Groups and rows nest by recursion: a skin that nests them without end must not exhaust
+    // the stack, so the items below a bounded depth are refused.
+    if (m_ItemDepth >= c_MaxItemDepth)
+    {
+        CLog::ErrorArgs("The items of the window \"%s\" nest deeper than %i levels; the deeper ones are left out.",
+                        window ? window->GetID() : wxString(), c_MaxItemDepth);
+        return true;
+    }
+    struct Depth
+    {
+        explicit Depth(int& depth) : m_Depth(depth) { ++m_Depth; }
+        ~Depth() { --m_Depth; }
+        int& m_Depth;
+    } depth(m_ItemDepth);
     for (wxXmlNode* node = first; node; node = node->GetNext())
     {
         if (node->GetType() != wxXML_ELEMENT_NODE)

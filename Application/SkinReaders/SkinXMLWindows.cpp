@@ -2,6 +2,7 @@
 // definitions, on demand, and the tray icon is given its element; the tooltip and alarm
 // builders are not built yet: they make nothing and say so in the debug log.
 #include <memory>
+#include <vector>
 
 #include "Application/Core/Log.h"
 #include "Application/Settings/Config.h"
@@ -154,12 +155,30 @@ void CSkinXML::InitializeTrayIcon(CTrayIcon& trayIcon)
 
 bool CSkinXML::HasItemOfType(wxXmlNode* first, const wxString& name)
 {
-    for (wxXmlNode* node = first; node; node = node->GetNext())
+    // Depth first without recursion, so no nesting of the document can exhaust the stack: the
+    // stack holds the sibling to go on with after each element's children.
+    std::vector<wxXmlNode*> pending;
+    wxXmlNode* node = first;
+    while (node || !pending.empty())
     {
-        if (node->GetType() != wxXML_ELEMENT_NODE)
+        if (!node)
+        {
+            node = pending.back();
+            pending.pop_back();
             continue;
-        if (node->GetName().IsSameAs(name, false) || HasItemOfType(node->GetChildren(), name))
-            return true;
+        }
+        if (node->GetType() == wxXML_ELEMENT_NODE)
+        {
+            if (node->GetName().IsSameAs(name, false))
+                return true;
+            if (node->GetChildren())
+            {
+                pending.push_back(node->GetNext());
+                node = node->GetChildren();
+                continue;
+            }
+        }
+        node = node->GetNext();
     }
     return false;
 }

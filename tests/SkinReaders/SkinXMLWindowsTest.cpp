@@ -431,6 +431,30 @@ TEST_F(SkinXMLWindowsTest, HasItemOfTypeSearchesEveryLevel)
     EXPECT_TRUE(CSkinXML::HasItemOfType(root.GetChildren(), "alarmlist"));
     EXPECT_TRUE(CSkinXML::HasItemOfType(root.GetChildren(), "TEXT"));
     EXPECT_FALSE(CSkinXML::HasItemOfType(nullptr, "text"));
+    // The next sibling after a deep subtree is still searched.
+    wxXmlNode deep(wxXML_ELEMENT_NODE, "root");
+    wxXmlNode* at = new wxXmlNode(&deep, wxXML_ELEMENT_NODE, "group");
+    at->SetNext(new wxXmlNode(wxXML_ELEMENT_NODE, "sibling"));
+    at->GetNext()->SetParent(&deep);
+    for (int i = 0; i < 10000; ++i)
+        at = new wxXmlNode(at, wxXML_ELEMENT_NODE, "group");
+    EXPECT_TRUE(CSkinXML::HasItemOfType(deep.GetChildren(), "sibling"));
+    EXPECT_FALSE(CSkinXML::HasItemOfType(deep.GetChildren(), "image"));
+}
+
+TEST_F(SkinXMLWindowsTest, ItemsNestedWithoutEndAreCutOffAndTheWindowIsBuilt)
+{
+    std::string items;
+    for (int i = 0; i < 5000; ++i)
+        items += "<group>";
+    for (int i = 0; i < 5000; ++i)
+        items += "</group>";
+    CLogCapture log;
+    std::unique_ptr<CWindowContainer> window = Window("<text id=\"t\" element=\"f\"/>" + items);
+    log.Flush();
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->GetItems().size(), 2u);
+    EXPECT_TRUE(log.Contains("The items of the window \"W\" nest deeper than 64 levels")) << log.All().Left(500);
 }
 
 TEST_F(SkinXMLWindowsTest, TheTrayIconTakesTheChosenOrTheSystemsElement)
