@@ -706,3 +706,24 @@ TEST_F(SkinXMLWindowsTest, CalendarKindsOfDayTakeTheirAppearancesAndItems)
     EXPECT_EQ(work[0]->element, "work");
     EXPECT_EQ(work[0]->window, "W");
 }
+
+TEST_F(SkinXMLWindowsTest, APendingListIsPlacedAtTheFirstRowElement)
+{
+    CSkinXML& skin = Load("<window id=\"W\"/>");
+    wxXmlDocument doc;
+    wxStringInputStream in("<tooltip><image id=\"i\" element=\"e\"/><header/><text id=\"t\" element=\"f\"/>"
+                           "<item/></tooltip>");
+    ASSERT_TRUE(doc.Load(in));
+    std::unique_ptr<CWindowContainer> window(skin.CreateWindow("W"));
+    ASSERT_TRUE(window);
+    auto* list = new CItemImage(m_Skin.get(), window.get());
+    list->SetID("list");
+    CLogCapture log;
+    EXPECT_TRUE(skin.ParseItems(window.get(), nullptr, doc.GetRoot()->GetChildren(), list));
+    log.Flush();
+    ASSERT_EQ(window->GetItems().size(), 3u);
+    EXPECT_EQ(Item(window, 0)->GetID(), "i");
+    EXPECT_EQ(Item(window, 1), list);
+    EXPECT_EQ(Item(window, 2)->GetID(), "t");
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
+}
