@@ -3,6 +3,7 @@
 // TOSKAVELIN_TEST_HOLD_MS keeps the window on the screen that long (for a screenshot).
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,46 @@ public:
     CConfig m_Config{false};
 };
 }   // namespace
+
+// Both default skins build every desktop window and the today window without an error or a
+// warning, each with items.
+TEST(DefaultSkinWindowsTest, EveryWindowOfBothDefaultSkinsBuildsCleanly)
+{
+    PixelText::RegisterArchiveAndPngHandlers();
+    CDefaultWindowContext windows;
+    CDefaultSkinContext skins;
+    skins.m_Config = &windows.m_Config;
+    CSkinManager manager;
+    ASSERT_TRUE(manager.RescanSkins());
+    for (const char* name : {"Vevavo4", "Zorerararid"})
+    {
+        std::unique_ptr<CSkin> skin(manager.CreateSkin(manager.GetSkinPath(name), name));
+        auto* xml = dynamic_cast<CSkinXML*>(skin.get());
+        ASSERT_TRUE(xml) << name;
+        ASSERT_TRUE(skin->LoadSkin(false)) << name;
+        ASSERT_TRUE(skin->ReadElements()) << name;
+        ASSERT_TRUE(skin->ReadColors()) << name;
+        std::vector<wxString> ids;
+        for (const auto& entry : xml->GetWindowNodes())
+            ids.push_back(entry.first);
+        ASSERT_GE(ids.size(), 3u) << name;
+        for (const wxString& id : ids)
+        {
+            CLogCapture log(0x03);   // errors and warnings
+            std::unique_ptr<CWindowContainer> window(skin->CreateWindow(id));
+            log.Flush();
+            ASSERT_TRUE(window) << name << " " << id;
+            EXPECT_FALSE(window->GetItems().empty()) << name << " " << id;
+            EXPECT_TRUE(log.Lines().empty()) << name << " " << id << "\n" << log.All();
+        }
+        CLogCapture log(0x03);
+        std::unique_ptr<CWindowContainer> today(skin->CreateToday());
+        log.Flush();
+        ASSERT_TRUE(today) << name;
+        EXPECT_FALSE(today->GetItems().empty()) << name;
+        EXPECT_TRUE(log.Lines().empty()) << name << "\n" << log.All();
+    }
+}
 
 TEST(DefaultSkinWindowsTest, Vevavo4BuildsItsCalendarWindow)
 {
