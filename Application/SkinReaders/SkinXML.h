@@ -33,6 +33,8 @@ class CItemGroup;
 class CItemGroupItem;
 class CItemGroupScroll;
 class CItemImage;
+class CItemList;
+class wxVariant;
 class CItemText;
 class CItemTime;
 
@@ -152,6 +154,17 @@ public:
     // A category element inside an item: its appearances, for the window being built unless
     // they name another, join the skin's category appearances under its id.
     void ParseItemCategory(CWindowContainer* window, wxXmlNode* element);
+
+    // ---- Lists (SkinXMLLists.cpp) -----------------------------------------------------------
+    // Reads an event or alarm list element with its row templates, separator and categories,
+    // and adds the list to the parent group or the window.
+    void ParseList(CWindowContainer* window, CItemGroup* parent, wxXmlNode* element);
+    // A row template into the list's slot, with the row element's appearances in the list's
+    // appearance slot of the same number; the row takes the user data when one is given.
+    void ReadListRow(CWindowContainer* window, CItemList* list, wxXmlNode* element, int slot,
+                     const wxVariant* userData);
+    // The separator image (used even without an element) and its padding.
+    void ReadListSeparator(CWindowContainer* window, CItemList* list, wxXmlNode* element);
 
     // ---- What was collected, for the builders and for tests -------------------------------
     const CXmlNodeList& GetElementNodes() const { return m_ElementNodes; }

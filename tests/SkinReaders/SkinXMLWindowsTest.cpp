@@ -8,6 +8,8 @@
 #include <wx/sstream.h>
 
 #include "Application/Calendar/ItemCalendar.h"
+#include "Application/Calendar/ItemListAlarm.h"
+#include "Application/Calendar/ItemListEvent.h"
 #include "Application/Calendar/ItemScheduleEvent.h"
 #include "Application/Control/TrayIcon.h"
 #include "Application/Items/ItemButton.h"
@@ -150,7 +152,7 @@ TEST_F(SkinXMLWindowsTest, WindowAttributes)
         EXPECT_EQ(window->GetThreshold(), c.threshold) << c.attributes;
         EXPECT_EQ(window->GetResizeDirection(), c.resize) << c.attributes;
         EXPECT_EQ(window->GetResizeMargin(), c.margin) << c.attributes;
-        EXPECT_EQ(window->GetUpdateRate(), c.rate) << c.attributes;
+        EXPECT_EQ(window->GetDefinedUpdateRate(), c.rate) << c.attributes;
     }
 }
 
@@ -726,4 +728,67 @@ TEST_F(SkinXMLWindowsTest, APendingListIsPlacedAtTheFirstRowElement)
     EXPECT_EQ(Item(window, 1), list);
     EXPECT_EQ(Item(window, 2)->GetID(), "t");
     EXPECT_TRUE(log.Lines().empty()) << log.All();
+}
+
+TEST_F(SkinXMLWindowsTest, EventListRowsEmptyTextAndTodayOnly)
+{
+    std::unique_ptr<CWindowContainer> window = Window(
+        "<eventlist id=\"plain\" todayonly=\"yes\"><item id=\"row\"><time id=\"when\" element=\"f\"/>"
+        "<appearance element=\"f\"/></item><active/><progressbar element=\"e\"/></eventlist>"
+        "<eventlist id=\"today\" todayonly=\"1\"><empty/><todayheader/><pastitem/></eventlist>"
+        "<eventlist id=\"custom\"><empty text=\"Nothing\"><appearance element=\"f\"/></empty>"
+        "<category id=\"Home\"><appearance element=\"home\"/></category></eventlist>");
+    ASSERT_EQ(window->GetItems().size(), 3u);
+    auto* plain = dynamic_cast<CItemListEvent*>(Item(window, 0));
+    auto* today = dynamic_cast<CItemListEvent*>(Item(window, 1));
+    auto* custom = dynamic_cast<CItemListEvent*>(Item(window, 2));
+    ASSERT_TRUE(plain && today && custom);
+    // Only exactly "1" turns today-only on.
+    EXPECT_FALSE(plain->IsTodayOnly());
+    EXPECT_TRUE(today->IsTodayOnly());
+    // The row's items and appearances; children of other kinds of list are passed over.
+    CItemGroupItem* row = plain->GetGroupItem(EVENTLIST_ITEM_ITEM);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->GetID(), "row");
+    ASSERT_EQ(row->GetContainedItems().size(), 1u);
+    EXPECT_EQ(row->GetContainedItems()[0]->GetID(), "when");
+    EXPECT_EQ(plain->GetAppearance().GetAppearances(EVENTLIST_ITEM_ITEM).size(), 1u);
+    for (int slot = 0; slot < EVENTLIST_ITEM_LAST; ++slot)
+        if (slot != EVENTLIST_ITEM_ITEM)
+            EXPECT_FALSE(plain->GetGroupItem(slot)) << slot;
+    // Without an empty child the list keeps its own text; an empty child without text says
+    // "No events", and its row carries no date.
+    const wxString own = CItemListEvent(m_Skin.get(), nullptr).GetEmptyItemText();
+    EXPECT_EQ(plain->GetEmptyItemText(), own);
+    EXPECT_EQ(today->GetEmptyItemText(), "No events");
+    ASSERT_TRUE(today->GetGroupItem(EVENTLIST_ITEM_EMPTY));
+    EXPECT_EQ(today->GetGroupItem(EVENTLIST_ITEM_EMPTY)->GetUserData().GetType(), "datetime");
+    EXPECT_FALSE(today->GetGroupItem(EVENTLIST_ITEM_EMPTY)->GetUserData().GetDateTime().IsValid());
+    EXPECT_TRUE(today->GetGroupItem(EVENTLIST_ITEM_TODAY_HEADER));
+    EXPECT_TRUE(today->GetGroupItem(EVENTLIST_ITEM_PAST_ITEM));
+    EXPECT_EQ(custom->GetEmptyItemText(), "Nothing");
+    EXPECT_EQ(custom->GetAppearance().GetAppearances(EVENTLIST_ITEM_EMPTY).size(), 1u);
+    const CAppearanceItemArray home = m_Skin->GetCategoryAppearances().FindCategory("Home");
+    ASSERT_EQ(home.size(), 1u);
+    EXPECT_EQ(home[0]->window, "W");
+}
+
+TEST_F(SkinXMLWindowsTest, AlarmListsTakeTheirWidthAndTheFirstSeparator)
+{
+    m_Windows.m_Config.MaxAlarmWidth = 321;
+    std::unique_ptr<CWindowContainer> window = Window(
+        "<alarmlist id=\"a\"><header id=\"h\"/><item id=\"i\"/>"
+        "<separator id=\"first\" element=\"line\" padding=\"1,2,3,4\"/>"
+        "<separator id=\"second\" element=\"other\" padding=\"5,6,7,8\"/>"
+        "<separator id=\"third\" padding=\"9\"/><empty/></alarmlist>");
+    auto* list = dynamic_cast<CItemListAlarm*>(Item(window, 0));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetMaxWidth(), 321);
+    ASSERT_TRUE(list->GetGroupItem(ALARMLIST_ITEM_HEADER));
+    EXPECT_EQ(list->GetGroupItem(ALARMLIST_ITEM_HEADER)->GetID(), "h");
+    ASSERT_TRUE(list->GetGroupItem(ALARMLIST_ITEM_ITEM));
+    EXPECT_EQ(list->GetGroupItem(ALARMLIST_ITEM_ITEM)->GetID(), "i");
+    ASSERT_TRUE(list->GetSeparator());
+    EXPECT_EQ(list->GetSeparator()->GetID(), "first");
+    EXPECT_EQ(list->Get("separator.padding"), "5,6,7,8");
 }

@@ -1,0 +1,137 @@
+// CSkinXML: the list items of XML skins (event and alarm lists). A list element holds one row
+// template per kind of row (a header, an item, the line of an empty list and the like), each a
+// small group of items with its own appearances, besides a separator image and the list's own
+// category appearances. The list fills, lays out and draws its rows from these templates.
+#include <memory>
+
+#include <wx/variant.h>
+
+#include "Application/Calendar/ItemListAlarm.h"
+#include "Application/Calendar/ItemListEvent.h"
+#include "Application/Core/Log.h"
+#include "Application/Items/ItemGroupItem.h"
+#include "Application/Items/ItemImage.h"
+#include "Application/Settings/Config.h"
+#include "Application/SkinReaders/SkinXML.h"
+#include "Application/Windows/WindowContainer.h"
+#include "Application/Windows/WindowContext.h"
+
+namespace
+{
+// What a child of a list element stands for.
+enum eListChild
+{
+    LIST_CHILD_ROW,         // a row template into its slot
+    LIST_CHILD_EMPTY,       // the row of an empty list, with its text
+    LIST_CHILD_SEPARATOR,   // the image between rows and its padding
+    LIST_CHILD_CATEGORY,    // category appearances of the window
+};
+
+struct ListChild
+{
+    const char* tag;
+    eListChild role;
+    int slot;
+};
+
+const ListChild c_EventListChildren[] = {
+    {"header", LIST_CHILD_ROW, EVENTLIST_ITEM_HEADER},
+    {"pastheader", LIST_CHILD_ROW, EVENTLIST_ITEM_PAST_HEADER},
+    {"todayheader", LIST_CHILD_ROW, EVENTLIST_ITEM_TODAY_HEADER},
+    {"item", LIST_CHILD_ROW, EVENTLIST_ITEM_ITEM},
+    {"empty", LIST_CHILD_EMPTY, EVENTLIST_ITEM_EMPTY},
+    {"pastitem", LIST_CHILD_ROW, EVENTLIST_ITEM_PAST_ITEM},
+    {"todayitem", LIST_CHILD_ROW, EVENTLIST_ITEM_TODAY_ITEM},
+    {"separator", LIST_CHILD_SEPARATOR, 0},
+    {"category", LIST_CHILD_CATEGORY, 0},
+};
+
+const ListChild c_AlarmListChildren[] = {
+    {"header", LIST_CHILD_ROW, ALARMLIST_ITEM_HEADER},
+    {"item", LIST_CHILD_ROW, ALARMLIST_ITEM_ITEM},
+    {"separator", LIST_CHILD_SEPARATOR, 0},
+};
+
+}   // namespace
+
+void CSkinXML::ReadListRow(CWindowContainer* window, CItemList* list, wxXmlNode* element, int slot,
+                           const wxVariant* userData)
+{
+    CItemGroupItem* row = ParseItemGroupItem(window, element, slot);
+    if (userData)
+        row->SetUserData(*userData);
+    list->SetGroupItem(static_cast<size_t>(slot), row);
+    list->GetAppearance().AddAppearanceItems(static_cast<unsigned long>(slot),
+                                             ParseAppearance(element, wxString(), wxString(), false));
+}
+
+void CSkinXML::ReadListSeparator(CWindowContainer* window, CItemList* list, wxXmlNode* element)
+{
+    const wxArrayInt padding = GetPropertyValueArray(element, "padding", "0,0,0,0");
+    auto image = std::make_unique<CItemImage>(this, window);
+    (void)ParseImage(window, element, image.get());   // used even without an element
+    // The list keeps only its first separator image and destroys a later one.
+    list->SetSeparator(image.release(), padding);
+}
+
+void CSkinXML::ParseList(CWindowContainer* window, CItemGroup* parent, wxXmlNode* element)
+{
+    const wxString tag = element->GetName().Lower();
+    std::unique_ptr<CItemList> list;
+    const ListChild* table = nullptr;
+    size_t tableSize = 0;
+    wxString emptyText;
+    bool bEventList = false;
+    if (tag == "eventlist")
+    {
+        auto events = std::make_unique<CItemListEvent>(this, window);
+        ParseCommonProperties(element, events.get());
+        if (GetPropertyValue(element, "todayonly", "0") == "1")
+            events->ShowTodayOnly(true);
+        list = std::move(events);
+        table = c_EventListChildren;
+        tableSize = std::size(c_EventListChildren);
+        emptyText = _("No events");
+        bEventList = true;
+    }
+    else
+    {
+        list = std::make_unique<CItemListAlarm>(this, window);
+        ParseCommonProperties(element, list.get());
+        list->SetMaxWidth(CWindowContext::Get().GetSettings().MaxAlarmWidth.GetValue());
+        table = c_AlarmListChildren;
+        tableSize = std::size(c_AlarmListChildren);
+    }
+    for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE)
+            continue;
+        const ListChild* entry = nullptr;
+        for (size_t i = 0; i < tableSize && !entry; ++i)
+            if (child->GetName().IsSameAs(table[i].tag, false))
+                entry = &table[i];
+        if (!entry)
+            continue;   // not a child of this kind of list: passed over
+        switch (entry->role)
+        {
+        case LIST_CHILD_ROW:
+            ReadListRow(window, list.get(), child, entry->slot, nullptr);
+            break;
+        case LIST_CHILD_EMPTY:
+        {
+            list->SetEmptyItemText(GetPropertyValue(child, "text", emptyText));
+            // The empty row of an event list carries no date.
+            const wxVariant noDate{wxDateTime()};
+            ReadListRow(window, list.get(), child, entry->slot, bEventList ? &noDate : nullptr);
+            break;
+        }
+        case LIST_CHILD_SEPARATOR:
+            ReadListSeparator(window, list.get(), child);
+            break;
+        case LIST_CHILD_CATEGORY:
+            ParseItemCategory(window, child);
+            break;
+        }
+    }
+    AddToParent(window, parent, list.release());
+}
