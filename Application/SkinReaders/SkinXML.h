@@ -163,6 +163,9 @@ public:
     // appearance slot of the same number; the row takes the user data when one is given.
     void ReadListRow(CWindowContainer* window, CItemList* list, wxXmlNode* element, int slot,
                      const wxVariant* userData);
+    // A task row into the slot base and its variants (the children nosubtasks, collapsed and
+    // expanded) into the three slots after it, each with its appearances.
+    void CreateTaskItemGroup(CWindowContainer* window, wxXmlNode* element, CItemList* list, unsigned long base);
     // The separator image (used even without an element) and its padding.
     void ReadListSeparator(CWindowContainer* window, CItemList* list, wxXmlNode* element);
 

@@ -65,6 +65,27 @@ void CSkinXML::ReadListRow(CWindowContainer* window, CItemList* list, wxXmlNode*
                                              ParseAppearance(element, wxString(), wxString(), false));
 }
 
+void CSkinXML::CreateTaskItemGroup(CWindowContainer* window, wxXmlNode* element, CItemList* list, unsigned long base)
+{
+    ReadListRow(window, list, element, static_cast<int>(base), nullptr);
+    // The variants of the row for a task without sub-tasks, a collapsed and an expanded one
+    // take the three slots after it; a later child of the same state replaces the row and adds
+    // its appearances to the slot's.
+    static const struct
+    {
+        const char* tag;
+        unsigned long offset;
+    } c_States[] = {{"nosubtasks", 1}, {"collapsed", 2}, {"expanded", 3}};
+    for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE)
+            continue;
+        for (const auto& state : c_States)
+            if (child->GetName().IsSameAs(state.tag, false))
+                ReadListRow(window, list, child, static_cast<int>(base + state.offset), nullptr);
+    }
+}
+
 void CSkinXML::ReadListSeparator(CWindowContainer* window, CItemList* list, wxXmlNode* element)
 {
     const wxArrayInt padding = GetPropertyValueArray(element, "padding", "0,0,0,0");

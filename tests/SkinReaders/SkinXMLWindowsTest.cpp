@@ -792,3 +792,28 @@ TEST_F(SkinXMLWindowsTest, AlarmListsTakeTheirWidthAndTheFirstSeparator)
     EXPECT_EQ(list->GetSeparator()->GetID(), "first");
     EXPECT_EQ(list->Get("separator.padding"), "5,6,7,8");
 }
+
+TEST_F(SkinXMLWindowsTest, ATaskRowsCollapsedChildFillsTheSlotTwoAfterIt)
+{
+    CSkinXML& skin = Load("<window id=\"W\"/>");
+    wxXmlDocument doc;
+    wxStringInputStream in("<item id=\"base\"><button id=\"check\"/><appearance element=\"f\"/>"
+                           "<collapsed id=\"folded\"><button id=\"expand\"/><appearance element=\"f\"/>"
+                           "<appearance element=\"g\"/></collapsed></item>");
+    ASSERT_TRUE(doc.Load(in));
+    std::unique_ptr<CWindowContainer> window(skin.CreateWindow("W"));
+    CItemListEvent list(m_Skin.get(), window.get());   // any list with slots 2 to 5
+    skin.CreateTaskItemGroup(window.get(), doc.GetRoot(), &list, 2);
+    ASSERT_TRUE(list.GetGroupItem(2));
+    EXPECT_EQ(list.GetGroupItem(2)->GetID(), "base");
+    ASSERT_EQ(list.GetGroupItem(2)->GetContainedItems().size(), 1u);   // the variant's items stay its own
+    EXPECT_EQ(list.GetGroupItem(2)->GetContainedItems()[0]->GetID(), "check");
+    ASSERT_TRUE(list.GetGroupItem(4));
+    EXPECT_EQ(list.GetGroupItem(4)->GetID(), "folded");
+    ASSERT_EQ(list.GetGroupItem(4)->GetContainedItems().size(), 1u);
+    EXPECT_EQ(list.GetGroupItem(4)->GetContainedItems()[0]->GetID(), "expand");
+    EXPECT_FALSE(list.GetGroupItem(3));
+    EXPECT_FALSE(list.GetGroupItem(5));
+    EXPECT_EQ(list.GetAppearance().GetAppearances(2).size(), 1u);
+    EXPECT_EQ(list.GetAppearance().GetAppearances(4).size(), 2u);
+}
