@@ -44,21 +44,32 @@ public:
     wxDateTime GetDisplayMonth() override { return wxDateTime(1, wxDateTime::Dec, 2026); }
     CConfig m_Config{false};
 };
+
+// The default skins as the skin manager finds them in the program's skin folder.
+class DefaultSkinWindowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PixelText::RegisterArchiveAndPngHandlers();
+        m_Skins.m_Config = &m_Windows.m_Config;
+        ASSERT_TRUE(m_Manager.RescanSkins());
+    }
+    void TearDown() override { m_Skins.m_Config = nullptr; }
+
+    CDefaultWindowContext m_Windows;
+    CDefaultSkinContext m_Skins;
+    CSkinManager m_Manager;
+};
 }   // namespace
 
 // Both default skins build every desktop window and the today window without an error or a
 // warning, each with items.
-TEST(DefaultSkinWindowsTest, EveryWindowOfBothDefaultSkinsBuildsCleanly)
+TEST_F(DefaultSkinWindowsTest, EveryWindowOfBothDefaultSkinsBuildsCleanly)
 {
-    PixelText::RegisterArchiveAndPngHandlers();
-    CDefaultWindowContext windows;
-    CDefaultSkinContext skins;
-    skins.m_Config = &windows.m_Config;
-    CSkinManager manager;
-    ASSERT_TRUE(manager.RescanSkins());
     for (const char* name : {"Vevavo4", "Zorerararid"})
     {
-        std::unique_ptr<CSkin> skin(manager.CreateSkin(manager.GetSkinPath(name), name));
+        std::unique_ptr<CSkin> skin(m_Manager.CreateSkin(m_Manager.GetSkinPath(name), name));
         auto* xml = dynamic_cast<CSkinXML*>(skin.get());
         ASSERT_TRUE(xml) << name;
         ASSERT_TRUE(skin->LoadSkin(false)) << name;
@@ -86,18 +97,11 @@ TEST(DefaultSkinWindowsTest, EveryWindowOfBothDefaultSkinsBuildsCleanly)
     }
 }
 
-TEST(DefaultSkinWindowsTest, Vevavo4BuildsItsCalendarWindow)
+TEST_F(DefaultSkinWindowsTest, Vevavo4BuildsItsCalendarWindow)
 {
-    PixelText::RegisterArchiveAndPngHandlers();
-    CDefaultWindowContext windows;
-    CDefaultSkinContext skins;
-    skins.m_Config = &windows.m_Config;
-
-    CSkinManager manager;
-    ASSERT_TRUE(manager.RescanSkins());
-    const wxString path = manager.GetSkinPath("Vevavo4");
+    const wxString path = m_Manager.GetSkinPath("Vevavo4");
     ASSERT_FALSE(path.empty());
-    std::unique_ptr<CSkin> skin(manager.CreateSkin(path, "Vevavo4"));
+    std::unique_ptr<CSkin> skin(m_Manager.CreateSkin(path, "Vevavo4"));
     ASSERT_TRUE(dynamic_cast<CSkinXML*>(skin.get()));
 
     CLogCapture log(0x0F);   // errors and warnings
