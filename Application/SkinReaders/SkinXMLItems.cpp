@@ -64,13 +64,10 @@ void CSkinXML::AddToParent(CWindowContainer* window, CItemGroup* parent, CItem* 
 {
     if (parent)
         parent->AddItem(item);
-    else if (!window)
-    {
-        delete item;
-        return;
-    }
-    else
+    else if (window)
         window->AddItem(item);
+    else
+        delete item;   // nothing would own it
 }
 
 void CSkinXML::ReadScrollGroup(wxXmlNode* node, CItemGroupScroll* group)
