@@ -4,7 +4,9 @@
 // add-on files and sorts the top-level definitions into collections; nothing visible is built
 // then. Elements, colours and scripts are built from the collections afterwards
 // (SkinXMLElements.cpp), the category appearances by SkinXMLCategories.cpp and the windows on
-// demand (SkinXMLWindows.cpp).
+// demand (SkinXMLWindows.cpp), with their items read by the item walk (SkinXMLItems.cpp), the
+// readers every item shares (SkinXMLItemReaders.cpp), the month calendar (SkinXMLCalendar.cpp)
+// and the lists (SkinXMLLists.cpp).
 //
 // Files of a skin are named relative to the skin's root with "/" between folders, never
 // relative to the file that names them. A name that is absolute or climbs out with ".." is
