@@ -39,7 +39,7 @@ bool IsSkippedTag(const wxString& tag)
 // Item kinds whose readers come with their item classes.
 bool IsPendingKind(const wxString& tag)
 {
-    static const char* const c_Pending[] = {"schedule", "daybar", "list", "todolist", "calendarlist"};
+    static const char* const c_Pending[] = {"schedule", "daybar", "list", "calendarlist"};
     for (const char* pending : c_Pending)
         if (tag.IsSameAs(pending, false))
             return true;
@@ -196,7 +196,8 @@ bool CSkinXML::ParseItems(CWindowContainer* window, CItemGroup* parent, wxXmlNod
         }
         else if (tag.IsSameAs("calendar", false))
             ParseCalendar(window, parent, node);
-        else if (tag.IsSameAs("eventlist", false) || tag.IsSameAs("alarmlist", false))
+        else if (tag.IsSameAs("eventlist", false) || tag.IsSameAs("todolist", false) ||
+                 tag.IsSameAs("alarmlist", false))
             ParseList(window, parent, node);
         else if (tag.IsSameAs("group", false))
         {

@@ -1,4 +1,4 @@
-// CSkinXML: the list items of XML skins (event and alarm lists). A list element holds one row
+// CSkinXML: the list items of XML skins (event, task and alarm lists). A list element holds one row
 // template per kind of row (a header, an item, the line of an empty list and the like), each a
 // small group of items with its own appearances, besides a separator image and the list's own
 // category appearances. The list fills, lays out and draws its rows from these templates.
@@ -8,6 +8,7 @@
 
 #include "Application/Calendar/ItemListAlarm.h"
 #include "Application/Calendar/ItemListEvent.h"
+#include "Application/Calendar/ItemListTodo.h"
 #include "Application/Core/Log.h"
 #include "Application/Items/ItemGroupItem.h"
 #include "Application/Items/ItemImage.h"
@@ -25,6 +26,8 @@ enum eListChild
     LIST_CHILD_EMPTY,       // the row of an empty list, with its text
     LIST_CHILD_SEPARATOR,   // the image between rows and its padding
     LIST_CHILD_CATEGORY,    // category appearances of the window
+    LIST_CHILD_TASK_ROWS,   // a task row and its three variants from its slot on
+    LIST_CHILD_PROGRESS,    // the image drawn as a task's progress
 };
 
 struct ListChild
@@ -42,6 +45,22 @@ const ListChild c_EventListChildren[] = {
     {"empty", LIST_CHILD_EMPTY, EVENTLIST_ITEM_EMPTY},
     {"pastitem", LIST_CHILD_ROW, EVENTLIST_ITEM_PAST_ITEM},
     {"todayitem", LIST_CHILD_ROW, EVENTLIST_ITEM_TODAY_ITEM},
+    {"separator", LIST_CHILD_SEPARATOR, 0},
+    {"category", LIST_CHILD_CATEGORY, 0},
+};
+
+const ListChild c_TodoListChildren[] = {
+    {"header", LIST_CHILD_ROW, TODOLIST_ITEM_HEADER},
+    {"empty", LIST_CHILD_EMPTY, TODOLIST_ITEM_EMPTY},
+    {"item", LIST_CHILD_TASK_ROWS, TODOLIST_ITEM_ITEM},
+    {"duetodayitem", LIST_CHILD_TASK_ROWS, TODOLIST_ITEM_DUE_TODAY_ITEM},
+    {"overdueitem", LIST_CHILD_TASK_ROWS, TODOLIST_ITEM_OVERDUE_ITEM},
+    {"completeditem", LIST_CHILD_TASK_ROWS, TODOLIST_ITEM_COMPLETED_ITEM},
+    {"cancelleditem", LIST_CHILD_TASK_ROWS, TODOLIST_ITEM_CANCELLED_ITEM},
+    {"lowpriorityitem", LIST_CHILD_TASK_ROWS, TODOLIST_ITEM_LOW_PRIORITY_ITEM},
+    {"mediumpriorityitem", LIST_CHILD_TASK_ROWS, TODOLIST_ITEM_MEDIUM_PRIORITY_ITEM},
+    {"highpriorityitem", LIST_CHILD_TASK_ROWS, TODOLIST_ITEM_HIGH_PRIORITY_ITEM},
+    {"progressbar", LIST_CHILD_PROGRESS, 0},
     {"separator", LIST_CHILD_SEPARATOR, 0},
     {"category", LIST_CHILD_CATEGORY, 0},
 };
@@ -103,6 +122,7 @@ void CSkinXML::ParseList(CWindowContainer* window, CItemGroup* parent, wxXmlNode
     size_t tableSize = 0;
     wxString emptyText;
     bool bEventList = false;
+    CItemListTodo* todo = nullptr;   // the list, when it is a task list
     if (tag == "eventlist")
     {
         auto events = std::make_unique<CItemListEvent>(this, window);
@@ -114,6 +134,20 @@ void CSkinXML::ParseList(CWindowContainer* window, CItemGroup* parent, wxXmlNode
         tableSize = std::size(c_EventListChildren);
         emptyText = _("No events");
         bEventList = true;
+    }
+    else if (tag == "todolist")
+    {
+        auto tasks = std::make_unique<CItemListTodo>(this, window);
+        ParseCommonProperties(element, tasks.get());
+        // Substituted, not evaluated: an expression gives its first number.
+        tasks->SetSubitemIndent(ReadNumber(element, "subtaskindent", "10", 10, false));
+        if (GetPropertyValue(element, "todayonly", "0") == "1")
+            tasks->ShowTodayOnly();
+        todo = tasks.get();
+        list = std::move(tasks);
+        table = c_TodoListChildren;
+        tableSize = std::size(c_TodoListChildren);
+        emptyText = _("No tasks");
     }
     else
     {
@@ -152,6 +186,16 @@ void CSkinXML::ParseList(CWindowContainer* window, CItemGroup* parent, wxXmlNode
         case LIST_CHILD_CATEGORY:
             ParseItemCategory(window, child);
             break;
+        case LIST_CHILD_TASK_ROWS:
+            CreateTaskItemGroup(window, child, list.get(), static_cast<unsigned long>(entry->slot));
+            break;
+        case LIST_CHILD_PROGRESS:
+        {
+            auto image = std::make_unique<CItemImage>(this, window);
+            if (ParseImage(window, child, image.get()) && todo)
+                todo->SetProgressImage(image.release());
+            break;
+        }
         }
     }
     AddToParent(window, parent, list.release());

@@ -10,6 +10,7 @@
 #include "Application/Calendar/ItemCalendar.h"
 #include "Application/Calendar/ItemListAlarm.h"
 #include "Application/Calendar/ItemListEvent.h"
+#include "Application/Calendar/ItemListTodo.h"
 #include "Application/Calendar/ItemScheduleEvent.h"
 #include "Application/Control/TrayIcon.h"
 #include "Application/Items/ItemButton.h"
@@ -816,4 +817,40 @@ TEST_F(SkinXMLWindowsTest, ATaskRowsCollapsedChildFillsTheSlotTwoAfterIt)
     EXPECT_FALSE(list.GetGroupItem(5));
     EXPECT_EQ(list.GetAppearance().GetAppearances(2).size(), 1u);
     EXPECT_EQ(list.GetAppearance().GetAppearances(4).size(), 2u);
+}
+
+TEST_F(SkinXMLWindowsTest, TaskListsReadTheirRowsIndentProgressAndTodayOnly)
+{
+    // The user's own choice for the window stays; the two other settings are turned on.
+    m_Windows.m_Config.TodoListHideCompleted.Set("Glass", "W", false);
+    std::unique_ptr<CWindowContainer> window = Window(
+        "<todolist id=\"plain\"><item id=\"row\"><button id=\"check\"/>"
+        "<collapsed id=\"folded\"><button id=\"expand\"/></collapsed></item><empty/>"
+        "<progressbar id=\"noelement\"/><overdueitem id=\"late\"/></todolist>"
+        "<todolist id=\"set\" subtaskindent=\"4+4\" todayonly=\"1\"><progressbar id=\"bar\" element=\"e\"/>"
+        "<empty text=\"All done\"/><header id=\"h\"/></todolist>");
+    ASSERT_EQ(window->GetItems().size(), 2u);
+    auto* plain = dynamic_cast<CItemListTodo*>(Item(window, 0));
+    auto* set = dynamic_cast<CItemListTodo*>(Item(window, 1));
+    ASSERT_TRUE(plain && set);
+    // A collapsed child fills row 4 besides row 2.
+    ASSERT_TRUE(plain->GetGroupItem(2));
+    EXPECT_EQ(plain->GetGroupItem(2)->GetID(), "row");
+    ASSERT_TRUE(plain->GetGroupItem(4));
+    EXPECT_EQ(plain->GetGroupItem(4)->GetID(), "folded");
+    EXPECT_FALSE(plain->GetGroupItem(3));
+    EXPECT_FALSE(plain->GetGroupItem(5));
+    ASSERT_TRUE(plain->GetGroupItem(10));
+    EXPECT_EQ(plain->GetGroupItem(10)->GetID(), "late");
+    EXPECT_EQ(plain->GetEmptyItemText(), "No tasks");
+    EXPECT_EQ(plain->GetSubitemIndent(), 10);
+    EXPECT_FALSE(plain->GetProgressImage());
+    EXPECT_EQ(set->GetSubitemIndent(), 4);   // not evaluated: the first number
+    ASSERT_TRUE(set->GetProgressImage());
+    EXPECT_EQ(set->GetProgressImage()->GetID(), "bar");
+    EXPECT_EQ(set->GetEmptyItemText(), "All done");
+    EXPECT_TRUE(set->GetGroupItem(1));
+    EXPECT_FALSE(m_Windows.m_Config.TodoListHideCompleted.Get("Glass", "W"));
+    EXPECT_TRUE(m_Windows.m_Config.TodoListHideComing.Get("Glass", "W"));
+    EXPECT_TRUE(m_Windows.m_Config.TodoListHideCanceled.Get("Glass", "W"));
 }
