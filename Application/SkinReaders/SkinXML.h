@@ -189,6 +189,8 @@ private:
     // An attribute read as a number: evaluated (bEvaluate), then its leading integer, else the
     // fallback.
     int ReadNumber(wxXmlNode* node, const wxString& name, const wxString& def, int fallback, bool bEvaluate = true);
+    // True for exactly four values; otherwise the warning is logged with the item's id.
+    static bool HasFourValues(const wxArrayInt& values, const char* warning, const wxString& id);
     // Hands the item to the parent group, or without one to the window.
     static void AddToParent(CWindowContainer* window, CItemGroup* parent, CItem* item);
     // The action of an attribute (default empty): null for an empty text or one that does not

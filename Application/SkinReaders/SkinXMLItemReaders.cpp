@@ -61,10 +61,8 @@ void CSkinXML::ParseCommonProperties(wxXmlNode* element, CItem* item)
     item->SetVisible(ReadNumber(element, "visible", "1", 1) != 0);
     item->SetZOrder(ReadNumber(element, "zorder", "0", 0));
     const wxArrayInt extra = GetPropertyValueArray(element, "extraarea", "0,0,0,0");
-    if (extra.size() == 4)
+    if (HasFourValues(extra, "Unable to parse the extraarea for the item \"%s\".", item->GetID()))
         item->SetExtraArea(extra);
-    else
-        CLog::WarningArgs("Unable to parse the extraarea for the item \"%s\".", item->GetID());
 }
 
 bool CSkinXML::ParseTime(CWindowContainer* /*window*/, wxXmlNode* element, CItemTime* item)
@@ -144,10 +142,8 @@ bool CSkinXML::ParseImage(CWindowContainer* /*window*/, wxXmlNode* element, CIte
     item->SetTooltip(tooltip);
     item->SetAlign(align);
     item->SetAlphaThreshold(threshold);
-    if (margins.size() == 4)
+    if (HasFourValues(margins, "Unable to parse the margins for the item \"%s\".", item->GetID()))
         item->SetMargins(margins);
-    else
-        CLog::WarningArgs("Unable to parse the margins for the item \"%s\".", item->GetID());
     return !strElement.empty() || dynamic_cast<CItemButton*>(item) != nullptr;
 }
 

@@ -60,6 +60,14 @@ Action* CSkinXML::ReadAction(wxXmlNode* node, const wxString& name)
     return CUtil::ParseAction(text);
 }
 
+bool CSkinXML::HasFourValues(const wxArrayInt& values, const char* warning, const wxString& id)
+{
+    if (values.size() == 4)
+        return true;
+    CLog::WarningArgs(warning, id);
+    return false;
+}
+
 void CSkinXML::AddToParent(CWindowContainer* window, CItemGroup* parent, CItem* item)
 {
     if (parent)
@@ -88,15 +96,11 @@ void CSkinXML::ReadScrollGroup(wxXmlNode* node, CItemGroupScroll* group)
     group->SetShowScrollAlways(showAlways);
     group->SetShrinkToFit(shrink);
     group->SetBarScaling(barScaling);
-    if (barMargins.size() == 4)
+    if (HasFourValues(barMargins, "Unable to parse the margins for the bar \"%s\".", group->GetID()))
         group->SetBarMargins(barMargins);
-    else
-        CLog::WarningArgs("Unable to parse the margins for the bar \"%s\".", group->GetID());
     group->SetThumbScaling(thumbScaling);
-    if (thumbMargins.size() == 4)
+    if (HasFourValues(thumbMargins, "Unable to parse the margins for the thumb \"%s\".", group->GetID()))
         group->SetThumbMargins(thumbMargins);
-    else
-        CLog::WarningArgs("Unable to parse the margins for the thumb \"%s\".", group->GetID());
 }
 
 bool CSkinXML::ParseItems(CWindowContainer* window, CItemGroup* parent, wxXmlNode* first, CItem* pendingList)
