@@ -173,6 +173,12 @@ public:
     // The kind's sub-items, or null when it has none.
     CItemArray* GetItems(eCalendarItems type);
     bool HasScheduleEvents() const { return m_CalendarItems.count(CALENDAR_ITEM_EVENTTEXT) > 0; }
+    // The item list of the kind; null when the kind has none.
+    const CItemArray* GetItems(eCalendarItems type) const
+    {
+        const auto found = m_CalendarItems.find(type);
+        return found == m_CalendarItems.end() ? nullptr : &found->second;
+    }
 
     // ---- Layout and days ------------------------------------------------------------------
     // The day whose cell holds the point (window coordinates); invalid when none.

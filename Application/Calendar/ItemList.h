@@ -45,7 +45,10 @@ public:
     void SetSeparator(CItemImage* pImage, const wxArrayInt& padding);
     CAppearanceContainer& GetAppearance() { return m_Appearance; }
     void SetMaxWidth(int pixels) { m_MaxWidth = pixels; }
+    int GetMaxWidth() const { return m_MaxWidth; }
     void SetSubitemIndent(int pixels) { m_SubitemIndent = pixels; }
+    int GetSubitemIndent() const { return m_SubitemIndent; }
+    CItemImage* GetSeparator() const { return m_Separator.get(); }
     void SetEmptyItemText(const wxString& text) { m_EmptyItemText = text; }
     const wxString& GetEmptyItemText() const { return m_EmptyItemText; }
 

@@ -48,6 +48,7 @@ public:
 
     CItem* Duplicate() override { return new CItemListEvent(this); }
     void ShowTodayOnly(bool bTodayOnly) { m_ShowTodayOnly = bTodayOnly; }
+    bool IsTodayOnly() const { return m_ShowTodayOnly; }
     void Create(bool bRecalculate) override;
     eEventResult OnLeftDoubleClick(wxMouseEvent& event) override;
     wxMenu* GetContextMenu(const wxPoint& pos, wxString& strTitle) override;

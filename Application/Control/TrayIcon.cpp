@@ -1,6 +1,7 @@
 #include "Application/Control/TrayIcon.h"
 
 #include "Application/Core/Log.h"
+#include "Application/SkinReaders/TrayIconTarget.h"
 
 CTrayIcon::CTrayIcon(bool useDockIcon)
 {
@@ -24,4 +25,25 @@ void CTrayIcon::UpdateIcon(bool bForce)
 void CTrayIcon::RemoveIcon()
 {
     CLog::Debug("CTrayIcon::RemoveIcon: the tray icon is not built yet");
+}
+
+void CTrayIcon::Initialize(CSkin* skin)
+{
+    m_Skin = skin;
+    CLog::Debug("CTrayIcon::Initialize: the status pictures of the tray icon are not built yet");
+}
+
+void TrayIconTarget::Initialize(CTrayIcon& trayIcon, CSkin* skin)
+{
+    trayIcon.Initialize(skin);
+}
+
+void TrayIconTarget::SetElement(CTrayIcon& trayIcon, const wxString& element)
+{
+    trayIcon.SetElement(element);
+}
+
+wxString TrayIconTarget::GetElement(const CTrayIcon& trayIcon)
+{
+    return trayIcon.GetElement();
 }

@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+class CSkin;
+
 class CTrayIcon
 {
 public:
@@ -15,4 +17,17 @@ public:
     // Draws the icon again; bForce also when nothing it shows has changed.
     void UpdateIcon(bool bForce);
     void RemoveIcon();
+
+    // Remembers the skin whose elements the icon draws (lent; the skin outlives its use here,
+    // since every load of the skins initialises the icon again). The element stays as it was.
+    void Initialize(CSkin* skin);
+    // The id of the bitmap element of the current tray skin that the icon draws. It is kept
+    // from one skin load to the next until it is set again.
+    void SetElement(const wxString& element) { m_Element = element; }
+    const wxString& GetElement() const { return m_Element; }
+    CSkin* GetSkin() const { return m_Skin; }
+
+private:
+    CSkin* m_Skin = nullptr;   // not owned
+    wxString m_Element;
 };

@@ -197,6 +197,9 @@ public:
     // The item takes the client over.
     void AddTooltipItem(TooltipClient* pClient);
     size_t GetTooltipCount() const { return m_Tooltips.size(); }
+    // A coordinate text (ItemPosition::X1 to H), as now substituted or as the skin wrote it.
+    const wxString& GetCoordinate(int index) const { return m_Str[index]; }
+    const wxString& GetRawCoordinate(int index) const { return m_StrRaw[index]; }
 
     // ---- Shared helpers -----------------------------------------------------------------------
     // The top-left corner of an object of itemSize placed by align in the area, or at it when

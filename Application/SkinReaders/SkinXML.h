@@ -4,7 +4,9 @@
 // add-on files and sorts the top-level definitions into collections; nothing visible is built
 // then. Elements, colours and scripts are built from the collections afterwards
 // (SkinXMLElements.cpp), the category appearances by SkinXMLCategories.cpp and the windows on
-// demand (SkinXMLWindows.cpp).
+// demand (SkinXMLWindows.cpp), with their items read by the item walk (SkinXMLItems.cpp), the
+// readers every item shares (SkinXMLItemReaders.cpp), the month calendar (SkinXMLCalendar.cpp)
+// and the lists (SkinXMLLists.cpp).
 //
 // Files of a skin are named relative to the skin's root with "/" between folders, never
 // relative to the file that names them. A name that is absolute or climbs out with ".." is
@@ -22,10 +24,21 @@
 #include <wx/string.h>
 #include <wx/xml/xml.h>
 
+#include "Application/Items/ItemGroup.h"   // CItemArray
 #include "Application/Skins/Skin.h"
 
 class wxFSFile;
 class CElementBitmap;
+struct Action;
+class CItem;
+class CItemGroup;
+class CItemGroupItem;
+class CItemGroupScroll;
+class CItemImage;
+class CItemList;
+class wxVariant;
+class CItemText;
+class CItemTime;
 
 typedef std::vector<wxXmlNode*> CXmlNodeList;
 typedef std::unordered_map<wxString, wxXmlNode*> CNodeMap;
@@ -105,6 +118,59 @@ public:
     // The element attribute of every trayicon definition, in walk order, empty ones included.
     wxArrayString ReadTrayIconElements();
 
+    // ---- Desktop and today windows, tray icon (SkinXMLWindows.cpp) ------------------------
+    // The window attributes of a window, today or alarm definition (sizes, threshold, actions,
+    // resizing, update rate) into the window.
+    void ParseCommonWindow(CWindowContainer* window, wxXmlNode* definition);
+    // Whether the node, one of its following siblings or any element below them has the tag
+    // (without regard to case); depth first.
+    static bool HasItemOfType(wxXmlNode* first, const wxString& name);
+
+    // ---- The item walk and the simple items (SkinXMLItems.cpp) ----------------------------
+    // Reads the node and its following siblings as items of the window: into the parent group,
+    // or without one to the window's top-level items. A pending list item (the tooltip's or the
+    // alarm window's own list) is placed at the first item or header element. True always.
+    bool ParseItems(CWindowContainer* window, CItemGroup* parent, wxXmlNode* first, CItem* pendingList);
+
+    // ---- Attributes every item shares and the image, time and text items
+    // (SkinXMLItemReaders.cpp) -----------------------------------------------------------------
+    void ParseCommonProperties(wxXmlNode* element, CItem* item);
+    // False when the item has no element (logged).
+    bool ParseTime(CWindowContainer* window, wxXmlNode* element, CItemTime* item);
+    bool ParseText(CWindowContainer* window, wxXmlNode* element, CItemText* item);
+    // False, without a message, when the item has no element and is not a button.
+    bool ParseImage(CWindowContainer* window, wxXmlNode* element, CItemImage* item);
+    // A new row template of a list for the slot, with the row element's items; the caller
+    // hands it to its list, which owns it.
+    CItemGroupItem* ParseItemGroupItem(CWindowContainer* window, wxXmlNode* element, int slot);
+    // The image, time and text items inside the first node and every following sibling with
+    // the tag, in document order; not added to the window.
+    CItemArray ReadChildItems(CWindowContainer* window, wxXmlNode* first, const wxString& tag);
+    // The attribute exactly as written in the file, without substitution, else the default.
+    static wxString RawValue(wxXmlNode* node, const wxString& name, const wxString& def);
+
+    // ---- The month calendar (SkinXMLCalendar.cpp) ------------------------------------------
+    // Reads a calendar element, its kinds of day with their appearances and items, and adds
+    // the calendar to the parent group or the window.
+    void ParseCalendar(CWindowContainer* window, CItemGroup* parent, wxXmlNode* element);
+    // A category element inside an item: its appearances, for the window being built unless
+    // they name another, join the skin's category appearances under its id.
+    void ParseItemCategory(CWindowContainer* window, wxXmlNode* element);
+
+    // ---- Lists (SkinXMLLists.cpp) -----------------------------------------------------------
+    // Reads an event or alarm list element with its row templates, separator and categories,
+    // and adds the list to the parent group or the window.
+    void ParseList(CWindowContainer* window, CItemGroup* parent, wxXmlNode* element);
+    // A row template into the list's slot, with the row element's appearances in the list's
+    // appearance slot of the same number; the row takes the user data when one is given.
+    void ReadListRow(CWindowContainer* window, CItemList* list, wxXmlNode* element, int slot,
+                     const wxVariant* userData);
+    // A task row into the slot base and its variants (the children nosubtasks, collapsed and
+    // expanded) into the three slots after it, each with its appearances.
+    void CreateTaskItemGroup(CWindowContainer* window, wxXmlNode* element, CItemList* list, unsigned long base);
+    // The separator image (used even without an element) and its padding.
+    void ReadListSeparator(CWindowContainer* window, CItemList* list, wxXmlNode* element);
+
     // ---- What was collected, for the builders and for tests -------------------------------
     const CXmlNodeList& GetElementNodes() const { return m_ElementNodes; }
     const CXmlNodeList& GetColorNodes() const { return m_ColorNodes; }
@@ -120,6 +186,20 @@ protected:
     void LoadSkin(wxXmlNode* pNode, bool& bError);
 
 private:
+    // An attribute read as a number: evaluated (bEvaluate), then its leading integer, else the
+    // fallback.
+    int ReadNumber(wxXmlNode* node, const wxString& name, const wxString& def, int fallback, bool bEvaluate = true);
+    // True for exactly four values; otherwise the warning is logged with the item's id.
+    static bool HasFourValues(const wxArrayInt& values, const char* warning, const wxString& id);
+    // Hands the item to the parent group, or without one to the window.
+    static void AddToParent(CWindowContainer* window, CItemGroup* parent, CItem* item);
+    // The action of an attribute (default empty): null for an empty text or one that does not
+    // parse (logged); the caller owns it.
+    Action* ReadAction(wxXmlNode* node, const wxString& name);
+
+    // The attributes of a scrolling group, read after its children.
+    void ReadScrollGroup(wxXmlNode* node, CItemGroupScroll* group);
+
     // The walk at a depth (the elements above the node), which is bounded.
     void Walk(wxXmlNode* pNode, bool& bError, int depth);
     // Expands one include element in place (its children become the included root).
@@ -153,4 +233,6 @@ private:
     wxXmlNode* m_SkinRoot = nullptr;       // the root of "skin.xml", where info is read
     std::vector<wxString> m_IncludeChain;  // the files being walked, outermost first
     size_t m_IncludeCount = 0;             // includes expanded in the current top-level file
+    static constexpr int c_MaxItemDepth = 64;   // levels of items inside items
+    int m_ItemDepth = 0;                   // of the item walk now running
 };

@@ -98,6 +98,10 @@ public:
     void SetMinimumWindowSize(const wxSize& size) { m_MinimumWindowSize = size; }
     void SetMaximumWindowSize(const wxSize& size) { m_MaximumWindowSize = size; }
     void SetWindowSizeSteps(const wxSize& size) { m_WindowSizeSteps = size; }
+    const wxSize& GetDefaultWindowSize() const { return m_DefaultWindowSize; }
+    const wxSize& GetMinimumWindowSize() const { return m_MinimumWindowSize; }
+    const wxSize& GetMaximumWindowSize() const { return m_MaximumWindowSize; }
+    const wxSize& GetWindowSizeSteps() const { return m_WindowSizeSteps; }
     // The size of the contents in skin pixels, which the container sets after its layout.
     void SetRealWindowSize(const wxSize& size) { m_RealWindowSize = size; }
 

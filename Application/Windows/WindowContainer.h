@@ -124,12 +124,14 @@ public:
     // ---- Skin values and timers ---------------------------------------------------------------
     // Update period in ms from the skin (-1: none).
     void SetUpdateRate(int rate) { m_DefinedUpdateRate = rate; }
+    int GetDefinedUpdateRate() const { return m_DefinedUpdateRate; }
     int GetUpdateRate() const { return m_UpdateRate; }
     // Wall-clock ms at which the next timed redraw is due; 0 none.
     int64_t GetNextUpdate() const { return m_NextUpdate; }
     void SetResizeDirection(eResize direction) { m_ResizeDirection = direction; }
     eResize GetResizeDirection() const { return m_ResizeDirection; }
     void SetResizeMargin(int margin) { m_ResizeMargin = margin; }
+    int GetResizeMargin() const { return m_ResizeMargin; }
     int GetScheduleDayCount() const { return m_ScheduleDayCount; }
     void SetScheduleDayCount(int count) { m_ScheduleDayCount = count; }
     int GetScheduleOffset() const { return m_ScheduleOffset; }

@@ -1,0 +1,160 @@
+// Our default skin Vevavo4, found by the skin manager in the program's skin folder, loaded by
+// the XML reader and its "Calendar" window built with its items, laid out and shown.
+// TOSKAVELIN_TEST_HOLD_MS keeps the window on the screen that long (for a screenshot).
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Application/Calendar/ItemCalendar.h"
+#include "Application/Items/ItemButton.h"
+#include "Application/Items/ItemImage.h"
+#include "Application/Items/ItemTime.h"
+#include "Application/Settings/Config.h"
+#include "Application/SkinReaders/SkinManager.h"
+#include "Application/SkinReaders/SkinXML.h"
+#include "Application/Windows/WindowContainer.h"
+#include "Application/Windows/WindowContext.h"
+#include "LogCapture.h"
+#include "TestMain.h"
+#include "tests/Skins/PixelText.h"
+
+namespace
+{
+class CDefaultSkinContext : public CTestSkinContext
+{
+public:
+    wxString GetPath(PATH_TYPE type) override
+    {
+        if (type == PATH_SKINS_PROGRAM)
+            return wxString(TOSKAVELIN_SOURCE_DIR) + "/resources/skins";
+        if (type == PATH_RESOURCES)
+            return wxString(TOSKAVELIN_SOURCE_DIR) + "/resources";
+        return wxString();
+    }
+};
+
+class CDefaultWindowContext : public CWindowContext
+{
+public:
+    CDefaultWindowContext() { Install(this); }
+    ~CDefaultWindowContext() override { Install(nullptr); }
+    CConfig* GetConfig() override { return &m_Config; }
+    wxDateTime GetDisplayMonth() override { return wxDateTime(1, wxDateTime::Dec, 2026); }
+    CConfig m_Config{false};
+};
+
+// The default skins as the skin manager finds them in the program's skin folder.
+class DefaultSkinWindowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PixelText::RegisterArchiveAndPngHandlers();
+        m_Skins.m_Config = &m_Windows.m_Config;
+        ASSERT_TRUE(m_Manager.RescanSkins());
+    }
+    void TearDown() override { m_Skins.m_Config = nullptr; }
+
+    CDefaultWindowContext m_Windows;
+    CDefaultSkinContext m_Skins;
+    CSkinManager m_Manager;
+};
+}   // namespace
+
+// Both default skins build every desktop window and the today window without an error or a
+// warning, each with items.
+TEST_F(DefaultSkinWindowsTest, EveryWindowOfBothDefaultSkinsBuildsCleanly)
+{
+    for (const char* name : {"Vevavo4", "Zorerararid"})
+    {
+        std::unique_ptr<CSkin> skin(m_Manager.CreateSkin(m_Manager.GetSkinPath(name), name));
+        auto* xml = dynamic_cast<CSkinXML*>(skin.get());
+        ASSERT_TRUE(xml) << name;
+        ASSERT_TRUE(skin->LoadSkin(false)) << name;
+        ASSERT_TRUE(skin->ReadElements()) << name;
+        ASSERT_TRUE(skin->ReadColors()) << name;
+        std::vector<wxString> ids;
+        for (const auto& entry : xml->GetWindowNodes())
+            ids.push_back(entry.first);
+        ASSERT_GE(ids.size(), 3u) << name;
+        for (const wxString& id : ids)
+        {
+            CLogCapture log(0x03);   // errors and warnings
+            std::unique_ptr<CWindowContainer> window(skin->CreateWindow(id));
+            log.Flush();
+            ASSERT_TRUE(window) << name << " " << id;
+            EXPECT_FALSE(window->GetItems().empty()) << name << " " << id;
+            EXPECT_TRUE(log.Lines().empty()) << name << " " << id << "\n" << log.All();
+        }
+        CLogCapture log(0x03);
+        std::unique_ptr<CWindowContainer> today(skin->CreateToday());
+        log.Flush();
+        ASSERT_TRUE(today) << name;
+        EXPECT_FALSE(today->GetItems().empty()) << name;
+        EXPECT_TRUE(log.Lines().empty()) << name << "\n" << log.All();
+    }
+}
+
+TEST_F(DefaultSkinWindowsTest, Vevavo4BuildsItsCalendarWindow)
+{
+    const wxString path = m_Manager.GetSkinPath("Vevavo4");
+    ASSERT_FALSE(path.empty());
+    std::unique_ptr<CSkin> skin(m_Manager.CreateSkin(path, "Vevavo4"));
+    ASSERT_TRUE(dynamic_cast<CSkinXML*>(skin.get()));
+
+    CLogCapture log(0x0F);   // errors and warnings
+    ASSERT_TRUE(skin->LoadSkin(false));
+    ASSERT_TRUE(skin->ReadElements());
+    ASSERT_TRUE(skin->ReadColors());
+    std::unique_ptr<CWindowContainer> window(skin->CreateWindow("Calendar"));
+    ASSERT_TRUE(window);
+    log.Flush();
+    EXPECT_FALSE(log.Contains("Unknown item")) << log.All();
+    EXPECT_FALSE(log.Contains("doesn't have an element")) << log.All();
+
+    // The card, the month's title, its three buttons and the month, in the skin's order.
+    const auto& items = window->GetItems();
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[0]->GetID(), "background");
+    EXPECT_NE(dynamic_cast<CItemImage*>(items[0].get()), nullptr);
+    EXPECT_EQ(items[1]->GetID(), "title");
+    EXPECT_NE(dynamic_cast<CItemTime*>(items[1].get()), nullptr);
+    for (size_t i = 2; i < 5; ++i)
+        EXPECT_NE(dynamic_cast<CItemButton*>(items[i].get()), nullptr) << i;
+    auto* month = dynamic_cast<CItemCalendar*>(items[5].get());
+    ASSERT_TRUE(month);
+    EXPECT_EQ(month->GetLayout(), DAY_LAYOUT_GRID);
+    EXPECT_EQ(month->GetAppearance().GetAppearances(CALENDAR_ITEM_TODAY).size(), 2u);
+    EXPECT_EQ(month->Get("weekdays.abbreviate"), "1");
+    auto* next = dynamic_cast<CItemButton*>(items[4].get());
+    ASSERT_TRUE(next && next->GetLeftAction());
+    EXPECT_EQ(next->GetLeftAction()->function, "Global_ShowMonth");
+
+    window->Move(wxPoint(100, 100), true);
+    ASSERT_TRUE(window->Initialize(false));
+    EXPECT_EQ(window->GetSize(), wxSize(260, 260));
+    window->ShowWindow(false);
+    PumpEvents(300);
+
+    // The card fills the window with its near-white: the middle of the window is light and opaque.
+    wxImage drawn = window->DrawItems().ConvertToImage();
+    ASSERT_TRUE(drawn.IsOk());
+    const int cx = drawn.GetWidth() / 2;
+    const int cy = drawn.GetHeight() - 20;
+    EXPECT_GT(drawn.GetRed(cx, cy), 230);
+    EXPECT_GT(drawn.GetGreen(cx, cy), 230);
+    EXPECT_GT(drawn.GetBlue(cx, cy), 230);
+    ASSERT_TRUE(drawn.HasAlpha());
+    EXPECT_GT(drawn.GetAlpha(cx, cy), 200);
+
+    // The title shows the displayed month.
+    int frame = 0;
+    EXPECT_EQ(dynamic_cast<CItemTime*>(items[1].get())->FormatTime(
+                  dynamic_cast<CItemTime*>(items[1].get())->GetShownTime(), frame),
+              "December 2026");
+
+    if (const char* hold = std::getenv("TOSKAVELIN_TEST_HOLD_MS"))
+        PumpEvents(std::atoi(hold));
+}
