@@ -1,26 +1,168 @@
-// CSkinXML: the windows of an XML skin. The desktop and today windows are built here from their
-// definitions, on demand, and the tray icon is given its element; the tooltip and alarm
-// builders are not built yet: they make nothing and say so in the debug log.
+// CSkinXML: the windows of an XML skin, built from their definitions on demand: the desktop and
+// today windows, the tooltip window with its own list, the alarm window with its own list
+// (unless the skin places an alarm list itself), and the tray icon's element.
 #include <memory>
 #include <vector>
 
+#include "Application/Calendar/ItemListAlarm.h"
+#include "Application/Calendar/ItemListTooltip.h"
+#include "Application/Calendar/WindowAlarm.h"
+#include "Application/Calendar/WindowTooltip.h"
 #include "Application/Core/Log.h"
+#include "Application/Items/ItemGroupItem.h"
+#include "Application/Items/ItemImage.h"
 #include "Application/Settings/Config.h"
 #include "Application/SkinReaders/SkinXML.h"
 #include "Application/SkinReaders/TrayIconTarget.h"
 #include "Application/Skins/SkinContext.h"
 #include "Application/Windows/WindowContainer.h"
+#include "Application/Windows/WindowContext.h"
+
+namespace
+{
+// Four values: cut, or padded with zeros.
+wxArrayInt FourValues(wxArrayInt values)
+{
+    values.resize(4, 0);
+    return values;
+}
+
+// The built-in list covers its window less the margins (left, top, right, bottom).
+void PlaceBuiltInList(CItem* list, const wxArrayInt& margins)
+{
+    list->Set("x1", wxString::Format("%i", margins[0]));
+    list->Set("y1", wxString::Format("%i", margins[1]));
+    list->Set("x2", wxString::Format("%i", -margins[2]));
+    list->Set("y2", wxString::Format("%i", -margins[3]));
+    list->SetOrigin1(ALIGN_TOP_LEFT);
+    list->SetOrigin2(ALIGN_BOTTOM_RIGHT);
+}
+
+// The settings the loading reads; their defaults without any.
+const CConfig& Settings()
+{
+    const CConfig* config = CSkinContext::Get().GetConfig();
+    return config ? *config : CWindowContext::Get().GetSettings();
+}
+
+// Whether the walk placed the item among the window's top-level items.
+bool IsPlaced(const CWindowContainer* window, const CItem* item)
+{
+    for (const std::unique_ptr<CItem>& placed : window->GetItems())
+        if (placed.get() == item)
+            return true;
+    return false;
+}
+}   // namespace
 
 CWindowTooltip* CSkinXML::CreateTooltip()
 {
-    CLog::Debug("CSkinXML::CreateTooltip: the tooltip of XML skins is not built yet");
-    return nullptr;
+    // The tooltip keeps the current window the builder before it left: its attributes see
+    // that window's variables.
+    auto window = std::make_unique<CWindowTooltip>(this);
+    if (!window->Create())
+    {
+        CLog::Error("Unable to create the native window for the tooltip.");
+        return nullptr;
+    }
+    window->SetDefaultWindowSize(wxSize(-1, -1));
+    if (!m_Tooltip)
+        return nullptr;
+    window->SetThreshold(ReadNumber(m_Tooltip, "threshold", "64", 64));
+
+    auto list = std::make_unique<CItemListTooltip>(this, window.get());
+    const wxArrayInt offset = GetPropertyValueArray(m_Tooltip, "offset", "0,0");
+    if (offset.size() == 2)
+        window->SetOffset(wxPoint(offset[0], offset[1]));
+    else
+        CLog::Warning("Unable to parse the offset for the tooltip.");
+    const wxArrayInt margins = FourValues(GetPropertyValueArray(m_Tooltip, "textmargins", "0,0,0,0"));
+    window->SetTextMargins(margins);
+    PlaceBuiltInList(list.get(), margins);
+    list->SetMaxWidth(Settings().MaxTooltipWidth);
+
+    for (wxXmlNode* node = m_Tooltip->GetChildren(); node; node = node->GetNext())
+    {
+        if (node->GetType() != wxXML_ELEMENT_NODE)
+            continue;
+        const wxString tag = node->GetName();
+        if (tag.IsSameAs("background", false))
+        {
+            auto image = std::make_unique<CItemImage>(this, window.get());
+            ParseImage(window.get(), node, image.get());
+            // The first background is the window's; later ones go.
+            if (window->SetTooltipBackground(image.get()))
+                image.release();
+        }
+        else if (tag.IsSameAs("separator", false))
+            ReadListSeparator(window.get(), list.get(), node);
+        else if (tag.IsSameAs("header", false))
+            ReadListRow(window.get(), list.get(), node, TOOLTIPLIST_ITEM_HEADER, nullptr);
+        else if (tag.IsSameAs("item", false))
+            ReadListRow(window.get(), list.get(), node, TOOLTIPLIST_ITEM_TEXT, nullptr);
+        else if (tag.IsSameAs("category", false))
+        {
+            const wxString id = GetPropertyValue(node, "id");
+            CAppearanceItemArray appearances = ParseAppearance(node, wxString(), window->GetID(), false);
+            m_CategoryAppearances.AddAppearanceItems(id, appearances);
+        }
+    }
+
+    // The walk places the list at the first header or item child; a tooltip without rows
+    // shows no list.
+    CItemListTooltip* pending = list.get();
+    ParseItems(window.get(), nullptr, m_Tooltip->GetChildren(), pending);
+    if (IsPlaced(window.get(), pending))
+    {
+        list.release();
+        window->SetTooltipList(pending);
+    }
+    return window.release();
 }
 
 CWindowAlarm* CSkinXML::CreateAlarm()
 {
-    CLog::Debug("CSkinXML::CreateAlarm: the alarm window of XML skins is not built yet");
-    return nullptr;
+    if (!m_Alarm)
+    {
+        CLog::Error("Unable to create the alarm window. The skin doesn't contain such.");
+        return nullptr;
+    }
+    auto window = std::make_unique<CWindowAlarm>(this);
+    if (!window->Create())
+    {
+        CLog::Error("Unable to create the native window for the alarm window.");
+        return nullptr;
+    }
+    ParseCommonWindow(window.get(), m_Alarm);
+    // "Alarm" stays the current window after the build.
+    m_CurrentWindow = window->GetID();
+
+    // A skin that places its own alarm list anywhere in the window has no built-in one.
+    std::unique_ptr<CItemListAlarm> list;
+    if (!HasItemOfType(m_Alarm->GetChildren(), "alarmlist"))
+    {
+        list = std::make_unique<CItemListAlarm>(this, window.get());
+        PlaceBuiltInList(list.get(), FourValues(GetPropertyValueArray(m_Alarm, "textmargins", "0,0,0,0")));
+        list->SetMaxWidth(Settings().MaxAlarmWidth);
+        for (wxXmlNode* node = m_Alarm->GetChildren(); node; node = node->GetNext())
+        {
+            if (node->GetType() != wxXML_ELEMENT_NODE)
+                continue;
+            const wxString tag = node->GetName();
+            if (tag.IsSameAs("header", false))
+                ReadListRow(window.get(), list.get(), node, ALARMLIST_ITEM_HEADER, nullptr);
+            else if (tag.IsSameAs("item", false))
+                ReadListRow(window.get(), list.get(), node, ALARMLIST_ITEM_ITEM, nullptr);
+            else if (tag.IsSameAs("separator", false))
+                ReadListSeparator(window.get(), list.get(), node);
+        }
+    }
+    // A built-in list the walk does not place (no header or item child) goes with the builder.
+    CItemListAlarm* pending = list.get();
+    ParseItems(window.get(), nullptr, m_Alarm->GetChildren(), pending);
+    if (pending && IsPlaced(window.get(), pending))
+        list.release();
+    return window.release();
 }
 
 wxArrayString CSkinXML::ReadTrayIconElements()

@@ -1,0 +1,323 @@
+// The tooltip and alarm windows of XML skins: their attributes, their built-in lists and where
+// the item walk places them, the tooltip's background and categories, and when the alarm
+// window has no list of its own. Real windows.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <wx/display.h>
+
+#include <gtest/gtest.h>
+
+#include "Application/Calendar/ItemListAlarm.h"
+#include "Application/Calendar/ItemListTooltip.h"
+#include "Application/Calendar/WindowAlarm.h"
+#include "Application/Calendar/WindowTooltip.h"
+#include "Application/Items/ItemGroupItem.h"
+#include "Application/Items/ItemImage.h"
+#include "Application/Items/ItemText.h"
+#include "Application/Settings/Config.h"
+#include "Application/SkinReaders/SkinManager.h"
+#include "Application/Windows/WindowContainer.h"
+#include "Application/Windows/WindowContext.h"
+#include "SkinXMLFixture.h"
+#include "TestMain.h"
+
+namespace
+{
+class CPopupsTestContext : public CWindowContext
+{
+public:
+    CPopupsTestContext() { Install(this); }
+    ~CPopupsTestContext() override { Install(nullptr); }
+    CConfig* GetConfig() override { return &m_Config; }
+    CConfig m_Config{false};
+};
+
+class SkinXMLPopupsTest : public SkinXMLTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinXMLTest::SetUp();
+        m_Context.m_Config = &m_Windows.m_Config;
+    }
+    void TearDown() override { m_Context.m_Config = nullptr; }
+
+    CSkinXML& Load(const std::string& body)
+    {
+        Write("skin.xml", Skin(body));
+        m_Skin = FolderSkin();
+        EXPECT_TRUE(m_Skin->LoadSkin(false));
+        return *m_Skin;
+    }
+    std::unique_ptr<CWindowTooltip> Tooltip(const std::string& definition)
+    {
+        return std::unique_ptr<CWindowTooltip>(Load(definition).CreateTooltip());
+    }
+    std::unique_ptr<CWindowAlarm> Alarm(const std::string& definition)
+    {
+        return std::unique_ptr<CWindowAlarm>(Load(definition).CreateAlarm());
+    }
+    // The kinds of the window's top-level items in order: "image", "text", "tooltiplist",
+    // "alarmlist" or "other".
+    static std::vector<std::string> Kinds(const CWindowContainer& window)
+    {
+        std::vector<std::string> kinds;
+        for (const auto& item : window.GetItems())
+        {
+            if (dynamic_cast<CItemListTooltip*>(item.get()))
+                kinds.push_back("tooltiplist");
+            else if (dynamic_cast<CItemListAlarm*>(item.get()))
+                kinds.push_back("alarmlist");
+            else if (dynamic_cast<CItemText*>(item.get()))
+                kinds.push_back("text");
+            else if (dynamic_cast<CItemImage*>(item.get()))
+                kinds.push_back("image");
+            else
+                kinds.push_back("other");
+        }
+        return kinds;
+    }
+    static std::string Place(CItem* item)
+    {
+        return (item->Get("x1") + " " + item->Get("y1") + " " + item->Get("x2") + " " + item->Get("y2") + " " +
+                item->Get("origin1") + " " + item->Get("origin2"))
+            .ToStdString();
+    }
+
+    CPopupsTestContext m_Windows;
+    std::unique_ptr<CSkinXML> m_Skin;
+};
+}   // namespace
+
+TEST_F(SkinXMLPopupsTest, NoTooltipDefinitionGivesNoTooltipSilently)
+{
+    CLogCapture log;
+    EXPECT_EQ(nullptr, Tooltip("<window id=\"W\"/>"));
+    log.Flush();
+    EXPECT_FALSE(log.Contains("tooltip"));
+    EXPECT_FALSE(log.Contains("Tooltip"));
+}
+
+TEST_F(SkinXMLPopupsTest, TooltipOffsetNeedsExactlyTwoNumbers)
+{
+    struct Row
+    {
+        const char* offset;
+        wxPoint expected;
+        bool warned;
+    } rows[] = {{"8,12", wxPoint(8, 12), false}, {"8", wxPoint(0, 0), true}, {"1,2,3", wxPoint(0, 0), true}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.offset);
+        CLogCapture log;
+        auto tooltip = Tooltip(std::string("<tooltip offset=\"") + row.offset + "\"/>");
+        ASSERT_TRUE(tooltip);
+        EXPECT_EQ(row.expected, tooltip->GetOffset());
+        log.Flush();
+        EXPECT_EQ(row.warned, log.Contains("Unable to parse the offset for the tooltip."));
+    }
+}
+
+TEST_F(SkinXMLPopupsTest, TooltipListCoversTheWindowLessTheMargins)
+{
+    auto tooltip = Tooltip("<tooltip threshold=\"100\" textmargins=\"5,6\"><header/><item/></tooltip>");
+    ASSERT_TRUE(tooltip);
+    EXPECT_EQ(100, tooltip->GetThreshold());
+    wxArrayInt expected;
+    for (int m : {5, 6, 0, 0})
+        expected.push_back(m);
+    EXPECT_EQ(expected, tooltip->GetTextMargins());
+    ASSERT_TRUE(tooltip->GetTooltipList());
+    EXPECT_EQ("5 6 0 0 TOP-LEFT BOTTOM-RIGHT", Place(tooltip->GetTooltipList()));
+    auto full = Tooltip("<tooltip textmargins=\"20,18,21,22,99\"><item/></tooltip>");
+    EXPECT_EQ("20 18 -21 -22 TOP-LEFT BOTTOM-RIGHT", Place(full->GetTooltipList()));
+}
+
+TEST_F(SkinXMLPopupsTest, TooltipItemsKeepDocumentOrderWithTheBackgroundFirst)
+{
+    auto tooltip = Tooltip("<tooltip>"
+                           "<background id=\"first\" element=\"bg\"/>"
+                           "<text id=\"title\" element=\"f\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" text=\"T\"/>"
+                           "<header><appearance element=\"bold\"/></header>"
+                           "<item><appearance element=\"plain\"/><appearance layer=\"1\" element=\"mark\"/></item>"
+                           "<background id=\"second\" element=\"bg2\"/>"
+                           "</tooltip>");
+    ASSERT_TRUE(tooltip);
+    const std::vector<std::string> expected = {"image", "text", "tooltiplist"};
+    EXPECT_EQ(expected, Kinds(*tooltip));
+    ASSERT_TRUE(tooltip->GetTooltipBackground());
+    EXPECT_EQ("first", tooltip->GetTooltipBackground()->GetID());
+    EXPECT_EQ("1", tooltip->GetTooltipBackground()->Get("frame"));
+    CItemListTooltip* list = tooltip->GetTooltipList();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->GetGroupItem(TOOLTIPLIST_ITEM_HEADER));
+    EXPECT_TRUE(list->GetGroupItem(TOOLTIPLIST_ITEM_TEXT));
+    ASSERT_EQ(1u, list->GetAppearance().GetAppearances(TOOLTIPLIST_ITEM_HEADER).size());
+    EXPECT_EQ("bold", list->GetAppearance().GetAppearances(TOOLTIPLIST_ITEM_HEADER)[0]->element);
+    EXPECT_EQ(2u, list->GetAppearance().GetAppearances(TOOLTIPLIST_ITEM_TEXT).size());
+}
+
+TEST_F(SkinXMLPopupsTest, TooltipWithoutRowsHasNoList)
+{
+    auto tooltip = Tooltip("<tooltip><background element=\"bg\"/></tooltip>");
+    ASSERT_TRUE(tooltip);
+    EXPECT_EQ(nullptr, tooltip->GetTooltipList());
+    const std::vector<std::string> expected = {"image"};
+    EXPECT_EQ(expected, Kinds(*tooltip));
+}
+
+TEST_F(SkinXMLPopupsTest, TooltipSeparatorAndCategoriesGoToTheirOwners)
+{
+    CSkinXML& skin = Load("<tooltip><separator element=\"line\" padding=\"1,2,3,4\"/><header/><item/>"
+                          "<category id=\"Work\"><appearance element=\"work\"/></category></tooltip>");
+    std::unique_ptr<CWindowTooltip> tooltip(skin.CreateTooltip());
+    ASSERT_TRUE(tooltip && tooltip->GetTooltipList());
+    EXPECT_EQ("1,2,3,4", tooltip->GetTooltipList()->Get("separator.padding"));
+    EXPECT_EQ("line", tooltip->GetTooltipList()->Get("separator.element"));
+    const CAppearanceItemArray work = skin.GetCategoryAppearances().GetAppearances("Work");
+    ASSERT_EQ(1u, work.size());
+    EXPECT_EQ("work", work[0]->element);
+    EXPECT_EQ("Tooltip", work[0]->window);
+}
+
+TEST_F(SkinXMLPopupsTest, NoAlarmDefinitionIsAnError)
+{
+    CLogCapture log;
+    EXPECT_EQ(nullptr, Alarm("<window id=\"W\"/>"));
+    log.Flush();
+    EXPECT_TRUE(log.Contains("Unable to create the alarm window. The skin doesn't contain such."));
+}
+
+TEST_F(SkinXMLPopupsTest, AlarmBuiltInListTakesTheRowsAndTheMargins)
+{
+    CSkinXML& skin = Load("<alarm w=\"300\" textmargins=\"4,5,6,7\"><image element=\"bg\" x=\"0\" y=\"0\"/>"
+                          "<header><appearance element=\"h\"/></header><item><appearance element=\"i\"/></item>"
+                          "</alarm>");
+    std::unique_ptr<CWindowAlarm> alarm(skin.CreateAlarm());
+    ASSERT_TRUE(alarm);
+    const std::vector<std::string> expected = {"image", "alarmlist"};
+    EXPECT_EQ(expected, Kinds(*alarm));
+    auto* list = dynamic_cast<CItemListAlarm*>(alarm->GetItems()[1].get());
+    ASSERT_TRUE(list);
+    EXPECT_EQ("4 5 -6 -7 TOP-LEFT BOTTOM-RIGHT", Place(list));
+    EXPECT_TRUE(list->GetGroupItem(ALARMLIST_ITEM_HEADER));
+    EXPECT_TRUE(list->GetGroupItem(ALARMLIST_ITEM_ITEM));
+    EXPECT_EQ("h", list->GetAppearance().GetAppearances(ALARMLIST_ITEM_HEADER)[0]->element);
+    EXPECT_EQ("i", list->GetAppearance().GetAppearances(ALARMLIST_ITEM_ITEM)[0]->element);
+    // "Alarm" stays the current window: a variable of the alarm window substitutes the next
+    // builder's attributes.
+    skin.CreateVariableValue("Alarm", "Gap", "9", "", "", "", false);
+    skin.CreateVariableValue("", "Gap", "1", "", "", "", false);
+    wxXmlNode node(wxXML_ELEMENT_NODE, "x");
+    node.AddAttribute("v", "%Gap%");
+    EXPECT_EQ("9", skin.GetPropertyValue(&node, "v"));
+}
+
+TEST_F(SkinXMLPopupsTest, AlarmWithItsOwnAlarmListHasNoBuiltInOne)
+{
+    auto alarm = Alarm("<alarm><group x=\"0\" y=\"0\"><alarmlist id=\"mine\"/></group>"
+                       "<header/><item/></alarm>");
+    ASSERT_TRUE(alarm);
+    for (const std::string& kind : Kinds(*alarm))
+        EXPECT_NE("alarmlist", kind);
+}
+
+TEST_F(SkinXMLPopupsTest, AlarmWithoutRowsLeavesItsListOut)
+{
+    auto alarm = Alarm("<alarm><image element=\"bg\" x=\"0\" y=\"0\"/></alarm>");
+    ASSERT_TRUE(alarm);
+    const std::vector<std::string> expected = {"image"};
+    EXPECT_EQ(expected, Kinds(*alarm));
+}
+
+namespace
+{
+class CDefaultSkinContext : public CTestSkinContext
+{
+public:
+    wxString GetPath(PATH_TYPE type) override
+    {
+        if (type == PATH_SKINS_PROGRAM)
+            return wxString(TOSKAVELIN_SOURCE_DIR) + "/resources/skins";
+        if (type == PATH_RESOURCES)
+            return wxString(TOSKAVELIN_SOURCE_DIR) + "/resources";
+        return wxString();
+    }
+};
+
+class CDefaultTooltipContext : public CPopupsTestContext
+{
+public:
+    CTooltipControl* GetTooltip() override { return m_Tooltip; }
+    CTooltipControl* m_Tooltip = nullptr;
+};
+}   // namespace
+
+// The default skin's tooltip over a window near the right edge of the screen, with an event's
+// texts. TOSKAVELIN_KEEP_SCREENSHOTS names a folder that keeps a picture of it.
+TEST(DefaultSkinTooltip, Vevavo4ShowsAnEventTooltip)
+{
+    PixelText::RegisterArchiveAndPngHandlers();
+    CDefaultTooltipContext windows;
+    windows.m_Config.TooltipShowDelay = 1;
+    CDefaultSkinContext skins;
+    skins.m_Config = &windows.m_Config;
+    CSkinManager manager;
+    ASSERT_TRUE(manager.RescanSkins());
+    std::unique_ptr<CSkin> skin(manager.CreateSkin(manager.GetSkinPath("Vevavo4"), "Vevavo4"));
+    ASSERT_TRUE(skin && skin->LoadSkin(false));
+    ASSERT_TRUE(skin->ReadElements());
+    ASSERT_TRUE(skin->ReadColors());
+
+    std::unique_ptr<CWindowTooltip> tooltip(skin->CreateTooltip());
+    ASSERT_TRUE(tooltip);
+    windows.m_Tooltip = tooltip.get();
+    ASSERT_TRUE(tooltip->GetTooltipBackground());
+    EXPECT_EQ("bg.card", tooltip->GetTooltipBackground()->Get("element"));
+    CItemListTooltip* list = tooltip->GetTooltipList();
+    ASSERT_TRUE(list && list->GetGroupItem(TOOLTIPLIST_ITEM_HEADER) && list->GetGroupItem(TOOLTIPLIST_ITEM_TEXT));
+
+    std::unique_ptr<CWindowContainer> owner(skin->CreateWindow("Calendar"));
+    ASSERT_TRUE(owner && owner->Initialize(false));
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    owner->Move(wxPoint(screen.GetRight() - owner->GetSize().x, 200), false);
+    owner->ShowWindow(false);
+    icalcomponent* event = icalcomponent_new_from_string(
+        "BEGIN:VEVENT\r\nUID:tip\r\nDTSTART:20261214T100000\r\nDTEND:20261214T110000\r\nSUMMARY:Design review\r\n"
+        "LOCATION:Room 4\r\nDESCRIPTION:Bring the sketches\r\nEND:VEVENT\r\n");
+    CalendarComponent record;
+    record.component = event;
+    CComponentArray components{&record};
+    const wxRect area(100, 100, 40, 30);
+    TooltipClient* client = tooltip->CreateTooltip(components, owner.get(), area, wxDateTime(14, wxDateTime::Dec, 2026));
+    ASSERT_TRUE(client);
+    EXPECT_EQ("10:00 - 11:00 Design review (Room 4)", client->tooltips[0]->header);
+    auto* holder = new CItemImage(skin.get(), owner.get());
+    holder->SetItemRect(area);
+    holder->AddTooltipItem(client);
+    owner->AddItem(holder);
+
+    // The real pointer rests over the area: the show check looks where it is.
+    const wxPoint pointer = owner->GetPosition() + wxPoint(120, 110);
+    ASSERT_EQ(0, std::system(("xdotool mousemove " + std::to_string(pointer.x) + " " + std::to_string(pointer.y) +
+                              " 2>/dev/null").c_str()));
+    PumpEvents(100);
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition(wxPoint(120, 110));
+    tooltip->MouseMove(owner.get(), motion);
+    for (int i = 0; i < 100 && tooltip->IsShowTimerRunning(); ++i)
+        PumpEvents(10);
+    ASSERT_TRUE(tooltip->IsShown());
+    ASSERT_EQ(2u, list->GetGroupItems().size());
+    EXPECT_EQ("10:00 - 11:00 Design review (Room 4)", list->GetGroupItems()[0]->GetText());
+    EXPECT_EQ("Bring the sketches", list->GetGroupItems()[1]->GetText());
+    EXPECT_EQ("2", tooltip->GetTooltipBackground()->Get("frame"));
+    PumpEvents(400);
+    if (const char* keep = std::getenv("TOSKAVELIN_KEEP_SCREENSHOTS"))
+        std::system(("import -window root " + std::string(keep) + "/default-tooltip.png 2>/dev/null").c_str());
+    windows.m_Tooltip = nullptr;
+    holder->ClearTooltips();
+    icalcomponent_free(event);
+}
