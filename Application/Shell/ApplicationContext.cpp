@@ -129,6 +129,11 @@ void CApplicationContext::SetDisplayMonth(const wxDateTime& date)
     m_App.SetDisplayMonth(date);
 }
 
+void CApplicationContext::RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange)
+{
+    m_App.RedrawAll(bUpdateBackground, bOnlyMonthChange);
+}
+
 bool CApplicationContext::RefreshSettings(bool bReloadEvents)
 {
     return m_App.RefreshSettings(bReloadEvents);

@@ -1,10 +1,15 @@
 #include "Application/Shell/ApplicationWindowContext.h"
 
 #include "Application/Control/AppContext.h"
+#include <wx/msgdlg.h>
+
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Log.h"
 #include "Application/Shell/DropTarget.h"
 #include "Application/Shell/Toskavelin.h"
+#include "Application/SkinReaders/SkinManager.h"
+#include "Application/Skins/Skin.h"
+#include "Application/Windows/WindowContainer.h"
 
 CApplicationWindowContext::CApplicationWindowContext(CToskavelin& app) : m_App(app)
 {
@@ -22,14 +27,37 @@ wxWindow* CApplicationWindowContext::GetControlWindow()
 
 std::vector<CWindowBase*> CApplicationWindowContext::GetAllWindows()
 {
-    CLog::Debug("CToskavelin::GetAllWindows: skin windows are not built yet");
-    return {};
+    const SkinData* skin = m_App.GetCurrentSkin();
+    if (!skin)
+        return {};
+    return std::vector<CWindowBase*>(skin->windows.begin(), skin->windows.end());
 }
 
 CWindowBase* CApplicationWindowContext::GetTodayWindow()
 {
-    CLog::Debug("CToskavelin::GetTodayWindow: skin windows are not built yet");
-    return nullptr;
+    const SkinData* skin = m_App.GetCurrentSkin();
+    return skin ? skin->today : nullptr;
+}
+
+int CApplicationWindowContext::ShowMessage(const wxString& strMessage, const wxString& strCaption, long style)
+{
+    if (CToskavelin::c_MessageBox)
+        return CToskavelin::c_MessageBox(strMessage, strCaption, style);
+    return wxMessageBox(strMessage, strCaption, style);
+}
+
+CTrayIcon* CApplicationWindowContext::GetTrayIcon()
+{
+    return m_App.GetTrayIcon();
+}
+
+void CApplicationWindowContext::SetDefaultTrayIcon(CSkin& skin)
+{
+    CTrayIcon* trayIcon = m_App.GetTrayIcon();
+    if (!trayIcon)
+        return;
+    const wxString element = skin.CreateDefaultTray();
+    CLog::DebugArgs("CTrayIcon::Initialize/SetElement(%s): the skinned tray icon is not built yet", element);
 }
 
 void CApplicationWindowContext::ExecuteAction(const Action* pAction)
@@ -84,12 +112,15 @@ bool CApplicationWindowContext::IsRedrawing()
 
 void CApplicationWindowContext::RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange)
 {
-    CAppContext::Get().RedrawAll(bUpdateBackground, bOnlyMonthChange);
+    m_App.RedrawAll(bUpdateBackground, bOnlyMonthChange);
 }
 
-void CApplicationWindowContext::RedrawOne(CWindowContainer*, bool bUpdateBackground, const wxPoint&)
+void CApplicationWindowContext::RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, const wxPoint& defaultPlace)
 {
-    CLog::DebugArgs("CToskavelin::RedrawOne(%i): the skin windows are not built yet", bUpdateBackground ? 1 : 0);
+    if (!pWindow)
+        return;
+    wxPoint place = defaultPlace;
+    (void)m_App.RedrawOne(pWindow, bUpdateBackground, place);
 }
 
 void CApplicationWindowContext::SendCommand(int id)

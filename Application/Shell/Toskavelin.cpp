@@ -536,55 +536,6 @@ bool CToskavelin::SendToRunningInstance(const wxArrayString& requests)
     return true;
 }
 
-bool CToskavelin::RefreshSettings(bool reloadCalendars)
-{
-    // Of the refresh, reading the settings and the calendars, custom categories, alarm times,
-    // task states, window positions and the scripts exists yet. A calendar whose source type is not built yet gets
-    // no handler (with a warning) and stays in the settings file: nothing rewrites the calendar
-    // list here.
-    m_Refreshing = true;
-    LeaveScripts();
-    if (reloadCalendars)
-    {
-        // Deleting the handlers stops their sync threads; the table is rebuilt for the new ones.
-        m_CalendarManager->Clear("", true);
-        m_PluginManager->RescanPlugins();
-    }
-    m_Config->Load(!reloadCalendars);
-    m_PasswordManager->SetUseCustomPasswordEncoding(m_Config->UseCustomPasswordEncoding.GetValue());
-    m_CategoryManager->ReloadCustomCategories();
-    LoadModelSettings();
-    m_AlarmManager->ReloadAlarms();
-    m_TaskManager->ReloadTaskStates();
-    m_WindowManager->Reload();
-
-    CLog::Message("Available plugins:");
-    for (const auto& plugin : m_PluginManager->GetAllPlugins())
-        CLog::MessageArgs("\t%s (%i.%i.%i)", plugin->name, (plugin->version >> 28) & 0xF,
-                          (plugin->version >> 16) & 0xFF, plugin->version & 0xFFFF);
-
-    if (reloadCalendars)
-    {
-        // Every enabled calendar reads again on its own thread; what is already staged is
-        // flushed at once.
-        for (const wxString& name : m_Config->GetCalendars())
-        {
-            CLog::DebugArgs("Calendar Handler: %s", name);
-            CCalendarHandler* handler = m_CalendarManager->FindHandler(name);
-            if (handler && handler->IsEnabled())
-                handler->Read();
-        }
-        bool success = true;
-        m_CalendarManager->FlushComponents(success);
-    }
-    LoadScripts();
-    m_ControlWindow->RegisterHotkeys();
-    m_Refreshing = false;
-    CLog::DebugArgs("CToskavelin::RefreshSettings(%s): read the settings, calendars, categories, alarms and task states; the rest is not built yet",
-                    reloadCalendars ? "true" : "false");
-    return true;
-}
-
 void CToskavelin::LoadModelSettings()
 {
     // The model keeps copies of the settings it reads on every query; each refresh renews them.

@@ -120,8 +120,30 @@ public:
     // exist.
     std::vector<CWindowContainer*> FindWindows(const wxString& strName) const;
 
-    // ---- Settings refresh, dialogs, languages (filled by their own subsystems) -----------
-    bool RefreshSettings(bool reloadCalendars);
+    // ---- Settings refresh (ToskavelinRefresh.cpp) --------------------------------------------
+    // Rebuilds the application from the settings file; bReloadEvents also empties the store,
+    // recreates every calendar handler and reads every enabled calendar. False when there are
+    // no skins or the selected skins fail to load.
+    bool RefreshSettings(bool bReloadEvents);
+    // Replaces the settings file object and the settings object (after a restore).
+    void ReloadConfig();
+    // Writes the first-run defaults; bJustTheSkin: only the default skin and its windows.
+    void SetupInitialConfig(bool bJustTheSkin);
+    // True (after telling the user) when the active skins still use the retired "Large
+    // Calendar" window of "Vevavo4".
+    bool ValidateDefaultSkin();
+    // The settings file written to the log at verbose level when debugging, every secret
+    // masked by its key.
+    static void LogSettingsDump(const wxString& strConfigFile);
+
+    // ---- Redraw and window lookup (ToskavelinRedraw.cpp) ------------------------------------
+    // Re-initialises, places, redraws and shows or hides every window of the current skin;
+    // bUpdateOnlyForMonthChange: only the windows whose items follow the shown month.
+    void RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChange);
+    // One window of such a pass; defaultPos stacks windows never placed. Its visible setting.
+    bool RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, wxPoint& defaultPos);
+
+    // ---- Dialogs, languages (filled by their own subsystems) -------------------------------
     // Hands the model the settings it keeps copies of: date and time text, the day query's
     // task settings and the category table of the filters.
     void LoadModelSettings();
@@ -172,6 +194,11 @@ private:
     // After the calendars: a new Lua state with the scripting interface and all scripts, and
     // the globals written to the log.
     void LoadScripts();
+    // A question of the refresh through the common message box, parented to the control window.
+    int AskRefreshQuestion(const wxString& strTitle, const wxString& strMessage, int kind,
+                           const std::vector<std::pair<int, wxString>>& buttons);
+    // Opens the log file with the desktop's viewer of text files, without waiting.
+    void OpenLogInViewer();
     // Forgets the command line's command, with the action an execute command carries.
     void DropPendingEvent();
     // The folder the program was started from, before start-up made its own folder current.

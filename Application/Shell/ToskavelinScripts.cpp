@@ -12,6 +12,7 @@
 #include "Application/Model/Action.h"
 #include "Application/Model/ScriptState.h"
 #include "Application/SkinReaders/SkinManager.h"
+#include "Application/Skins/Skin.h"
 
 lua_State* CToskavelin::GetLuaState() const
 {
@@ -21,12 +22,6 @@ lua_State* CToskavelin::GetLuaState() const
 void CToskavelin::ExecuteAction(const Action* pAction)
 {
     (void)RunActionInLua(GetLuaState(), pAction);
-}
-
-std::vector<CWindowContainer*> CToskavelin::FindWindows(const wxString& strName) const
-{
-    CLog::DebugArgs("CToskavelin::FindWindows(%s): the skin windows are not built yet", strName);
-    return {};
 }
 
 void CToskavelin::LeaveScripts()
@@ -67,7 +62,14 @@ void CToskavelin::LoadScripts()
     if (userScripts != programScripts)
         (void)m_SkinManager->ReadCommonScripts(L, userScripts);
     wxSetWorkingDirectory(workingFolder);
-    CLog::Debug("CSkin::LoadScripts: the skins' own scripts are not built yet");
+    // Every loaded skin's own scripts and categories, in the order of the skins' names.
+    if (m_CurrentSkin)
+        for (const auto& entry : m_CurrentSkin->skins)
+            if (CSkin* skin = entry.second)
+            {
+                skin->LoadScripts(L);
+                skin->ReadCategories(false);
+            }
 
     LogLuaGlobals(L);
 }

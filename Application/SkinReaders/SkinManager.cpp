@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <lua.hpp>
@@ -11,6 +12,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/fileconf.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/stopwatch.h>
 #include <wx/tokenzr.h>
@@ -22,6 +24,8 @@
 #include "Application/Skins/Skin.h"
 #include "Application/Skins/SkinContext.h"
 #include "Application/Skins/SkinRecords.h"
+#include "Application/Windows/WindowContainer.h"
+#include "Application/Windows/WindowContext.h"
 
 namespace
 {
@@ -77,6 +81,12 @@ bool EndsWithNoCase(const wxString& text, const wxString& end)
 
 SkinData::~SkinData()
 {
+    // The windows go before the skins that made them.
+    delete today;
+    today = nullptr;
+    for (CWindowContainer* window : windows)
+        delete window;
+    windows.clear();
     for (auto& entry : skins)
         delete entry.second;
 }
@@ -91,50 +101,81 @@ CSkinManager::~CSkinManager()
 
 bool CSkinManager::ReadCommonScripts(lua_State* L, const wxString& strPath)
 {
-    if (!L || !wxDirExists(strPath))
-        return false;
-    wxArrayString files;
+    wxDir dir;
     {
         wxLogNull quiet;
-        wxDir::GetAllFiles(strPath, &files, "*.lua*", wxDIR_FILES);
+        if (!L || !wxDirExists(strPath) || !dir.Open(strPath))
+            return false;
     }
-    std::sort(files.begin(), files.end());
-    bool allRan = true;
-    for (const wxString& path : files)
+    CLog::DebugArgs("Scanning folder for scripts: %s", strPath);
+    // In the order of their names, so that every start runs them alike.
+    wxArrayString names;
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
+        if (name.Contains(".lua"))
+            names.push_back(name);
+    std::sort(names.begin(), names.end());
+    const wxString folder = wxFileName::DirName(strPath).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    for (const wxString& file : names)
     {
-        wxFFile file;
+        CLog::DebugArgs("Found file: %s", file);
+        const wxString path = folder + file;
+        wxFFile input;
         std::string text;
+        bool read = false;
         {
             wxLogNull quiet;
-            if (file.Open(path, "rb"))
+            if (input.Open(path, "rb"))
             {
-                const wxFileOffset length = file.Length();
+                const wxFileOffset length = input.Length();
                 text.resize(length > 0 ? static_cast<size_t>(length) : 0);
-                if (length > 0 && file.Read(text.data(), text.size()) != text.size())
-                    text.clear();
+                read = length >= 0 && input.Read(text.data(), text.size()) == text.size();
             }
         }
-        if (!file.IsOpened())
+        // Stack effect: none. A text chunk only: a binary chunk in a script folder is refused.
+        const std::string chunkName = "@" + std::string(path.fn_str());
+        int result = read ? luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t") : LUA_ERRFILE;
+        if (result != LUA_OK)
         {
-            CLog::ErrorArgs("Unable to read the script %s", path);
-            allRan = false;
+            const char* message = read ? lua_tostring(L, -1) : "the file cannot be read";
+            CLog::ErrorArgs("Unable to load script \"%s\"\n%hs", file, message ? message : "(no message)");
+            if (read)
+                lua_pop(L, 1);
             continue;
         }
         CLog::DebugArgs("Running the script %s", path);
-        // Stack effect: none. A text chunk only: a binary chunk in a script folder is refused.
-        const std::string chunkName = "@" + std::string(path.utf8_str());
-        int result = luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t");
-        if (result == LUA_OK)
-            result = CScriptState::ProtectedCall(L, 0, 0);
-        if (result != LUA_OK)
+        if (CScriptState::ProtectedCall(L, 0, 0) != LUA_OK)
         {
             const char* message = lua_tostring(L, -1);
-            CLog::ErrorArgs("Unable to run the script %s: %hs", path, message ? message : "(no message)");
+            CLog::ErrorArgs("Unable to parse script \"%s\": %hs", file, message ? message : "(no message)");
             lua_pop(L, 1);
-            allRan = false;
         }
     }
-    return allRan;
+    return true;
+}
+
+wxArrayString CSkinManager::GetHotkeyFunctions(lua_State* L)
+{
+    wxArrayString names;
+    if (!L)
+        return names;
+    // Stack effect: none.
+    lua_pushglobaltable(L);
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0)
+    {
+        // Only string keys: lua_tostring would turn a number key into a string in place.
+        if (lua_type(L, -2) == LUA_TSTRING)
+        {
+            const char* key = lua_tostring(L, -2);
+            if (std::strncmp(key, "Hotkey_", 7) == 0)
+                names.push_back(wxString::FromUTF8(key));
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // ---- Discovery ------------------------------------------------------------------------------
@@ -452,4 +493,151 @@ SkinInfo* CSkinManager::CheckSkinInfo(const wxString& strSkinPath, const wxStrin
         }
     }
     return info;
+}
+
+// ---- Loading the active skins ---------------------------------------------------------------
+
+SkinData* CSkinManager::LoadSkin(const CSkinConfigArray& arraySkinsOrig)
+{
+    wxStopWatch watch;
+    CWindowContext& context = CWindowContext::Get();
+    const CConfig& settings = context.GetSettings();
+
+    std::vector<const SkinConfig*> records;
+    for (const auto& record : arraySkinsOrig)
+        if (record)
+            records.push_back(record.get());
+    // Records made by the fallback; they go at the end of the call.
+    CSkinConfigArray fallbackRecords;
+
+    wxString chosenSkin;
+    bool named = false;
+    for (const SkinConfig* record : records)
+        if (FindSkin(record->skin) >= 0)
+        {
+            chosenSkin = record->skin;
+            named = true;
+            break;
+        }
+    if (!named && !m_SkinsNames.empty())
+        chosenSkin = m_SkinsNames[0];
+
+    bool definesWindow = false;
+    if (named)
+    {
+        for (const SkinConfig* record : records)
+        {
+            if (record->window == "TrayIcon" ? settings.ShowTrayIcon.GetValue()
+                                             : record->window != "Tooltip" && record->window != "Alarm")
+            {
+                definesWindow = true;
+                break;
+            }
+        }
+    }
+
+    if (records.empty() || !named || !definesWindow)
+    {
+        wxString text;
+        if (records.empty())
+            text = _("Unable to find active skins.\nClick OK to load the first available skin.");
+        else if (!named)
+            text = _("The skin doesn't exist.\nClick OK to load the first available skin.");
+        else
+            text = _("The skin doesn't have any active windows.\nThe default windows are used instead.");
+        (void)context.ShowMessage(text, "Toskavelin", wxOK | wxCENTRE);
+        records.clear();
+        if (m_SkinsNames.empty())
+            return nullptr;
+        std::unique_ptr<SkinInfo> info(GetSkinInfo(chosenSkin));
+        if (info)
+        {
+            auto add = [&](const wxString& window) {
+                auto record = std::make_unique<SkinConfig>();
+                record->skin = chosenSkin;
+                record->window = window;
+                records.push_back(record.get());
+                fallbackRecords.push_back(std::move(record));
+            };
+            for (const char* special : {"Alarm", "Tooltip", "TrayIcon", "Today"})
+                add(special);
+            for (const wxString& window : info->defaultWindows.empty() ? info->windows : info->defaultWindows)
+                add(window);
+            if (CConfig* config = context.GetConfig())
+                config->SaveActiveSkins(fallbackRecords);
+        }
+    }
+
+    auto data = std::make_unique<SkinData>();
+    bool trayIconSet = false;
+    for (const SkinConfig* record : records)
+    {
+        CSkin* skin = nullptr;
+        auto known = data->skins.find(record->skin);
+        if (known == data->skins.end())
+        {
+            std::unique_ptr<CSkin> made;
+            bool ok = false;
+            const wxString path = GetSkinPath(record->skin);
+            if (!path.empty())
+                made.reset(CreateSkin(path, record->skin));
+            if (made)
+            {
+                if (!made->LoadSkin(false))
+                    CLog::ErrorArgs("Loading of skin \"%s\" failed.", record->skin);
+                else if (!made->ReadElements())
+                    CLog::ErrorArgs("Reading elements of skin \"%s\" failed.", record->skin);
+                else
+                {
+                    (void)made->ReadColors();
+                    CLog::DebugArgs("Skin \"%s\" read ok.", record->skin);
+                    ok = true;
+                }
+            }
+            if (!ok)
+            {
+                CLog::ErrorArgs("Initialization of skin \"%s\" failed.", record->skin);
+                made.reset();
+            }
+            skin = made.release();
+            data->skins[record->skin] = skin;
+        }
+        else
+            skin = known->second;
+        if (!skin)
+            continue;
+
+        CLog::DebugArgs("Creating window \"%s\".", record->window);
+        if (record->window == "Alarm")
+            CLog::Debug("CSkinManager::LoadSkin: the alarm window of a skin set is not built yet");
+        else if (record->window == "Today")
+        {
+            if (CWindowContainer* today = skin->CreateToday())
+            {
+                delete data->today;
+                data->today = today;
+            }
+        }
+        else if (record->window == "Tooltip")
+            CLog::Debug("CSkinManager::LoadSkin: the tooltip window of a skin set is not built yet");
+        else if (record->window == "TrayIcon")
+        {
+            if (CTrayIcon* trayIcon = context.GetTrayIcon())
+                skin->InitializeTrayIcon(*trayIcon);
+            trayIconSet = true;
+        }
+        else if (CWindowContainer* window = skin->CreateWindow(record->window))
+            data->windows.push_back(window);
+    }
+
+    if (!trayIconSet && !data->skins.empty() && data->skins.begin()->second)
+        context.SetDefaultTrayIcon(*data->skins.begin()->second);
+
+    if (data->windows.empty())
+    {
+        CLog::Error("The skin doesn't contain any windows.");
+        data.reset();
+    }
+    CLog::DebugArgs("Loading the skin took %i ms", static_cast<int>(watch.Time()));
+    return data.release();
 }

@@ -8,17 +8,24 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "Application/Settings/Config.h"   // CSkinConfigArray
+
 class CSkin;
+class CWindowContainer;
 struct SkinInfo;
 struct lua_State;
 class wxFileConfig;
 
-// The live objects of the loaded skins, owned by the application object. Of them only the
-// skins by name exist yet; deleting the record deletes them.
+typedef std::vector<CWindowContainer*> CWindowArray;
+
+// The live objects of the loaded skin set, owned by the application object: the Today window,
+// the ordinary windows in the order of the active list, and the skins that made them.
+// Deleting the record deletes the windows first, then the skins.
 struct SkinData
 {
     SkinData() = default;
@@ -26,7 +33,9 @@ struct SkinData
     SkinData(const SkinData&) = delete;
     SkinData& operator=(const SkinData&) = delete;
 
-    std::map<wxString, CSkin*> skins;   // by skin name, exact case; owned
+    CWindowContainer* today = nullptr;   // owned
+    CWindowArray windows;                // owned
+    std::map<wxString, CSkin*> skins;    // by skin name, exact case; null for one that failed; owned
 };
 
 class CSkinManager
@@ -61,11 +70,20 @@ public:
     // Writes the description of a zipped skin to the cache; other skins are never cached.
     void CacheSkinInfo(const wxString& strSkinPath, const wxString& strSkinName, const SkinInfo* pInfo);
 
+    // Builds the skin set of the active list: every named skin loaded once, its windows made in
+    // the list's order. Falls back to the first installed skin (telling the user and saving the
+    // new list) when the list names none or no window. Null when no window could be made. The
+    // records stay the caller's.
+    SkinData* LoadSkin(const CSkinConfigArray& arraySkinsOrig);
+
     // Loads and runs in the state every file of the folder whose name contains ".lua", in the
     // order of their names, as text chunks under the state's watchdog. A script that cannot be
-    // read, loaded or run is logged as an error and skipped. False when the folder does not
-    // exist or a script failed.
+    // read, loaded or run is logged as an error and skipped. False only when the folder cannot
+    // be opened.
     bool ReadCommonScripts(lua_State* L, const wxString& strPath);
+
+    // The sorted names of the state's global functions a hotkey may call ("Hotkey_" names).
+    static wxArrayString GetHotkeyFunctions(lua_State* L);
 
 private:
     // The scan of one folder, remembering the real paths already walked so that a link back

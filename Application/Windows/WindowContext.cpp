@@ -1,5 +1,6 @@
 #include "Application/Windows/WindowContext.h"
 
+#include <wx/defs.h>
 #include <wx/gdicmn.h>
 #include <wx/menu.h>
 
@@ -103,6 +104,22 @@ lua_State* CWindowContext::GetLuaState()
 CWindowManager* CWindowContext::GetWindowManager()
 {
     return nullptr;
+}
+
+int CWindowContext::ShowMessage(const wxString& strMessage, const wxString& strCaption, long)
+{
+    CLog::WarningArgs("%s: %s (no application runs to show it)", strCaption, strMessage);
+    return wxOK;
+}
+
+CTrayIcon* CWindowContext::GetTrayIcon()
+{
+    return nullptr;
+}
+
+void CWindowContext::SetDefaultTrayIcon(CSkin& skin)
+{
+    (void)skin;
 }
 
 wxString CWindowContext::GetApplicationTitle()

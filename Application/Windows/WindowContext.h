@@ -18,6 +18,8 @@
 
 struct Action;
 struct lua_State;
+class CSkin;
+class CTrayIcon;
 class CConfig;
 class CTooltipControl;
 class CWindowBase;
@@ -69,6 +71,15 @@ public:
     virtual bool InstallDroppedFile(const wxString& path);
     // The application's Lua state, on which the skins' script callbacks run; null while none.
     virtual lua_State* GetLuaState();
+    // The common message box: a centred box captioned with the title and the toolkit's style
+    // bits; the id of the button chosen. Without an application the text is logged and wxOK
+    // comes back.
+    virtual int ShowMessage(const wxString& strMessage, const wxString& strCaption, long style);
+    // The application's tray icon; null while there is none.
+    virtual CTrayIcon* GetTrayIcon();
+    // Sets the tray icon up from the skin with its default tray element, for a skin set that
+    // chose no tray icon of its own.
+    virtual void SetDefaultTrayIcon(CSkin& skin);
 
     // The window position store; null while there is none.
     virtual CWindowManager* GetWindowManager();

@@ -711,8 +711,7 @@ TEST_F(ProgramTest, ExecuteHandedToTheRunningInstanceRunsThereAndTheGlobalsAreLo
     auto running = Start({"--debug"});
     ASSERT_TRUE(running->WaitFor([&] { return LogOfThisStartHas(DefaultLog(), "DEBUG: Start-up completed"); }))
         << running->Output();
-    EXPECT_TRUE(LogOfThisStartHas(DefaultLog(), "ERROR: Unable to run the script " + ConfigFolder().ToStdString() +
-                                                    "/scripts/a-broken.lua"));
+    EXPECT_TRUE(LogOfThisStartHas(DefaultLog(), "ERROR: Unable to load script \"a-broken.lua\"\n"));
     EXPECT_TRUE(LogOfThisStartHas(DefaultLog(), "] greet loaded"));
 
     auto greet = Start({"-e", "Greet('you')"});

@@ -1,0 +1,238 @@
+// Redraw of all windows of the current skin, of one window, and the lookup of windows by name.
+#include "Application/Shell/Toskavelin.h"
+
+#include <algorithm>
+
+#include <wx/display.h>
+#include <wx/stopwatch.h>
+
+#include "Application/Control/ControlWindow.h"
+#include "Application/Control/TrayIcon.h"
+#include "Application/Core/Log.h"
+#include "Application/Dialogs/DialogMessage.h"
+#include "Application/Items/Item.h"
+#include "Application/Model/Util.h"
+#include "Application/Settings/Config.h"
+#include "Application/SkinReaders/SkinManager.h"
+#include "Application/Windows/WindowContainer.h"
+#include "Application/Windows/WindowManager.h"
+
+namespace
+{
+// At most this many steps along window links: a cycle of links ends there.
+constexpr int c_MaxLinkSteps = 100;
+
+bool FollowsTheMonth(const CWindowContainer& window)
+{
+    const auto& items = window.GetItems();
+    return std::any_of(items.begin(), items.end(),
+                       [](const std::unique_ptr<CItem>& item) { return item && item->RedrawOnMonthChange(); });
+}
+
+std::vector<CWindowBase*> AsBases(const CWindowArray& windows)
+{
+    return std::vector<CWindowBase*>(windows.begin(), windows.end());
+}
+}   // namespace
+
+void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChange)
+{
+    if (m_WindowManager)
+        m_WindowManager->UpdateScreenSize();
+    wxStopWatch watch;
+    if (!m_CurrentSkin)
+        return;
+    m_Redrawing = true;
+
+    bool visible = false;
+    if (!bUpdateOnlyForMonthChange)
+    {
+        CLog::Debug("CWindowAlarm::ShowWindowIfNecessary: the alarm window of a skin set is not built yet");
+        if (m_TrayIcon)
+        {
+            m_TrayIcon->UpdateIcon(m_Refreshing);
+            if (m_Config->ShowTrayIcon.GetValue())
+                visible = true;
+        }
+    }
+
+    // Every window after the window it hangs from: follow the links to the end of the chain.
+    CWindowArray remaining = m_CurrentSkin->windows;
+    wxPoint defaultPos(0, 0);
+    while (!remaining.empty())
+    {
+        CWindowContainer* window = remaining.front();
+        const std::vector<CWindowBase*> bases = AsBases(remaining);
+        for (int step = 0; step < c_MaxLinkSteps; ++step)
+        {
+            CWindowBase* linked = m_WindowManager->GetLinkedWindow(bases, window);
+            if (!linked || linked == window)
+                break;
+            window = static_cast<CWindowContainer*>(linked);
+        }
+        if (!bUpdateOnlyForMonthChange || FollowsTheMonth(*window))
+            if (RedrawOne(window, bUpdateBackground, defaultPos))
+                visible = true;
+        remaining.erase(std::find(remaining.begin(), remaining.end(), window));
+    }
+
+    if (CWindowContainer* today = m_CurrentSkin->today)
+        if (today->IsShown() || today->GetWindowState() == WINDOW_STATE_SMARTLY_HIDDEN)
+            (void)RedrawOne(today, bUpdateBackground, defaultPos);
+
+    if (!bUpdateOnlyForMonthChange && !visible && !m_CurrentSkin->windows.empty() &&
+        m_Config->CheckHiddenWindows.GetValue())
+    {
+        const int answer = CDialogMessage::Show(
+            m_ControlWindow, wxString(), _("Everything is hidden."),
+            _("It looks like all the windows and the trayicon have been hidden. Was this your purpose?\n\nClick 'Yes' if you want to keep everything hidden and never see this dialog again. Click 'No' to make all windows visible again."),
+            CDialogMessage::KIND_QUESTION, {{MESSAGE_BUTTON_YES, _("&Yes")}, {MESSAGE_BUTTON_NO, _("&No")}});
+        if (answer == MESSAGE_BUTTON_YES)
+        {
+            m_Config->CheckHiddenWindows = false;
+            m_Config->Save(false);
+        }
+        else
+        {
+            for (CWindowContainer* window : m_CurrentSkin->windows)
+            {
+                m_Config->WindowVisible.Set(window->GetSkinName(), window->GetID(), true);
+                window->ShowWindow(true);
+            }
+        }
+    }
+
+    m_Redrawing = false;
+    if (m_ControlWindow)
+        m_ControlWindow->ResetTaskbarUpdate();
+    CLog::DebugArgs("Redrawing all windows took %i ms", static_cast<int>(watch.Time()));
+}
+
+bool CToskavelin::RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, wxPoint& defaultPos)
+{
+    const wxString skin = pWindow->GetSkinName();
+    const wxString& id = pWindow->GetID();
+    const bool shown = pWindow->IsShown();
+    const bool copiesBackground = m_Config->TransparencyType.Get(skin, id) == 0;
+    if (bUpdateBackground && copiesBackground)
+        pWindow->Show(false);
+    (void)pWindow->Initialize(false);
+    if (bUpdateBackground && shown && copiesBackground)
+        pWindow->Show(true);
+
+    const wxSize size = pWindow->GetSize();
+    wxPoint pos(0, 0);
+    if (m_WindowManager->HasValue(skin, id))
+    {
+        pos = m_WindowManager->GetPosition(skin, id);
+        if (m_Config->GrowUpwards.Get(skin, id))
+            pos.y -= size.y;   // the stored point is the lower-left corner
+        const int edge = m_WindowManager->GetEdge(skin, id);
+        if (m_Config->KeepOnScreen.GetValue() && edge != 0)
+        {
+            const int display = wxDisplay::GetFromPoint(pos);
+            if (display != wxNOT_FOUND && display == (edge >> 16))
+            {
+                const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
+                if (edge & 1)
+                    pos.x = area.GetLeft();
+                else if (edge & 4)
+                    pos.x = area.GetRight() - size.x;
+                if (edge & 2)
+                    pos.y = area.GetTop();
+                else if (edge & 8)
+                    pos.y = area.GetBottom() - size.y;
+            }
+        }
+    }
+    else
+    {
+        // Never placed: centred, stacked downwards from y = 100.
+        const int display = wxDisplay::GetFromPoint(wxPoint(0, 0));
+        if (display != wxNOT_FOUND)
+        {
+            const wxRect geometry = wxDisplay(static_cast<unsigned>(display)).GetGeometry();
+            defaultPos.x = (geometry.width - size.x) / 2;
+            if (defaultPos.y == 0)
+                defaultPos.y = 100;
+            pos = defaultPos;
+            defaultPos.y += size.y;
+        }
+    }
+
+    const std::vector<CWindowBase*> all = AsBases(m_CurrentSkin->windows);
+    if (CWindowBase* linked = m_WindowManager->GetLinkedWindow(all, pWindow))
+    {
+        if (m_Config->GrowUpwards.Get(skin, id))
+        {
+            int top = pos.y;
+            CWindowBase* above = linked;
+            for (int step = 0; above && above != pWindow && step < c_MaxLinkSteps; ++step)
+            {
+                const int y = top - above->GetSize().y;
+                above->Move(wxPoint(above->GetPosition().x, y), false);
+                top = y;
+                above = m_WindowManager->GetLinkedWindow(all, above);
+            }
+        }
+        else
+            pos.y = linked->GetRect().GetBottom() + 1;
+    }
+
+    if (!m_Config->LockWindows.Get(skin, id))
+        pos = CUtil::MapRectangleToScreen(wxRect(pos, size), 0, 0, false);
+    pWindow->Move(pos, false);
+    pWindow->RedrawWindow(true, bUpdateBackground);
+
+    const bool visible = m_Config->WindowVisible.Get(skin, id);
+    if (visible)
+    {
+        if (!pWindow->IsShown() && pWindow->GetWindowState() != WINDOW_STATE_SMARTLY_HIDDEN)
+        {
+            const int position = m_Config->WindowPosition.Get(skin, id);
+            pWindow->ShowWindow(position == 0 || position == 1);
+        }
+    }
+    else if (pWindow->IsShown())
+        pWindow->HideWindow(false);
+    pWindow->SetZPosition();
+    pWindow->Refresh(true, nullptr);
+    return visible;
+}
+
+std::vector<CWindowContainer*> CToskavelin::FindWindows(const wxString& strName) const
+{
+    wxString skinName;
+    wxString id = strName;
+    const int separator = strName.Find("::");
+    if (separator != wxNOT_FOUND && static_cast<size_t>(separator) + 2 < strName.length())
+    {
+        skinName = strName.Left(separator);
+        id = strName.Mid(separator + 2);
+    }
+    wxString base;
+    int copy = 0;
+    CUtil::SplitWindowID(id, base, &copy);
+
+    std::vector<CWindowContainer*> found;
+    if (!m_CurrentSkin)
+        return found;
+    CWindowContainer* special = nullptr;
+    if (base == "Today")
+        special = m_CurrentSkin->today;
+    if (special)
+    {
+        found.push_back(special);
+        return found;
+    }
+    for (CWindowContainer* window : m_CurrentSkin->windows)
+    {
+        if (!skinName.empty() && !window->GetSkinName().IsSameAs(skinName, false))
+            continue;
+        const bool matches = copy <= 0 ? CUtil::CompareWindowID(window->GetID(), id) == 0
+                                       : window->GetID().IsSameAs(id, false);
+        if (matches)
+            found.push_back(window);
+    }
+    return found;
+}
