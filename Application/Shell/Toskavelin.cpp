@@ -545,26 +545,6 @@ void CToskavelin::LoadModelSettings()
     m_CalendarManager->SetCategoryTable(m_CategoryManager->GetAllCategories(*m_Config, CCategorySkinArray()));
 }
 
-void CToskavelin::CloseAllDialogs()
-{
-    CLog::Debug("CToskavelin::CloseAllDialogs: dialogs are not built yet");
-}
-
-void CToskavelin::AddLanguages()
-{
-    CLog::Debug("CToskavelin::AddLanguages: translations are not built yet");
-}
-
-void CToskavelin::CleanOldLanguages()
-{
-    CLog::Debug("CToskavelin::CleanOldLanguages: translations are not built yet");
-}
-
-void CToskavelin::ShowReleaseNotes()
-{
-    CLog::Debug("CToskavelin::ShowReleaseNotes: release notes are not built yet");
-}
-
 void CToskavelin::GradientTest()
 {
     wxInitAllImageHandlers();

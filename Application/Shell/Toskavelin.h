@@ -147,10 +147,17 @@ public:
     // Hands the model the settings it keeps copies of: date and time text, the day query's
     // task settings and the category table of the filters.
     void LoadModelSettings();
+    // ---- Languages, help, release notes and open dialogs (ToskavelinDialogs.cpp) ------------
+    // Every dialog, editor and tool window closed before the application is rebuilt or ends.
     void CloseAllDialogs();
+    // The languages the toolkit does not know, added to its table.
     void AddLanguages();
+    // Outdated catalogs of the settings' language folder removed.
     void CleanOldLanguages();
+    // The one-time notice about the retired calendar type.
     void ShowReleaseNotes();
+    // The help controller of the current help language, made when needed.
+    wxHtmlHelpController* GetHelpController();
 
     // The image self-test that "-test" runs: two bitmap elements of "../Testers/gradient.png",
     // the first dumped, blended onto the second and dumped again, at debug level. It needs no
