@@ -1,5 +1,7 @@
 #include "Application/Shell/ApplicationListContext.h"
 
+#include "Application/SkinReaders/SkinManager.h"
+
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Shell/TaskManager.h"
@@ -61,4 +63,10 @@ wxString CApplicationListContext::GetProgramFolder()
 void CApplicationListContext::RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange)
 {
     CAppContext::Get().RedrawAll(bUpdateBackground, bOnlyMonthChange);
+}
+
+CWindowAlarm* CApplicationListContext::GetAlarm()
+{
+    const SkinData* skin = CAppContext::Get().GetCurrentSkin();
+    return skin ? skin->alarm : nullptr;
 }

@@ -26,6 +26,7 @@ public:
 
     // ---- CListContext -------------------------------------------------------------------------------
     CAlarmManager* GetAlarmManager() override;
+    CWindowAlarm* GetAlarm() override;
     CWindowManager* GetWindowManager() override;
     wxString GetProgramFolder() override;
     void RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange) override;

@@ -3,6 +3,7 @@
 #include "Application/Control/AppContext.h"
 #include <wx/msgdlg.h>
 
+#include "Application/Calendar/WindowAlarm.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Log.h"
 #include "Application/Shell/DropTarget.h"
@@ -140,4 +141,15 @@ wxMenu* CApplicationWindowContext::CreateMenu(CWindowContainer*, const wxPoint& 
 {
     CLog::DebugArgs("CControlWindow::CreateMenu(%i, %i): the context menus are not built yet", pos.x, pos.y);
     return nullptr;
+}
+
+void CApplicationWindowContext::SetDisplayMonth(const wxDateTime& month)
+{
+    m_App.SetDisplayMonth(month);
+}
+
+CWindowBase* CApplicationWindowContext::GetAlarmWindow()
+{
+    const SkinData* skin = m_App.GetCurrentSkin();
+    return skin ? skin->alarm : nullptr;
 }

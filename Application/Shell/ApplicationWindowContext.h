@@ -32,6 +32,8 @@ public:
     int ShowMessage(const wxString& strMessage, const wxString& strCaption, long style) override;
     CTrayIcon* GetTrayIcon() override;
     void SetDefaultTrayIcon(CSkin& skin) override;
+    void SetDisplayMonth(const wxDateTime& month) override;
+    CWindowBase* GetAlarmWindow() override;
 
 private:
     CToskavelin& m_App;   // owns this context

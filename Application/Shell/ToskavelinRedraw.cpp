@@ -6,6 +6,7 @@
 #include <wx/display.h>
 #include <wx/stopwatch.h>
 
+#include "Application/Calendar/WindowAlarm.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Control/TrayIcon.h"
 #include "Application/Core/Log.h"
@@ -47,7 +48,8 @@ void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChan
     bool visible = false;
     if (!bUpdateOnlyForMonthChange)
     {
-        CLog::Debug("CWindowAlarm::ShowWindowIfNecessary: the alarm window of a skin set is not built yet");
+        if (m_CurrentSkin->alarm)
+            (void)m_CurrentSkin->alarm->ShowWindowIfNecessary(true);
         if (m_TrayIcon)
         {
             m_TrayIcon->UpdateIcon(m_Refreshing);
@@ -220,6 +222,8 @@ std::vector<CWindowContainer*> CToskavelin::FindWindows(const wxString& strName)
     CWindowContainer* special = nullptr;
     if (base == "Today")
         special = m_CurrentSkin->today;
+    else if (base == "Alarm")
+        special = m_CurrentSkin->alarm;
     if (special)
     {
         found.push_back(special);

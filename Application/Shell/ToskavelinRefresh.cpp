@@ -18,6 +18,7 @@
 #include <wx/uilocale.h>
 #include <wx/utils.h>
 
+#include "Application/Calendar/WindowAlarm.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
@@ -257,8 +258,8 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
         bool success = true;
         m_CalendarManager->FlushComponents(success);
     }
-    else
-        CLog::Debug("CWindowAlarm::ExtractAlarmsFromComponents: the alarm window of a skin set is not built yet");
+    else if (m_CurrentSkin->alarm)
+        m_CurrentSkin->alarm->ExtractAlarmsFromComponents();
 
     // A new Lua state with the scripting interface, the common scripts and every skin's own.
     LoadScripts();

@@ -1,5 +1,7 @@
 #include "Application/SkinReaders/SkinManager.h"
 
+#include "Application/Calendar/WindowAlarm.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -82,6 +84,8 @@ bool EndsWithNoCase(const wxString& text, const wxString& end)
 SkinData::~SkinData()
 {
     // The windows go before the skins that made them.
+    delete alarm;
+    alarm = nullptr;
     delete today;
     today = nullptr;
     for (CWindowContainer* window : windows)
@@ -609,7 +613,13 @@ SkinData* CSkinManager::LoadSkin(const CSkinConfigArray& arraySkinsOrig)
 
         CLog::DebugArgs("Creating window \"%s\".", record->window);
         if (record->window == "Alarm")
-            CLog::Debug("CSkinManager::LoadSkin: the alarm window of a skin set is not built yet");
+        {
+            if (CWindowAlarm* alarm = skin->CreateAlarm())
+            {
+                delete data->alarm;
+                data->alarm = alarm;
+            }
+        }
         else if (record->window == "Today")
         {
             if (CWindowContainer* today = skin->CreateToday())

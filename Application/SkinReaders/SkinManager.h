@@ -16,6 +16,7 @@
 #include "Application/Settings/Config.h"   // CSkinConfigArray
 
 class CSkin;
+class CWindowAlarm;
 class CWindowContainer;
 struct SkinInfo;
 struct lua_State;
@@ -23,8 +24,8 @@ class wxFileConfig;
 
 typedef std::vector<CWindowContainer*> CWindowArray;
 
-// The live objects of the loaded skin set, owned by the application object: the Today window,
-// the ordinary windows in the order of the active list, and the skins that made them.
+// The live objects of the loaded skin set, owned by the application object: the alarm and Today
+// windows, the ordinary windows in the order of the active list, and the skins that made them.
 // Deleting the record deletes the windows first, then the skins.
 struct SkinData
 {
@@ -33,6 +34,7 @@ struct SkinData
     SkinData(const SkinData&) = delete;
     SkinData& operator=(const SkinData&) = delete;
 
+    CWindowAlarm* alarm = nullptr;       // owned
     CWindowContainer* today = nullptr;   // owned
     CWindowArray windows;                // owned
     std::map<wxString, CSkin*> skins;    // by skin name, exact case; null for one that failed; owned
