@@ -353,11 +353,8 @@ void CToskavelin::SetupInitialConfig(bool bJustTheSkin)
     }
 
     const wxString skinName = native ? "Vevavo4" : "Zorerararid";
-    {
-        const wxString group = file->GetPath();
-        file->Write("/DefaultSettings/TransparencyType", native ? 2 : 1);
-        file->SetPath(group);
-    }
+    // The default of every window; the full save below writes it.
+    m_Config->TransparencyType.Set(wxString(), wxString(), native ? 2 : 1);
 
     CSkinConfigArray skins;
     std::unique_ptr<SkinInfo> info(m_SkinManager->GetSkinInfo(skinName));
