@@ -114,6 +114,7 @@ int CToskavelin::AskRefreshQuestion(const wxString& strTitle, const wxString& st
 
 bool CToskavelin::RefreshSettings(bool bReloadEvents)
 {
+    CLog::DebugArgs("CToskavelin::RefreshSettings(%s)", bReloadEvents ? "true" : "false");
     m_Refreshing = true;
     const bool todayShown = m_CurrentSkin && m_CurrentSkin->today && m_CurrentSkin->today->IsShown();
     CloseAllDialogs();
@@ -333,7 +334,12 @@ void CToskavelin::SetupInitialConfig(bool bJustTheSkin)
     }
 
     CCalendarArray calendars;
-    if (!bJustTheSkin)
+    // A settings file that already names calendars (written by hand, or from an older start
+    // that never cleared FirstRun) keeps them: the default calendar would replace the list.
+    const bool keepCalendars = !m_Config->GetCalendars().empty();
+    if (keepCalendars && !bJustTheSkin)
+        CLog::Debug("The settings already name calendars: no default calendar is made");
+    if (!bJustTheSkin && !keepCalendars)
     {
         CCalendarHandler* handler = m_PluginManager->CreateCalendarHandler("iCalendar Format", _("Default"));
         if (handler)
@@ -376,7 +382,8 @@ void CToskavelin::SetupInitialConfig(bool bJustTheSkin)
     if (!bJustTheSkin)
     {
         m_Config->Save(true);
-        m_Config->SaveCalendars(calendars);
+        if (!keepCalendars)
+            m_Config->SaveCalendars(calendars);
         for (const auto& item : calendars)
             if (item->handler && item->settings)
                 item->handler->SetSettings(item->settings);
