@@ -230,6 +230,10 @@ protected:
         wxFileName(folder + "/toskavelin").SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_WRITE |
                                                           wxPOSIX_USER_EXECUTE);
         const wxString resources = TOSKAVELIN_BIN_DIR "/resources";
+        // The program's skins and common scripts lie beside it too.
+        for (const char* data : {"skins", "scripts"})
+            if (symlink((TOSKAVELIN_BIN_DIR "/" + wxString(data)).fn_str(), (folder + "/" + data).fn_str()) != 0)
+                return wxString();
         if (!withoutResource)
         {
             if (symlink(resources.fn_str(), (folder + "/resources").fn_str()) != 0)
