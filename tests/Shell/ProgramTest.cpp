@@ -365,7 +365,9 @@ TEST_F(ProgramTest, PortableWhenTheSettingsFileIsBesideTheProgram)
 {
     const wxString folder = MakeProgramFolder();
     ASSERT_FALSE(folder.empty());
-    ASSERT_TRUE(CTempDir::WriteFile(folder + "/furmxrccyz1.ini", "[GlobalSettings]\nFirstRun=0\n"));
+    // Not a first run, so the settings name the windows to show themselves.
+    ASSERT_TRUE(CTempDir::WriteFile(folder + "/furmxrccyz1.ini", "[GlobalSettings]\nFirstRun=0\n[ActiveSkins]\nCount=1\n"
+                                                              "[ActiveSkins/Window1]\nSkin=Vevavo4\nName=Calendar\n"));
     std::string output;
     ASSERT_EQ(0, RunAndQuit({"--debug"}, folder + "/furmxrccyz1.log", &output, (folder + "/toskavelin").ToStdString()));
     const std::string log = CTempDir::ReadFile(folder + "/furmxrccyz1.log");
