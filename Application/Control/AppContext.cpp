@@ -172,6 +172,11 @@ void CAppContext::SetDisplayMonth(const wxDateTime&)
 {
 }
 
+void CAppContext::RedrawOne(CWindowContainer*, bool bUpdateBackground)
+{
+    CLog::DebugArgs("CToskavelin::RedrawOne(%s): no application runs", bUpdateBackground ? "true" : "false");
+}
+
 void CAppContext::RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange)
 {
     CLog::DebugArgs("CToskavelin::RedrawAll(%s, %s): the skin windows are not built yet",

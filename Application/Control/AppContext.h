@@ -94,6 +94,8 @@ public:
     // ---- Application actions (GUI thread) ----------------------------------------------------
     virtual void SetDisplayMonth(const wxDateTime& date);
     virtual void RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange);
+    // Places, redraws and shows or hides one window of the current skin.
+    virtual void RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground);
     virtual bool RefreshSettings(bool bReloadEvents);
     virtual void OrganizeBackups(const wxString& folder, int count);
     // Installs a package or imports a calendar file (CDropTarget::Install); event 2003.

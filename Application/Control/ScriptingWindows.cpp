@@ -1,7 +1,15 @@
 // Scripting: windows, their items, skin elements and variables, window geometry, the schedule
-// date, sound and the clipboard. The desktop windows are not built yet: each function checks
-// its arguments and answers as for a window, item or skin that is not found.
+// date, sound and the clipboard. Redrawing, listing, showing and hiding windows work on the
+// current skin's windows; the functions on items, skin values, geometry, sound and the clipboard
+// check their arguments and answer as for a window, item or skin that is not found.
 #include "Application/Control/ScriptingSupport.h"
+
+#include "Application/Control/AppContext.h"
+#include "Application/Control/ControlWindow.h"
+#include "Application/Settings/Config.h"
+#include "Application/SkinReaders/SkinManager.h"
+#include "Application/Windows/WindowContainer.h"
+#include "Application/Windows/WindowContext.h"
 
 using namespace Scripting;
 
@@ -33,32 +41,122 @@ int WindowNotBuilt(lua_State* L, const char* function, int integers)
 
 int Lua_Redraw(lua_State* L)
 {
-    CheckInt(L, 1);
-    OptText(L, 2);
-    NotBuilt("Lua_Redraw", c_Windows);
+    const bool background = CheckInt(L, 1) == 1;
+    const wxString name = wxString::FromUTF8(OptText(L, 2));
+    CAppContext& app = CAppContext::Get();
+    if (name.empty())
+    {
+        app.RedrawAll(background, false);
+        return 0;
+    }
+    const std::vector<CWindowContainer*> windows = app.FindWindows(name);
+    if (windows.empty())
+        Warn("Lua_Redraw", wxString::Format("The window \"%s\" was not found.", name));
+    for (CWindowContainer* window : windows)
+        app.RedrawOne(window, background);
     return 0;
 }
 
 int Lua_GetWindows(lua_State* L)
 {
-    NotBuilt("Lua_GetWindows", c_Windows);
     lua_newtable(L);
+    const SkinData* skin = CAppContext::Get().GetCurrentSkin();
+    if (!skin)
+        return 1;
+    lua_Integer index = 1;
+    for (const CWindowContainer* window : skin->windows)
+    {
+        const wxString name = window->GetSkinName() + "::" + window->GetID();
+        lua_pushstring(L, name.utf8_str());
+        lua_rawseti(L, -2, index++);
+    }
     return 1;
 }
 
+namespace
+{
+// The windows a required window name names; empty (with the function's warning) when the name
+// is missing or names none.
+std::vector<CWindowContainer*> NamedWindows(lua_State* L, const char* function, wxString& name)
+{
+    name = wxString::FromUTF8(CheckText(L, 1));
+    if (!Present(function, name.utf8_str(), "The window parameter is missing."))
+        return {};
+    std::vector<CWindowContainer*> windows = CAppContext::Get().FindWindows(name);
+    if (windows.empty() && !name.IsSameAs("Today", false))
+        Warn(function, wxString::Format("The window \"%s\" was not found.", name));
+    return windows;
+}
+
+void SetVisible(CWindowContainer* window, bool visible)
+{
+    if (CConfig* config = CAppContext::Get().GetConfig())
+    {
+        config->WindowVisible.Set(window->GetSkinName(), window->GetID(), visible);
+        config->Save(true);
+    }
+}
+}   // namespace
+
 int Lua_HideWindow(lua_State* L)
 {
-    return WindowNotBuilt(L, "Lua_HideWindow", 0);
+    wxString name;
+    if (wxString(CheckText(L, 1)).IsSameAs("Today", false))
+    {
+        if (CControlWindow* control = CAppContext::Get().GetControlWindow())
+            control->HideTodayWindow();
+        return 0;
+    }
+    for (CWindowContainer* window : NamedWindows(L, "Lua_HideWindow", name))
+    {
+        SetVisible(window, false);
+        window->HideWindow(false);
+    }
+    return 0;
 }
 
 int Lua_ShowWindow(lua_State* L)
 {
-    return WindowNotBuilt(L, "Lua_ShowWindow", 0);
+    wxString name;
+    if (wxString(CheckText(L, 1)).IsSameAs("Today", false))
+    {
+        if (CControlWindow* control = CAppContext::Get().GetControlWindow())
+            control->ShowTodayWindow(true);
+        return 0;
+    }
+    for (CWindowContainer* window : NamedWindows(L, "Lua_ShowWindow", name))
+    {
+        SetVisible(window, true);
+        window->RedrawWindow(true, false);
+        if (window->GetWindowState() != WINDOW_STATE_SMARTLY_HIDDEN)
+            window->ShowWindow(true);
+    }
+    return 0;
 }
 
 int Lua_IsWindowVisible(lua_State* L)
 {
-    return WindowNotBuilt(L, "Lua_IsWindowVisible", 0);
+    if (wxString(CheckText(L, 1)).IsSameAs("Today", false))
+    {
+        const SkinData* skin = CAppContext::Get().GetCurrentSkin();
+        if (!skin || !skin->today)
+        {
+            Warn("Lua_IsWindowVisible", "The today window is not in the active skin.");
+            return 0;
+        }
+        lua_pushboolean(L, skin->today->IsShown());
+        return 1;
+    }
+    wxString name;
+    const std::vector<CWindowContainer*> windows = NamedWindows(L, "Lua_IsWindowVisible", name);
+    if (windows.empty())
+        return 0;
+    const CConfig& settings = CWindowContext::Get().GetSettings();
+    bool visible = false;
+    for (const CWindowContainer* window : windows)
+        visible = visible || settings.WindowVisible.Get(window->GetSkinName(), window->GetID());
+    lua_pushboolean(L, visible);
+    return 1;
 }
 
 int Lua_GetAllItems(lua_State* L)

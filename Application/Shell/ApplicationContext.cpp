@@ -134,6 +134,13 @@ void CApplicationContext::RedrawAll(bool bUpdateBackground, bool bOnlyMonthChang
     m_App.RedrawAll(bUpdateBackground, bOnlyMonthChange);
 }
 
+void CApplicationContext::RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground)
+{
+    wxPoint place(0, 0);
+    if (pWindow)
+        (void)m_App.RedrawOne(pWindow, bUpdateBackground, place);
+}
+
 bool CApplicationContext::RefreshSettings(bool bReloadEvents)
 {
     return m_App.RefreshSettings(bReloadEvents);

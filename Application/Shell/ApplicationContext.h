@@ -41,6 +41,7 @@ public:
     void SetDisplayMonth(const wxDateTime& date) override;
     bool RefreshSettings(bool bReloadEvents) override;
     void RedrawAll(bool bUpdateBackground, bool bOnlyMonthChange) override;
+    void RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground) override;
     void OrganizeBackups(const wxString& folder, int count) override;
     bool InstallFile(const wxString& strPath, bool bQuiet) override;
     bool LaunchAuthReceiver(wxWindow* pWindow, const wxString& strState) override;
