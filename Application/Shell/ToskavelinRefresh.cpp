@@ -210,6 +210,14 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
             CDialogMessage::KIND_WARNING, {{MESSAGE_BUTTON_YES, _("&Ok")}, {MESSAGE_BUTTON_NO, _("&Show log")}});
         if (answer == MESSAGE_BUTTON_NO)
             OpenLogInViewer();
+        // The user has been told once; the default skin is tried before giving up, so a broken
+        // skin never leaves the desktop without a window.
+        CLog::Warning("The selected skins could not be loaded; the default skin is used instead");
+        SetupInitialConfig(true);
+        skin = m_SkinManager->LoadSkin(m_Config->GetActiveSkins());
+    }
+    if (!skin)
+    {
         // No skin set is current after a failed load.
         delete m_CurrentSkin;
         m_CurrentSkin = nullptr;
