@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 
 #include "Application/Calendar/WindowAlarm.h"
+#include "Application/Calendar/WindowTooltip.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Log.h"
 #include "Application/Shell/DropTarget.h"
@@ -152,4 +153,10 @@ CWindowBase* CApplicationWindowContext::GetAlarmWindow()
 {
     const SkinData* skin = m_App.GetCurrentSkin();
     return skin ? skin->alarm : nullptr;
+}
+
+CTooltipControl* CApplicationWindowContext::GetTooltip()
+{
+    const SkinData* skin = m_App.GetCurrentSkin();
+    return skin ? skin->tooltip : nullptr;
 }

@@ -34,6 +34,7 @@ public:
     void SetDefaultTrayIcon(CSkin& skin) override;
     void SetDisplayMonth(const wxDateTime& month) override;
     CWindowBase* GetAlarmWindow() override;
+    CTooltipControl* GetTooltip() override;
 
 private:
     CToskavelin& m_App;   // owns this context

@@ -7,6 +7,7 @@
 #include <wx/stopwatch.h>
 
 #include "Application/Calendar/WindowAlarm.h"
+#include "Application/Calendar/WindowTooltip.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Control/TrayIcon.h"
 #include "Application/Core/Log.h"
@@ -44,6 +45,9 @@ void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChan
     if (!m_CurrentSkin)
         return;
     m_Redrawing = true;
+    CWindowTooltip* tooltip = m_CurrentSkin->tooltip;
+    if (tooltip)
+        tooltip->DisableTooltip();
 
     bool visible = false;
     if (!bUpdateOnlyForMonthChange)
@@ -104,6 +108,8 @@ void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChan
         }
     }
 
+    if (tooltip)
+        tooltip->EnableTooltip(true);
     m_Redrawing = false;
     if (m_ControlWindow)
         m_ControlWindow->ResetTaskbarUpdate();
@@ -224,6 +230,8 @@ std::vector<CWindowContainer*> CToskavelin::FindWindows(const wxString& strName)
         special = m_CurrentSkin->today;
     else if (base == "Alarm")
         special = m_CurrentSkin->alarm;
+    else if (base == "Tooltip")
+        special = m_CurrentSkin->tooltip;
     if (special)
     {
         found.push_back(special);

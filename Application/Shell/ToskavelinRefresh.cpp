@@ -218,15 +218,18 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
     }
     if (!skin)
     {
-        // No skin set is current after a failed load.
-        delete m_CurrentSkin;
+        // No skin set is current after a failed load; nothing may reach the old one while it goes.
+        SkinData* previous = m_CurrentSkin;
         m_CurrentSkin = nullptr;
+        delete previous;
         m_Refreshing = false;
         return false;
     }
     m_Config->SetRefreshStep(2);
-    delete m_CurrentSkin;
+    // The new set is current before the old one goes, so nothing reaches a window being deleted.
+    SkinData* previous = m_CurrentSkin;
     m_CurrentSkin = skin;
+    delete previous;
 
     wxPropertyGrid::SetBoolChoices(_("Yes"), _("No"));
 

@@ -1,6 +1,7 @@
 #include "Application/SkinReaders/SkinManager.h"
 
 #include "Application/Calendar/WindowAlarm.h"
+#include "Application/Calendar/WindowTooltip.h"
 
 #include <algorithm>
 #include <climits>
@@ -84,6 +85,8 @@ bool EndsWithNoCase(const wxString& text, const wxString& end)
 SkinData::~SkinData()
 {
     // The windows go before the skins that made them.
+    delete tooltip;
+    tooltip = nullptr;
     delete alarm;
     alarm = nullptr;
     delete today;
@@ -629,7 +632,13 @@ SkinData* CSkinManager::LoadSkin(const CSkinConfigArray& arraySkinsOrig)
             }
         }
         else if (record->window == "Tooltip")
-            CLog::Debug("CSkinManager::LoadSkin: the tooltip window of a skin set is not built yet");
+        {
+            if (CWindowTooltip* tooltip = skin->CreateTooltip())
+            {
+                delete data->tooltip;
+                data->tooltip = tooltip;
+            }
+        }
         else if (record->window == "TrayIcon")
         {
             if (CTrayIcon* trayIcon = context.GetTrayIcon())

@@ -17,6 +17,7 @@
 
 class CSkin;
 class CWindowAlarm;
+class CWindowTooltip;
 class CWindowContainer;
 struct SkinInfo;
 struct lua_State;
@@ -24,8 +25,8 @@ class wxFileConfig;
 
 typedef std::vector<CWindowContainer*> CWindowArray;
 
-// The live objects of the loaded skin set, owned by the application object: the alarm and Today
-// windows, the ordinary windows in the order of the active list, and the skins that made them.
+// The live objects of the loaded skin set, owned by the application object: the tooltip, alarm
+// and Today windows, the ordinary windows in the order of the active list, and the skins that made them.
 // Deleting the record deletes the windows first, then the skins.
 struct SkinData
 {
@@ -34,6 +35,7 @@ struct SkinData
     SkinData(const SkinData&) = delete;
     SkinData& operator=(const SkinData&) = delete;
 
+    CWindowTooltip* tooltip = nullptr;   // owned
     CWindowAlarm* alarm = nullptr;       // owned
     CWindowContainer* today = nullptr;   // owned
     CWindowArray windows;                // owned
