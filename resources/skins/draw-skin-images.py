@@ -171,6 +171,22 @@ def save(s, folder, name, k):
 # ---- Pictures ----------------------------------------------------------------------------
 def draw_card(p, folder, k):
     """The nine-slice card every window stands on: shadow, card and a hairline border."""
+    save(card_surface(p, k), folder, "card", k)
+
+
+def draw_tooltip_card(p, folder, k):
+    """The tooltip's card: five frames of the card side by side, since the tooltip window picks
+    frame 1 to 4 by where it opens beside the pointer (frame 0 is the one it starts with)."""
+    card = card_surface(p, k)
+    side = card.get_width()
+    s, cr = surface(5 * side, side)
+    for frame in range(5):
+        cr.set_source_surface(card, frame * side, 0)
+        cr.paint()
+    save(s, folder, "tooltip", k)
+
+
+def card_surface(p, k):
     pad, r = SHADOW_PAD * k, RADIUS * k
     side = 2 * (pad + r + 4 * k) + 8 * k   # margins of pad + r + 4 keep an 8-px middle
     s, cr = surface(side, side)
@@ -187,7 +203,7 @@ def draw_card(p, folder, k):
     cr.set_source_rgba(*rgb(p["border"]))
     cr.set_line_width(k)
     cr.stroke()
-    save(s, folder, "card", k)
+    return s
 
 
 def draw_weekend(p, folder, k):
@@ -460,7 +476,7 @@ def main():
         folder = os.path.join(root, name, "images")
         os.makedirs(folder, exist_ok=True)
         for k in SCALES:
-            for draw in (draw_card, draw_weekend, draw_today, draw_marks, draw_separator,
+            for draw in (draw_card, draw_tooltip_card, draw_weekend, draw_today, draw_marks, draw_separator,
                          draw_buttons, draw_icons, draw_tray):
                 draw(p, folder, k)
         write_colors(name, p, os.path.join(root, name))
