@@ -275,7 +275,7 @@ TEST(DefaultSkinTooltip, Vevavo4ShowsAnEventTooltip)
     ASSERT_TRUE(tooltip);
     windows.m_Tooltip = tooltip.get();
     ASSERT_TRUE(tooltip->GetTooltipBackground());
-    EXPECT_EQ("bg.card", tooltip->GetTooltipBackground()->Get("element"));
+    EXPECT_EQ("bg.tooltip", tooltip->GetTooltipBackground()->Get("element"));
     CItemListTooltip* list = tooltip->GetTooltipList();
     ASSERT_TRUE(list && list->GetGroupItem(TOOLTIPLIST_ITEM_HEADER) && list->GetGroupItem(TOOLTIPLIST_ITEM_TEXT));
 
