@@ -6,6 +6,7 @@
 #include "Application/Calendar/WindowAlarm.h"
 #include "Application/Calendar/WindowTooltip.h"
 #include "Application/Control/ControlWindow.h"
+#include "Application/Control/TrayIcon.h"
 #include "Application/Core/Log.h"
 #include "Application/Shell/DropTarget.h"
 #include "Application/Shell/Toskavelin.h"
@@ -58,8 +59,8 @@ void CApplicationWindowContext::SetDefaultTrayIcon(CSkin& skin)
     CTrayIcon* trayIcon = m_App.GetTrayIcon();
     if (!trayIcon)
         return;
-    const wxString element = skin.CreateDefaultTray();
-    CLog::DebugArgs("CTrayIcon::Initialize/SetElement(%s): the skinned tray icon is not built yet", element);
+    trayIcon->Initialize(&skin);
+    trayIcon->SetElement(skin.CreateDefaultTray());
 }
 
 void CApplicationWindowContext::ExecuteAction(const Action* pAction)

@@ -20,6 +20,7 @@
 
 #include "Application/Calendar/WindowAlarm.h"
 #include "Application/Control/ControlWindow.h"
+#include "Application/Control/TrayIcon.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Dialogs/DialogMessage.h"
@@ -201,6 +202,10 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
         SetupInitialConfig(true);
 
     m_Config->SetRefreshStep(1);
+    // The new skin set sets the tray icon up again; until then it points into no skin, so it
+    // never keeps a pointer into the set that goes below.
+    if (m_TrayIcon)
+        m_TrayIcon->Initialize(nullptr);
     SkinData* skin = m_SkinManager->LoadSkin(m_Config->GetActiveSkins());
     if (!skin)
     {
@@ -221,6 +226,9 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
         // No skin set is current after a failed load; nothing may reach the old one while it goes.
         SkinData* previous = m_CurrentSkin;
         m_CurrentSkin = nullptr;
+        // The tray icon keeps no pointer into a skin that goes.
+        if (m_TrayIcon)
+            m_TrayIcon->Initialize(nullptr);
         delete previous;
         m_Refreshing = false;
         return false;
