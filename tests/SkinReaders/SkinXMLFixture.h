@@ -11,6 +11,8 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include "Application/Settings/Config.h"
+#include "Application/Windows/WindowContext.h"
 #include "Application/Model/CategoryManager.h"
 #include "Application/SkinReaders/SkinXML.h"
 #include "LogCapture.h"
@@ -83,4 +85,38 @@ protected:
 
     CTempDir m_Dir;
     CSkinXMLTestContext m_Context;
+};
+
+// The settings the windows read, installed as the windows' context while a test runs.
+class CWindowSettingsContext : public CWindowContext
+{
+public:
+    CWindowSettingsContext() { Install(this); }
+    ~CWindowSettingsContext() override { Install(nullptr); }
+    CConfig* GetConfig() override { return &m_Config; }
+    CConfig m_Config{false};
+};
+
+// A skin of a test's body whose windows are built: skin and windows read the same settings.
+class SkinXMLWindowFixture : public SkinXMLTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinXMLTest::SetUp();
+        m_Context.m_Config = &m_Windows.m_Config;
+    }
+    void TearDown() override { m_Context.m_Config = nullptr; }
+
+    // Loads the skin of the body; its elements are not needed to build windows.
+    CSkinXML& Load(const std::string& body)
+    {
+        Write("skin.xml", Skin(body));
+        m_Skin = FolderSkin();
+        EXPECT_TRUE(m_Skin->LoadSkin(false));
+        return *m_Skin;
+    }
+
+    CWindowSettingsContext m_Windows;
+    std::unique_ptr<CSkinXML> m_Skin;
 };

@@ -25,32 +25,9 @@
 
 namespace
 {
-class CPopupsTestContext : public CWindowContext
-{
-public:
-    CPopupsTestContext() { Install(this); }
-    ~CPopupsTestContext() override { Install(nullptr); }
-    CConfig* GetConfig() override { return &m_Config; }
-    CConfig m_Config{false};
-};
-
-class SkinXMLPopupsTest : public SkinXMLTest
+class SkinXMLPopupsTest : public SkinXMLWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        SkinXMLTest::SetUp();
-        m_Context.m_Config = &m_Windows.m_Config;
-    }
-    void TearDown() override { m_Context.m_Config = nullptr; }
-
-    CSkinXML& Load(const std::string& body)
-    {
-        Write("skin.xml", Skin(body));
-        m_Skin = FolderSkin();
-        EXPECT_TRUE(m_Skin->LoadSkin(false));
-        return *m_Skin;
-    }
     std::unique_ptr<CWindowTooltip> Tooltip(const std::string& definition)
     {
         return std::unique_ptr<CWindowTooltip>(Load(definition).CreateTooltip());
@@ -85,9 +62,6 @@ protected:
                 item->Get("origin1") + " " + item->Get("origin2"))
             .ToStdString();
     }
-
-    CPopupsTestContext m_Windows;
-    std::unique_ptr<CSkinXML> m_Skin;
 };
 }   // namespace
 
@@ -247,7 +221,7 @@ public:
     }
 };
 
-class CDefaultTooltipContext : public CPopupsTestContext
+class CDefaultTooltipContext : public CWindowSettingsContext
 {
 public:
     CTooltipControl* GetTooltip() override { return m_Tooltip; }

@@ -32,33 +32,9 @@
 
 namespace
 {
-class CWindowsTestContext : public CWindowContext
-{
-public:
-    CWindowsTestContext() { Install(this); }
-    ~CWindowsTestContext() override { Install(nullptr); }
-    CConfig* GetConfig() override { return &m_Config; }
-    CConfig m_Config{false};
-};
-
-class SkinXMLWindowsTest : public SkinXMLTest
+class SkinXMLWindowsTest : public SkinXMLWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        SkinXMLTest::SetUp();
-        m_Context.m_Config = &m_Windows.m_Config;
-    }
-    void TearDown() override { m_Context.m_Config = nullptr; }
-
-    // Loads the skin of the body; its elements are not needed to build windows.
-    CSkinXML& Load(const std::string& body)
-    {
-        Write("skin.xml", Skin(body));
-        m_Skin = FolderSkin();
-        EXPECT_TRUE(m_Skin->LoadSkin(false));
-        return *m_Skin;
-    }
     // The window "W" of a skin whose only window holds the items.
     std::unique_ptr<CWindowContainer> Window(const std::string& items, const std::string& attributes = "")
     {
@@ -69,9 +45,6 @@ protected:
     {
         return index < window->GetItems().size() ? window->GetItems()[index].get() : nullptr;
     }
-
-    CWindowsTestContext m_Windows;
-    std::unique_ptr<CSkinXML> m_Skin;
 };
 
 const char* const c_Font = "element=\"f\"";
