@@ -320,10 +320,9 @@ void Toskavelin_SetTrayStatus(int status, const wxString& strSource)
 bool Toskavelin_HasStartupDelayPassed()
 {
     CAppContext& app = CAppContext::Get();
-    CConfig* config = app.GetConfig();
-    if (!app.HasApplication() || !config)
+    if (!app.HasApplication())
         return false;
-    return CClock::NowSeconds() >= app.GetStartupTime() + config->StartupDelaySecs.GetValue();
+    return CClock::NowSeconds() >= app.GetStartupTime() + app.GetStartupDelaySecs();
 }
 
 void Toskavelin_EventWritten(bool bSuccess, const wxString& strCalendar, const wxString& strId)

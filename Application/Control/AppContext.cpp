@@ -136,6 +136,11 @@ void CAppContext::SetStartupTime(int64_t)
 {
 }
 
+int CAppContext::GetStartupDelaySecs()
+{
+    return 0;
+}
+
 wxDateTime CAppContext::GetDisplayMonth()
 {
     return wxDateTime();

@@ -73,6 +73,8 @@ public:
     virtual wxString GetPath(PATH_TYPE type);
     virtual int64_t GetStartupTime();
     virtual void SetStartupTime(int64_t seconds);
+    // Safe from any thread: the settings object itself is not.
+    virtual int GetStartupDelaySecs();
     // The displayed month (day 1, midnight); invalid without an application.
     virtual wxDateTime GetDisplayMonth();
 

@@ -124,6 +124,11 @@ void CApplicationContext::SetStartupTime(int64_t seconds)
     m_App.SetStartupTime(seconds);
 }
 
+int CApplicationContext::GetStartupDelaySecs()
+{
+    return m_App.GetStartupDelaySecs();
+}
+
 void CApplicationContext::SetDisplayMonth(const wxDateTime& date)
 {
     m_App.SetDisplayMonth(date);

@@ -37,6 +37,7 @@ public:
     double GetDPIScale() override;
     const wxLocale* GetLocale() override;
     void SetStartupTime(int64_t seconds) override;
+    int GetStartupDelaySecs() override;
 
     void SetDisplayMonth(const wxDateTime& date) override;
     bool RefreshSettings(bool bReloadEvents) override;

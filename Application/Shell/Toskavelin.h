@@ -16,6 +16,7 @@
 // written, the log closed and the control window and the instance lock released. The settings
 // and the log outlive every thread that could still write to them.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -87,8 +88,10 @@ public:
     wxDateTime* GetDisplayMonth() { return &m_DisplayMonth; }
     // The first day of the date's month, at midnight.
     void SetDisplayMonth(const wxDateTime& date);
+    // Read by the source threads while the main thread may move them (a refresh, a resume).
     int64_t GetStartupTime() const { return m_StartupTime; }
     void SetStartupTime(int64_t seconds) { m_StartupTime = seconds; }
+    int GetStartupDelaySecs() const { return m_StartupDelaySecs; }
     bool IsRedrawing() const { return m_Redrawing; }
     wxString GetConfigFile() const { return m_ConfigFile; }
     bool IsPortable() const { return m_Portable; }
@@ -251,7 +254,10 @@ private:
     wxString m_HelpLanguage;
     CIPCServer* m_IPCServer = nullptr;   // the local IPC server, owned
     std::unique_ptr<wxCommandEvent> m_PendingEvent;
-    int64_t m_StartupTime = 0;
+    std::atomic<int64_t> m_StartupTime{0};
+    // The settings' start-up delay as the threads see it; "not known" until the settings are read.
+    static constexpr int c_StartupDelayUnknown = 1 << 30;
+    std::atomic<int> m_StartupDelaySecs{c_StartupDelayUnknown};
     std::unique_ptr<CPasswordManager> m_PasswordManager;
     wxString m_StartFolder;   // current folder when the process started, ends with "/"
 

@@ -162,6 +162,7 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
     wxUILocale::UseDefault();
 
     m_Config->Load(!bReloadEvents);
+    m_StartupDelaySecs = m_Config->StartupDelaySecs.GetValue();
     m_PasswordManager->SetUseCustomPasswordEncoding(m_Config->UseCustomPasswordEncoding.GetValue());
     m_CategoryManager->ReloadCustomCategories();
     m_AlarmManager->ReloadAlarms();

@@ -78,10 +78,10 @@ TEST_F(ListEngineTest, RowsComeFromTemplatesAndAreKeptByIdAndKind)
     EXPECT_EQ(first[1]->GetID(), "item.2");
     EXPECT_EQ(m_List.GetGroupItems().size(), 3u);
 
-    // The first row of a key is kept and reused once; a second request gets a fresh copy.
+    // The first row of a key is kept and reused once; a second request gets a fresh copy (the
+    // first build's second "a" row is gone by then, so its address may come back: not compared).
     std::vector<CItemGroupItem*> second = m_List.Build({{0, "a", 0}, {0, "a", 0}, {1, "x", 0}});
     EXPECT_EQ(second[0], first[0]);
-    EXPECT_NE(second[1], first[3]);
     EXPECT_NE(second[1], first[0]);
     EXPECT_EQ(m_List.GetGroupItems().size(), 3u);
 }

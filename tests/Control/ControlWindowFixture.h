@@ -80,6 +80,7 @@ public:
     wxString GetPath(PATH_TYPE type) override { return folders.count(type) ? folders[type] : wxString(); }
     int64_t GetStartupTime() override { return startupTime; }
     void SetStartupTime(int64_t seconds) override { startupTime = seconds; }
+    int GetStartupDelaySecs() override { return config ? config->StartupDelaySecs.GetValue() : 0; }
     void SetDisplayMonth(const wxDateTime& date) override { displayMonths.push_back(date); }
     void RedrawAll(bool background, bool monthOnly) override { redraws.push_back({background, monthOnly}); }
     bool RefreshSettings(bool reload) override
