@@ -580,6 +580,23 @@ TEST_F(RefreshTest, WindowsArePlacedByStoreLinksAndScreen)
     // Stored far off the desktop: pulled onto the display.
     EXPECT_TRUE(screen.Contains(copy->GetRect())) << copy->GetPosition().x << "," << copy->GetPosition().y;
 
+    // Stored with the screen edges it touched: put flush with those edges of its display's
+    // work area again (the edges' display is display 0 here).
+    Stop();
+    ASSERT_TRUE(CTempDir::WriteFile(m_Config.File("windows.ini"),
+                                    "[Default/" + name + "::Calendar]\nX=300\nY=200\nEdge=12\n"
+                                    "[Default/" + name + "::Event List]\nX=400\nY=300\nEdge=3\n"));
+    ASSERT_TRUE(WriteSettings("[GlobalSettings]\nFirstRun=0\nKeepOnScreen=1\n[DefaultSettings]\nSaveWindowPosition=2\n" +
+                              ActiveSkins({"Calendar", "Event List"})));
+    ASSERT_TRUE(Start());
+    calendar = ById("Calendar");
+    events = ById("Event List");
+    ASSERT_TRUE(calendar && events);
+    const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
+    EXPECT_EQ(area.GetRight(), calendar->GetRect().GetRight()) << "flush with the right edge";
+    EXPECT_EQ(area.GetBottom(), calendar->GetRect().GetBottom()) << "flush with the bottom edge";
+    EXPECT_EQ(area.GetTopLeft(), events->GetPosition());
+
     // Growing upwards: the stored point is the lower-left corner and the chain stands above it.
     Stop();
     ASSERT_TRUE(CTempDir::WriteFile(m_Config.File("windows.ini"),
