@@ -613,6 +613,60 @@ TEST_F(RefreshTest, WindowsArePlacedByStoreLinksAndScreen)
     EXPECT_EQ(wxPoint(60, events->GetPosition().y - calendar->GetSize().y), calendar->GetPosition());
 }
 
+// Windows whose links form a circle: the start still ends, each window placed below the other
+// once.
+TEST_F(RefreshTest, CircleOfLinksEnds)
+{
+    const std::string name = DefaultSkin().ToStdString();
+    ASSERT_TRUE(CTempDir::WriteFile(m_Config.File("windows.ini"),
+                                    "[Default/" + name + "::Calendar]\nX=10\nY=10\nLink=" + name + "::Event List\n"
+                                    "[Default/" + name + "::Event List]\nX=20\nY=20\nLink=" + name + "::Calendar\n"));
+    ASSERT_TRUE(WriteSettings("[GlobalSettings]\nFirstRun=0\n[DefaultSettings]\nSaveWindowPosition=2\n" +
+                              ActiveSkins({"Calendar", "Event List"})));
+    ASSERT_TRUE(Start());
+    CWindowContainer* calendar = ById("Calendar");
+    CWindowContainer* events = ById("Event List");
+    ASSERT_TRUE(calendar && events);
+    // The one placed last hangs below the other.
+    const bool calendarLast = calendar->GetPosition().y == events->GetRect().GetBottom() + 1;
+    const bool eventsLast = events->GetPosition().y == calendar->GetRect().GetBottom() + 1;
+    EXPECT_TRUE(calendarLast != eventsLast) << calendar->GetPosition().y << " " << events->GetPosition().y;
+    EXPECT_TRUE(calendar->IsShown() && events->IsShown());
+}
+
+// Every window hidden and no tray icon: the user is asked once per redraw whether that is meant.
+// Yes keeps it so and never asks again; No shows every window and remembers that it is visible.
+TEST_F(RefreshTest, EverythingHiddenAsksOnce)
+{
+    const wxString hidden = "Everything is hidden.: It looks like all the windows and the trayicon have been hidden. Was "
+                            "this your purpose?\n\nClick 'Yes' if you want to keep everything hidden and never see "
+                            "this dialog again. Click 'No' to make all windows visible again.";
+    for (const int answer : {MESSAGE_BUTTON_YES, MESSAGE_BUTTON_NO})
+    {
+        SCOPED_TRACE(answer);
+        Stop();
+        m_Asked.clear();
+        m_Answers["Everything is hidden."] = {answer};
+        ASSERT_TRUE(WriteSettings("[GlobalSettings]\nFirstRun=0\nShowTrayIcon=0\n[DefaultSettings]\nWindowVisible=0\n" +
+                                  ActiveSkins({"Calendar", "Event List"})));
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(m_Asked, std::vector<wxString>{hidden});
+        const bool keepHidden = answer == MESSAGE_BUTTON_YES;
+        for (CWindowContainer* window : m_App->GetCurrentSkin()->windows)
+        {
+            EXPECT_EQ(!keepHidden, window->IsShown()) << window->GetID();
+            EXPECT_EQ(!keepHidden, m_App->GetConfig()->WindowVisible.Get(window->GetSkinName(), window->GetID()))
+                << window->GetID();
+        }
+        // The next redraw: nothing asked after Yes, and nothing hidden any more after No.
+        m_Asked.clear();
+        m_App->RedrawAll(false, false);
+        EXPECT_TRUE(m_Asked.empty());
+        Stop();
+        EXPECT_EQ(keepHidden ? "0" : "1", CWrittenSettings(SettingsFile()).Read("/GlobalSettings/CheckHiddenWindows"));
+    }
+}
+
 // The lookup by name: a copy's id gives only that copy, the base name every copy, a skin name
 // narrows the search, and the special windows are found by their names.
 TEST_F(RefreshTest, FindWindowsTellsCopiesApart)
