@@ -33,6 +33,7 @@
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Items/ItemGroupItem.h"
 #include "Application/Model/AlarmManager.h"
+#include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
@@ -58,6 +59,14 @@ const char* const c_SkinLoadText =
 wxString DefaultSkin()
 {
     return CWindowBase::DoesDesktopSupportNativeTransparency() ? "Vevavo4" : "Zorerararid";
+}
+
+// The active skins a first run writes: the default skin's special windows, then its default ones.
+std::vector<wxString> DefaultActiveSkins()
+{
+    const wxString skin = DefaultSkin();
+    return {skin + "/Alarm",    skin + "/Tooltip",    skin + "/TrayIcon", skin + "/Today",
+            skin + "/Calendar", skin + "/Event List", skin + "/Todo List"};
 }
 
 // Settings lines that make a start show exactly the named windows of the default skin.
@@ -225,8 +234,7 @@ protected:
         m_App = std::make_unique<CToskavelin>();
         wxApp::SetInstance(previous);   // the toolkit keeps pointing at the test's own
         const std::string folder = m_Config.Path().ToStdString();
-        std::vector<char*> argv = {const_cast<char*>("toskavelin"), const_cast<char*>("-m"),
-                                   const_cast<char*>("-c"),
+        std::vector<char*> argv = {const_cast<char*>("toskavelin"), const_cast<char*>("-m"), const_cast<char*>("-c"),
                                    const_cast<char*>(folder.c_str())};
         m_App->argc = static_cast<int>(argv.size());
         m_App->argv.Init(m_App->argc, argv.data());
@@ -315,7 +323,7 @@ protected:
 };
 }   // namespace
 
-// An empty settings file: the first run writes the default skin's windows, one local calendar
+// No settings file yet: the first run writes the default skin's windows, one local calendar
 // in the settings folder and the defaults, and a second start leaves the user's choice alone.
 TEST_F(RefreshTest, FirstRunWritesTheDefaultSkinAndOneLocalCalendar)
 {
@@ -323,9 +331,7 @@ TEST_F(RefreshTest, FirstRunWritesTheDefaultSkinAndOneLocalCalendar)
     const wxString skin = DefaultSkin();
     {
         CWrittenSettings settings = WrittenSettings();
-        EXPECT_EQ(settings.ActiveSkins(),
-                  (std::vector<wxString>{skin + "/Alarm", skin + "/Tooltip", skin + "/TrayIcon", skin + "/Today",
-                                         skin + "/Calendar", skin + "/Event List", skin + "/Todo List"}));
+        EXPECT_EQ(settings.ActiveSkins(), DefaultActiveSkins());
         EXPECT_EQ(1, settings.ReadLong("/Calendars/Count"));
         EXPECT_EQ("Default", settings.Read("/Calendars/Calendar1/Name"));
         EXPECT_EQ("iCalendar Format", settings.Read("/Calendars/Calendar1/Plugin"));
@@ -494,8 +500,7 @@ TEST_F(RefreshTest, UnfinishedSkinLoadOffersTheDefaultSkin)
     const Row rows[] = {
         {MESSAGE_BUTTON_NO, {skin + "/Calendar"}},
         {MESSAGE_BUTTON_YES,
-         {skin + "/Alarm", skin + "/Tooltip", skin + "/TrayIcon", skin + "/Today", skin + "/Calendar",
-          skin + "/Event List", skin + "/Todo List"}},
+         DefaultActiveSkins()},
     };
     for (const Row& row : rows)
     {
@@ -533,7 +538,6 @@ TEST_F(RefreshTest, SkinThatCannotBeShownResetsToTheDefaultSkin)
         {"missing skin", ActiveSkins({"Calendar"}, "No Such Skin"),
          "plain: The skin doesn't exist.\nClick OK to load the first available skin."},
     };
-    const wxString skin = DefaultSkin();
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
@@ -542,9 +546,7 @@ TEST_F(RefreshTest, SkinThatCannotBeShownResetsToTheDefaultSkin)
         ASSERT_TRUE(WriteSettings("[GlobalSettings]\nFirstRun=0\n" + row.skins));
         ASSERT_TRUE(Start());
         EXPECT_EQ(m_Asked, std::vector<wxString>{row.told});
-        EXPECT_EQ(WrittenSettings().ActiveSkins(),
-                  (std::vector<wxString>{skin + "/Alarm", skin + "/Tooltip", skin + "/TrayIcon", skin + "/Today",
-                                         skin + "/Calendar", skin + "/Event List", skin + "/Todo List"}));
+        EXPECT_EQ(WrittenSettings().ActiveSkins(), DefaultActiveSkins());
         EXPECT_EQ(3u, m_App->GetCurrentSkin()->windows.size());
         EXPECT_EQ("0", WrittenSettings().Read("/GlobalSettings/RefreshStep"));
     }
@@ -768,6 +770,17 @@ TEST_F(RefreshTest, SettingsChangeReachesWindowsAndModelThroughTheRefreshEvent)
         EXPECT_GE(window->GetSize().x, widths[window->GetID()] * 14 / 10) << window->GetID();
         EXPECT_TRUE(window->IsShown()) << window->GetID();
     }
+
+    // The other refresh event leaves the calendars alone: the same handler, and the store's
+    // items shown again at once, in the newer time format.
+    const CCalendarHandler* handler = m_App->GetCalendarManager()->FindHandler("Home");
+    ASSERT_NE(nullptr, handler);
+    file->Write("/GlobalSettings/TimeFormat", "%H:%M Uhr");
+    file->Flush();
+    SendRefresh(2019);
+    EXPECT_EQ(handler, m_App->GetCalendarManager()->FindHandler("Home"));
+    EXPECT_TRUE(shows("09:30 Uhr"));
+    EXPECT_TRUE(shows("Dentist"));
 }
 
 // The tray icon draws with the elements of the current skin set only: a refresh to a set
