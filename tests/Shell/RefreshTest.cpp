@@ -847,3 +847,83 @@ TEST_F(RefreshTest, TrayIconFollowsTheCurrentSkinSet)
         EXPECT_EQ(row.element, tray->GetElement());
     }
 }
+
+// The notice about the retired calendar type comes once per settings file, and only for an
+// enabled calendar of exactly that type; the check is marked done either way.
+TEST_F(RefreshTest, ReleaseNotesAreShownOnceForAnEnabledRetiredCalendar)
+{
+    const wxString notice = "Google Calendar support has been changed: The Google Calender support uses now a "
+                            "different calendar type. To show the Google events again you need to create a new "
+                            "calendar and choose 'Google Calendar (v3)' as the calendar type.";
+    struct Row
+    {
+        const char* name;
+        const char* global;     // more global settings
+        const char* calendar;   // the second calendar
+        bool told;
+    };
+    const Row rows[] = {
+        {"enabled", "", "Name=Old\nPlugin=Google Calendar\n", true},
+        {"disabled", "", "Name=Old\nPlugin=Google Calendar\nEnabled=0\n", false},
+        {"the new type", "", "Name=New\nPlugin=Google Calendar (v3)\n", false},
+        {"checked before", "GoogleCalendarCheck=1\n", "Name=Old\nPlugin=Google Calendar\n", false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Stop();
+        m_Asked.clear();
+        ASSERT_TRUE(WriteSettings("[GlobalSettings]\nFirstRun=0\n" + std::string(row.global) + ActiveSkins({"Calendar"}) +
+                                  "[Calendars]\nCount=2\n[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
+                                  "[Calendars/Calendar2]\n" + row.calendar));
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(m_Asked, row.told ? std::vector<wxString>{notice} : std::vector<wxString>{});
+        EXPECT_EQ("1", WrittenSettings().Read("/GlobalSettings/GoogleCalendarCheck"));
+    }
+}
+
+// The languages the toolkit does not know are known after the start by their numbers, and by
+// name and description where the toolkit has no language of its own under them.
+TEST_F(RefreshTest, AddedLanguagesAreKnown)
+{
+    ASSERT_TRUE(WriteSettings("[GlobalSettings]\nFirstRun=0\n" + ActiveSkins({"Calendar"})));
+    ASSERT_TRUE(Start());
+    const char* const canonical[] = {"bs", "ast_ES", "chr", "fil", "l33t", "de_DE2", "cv_RU", "sr_SR", "fur_IT"};
+    for (int id = 911; id <= 919; ++id)
+    {
+        const wxLanguageInfo* info = wxLocale::GetLanguageInfo(id);
+        ASSERT_NE(nullptr, info) << id;
+        EXPECT_EQ(canonical[id - 911], info->CanonicalName) << id;
+        EXPECT_EQ(wxLayout_LeftToRight, info->LayoutDirection) << id;
+    }
+    for (const char* lookup : {"l33t", "Leet-Speak", "de_DE2", "German (Sonnabend)"})
+    {
+        const wxLanguageInfo* info = wxLocale::FindLanguageInfo(lookup);
+        ASSERT_NE(nullptr, info) << lookup;
+        EXPECT_TRUE(info->Language == 915 || info->Language == 916) << lookup;
+    }
+}
+
+// A refresh first closes every editor, dialog and tool window, all of them at once; other
+// windows stay.
+TEST_F(RefreshTest, RefreshClosesEveryOpenDialog)
+{
+    ASSERT_TRUE(WriteSettings("[GlobalSettings]\nFirstRun=0\n" + ActiveSkins({"Calendar"})));
+    ASSERT_TRUE(Start());
+    const auto open = [](const char* name) {
+        auto* dialog = new wxDialog(nullptr, wxID_ANY, name, wxDefaultPosition, wxDefaultSize,
+                                    wxDEFAULT_DIALOG_STYLE, name);
+        dialog->Show();
+        return dialog;
+    };
+    for (const char* name : {"EventDialog", "EventDialog", "TodoDialog", "SkinSettings", "About", "Options"})
+        open(name);
+    wxDialog* other = open("SomethingElse");
+    PumpEvents(50);
+    SendRefresh(2019);
+    PumpEvents(50);   // the tool windows go at the next idle time
+    for (const char* name : {"EventDialog", "TodoDialog", "SkinSettings", "About", "Options"})
+        EXPECT_EQ(nullptr, wxWindow::FindWindowByName(name)) << name;
+    EXPECT_EQ(other, wxWindow::FindWindowByName("SomethingElse"));
+    other->Destroy();
+}
