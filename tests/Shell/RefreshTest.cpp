@@ -23,6 +23,7 @@
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -926,4 +927,60 @@ TEST_F(RefreshTest, RefreshClosesEveryOpenDialog)
         EXPECT_EQ(nullptr, wxWindow::FindWindowByName(name)) << name;
     EXPECT_EQ(other, wxWindow::FindWindowByName("SomethingElse"));
     other->Destroy();
+}
+
+// Translations in the settings folder that the program's own newer and larger copy replaces
+// are removed; a larger one, or one without a twin in the program's folder, stays.
+TEST_F(RefreshTest, OutdatedTranslationsInTheSettingsFolderGo)
+{
+    ASSERT_TRUE(WriteSettings("[GlobalSettings]\nFirstRun=0\n" + ActiveSkins({"Calendar"})));
+    ASSERT_TRUE(Start());
+    const wxString config = m_App->GetPath(PATH_LANGUAGES_CONFIG);
+    const wxString program = m_App->GetPath(PATH_LANGUAGES_PROGRAM);
+    const bool madeProgramFolder = !wxDirExists(program) && wxMkdir(program);
+    ASSERT_TRUE(wxDirExists(program));
+    wxMkdir(config);
+    // Names of this process only: the program folder is the build's.
+    const wxString tag = wxString::Format("%lu", wxGetProcessId());
+    struct Row
+    {
+        wxString name;
+        size_t configSize;
+        size_t programSize;   // 0: no such language in the program's folder
+        bool stays;
+    };
+    const Row rows[] = {
+        {"xa" + tag, 10, 20, false},
+        {"xb" + tag, 30, 20, true},   // larger, though older
+        {"xc" + tag, 10, 0, true},
+    };
+    for (const Row& row : rows)
+    {
+        wxMkdir(config + row.name);
+        ASSERT_TRUE(CTempDir::WriteFile(config + row.name + "/furmxrccyz1.mo", std::string(row.configSize, 'c')));
+        ASSERT_TRUE(CTempDir::WriteFile(config + row.name + "/furmxrccyz1.po", "source"));
+    }
+    // The program's copies are made later: the file times count in whole seconds.
+    wxMilliSleep(1100);
+    for (const Row& row : rows)
+        if (row.programSize > 0)
+        {
+            wxMkdir(program + row.name);
+            ASSERT_TRUE(CTempDir::WriteFile(program + row.name + "/furmxrccyz1.mo", std::string(row.programSize, 'p')));
+        }
+    m_App->CleanOldLanguages();
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(row.stays, wxFileExists(config + row.name + "/furmxrccyz1.mo")) << row.name;
+        EXPECT_EQ(row.stays, wxFileExists(config + row.name + "/furmxrccyz1.po")) << row.name;
+        EXPECT_EQ(row.stays, wxDirExists(config + row.name)) << row.name;
+        if (row.programSize > 0)
+        {
+            EXPECT_TRUE(wxFileExists(program + row.name + "/furmxrccyz1.mo")) << row.name;
+            wxRemoveFile(program + row.name + "/furmxrccyz1.mo");
+            wxRmdir(program + row.name);
+        }
+    }
+    if (madeProgramFolder)
+        wxRmdir(program);
 }
