@@ -24,8 +24,6 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
-#include <wx/wfstream.h>
-#include <wx/zipstrm.h>
 
 #include "Application/Calendar/ItemListEvent.h"
 #include "Application/Calendar/WindowTooltip.h"
@@ -44,6 +42,7 @@
 #include "Application/Skins/Skin.h"
 #include "Application/Windows/WindowBase.h"
 #include "Application/Windows/WindowContainer.h"
+#include "SettingsBackup.h"
 #include "TempDir.h"
 #include "TestMain.h"
 
@@ -107,15 +106,6 @@ private:
     wxFileConfig m_File;
 };
 
-// A backup archive of the settings folder holding the settings text.
-void WriteBackup(const wxString& path, const std::string& settings)
-{
-    wxFFileOutputStream out(path, "wb");
-    wxZipOutputStream zip(out);
-    zip.PutNextEntry("furmxrccyz1.ini");
-    zip.Write(settings.data(), settings.size());
-    zip.Close();
-}
 
 // Answers the boxes the toolkit shows while it lives, from a timer that also runs inside their
 // modal loops: a choice takes its first entry, a toolkit message box its OK, and a box with
