@@ -46,6 +46,8 @@ public:
     virtual ~CAlarmManager();
     CAlarmManager(const CAlarmManager&) = delete;
     CAlarmManager& operator=(const CAlarmManager&) = delete;
+    // The settings object to read from from now on (it replaced the one given before).
+    void SetConfig(const CConfig* pConfig) { m_pConfig = pConfig; }
 
     // Forgets both maps and closes the file.
     void Clear();

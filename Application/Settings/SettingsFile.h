@@ -30,6 +30,9 @@ public:
     bool Flush(bool bCurrentOnly = false) override;
 
     const wxString& GetFilePath() const { return m_Path; }
+    // Forgets what was changed since the last read or write, so that the object's end leaves
+    // the file alone (another file was put in its place).
+    void DiscardChanges() { m_Saved = Render(*this, m_Path); }
 
     // Writes any INI object to path as above; false (with the reason logged) on failure.
     [[nodiscard]] static bool Save(wxFileConfig& config, const wxString& path);

@@ -141,15 +141,16 @@ bool CToskavelin::RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, w
             const int display = wxDisplay::GetFromPoint(pos);
             if (display != wxNOT_FOUND && display == (edge >> 16))
             {
+                // Flush with the edges: the window's last column and row are the area's last.
                 const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
-                if (edge & 1)
+                if (edge & EDGE_LEFT)
                     pos.x = area.GetLeft();
-                else if (edge & 4)
-                    pos.x = area.GetRight() - size.x;
-                if (edge & 2)
+                else if (edge & EDGE_RIGHT)
+                    pos.x = area.GetRight() + 1 - size.x;
+                if (edge & EDGE_TOP)
                     pos.y = area.GetTop();
-                else if (edge & 8)
-                    pos.y = area.GetBottom() - size.y;
+                else if (edge & EDGE_BOTTOM)
+                    pos.y = area.GetBottom() + 1 - size.y;
             }
         }
     }

@@ -32,6 +32,7 @@
 #include "Application/Model/PasswordManager.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Settings/Config.h"
+#include "Application/Settings/SettingsFile.h"
 #include "Application/Shell/BackupHelper.h"
 #include "Application/Shell/TaskManager.h"
 #include "Application/SkinReaders/SkinManager.h"
@@ -319,10 +320,21 @@ void CToskavelin::OpenLogInViewer()
 void CToskavelin::ReloadConfig()
 {
     m_Config.reset();
-    auto config = new wxFileConfig(wxEmptyString, wxEmptyString, m_ConfigFile, wxEmptyString,
-                                   wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto());
-    delete wxConfigBase::Set(config);
+    // The same file object as at start-up (encoding detection, safe and private saving). The
+    // file on disk is the one to use now: what the old object has not written yet is dropped,
+    // so that deleting it cannot write over a restored file.
+    wxConfigBase* previous = wxConfigBase::Set(CConfig::CreateFileConfig(m_ConfigFile));
+    if (auto* file = dynamic_cast<CSettingsFile*>(previous))
+        file->DiscardChanges();
+    delete previous;
+    // The new settings object is wired like the first: its folder, and the store that makes the
+    // calendar handlers when the refresh loads the calendars.
     m_Config = std::make_unique<CConfig>(m_Portable);
+    m_Config->SetSettingsFolder(wxFileName(m_ConfigFile).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR));
+    if (m_CalendarManager)
+        m_Config->SetCalendarHandlerFactory(m_CalendarManager.get());
+    if (m_AlarmManager)
+        m_AlarmManager->SetConfig(m_Config.get());
 }
 
 void CToskavelin::SetupInitialConfig(bool bJustTheSkin)

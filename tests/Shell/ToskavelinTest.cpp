@@ -19,6 +19,7 @@
 #include "Application/Model/Action.h"
 #include "Application/Shell/BackupHelper.h"
 #include "LogCapture.h"
+#include "SettingsBackup.h"
 #include "TempDir.h"
 #include "Application/Shell/Toskavelin.h"
 
@@ -93,16 +94,6 @@ protected:
     std::unique_ptr<CTempDir> m_Home;   // HOME while the test runs
     wxString m_OldHome;
 };
-
-// Writes a backup archive with one settings entry holding the text.
-void WriteBackup(const wxString& path, const std::string& settings)
-{
-    wxFFileOutputStream out(path, "wb");
-    wxZipOutputStream zip(out);
-    zip.PutNextEntry("furmxrccyz1.ini");
-    zip.Write(settings.data(), settings.size());
-    zip.Close();
-}
 }   // namespace
 
 TEST(Toskavelin, TitleAndNames)
