@@ -271,6 +271,20 @@ protected:
         std::system(wxString::Format("xdotool windowactivate --sync %s key --clearmodifiers Return", window).utf8_str());
     }
 
+    // On a loaded machine the first key may reach the box before it has the focus: press again
+    // until the process ends, then give its exit status.
+    static int PressReturnUntilItEnds(CProcess& process, const std::string& window)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            PressReturn(window);
+            const int status = process.Wait(3000);
+            if (status != -2)
+                return status;
+        }
+        return process.Wait();
+    }
+
     CTempDir m_Home;
     CTempDir m_Output;
     CTempDir m_Programs;
@@ -495,8 +509,7 @@ TEST_F(ProgramTest, MissingLayoutFileShowsTheResourceErrorAndEnds)
                          .utf8_str()));
     EXPECT_GT(std::atof(CTempDir::ReadFile(deviation).c_str()), 0.01) << "the box is drawn, not blank";
     // Its OK button ends the program.
-    PressReturn(window);
-    EXPECT_EQ(1, process->Wait());
+    EXPECT_EQ(1, PressReturnUntilItEnds(*process, window));
     const std::vector<std::string> lines = Lines(CTempDir::ReadFile(DefaultLog()));
     EXPECT_GE(LineOf(lines, "The layout resource file is missing: " + folder.ToStdString() + "/resources/about.xrs"), 0);
     EXPECT_GT(LineOf(lines, "CTimeConverter::Initialize"), LineOf(lines, "about.xrs")) << "time zones are set first";
