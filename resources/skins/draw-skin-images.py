@@ -20,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SKINS = {
     "Vevavo4": {
         "card": (247, 248, 250), "card_opacity": 0.94,
+        "raised": (255, 255, 255),          # the tooltip's card, a step above the windows
         "border": (222, 225, 230),          # one shade darker than the card
         "text": (28, 31, 36),
         "secondary": (88, 95, 106),         # weekday names, week numbers, day headers
@@ -35,6 +36,7 @@ SKINS = {
     },
     "Zorerararid": {
         "card": (30, 33, 38), "card_opacity": 0.90,
+        "raised": (46, 50, 57),
         "border": (52, 57, 64),
         "text": (232, 234, 237),
         "secondary": (170, 176, 186),
@@ -97,7 +99,8 @@ def check_contrast(name, p):
     # accent carries texts too (today's number on it, today's header in it).
     rules = [("text", "card", 4.5), ("secondary", "card", 4.5), ("text", "weekend", 4.5),
              ("secondary", "weekend", 4.5), ("dim", "card", 3.0), ("dim", "weekend", 3.0),
-             ("link", "card", 4.5), ("warning", "card", 4.5), ("accent", "card", 4.5), ("on_accent", "accent", 4.5)]
+             ("link", "card", 4.5), ("warning", "card", 4.5), ("accent", "card", 4.5), ("on_accent", "accent", 4.5),
+             ("text", "raised", 4.5), ("secondary", "raised", 4.5), ("link", "raised", 4.5)]
     for fg, bg, least in rules:
         ratio = contrast(p[fg], p[bg])
         if ratio < least:
@@ -176,8 +179,9 @@ def draw_card(p, folder, k):
 
 def draw_tooltip_card(p, folder, k):
     """The tooltip's card: five frames of the card side by side, since the tooltip window picks
-    frame 1 to 4 by where it opens beside the pointer (frame 0 is the one it starts with)."""
-    card = card_surface(p, k)
+    frame 1 to 4 by where it opens beside the pointer. It is raised a step above the windows it
+    opens over, so it stands out from them even where no shadow can be drawn."""
+    card = card_surface(p, k, p["raised"])
     side = card.get_width()
     s, cr = surface(5 * side, side)
     for frame in range(5):
@@ -186,7 +190,7 @@ def draw_tooltip_card(p, folder, k):
     save(s, folder, "tooltip", k)
 
 
-def card_surface(p, k):
+def card_surface(p, k, fill=None):
     pad, r = SHADOW_PAD * k, RADIUS * k
     side = 2 * (pad + r + 4 * k) + 8 * k   # margins of pad + r + 4 keep an 8-px middle
     s, cr = surface(side, side)
@@ -195,7 +199,7 @@ def card_surface(p, k):
     # The card replaces the shadow under it, so its own opacity is what the desktop sees.
     cr.set_operator(cairo.OPERATOR_SOURCE)
     rounded_rect(cr, pad, pad, side - 2 * pad, side - 2 * pad, r)
-    cr.set_source_rgba(*rgb(p["card"], p["card_opacity"]))
+    cr.set_source_rgba(*rgb(fill or p["card"], p["card_opacity"]))
     cr.fill()
     cr.set_operator(cairo.OPERATOR_OVER)
     half = k / 2.0
@@ -367,24 +371,28 @@ def draw_icons(p, folder, k):
         cr.stroke()
 
     def box(done):
-        def paint(cr, s, k):
-            rounded_rect(cr, 1.5 * k, 1.5 * k, s - 3 * k, s - 3 * k, 3 * k)
+        def paint(cr, w, h, colour, k):
+            cr.set_line_width(STROKE * k)
+            cr.set_line_cap(cairo.LINE_CAP_ROUND)
+            cr.set_line_join(cairo.LINE_JOIN_ROUND)
+            rounded_rect(cr, 1.5 * k, 1.5 * k, w - 3 * k, h - 3 * k, 3 * k)
             if done:
-                cr.set_source_rgba(*rgb(p["accent"]))
+                # Done stays in the accent; only a disabled box loses it.
+                cr.set_source_rgba(*rgb(p["dim"] if colour == p["dim"] else p["accent"]))
                 cr.fill()
-                cr.move_to(4.5 * k, s / 2.0)
-                cr.line_to(s / 2.0 - 0.5 * k, s - 5 * k)
-                cr.line_to(s - 4.5 * k, 5 * k)
+                cr.move_to(4.5 * k, h / 2.0)
+                cr.line_to(w / 2.0 - 0.5 * k, h - 5 * k)
+                cr.line_to(w - 4.5 * k, 5 * k)
                 cr.set_source_rgba(*rgb(p["on_accent"]))
                 cr.stroke()
             else:
-                cr.set_source_rgba(*ink)
+                cr.set_source_rgba(*rgb(colour))
                 cr.stroke()
         return paint
 
     def triangle(expanded):
-        def paint(cr, s, k):
-            c, a = s / 2.0, 3 * k
+        def paint(cr, w, h, colour, k):
+            c, a = w / 2.0, 3 * k
             if expanded:
                 cr.move_to(c - a, c - a / 2)
                 cr.line_to(c + a, c - a / 2)
@@ -394,16 +402,17 @@ def draw_icons(p, folder, k):
                 cr.line_to(c + a, c)
                 cr.line_to(c - a / 2, c + a)
             cr.close_path()
-            cr.set_source_rgba(*ink)
+            cr.set_source_rgba(*rgb(colour))
             cr.fill()
         return paint
 
     icon(folder, "icon-alarm", 16, k, bell)
     icon(folder, "icon-recurring", 16, k, recurring)
-    icon(folder, "task-open", 16, k, box(False))
-    icon(folder, "task-done", 16, k, box(True))
-    icon(folder, "task-collapsed", 12, k, triangle(False))
-    icon(folder, "task-expanded", 12, k, triangle(True))
+    # The task rows' check box and sub-task arrow are buttons: four frames like every button.
+    button_strip(p, folder, "task-open", 16, 16, k, box(False))
+    button_strip(p, folder, "task-done", 16, 16, k, box(True))
+    button_strip(p, folder, "task-collapsed", 12, 12, k, triangle(False))
+    button_strip(p, folder, "task-expanded", 12, 12, k, triangle(True))
 
     # The link button of rows (three frames: at rest, under the pointer, pressed).
     size = 16 * k

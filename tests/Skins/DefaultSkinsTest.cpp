@@ -333,6 +333,58 @@ TEST_P(DefaultSkinTest, EveryFileItNamesExistsAtBothSizes)
     EXPECT_GT(files, 0u);
 }
 
+// A button draws frame 1 at rest, 2 pressed, 3 under the pointer: its picture is a strip of
+// four frames, or the button shows nothing. Every task row, whatever its state, has the variants
+// with sub-tasks (the arrow that shows or hides them) beside its check box. The tooltip's card
+// covers the whole tooltip window.
+TEST_P(DefaultSkinTest, ButtonsHaveTheirFramesAndEveryTaskRowItsArrow)
+{
+    size_t buttons = 0;
+    for (wxXmlNode* definition : m_Skin->DrawnDefinitions())
+        CSkinDocument::ForEachElement(definition, [&](wxXmlNode* node) {
+            if (node->GetName().Lower() != "button")
+                return;
+            ++buttons;
+            const wxString id = node->GetAttribute("element");
+            ASSERT_EQ(m_Skin->elements.count(id), 1u) << id;
+            EXPECT_EQ(m_Skin->elements[id]->GetAttribute("frames"), "4") << id;
+        });
+    EXPECT_GT(buttons, 10u);
+
+    wxXmlNode* list = m_Skin->windows["Todo List"]->GetChildren();
+    while (list && list->GetName() != "todolist")
+        list = list->GetNext();
+    ASSERT_NE(list, nullptr);
+    for (const char* family : {"item", "duetodayitem", "overdueitem", "completeditem"})
+    {
+        wxXmlNode* row = list->GetChildren();
+        while (row && row->GetName() != family)
+            row = row->GetNext();
+        ASSERT_NE(row, nullptr) << family;
+        for (const char* variant : {"collapsed", "expanded"})
+        {
+            wxXmlNode* child = row->GetChildren();
+            while (child && child->GetName() != variant)
+                child = child->GetNext();
+            ASSERT_NE(child, nullptr) << family << " " << variant;
+            std::set<wxString> ids;
+            for (wxXmlNode* item = child->GetChildren(); item; item = item->GetNext())
+                if (item->GetName() == "button")
+                    ids.insert(item->GetAttribute("id"));
+            EXPECT_EQ(ids, (std::set<wxString>{variant == std::string("collapsed") ? "expand" : "collapse", "check"}))
+                << family << " " << variant;
+        }
+    }
+
+    wxXmlNode* background = m_Skin->tooltip->GetChildren();
+    while (background && background->GetName() != "background")
+        background = background->GetNext();
+    ASSERT_NE(background, nullptr);
+    for (const char* corner : {"x1", "y1", "x2", "y2"})
+        EXPECT_EQ(background->GetAttribute(corner), "0") << corner;
+    EXPECT_EQ(background->GetAttribute("origin2").Upper(), "BOTTOM-RIGHT");
+}
+
 TEST_P(DefaultSkinTest, EveryElementColourAndVariableItUsesIsDefined)
 {
     // A template's "#Setting#" stands for each of the setting's listed values.

@@ -56,12 +56,16 @@ tasks = [("demo-task-1", "Plan the spring trip", None, 0, 3),
          ("demo-task-8", "Fix the bike", None, 20, 14),
          ("demo-task-9", "Order new tyres", "demo-task-8", 0, 15),
          ("demo-task-10", "Write the newsletter", None, 0, 18)]
+task_categories = {"demo-task-1": "Travel", "demo-task-2": "Travel", "demo-task-6": "Important",
+                   "demo-task-8": "Personal", "demo-task-10": "Business"}
 for uid, summary, parent, percent, due in tasks:
     date = first + datetime.timedelta(days=due)
     lines += ["BEGIN:VTODO", "UID:" + uid, "DTSTAMP:" + stamp, "SUMMARY:" + summary,
               "DUE;VALUE=DATE:" + date.strftime("%Y%m%d"), "PRIORITY:%d" % (1 + due % 9)]
     if parent:
         lines.append("RELATED-TO:" + parent)
+    if uid in task_categories:
+        lines.append("CATEGORIES:" + task_categories[uid])
     if percent == 100:
         lines += ["STATUS:COMPLETED", "PERCENT-COMPLETE:100", "COMPLETED:20260101T120000Z"]
     elif percent:
