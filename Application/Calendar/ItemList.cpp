@@ -228,6 +228,10 @@ int CItemList::CalculateX(int areaWidth, CItem* pPreviousItem)
         CItem* pPrevious = this;
         for (auto& row : m_GroupItems)
         {
+            // An indented row starts further right but ends at the list's right edge: its
+            // text is fitted into what is left of the width.
+            if (row->GetIndentCount() > 0)
+                row->FitText(std::max(0, width - row->GetIndentCount() * m_SubitemIndent));
             row->CalculateX(width, pPrevious);
             pPrevious = row.get();
         }

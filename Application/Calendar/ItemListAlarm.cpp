@@ -16,6 +16,7 @@
 #include "Application/Model/TimeConverter.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
+#include "Application/Skins/Skin.h"
 #include "Application/Windows/WindowContext.h"
 
 namespace
@@ -199,7 +200,10 @@ void CItemListAlarm::Create(bool bRecalculate)
         if (CItemGroupItem* pRow = CreateGroupItem(ALARMLIST_ITEM_ITEM, guid))
         {
             const CAppearanceItemArray own = m_Appearance.GetAppearances(ALARMLIST_ITEM_ITEM);
-            COwnedAppearanceArray categories = m_Appearance.CreateCategoryAppearance(pComponent, TARGET_ALARM_LIST, id);
+            // The categories' looks are the skin's, not the list's own.
+            COwnedAppearanceArray categories =
+                m_Skin ? m_Skin->GetCategoryAppearances().CreateCategoryAppearance(pComponent, TARGET_ALARM_LIST, id)
+                       : COwnedAppearanceArray();
             const CAppearanceItemArray borrowed = CAppearanceContainer::Borrow(categories);
             COwnedAppearanceArray combined =
                 CAppearanceContainer::CombineAppearances(&own, &borrowed, TARGET_ALARM_LIST);

@@ -18,6 +18,7 @@
 #include "Application/Model/TimeConverter.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
+#include "Application/Skins/Skin.h"
 #include "Application/Windows/WindowContext.h"
 
 namespace
@@ -357,8 +358,11 @@ void CItemListEvent::Create(bool bRecalculate)
             if (CItemGroupItem* pRow = CreateGroupItem(kind, guid))
             {
                 const CAppearanceItemArray own = m_Appearance.GetAppearances(static_cast<unsigned long>(kind));
+                // The categories' looks are the skin's, not the list's own.
                 COwnedAppearanceArray category =
-                    m_Appearance.CreateCategoryAppearance(pEntry->component, TARGET_EVENT_LIST, id);
+                    m_Skin ? m_Skin->GetCategoryAppearances().CreateCategoryAppearance(pEntry->component,
+                                                                                       TARGET_EVENT_LIST, id)
+                           : COwnedAppearanceArray();
                 const CAppearanceItemArray borrowed = CAppearanceContainer::Borrow(category);
                 COwnedAppearanceArray combined =
                     CAppearanceContainer::CombineAppearances(&own, &borrowed, TARGET_EVENT_LIST);

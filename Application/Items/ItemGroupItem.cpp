@@ -228,14 +228,19 @@ void CItemGroupItem::Create(bool bRecalculate)
     CItemGroup::Create(bRecalculate);
 }
 
+void CItemGroupItem::FitText(int maxWidth)
+{
+    if (!m_Separator && m_TextSize.x == 0)
+        m_TextSize = m_Image.IsOk() ? m_Image.GetSize() : CalculateItemSize(maxWidth);
+}
+
 int CItemGroupItem::CalculateX(int areaWidth, CItem* pPreviousItem)
 {
     if (m_Separator)
         m_Separator->CalculateX(areaWidth, pPreviousItem);
     else if (areaWidth != -1)
     {
-        if (m_TextSize.x == 0)
-            m_TextSize = m_Image.IsOk() ? m_Image.GetSize() : CalculateItemSize(areaWidth);
+        FitText(areaWidth);
         m_Position.value[ItemPosition::W] = m_Position.orig[ItemPosition::W] = GetTextAreaWidth();
         m_Position.valid[ItemPosition::W] = true;
     }

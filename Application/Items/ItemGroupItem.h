@@ -97,6 +97,9 @@ public:
     // its size; a row with an image gives the image's size, one without a usable text
     // appearance the icons' width and the last icon's height.
     wxSize CalculateItemSize(int maxWidth);
+    // Fits the text into maxWidth unless it is fitted already (SetText makes it fit anew): a
+    // list fits an indented row into the room right of its indent before laying it out.
+    void FitText(int maxWidth);
     // The row's rectangle less the text appearance's padding and the link button's room;
     // empty without a text appearance.
     wxRect GetTextRect() const;

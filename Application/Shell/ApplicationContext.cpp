@@ -2,7 +2,7 @@
 
 #include <wx/settings.h>
 
-#include "Application/Core/Log.h"
+#include "Application/Model/Util.h"
 #include "Application/Shell/Authenticate.h"
 #include "Application/Shell/BackupHelper.h"
 #include "Application/Shell/DropTarget.h"
@@ -105,8 +105,8 @@ bool CApplicationContext::IsRightToLeft()
 
 double CApplicationContext::GetDPIScale()
 {
-    CLog::Debug("CUtil::GetDPIScale: screen geometry is not built yet, DPI Scaling not known");
-    return 1.0;
+    // The skins' #SCALE# and their choice of the large pictures follow the screen's resolution.
+    return CUtil::GetDPIScale();
 }
 
 const wxLocale* CApplicationContext::GetLocale()

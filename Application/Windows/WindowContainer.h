@@ -165,6 +165,10 @@ public:
     void OnKeyUp(wxKeyEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+    // Whether a motion at that screen point goes on to the tooltip window: not while the check
+    // after a leave finds the pointer back inside, and, with the pointer over another window,
+    // only to close a tooltip of this window's own.
+    bool TellsTooltip(const wxPoint& screen) const;
 
     // ---- Moving, resizing and snapping (WindowContainerMove.cpp) ------------------------------
     // The top-left corner of a window of that screen rectangle after snapping to the skin's other

@@ -15,7 +15,9 @@
 #include "Application/Core/Log.h"
 #include "Application/Items/Item.h"
 #include "Application/Items/ItemEdit.h"
+#include "Application/Items/TooltipClient.h"
 #include "Application/Model/Util.h"
+#include "Application/Windows/TooltipControl.h"
 #include "Application/Windows/WindowContext.h"
 #include "Application/Windows/WindowManager.h"
 
@@ -234,7 +236,7 @@ void CWindowContainer::OnMouseMove(wxMouseEvent& event)
         MoveOrResize(event, screen);
     else
     {
-        if (context.HasTooltipWindow() && !(m_CheckMousePos && wxRect(m_WindowPos, m_WindowSize).Contains(screen)))
+        if (context.HasTooltipWindow() && TellsTooltip(screen))
             context.TooltipMouseMove(this, event);
         const CConfig& config = context.GetSettings();
         if (!m_Resizing && m_ResizeDirection != RESIZE_NONE && result == EVENT_RESULT_NONE &&
@@ -242,6 +244,19 @@ void CWindowContainer::OnMouseMove(wxMouseEvent& event)
             OfferResizeStrips(screen);
     }
     CWindowBase::OnMouseMove(event);
+}
+
+bool CWindowContainer::TellsTooltip(const wxPoint& screen) const
+{
+    if (!m_CheckMousePos)
+        return true;
+    if (wxRect(m_WindowPos, m_WindowSize).Contains(screen))
+        return false;
+    // The check after the pointer left: the pointer is over another window now, whose tooltip
+    // this window must not close; only a tooltip of this window's own goes.
+    CTooltipControl* tooltip = CWindowContext::Get().GetTooltip();
+    const TooltipClient* shown = tooltip ? tooltip->GetCurrentTooltip() : nullptr;
+    return shown && shown->window == this;
 }
 
 void CWindowContainer::OnMouseEnter(wxMouseEvent& event)

@@ -295,6 +295,39 @@ TEST_F(WindowTooltip, NextAreaSwitchesAtOnceAndNoAreaClosesAtOnce)
     EXPECT_FALSE(m_Tooltip->IsTrackTimerRunning());
 }
 
+// The check a window makes when the pointer has left it: with the pointer over another window
+// the tooltip that window shows stays; only a tooltip of the left window's own closes.
+TEST_F(WindowTooltip, APointerCheckAfterLeavingClosesOnlyTheLeftWindowsTooltip)
+{
+    CWindowContainer other("Tasks", &m_Skin);
+    ASSERT_TRUE(other.Create());
+    other.SetDefaultWindowSize(wxSize(80, 60));
+    ASSERT_TRUE(other.Initialize(false));
+    other.Move(wxPoint(600, 300), false);
+    other.ShowWindow(false);
+    PumpEvents(100);
+
+    RestOnOwner(wxPoint(20, 30));
+    ASSERT_TRUE(m_Tooltip->IsShown());
+    TooltipClient* shown = m_Tooltip->GetCurrentTooltip();
+    // The other window was left earlier; its check finds the pointer over the owner's area.
+    const wxPoint overOwner = m_Owner->GetPosition() + wxPoint(20, 30) - other.GetPosition();
+    wxMouseEvent leave = Motion(overOwner.x, overOwner.y, wxEVT_LEAVE_WINDOW);
+    other.ProcessEvent(leave);
+    wxMouseEvent check = Motion(overOwner.x, overOwner.y);
+    other.ProcessEvent(check);
+    EXPECT_EQ(shown, m_Tooltip->GetCurrentTooltip());
+    EXPECT_TRUE(m_Tooltip->IsShown());
+
+    // The owner itself left: its check, with the pointer over the other window, closes its tooltip.
+    const wxPoint overOther = other.GetPosition() + wxPoint(10, 10) - m_Owner->GetPosition();
+    wxMouseEvent ownerLeave = Motion(overOther.x, overOther.y, wxEVT_LEAVE_WINDOW);
+    m_Owner->ProcessEvent(ownerLeave);
+    wxMouseEvent ownerCheck = Motion(overOther.x, overOther.y);
+    m_Owner->ProcessEvent(ownerCheck);
+    EXPECT_EQ(nullptr, m_Tooltip->GetCurrentTooltip());
+}
+
 TEST_F(WindowTooltip, PendingTooltipOfAnotherAreaUnderThePointerIsIgnored)
 {
     wxMouseEvent evt = Motion(10, 10);

@@ -1,0 +1,209 @@
+// The event and task lists of our two default skins, read from the program's skin folder and
+// drawn in real windows at 100 % and at 200 %: a row's bar takes its category's colour from the
+// skin's category table, and the rows of sub-tasks keep their arrow, their check box and their
+// text inside the card, however deep they sit.
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include "Application/Calendar/ItemListEvent.h"
+#include "Application/Calendar/ItemListTodo.h"
+#include "Application/Items/ItemGroupItem.h"
+#include "Application/SkinReaders/SkinManager.h"
+#include "Application/Skins/Skin.h"
+#include "Application/Windows/WindowContainer.h"
+#include "ListFixture.h"
+#include "TestMain.h"
+#include "tests/Skins/PixelText.h"
+
+namespace
+{
+class CDefaultSkinPaths : public CTestSkinContext
+{
+public:
+    wxString GetPath(PATH_TYPE type) override
+    {
+        if (type == PATH_SKINS_PROGRAM)
+            return wxString(TOSKAVELIN_SOURCE_DIR) + "/resources/skins";
+        if (type == PATH_RESOURCES)
+            return wxString(TOSKAVELIN_SOURCE_DIR) + "/resources";
+        return wxString();
+    }
+};
+
+// The skin's name and the display's scale.
+using Param = std::tuple<const char*, double>;
+
+class DefaultSkinListsTest : public ListFixture, public ::testing::WithParamInterface<Param>
+{
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        m_Clock.Set(LocalTime(2026, 12, 23, 10, 0));
+        PixelText::RegisterArchiveAndPngHandlers();
+        m_Paths.m_Config = &m_Context.m_Config;
+        // The screen's resolution, as a desktop scaled to 200 % sets it: fonts grow with it.
+        m_Resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+        gdk_screen_set_resolution(gdk_screen_get_default(), 96.0 * std::get<1>(GetParam()));
+        m_Paths.m_Scale = std::get<1>(GetParam());
+        m_P = m_Paths.m_Scale >= 1.75 ? 2 : 1;
+        CSkinManager manager;
+        ASSERT_TRUE(manager.RescanSkins());
+        const char* name = std::get<0>(GetParam());
+        m_Skin.reset(manager.CreateSkin(manager.GetSkinPath(name), name));
+        ASSERT_TRUE(m_Skin && m_Skin->LoadSkin(false));
+        ASSERT_TRUE(m_Skin->ReadElements());
+        ASSERT_TRUE(m_Skin->ReadColors());
+        m_Skin->ReadCategories(false);   // as the program does once the scripts are loaded
+    }
+    void TearDown() override
+    {
+        m_Window.reset();
+        m_Skin.reset();
+        m_Paths.m_Config = nullptr;
+        gdk_screen_set_resolution(gdk_screen_get_default(), m_Resolution);
+        ListFixture::TearDown();
+    }
+
+    void Add(icalcomponent* component) { ASSERT_TRUE(StageAndFlush(component, Calendars("A"), ADD_WRITE)); }
+
+    // The skin's window laid out, shown and drawn; the list it holds.
+    template <typename List> List* Draw(const wxString& id)
+    {
+        m_Window.reset(m_Skin->CreateWindow(id));
+        EXPECT_TRUE(m_Window);
+        if (!m_Window)
+            return nullptr;
+        List* list = nullptr;
+        for (const auto& item : m_Window->GetItems())
+            if (auto* found = dynamic_cast<List*>(item.get()))
+                list = found;
+        EXPECT_TRUE(list);
+        EXPECT_TRUE(m_Window->Initialize(false));
+        m_Window->Move(wxPoint(60, 60), true);
+        m_Window->ShowWindow(false);
+        PumpEvents(200);
+        m_Image = m_Window->DrawItems().ConvertToImage();
+        if (const char* folder = std::getenv("TOSKAVELIN_KEEP_SCREENSHOTS"))
+            m_Image.SaveFile(wxString(folder) + "/" + std::get<0>(GetParam()) + "-" + id +
+                                 (m_P == 2 ? "@2x.png" : ".png"),
+                             wxBITMAP_TYPE_PNG);
+        return list;
+    }
+
+    CItemGroupItem* Row(CItemList* list, const wxString& uid) const
+    {
+        for (const auto& row : list->GetGroupItems())
+            if (row->GetItemID() == uid)
+                return row.get();
+        return nullptr;
+    }
+
+    // The colour drawn at a point of a row (row coordinates, in pictures of the 100 % size).
+    wxColour At(CItemList* list, CItemGroupItem* row, int x, int y) const
+    {
+        const wxPoint p = list->GetItemRect().GetTopLeft() + row->GetItemRect().GetTopLeft() + wxPoint(x, y) * m_P;
+        return wxColour(m_Image.GetRed(p.x, p.y), m_Image.GetGreen(p.x, p.y), m_Image.GetBlue(p.x, p.y));
+    }
+    // The colour of the category bar at the start of a row's text.
+    wxColour Bar(CItemList* list, CItemGroupItem* row) const
+    {
+        const wxPoint p = list->GetItemRect().GetTopLeft() + row->GetTextRect().GetTopLeft() + wxPoint(1, 8) * m_P;
+        return wxColour(m_Image.GetRed(p.x, p.y), m_Image.GetGreen(p.x, p.y), m_Image.GetBlue(p.x, p.y));
+    }
+    // How many pixels of a box of the row (100 % units) stand out from the card colour.
+    int Marked(CItemList* list, CItemGroupItem* row, const wxRect& box, const wxColour& card) const
+    {
+        int marked = 0;
+        for (int y = box.y; y < box.GetBottom(); ++y)
+            for (int x = box.x; x < box.GetRight(); ++x)
+                for (int dy = 0; dy < m_P; ++dy)
+                    for (int dx = 0; dx < m_P; ++dx)
+                    {
+                        const wxPoint p = list->GetItemRect().GetTopLeft() + row->GetItemRect().GetTopLeft() +
+                                          wxPoint(x, y) * m_P + wxPoint(dx, dy);
+                        const int difference = std::abs(m_Image.GetRed(p.x, p.y) - card.Red()) +
+                                               std::abs(m_Image.GetGreen(p.x, p.y) - card.Green()) +
+                                               std::abs(m_Image.GetBlue(p.x, p.y) - card.Blue());
+                        marked += difference > 60;
+                    }
+        return marked;
+    }
+
+    static bool Near(const wxColour& drawn, int r, int g, int b)
+    {
+        return std::abs(drawn.Red() - r) <= 8 && std::abs(drawn.Green() - g) <= 8 && std::abs(drawn.Blue() - b) <= 8;
+    }
+
+    CDefaultSkinPaths m_Paths;
+    std::unique_ptr<CSkin> m_Skin;
+    std::unique_ptr<CWindowContainer> m_Window;
+    wxImage m_Image;
+    int m_P = 1;   // the size of the pictures in use
+    double m_Resolution = -1;
+};
+}   // namespace
+
+TEST_P(DefaultSkinListsTest, EventRowsShowTheirCategorysBar)
+{
+    Add(Event("UID:work\nSUMMARY:Budget review\nCATEGORIES:Business\nDTSTART:20261224T090000\n"
+              "DTEND:20261224T100000"));
+    Add(Event("UID:walk\nSUMMARY:Walk\nDTSTART:20261224T120000\nDTEND:20261224T130000"));
+    auto* list = Draw<CItemListEvent>("Event List");
+    ASSERT_TRUE(list);
+    CItemGroupItem* work = Row(list, "work");
+    CItemGroupItem* walk = Row(list, "walk");
+    ASSERT_TRUE(work && walk);
+    const wxColour business = Bar(list, work);
+    EXPECT_TRUE(Near(business, 45, 127, 249)) << business.GetAsString(wxC2S_CSS_SYNTAX);
+    // A row without a category keeps the skin's neutral bar: grey, no blue.
+    const wxColour plain = Bar(list, walk);
+    EXPECT_LT(std::abs(plain.Blue() - plain.Red()), 30) << plain.GetAsString(wxC2S_CSS_SYNTAX);
+}
+
+TEST_P(DefaultSkinListsTest, SubTaskRowsKeepTheirButtonsAndTextInsideTheCard)
+{
+    Add(Todo("UID:trip\nSUMMARY:Plan the spring trip with the whole family\nCATEGORIES:Travel"));
+    // Overdue, with a sub-task: the overdue rows have their arrow too.
+    Add(Todo("UID:ferry\nSUMMARY:Book the ferry across the bay for everyone\nRELATED-TO:trip\n"
+             "DUE;VALUE=DATE:20261201"));
+    Add(Todo("UID:cabin\nSUMMARY:Compare the cabin prices of every ferry line on the coast\nRELATED-TO:ferry"));
+    auto* list = Draw<CItemListTodo>("Todo List");
+    ASSERT_TRUE(list);
+    CItemGroupItem* trip = Row(list, "trip");
+    CItemGroupItem* ferry = Row(list, "ferry");
+    CItemGroupItem* cabin = Row(list, "cabin");
+    ASSERT_TRUE(trip && ferry && cabin);
+    EXPECT_EQ(cabin->GetIndentCount(), 2);
+    EXPECT_TRUE(Near(Bar(list, trip), 202, 160, 0)) << Bar(list, trip).GetAsString(wxC2S_CSS_SYNTAX);
+
+    const int width = list->GetItemRect().width;
+    const wxColour card = At(list, trip, 12, 2);   // between the arrow and the check box
+    for (CItemGroupItem* row : {trip, ferry, cabin})
+    {
+        SCOPED_TRACE(row->GetItemID().ToStdString());
+        // The row and its text end at the list's right edge, however far in the row starts.
+        EXPECT_LE(row->GetItemRect().GetRight(), width);
+        EXPECT_LE(row->GetTextSize().x + row->GetHorizontalPadding(), row->GetItemRect().width);
+        // The check box is drawn where the template puts it.
+        EXPECT_GT(Marked(list, row, wxRect(14, 2, 16, 16), card), 20);
+    }
+    EXPECT_GT(cabin->GetItemRect().x, ferry->GetItemRect().x);
+    // The tasks with sub-tasks show the arrow that hides them; the deepest has none.
+    EXPECT_GT(Marked(list, trip, wxRect(0, 4, 12, 12), card), 4);
+    EXPECT_GT(Marked(list, ferry, wxRect(0, 4, 12, 12), card), 4);
+    EXPECT_EQ(Marked(list, cabin, wxRect(0, 4, 12, 12), card), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSkinsAtBothSizes, DefaultSkinListsTest,
+                         ::testing::Combine(::testing::Values("Vevavo4", "Zorerararid"), ::testing::Values(1.0, 2.0)),
+                         [](const ::testing::TestParamInfo<Param>& info) {
+                             return std::string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) > 1.5 ? "At200" : "At100");
+                         });
