@@ -23,19 +23,6 @@
 
 namespace
 {
-class CDefaultSkinPaths : public CTestSkinContext
-{
-public:
-    wxString GetPath(PATH_TYPE type) override
-    {
-        if (type == PATH_SKINS_PROGRAM)
-            return wxString(TOSKAVELIN_SOURCE_DIR) + "/resources/skins";
-        if (type == PATH_RESOURCES)
-            return wxString(TOSKAVELIN_SOURCE_DIR) + "/resources";
-        return wxString();
-    }
-};
-
 // The skin's name and the display's scale.
 using Param = std::tuple<const char*, double>;
 
@@ -141,7 +128,7 @@ protected:
         return std::abs(drawn.Red() - r) <= 8 && std::abs(drawn.Green() - g) <= 8 && std::abs(drawn.Blue() - b) <= 8;
     }
 
-    CDefaultSkinPaths m_Paths;
+    CDefaultSkinsContext m_Paths;
     std::unique_ptr<CSkin> m_Skin;
     std::unique_ptr<CWindowContainer> m_Window;
     wxImage m_Image;

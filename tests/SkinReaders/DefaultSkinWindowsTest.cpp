@@ -22,19 +22,6 @@
 
 namespace
 {
-class CDefaultSkinContext : public CTestSkinContext
-{
-public:
-    wxString GetPath(PATH_TYPE type) override
-    {
-        if (type == PATH_SKINS_PROGRAM)
-            return wxString(TOSKAVELIN_SOURCE_DIR) + "/resources/skins";
-        if (type == PATH_RESOURCES)
-            return wxString(TOSKAVELIN_SOURCE_DIR) + "/resources";
-        return wxString();
-    }
-};
-
 class CDefaultWindowContext : public CWindowContext
 {
 public:
@@ -58,7 +45,7 @@ protected:
     void TearDown() override { m_Skins.m_Config = nullptr; }
 
     CDefaultWindowContext m_Windows;
-    CDefaultSkinContext m_Skins;
+    CDefaultSkinsContext m_Skins;
     CSkinManager m_Manager;
 };
 }   // namespace

@@ -208,19 +208,6 @@ TEST_F(SkinXMLPopupsTest, AlarmWithoutRowsLeavesItsListOut)
 
 namespace
 {
-class CDefaultSkinContext : public CTestSkinContext
-{
-public:
-    wxString GetPath(PATH_TYPE type) override
-    {
-        if (type == PATH_SKINS_PROGRAM)
-            return wxString(TOSKAVELIN_SOURCE_DIR) + "/resources/skins";
-        if (type == PATH_RESOURCES)
-            return wxString(TOSKAVELIN_SOURCE_DIR) + "/resources";
-        return wxString();
-    }
-};
-
 class CDefaultTooltipContext : public CWindowSettingsContext
 {
 public:
@@ -236,7 +223,7 @@ TEST(DefaultSkinTooltip, Vevavo4ShowsAnEventTooltip)
     PixelText::RegisterArchiveAndPngHandlers();
     CDefaultTooltipContext windows;
     windows.m_Config.TooltipShowDelay = 1;
-    CDefaultSkinContext skins;
+    CDefaultSkinsContext skins;
     skins.m_Config = &windows.m_Config;
     CSkinManager manager;
     ASSERT_TRUE(manager.RescanSkins());

@@ -188,3 +188,17 @@ public:
     bool m_RightToLeft = false;
     double m_Scale = 1.0;
 };
+
+// The skin context of a test that reads our default skins where the source tree keeps them.
+class CDefaultSkinsContext : public CTestSkinContext
+{
+public:
+    wxString GetPath(PATH_TYPE type) override
+    {
+        if (type == PATH_SKINS_PROGRAM)
+            return wxString(TOSKAVELIN_SOURCE_DIR) + "/resources/skins";
+        if (type == PATH_RESOURCES)
+            return wxString(TOSKAVELIN_SOURCE_DIR) + "/resources";
+        return wxString();
+    }
+};
