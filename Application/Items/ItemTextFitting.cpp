@@ -248,7 +248,9 @@ wxSize CItem::FitString(FittedText*& pLine, IElementTextable* pFont, int indent,
     if (start.length() < text.length())
     {
         int cut = int(start.length());
-        if (bWordBreak)
+        // Whole words that end right at the room's edge stay on the line: cutting at the space
+        // before the last of them would make a text wrap in the very width it was measured in.
+        if (bWordBreak && text[static_cast<size_t>(cut)] != ' ')
         {
             const int space = start.Find(' ', true);
             if (space > 0)

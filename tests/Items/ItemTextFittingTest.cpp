@@ -137,6 +137,8 @@ TEST_F(ItemTextFitting, LongLinesWrapAndTheLastAllowedLineEndsInAnEllipsis)
         int iconWidth = 0;
     } rows[] = {
         {"wraps at spaces", "aaaa bbbb cccc", 0, 60, {{"aaaa bbbb", 0, 0, ""}, {"cccc", 0, 10, ""}}, {54, 20}},
+        {"words ending right at the room's edge stay", "aaaa bbbb cccc", 0, 54,
+         {{"aaaa bbbb", 0, 0, ""}, {"cccc", 0, 10, ""}}, {54, 20}},
         {"two lines allowed: wrapped part cut, second line dropped",
          "aaaa bbbb cccc dddd eeee\nsecond",
          2,
