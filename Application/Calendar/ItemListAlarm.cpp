@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 
 #include "Application/Calendar/CalendarContext.h"
+#include "Application/Calendar/ItemListTodo.h"
 #include "Application/Calendar/ListContext.h"
 #include "Application/Calendar/WindowAlarm.h"
 #include "Application/Core/Clock.h"
@@ -272,7 +273,7 @@ wxMenu* CItemListAlarm::GetContextMenu(const wxPoint& pos, wxString& strTitle)
     pMenu->AppendSeparator();
     if (bTask)
     {
-        CLog::Debug("CItemListTodo::AddTaskStatusMenu: task lists are not built yet");
+        CItemListTodo::AddTaskStatusMenu(pMenu, pComponent);
         pMenu->AppendSeparator();
     }
     pMenu->Append(bTask ? 106 : 118, _("Edit..."));

@@ -23,6 +23,7 @@
 #include "Application/Model/PasswordManager.h"
 #include "Application/Model/TimeConverter.h"
 #include "Application/Settings/Config.h"
+#include "Application/SkinReaders/SkinManager.h"
 
 namespace
 {
@@ -389,5 +390,5 @@ void Toskavelin_GetAllCategories(CStringMap& categoryMap)
         CLog::Debug("Toskavelin_GetAllCategories: there is no category manager");
         return;
     }
-    categoryMap = categories->GetAllCategories(*config, CCategorySkinArray());
+    categoryMap = categories->GetAllCategories(*config, GetCategorySkins(app.GetCurrentSkin()));
 }

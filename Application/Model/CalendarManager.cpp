@@ -525,7 +525,8 @@ void CCalendarManager::ClearDayIndex()
 
 void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
 {
-    CLog::Debug("CCalendarManager::Clear: skins are not built yet, so no list item is told to drop its items");
+    if (m_ListNotifier)
+        m_ListNotifier(strCalendar);
 
     if (strCalendar.empty())
     {

@@ -96,6 +96,10 @@ public:
     // name first flushes, then drops that calendar from every stored item and frees the items it
     // held alone. GUI thread.
     void Clear(const wxString& strCalendar, bool bDeleteHandler);
+    // Called by Clear before it frees any record, with the calendar's name (empty: all), so the
+    // lists of the skin's windows drop their pointers first. The application sets it; null means
+    // no skin is loaded.
+    void SetListNotifier(std::function<void(const wxString&)> notifier) { m_ListNotifier = std::move(notifier); }
 
     // Seconds since 1970 of the latest AddComponent call; 0 before the first.
     time_t GetLastAddTime() const { return static_cast<time_t>(m_LastAddTime.load(std::memory_order_relaxed)); }
@@ -358,6 +362,7 @@ private:
     // Handlers replaced by CreateHandler under the same name. Items may still point at them,
     // so they are deleted only when the store drops every item and handler.
     std::vector<CCalendarHandler*> m_ReplacedHandlers;
+    std::function<void(const wxString&)> m_ListNotifier;
     std::vector<PendingException> m_PendingExceptions;   // guarded by m_NewComponentsGuard
     // Staged records replaced by a changed copy. GetComponent may have handed them to the GUI
     // thread, which may read them until the next flush; the flush frees them. Guarded by

@@ -264,6 +264,6 @@ CStringMap CCategoryManager::GetAllCategories(const CStringSet& knownCategories,
 CStringMap CCategoryManager::GetAllCategories(CConfig& config, const CCategorySkinArray& skins) const
 {
     if (skins.empty())
-        CLog::Debug("CCategoryManager::GetAllCategories: skins are not built yet, so no skin adds or removes categories");
+        CLog::Debug("CCategoryManager::GetAllCategories: no skin set is loaded, so no skin adds or removes categories");
     return GetAllCategories(config.GetCategories(), config.ReadSkinCategories, skins);
 }

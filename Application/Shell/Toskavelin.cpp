@@ -297,7 +297,7 @@ bool CToskavelin::OnInit()
 
     const bool refreshed = RefreshSettings(true);
 
-    CLog::Debug("CUtil::GetDPIScale: screen geometry is not built yet, DPI Scaling not known");
+    CLog::DebugArgs("DPI Scaling: %f", CUtil::GetDPIScale());
 
     if (!refreshed)
     {
@@ -381,6 +381,7 @@ void CToskavelin::CreateManagers()
     CLog::Debug("Created CPluginManager");
     m_CalendarManager = std::make_unique<CCalendarManager>(m_PluginManager.get());
     m_Config->SetCalendarHandlerFactory(m_CalendarManager.get());
+    m_CalendarManager->SetListNotifier([this](const wxString& calendar) { NotifyLists(calendar); });
     CLog::Debug("Created CCalendarManager");
     m_CategoryManager = std::make_unique<CCategoryManager>(GetPath(PATH_CONFIG));
     CLog::Debug("Created CCategoryManager");
@@ -415,6 +416,8 @@ void CToskavelin::DestroyManagers()
 {
     if (m_Config)
         m_Config->SetCalendarHandlerFactory(nullptr);
+    if (m_CalendarManager)
+        m_CalendarManager->SetListNotifier(nullptr);
     m_CalendarManager.reset();   // deletes every calendar handler, which stops its sync thread
     CLog::Debug("Deleted CCalendarManager");
     m_SkinManager.reset();
@@ -541,8 +544,12 @@ void CToskavelin::LoadModelSettings()
     // The model keeps copies of the settings it reads on every query; each refresh renews them.
     CUtil::LoadDateTextSettings(*m_Config);
     m_CalendarManager->LoadQuerySettings(*m_Config);
-    CLog::Debug("CSkinManager: skins are not built yet, the category table holds no skin categories");
-    m_CalendarManager->SetCategoryTable(m_CategoryManager->GetAllCategories(*m_Config, CCategorySkinArray()));
+    UpdateCategoryTable();
+}
+
+void CToskavelin::UpdateCategoryTable()
+{
+    m_CalendarManager->SetCategoryTable(m_CategoryManager->GetAllCategories(*m_Config, GetCategorySkins(m_CurrentSkin)));
 }
 
 void CToskavelin::GradientTest()

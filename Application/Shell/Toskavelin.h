@@ -122,6 +122,10 @@ public:
     // The current skin's windows that a window name names; none while the skin windows do not
     // exist.
     std::vector<CWindowContainer*> FindWindows(const wxString& strName) const;
+    // Tells every list item of the current skin's windows (inside groups too) to drop its
+    // items of the calendar (all of them for an empty name); the store calls it before it frees
+    // them.
+    void NotifyLists(const wxString& strCalendar) const;
 
     // ---- Settings refresh (ToskavelinRefresh.cpp) --------------------------------------------
     // Rebuilds the application from the settings file; bReloadEvents also empties the store,
@@ -150,6 +154,8 @@ public:
     // Hands the model the settings it keeps copies of: date and time text, the day query's
     // task settings and the category table of the filters.
     void LoadModelSettings();
+    // The store's table of categories: the settings' own and those of the current skin set.
+    void UpdateCategoryTable();
     // ---- Languages, help, release notes and open dialogs (ToskavelinDialogs.cpp) ------------
     // Every dialog, editor and tool window closed before the application is rebuilt or ends.
     void CloseAllDialogs();

@@ -12,7 +12,9 @@
 #include "Application/Control/TrayIcon.h"
 #include "Application/Core/Log.h"
 #include "Application/Dialogs/DialogMessage.h"
+#include "Application/Calendar/ItemList.h"
 #include "Application/Items/Item.h"
+#include "Application/Items/ItemGroup.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
 #include "Application/SkinReaders/SkinManager.h"
@@ -248,4 +250,33 @@ std::vector<CWindowContainer*> CToskavelin::FindWindows(const wxString& strName)
             found.push_back(window);
     }
     return found;
+}
+
+namespace
+{
+void NotifyItemLists(CItem* pItem, const wxString& strCalendar)
+{
+    if (auto* list = dynamic_cast<CItemList*>(pItem))
+        list->ClearEvents(strCalendar);
+    else if (auto* group = dynamic_cast<CItemGroup*>(pItem))
+        for (const auto& child : group->GetContainedItems())
+            NotifyItemLists(child.get(), strCalendar);
+}
+}   // namespace
+
+void CToskavelin::NotifyLists(const wxString& strCalendar) const
+{
+    if (!m_CurrentSkin)
+        return;
+    std::vector<CWindowContainer*> windows(m_CurrentSkin->windows.begin(), m_CurrentSkin->windows.end());
+    windows.push_back(m_CurrentSkin->tooltip);
+    windows.push_back(m_CurrentSkin->alarm);
+    windows.push_back(m_CurrentSkin->today);
+    for (CWindowContainer* window : windows)
+    {
+        if (!window)
+            continue;
+        for (const std::unique_ptr<CItem>& item : window->GetItems())
+            NotifyItemLists(item.get(), strCalendar);
+    }
 }

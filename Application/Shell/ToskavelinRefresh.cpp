@@ -285,6 +285,8 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
 
     // A new Lua state with the scripting interface, the common scripts and every skin's own.
     LoadScripts();
+    // The skins have declared their categories' appearances now.
+    UpdateCategoryTable();
     m_ControlWindow->RegisterHotkeys();
 
     CDialogComponent::ClearCategoryBitmaps();

@@ -82,6 +82,17 @@ bool EndsWithNoCase(const wxString& text, const wxString& end)
 }
 }   // namespace
 
+CCategorySkinArray GetCategorySkins(const SkinData* pData)
+{
+    CCategorySkinArray result;
+    if (!pData)
+        return result;
+    for (const auto& [name, skin] : pData->skins)
+        if (skin)
+            result.push_back({name, skin->GetCategoryAppearances().GetAllCategoryNames()});
+    return result;
+}
+
 SkinData::~SkinData()
 {
     // The windows go before the skins that made them.

@@ -13,7 +13,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "Application/Settings/Config.h"   // CSkinConfigArray
+#include "Application/Model/CategoryManager.h"   // CCategorySkinArray
+#include "Application/Settings/Config.h"          // CSkinConfigArray
 
 class CSkin;
 class CWindowAlarm;
@@ -41,6 +42,10 @@ struct SkinData
     CWindowArray windows;                // owned
     std::map<wxString, CSkin*> skins;    // by skin name, exact case; null for one that failed; owned
 };
+
+// What the category merge needs of a skin set: each loaded skin's name and the categories it
+// declares appearances for, in the set's order; empty without a set.
+CCategorySkinArray GetCategorySkins(const SkinData* pData);
 
 class CSkinManager
 {

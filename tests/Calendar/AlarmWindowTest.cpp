@@ -1,5 +1,6 @@
 // The alarm window in a real window: which alarms are due and sound, programs started from
 // alarms, dismissing and snoozing, and the alarm list it shows with its rows and menu.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -343,6 +344,35 @@ TEST_F(AlarmWindowTest, TheAlarmMenuOffersTenSnoozeEntries)
 
     // Nothing under the point: no menu.
     EXPECT_FALSE(list->GetContextMenu(wxPoint(1000, 1000), title));
+}
+
+TEST_F(AlarmWindowTest, ATasksAlarmMenuHoldsTheTasksStatusEntries)
+{
+    CItemListAlarm* list = AddList();
+    StageAndFlush(ParseComponent("VTODO", "UID:call\nSUMMARY:Call the bank\nDUE:20261223T103000\n"
+                                          "STATUS:NEEDS-ACTION\nBEGIN:VALARM\n" + c_Display15 + "\nEND:VALARM"),
+                  Calendars("A"), ADD_WRITE | ADD_OVERWRITE);
+    m_Clock.Set(LocalTime(2026, 12, 23, 10, 16));
+    m_Window->Tick();
+    ASSERT_EQ(list->GetGroupItems().size(), 2u);
+    wxString title;
+    std::unique_ptr<wxMenu> menu(list->GetContextMenu(Inside(list, 1), title));
+    ASSERT_TRUE(menu);
+    std::vector<int> ids;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        if (!item->IsSeparator())
+            ids.push_back(item->GetId());
+    // Dismiss, then the status entries, then the task's own edit and delete entries.
+    const auto dismiss = std::find(ids.begin(), ids.end(), 177);
+    ASSERT_NE(dismiss, ids.end());
+    const std::vector<int> after(dismiss + 1, ids.end());
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_EQ(after[0], 1002) << "None";
+    EXPECT_EQ(after[1], 157) << "Needs Action";
+    EXPECT_NE(std::find(after.begin(), after.end(), 169), after.end()) << "Completed";
+    EXPECT_TRUE(menu->FindItem(157)->IsChecked());
+    EXPECT_NE(std::find(after.begin(), after.end(), 106), after.end()) << "Edit...";
+    EXPECT_EQ(after.back(), 107) << "Delete";
 }
 
 TEST_F(AlarmWindowTest, ADoubleClickOnHeaderOrItemOpensTheSameEditor)

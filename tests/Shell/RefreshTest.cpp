@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@
 #include "Application/Skins/Skin.h"
 #include "Application/Windows/WindowBase.h"
 #include "Application/Windows/WindowContainer.h"
+#include "Plugins/Common/API.h"
 #include "SettingsBackup.h"
 #include "TempDir.h"
 #include "TestMain.h"
@@ -216,6 +218,23 @@ protected:
     wxString SettingsFile() const { return m_Config.File("furmxrccyz1.ini"); }
     bool WriteSettings(const std::string& text) const { return CTempDir::WriteFile(SettingsFile(), text); }
 
+    // A local calendar "Home" with a dentist's appointment tomorrow at 9:30, shown by the default
+    // skin's month, event list and task list.
+    bool StartWithTomorrowsDentist()
+    {
+        const wxDateTime tomorrow = wxDateTime::Today() + wxDateSpan::Day();
+        const wxString day = tomorrow.Format("%Y%m%d");
+        const wxString calendar = m_Config.File("home.ics");
+        return CTempDir::WriteFile(calendar, ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+                                              "BEGIN:VEVENT\r\nUID:dentist\r\nDTSTAMP:20240101T000000Z\r\n"
+                                              "DTSTART:" + day + "T093000\r\nDTEND:" + day + "T103000\r\n"
+                                              "SUMMARY:Dentist\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n").ToStdString()) &&
+               WriteSettings("[GlobalSettings]\nFirstRun=0\nStartupDelaySecs=0\nTimeFormat=%H:%M\n"
+                             "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
+                             "[iCalendar Format/Home]\nFilename=" + calendar.ToStdString() + "\n" +
+                             ActiveSkins({"Calendar", "Event List", "Todo List"})) &&
+               Start();
+    }
     // Starts the application object as the program's entry does: its command line (its own
     // settings folder, no single-instance lock), then its start-up.
     bool Start()
@@ -702,17 +721,7 @@ TEST_F(RefreshTest, FindWindowsTellsCopiesApart)
 TEST_F(RefreshTest, SettingsChangeReachesWindowsAndModelThroughTheRefreshEvent)
 {
     const wxDateTime tomorrow = wxDateTime::Today() + wxDateSpan::Day();
-    const wxString day = tomorrow.Format("%Y%m%d");
-    const wxString calendar = m_Config.File("home.ics");
-    ASSERT_TRUE(CTempDir::WriteFile(calendar, ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
-                                               "BEGIN:VEVENT\r\nUID:dentist\r\nDTSTAMP:20240101T000000Z\r\n"
-                                               "DTSTART:" + day + "T093000\r\nDTEND:" + day + "T103000\r\n"
-                                               "SUMMARY:Dentist\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n").ToStdString()));
-    ASSERT_TRUE(WriteSettings("[GlobalSettings]\nFirstRun=0\nStartupDelaySecs=0\nTimeFormat=%H:%M\n"
-                              "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
-                              "[iCalendar Format/Home]\nFilename=" + calendar.ToStdString() + "\n" +
-                              ActiveSkins({"Calendar", "Event List", "Todo List"})));
-    ASSERT_TRUE(Start());
+    ASSERT_TRUE(StartWithTomorrowsDentist());
 
     // The texts of the event list's rows, as drawn: headers and event rows.
     const auto rows = [this]() {
@@ -772,6 +781,54 @@ TEST_F(RefreshTest, SettingsChangeReachesWindowsAndModelThroughTheRefreshEvent)
     EXPECT_EQ(handler, m_App->GetCalendarManager()->FindHandler("Home"));
     EXPECT_TRUE(shows("09:30 Uhr"));
     EXPECT_TRUE(shows("Dentist"));
+}
+
+// The categories the default skin declares looks for ("Meeting" is not among the settings' own)
+// reach the store's category table and the scripting interface, unless the settings say not to.
+TEST_F(RefreshTest, TheSkinsCategoriesAreAmongAllCategories)
+{
+    ASSERT_TRUE(Start());
+    const auto listed = [this](const wxString& name) {
+        CStringMap all;
+        Toskavelin_GetAllCategories(all);
+        const CStringMap& table = m_App->GetCalendarManager()->GetCategoryTable();
+        const bool inTable = std::any_of(table.begin(), table.end(), [&](const auto& e) { return e.second == name; });
+        const bool inAll = std::any_of(all.begin(), all.end(), [&](const auto& e) { return e.second == name; });
+        EXPECT_EQ(inTable, inAll) << name;
+        return inTable;
+    };
+    EXPECT_TRUE(listed("Meeting"));
+    EXPECT_TRUE(listed("Business"));
+
+    wxConfigBase* file = wxConfigBase::Get();
+    file->Write("/GlobalSettings/ReadSkinCategories", 0);
+    file->Flush();
+    SendRefresh(2001);
+    EXPECT_FALSE(listed("Meeting"));
+    EXPECT_TRUE(listed("Business")) << "one of the settings' own";
+}
+
+// Emptying the store, or dropping one calendar, first tells the lists of the skin's windows to
+// let go of the items they show, so none keeps a pointer to a freed item.
+TEST_F(RefreshTest, StoreTellsTheListsBeforeItFreesTheirItems)
+{
+    ASSERT_TRUE(StartWithTomorrowsDentist());
+    CItemListEvent* list = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (CWindowContainer* window = Window("Event List"))
+            for (const auto& item : window->GetItems())
+                if (auto* found = dynamic_cast<CItemListEvent*>(item.get()))
+                    for (const CalendarComponent* component : found->GetTooltipComponents())
+                        if (component)
+                            list = found;
+        return list != nullptr;
+    })) << "the event reaches the list";
+    const wxDateTime before = list->GetClearTime();
+    m_App->GetCalendarManager()->Clear("Home", false);
+    for (const CalendarComponent* component : list->GetTooltipComponents())
+        EXPECT_EQ(nullptr, component) << "the dentist was held by Home alone; headers have none";
+    EXPECT_TRUE(list->GetClearTime().IsValid() && (!before.IsValid() || list->GetClearTime() >= before));
+    EXPECT_EQ(nullptr, m_App->GetCalendarManager()->GetComponent("dentist"));
 }
 
 // The tray icon draws with the elements of the current skin set only: a refresh to a set
