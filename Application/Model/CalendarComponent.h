@@ -115,6 +115,15 @@ struct OccurrenceData
     int leastShift = 0;              // with ownClock: how far (seconds) the shown clock runs ahead of
     int mostShift = 0;               // the series' clock, at least and at most
     long long durationMs = 0;        // a timed item: end minus start
+    // The data it was made from (the item's data and display zone), so a record filed later
+    // keeps data made while it was staged when both are still the same.
+    const icalcomponent* madeFor = nullptr;
+    // What filing the item reads, so the flush need not read the item's data again.
+    bool event = false;              // a VEVENT
+    bool addedDates = false;         // has an RDATE property
+    bool alarm = false;              // holds a VALARM
+    int firstBucket = -1;            // an event's buckets in the day index (GetSortedPositions)
+    int lastBucket = -1;
 };
 
 struct CalendarComponent;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -46,6 +47,7 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
     // write or remove below goes into a fresh map and waits for the next flush.
     CComponentMap staged;
     staged.swap(m_NewComponents);
+    m_Components.reserve(m_Components.size() + staged.size());
     CHandlerBatchMap batches;
     bool changed = false;
     for (auto& [uid, record] : staged)
@@ -69,7 +71,13 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
         }
 
         CalendarComponent* target = nullptr;
-        auto stored = m_Components.find(uid);
+        // A new item goes into the store with the same look-up that finds a stored one.
+        bool added = false;
+        auto stored = m_Components.end();
+        if (flags & ADD_MOVE)
+            stored = m_Components.find(uid);
+        else
+            std::tie(stored, added) = m_Components.try_emplace(uid, record);
         if (flags & ADD_MOVE)
         {
             if (stored == m_Components.end())
@@ -92,7 +100,7 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
             target->flags = ADD_WRITE;
             changed = true;
         }
-        else if (stored != m_Components.end())
+        else if (!added)
         {
             target = stored->second;
             if (IsTask(target->component) &&
@@ -112,12 +120,15 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
             target->flags = flags;
             // The merge may have joined a calendar that comes with a time zone.
             if (!removed.empty() || target->handlers.size() != handlersBefore)
-                target->endTime = CalculateEndTime(target->component, CTimeConverter::FindTimeZone(target));
+            {
+                if (!OccurrenceFits(target))
+                    target->occurrence = MakeOccurrenceData(target);
+                target->endTime = CalculateEndTime(*target);
+            }
             FileComponent(target);
         }
         else
         {
-            m_Components[uid] = record;
             target = record;
             changed = true;
             if (CLog::IsEnabled(LOG_DEBUG))
@@ -161,10 +172,13 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
 
 void CCalendarManager::FileComponent(CalendarComponent* pComponent)
 {
-    pComponent->occurrence = MakeOccurrenceData(pComponent);
+    // The staging made the data; it is made again when the item's data, calendar or display
+    // zone changed since.
+    if (!OccurrenceFits(pComponent))
+        pComponent->occurrence = MakeOccurrenceData(pComponent);
     int startIndex = 0;
     int endIndex = 0;
-    if (IsEvent(pComponent->component))
+    if (pComponent->occurrence->event)
         GetSortedPositions(pComponent, &startIndex, &endIndex);
     AddToDayIndex(pComponent, startIndex, endIndex);
 }

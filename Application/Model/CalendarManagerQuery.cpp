@@ -15,6 +15,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/AlarmManager.h"
 #include "Application/Model/CalendarManagerDetail.h"
+#include "Application/Model/ItemProperties.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/SupportFlags.h"
 #include "Application/Model/TimeConverter.h"
@@ -54,10 +55,10 @@ namespace
 {
 // The texts of the CATEGORIES properties that have a value, in property order; empty texts
 // are skipped.
-wxArrayString CollectCategories(icalcomponent* component)
+wxArrayString CollectCategories(icalcomponent* component, const CItemProperties* properties = nullptr)
 {
     wxArrayString categories;
-    if (!component)
+    if (!component || (properties && !properties->First(ICAL_CATEGORIES_PROPERTY)))
         return categories;
     for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_CATEGORIES_PROPERTY); property;
          property = icalcomponent_get_next_property(component, ICAL_CATEGORIES_PROPERTY))
@@ -161,24 +162,16 @@ bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* 
     return pFilter->includedCategories.empty();
 }
 
-void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* startIndex, int* endIndex)
+namespace
 {
+// The buckets of an event with these shown times (GetSortedPositions).
+void SortedPositions(icalcomponent* component, icaltimezone* shownZone, wxDateTime start, wxDateTime end,
+                     const CItemProperties& properties, int* startIndex, int* endIndex)
+{
+    const int c_DayIndexSize = CCalendarManager::c_DayIndexSize;
     *startIndex = -1;
     *endIndex = -1;
-    wxDateTime start;
-    wxDateTime end;
-    bool allDay = false;
-    if (!pComponent)
-        return;
-    if (const OccurrenceData* data = pComponent->occurrence.get())
-    {
-        // The same times, read when the item was filed.
-        start = data->start;
-        end = data->end;
-        if (!start.IsValid() && !end.IsValid())
-            return;
-    }
-    else if (!CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false))
+    if (!start.IsValid() && !end.IsValid())
         return;
     if (!start.IsValid())
         start = end;
@@ -190,18 +183,20 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* st
     if ((start.GetYear() < end.GetYear() && first <= last) || end.GetYear() > start.GetYear() + 1)
         last = everyBucket;
 
-    icalrecurrencetype rule;
-    if (icalcomponent_get_first_property(pComponent->component, ICAL_RDATE_PROPERTY))
+    icalproperty* rrule = properties.First(ICAL_RRULE_PROPERTY);
+    const icalrecurrencetype rule =
+        rrule && icalproperty_get_value(rrule) ? icalproperty_get_rrule(rrule) : icalrecurrencetype();
+    if (properties.First(ICAL_RDATE_PROPERTY))
     {
         last = everyBucket;   // added dates may fall on any day
     }
-    else if (GetRule(pComponent->component, rule) && rule.freq != ICAL_NO_RECURRENCE)
+    else if (rrule && icalproperty_get_value(rrule) && rule.freq != ICAL_NO_RECURRENCE)
     {
         if (rule.freq == ICAL_YEARLY_RECURRENCE)
         {
             // A date's day of year differs by one between leap and common years, and a series
             // on another zone's clock may show a day either side of its own date.
-            const int widen = ShownDateMayShift(pComponent->component, CTimeConverter::FindTimeZone(pComponent)) ? 2 : 1;
+            const int widen = ShownDateMayShift(component, shownZone) ? 2 : 1;
             for (int i = 0; i < widen; ++i)
             {
                 if (first > 0)
@@ -217,6 +212,38 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* st
     }
     *startIndex = first;
     *endIndex = last;
+}
+}   // namespace
+
+void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* startIndex, int* endIndex)
+{
+    *startIndex = -1;
+    *endIndex = -1;
+    if (!pComponent)
+        return;
+    if (const OccurrenceData* data = pComponent->occurrence.get())
+    {
+        if (data->madeFor == pComponent->component)
+        {
+            // Worked out when the data was made.
+            *startIndex = data->firstBucket;
+            *endIndex = data->lastBucket;
+            return;
+        }
+    }
+    wxDateTime start;
+    wxDateTime end;
+    bool allDay = false;
+    if (const OccurrenceData* data = pComponent->occurrence.get())
+    {
+        // The same times, read when the item was filed.
+        start = data->start;
+        end = data->end;
+    }
+    else if (!CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false))
+        return;
+    SortedPositions(pComponent->component, CTimeConverter::FindTimeZone(pComponent), start, end,
+                    CItemProperties(pComponent->component), startIndex, endIndex);
 }
 
 namespace
@@ -495,24 +522,45 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
     return !array.empty();
 }
 
-std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(CalendarComponent* pComponent)
+std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(CalendarComponent* pComponent,
+                                                                          const CItemProperties* pProperties)
 {
     auto data = std::make_shared<OccurrenceData>();
     icalcomponent* component = pComponent->component;
+    // Every property read below comes from one walk over the item's list.
+    CItemProperties read;
+    if (!pProperties || pProperties->GetComponent() != component)
+    {
+        read.Read(component);
+        pProperties = &read;
+    }
+    const CItemProperties& properties = *pProperties;
+    icaltimezone* shownZone = CTimeConverter::FindTimeZone(pComponent);
+    data->madeFor = component;
+    data->shownZone = shownZone;
     data->task = IsTask(component);
-    CTimeConverter::GetStartAndEndTimes(pComponent, data->start, data->end, data->allDay, false);
-    data->hasStart = component && !icaltime_is_null_time(CTimeConverter::GetComponentTime(component, ICAL_DTSTART_PROPERTY));
+    data->event = IsEvent(component);
+    data->addedDates = properties.First(ICAL_RDATE_PROPERTY) != nullptr;
+    data->alarm = properties.HasAlarm();
+    CTimeConverter::GetStartAndEndTimes(component, shownZone, data->start, data->end, data->allDay, &properties);
+    data->hasStart =
+        component &&
+        !icaltime_is_null_time(CTimeConverter::GetComponentTime(component, ICAL_DTSTART_PROPERTY, &properties));
+    if (data->event)
+        SortedPositions(component, shownZone, data->start, data->end, properties, &data->firstBucket,
+                        &data->lastBucket);
     if (data->task && !data->start.IsValid())
         data->start = data->end;
-    data->recurring = IsRecurring(component);
+    icalproperty* rrule = properties.First(ICAL_RRULE_PROPERTY);
+    data->recurring = rrule != nullptr;
     if (data->start.IsValid())
     {
         const wxDateTime::Tm tm = data->start.GetTm();
         data->minuteOfDay = tm.hour * 60 + tm.min;
     }
-    icalrecurrencetype rule;
-    if (GetRule(component, rule))
+    if (rrule && icalproperty_get_value(rrule))
     {
+        icalrecurrencetype rule = icalproperty_get_rrule(rrule);
         if (rule.interval < 1)
             rule.interval = 1;
         data->rule = std::make_unique<icalrecurrencetype>(rule);
@@ -520,14 +568,19 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
         data->freq = rule.freq;
         data->interval = rule.interval;
     }
-    data->categories = CollectCategories(component);
-    data->briefTextLower = SharedText(CUtil::GetBriefText(component, false, true).Lower());
+    data->categories = CollectCategories(component, &properties);
+    data->briefTextLower = SharedText(CUtil::GetBriefText(properties.First(ICAL_SUMMARY_PROPERTY),
+                                                          properties.First(ICAL_DESCRIPTION_PROPERTY), false, true)
+                                          .Lower());
     data->briefTextStart = PackTextStart(*data->briefTextLower);
     data->categoryClass = CategoryClass(data->categories);
     data->soleHandler = pComponent->handlers.size() == 1 ? pComponent->handlers.front() : nullptr;
     if (!data->start.IsValid())
         return data;
-    FillSeries(*data, component, CTimeConverter::FindTimeZone(pComponent));
+    if (data->rule || data->addedDates)
+        FillSeries(*data, component, shownZone);
+    else
+        FillSeries(*data, nullptr, shownZone);   // no series: only the zone is taken
     data->hasExtraDates = !data->extraDates.empty();
     if (data->rule && !data->task && data->extraDates.empty())
         FillDaySieve(*data, component);
@@ -536,6 +589,16 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
                            (data->rule->freq == ICAL_MONTHLY_RECURRENCE && !IsWorkingDaySet(*data->rule))) &&
                           data->startMidnight.IsValid();
     return data;
+}
+
+bool CCalendarManager::OccurrenceFits(const CalendarComponent* pComponent)
+{
+    const OccurrenceData* data = pComponent->occurrence.get();
+    if (!data || data->madeFor != pComponent->component)
+        return false;
+    const CCalendarHandler* sole = pComponent->handlers.size() == 1 ? pComponent->handlers.front() : nullptr;
+    return data->soleHandler == sole &&
+           data->shownZone == CTimeConverter::FindTimeZone(const_cast<CalendarComponent*>(pComponent));
 }
 
 namespace

@@ -993,13 +993,18 @@ wxDateTime CCalendarManager::CalculateNextDateFromToday(icalcomponent* pIcalComp
     return current;
 }
 
-wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* pIcalComponent, icaltimezone* timezone)
+namespace
 {
-    if (!pIcalComponent)
-        return wxDateTime();
-    bool allDay = false;
-    wxDateTime start = CTimeConverter::GetStartTime(pIcalComponent, timezone, allDay);
-    wxDateTime end = CTimeConverter::GetEndTime(pIcalComponent, timezone, allDay);
+bool SameTime(const wxDateTime& a, const wxDateTime& b)
+{
+    return a.IsValid() == b.IsValid() && (!a.IsValid() || a == b);
+}
+
+// The series end of CalculateEndTime from the item's shown start and end; `made` is occurrence
+// data made for the item in that zone, whose series fields are used when its end is the same.
+wxDateTime EndOfSeries(icalcomponent* pIcalComponent, icaltimezone* timezone, wxDateTime start, wxDateTime end,
+                       bool allDay, const OccurrenceData* made)
+{
     const bool allDayEvent = allDay && IsEvent(pIcalComponent);
     if (!start.IsValid())
         start = end;
@@ -1022,28 +1027,53 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* pIcalComponent, ica
         return wxDateTime();   // endless
 
     // The end of the last occurrence, or of the latest added date.
-    OccurrenceData data;
-    data.start = start;
-    data.end = end;
-    data.allDay = allDay;
-    data.task = IsTask(pIcalComponent);
-    if (hasRule)
+    OccurrenceData filled;
+    const OccurrenceData* series = made;
+    if (!made || !SameTime(made->start, start) || !SameTime(made->end, end))
     {
-        if (rule.interval < 1)
-            rule.interval = 1;
-        data.rule = std::make_unique<icalrecurrencetype>(rule);
+        filled.start = start;
+        filled.end = end;
+        filled.allDay = allDay;
+        filled.task = IsTask(pIcalComponent);
+        if (hasRule)
+        {
+            if (rule.interval < 1)
+                rule.interval = 1;
+            filled.rule = std::make_unique<icalrecurrencetype>(rule);
+        }
+        FillSeries(filled, pIcalComponent, timezone);
+        series = &filled;
     }
-    FillSeries(data, pIcalComponent, timezone);
+    const OccurrenceData& data = *series;
     wxDateTime last = data.lastDay == data.startDayNumber ? start : SeriesOccurrence(data, data.lastDay);
     if (!last.IsValid())
         last = start;
-    wxDateTime lastEnd = allDay ? PlusDays(last, DifferenceInDays(start, end)) : last + (end - start);
+    wxDateTime lastEnd = allDay ? PlusDays(last, CCalendarManager::DifferenceInDays(start, end)) : last + (end - start);
     for (const OccurrenceData::ExtraDate& extra : data.extraDates)
     {
         if (extra.end > lastEnd)
             lastEnd = extra.end;
     }
     return lastEnd;
+}
+}   // namespace
+
+wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* pIcalComponent, icaltimezone* timezone)
+{
+    if (!pIcalComponent)
+        return wxDateTime();
+    bool allDay = false;
+    const wxDateTime start = CTimeConverter::GetStartTime(pIcalComponent, timezone, allDay);
+    const wxDateTime end = CTimeConverter::GetEndTime(pIcalComponent, timezone, allDay);
+    return EndOfSeries(pIcalComponent, timezone, start, end, allDay, nullptr);
+}
+
+wxDateTime CCalendarManager::CalculateEndTime(const CalendarComponent& record)
+{
+    const OccurrenceData* data = record.occurrence.get();
+    if (!record.component || !data || data->madeFor != record.component)
+        return CalculateEndTime(record.component, CTimeConverter::FindTimeZone(const_cast<CalendarComponent*>(&record)));
+    return EndOfSeries(record.component, data->shownZone, data->start, data->end, data->allDay, data);
 }
 
 bool CCalendarManager::IsExceptionDate(icalcomponent* pIcalComponent, const wxDateTime& dtStart)

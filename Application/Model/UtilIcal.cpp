@@ -342,11 +342,18 @@ wxString CUtil::GetBriefText(icalcomponent* pIcalComponent, bool bForMenu, bool 
 {
     if (!pIcalComponent)
         return wxString();
-    wxString text = ConvertString(icalcomponent_get_summary(pIcalComponent));
+    return GetBriefText(icalcomponent_get_first_property(pIcalComponent, ICAL_SUMMARY_PROPERTY),
+                        icalcomponent_get_first_property(pIcalComponent, ICAL_DESCRIPTION_PROPERTY), bForMenu,
+                        bStripLinks);
+}
+
+wxString CUtil::GetBriefText(icalproperty* pSummary, icalproperty* pDescription, bool bForMenu, bool bStripLinks)
+{
+    wxString text = pSummary ? ConvertString(icalproperty_get_summary(pSummary)) : wxString();
     bool limit = bForMenu;
     if (text.empty())
     {
-        text = ConvertString(icalcomponent_get_description(pIcalComponent));
+        text = pDescription ? ConvertString(icalproperty_get_description(pDescription)) : wxString();
         limit = true;
     }
     if (bStripLinks)
