@@ -127,7 +127,7 @@ bool CCalendarManager::AddComponent(icalcomponent* pIcalComponent, const CHandle
     record->component = pIcalComponent;
     record->handlers = arrayHandlers;
     record->flags = iFlags;
-    const wxString uid = CUtil::GetGUID(pIcalComponent);
+    wxString uid = CUtil::GetGUID(pIcalComponent);
     if (uid.empty())
     {
         CLog::Warning("The item doesn't have any UID.");
@@ -141,7 +141,7 @@ bool CCalendarManager::AddComponent(icalcomponent* pIcalComponent, const CHandle
     record->endTime = CalculateEndTime(*record);
 
     std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
-    auto [staged, added] = m_NewComponents.try_emplace(uid, record.get());
+    auto [staged, added] = m_NewComponents.try_emplace(std::move(uid), record.get());
     if (!added)
     {
         // The merge goes into a copy: the GUI thread may be reading the staged record it got

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -50,11 +49,15 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
     m_Components.reserve(m_Components.size() + staged.size());
     CHandlerBatchMap batches;
     bool changed = false;
-    for (auto& [uid, record] : staged)
+    while (!staged.empty())
     {
+        // Each staged entry moves into the store whole (its UID is not copied) when it is new.
+        CComponentMap::node_type entry = staged.extract(staged.begin());
+        CalendarComponent* record = entry.mapped();
         const int flags = record->flags;
         if (flags & ADD_DELETE)
         {
+            const wxString& uid = entry.key();
             if (record->handlers.empty())
             {
                 (void)DeleteComponent(uid, nullptr, true, false);
@@ -75,9 +78,16 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
         bool added = false;
         auto stored = m_Components.end();
         if (flags & ADD_MOVE)
-            stored = m_Components.find(uid);
+            stored = m_Components.find(entry.key());
         else
-            std::tie(stored, added) = m_Components.try_emplace(uid, record);
+        {
+            CComponentMap::insert_return_type inserted = m_Components.insert(std::move(entry));
+            stored = inserted.position;
+            added = inserted.inserted;
+            if (!added)
+                entry = std::move(inserted.node);
+        }
+        const wxString& uid = added ? stored->first : entry.key();
         if (flags & ADD_MOVE)
         {
             if (stored == m_Components.end())

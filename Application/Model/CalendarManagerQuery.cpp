@@ -164,6 +164,14 @@ bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* 
 
 namespace
 {
+// The day of the year (1 for 1 January) of a date's fields, as wxDateTime::GetDayOfYear.
+int DayOfYear(const wxDateTime::Tm& tm)
+{
+    static const int c_DaysBefore[2][12] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+                                            {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
+    return c_DaysBefore[wxDateTime::IsLeapYear(tm.year) ? 1 : 0][tm.mon] + tm.mday;
+}
+
 // The buckets of an event with these shown times (GetSortedPositions).
 void SortedPositions(icalcomponent* component, icaltimezone* shownZone, wxDateTime start, wxDateTime end,
                      const CItemProperties& properties, int* startIndex, int* endIndex)
@@ -177,10 +185,13 @@ void SortedPositions(icalcomponent* component, icaltimezone* shownZone, wxDateTi
         start = end;
     if (!end.IsValid())
         end = start;
-    int first = start.GetDayOfYear() - 1;
-    int last = end.GetDayOfYear() - 1;
+    // Each date's fields are read once (a local date's fields cost a C library conversion).
+    const wxDateTime::Tm startTm = start.GetTm();
+    const wxDateTime::Tm endTm = end == start ? startTm : end.GetTm();
+    int first = DayOfYear(startTm) - 1;
+    int last = DayOfYear(endTm) - 1;
     const int everyBucket = (first + c_DayIndexSize - 1) % c_DayIndexSize;
-    if ((start.GetYear() < end.GetYear() && first <= last) || end.GetYear() > start.GetYear() + 1)
+    if ((startTm.year < endTm.year && first <= last) || endTm.year > startTm.year + 1)
         last = everyBucket;
 
     icalproperty* rrule = properties.First(ICAL_RRULE_PROPERTY);

@@ -457,7 +457,16 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* pComponent, int
     wxDateTime start;
     wxDateTime end;
     bool allDay = false;
-    CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false);
+    const OccurrenceData* data = pComponent->occurrence.get();
+    if (data && data->event && OccurrenceFits(pComponent))
+    {
+        // The same times, read when the item was filed.
+        start = data->start;
+        end = data->end;
+        allDay = data->allDay;
+    }
+    else
+        CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false);
     const bool event = IsEvent(item);
 
     // An event's alarm older than the hiding limit no longer rings; a task keeps an older

@@ -275,7 +275,17 @@ icaltimezone* CTimeConverter::FindTimeZone(CalendarComponent* pComponent)
 {
     if (!pComponent)
         return nullptr;
-    return FindTimeZoneForCalendars(CalendarTimeZones(pComponent));
+    // FindTimeZoneForCalendars without gathering the settings first: asked for every item the
+    // store files, and most calendars have no zone of their own.
+    for (const CCalendarHandler* handler : pComponent->handlers)
+    {
+        if (!handler)
+            continue;
+        const wxString setting = handler->GetTimeZone();
+        if (!setting.empty())
+            return FindTimeZone(setting, false);
+    }
+    return nullptr;
 }
 
 // ---- Zones of an item -------------------------------------------------------------------
