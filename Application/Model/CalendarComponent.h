@@ -73,7 +73,7 @@ struct OccurrenceData
     bool recurring = false;    // has an RRULE property (CCalendarManager::IsRecurring)
     bool hasRule = false;      // rule is set
     bool hasExtraDates = false;   // extraDates is not empty
-    // For working out the nearest occurrence of a daily, weekly or monthly series (not the
+    // For working out the nearest occurrence of a daily, weekly, monthly or yearly series (not the
     // working-day rules) on day numbers (see CCalendarManager::CheckComponent with a
     // QueryDay): set only for those series.
     bool dayArithmetic = false;
@@ -174,6 +174,19 @@ struct QueryDay
     long long changeAt = 0;
     int offsetBefore = 0;
     int offsetAfter = 0;
+    // The day's range on the clocks of the series asked about so far, so the series of one
+    // zone convert it once per query (CCalendarManager::CheckComponent).
+    struct SeriesRange
+    {
+        bool ownClock = false;
+        const icaltimezone* seriesZone = nullptr;
+        const icaltimezone* shownZone = nullptr;
+        int firstDay = 0;
+        int lastDay = 0;
+    };
+    static const int c_SeriesRanges = 4;
+    mutable SeriesRange seriesRanges[c_SeriesRanges];
+    mutable int seriesRangeCount = 0;
 };
 
 // One stored or staged item.

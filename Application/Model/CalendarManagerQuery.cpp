@@ -502,10 +502,12 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                     candidates.push_back(entry.component);
             }
             // The records lie all over the heap: each is asked for from memory some candidates
-            // ahead, its occurrence data a few candidates later, so their loads overlap instead
-            // of waiting one after the other.
+            // ahead, its occurrence data a few candidates later and the exceptions and rule
+            // that data points at later still, so their loads overlap instead of waiting one
+            // after the other.
             const size_t c_RecordsAhead = 16;
             const size_t c_DataAhead = 8;
+            const size_t c_DetailsAhead = 4;
             const size_t c_DataBytes = 128;   // the fields of the occurrence data read here
             const auto prefetchLines = [](const void* address, size_t bytes) {
                 for (size_t offset = 0; offset < bytes; offset += 64)
@@ -520,6 +522,20 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                     const CalendarComponent* ahead = candidates[i + c_DataAhead];
                     if (const OccurrenceData* data = ahead->occurrence.get())
                         prefetchLines(data, c_DataBytes);
+                }
+                if (i + c_DetailsAhead < candidates.size())
+                {
+                    if (const OccurrenceData* data = candidates[i + c_DetailsAhead]->occurrence.get())
+                    {
+                        if (!data->exceptionDays.empty())
+                            __builtin_prefetch(data->exceptionDays.data());
+                        if (data->freq == ICAL_MONTHLY_RECURRENCE && data->rule)
+                        {
+                            // What the monthly arithmetic reads of the rule.
+                            __builtin_prefetch(&data->rule->by_day[0]);
+                            __builtin_prefetch(&data->rule->by_month_day[0]);
+                        }
+                    }
                 }
                 CalendarComponent* event = candidates[i];
                 if (CheckComponent(dtGetStart, dtGetEnd, event, &queryDay) && passes(event))
@@ -597,6 +613,7 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
         FillDaySieve(*data, component);
     data->dayArithmetic = data->rule && !data->ownClock &&
                           (data->rule->freq == ICAL_DAILY_RECURRENCE || data->rule->freq == ICAL_WEEKLY_RECURRENCE ||
+                           data->rule->freq == ICAL_YEARLY_RECURRENCE ||
                            (data->rule->freq == ICAL_MONTHLY_RECURRENCE && !IsWorkingDaySet(*data->rule))) &&
                           data->startMidnight.IsValid();
     return data;
@@ -1034,7 +1051,7 @@ bool LocalMoment(const QueryDay& day, int dayNumber, long long clockMs, long lon
 bool NearestMonthlyOnDays(const OccurrenceData& data, const QueryDay& day, int& found, int& lowest, int& highest)
 {
     const icalrecurrencetype& rule = *data.rule;
-    const int interval = Interval(rule);
+    const int interval = data.interval;
     const auto weekdayOf = [&day](int dayNumber) { return ((day.weekday + dayNumber - day.dayNumber) % 7 + 7) % 7; };
     const auto visit = [&lowest, &highest](int dayNumber) {
         lowest = std::min(lowest, dayNumber);
@@ -1130,7 +1147,7 @@ bool IsWeekendDay(int dayNumber)
 int NearestWorkingDayOnDays(const OccurrenceData& data, const QueryDay& day)
 {
     const icalrecurrencetype& rule = *data.rule;
-    const int interval = Interval(rule);
+    const int interval = data.interval;
     const int months = (day.year * 12 + day.month) - (data.startYear * 12 + data.startMonth);
     CivilDate result;
     result.year = data.startYear;
@@ -1161,10 +1178,11 @@ int NearestWorkingDayOnDays(const OccurrenceData& data, const QueryDay& day)
 
 bool CalendarManagerDetail::NearestSeriesDay(const OccurrenceData& data, const QueryDay& day, int& found)
 {
-    const icalrecurrencetype& rule = *data.rule;
-    const int interval = Interval(rule);
+    // The frequency and interval as the occurrence data keeps them, beside what is read for
+    // every candidate: the rule itself lies elsewhere and is read for monthly series only.
+    const int interval = data.interval;
     const int days = day.dayNumber - data.startDayNumber;
-    switch (rule.freq)
+    switch (data.freq)
     {
     case ICAL_DAILY_RECURRENCE:
         found = data.startDayNumber + (days / interval) * interval;
@@ -1187,7 +1205,7 @@ bool CalendarManagerDetail::NearestSeriesDay(const OccurrenceData& data, const Q
     }
     case ICAL_MONTHLY_RECURRENCE:
     {
-        if (IsWorkingDaySet(rule))
+        if (IsWorkingDaySet(*data.rule))
         {
             found = NearestWorkingDayOnDays(data, day);
             return true;
@@ -1241,6 +1259,21 @@ bool NearestOnDays(const OccurrenceData& data, const QueryDay& day, wxDateTime& 
             return false;
         found = data.startDayNumber + jump;
     }
+    else if (data.freq == ICAL_YEARLY_RECURRENCE)
+    {
+        // The anniversary nearest to the day, in 365-day years rounded half away from zero,
+        // 29 February kept on the 28th in other years.
+        const double years = days / 365.0;
+        const int rounded = static_cast<int>(years > 0 ? years + 0.5 : years - 0.5);
+        const int steps = (rounded / interval) * interval;
+        if (steps > c_MaxJump / 365 || steps < -c_MaxJump / 365)
+            return false;
+        CivilDate start;
+        start.year = data.startYear;
+        start.month = data.startMonth;
+        start.day = data.startMonthDay;
+        found = start.PlusMonths(steps * 12).DayNumber();
+    }
     else
     {
         const int weeks = ((days / 7) / interval) * interval * 7;
@@ -1286,14 +1319,45 @@ namespace
 // The occurrence of a series that shows in the range: the nearest occurrence for each day of
 // the series' clock that the range touches, and for the days before from which an occurrence
 // reaches into it.
-bool CheckOnOwnClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, const OccurrenceData& data,
-                     CalendarComponent* pComponent, wxDateTime& found)
+// The first and last day of the range on the series' clock; pDay (the range's query day, or
+// null) keeps them for the other series of the same clocks.
+void RangeOnSeriesClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, const OccurrenceData& data,
+                        const QueryDay* pDay, int& firstDay, int& lastDay)
 {
-    int firstDay = 0;
-    int lastDay = 0;
+    if (pDay)
+    {
+        for (int i = 0; i < pDay->seriesRangeCount; ++i)
+        {
+            const QueryDay::SeriesRange& range = pDay->seriesRanges[i];
+            if (range.ownClock == data.ownClock && range.seriesZone == data.seriesZone &&
+                range.shownZone == data.shownZone)
+            {
+                firstDay = range.firstDay;
+                lastDay = range.lastDay;
+                return;
+            }
+        }
+    }
     long long clock = 0;
     ToSeriesClock(data, dtGetStart, firstDay, clock);
     ToSeriesClock(data, dtGetEnd - wxTimeSpan::Milliseconds(1), lastDay, clock);
+    if (pDay && pDay->seriesRangeCount < QueryDay::c_SeriesRanges)
+    {
+        QueryDay::SeriesRange& range = pDay->seriesRanges[pDay->seriesRangeCount++];
+        range.ownClock = data.ownClock;
+        range.seriesZone = data.seriesZone;
+        range.shownZone = data.shownZone;
+        range.firstDay = firstDay;
+        range.lastDay = lastDay;
+    }
+}
+
+bool CheckOnOwnClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, const OccurrenceData& data,
+                     CalendarComponent* pComponent, wxDateTime& found, const QueryDay* pDay)
+{
+    int firstDay = 0;
+    int lastDay = 0;
+    RangeOnSeriesClock(dtGetStart, dtGetEnd, data, pDay, firstDay, lastDay);
     int tried = INT_MIN;
     bool invalid = true;
     for (int day = firstDay - std::min(data.spanDays, 400); day <= lastDay && day <= firstDay + 2; ++day)
@@ -1385,7 +1449,7 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
     if (data->ownClock || data->spanDays > 0)
     {
         wxDateTime occurrence;
-        if (CheckOnOwnClock(dtGetStart, dtGetEnd, *data, pComponent, occurrence))
+        if (CheckOnOwnClock(dtGetStart, dtGetEnd, *data, pComponent, occurrence, pDay))
         {
             pComponent->movedStart = occurrence;
             return true;

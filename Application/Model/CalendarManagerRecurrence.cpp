@@ -1040,6 +1040,9 @@ wxDateTime EndOfSeries(icalcomponent* pIcalComponent, icaltimezone* timezone, wx
             if (rule.interval < 1)
                 rule.interval = 1;
             filled.rule = std::make_unique<icalrecurrencetype>(rule);
+            filled.hasRule = true;
+            filled.freq = rule.freq;
+            filled.interval = rule.interval;
         }
         FillSeries(filled, pIcalComponent, timezone);
         series = &filled;
