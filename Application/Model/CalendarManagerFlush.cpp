@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -49,10 +51,19 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
     m_Components.reserve(m_Components.size() + staged.size());
     CHandlerBatchMap batches;
     bool changed = false;
+    // The records are filed in the order of their addresses, which is mostly the order they
+    // were staged in: the flush then reads them and their occurrence data one after the other,
+    // and the day index lists them so, which the day query reads far faster than the order of
+    // the staged map. Each entry moves into the store whole (its UID is not copied) when new.
+    std::vector<CComponentMap::node_type> entries;
+    entries.reserve(staged.size());
     while (!staged.empty())
+        entries.push_back(staged.extract(staged.begin()));
+    std::sort(entries.begin(), entries.end(), [](const CComponentMap::node_type& a, const CComponentMap::node_type& b) {
+        return std::less<const CalendarComponent*>()(a.mapped(), b.mapped());
+    });
+    for (CComponentMap::node_type& entry : entries)
     {
-        // Each staged entry moves into the store whole (its UID is not copied) when it is new.
-        CComponentMap::node_type entry = staged.extract(staged.begin());
         CalendarComponent* record = entry.mapped();
         const int flags = record->flags;
         if (flags & ADD_DELETE)

@@ -360,9 +360,15 @@ void SortComponents(CComponentArray& array)
         return;
     std::vector<SortKey> keys;
     keys.reserve(array.size());
-    std::vector<wxString> spares(array.size());   // never grows: the keys point into it
-    for (size_t i = 0; i < array.size(); ++i)
-        keys.push_back(MakeSortKey(array[i], spares[i]));
+    // Texts for the items without occurrence data (rare); never grows: the keys point into it.
+    size_t withoutData = 0;
+    for (const CalendarComponent* component : array)
+        withoutData += component->occurrence ? 0 : 1;
+    std::vector<wxString> spares(withoutData);
+    size_t spare = 0;
+    wxString unused;
+    for (CalendarComponent* component : array)
+        keys.push_back(MakeSortKey(component, component->occurrence ? unused : spares[spare++]));
     // A stable merge sort: the mixed rule (series by clock time, others by moment) is not a
     // strict weak order, and a merge sort stays within the array whatever the comparison says.
     std::stable_sort(keys.begin(), keys.end(),
@@ -616,6 +622,8 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
                            data->rule->freq == ICAL_YEARLY_RECURRENCE ||
                            (data->rule->freq == ICAL_MONTHLY_RECURRENCE && !IsWorkingDaySet(*data->rule))) &&
                           data->startMidnight.IsValid();
+    if (data->freq != ICAL_MONTHLY_RECURRENCE)
+        data->rule.reset();   // the few that need it read it again (CheckComponent)
     return data;
 }
 
@@ -1363,7 +1371,16 @@ bool CheckOnOwnClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, c
     for (int day = firstDay - std::min(data.spanDays, 400); day <= lastDay && day <= firstDay + 2; ++day)
     {
         int occurrenceDay = 0;
-        if (!NearestSeriesDay(data, QueryDayOf(day), occurrenceDay))
+        QueryDay asked;
+        if (data.freq == ICAL_DAILY_RECURRENCE || data.freq == ICAL_WEEKLY_RECURRENCE)
+        {
+            // Their arithmetic reads the day number and weekday only.
+            asked.dayNumber = day;
+            asked.weekday = pDay && day == pDay->dayNumber ? pDay->weekday : QueryDayOf(day).weekday;
+        }
+        else
+            asked = QueryDayOf(day);
+        if (!NearestSeriesDay(data, asked, occurrenceDay))
             continue;
         invalid = false;
         occurrenceDay = std::min(occurrenceDay, data.lastDay);
@@ -1462,7 +1479,17 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
     bool onDays = pDay && pDay->usable && data->dayArithmetic &&
                   NearestOnDays(*data, *pDay, occurrence, occurrenceDay);
     if (!onDays)
-        occurrence = CalculateNearestDate(pComponent->component, *data->rule, start, dtGetStart);
+    {
+        // Only a monthly series keeps its rule in the data; the others read it again here.
+        icalrecurrencetype read;
+        const icalrecurrencetype* rule = data->rule.get();
+        if (!rule && GetRule(pComponent->component, read))
+        {
+            read.interval = static_cast<short>(Interval(read));
+            rule = &read;
+        }
+        occurrence = rule ? CalculateNearestDate(pComponent->component, *rule, start, dtGetStart) : wxDateTime();
+    }
     if (!occurrence.IsValid())
     {
         pComponent->movedStart = occurrence;

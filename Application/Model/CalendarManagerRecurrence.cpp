@@ -668,13 +668,17 @@ wxDateTime CalendarManagerDetail::SeriesOccurrence(const OccurrenceData& data, i
                           static_cast<wxDateTime::wxDateTime_t>(seconds / 60 % 60),
                           static_cast<wxDateTime::wxDateTime_t>(seconds % 60));
     }
-    icaltimetype time = FieldsOf(data, dayNumber, data.startClockMs);
     if (data.shownZone)
+    {
+        icaltimetype time = FieldsOf(data, dayNumber, data.startClockMs);
         return CTimeConverter::DateTimeFromIcalTime(time, data.shownZone);
+    }
     const long long civil = (dayNumber - EpochDay()) * c_DayMs + data.startClockMs;
     int offset = 0;
     if (data.seriesZone != icaltimezone_get_utc_timezone())
     {
+        // The calendar fields are read only here: a UTC series needs none.
+        icaltimetype time = FieldsOf(data, dayNumber, data.startClockMs);
         int daylight = 0;
         offset = icaltimezone_get_utc_offset(data.seriesZone, &time, &daylight);
     }
