@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -514,10 +515,14 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             const size_t c_RecordsAhead = 16;
             const size_t c_DataAhead = 8;
             const size_t c_DetailsAhead = 4;
-            const size_t c_DataBytes = 128;   // the fields of the occurrence data read here
+            // The occurrence data whole: the query reads fields from all of it (the length of an
+            // occurrence and the zones lie at its end), and it need not start on a line.
+            const size_t c_DataBytes = sizeof(OccurrenceData);
             const auto prefetchLines = [](const void* address, size_t bytes) {
-                for (size_t offset = 0; offset < bytes; offset += 64)
-                    __builtin_prefetch(static_cast<const char*>(address) + offset);
+                const uintptr_t first = reinterpret_cast<uintptr_t>(address) & ~uintptr_t(63);
+                const uintptr_t last = reinterpret_cast<uintptr_t>(address) + bytes - 1;
+                for (uintptr_t line = first; line <= last; line += 64)
+                    __builtin_prefetch(reinterpret_cast<const void*>(line));
             };
             for (size_t i = 0; i < candidates.size(); ++i)
             {
