@@ -150,6 +150,9 @@ bool CCalendarManager::AddComponent(icalcomponent* pIcalComponent, const CHandle
         CalendarComponent* merged = CloneComponent(staged->second);
         CHandlerArray removed;
         MergeComponent(merged, record.release(), removed);
+        // Data made for another copy or calendar list is made again when it is asked for.
+        if (!OccurrenceFits(merged))
+            merged->occurrence.reset();
         RetireStaged(staged->second);
         staged->second = merged;
     }

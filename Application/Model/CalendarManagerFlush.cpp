@@ -193,10 +193,14 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
 
 void CCalendarManager::FileComponent(CalendarComponent* pComponent)
 {
-    // The staging made the data; it is made again when the item's data, calendar or display
-    // zone changed since.
+    // The staging made the data and the series end; both are made again when the item's data,
+    // calendars or display zone changed since (the same item staged from a calendar with a
+    // time zone shows, and ends, in that zone).
     if (!OccurrenceFits(pComponent))
+    {
         pComponent->occurrence = MakeOccurrenceData(pComponent);
+        pComponent->endTime = CalculateEndTime(*pComponent);
+    }
     int startIndex = 0;
     int endIndex = 0;
     if (pComponent->occurrence->event)

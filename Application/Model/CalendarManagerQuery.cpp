@@ -233,15 +233,12 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* st
     *endIndex = -1;
     if (!pComponent)
         return;
-    if (const OccurrenceData* data = pComponent->occurrence.get())
+    if (OccurrenceFits(pComponent))
     {
-        if (data->madeFor == pComponent->component)
-        {
-            // Worked out when the data was made.
-            *startIndex = data->firstBucket;
-            *endIndex = data->lastBucket;
-            return;
-        }
+        // Worked out when the data was made.
+        *startIndex = pComponent->occurrence->firstBucket;
+        *endIndex = pComponent->occurrence->lastBucket;
+        return;
     }
     wxDateTime start;
     wxDateTime end;

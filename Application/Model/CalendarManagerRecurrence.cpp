@@ -1078,7 +1078,7 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* pIcalComponent, ica
 wxDateTime CCalendarManager::CalculateEndTime(const CalendarComponent& record)
 {
     const OccurrenceData* data = record.occurrence.get();
-    if (!record.component || !data || data->madeFor != record.component)
+    if (!record.component || !OccurrenceFits(&record))
         return CalculateEndTime(record.component, CTimeConverter::FindTimeZone(const_cast<CalendarComponent*>(&record)));
     return EndOfSeries(record.component, data->shownZone, data->start, data->end, data->allDay, data);
 }
