@@ -19,24 +19,22 @@ public:
 
     icalcomponent* GetComponent() const { return m_pComponent; }
     // The first property of the kind, as icalcomponent_get_first_property gives it; the kinds
-    // below come from the walk, any other kind is asked of libical.
+    // of c_Kinds come from the walk, any other kind is asked of libical.
     icalproperty* First(icalproperty_kind kind) const;
     // Whether the item holds a VALARM.
     bool HasAlarm() const { return m_bAlarm; }
 
 private:
+    // The kinds read in the walk, and the first property of each (null: none).
+    static constexpr icalproperty_kind c_Kinds[] = {
+        ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY,  ICAL_DUE_PROPERTY,          ICAL_DURATION_PROPERTY,
+        ICAL_RRULE_PROPERTY,   ICAL_RDATE_PROPERTY,  ICAL_EXDATE_PROPERTY,       ICAL_RECURRENCEID_PROPERTY,
+        ICAL_SUMMARY_PROPERTY, ICAL_UID_PROPERTY,    ICAL_DESCRIPTION_PROPERTY,  ICAL_CATEGORIES_PROPERTY};
+    static constexpr int c_KindCount = static_cast<int>(sizeof(c_Kinds) / sizeof(c_Kinds[0]));
+    // The index of the kind in c_Kinds; -1 for another kind.
+    static int Slot(icalproperty_kind kind);
+
     icalcomponent* m_pComponent = nullptr;
-    icalproperty* m_pDtStart = nullptr;
-    icalproperty* m_pDtEnd = nullptr;
-    icalproperty* m_pDue = nullptr;
-    icalproperty* m_pDuration = nullptr;
-    icalproperty* m_pRRule = nullptr;
-    icalproperty* m_pRDate = nullptr;
-    icalproperty* m_pExDate = nullptr;
-    icalproperty* m_pRecurrenceId = nullptr;
-    icalproperty* m_pSummary = nullptr;
-    icalproperty* m_pDescription = nullptr;
-    icalproperty* m_pCategories = nullptr;
-    icalproperty* m_pUid = nullptr;
+    icalproperty* m_First[c_KindCount] = {};
     bool m_bAlarm = false;
 };
