@@ -71,9 +71,9 @@ struct OccurrenceData
     bool task = false;
     bool hasStart = false;     // DTSTART is there (the order of a day needs it)
     bool recurring = false;    // has an RRULE property (CCalendarManager::IsRecurring)
-    bool hasRule = false;      // rule is set
+    bool hasRule = false;      // the item has a rule with a value (freq and interval are its)
     bool hasExtraDates = false;   // extraDates is not empty
-    // For working out the nearest occurrence of a daily, weekly or monthly series (not the
+    // For working out the nearest occurrence of a daily, weekly, monthly or yearly series (not the
     // working-day rules) on day numbers (see CCalendarManager::CheckComponent with a
     // QueryDay): set only for those series.
     bool dayArithmetic = false;
@@ -104,7 +104,10 @@ struct OccurrenceData
         wxDateTime end;
     };
     std::vector<ExtraDate> extraDates;   // RDATEs not excepted, shown, in order of start
-    std::unique_ptr<icalrecurrencetype> rule;   // the RRULE with an interval of at least 1
+    // The RRULE with an interval of at least 1. Once the data is made only a monthly series
+    // keeps it (its day arithmetic reads it): a copy takes some 3 KB, which would spread the
+    // data the day query reads for the other series over many more memory pages.
+    std::unique_ptr<icalrecurrencetype> rule;
     wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
     int startYear = 0;               // local date of the start (a monthly series)
     int startMonth = 0;              // 0 = January
@@ -115,6 +118,15 @@ struct OccurrenceData
     int leastShift = 0;              // with ownClock: how far (seconds) the shown clock runs ahead of
     int mostShift = 0;               // the series' clock, at least and at most
     long long durationMs = 0;        // a timed item: end minus start
+    // The data it was made from (the item's data and display zone), so a record filed later
+    // keeps data made while it was staged when both are still the same.
+    const icalcomponent* madeFor = nullptr;
+    // What filing the item reads, so the flush need not read the item's data again.
+    bool event = false;              // a VEVENT
+    bool addedDates = false;         // has an RDATE property
+    bool alarm = false;              // holds a VALARM
+    int firstBucket = -1;            // an event's buckets in the day index (GetSortedPositions)
+    int lastBucket = -1;
 };
 
 struct CalendarComponent;
@@ -165,6 +177,20 @@ struct QueryDay
     long long changeAt = 0;
     int offsetBefore = 0;
     int offsetAfter = 0;
+    // The day's range on the clocks of the series asked about so far, so the series of one
+    // zone convert it once per query (CCalendarManager::CheckComponent). Only the first
+    // seriesRangeCount entries are set (the others are left unset: a query day is made often).
+    struct SeriesRange
+    {
+        bool ownClock;
+        const icaltimezone* seriesZone;
+        const icaltimezone* shownZone;
+        int firstDay;
+        int lastDay;
+    };
+    static const int c_SeriesRanges = 4;
+    mutable SeriesRange seriesRanges[c_SeriesRanges];
+    mutable int seriesRangeCount = 0;
 };
 
 // One stored or staged item.

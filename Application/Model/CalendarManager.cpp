@@ -12,6 +12,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/AlarmManager.h"
 #include "Application/Model/CalendarManagerDetail.h"
+#include "Application/Model/ItemProperties.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/SupportFlags.h"
 #include "Application/Model/TimeConverter.h"
@@ -46,8 +47,9 @@ icaltimetype ModificationTime(icalcomponent* component)
     return time;
 }
 
-// The existing record takes the added record's data, flags, occurrence length, series end and
-// alarms; its alarm target and last occurrence stay until the flush recomputes them.
+// The existing record takes the added record's data, flags, occurrence length, series end,
+// occurrence data (made for that data) and alarms; its alarm target and last occurrence stay
+// until the flush recomputes them.
 void TakeOver(CalendarComponent* existing, CalendarComponent* added)
 {
     if (existing->component && existing->component != added->component)
@@ -57,7 +59,7 @@ void TakeOver(CalendarComponent* existing, CalendarComponent* added)
     existing->flags = added->flags;
     existing->duration = added->duration;
     existing->endTime = added->endTime;
-    existing->occurrence.reset();   // of the old data
+    existing->occurrence = std::move(added->occurrence);   // the flush checks it still fits
     existing->CopyAlarms(*added);
 }
 
@@ -108,11 +110,16 @@ bool CCalendarManager::AddComponent(icalcomponent* pIcalComponent, const CHandle
     if (CLog::IsEnabled(LOG_DEBUG))
         LogAddedComponent(pIcalComponent);
 
-    if (icalcomponent_get_first_property(pIcalComponent, ICAL_RECURRENCEID_PROPERTY) &&
-        !HandleRecurrenceId(pIcalComponent))
+    // The properties the staging reads, found in one walk over the item's list.
+    CItemProperties properties(pIcalComponent);
+    if (properties.First(ICAL_RECURRENCEID_PROPERTY))
     {
-        icalcomponent_free(pIcalComponent);
-        return false;
+        if (!HandleRecurrenceId(pIcalComponent))
+        {
+            icalcomponent_free(pIcalComponent);
+            return false;
+        }
+        properties.Read(pIcalComponent);   // it changed the item's properties
     }
 
     // The new record is this thread's own until it is staged, so it is prepared without the lock.
@@ -120,20 +127,22 @@ bool CCalendarManager::AddComponent(icalcomponent* pIcalComponent, const CHandle
     record->component = pIcalComponent;
     record->handlers = arrayHandlers;
     record->flags = iFlags;
-    NormalizeComponent(record.get());
-    record->endTime = CalculateEndTime(pIcalComponent, CTimeConverter::FindTimeZone(record.get()));
-
-    const wxString uid = CUtil::GetGUID(pIcalComponent);
+    wxString uid = CUtil::GetGUID(pIcalComponent);
     if (uid.empty())
     {
         CLog::Warning("The item doesn't have any UID.");
         FreeComponent(record.release());
         return false;
     }
+    NormalizeComponent(record.get(), properties);
+    // What the day query reads, and the series end, are worked out here on the source's
+    // thread, once: the flush files the record with them while its calendars still fit.
+    record->occurrence = MakeOccurrenceData(record.get(), &properties);
+    record->endTime = CalculateEndTime(*record);
 
     std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
-    auto staged = m_NewComponents.find(uid);
-    if (staged != m_NewComponents.end())
+    auto [staged, added] = m_NewComponents.try_emplace(std::move(uid), record.get());
+    if (!added)
     {
         // The merge goes into a copy: the GUI thread may be reading the staged record it got
         // from GetComponent. The flush works the dropped calendars out again against the
@@ -141,12 +150,15 @@ bool CCalendarManager::AddComponent(icalcomponent* pIcalComponent, const CHandle
         CalendarComponent* merged = CloneComponent(staged->second);
         CHandlerArray removed;
         MergeComponent(merged, record.release(), removed);
+        // Data made for another copy or calendar list is made again when it is asked for.
+        if (!OccurrenceFits(merged))
+            merged->occurrence.reset();
         RetireStaged(staged->second);
         staged->second = merged;
     }
     else
     {
-        m_NewComponents[uid] = record.release();
+        (void)record.release();   // the staged map owns it
     }
     return true;
 }
@@ -178,10 +190,12 @@ void CCalendarManager::FreeRetiredComponents()
     m_RetiredComponents.clear();
 }
 
-void CCalendarManager::NormalizeComponent(CalendarComponent* pComponent)
+void CCalendarManager::NormalizeComponent(CalendarComponent* pComponent, CItemProperties& properties)
 {
     icalcomponent* component = pComponent->component;
-    icalproperty* rruleProperty = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
+    if (properties.GetComponent() != component)
+        properties.Read(component);
+    icalproperty* rruleProperty = properties.First(ICAL_RRULE_PROPERTY);
     icalvalue* rruleValue = rruleProperty ? icalproperty_get_value(rruleProperty) : nullptr;
     if (rruleValue && icalvalue_isa(rruleValue) != ICAL_NO_VALUE)
     {
@@ -201,8 +215,7 @@ void CCalendarManager::NormalizeComponent(CalendarComponent* pComponent)
             // The weekday of the start on the series' own clock (its zone's, UTC's, or the
             // floating one), on which the series repeats.
             icaltimetype start = icaltime_null_time();
-            if (CTimeConverter::GetValueTime(icalcomponent_get_first_property(component, ICAL_DTSTART_PROPERTY),
-                                             start) &&
+            if (CTimeConverter::GetValueTime(properties.First(ICAL_DTSTART_PROPERTY), start) &&
                 icaltime_is_valid_time(start) && !icaltime_is_null_time(start))
             {
                 rule.by_day[0] = static_cast<short>(icaltime_day_of_week(start));   // Sunday 1 ... Saturday 7
@@ -213,8 +226,7 @@ void CCalendarManager::NormalizeComponent(CalendarComponent* pComponent)
     }
 
     // A contact's birthday comes without summary and description: name it after the person.
-    if (!icalcomponent_get_first_property(component, ICAL_SUMMARY_PROPERTY) &&
-        !icalcomponent_get_first_property(component, ICAL_DESCRIPTION_PROPERTY))
+    if (!properties.First(ICAL_SUMMARY_PROPERTY) && !properties.First(ICAL_DESCRIPTION_PROPERTY))
     {
         const wxString first = CUtil::GetXProperty(component, "X-FIRST-NAME");
         const wxString last = CUtil::GetXProperty(component, "X-LAST-NAME");
@@ -223,6 +235,7 @@ void CCalendarManager::NormalizeComponent(CalendarComponent* pComponent)
             wxString summary = first + " " + last;
             summary.Trim(true);
             icalcomponent_set_summary(component, summary.utf8_str());
+            properties.Read(component);
         }
     }
 }
@@ -274,6 +287,7 @@ bool CCalendarManager::HandleRecurrenceId(icalcomponent* pIcalComponent)
     {
         CalendarComponent* changed = CloneComponent(staged->second);
         AddException(changed->component, recurrenceId);
+        changed->occurrence.reset();   // of the data before the exception
         RetireStaged(staged->second);
         staged->second = changed;
     }
@@ -446,7 +460,14 @@ void CCalendarManager::DeleteHandler(const wxString& strHandlerName)
 
 void CCalendarManager::AddToDayIndex(CalendarComponent* pComponent, int startIndex, int endIndex)
 {
-    switch (icalcomponent_isa(pComponent->component))
+    // The kind as the occurrence data has it, without reading the item again.
+    const OccurrenceData* data = pComponent->occurrence.get();
+    const icalcomponent_kind kind = data && data->madeFor == pComponent->component
+                                        ? (data->event ? ICAL_VEVENT_COMPONENT
+                                           : data->task ? ICAL_VTODO_COMPONENT
+                                                        : ICAL_NO_COMPONENT)
+                                        : icalcomponent_isa(pComponent->component);
+    switch (kind)
     {
     case ICAL_VEVENT_COMPONENT:
     {

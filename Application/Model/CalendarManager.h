@@ -53,6 +53,7 @@
 
 class CAlarmManager;
 class CConfig;
+class CItemProperties;
 class CPluginManager;
 
 class CCalendarManager : public CCalendarHandlerFactory
@@ -198,7 +199,12 @@ public:
     // occurrence on that day. GUI thread.
     bool GetComponent(CComponentArray& array, const wxDateTime& date, int iFlags, ComponentFilter* pFilter);
     // Reads what the day query needs from the item's data (display zone of its calendars).
-    static std::shared_ptr<const OccurrenceData> MakeOccurrenceData(CalendarComponent* pComponent);
+    // pProperties: the item's properties read already, or null.
+    static std::shared_ptr<const OccurrenceData> MakeOccurrenceData(CalendarComponent* pComponent,
+                                                                    const CItemProperties* pProperties = nullptr);
+    // Whether the record's occurrence data was made from its present data, calendar and
+    // display zone (the staging makes it; the flush keeps it while it still fits).
+    static bool OccurrenceFits(const CalendarComponent* pComponent);
     // Whether the occurrence data lets an occurrence touch the local day (weekday 0 = Sunday,
     // day of month, day number as CUtil::GetTruncatedJDN): false only when it surely cannot.
     static bool PassesDaySieve(const OccurrenceData& data, int weekday, int monthDay, int dayNumber);
@@ -313,6 +319,9 @@ public:
     // The end of the whole series, for the display zone; invalid for an endless series or a
     // component without dates.
     [[nodiscard]] static wxDateTime CalculateEndTime(icalcomponent* pIcalComponent, icaltimezone* timezone);
+    // The same from the record's occurrence data (made for its data and display zone), without
+    // reading the item's times again.
+    [[nodiscard]] static wxDateTime CalculateEndTime(const CalendarComponent& record);
     // Whether an EXDATE of the component falls on the local date of dtStart (time ignored).
     [[nodiscard]] static bool IsExceptionDate(icalcomponent* pIcalComponent, const wxDateTime& dtStart);
     // Calendar days from dtFrom to dtTo (negative when dtTo is earlier); 23- and 25-hour days
@@ -328,7 +337,8 @@ private:
     };
 
     // Rewrites the recurrence rule of a new item and names a contact without a summary.
-    static void NormalizeComponent(CalendarComponent* pComponent);
+    // properties: those of the record's item, read again when a property is added.
+    static void NormalizeComponent(CalendarComponent* pComponent, CItemProperties& properties);
     // The master change of an overriding instance: read-only mark and the EXDATE (once).
     static void AddException(icalcomponent* pMaster, icalproperty* pRecurrenceId);
     // Makes the queued master changes on the stored series. GUI thread, under the lock.

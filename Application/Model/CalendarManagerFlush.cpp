@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -46,13 +48,27 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
     // write or remove below goes into a fresh map and waits for the next flush.
     CComponentMap staged;
     staged.swap(m_NewComponents);
+    m_Components.reserve(m_Components.size() + staged.size());
     CHandlerBatchMap batches;
     bool changed = false;
-    for (auto& [uid, record] : staged)
+    // The records are filed in the order of their addresses, which is mostly the order they
+    // were staged in: the flush then reads them and their occurrence data one after the other,
+    // and the day index lists them so, which the day query reads far faster than the order of
+    // the staged map. Each entry moves into the store whole (its UID is not copied) when new.
+    std::vector<CComponentMap::node_type> entries;
+    entries.reserve(staged.size());
+    while (!staged.empty())
+        entries.push_back(staged.extract(staged.begin()));
+    std::sort(entries.begin(), entries.end(), [](const CComponentMap::node_type& a, const CComponentMap::node_type& b) {
+        return std::less<const CalendarComponent*>()(a.mapped(), b.mapped());
+    });
+    for (CComponentMap::node_type& entry : entries)
     {
+        CalendarComponent* record = entry.mapped();
         const int flags = record->flags;
         if (flags & ADD_DELETE)
         {
+            const wxString& uid = entry.key();
             if (record->handlers.empty())
             {
                 (void)DeleteComponent(uid, nullptr, true, false);
@@ -69,7 +85,20 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
         }
 
         CalendarComponent* target = nullptr;
-        auto stored = m_Components.find(uid);
+        // A new item goes into the store with the same look-up that finds a stored one.
+        bool added = false;
+        auto stored = m_Components.end();
+        if (flags & ADD_MOVE)
+            stored = m_Components.find(entry.key());
+        else
+        {
+            CComponentMap::insert_return_type inserted = m_Components.insert(std::move(entry));
+            stored = inserted.position;
+            added = inserted.inserted;
+            if (!added)
+                entry = std::move(inserted.node);
+        }
+        const wxString& uid = added ? stored->first : entry.key();
         if (flags & ADD_MOVE)
         {
             if (stored == m_Components.end())
@@ -92,7 +121,7 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
             target->flags = ADD_WRITE;
             changed = true;
         }
-        else if (stored != m_Components.end())
+        else if (!added)
         {
             target = stored->second;
             if (IsTask(target->component) &&
@@ -112,12 +141,15 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
             target->flags = flags;
             // The merge may have joined a calendar that comes with a time zone.
             if (!removed.empty() || target->handlers.size() != handlersBefore)
-                target->endTime = CalculateEndTime(target->component, CTimeConverter::FindTimeZone(target));
+            {
+                if (!OccurrenceFits(target))
+                    target->occurrence = MakeOccurrenceData(target);
+                target->endTime = CalculateEndTime(*target);
+            }
             FileComponent(target);
         }
         else
         {
-            m_Components[uid] = record;
             target = record;
             changed = true;
             if (CLog::IsEnabled(LOG_DEBUG))
@@ -161,10 +193,17 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
 
 void CCalendarManager::FileComponent(CalendarComponent* pComponent)
 {
-    pComponent->occurrence = MakeOccurrenceData(pComponent);
+    // The staging made the data and the series end; both are made again when the item's data,
+    // calendars or display zone changed since (the same item staged from a calendar with a
+    // time zone shows, and ends, in that zone).
+    if (!OccurrenceFits(pComponent))
+    {
+        pComponent->occurrence = MakeOccurrenceData(pComponent);
+        pComponent->endTime = CalculateEndTime(*pComponent);
+    }
     int startIndex = 0;
     int endIndex = 0;
-    if (IsEvent(pComponent->component))
+    if (pComponent->occurrence->event)
         GetSortedPositions(pComponent, &startIndex, &endIndex);
     AddToDayIndex(pComponent, startIndex, endIndex);
 }

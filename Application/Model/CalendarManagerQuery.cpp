@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/AlarmManager.h"
 #include "Application/Model/CalendarManagerDetail.h"
+#include "Application/Model/ItemProperties.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/SupportFlags.h"
 #include "Application/Model/TimeConverter.h"
@@ -54,10 +56,10 @@ namespace
 {
 // The texts of the CATEGORIES properties that have a value, in property order; empty texts
 // are skipped.
-wxArrayString CollectCategories(icalcomponent* component)
+wxArrayString CollectCategories(icalcomponent* component, const CItemProperties* properties = nullptr)
 {
     wxArrayString categories;
-    if (!component)
+    if (!component || (properties && !properties->First(ICAL_CATEGORIES_PROPERTY)))
         return categories;
     for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_CATEGORIES_PROPERTY); property;
          property = icalcomponent_get_next_property(component, ICAL_CATEGORIES_PROPERTY))
@@ -161,47 +163,52 @@ bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* 
     return pFilter->includedCategories.empty();
 }
 
-void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* startIndex, int* endIndex)
+namespace
 {
+// The day of the year (1 for 1 January) of a date's fields, as wxDateTime::GetDayOfYear.
+int DayOfYear(const wxDateTime::Tm& tm)
+{
+    static const int c_DaysBefore[2][12] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+                                            {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
+    return c_DaysBefore[wxDateTime::IsLeapYear(tm.year) ? 1 : 0][tm.mon] + tm.mday;
+}
+
+// The buckets of an event with these shown times (GetSortedPositions).
+void SortedPositions(icalcomponent* component, icaltimezone* shownZone, wxDateTime start, wxDateTime end,
+                     const CItemProperties& properties, int* startIndex, int* endIndex)
+{
+    const int c_DayIndexSize = CCalendarManager::c_DayIndexSize;
     *startIndex = -1;
     *endIndex = -1;
-    wxDateTime start;
-    wxDateTime end;
-    bool allDay = false;
-    if (!pComponent)
-        return;
-    if (const OccurrenceData* data = pComponent->occurrence.get())
-    {
-        // The same times, read when the item was filed.
-        start = data->start;
-        end = data->end;
-        if (!start.IsValid() && !end.IsValid())
-            return;
-    }
-    else if (!CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false))
+    if (!start.IsValid() && !end.IsValid())
         return;
     if (!start.IsValid())
         start = end;
     if (!end.IsValid())
         end = start;
-    int first = start.GetDayOfYear() - 1;
-    int last = end.GetDayOfYear() - 1;
+    // Each date's fields are read once (a local date's fields cost a C library conversion).
+    const wxDateTime::Tm startTm = start.GetTm();
+    const wxDateTime::Tm endTm = end == start ? startTm : end.GetTm();
+    int first = DayOfYear(startTm) - 1;
+    int last = DayOfYear(endTm) - 1;
     const int everyBucket = (first + c_DayIndexSize - 1) % c_DayIndexSize;
-    if ((start.GetYear() < end.GetYear() && first <= last) || end.GetYear() > start.GetYear() + 1)
+    if ((startTm.year < endTm.year && first <= last) || endTm.year > startTm.year + 1)
         last = everyBucket;
 
-    icalrecurrencetype rule;
-    if (icalcomponent_get_first_property(pComponent->component, ICAL_RDATE_PROPERTY))
+    icalproperty* rrule = properties.First(ICAL_RRULE_PROPERTY);
+    const icalrecurrencetype rule =
+        rrule && icalproperty_get_value(rrule) ? icalproperty_get_rrule(rrule) : icalrecurrencetype();
+    if (properties.First(ICAL_RDATE_PROPERTY))
     {
         last = everyBucket;   // added dates may fall on any day
     }
-    else if (GetRule(pComponent->component, rule) && rule.freq != ICAL_NO_RECURRENCE)
+    else if (rrule && icalproperty_get_value(rrule) && rule.freq != ICAL_NO_RECURRENCE)
     {
         if (rule.freq == ICAL_YEARLY_RECURRENCE)
         {
             // A date's day of year differs by one between leap and common years, and a series
             // on another zone's clock may show a day either side of its own date.
-            const int widen = ShownDateMayShift(pComponent->component, CTimeConverter::FindTimeZone(pComponent)) ? 2 : 1;
+            const int widen = ShownDateMayShift(component, shownZone) ? 2 : 1;
             for (int i = 0; i < widen; ++i)
             {
                 if (first > 0)
@@ -217,6 +224,35 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* st
     }
     *startIndex = first;
     *endIndex = last;
+}
+}   // namespace
+
+void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* startIndex, int* endIndex)
+{
+    *startIndex = -1;
+    *endIndex = -1;
+    if (!pComponent)
+        return;
+    if (OccurrenceFits(pComponent))
+    {
+        // Worked out when the data was made.
+        *startIndex = pComponent->occurrence->firstBucket;
+        *endIndex = pComponent->occurrence->lastBucket;
+        return;
+    }
+    wxDateTime start;
+    wxDateTime end;
+    bool allDay = false;
+    if (const OccurrenceData* data = pComponent->occurrence.get())
+    {
+        // The same times, read when the item was filed.
+        start = data->start;
+        end = data->end;
+    }
+    else if (!CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false))
+        return;
+    SortedPositions(pComponent->component, CTimeConverter::FindTimeZone(pComponent), start, end,
+                    CItemProperties(pComponent->component), startIndex, endIndex);
 }
 
 namespace
@@ -322,9 +358,15 @@ void SortComponents(CComponentArray& array)
         return;
     std::vector<SortKey> keys;
     keys.reserve(array.size());
-    std::vector<wxString> spares(array.size());   // never grows: the keys point into it
-    for (size_t i = 0; i < array.size(); ++i)
-        keys.push_back(MakeSortKey(array[i], spares[i]));
+    // Texts for the items without occurrence data (rare); never grows: the keys point into it.
+    size_t withoutData = 0;
+    for (const CalendarComponent* component : array)
+        withoutData += component->occurrence ? 0 : 1;
+    std::vector<wxString> spares(withoutData);
+    size_t spare = 0;
+    wxString unused;
+    for (CalendarComponent* component : array)
+        keys.push_back(MakeSortKey(component, component->occurrence ? unused : spares[spare++]));
     // A stable merge sort: the mixed rule (series by clock time, others by moment) is not a
     // strict weak order, and a merge sort stays within the array whatever the comparison says.
     std::stable_sort(keys.begin(), keys.end(),
@@ -464,14 +506,20 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                     candidates.push_back(entry.component);
             }
             // The records lie all over the heap: each is asked for from memory some candidates
-            // ahead, its occurrence data a few candidates later, so their loads overlap instead
-            // of waiting one after the other.
+            // ahead, its occurrence data a few candidates later and the exceptions and rule
+            // that data points at later still, so their loads overlap instead of waiting one
+            // after the other.
             const size_t c_RecordsAhead = 16;
             const size_t c_DataAhead = 8;
-            const size_t c_DataBytes = 128;   // the fields of the occurrence data read here
+            const size_t c_DetailsAhead = 4;
+            // The occurrence data whole: the query reads fields from all of it (the length of an
+            // occurrence and the zones lie at its end), and it need not start on a line.
+            const size_t c_DataBytes = sizeof(OccurrenceData);
             const auto prefetchLines = [](const void* address, size_t bytes) {
-                for (size_t offset = 0; offset < bytes; offset += 64)
-                    __builtin_prefetch(static_cast<const char*>(address) + offset);
+                const uintptr_t first = reinterpret_cast<uintptr_t>(address) & ~uintptr_t(63);
+                const uintptr_t last = reinterpret_cast<uintptr_t>(address) + bytes - 1;
+                for (uintptr_t line = first; line <= last; line += 64)
+                    __builtin_prefetch(reinterpret_cast<const void*>(line));
             };
             for (size_t i = 0; i < candidates.size(); ++i)
             {
@@ -482,6 +530,20 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                     const CalendarComponent* ahead = candidates[i + c_DataAhead];
                     if (const OccurrenceData* data = ahead->occurrence.get())
                         prefetchLines(data, c_DataBytes);
+                }
+                if (i + c_DetailsAhead < candidates.size())
+                {
+                    if (const OccurrenceData* data = candidates[i + c_DetailsAhead]->occurrence.get())
+                    {
+                        if (!data->exceptionDays.empty())
+                            __builtin_prefetch(data->exceptionDays.data());
+                        if (data->freq == ICAL_MONTHLY_RECURRENCE && data->rule)
+                        {
+                            // What the monthly arithmetic reads of the rule.
+                            __builtin_prefetch(&data->rule->by_day[0]);
+                            __builtin_prefetch(&data->rule->by_month_day[0]);
+                        }
+                    }
                 }
                 CalendarComponent* event = candidates[i];
                 if (CheckComponent(dtGetStart, dtGetEnd, event, &queryDay) && passes(event))
@@ -495,24 +557,45 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
     return !array.empty();
 }
 
-std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(CalendarComponent* pComponent)
+std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(CalendarComponent* pComponent,
+                                                                          const CItemProperties* pProperties)
 {
     auto data = std::make_shared<OccurrenceData>();
     icalcomponent* component = pComponent->component;
+    // Every property read below comes from one walk over the item's list.
+    CItemProperties read;
+    if (!pProperties || pProperties->GetComponent() != component)
+    {
+        read.Read(component);
+        pProperties = &read;
+    }
+    const CItemProperties& properties = *pProperties;
+    icaltimezone* shownZone = CTimeConverter::FindTimeZone(pComponent);
+    data->madeFor = component;
+    data->shownZone = shownZone;
     data->task = IsTask(component);
-    CTimeConverter::GetStartAndEndTimes(pComponent, data->start, data->end, data->allDay, false);
-    data->hasStart = component && !icaltime_is_null_time(CTimeConverter::GetComponentTime(component, ICAL_DTSTART_PROPERTY));
+    data->event = IsEvent(component);
+    data->addedDates = properties.First(ICAL_RDATE_PROPERTY) != nullptr;
+    data->alarm = properties.HasAlarm();
+    CTimeConverter::GetStartAndEndTimes(component, shownZone, data->start, data->end, data->allDay, &properties);
+    data->hasStart =
+        component &&
+        !icaltime_is_null_time(CTimeConverter::GetComponentTime(component, ICAL_DTSTART_PROPERTY, &properties));
+    if (data->event)
+        SortedPositions(component, shownZone, data->start, data->end, properties, &data->firstBucket,
+                        &data->lastBucket);
     if (data->task && !data->start.IsValid())
         data->start = data->end;
-    data->recurring = IsRecurring(component);
+    icalproperty* rrule = properties.First(ICAL_RRULE_PROPERTY);
+    data->recurring = rrule != nullptr;
     if (data->start.IsValid())
     {
         const wxDateTime::Tm tm = data->start.GetTm();
         data->minuteOfDay = tm.hour * 60 + tm.min;
     }
-    icalrecurrencetype rule;
-    if (GetRule(component, rule))
+    if (rrule && icalproperty_get_value(rrule))
     {
+        icalrecurrencetype rule = icalproperty_get_rrule(rrule);
         if (rule.interval < 1)
             rule.interval = 1;
         data->rule = std::make_unique<icalrecurrencetype>(rule);
@@ -520,22 +603,40 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
         data->freq = rule.freq;
         data->interval = rule.interval;
     }
-    data->categories = CollectCategories(component);
-    data->briefTextLower = SharedText(CUtil::GetBriefText(component, false, true).Lower());
+    data->categories = CollectCategories(component, &properties);
+    data->briefTextLower = SharedText(CUtil::GetBriefText(properties.First(ICAL_SUMMARY_PROPERTY),
+                                                          properties.First(ICAL_DESCRIPTION_PROPERTY), false, true)
+                                          .Lower());
     data->briefTextStart = PackTextStart(*data->briefTextLower);
     data->categoryClass = CategoryClass(data->categories);
     data->soleHandler = pComponent->handlers.size() == 1 ? pComponent->handlers.front() : nullptr;
     if (!data->start.IsValid())
         return data;
-    FillSeries(*data, component, CTimeConverter::FindTimeZone(pComponent));
+    if (data->rule || data->addedDates)
+        FillSeries(*data, component, shownZone);
+    else
+        FillSeries(*data, nullptr, shownZone);   // no series: only the zone is taken
     data->hasExtraDates = !data->extraDates.empty();
     if (data->rule && !data->task && data->extraDates.empty())
         FillDaySieve(*data, component);
     data->dayArithmetic = data->rule && !data->ownClock &&
                           (data->rule->freq == ICAL_DAILY_RECURRENCE || data->rule->freq == ICAL_WEEKLY_RECURRENCE ||
+                           data->rule->freq == ICAL_YEARLY_RECURRENCE ||
                            (data->rule->freq == ICAL_MONTHLY_RECURRENCE && !IsWorkingDaySet(*data->rule))) &&
                           data->startMidnight.IsValid();
+    if (data->freq != ICAL_MONTHLY_RECURRENCE)
+        data->rule.reset();   // the few that need it read it again (CheckComponent)
     return data;
+}
+
+bool CCalendarManager::OccurrenceFits(const CalendarComponent* pComponent)
+{
+    const OccurrenceData* data = pComponent->occurrence.get();
+    if (!data || data->madeFor != pComponent->component)
+        return false;
+    const CCalendarHandler* sole = pComponent->handlers.size() == 1 ? pComponent->handlers.front() : nullptr;
+    return data->soleHandler == sole &&
+           data->shownZone == CTimeConverter::FindTimeZone(const_cast<CalendarComponent*>(pComponent));
 }
 
 namespace
@@ -960,7 +1061,7 @@ bool LocalMoment(const QueryDay& day, int dayNumber, long long clockMs, long lon
 bool NearestMonthlyOnDays(const OccurrenceData& data, const QueryDay& day, int& found, int& lowest, int& highest)
 {
     const icalrecurrencetype& rule = *data.rule;
-    const int interval = Interval(rule);
+    const int interval = data.interval;
     const auto weekdayOf = [&day](int dayNumber) { return ((day.weekday + dayNumber - day.dayNumber) % 7 + 7) % 7; };
     const auto visit = [&lowest, &highest](int dayNumber) {
         lowest = std::min(lowest, dayNumber);
@@ -1056,7 +1157,7 @@ bool IsWeekendDay(int dayNumber)
 int NearestWorkingDayOnDays(const OccurrenceData& data, const QueryDay& day)
 {
     const icalrecurrencetype& rule = *data.rule;
-    const int interval = Interval(rule);
+    const int interval = data.interval;
     const int months = (day.year * 12 + day.month) - (data.startYear * 12 + data.startMonth);
     CivilDate result;
     result.year = data.startYear;
@@ -1087,10 +1188,11 @@ int NearestWorkingDayOnDays(const OccurrenceData& data, const QueryDay& day)
 
 bool CalendarManagerDetail::NearestSeriesDay(const OccurrenceData& data, const QueryDay& day, int& found)
 {
-    const icalrecurrencetype& rule = *data.rule;
-    const int interval = Interval(rule);
+    // The frequency and interval as the occurrence data keeps them, beside what is read for
+    // every candidate: the rule itself lies elsewhere and is read for monthly series only.
+    const int interval = data.interval;
     const int days = day.dayNumber - data.startDayNumber;
-    switch (rule.freq)
+    switch (data.freq)
     {
     case ICAL_DAILY_RECURRENCE:
         found = data.startDayNumber + (days / interval) * interval;
@@ -1113,7 +1215,7 @@ bool CalendarManagerDetail::NearestSeriesDay(const OccurrenceData& data, const Q
     }
     case ICAL_MONTHLY_RECURRENCE:
     {
-        if (IsWorkingDaySet(rule))
+        if (IsWorkingDaySet(*data.rule))
         {
             found = NearestWorkingDayOnDays(data, day);
             return true;
@@ -1167,6 +1269,21 @@ bool NearestOnDays(const OccurrenceData& data, const QueryDay& day, wxDateTime& 
             return false;
         found = data.startDayNumber + jump;
     }
+    else if (data.freq == ICAL_YEARLY_RECURRENCE)
+    {
+        // The anniversary nearest to the day, in 365-day years rounded half away from zero,
+        // 29 February kept on the 28th in other years.
+        const double years = days / 365.0;
+        const int rounded = static_cast<int>(years > 0 ? years + 0.5 : years - 0.5);
+        const int steps = (rounded / interval) * interval;
+        if (steps > c_MaxJump / 365 || steps < -c_MaxJump / 365)
+            return false;
+        CivilDate start;
+        start.year = data.startYear;
+        start.month = data.startMonth;
+        start.day = data.startMonthDay;
+        found = start.PlusMonths(steps * 12).DayNumber();
+    }
     else
     {
         const int weeks = ((days / 7) / interval) * interval * 7;
@@ -1212,20 +1329,60 @@ namespace
 // The occurrence of a series that shows in the range: the nearest occurrence for each day of
 // the series' clock that the range touches, and for the days before from which an occurrence
 // reaches into it.
-bool CheckOnOwnClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, const OccurrenceData& data,
-                     CalendarComponent* pComponent, wxDateTime& found)
+// The first and last day of the range on the series' clock; pDay (the range's query day, or
+// null) keeps them for the other series of the same clocks.
+void RangeOnSeriesClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, const OccurrenceData& data,
+                        const QueryDay* pDay, int& firstDay, int& lastDay)
 {
-    int firstDay = 0;
-    int lastDay = 0;
+    if (pDay)
+    {
+        for (int i = 0; i < pDay->seriesRangeCount; ++i)
+        {
+            const QueryDay::SeriesRange& range = pDay->seriesRanges[i];
+            if (range.ownClock == data.ownClock && range.seriesZone == data.seriesZone &&
+                range.shownZone == data.shownZone)
+            {
+                firstDay = range.firstDay;
+                lastDay = range.lastDay;
+                return;
+            }
+        }
+    }
     long long clock = 0;
     ToSeriesClock(data, dtGetStart, firstDay, clock);
     ToSeriesClock(data, dtGetEnd - wxTimeSpan::Milliseconds(1), lastDay, clock);
+    if (pDay && pDay->seriesRangeCount < QueryDay::c_SeriesRanges)
+    {
+        QueryDay::SeriesRange& range = pDay->seriesRanges[pDay->seriesRangeCount++];
+        range.ownClock = data.ownClock;
+        range.seriesZone = data.seriesZone;
+        range.shownZone = data.shownZone;
+        range.firstDay = firstDay;
+        range.lastDay = lastDay;
+    }
+}
+
+bool CheckOnOwnClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, const OccurrenceData& data,
+                     CalendarComponent* pComponent, wxDateTime& found, const QueryDay* pDay)
+{
+    int firstDay = 0;
+    int lastDay = 0;
+    RangeOnSeriesClock(dtGetStart, dtGetEnd, data, pDay, firstDay, lastDay);
     int tried = INT_MIN;
     bool invalid = true;
     for (int day = firstDay - std::min(data.spanDays, 400); day <= lastDay && day <= firstDay + 2; ++day)
     {
         int occurrenceDay = 0;
-        if (!NearestSeriesDay(data, QueryDayOf(day), occurrenceDay))
+        QueryDay asked;
+        if (data.freq == ICAL_DAILY_RECURRENCE || data.freq == ICAL_WEEKLY_RECURRENCE)
+        {
+            // Their arithmetic reads the day number and weekday only.
+            asked.dayNumber = day;
+            asked.weekday = pDay && day == pDay->dayNumber ? pDay->weekday : QueryDayOf(day).weekday;
+        }
+        else
+            asked = QueryDayOf(day);
+        if (!NearestSeriesDay(data, asked, occurrenceDay))
             continue;
         invalid = false;
         occurrenceDay = std::min(occurrenceDay, data.lastDay);
@@ -1311,7 +1468,7 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
     if (data->ownClock || data->spanDays > 0)
     {
         wxDateTime occurrence;
-        if (CheckOnOwnClock(dtGetStart, dtGetEnd, *data, pComponent, occurrence))
+        if (CheckOnOwnClock(dtGetStart, dtGetEnd, *data, pComponent, occurrence, pDay))
         {
             pComponent->movedStart = occurrence;
             return true;
@@ -1324,7 +1481,17 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
     bool onDays = pDay && pDay->usable && data->dayArithmetic &&
                   NearestOnDays(*data, *pDay, occurrence, occurrenceDay);
     if (!onDays)
-        occurrence = CalculateNearestDate(pComponent->component, *data->rule, start, dtGetStart);
+    {
+        // Only a monthly series keeps its rule in the data; the others read it again here.
+        icalrecurrencetype read;
+        const icalrecurrencetype* rule = data->rule.get();
+        if (!rule && GetRule(pComponent->component, read))
+        {
+            read.interval = static_cast<short>(Interval(read));
+            rule = &read;
+        }
+        occurrence = rule ? CalculateNearestDate(pComponent->component, *rule, start, dtGetStart) : wxDateTime();
+    }
     if (!occurrence.IsValid())
     {
         pComponent->movedStart = occurrence;

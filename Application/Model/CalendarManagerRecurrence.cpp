@@ -668,13 +668,17 @@ wxDateTime CalendarManagerDetail::SeriesOccurrence(const OccurrenceData& data, i
                           static_cast<wxDateTime::wxDateTime_t>(seconds / 60 % 60),
                           static_cast<wxDateTime::wxDateTime_t>(seconds % 60));
     }
-    icaltimetype time = FieldsOf(data, dayNumber, data.startClockMs);
     if (data.shownZone)
+    {
+        icaltimetype time = FieldsOf(data, dayNumber, data.startClockMs);
         return CTimeConverter::DateTimeFromIcalTime(time, data.shownZone);
+    }
     const long long civil = (dayNumber - EpochDay()) * c_DayMs + data.startClockMs;
     int offset = 0;
     if (data.seriesZone != icaltimezone_get_utc_timezone())
     {
+        // The calendar fields are read only here: a UTC series needs none.
+        icaltimetype time = FieldsOf(data, dayNumber, data.startClockMs);
         int daylight = 0;
         offset = icaltimezone_get_utc_offset(data.seriesZone, &time, &daylight);
     }
@@ -993,13 +997,18 @@ wxDateTime CCalendarManager::CalculateNextDateFromToday(icalcomponent* pIcalComp
     return current;
 }
 
-wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* pIcalComponent, icaltimezone* timezone)
+namespace
 {
-    if (!pIcalComponent)
-        return wxDateTime();
-    bool allDay = false;
-    wxDateTime start = CTimeConverter::GetStartTime(pIcalComponent, timezone, allDay);
-    wxDateTime end = CTimeConverter::GetEndTime(pIcalComponent, timezone, allDay);
+bool SameTime(const wxDateTime& a, const wxDateTime& b)
+{
+    return a.IsValid() == b.IsValid() && (!a.IsValid() || a == b);
+}
+
+// The series end of CalculateEndTime from the item's shown start and end; `made` is occurrence
+// data made for the item in that zone, whose series fields are used when its end is the same.
+wxDateTime EndOfSeries(icalcomponent* pIcalComponent, icaltimezone* timezone, wxDateTime start, wxDateTime end,
+                       bool allDay, const OccurrenceData* made)
+{
     const bool allDayEvent = allDay && IsEvent(pIcalComponent);
     if (!start.IsValid())
         start = end;
@@ -1022,28 +1031,56 @@ wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* pIcalComponent, ica
         return wxDateTime();   // endless
 
     // The end of the last occurrence, or of the latest added date.
-    OccurrenceData data;
-    data.start = start;
-    data.end = end;
-    data.allDay = allDay;
-    data.task = IsTask(pIcalComponent);
-    if (hasRule)
+    OccurrenceData filled;
+    const OccurrenceData* series = made;
+    if (!made || !SameTime(made->start, start) || !SameTime(made->end, end))
     {
-        if (rule.interval < 1)
-            rule.interval = 1;
-        data.rule = std::make_unique<icalrecurrencetype>(rule);
+        filled.start = start;
+        filled.end = end;
+        filled.allDay = allDay;
+        filled.task = IsTask(pIcalComponent);
+        if (hasRule)
+        {
+            if (rule.interval < 1)
+                rule.interval = 1;
+            filled.rule = std::make_unique<icalrecurrencetype>(rule);
+            filled.hasRule = true;
+            filled.freq = rule.freq;
+            filled.interval = rule.interval;
+        }
+        FillSeries(filled, pIcalComponent, timezone);
+        series = &filled;
     }
-    FillSeries(data, pIcalComponent, timezone);
+    const OccurrenceData& data = *series;
     wxDateTime last = data.lastDay == data.startDayNumber ? start : SeriesOccurrence(data, data.lastDay);
     if (!last.IsValid())
         last = start;
-    wxDateTime lastEnd = allDay ? PlusDays(last, DifferenceInDays(start, end)) : last + (end - start);
+    wxDateTime lastEnd = allDay ? PlusDays(last, CCalendarManager::DifferenceInDays(start, end)) : last + (end - start);
     for (const OccurrenceData::ExtraDate& extra : data.extraDates)
     {
         if (extra.end > lastEnd)
             lastEnd = extra.end;
     }
     return lastEnd;
+}
+}   // namespace
+
+wxDateTime CCalendarManager::CalculateEndTime(icalcomponent* pIcalComponent, icaltimezone* timezone)
+{
+    if (!pIcalComponent)
+        return wxDateTime();
+    bool allDay = false;
+    const wxDateTime start = CTimeConverter::GetStartTime(pIcalComponent, timezone, allDay);
+    const wxDateTime end = CTimeConverter::GetEndTime(pIcalComponent, timezone, allDay);
+    return EndOfSeries(pIcalComponent, timezone, start, end, allDay, nullptr);
+}
+
+wxDateTime CCalendarManager::CalculateEndTime(const CalendarComponent& record)
+{
+    const OccurrenceData* data = record.occurrence.get();
+    if (!record.component || !OccurrenceFits(&record))
+        return CalculateEndTime(record.component, CTimeConverter::FindTimeZone(const_cast<CalendarComponent*>(&record)));
+    return EndOfSeries(record.component, data->shownZone, data->start, data->end, data->allDay, data);
 }
 
 bool CCalendarManager::IsExceptionDate(icalcomponent* pIcalComponent, const wxDateTime& dtStart)

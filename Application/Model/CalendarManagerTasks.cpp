@@ -395,11 +395,15 @@ void CCalendarManager::UpdateAlarm(CalendarComponent* pComponent)
         return;
 
     // Collected first: the alarm time reads the first VALARM, which would restart a walk over
-    // the sub-components.
+    // the sub-components. The occurrence data says when there is none.
     std::vector<icalcomponent*> valarms;
-    for (icalcomponent* valarm = icalcomponent_get_first_component(pComponent->component, ICAL_VALARM_COMPONENT);
-         valarm; valarm = icalcomponent_get_next_component(pComponent->component, ICAL_VALARM_COMPONENT))
-        valarms.push_back(valarm);
+    const OccurrenceData* data = pComponent->occurrence.get();
+    if (!data || data->madeFor != pComponent->component || data->alarm)
+    {
+        for (icalcomponent* valarm = icalcomponent_get_first_component(pComponent->component, ICAL_VALARM_COMPONENT);
+             valarm; valarm = icalcomponent_get_next_component(pComponent->component, ICAL_VALARM_COMPONENT))
+            valarms.push_back(valarm);
+    }
 
     for (icalcomponent* valarm : valarms)
     {
@@ -453,7 +457,16 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* pComponent, int
     wxDateTime start;
     wxDateTime end;
     bool allDay = false;
-    CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false);
+    const OccurrenceData* data = pComponent->occurrence.get();
+    if (data && data->event && OccurrenceFits(pComponent))
+    {
+        // The same times, read when the item was filed.
+        start = data->start;
+        end = data->end;
+        allDay = data->allDay;
+    }
+    else
+        CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false);
     const bool event = IsEvent(item);
 
     // An event's alarm older than the hiding limit no longer rings; a task keeps an older

@@ -13,6 +13,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarComponent.h"
+#include "Application/Model/ItemProperties.h"
 
 CTimeZoneHashMap CTimeConverter::c_Timezones;
 CStringMap CTimeConverter::c_TimezoneLocations;
@@ -115,8 +116,12 @@ icaltimetype PropertyTime(icalproperty* property)
 }
 }
 
-icaltimetype CTimeConverter::GetComponentTime(icalcomponent* pIcalComponent, icalproperty_kind kind)
+icaltimetype CTimeConverter::GetComponentTime(icalcomponent* pIcalComponent, icalproperty_kind kind,
+                                              const CItemProperties* pProperties)
 {
+    const auto first = [&](icalproperty_kind wanted) {
+        return pProperties ? pProperties->First(wanted) : icalcomponent_get_first_property(pIcalComponent, wanted);
+    };
     const auto libicalTime = [&] {
         return kind == ICAL_DTSTART_PROPERTY ? icalcomponent_get_dtstart(pIcalComponent)
                : kind == ICAL_DTEND_PROPERTY ? icalcomponent_get_dtend(pIcalComponent)
@@ -128,9 +133,8 @@ icaltimetype CTimeConverter::GetComponentTime(icalcomponent* pIcalComponent, ica
         (icalcomponent_isa(pIcalComponent) != ICAL_VEVENT_COMPONENT &&
          icalcomponent_isa(pIcalComponent) != ICAL_VTODO_COMPONENT))
         return libicalTime();
-    icalproperty* property = icalcomponent_get_first_property(pIcalComponent, kind);
-    if (kind != ICAL_DTSTART_PROPERTY &&
-        (!property || icalcomponent_get_first_property(pIcalComponent, ICAL_DURATION_PROPERTY)))
+    icalproperty* property = first(kind);
+    if (kind != ICAL_DTSTART_PROPERTY && (!property || first(ICAL_DURATION_PROPERTY)))
         return libicalTime();
     if (!property)
         return icaltime_null_time();
@@ -271,7 +275,17 @@ icaltimezone* CTimeConverter::FindTimeZone(CalendarComponent* pComponent)
 {
     if (!pComponent)
         return nullptr;
-    return FindTimeZoneForCalendars(CalendarTimeZones(pComponent));
+    // FindTimeZoneForCalendars without gathering the settings first: asked for every item the
+    // store files, and most calendars have no zone of their own.
+    for (const CCalendarHandler* handler : pComponent->handlers)
+    {
+        if (!handler)
+            continue;
+        const wxString setting = handler->GetTimeZone();
+        if (!setting.empty())
+            return FindTimeZone(setting, false);
+    }
+    return nullptr;
 }
 
 // ---- Zones of an item -------------------------------------------------------------------
@@ -364,44 +378,57 @@ bool CTimeConverter::IsAllDay(icalcomponent* pIcalComponent)
     return true;
 }
 
-wxDateTime CTimeConverter::GetStartTime(icalcomponent* pIcalComponent, icaltimezone* timezone, bool& bAllDay)
+namespace
+{
+// GetTimeZoneFromDateTime with the item's properties read already, when they are.
+icaltimezone* ZoneOfFirst(icalcomponent* pIcalComponent, icalproperty_kind kind, const CItemProperties* pProperties)
+{
+    return pProperties ? CTimeConverter::GetTimeZoneOfProperty(pProperties->First(kind))
+                       : CTimeConverter::GetTimeZoneFromDateTime(pIcalComponent, kind);
+}
+}   // namespace
+
+wxDateTime CTimeConverter::GetStartTime(icalcomponent* pIcalComponent, icaltimezone* timezone, bool& bAllDay,
+                                        const CItemProperties* pProperties)
 {
     if (!pIcalComponent)
         return wxDateTime();
-    icaltimetype start = GetComponentTime(pIcalComponent, ICAL_DTSTART_PROPERTY);
+    icaltimetype start = GetComponentTime(pIcalComponent, ICAL_DTSTART_PROPERTY, pProperties);
     if (!IsUsable(start))
         return wxDateTime();
     bAllDay = start.is_date != 0;
     if (!start.is_date && !start.zone)
-        start.zone = GetTimeZoneFromDateTime(pIcalComponent, ICAL_DTSTART_PROPERTY);
+        start.zone = ZoneOfFirst(pIcalComponent, ICAL_DTSTART_PROPERTY, pProperties);
     return DateTimeFromIcalTime(start, timezone);
 }
 
-wxDateTime CTimeConverter::GetEndTime(icalcomponent* pIcalComponent, icaltimezone* timezone, bool& bAllDay)
+wxDateTime CTimeConverter::GetEndTime(icalcomponent* pIcalComponent, icaltimezone* timezone, bool& bAllDay,
+                                      const CItemProperties* pProperties)
 {
     if (!pIcalComponent)
         return wxDateTime();
     const bool task = icalcomponent_isa(pIcalComponent) == ICAL_VTODO_COMPONENT;
     icaltimetype end = icaltime_null_time();
     // libical derives a missing DUE or DTEND from DTSTART and DURATION.
-    end = GetComponentTime(pIcalComponent, task ? ICAL_DUE_PROPERTY : ICAL_DTEND_PROPERTY);
+    end = GetComponentTime(pIcalComponent, task ? ICAL_DUE_PROPERTY : ICAL_DTEND_PROPERTY, pProperties);
     if (!IsUsable(end))
         return wxDateTime();
     bAllDay = end.is_date != 0;
     if (!end.is_date && !end.zone)
     {
-        end.zone = GetTimeZoneFromDateTime(pIcalComponent, task ? ICAL_DUE_PROPERTY : ICAL_DTEND_PROPERTY);
+        end.zone = ZoneOfFirst(pIcalComponent, task ? ICAL_DUE_PROPERTY : ICAL_DTEND_PROPERTY, pProperties);
         if (!end.zone)
-            end.zone = GetTimeZoneFromDateTime(pIcalComponent, ICAL_DTSTART_PROPERTY);
+            end.zone = ZoneOfFirst(pIcalComponent, ICAL_DTSTART_PROPERTY, pProperties);
     }
     return DateTimeFromIcalTime(end, timezone);
 }
 
 bool CTimeConverter::GetStartAndEndTimes(icalcomponent* pIcalComponent, icaltimezone* displayZone,
-                                         wxDateTime& dtStart, wxDateTime& dtEnd, bool& bAllDay)
+                                         wxDateTime& dtStart, wxDateTime& dtEnd, bool& bAllDay,
+                                         const CItemProperties* pProperties)
 {
-    dtStart = GetStartTime(pIcalComponent, displayZone, bAllDay);
-    dtEnd = GetEndTime(pIcalComponent, displayZone, bAllDay);
+    dtStart = GetStartTime(pIcalComponent, displayZone, bAllDay, pProperties);
+    dtEnd = GetEndTime(pIcalComponent, displayZone, bAllDay, pProperties);
     if (pIcalComponent && icalcomponent_isa(pIcalComponent) == ICAL_VEVENT_COMPONENT)
     {
         if (!dtStart.IsValid())

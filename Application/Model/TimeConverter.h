@@ -25,6 +25,7 @@
 #include "Application/Model/Util.h"
 
 struct CalendarComponent;
+class CItemProperties;
 
 // TZID -> zone; the registry owns the zones.
 typedef std::unordered_map<wxString, icaltimezone*> CTimeZoneHashMap;
@@ -73,12 +74,16 @@ public:
     static bool IsAllDay(icalcomponent* pIcalComponent);
     // Start, and end (event) or due (task), as date-times for the display zone; an invalid
     // date-time when the item has none (bAllDay is then left as it was).
-    static wxDateTime GetStartTime(icalcomponent* pIcalComponent, icaltimezone* timezone, bool& bAllDay);
-    static wxDateTime GetEndTime(icalcomponent* pIcalComponent, icaltimezone* timezone, bool& bAllDay);
+    // pProperties: the item's properties read already (CItemProperties), or null.
+    static wxDateTime GetStartTime(icalcomponent* pIcalComponent, icaltimezone* timezone, bool& bAllDay,
+                                   const CItemProperties* pProperties = nullptr);
+    static wxDateTime GetEndTime(icalcomponent* pIcalComponent, icaltimezone* timezone, bool& bAllDay,
+                                 const CItemProperties* pProperties = nullptr);
     // Start, end and all-day flag of an item shown in the display zone; an event without end
     // ends at its start (a day later when all-day). True when the start or the end is valid.
     static bool GetStartAndEndTimes(icalcomponent* pIcalComponent, icaltimezone* displayZone,
-                                    wxDateTime& dtStart, wxDateTime& dtEnd, bool& bAllDay);
+                                    wxDateTime& dtStart, wxDateTime& dtEnd, bool& bAllDay,
+                                    const CItemProperties* pProperties = nullptr);
     // The same with the display zone chosen for an item: with bUseComponentZone the zone its own
     // times name (the editors), else (or when they name none) that of its calendars' settings.
     static bool GetStartAndEndTimes(icalcomponent* pIcalComponent, const wxArrayString& calendarTimeZones,
@@ -101,7 +106,8 @@ public:
     // What icalcomponent_get_dtstart, _get_dtend and _get_due give (kind: ICAL_DTSTART_PROPERTY,
     // ICAL_DTEND_PROPERTY or ICAL_DUE_PROPERTY), with the zones of the TZIDs remembered per
     // thread: libical looks a zone up by name through all of its built-in zones at every call.
-    static icaltimetype GetComponentTime(icalcomponent* pIcalComponent, icalproperty_kind kind);
+    static icaltimetype GetComponentTime(icalcomponent* pIcalComponent, icalproperty_kind kind,
+                                         const CItemProperties* pProperties = nullptr);
 
     // "Now", "1 min", "%i mins", "1 hour" or "%i hours" (translated).
     static wxString DurationToText(wxTimeSpan duration);

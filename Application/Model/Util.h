@@ -216,6 +216,8 @@ public:
     static wxString CreateGUID();
     // The summary (or description) as a short text for menus and messages.
     static wxString GetBriefText(icalcomponent* pIcalComponent, bool bForMenu, bool bStripLinks);
+    // The same from the item's first SUMMARY and DESCRIPTION properties (either may be null).
+    static wxString GetBriefText(icalproperty* pSummary, icalproperty* pDescription, bool bForMenu, bool bStripLinks);
     // Whether X-TOSKAVELIN-READONLY is "1"; warns the user unless bSilent.
     static bool IsReadOnly(icalcomponent* pIcalComponent, wxWindow* pParent, bool bSilent);
     // Moves timed DTSTART, DTEND and DUE by offset minutes and turns plain BYDAY weekdays

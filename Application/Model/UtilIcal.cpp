@@ -283,6 +283,17 @@ bool CUtil::TestProperty(icalproperty* pProperty)
 
 wxString CUtil::GetGUID(icalcomponent* pIcalComponent)
 {
+    // The UID as iCalendar text. A text without the characters that text escaping changes
+    // (, ; \ and the control characters \b \n \f \r) is that text itself, and is taken
+    // without rendering it again: every item the store stages asks for its UID.
+    icalproperty* property = pIcalComponent ? icalcomponent_get_first_property(pIcalComponent, ICAL_UID_PROPERTY) : nullptr;
+    icalvalue* value = property ? icalproperty_get_value(property) : nullptr;
+    if (value && icalvalue_isa(value) == ICAL_TEXT_VALUE)
+    {
+        const char* text = icalvalue_get_text(value);
+        if (text && !std::strpbrk(text, ",;\\\b\n\f\r"))
+            return ConvertString(text);
+    }
     wxString guid;
     if (!GetProperty(pIcalComponent, ICAL_UID_PROPERTY, guid))
         return wxString();
@@ -342,11 +353,18 @@ wxString CUtil::GetBriefText(icalcomponent* pIcalComponent, bool bForMenu, bool 
 {
     if (!pIcalComponent)
         return wxString();
-    wxString text = ConvertString(icalcomponent_get_summary(pIcalComponent));
+    return GetBriefText(icalcomponent_get_first_property(pIcalComponent, ICAL_SUMMARY_PROPERTY),
+                        icalcomponent_get_first_property(pIcalComponent, ICAL_DESCRIPTION_PROPERTY), bForMenu,
+                        bStripLinks);
+}
+
+wxString CUtil::GetBriefText(icalproperty* pSummary, icalproperty* pDescription, bool bForMenu, bool bStripLinks)
+{
+    wxString text = pSummary ? ConvertString(icalproperty_get_summary(pSummary)) : wxString();
     bool limit = bForMenu;
     if (text.empty())
     {
-        text = ConvertString(icalcomponent_get_description(pIcalComponent));
+        text = pDescription ? ConvertString(icalproperty_get_description(pDescription)) : wxString();
         limit = true;
     }
     if (bStripLinks)

@@ -210,6 +210,56 @@ TEST_F(CalendarManagerTest, StagingComputesTheSeriesEnd)
     EXPECT_FALSE(m_Store.GetComponent("endless")->endTime.IsValid());
 }
 
+// The staging works out what the day query reads (and the series end); the flush keeps that
+// only while it still fits the item: the same data, calendar and display zone.
+TEST_F(CalendarManagerTest, TheFlushRemakesOccurrenceDataThatNoLongerFits)
+{
+    const std::string lines = "DTSTAMP:20240101T100000Z\nDTSTART:20240105T100000Z\nDTEND:20240105T110000Z";
+    struct Row
+    {
+        const char* label;
+        bool secondCopy;        // the same UID staged again from Home before the flush
+        bool zoneBeforeFlush;   // Work gets a time zone setting before the flush
+    };
+    for (const Row& row : {Row{"kept", false, false}, Row{"joined", true, false}, Row{"zone", false, true}})
+    {
+        m_Store.Clear("", false);
+        m_Work->SetTimeZone(wxString());
+        m_Home->SetTimeZone("America/New_York");
+        const std::string uid = std::string("UID:") + row.label + "\n";
+        ASSERT_TRUE(m_Store.AddComponent(Event(uid + lines), {m_Work}, 0)) << row.label;
+        const std::shared_ptr<const OccurrenceData> staged = m_Store.GetComponent(row.label)->occurrence;
+        ASSERT_TRUE(staged) << row.label;
+        if (row.secondCopy)
+            ASSERT_TRUE(m_Store.AddComponent(Event(uid + lines), {m_Home}, 0)) << row.label;
+        if (row.zoneBeforeFlush)
+            m_Work->SetTimeZone("America/New_York");
+        bool success = false;
+        (void)m_Store.FlushComponents(success);
+
+        CalendarComponent* stored = m_Store.GetComponent(row.label);
+        ASSERT_NE(stored, nullptr) << row.label;
+        ASSERT_TRUE(stored->occurrence) << row.label;
+        EXPECT_TRUE(CCalendarManager::OccurrenceFits(stored)) << row.label;
+        EXPECT_EQ(stored->occurrence == staged, !row.secondCopy && !row.zoneBeforeFlush) << row.label;
+        // What the data says is what reading the item again gives.
+        icaltimezone* zone = CTimeConverter::FindTimeZone(stored);
+        EXPECT_EQ(zone != nullptr, row.secondCopy || row.zoneBeforeFlush) << row.label;
+        wxDateTime start;
+        wxDateTime end;
+        bool allDay = false;
+        ASSERT_TRUE(CTimeConverter::GetStartAndEndTimes(stored, start, end, allDay, false)) << row.label;
+        EXPECT_EQ(stored->occurrence->start, start) << row.label;
+        EXPECT_EQ(stored->occurrence->end, end) << row.label;
+        EXPECT_EQ(stored->occurrence->soleHandler,
+                  row.secondCopy ? nullptr : static_cast<const CCalendarHandler*>(m_Work))
+            << row.label;
+        EXPECT_EQ(stored->endTime, CCalendarManager::CalculateEndTime(stored->component, zone)) << row.label;
+    }
+    m_Home->SetTimeZone(wxString());
+    m_Work->SetTimeZone(wxString());
+}
+
 TEST_F(CalendarManagerTest, SameUidTwiceLeavesOneMergedStagedRecord)
 {
     ASSERT_TRUE(m_Store.AddComponent(Event("UID:u\nSUMMARY:Users edit\nDTSTAMP:20240101T100000Z"), {m_Work},

@@ -257,7 +257,7 @@ TEST_F(DayQueryTest, TheDaySieveNeverHidesAnOccurrence)
     EXPECT_GT(shown, 10000);
 }
 
-// The day query works daily and weekly series out on day numbers; the answer, the
+// The day query works daily, weekly, monthly and yearly series out on day numbers; the answer, the
 // occurrence's start and its length must be those of the full occurrence test, on every day
 // of two years (daylight-saving changes included) in zones with whole, half-hour and no
 // clock changes.
@@ -276,7 +276,10 @@ TEST_F(DayQueryTest, DayArithmeticGivesTheFullTestsAnswers)
                                 ";BYDAY=1MO", ";BYDAY=2MO", ";INTERVAL=2;BYDAY=3MO", ";BYDAY=5MO", ";BYDAY=-1MO",
                                 ";INTERVAL=2;BYDAY=-1SU", ";BYDAY=-2MO", ";BYDAY=MO", ";BYDAY=-1MO,-1TU"})
         rules.push_back(std::string("FREQ=MONTHLY") + monthly);
+    rules.push_back("FREQ=YEARLY");
+    rules.push_back("FREQ=YEARLY;INTERVAL=2");
     const std::vector<std::pair<bool, std::string>> items = {
+        {false, "DTSTART;TZID=Europe/Helsinki:20240229T120000\nDTEND;TZID=Europe/Helsinki:20240229T130000"},
         {false, "DTSTART;TZID=Europe/Helsinki:20260131T091500\nDTEND;TZID=Europe/Helsinki:20260131T101500"},
         {false, "DTSTART;VALUE=DATE:20260330\nDTEND;VALUE=DATE:20260331"},
         {false, "DTSTART;TZID=Europe/Helsinki:20260105T091500\nDTEND;TZID=Europe/Helsinki:20260105T101500"},
