@@ -44,6 +44,21 @@
 #include "Application/Settings/Config.h"
 #include "Application/Settings/ConfigBase.h"
 
+std::function<int(CUtil::eUserMessage, const wxString&, const wxString&)> CUtil::c_ShowUserMessage;
+
+int CUtil::ShowUserMessage(eUserMessage kind, const wxString& title, const wxString& message)
+{
+    if (c_ShowUserMessage)
+        return c_ShowUserMessage(kind, title, message);
+    if (kind == USER_MESSAGE_QUESTION)
+    {
+        CLog::DebugArgs("No message box to ask: %s %s (answered No)", title, message);
+        return 5104;
+    }
+    CLog::WarningArgs("%s %s", title, message);
+    return 5100;
+}
+
 
 // ---- Value parsing and formatting helpers -----------------------------------------------
 

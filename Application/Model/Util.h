@@ -4,6 +4,7 @@
 // Helpers that need the GUI toolkit (colours, icons) are defined in UtilGui.cpp, which is part
 // of the GUI library; everything else is in Util.cpp.
 
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -77,6 +78,20 @@ class CCalendarHandler;
 class CUtil
 {
 public:
+    // ---- The user's message box -----------------------------------------------------------
+    // The model and the skins sit below the dialogs, so they show their warnings, errors and
+    // Yes/No questions through this, which the application points at its message box. The
+    // result is the button pressed (5103 Yes, 5104 No, 5100 OK). Unset (tests without one, no
+    // display): the text goes to the log and a question answers No.
+    enum eUserMessage
+    {
+        USER_MESSAGE_WARNING,
+        USER_MESSAGE_ERROR,
+        USER_MESSAGE_QUESTION,
+    };
+    static std::function<int(eUserMessage kind, const wxString& title, const wxString& message)> c_ShowUserMessage;
+    static int ShowUserMessage(eUserMessage kind, const wxString& title, const wxString& message);
+
     // ---- Value parsing and formatting helpers -------------------------------------------
 
     // Every "/" becomes "_#FS#_": a text used as an INI key must not hold the group separator.

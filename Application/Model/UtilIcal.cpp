@@ -391,7 +391,7 @@ bool CUtil::IsReadOnly(icalcomponent* pIcalComponent, wxWindow* pParent, bool bS
         const wxString title = isEvent ? _("This is a read only event.") : _("This is a read only task.");
         const wxString message = isEvent ? _("It's not possible to edit this event with Toskavelin.")
                                          : _("It's not possible to edit this task with Toskavelin.");
-        CLog::DebugArgs("CDialogMessage::Warning: dialogs are not built yet (%s %s)", title, message);
+        (void)ShowUserMessage(USER_MESSAGE_WARNING, title, message);
     }
     return true;
 }

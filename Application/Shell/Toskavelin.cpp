@@ -292,6 +292,15 @@ bool CToskavelin::OnInit()
     CLog::DateTime(LOG_DEBUG, "Display month:", m_DisplayMonth, false);
 
     CreateManagers();
+    // The model's and the skins' warnings and questions come to the user in our message box.
+    CUtil::c_ShowUserMessage = [](CUtil::eUserMessage kind, const wxString& title, const wxString& message) {
+        if (kind == CUtil::USER_MESSAGE_QUESTION)
+            return CDialogMessage::Question(nullptr, title, message, false);
+        return CDialogMessage::Show(nullptr, wxTheApp->GetAppDisplayName(), title, message,
+                                    kind == CUtil::USER_MESSAGE_ERROR ? CDialogMessage::KIND_ERROR
+                                                                      : CDialogMessage::KIND_WARNING,
+                                    {{MESSAGE_BUTTON_OK, _("OK")}});
+    };
     StartIPCServer();
     InitializeEncoding();
 
@@ -607,6 +616,7 @@ int CToskavelin::OnExit()
     m_CurrentSkin = nullptr;
     delete skin;
 
+    CUtil::c_ShowUserMessage = nullptr;
     DestroyManagers();
 
     // No sync thread runs any more, so none can still look up or add a time zone.

@@ -110,17 +110,16 @@ void CUtil::ExecuteLink(const LinkItem* pLink)
         const wxFileName fileName(target);
         if (!fileName.GetPath().empty() && wxFileName::DirExists(fileName.GetPath()))
         {
-            // The question box answers No until the dialogs exist.
-            CLog::DebugArgs("CDialogMessage::Question: dialogs are not built yet (%s)",
-                            wxString::Format(_("The file does not exist:\n%s"), target));
-            const int answer = 5104;
+            const int answer = ShowUserMessage(USER_MESSAGE_QUESTION, _("Do you want to create the file?"),
+                                               wxString::Format(_("The file does not exist:\n%s"), target));
             if (answer == 5103)
             {
                 wxFile created;
                 if (!created.Create(target) || !wxFileName::FileExists(target))
                 {
-                    CLog::ErrorArgs("%s %s", wxString::Format(_("Unable to create the file \"%s\"."), fileName.GetFullPath()),
-                                    _("The folder does not have write permissions."));
+                    (void)ShowUserMessage(USER_MESSAGE_ERROR,
+                                          wxString::Format(_("Unable to create the file \"%s\"."), fileName.GetFullPath()),
+                                          _("The folder does not have write permissions."));
                     return;
                 }
             }

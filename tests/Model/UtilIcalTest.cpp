@@ -207,6 +207,18 @@ TEST(UtilReadOnlyTest, OnlyTheValueOneMakesAnItemReadOnly)
     EXPECT_TRUE(CUtil::IsReadOnly(event.Get(), nullptr, false));
     log.Flush();
     EXPECT_TRUE(log.Contains("This is a read only event.")) << log.All();
+
+    // With the application's message box the warning goes there.
+    std::vector<wxString> shown;
+    CUtil::c_ShowUserMessage = [&shown](CUtil::eUserMessage kind, const wxString& title, const wxString& message) {
+        shown.push_back(wxString::Format("%i|%s|%s", int(kind), title, message));
+        return 5100;
+    };
+    CComponent task(Task("X-TOSKAVELIN-READONLY:1\r\n").c_str());
+    EXPECT_TRUE(CUtil::IsReadOnly(task.Get(), nullptr, false));
+    CUtil::c_ShowUserMessage = nullptr;
+    EXPECT_EQ(shown, (std::vector<wxString>{"0|This is a read only task.|It's not possible to edit this task with "
+                                            "Toskavelin."}));
 }
 
 TEST(UtilTimeOffsetTest, WeeklySeriesCrossesMidnight)

@@ -1,5 +1,6 @@
 // The GUI members of CUtil: opening links and reading icons of the resource archive.
 #include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
@@ -78,6 +79,26 @@ TEST_F(LinkTest, FilesAndMissingFilesOpenToo)
     CUtil::ExecuteLink(&link);
     EXPECT_EQ(WaitForOpener(), "1\n" + link.link.ToStdString() + "\n");
     EXPECT_FALSE(wxFileExists(link.link));
+
+    // The user is asked; Yes creates the file empty, then it opens.
+    std::vector<wxString> asked;
+    CUtil::c_ShowUserMessage = [&asked](CUtil::eUserMessage kind, const wxString& title, const wxString& message) {
+        asked.push_back(wxString::Format("%i|%s|%s", int(kind), title, message));
+        return 5103;
+    };
+    CUtil::ExecuteLink(&link);
+    EXPECT_EQ(WaitForOpener(), "1\n" + link.link.ToStdString() + "\n");
+    EXPECT_TRUE(wxFileExists(link.link));
+    // In a folder where no file can be made (not even by root): the error box, nothing opened.
+    link.link = "/proc/toskavelin-link-test.txt";
+    CUtil::ExecuteLink(&link);
+    EXPECT_EQ(WaitForOpener(), "");
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2], wxString::Format("1|Unable to create the file \"%s\".|The folder does not have write "
+                                         "permissions.", link.link));
+    CUtil::c_ShowUserMessage = nullptr;
+    ASSERT_GE(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "2|Do you want to create the file?|The file does not exist:\n" + m_Dir.File("missing.txt"));
 
     // A name that looks like an option stays a file name.
     link.link = "--manual";
