@@ -20,6 +20,7 @@ std::unique_ptr<SortableTodoItem> SortableTodoItem::CopyFlat() const
     copy->secondary = secondary;
     copy->userData = userData;
     copy->component = component;
+    copy->facts = facts;
     copy->due = due;
     copy->bOverdue = bOverdue;
     copy->bReversePrimary = bReversePrimary;

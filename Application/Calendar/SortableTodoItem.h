@@ -16,6 +16,7 @@
 #include "Application/Settings/Config.h"   // eTodoListSorting
 
 struct CalendarComponent;
+struct TaskData;
 
 // One sort value. Which fields count depends on the order it was made for: the text orders
 // (alphabetical, category, location, calendar) compare leadingNumber, then folded; the date
@@ -46,6 +47,7 @@ struct SortableTodoItem
     TodoSortValue secondary;
     wxVariant userData;              // the group value for the primary order (a category, date, number, text)
     CalendarComponent* component = nullptr;   // the task; not owned
+    const TaskData* facts = nullptr;          // what the build read of the task (CTodoListBuilder::Facts)
     wxDateTime due;                  // due of the current occurrence; invalid when completed, cancelled or none
     bool bOverdue = false;           // due today or overdue when its row was made
     bool bReversePrimary = false;

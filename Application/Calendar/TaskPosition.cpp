@@ -19,7 +19,10 @@ long long CTaskPosition::GetItemPosition(const CalendarComponent* pComponent, co
 {
     if (!pComponent || !pComponent->component)
         return 0;
-    long long pos = ParseLeadingInteger(CUtil::GetXProperty(pComponent->component, c_PositionProperty));
+    // The property's text as the store read it when it filed the task.
+    const OccurrenceData* filed = pComponent->occurrence.get();
+    const TaskData* task = filed ? filed->taskData.get() : nullptr;
+    long long pos = ParseLeadingInteger(task ? task->position : CUtil::GetXProperty(pComponent->component, c_PositionProperty));
     if (pos == 0 && pConfig)
         pos = pConfig->GetCustomTodoPosition(strGUID);
     if (pos == 0 || pos == -1)

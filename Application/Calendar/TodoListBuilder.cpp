@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <string>
 
 #include <wx/intl.h>
 
 #include "Application/Calendar/TaskPosition.h"
+#include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
@@ -61,6 +63,23 @@ ComponentFilter TodoListOptions::MakeFilter() const
 
 // ---- Building --------------------------------------------------------------------------
 
+namespace
+{
+// Whether a date header format shows more than the day: a time conversion of the date's
+// format (the list's own %HF, %HS and %HE are day names).
+bool FormatShowsTime(const wxString& format)
+{
+    wxString rest = format;
+    for (const char* own : {"%%", "%HF", "%HS", "%HE"})
+        rest.Replace(own, " ");
+    static const wxString timeConversions = "HIklMSpPrRTXcsz";
+    for (size_t i = 0; i + 1 < rest.length(); ++i)
+        if (rest[i] == wxS('%') && timeConversions.find(rest[i + 1]) != wxString::npos)
+            return true;
+    return false;
+}
+}   // namespace
+
 CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConfig, const TodoListOptions& options,
                                    const wxDateTime& now, CollapsedTest collapsed, DateHeaderText dateHeader)
     : m_Store(store), m_pConfig(pConfig), m_Options(options), m_Now(now), m_Today(now),
@@ -68,19 +87,43 @@ CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConf
 {
     if (m_Today.IsValid())
         CUtil::ResetTime(m_Today);
+    // The days a due date text may name relative to today (yesterday, today, tomorrow), as the
+    // date text sees today; other days are named by their date alone.
+    wxDateTime clockToday = CClock::Now();
+    CUtil::ResetTime(clockToday);
+    m_RelativeFrom = clockToday - wxDateSpan::Day();
+    m_RelativeTo = clockToday + wxDateSpan::Days(2);
     // Equal orders would sort twice by the same value: the second level then goes by the text.
     if (m_Options.secondaryOrder == m_Options.primaryOrder)
         m_Options.secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
     // Which tasks have sub-tasks, once for the whole build (asking the store per row would walk
     // every task for every row).
-    for (CalendarComponent* todo : m_Store.GetSortedTodos())
+    const CComponentArray& todos = m_Store.GetSortedTodos();
+    m_Parents.reserve(todos.size() / 4);
+    for (CalendarComponent* todo : todos)
     {
         if (!todo || !todo->component)
             continue;
-        const wxString parent = ParentOf(todo->component);
-        if (!parent.empty())
-            m_Parents.insert(parent);
+        const TodoTaskFacts& facts = Facts(todo);
+        if (!facts.parent.empty())
+            m_Parents.push_back({facts.parentHash, &facts.parent, 0});
     }
+    std::sort(m_Parents.begin(), m_Parents.end());
+}
+
+const CTodoListBuilder::HashedText* CTodoListBuilder::FindText(const std::vector<HashedText>& sorted, size_t hash,
+                                                               const wxString& text)
+{
+    for (auto it = std::lower_bound(sorted.begin(), sorted.end(), HashedText{hash, nullptr, 0});
+         it != sorted.end() && it->hash == hash; ++it)
+        if (*it->text == text)
+            return &*it;
+    return nullptr;
+}
+
+bool CTodoListBuilder::HasSubTasks(const wxString& uid) const
+{
+    return FindText(m_Parents, std::hash<wxString>()(uid), uid) != nullptr;
 }
 
 wxString CTodoListBuilder::ParentOf(icalcomponent* pIcalComponent)
@@ -93,47 +136,13 @@ wxString CTodoListBuilder::ParentOf(icalcomponent* pIcalComponent)
 
 const TodoTaskFacts& CTodoListBuilder::Facts(CalendarComponent* pComponent) const
 {
-    auto found = m_Facts.find(pComponent);
-    if (found != m_Facts.end())
-        return found->second;
-    TodoTaskFacts& facts = m_Facts[pComponent];
-    icalcomponent* ical = pComponent->component;
-    facts.zone = CTimeConverter::FindTimeZone(pComponent);
-    facts.status = CCalendarManager::GetComponentStatus(pComponent);
-    facts.due = CCalendarManager::CalculateDueTime(ical, facts.zone);
-    facts.allDay = CTimeConverter::IsAllDay(ical);
-    // One walk over the properties for the plain values.
-    bool hasUid = false, hasParent = false, hasPriority = false, hasLocation = false;
-    for (icalproperty* property = icalcomponent_get_first_property(ical, ICAL_ANY_PROPERTY); property;
-         property = icalcomponent_get_next_property(ical, ICAL_ANY_PROPERTY))
-    {
-        switch (icalproperty_isa(property))
-        {
-        case ICAL_UID_PROPERTY:
-            if (!hasUid)
-                facts.uid = CUtil::ConvertString(icalproperty_get_uid(property));
-            hasUid = true;
-            break;
-        case ICAL_RELATEDTO_PROPERTY:
-            if (!hasParent)
-                facts.parent = CUtil::ConvertString(icalproperty_get_relatedto(property));
-            hasParent = true;
-            break;
-        case ICAL_PRIORITY_PROPERTY:
-            if (!hasPriority && icalproperty_get_value(property))
-                facts.priority = icalproperty_get_priority(property);
-            hasPriority = true;
-            break;
-        case ICAL_LOCATION_PROPERTY:
-            if (!hasLocation)
-                facts.location = CUtil::ConvertString(icalproperty_get_location(property));
-            hasLocation = true;
-            break;
-        default:
-            break;
-        }
-    }
-    return facts;
+    if (const OccurrenceData* filed = pComponent->occurrence.get())
+        if (const TaskData* task = filed->taskData.get())
+            return *task;
+    std::unique_ptr<TodoTaskFacts>& facts = m_Facts[pComponent];
+    if (!facts)
+        facts = CCalendarManager::MakeTaskData(pComponent);
+    return *facts;
 }
 
 void CTodoListBuilder::Build(CSortableTodoItemArray& items)
@@ -149,10 +158,11 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         CUtil::AddDays(limit, m_Options.showComingTasks);
         tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
                                    [&](CalendarComponent* task) {
-                                       const wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, m_Now);
+                                       const TodoTaskFacts& facts = Facts(task);
+                                       const wxDateTime& start = facts.start;
                                        if (start.IsValid())
                                            return !start.IsEarlierThan(limit);
-                                       const wxDateTime& due = Facts(task).due;
+                                       const wxDateTime& due = facts.due;
                                        return due.IsValid() && !due.IsEarlierThan(limit);
                                    }),
                     tasks.end());
@@ -161,24 +171,32 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     const bool listed = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ||
                         m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR;
     items.reserve(tasks.size());
-    m_Facts.reserve(tasks.size());
-    for (CalendarComponent* task : tasks)
+    const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(tasks);
+    for (size_t index = 0; index < tasks.size(); ++index)
     {
-        const icalproperty_status status = Facts(task).status;
+        if (index + c_FactsAhead < tasks.size())
+        {
+            const char* ahead = reinterpret_cast<const char*>(allFacts[index + c_FactsAhead]);
+            for (size_t offset = 0; offset < std::min<size_t>(sizeof(TodoTaskFacts), 256); offset += 64)
+                __builtin_prefetch(ahead + offset);
+        }
+        CalendarComponent* task = tasks[index];
+        const TodoTaskFacts& facts = *allFacts[index];
+        const icalproperty_status status = facts.status;
         if (m_Options.hideCompleted && status == ICAL_STATUS_COMPLETED)
             continue;
         if (m_Options.hideCanceled && status == ICAL_STATUS_CANCELLED)
             continue;
         if (m_Options.hideComing)
         {
-            wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, m_Now);
-            if (start.IsValid() && CUtil::ResetTime(start).IsLaterThan(m_Today))
+            if (facts.startDay.IsValid() && facts.startDay.IsLaterThan(m_Today))
                 continue;
         }
 
         auto entry = std::make_unique<SortableTodoItem>();
         entry->component = task;
-        entry->text = CreateTodoString(task);
+        entry->facts = &facts;
+        entry->text = CreateTodoString(task, facts);
         entry->primaryOrder = m_Options.primaryOrder;
         entry->secondaryOrder = m_Options.secondaryOrder;
         entry->bReversePrimary = m_Options.reversePrimary;
@@ -214,25 +232,44 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     SortArray(items);
 }
 
+std::vector<const TodoTaskFacts*> CTodoListBuilder::GatherFacts(const CComponentArray& tasks) const
+{
+    // The records, their occurrence data and the task data lie apart on the heap: each is
+    // fetched some tasks ahead of its use, so that the loads overlap.
+    const size_t count = tasks.size();
+    std::vector<const TodoTaskFacts*> facts(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + 2 * c_FactsAhead < count)
+            __builtin_prefetch(tasks[i + 2 * c_FactsAhead]);
+        if (i + c_FactsAhead < count)
+            if (const OccurrenceData* filed = tasks[i + c_FactsAhead]->occurrence.get())
+                __builtin_prefetch(&filed->taskData);
+        facts[i] = &Facts(tasks[i]);
+    }
+    return facts;
+}
+
 wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent) const
 {
-    icalcomponent* ical = pComponent->component;
+    return CreateTodoString(pComponent, Facts(pComponent));
+}
+
+wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts) const
+{
     wxString text;
+    text.reserve(facts.briefText.length() + facts.location.length() + 32);
     if (m_Options.showTime)
     {
-        wxDateTime start, end;
-        bool allDay = false;
-        CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false);
         wxDateTime time;
         if (m_Options.primaryOrder == TODOLIST_SORT_BY_DUE_DATE)
-            time = end;
+            time = facts.shownEnd;
         else if (m_Options.primaryOrder == TODOLIST_SORT_BY_START_DATE)
-            time = start;
-        if (time.IsValid() && !allDay)
+            time = facts.shownStart;
+        if (time.IsValid() && !facts.shownAllDay)
             text << CUtil::FormatTime(time) << wxS(" ");
     }
-    text << CUtil::GetBriefText(ical, false, false);
-    const TodoTaskFacts& facts = Facts(pComponent);
+    text << facts.briefText;
     const wxDateTime& due = facts.due;
     if (text.find(wxS('[')) != wxString::npos)
         CUtil::ReplaceKeywords(text, due);
@@ -252,12 +289,13 @@ wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent) const
     if (m_Options.showDueTime && due.IsValid())
     {
         // The date text names the day only; one per day and build.
-        const long day = due.GetYear() * 10000L + (due.GetMonth() + 1) * 100L + due.GetDay();
+        const long long day = facts.dueDay.GetValue().GetValue();
         auto known = m_DueTexts.find(day);
         if (known == m_DueTexts.end())
         {
             wxString dueText = _("[Due %x]");
-            dueText.Replace("%x", CUtil::FormatDate(due, true));
+            const bool relative = !due.IsEarlierThan(m_RelativeFrom) && due.IsEarlierThan(m_RelativeTo);
+            dueText.Replace("%x", CUtil::FormatDate(due, relative));
             known = m_DueTexts.emplace(day, dueText).first;
         }
         text << wxS(" ") << known->second;
@@ -278,17 +316,23 @@ TodoSortValue CTodoListBuilder::GetSortValue(eTodoListSorting sortOrder, Sortabl
 {
     TodoSortValue value;
     CalendarComponent* task = item.component;
-    icalcomponent* ical = task->component;
+    const TodoTaskFacts& facts = item.facts ? *item.facts : Facts(task);
     wxVariant group;
     switch (sortOrder)
     {
     case TODOLIST_SORT_BY_CATEGORY:
     {
-        wxArrayString categories;
-        CUtil::GetAllProperties(ical, ICAL_CATEGORIES_PROPERTY, categories);
-        for (const wxString& category : categories)
-            if (!category.empty())
-                value.list.Add(category);
+        // The non-empty CATEGORIES texts in property order, as the store read them.
+        if (const OccurrenceData* filed = task->occurrence.get())
+            value.list = filed->categories;
+        else
+        {
+            wxArrayString categories;
+            CUtil::GetAllProperties(task->component, ICAL_CATEGORIES_PROPERTY, categories);
+            for (const wxString& category : categories)
+                if (!category.empty())
+                    value.list.Add(category);
+        }
         group = wxString();
         break;
     }
@@ -300,17 +344,15 @@ TodoSortValue CTodoListBuilder::GetSortValue(eTodoListSorting sortOrder, Sortabl
     case TODOLIST_SORT_BY_DUE_DATE:
     case TODOLIST_SORT_BY_START_DATE:
     {
-        value.date = sortOrder == TODOLIST_SORT_BY_DUE_DATE ? Facts(task).due
-                                                            : CCalendarManager::CalculateTaskStartTime(task, m_Now);
-        wxDateTime day = value.date;
-        if (day.IsValid())
-            CUtil::ResetTime(day);
-        group = day;
+        const bool byDue = sortOrder == TODOLIST_SORT_BY_DUE_DATE;
+        value.date = byDue ? facts.due : facts.start;
+        if (bPrimary)
+            group = byDue ? facts.dueDay : facts.startDay;
         break;
     }
     case TODOLIST_SORT_BY_STATUS:
     {
-        const icalproperty_status status = Facts(task).status;
+        const icalproperty_status status = facts.status;
         value.number = status == ICAL_STATUS_COMPLETED ? 2
                        : status == ICAL_STATUS_CANCELLED ? 3
                        : status == ICAL_STATUS_INPROCESS ? 1
@@ -319,19 +361,19 @@ TodoSortValue CTodoListBuilder::GetSortValue(eTodoListSorting sortOrder, Sortabl
         break;
     }
     case TODOLIST_SORT_BY_PRIORITY:
-        value.number = PriorityGroup(Facts(task).priority);
+        value.number = PriorityGroup(facts.priority);
         group = static_cast<long>(value.number);
         break;
     case TODOLIST_SORT_BY_LOCATION:
-        value.SetText(Facts(task).location);
-        group = Facts(task).location;
+        value.SetText(facts.location);
+        group = facts.location;
         break;
     case TODOLIST_SORT_CUSTOM:
     {
         // The position goes through its decimal text, as the order has always compared it: a
         // negative position reads back as too large a number, which counts as 0.
-        const long long pos = CTaskPosition::GetItemPosition(task, m_pConfig, Facts(task).uid);
-        value.text = wxString::Format("%llu", static_cast<unsigned long long>(pos));
+        const long long pos = CTaskPosition::GetItemPosition(task, m_pConfig, facts.uid);
+        value.text = std::to_wstring(static_cast<unsigned long long>(pos));   // "%llu"
         value.number = pos < 0 ? 0 : pos;
         group = wxVariant();
         break;
@@ -362,14 +404,34 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
     };
     const size_t count = items.size();
     const size_t none = static_cast<size_t>(-1);
-    std::unordered_map<wxString, size_t> firstEntry;   // UID -> index of its first entry
-    firstEntry.reserve(count);
+    // The UIDs of the entries by hash and index, so the first match of a UID is its first entry.
     std::vector<const TodoTaskFacts*> facts(count);
-    std::vector<size_t> first(count);     // the first entry of the entry's task
+    std::vector<HashedText> uids(count);
     for (size_t i = 0; i < count; ++i)
     {
-        facts[i] = &Facts(items[i]->component);
-        first[i] = firstEntry.emplace(facts[i]->uid, i).first->second;
+        facts[i] = items[i]->facts ? items[i]->facts : &Facts(items[i]->component);
+        uids[i] = {facts[i]->uidHash, &facts[i]->uid, i};
+    }
+    std::sort(uids.begin(), uids.end());
+    std::vector<size_t> first(count);     // the first entry of the entry's task
+    for (size_t run = 0; run < count;)
+    {
+        // A run of equal hashes, in entry order: each entry's first is the first of its UID.
+        size_t end = run + 1;
+        while (end < count && uids[end].hash == uids[run].hash)
+            ++end;
+        for (size_t k = run; k < end; ++k)
+        {
+            size_t match = k;
+            for (size_t j = run; j < k; ++j)
+                if (*uids[j].text == *uids[k].text)
+                {
+                    match = j;
+                    break;
+                }
+            first[uids[k].index] = uids[match].index;
+        }
+        run = end;
     }
     // The first entry of the parent, none when the task has no parent; a collapsed parent or
     // one that is not listed: count (a task that is gone).
@@ -379,8 +441,8 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
         const wxString& parent = facts[i]->parent;
         if (parent.empty())
             continue;
-        auto found = firstEntry.find(parent);
-        parentEntry[i] = found == firstEntry.end() || IsCollapsed(parent) ? count : found->second;
+        const HashedText* found = FindText(uids, facts[i]->parentHash, parent);
+        parentEntry[i] = !found || IsCollapsed(parent) ? count : found->index;
     }
     std::vector<eFate> fates(count, FATE_UNKNOWN);   // by first entry
     std::vector<size_t> path;
@@ -459,10 +521,22 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
     }
     // Attach in array order, so each parent's children keep the order of the entries.
     std::vector<SortableTodoItem*> entries(count);
+    std::vector<unsigned> children(count, 0);   // by parent entry: each parent's array grows once
+    size_t rootCount = 0;
     for (size_t i = 0; i < count; ++i)
+    {
         entries[i] = items[i].get();
+        const eFate fate = fates[first[i]];
+        if (fate == FATE_CHILD)
+            ++children[parentEntry[i]];
+        else if (fate == FATE_ROOT)
+            ++rootCount;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (children[i] != 0)
+            entries[i]->children.reserve(entries[i]->children.size() + children[i]);
     CSortableTodoItemArray roots;
-    roots.reserve(count);
+    roots.reserve(rootCount);
     for (size_t i = 0; i < count; ++i)
     {
         const eFate fate = fates[first[i]];
@@ -481,51 +555,86 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
 
 void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableTodoItemArray& items) const
 {
+    // The fixed texts are translated once, a date's text made once per day.
+    wxString fixed[5];
+    switch (sortOrder)
+    {
+    case TODOLIST_SORT_BY_CATEGORY:
+        fixed[0] = _("No category");
+        break;
+    case TODOLIST_SORT_BY_DUE_DATE:
+        fixed[0] = _("No due date");
+        break;
+    case TODOLIST_SORT_BY_START_DATE:
+        fixed[0] = _("No start date");
+        break;
+    case TODOLIST_SORT_BY_STATUS:
+        fixed[0] = _("Needs Action");
+        fixed[1] = _("In Progress");
+        fixed[2] = _("Completed");
+        fixed[3] = _("Cancelled");
+        fixed[4] = _("None");
+        break;
+    case TODOLIST_SORT_BY_PRIORITY:
+        fixed[0] = _("High Priority");
+        fixed[1] = _("Medium Priority");
+        fixed[2] = _("Low Priority");
+        fixed[3] = fixed[4] = _("No Priority");
+        break;
+    case TODOLIST_SORT_BY_LOCATION:
+        fixed[0] = _("No location");
+        break;
+    default:
+        break;
+    }
+    std::unordered_map<long long, wxString> dayTexts;   // local midnight (ms) -> its header
+    const bool dayOnly = !m_DateHeader || !FormatShowsTime(m_Options.headerFormat);
     for (auto& item : items)
     {
-        wxString header;
+        wxString& header = item->header;
         switch (sortOrder)
         {
         case TODOLIST_SORT_BY_CATEGORY:
-            header = item->primary.text.empty() ? _("No category") : item->primary.text;
+        case TODOLIST_SORT_BY_LOCATION:
+            header = item->primary.text.empty() ? fixed[0] : item->primary.text;
             break;
         case TODOLIST_SORT_BY_DUE_DATE:
         case TODOLIST_SORT_BY_START_DATE:
-            if (item->primary.date.IsValid())
-                header = m_DateHeader ? m_DateHeader(item->primary.date)
-                                      : item->primary.date.FormatDate();
-            else
-                header = sortOrder == TODOLIST_SORT_BY_DUE_DATE ? _("No due date") : _("No start date");
+        {
+            const wxDateTime& date = item->primary.date;
+            if (!date.IsValid())
+            {
+                header = fixed[0];
+                break;
+            }
+            if (!dayOnly)
+            {
+                header = m_DateHeader(date);
+                break;
+            }
+            wxDateTime day = item->userData.GetType() == wxS("datetime") ? item->userData.GetDateTime() : wxDateTime();
+            if (!day.IsValid())
+                CUtil::ResetTime(day = date);
+            auto known = dayTexts.find(day.GetValue().GetValue());
+            if (known == dayTexts.end())
+            {
+                const wxString text = m_DateHeader ? m_DateHeader(date) : date.FormatDate();
+                known = dayTexts.emplace(day.GetValue().GetValue(), text).first;
+            }
+            header = known->second;
             break;
+        }
         case TODOLIST_SORT_BY_STATUS:
-            switch (item->primary.number)
-            {
-            case 0: header = _("Needs Action"); break;
-            case 1: header = _("In Progress"); break;
-            case 2: header = _("Completed"); break;
-            case 3: header = _("Cancelled"); break;
-            default: header = _("None"); break;
-            }
-            break;
         case TODOLIST_SORT_BY_PRIORITY:
-            switch (item->primary.number)
-            {
-            case 0: header = _("High Priority"); break;
-            case 1: header = _("Medium Priority"); break;
-            case 2: header = _("Low Priority"); break;
-            default: header = _("No Priority"); break;
-            }
-            break;
-        case TODOLIST_SORT_BY_LOCATION:
-            header = item->primary.text.empty() ? _("No location") : item->primary.text;
+            header = item->primary.number >= 0 && item->primary.number <= 3 ? fixed[item->primary.number] : fixed[4];
             break;
         case TODOLIST_SORT_BY_CALENDAR:
             header = item->primary.text;
             break;
         default:
+            header.clear();
             break;
         }
-        item->header = header;
     }
 }
 
@@ -552,14 +661,10 @@ int CTodoListBuilder::ChooseRowKind(CalendarComponent* pComponent, eTodoListItem
                                     const std::function<bool(int kind)>& hasTemplate, wxDateTime& due,
                                     bool& bOverdue)
 {
-    TodoTaskFacts facts;
-    icalcomponent* ical = pComponent->component;
-    facts.status = CCalendarManager::GetComponentStatus(pComponent);
-    facts.due = CCalendarManager::CalculateDueTime(ical, CTimeConverter::FindTimeZone(pComponent));
-    facts.allDay = CTimeConverter::IsAllDay(ical);
-    if (!CUtil::GetProperty(ical, ICAL_PRIORITY_PROPERTY, facts.priority))
-        facts.priority = 0;
-    return ChooseRowKind(facts, state, now, hasTemplate, due, bOverdue);
+    const OccurrenceData* filed = pComponent->occurrence.get();
+    if (filed && filed->taskData)
+        return ChooseRowKind(*filed->taskData, state, now, hasTemplate, due, bOverdue);
+    return ChooseRowKind(*CCalendarManager::MakeTaskData(pComponent), state, now, hasTemplate, due, bOverdue);
 }
 
 int CTodoListBuilder::ChooseRowKind(const TodoTaskFacts& facts, eTodoListItemState state, const wxDateTime& now,

@@ -420,6 +420,9 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
     if (iFlags & (COMPONENT_QUERY_TODOS | COMPONENT_QUERY_CALENDAR_TODOS))
     {
         const bool taskList = (iFlags & COMPONENT_QUERY_TODOS) != 0;
+        const wxString translatedHidden = _("<Hidden>");   // once, not per task
+        if (!date.IsValid())
+            array.reserve(array.size() + m_SortedTodos.size());
         for (CalendarComponent* task : m_SortedTodos)
         {
             if (!taskList && !m_QuerySettings.showTasksInCalendar &&
@@ -427,7 +430,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                 continue;
             if (!date.IsValid())
             {
-                if (CheckFilter(pFilter, task))
+                if (CheckFilter(pFilter, task, translatedHidden))
                     array.push_back(task);
                 continue;
             }
@@ -449,7 +452,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                     completed > date)
                     continue;
             }
-            if (CheckFilter(pFilter, task))
+            if (CheckFilter(pFilter, task, translatedHidden))
                 array.push_back(task);
         }
     }
@@ -610,6 +613,8 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     data->briefTextStart = PackTextStart(*data->briefTextLower);
     data->categoryClass = CategoryClass(data->categories);
     data->soleHandler = pComponent->handlers.size() == 1 ? pComponent->handlers.front() : nullptr;
+    if (data->task)
+        data->taskData = MakeTaskData(pComponent);
     if (!data->start.IsValid())
         return data;
     if (data->rule || data->addedDates)

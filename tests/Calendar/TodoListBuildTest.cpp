@@ -1,6 +1,8 @@
 // The entries of a task list: positions, filters, grouping, the order of each level and the
 // sub-task tree, built from a real store.
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,85 @@ TEST_F(TodoListBuildTest, SortingIsStable)
     m_Options.primaryOrder = TODOLIST_SORT_BY_PRIORITY;
     m_Options.secondaryOrder = TODOLIST_SORT_BY_LOCATION;
     EXPECT_EQ(Build(), expected);
+}
+
+// ---- Values the store keeps for the list ---------------------------------------------------
+
+// The store keeps what the list reads of each task with its record; every change through the
+// store's own paths must show in the next build, and texts that count from today follow the
+// clock, not the moment the task was filed.
+TEST_F(TodoListBuildTest, ChangesThroughTheStoreShowInTheNextBuild)
+{
+    AddTask("UID:p\nSUMMARY:Parent");
+    AddTask("UID:t\nSUMMARY:Old\nLOCATION:Desk\nDUE:20260620T100000");
+    AddTask("UID:r\nSUMMARY:Weekly\nDUE:20260610T100000\nRRULE:FREQ=WEEKLY");
+    m_Options.primaryOrder = TODOLIST_SORT_BY_STATUS;
+    m_Options.secondaryOrder = TODOLIST_SORT_BY_DUE_DATE;
+    struct Row
+    {
+        std::string text, parent;
+        long long statusGroup;   // 0 needs action, 1 in progress
+        wxDateTime due;
+    };
+    auto rows = [this]() {
+        CSortableTodoItemArray items;
+        Builder().Build(items);
+        std::map<std::string, Row> found;
+        std::function<void(const SortableTodoItem&)> visit = [&](const SortableTodoItem& item) {
+            found[icalcomponent_get_uid(item.component->component)] = {
+                item.text.ToStdString(), item.parent ? icalcomponent_get_uid(item.parent->component->component) : "",
+                item.primary.number, item.secondary.date};
+            for (const auto& child : item.children)
+                visit(*child);
+        };
+        for (const auto& item : items)
+            visit(*item);
+        return found;
+    };
+    auto restage = [this](const char* uid, int flags, const std::function<void(icalcomponent*)>& change) {
+        CalendarComponent* stored = m_Store.GetComponent(uid);
+        ASSERT_NE(stored, nullptr);
+        icalcomponent* copy = icalcomponent_new_clone(stored->component);
+        change(copy);
+        ASSERT_TRUE(m_Store.AddComponent(copy, stored->handlers, flags));
+        bool success = false;
+        (void)m_Store.FlushComponents(success);
+    };
+    const wxDateTime june20(20, wxDateTime::Jun, 2026, 10, 0, 0);
+    std::map<std::string, Row> before = rows();
+    EXPECT_EQ(before["t"].text, "Old (Desk) [Due " + CUtil::FormatDate(june20, true).ToStdString() + "]");
+    EXPECT_EQ(before["t"].statusGroup, 0);
+    EXPECT_EQ(before["t"].due, june20);
+    EXPECT_EQ(before["r"].due, wxDateTime(10, wxDateTime::Jun, 2026, 10, 0, 0));
+
+    // An edit: summary, location, status, due and parent at once.
+    restage("t", ADD_WRITE | ADD_OVERWRITE, [](icalcomponent* task) {
+        icalcomponent_set_summary(task, "New");
+        CUtil::SetProperty(task, ICAL_LOCATION_PROPERTY, wxString("Room"));
+        CCalendarManager::SetComponentStatus(task, ICAL_STATUS_INPROCESS, 40, wxDateTime(), nullptr);
+        icalcomponent_set_due(task, icaltime_from_string("20260616T090000"));
+        icalcomponent_add_property(task, icalproperty_new_relatedto("p"));
+    });
+    // Completing the current occurrence of a repeating task moves its due on a week.
+    restage("r", ADD_WRITE | ADD_OVERWRITE, [](icalcomponent* task) {
+        CCalendarManager::SetComponentStatus(task, ICAL_STATUS_COMPLETED, 0, wxDateTime(), nullptr);
+    });
+    std::map<std::string, Row> after = rows();
+    EXPECT_EQ(after["t"].text, "New (Room) [Due tomorrow]");
+    EXPECT_EQ(after["t"].statusGroup, 1);
+    EXPECT_EQ(after["t"].parent, "p");
+    EXPECT_EQ(after["t"].due, wxDateTime(16, wxDateTime::Jun, 2026, 9, 0, 0));
+    EXPECT_EQ(after["r"].due, wxDateTime(17, wxDateTime::Jun, 2026, 10, 0, 0));
+    EXPECT_EQ(after["r"].statusGroup, 0);
+
+    // A day later the same stored task is due today.
+    m_Now += wxDateSpan::Day();
+    m_Clock.Set(m_Now);
+    EXPECT_EQ(rows()["t"].text, "New (Room) [Due today]");
+
+    // A deleted task is gone.
+    restage("t", ADD_DELETE, [](icalcomponent*) {});
+    EXPECT_EQ(rows().count("t"), 0u);
 }
 
 // ---- Row kinds and due states ---------------------------------------------------------------
