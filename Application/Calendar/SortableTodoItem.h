@@ -32,6 +32,12 @@ struct TodoSortValue
     wxArrayString list;           // category and calendar orders: every value, before the entry is split
 
     void SetText(const wxString& value);
+    // The same; with bPlainAscii (see PlainAsciiCase) the ASCII letters are folded without
+    // asking the locale, which gives the same text.
+    void SetText(const wxString& value, bool bPlainAscii);
+    // Whether the locale folds the ASCII capitals to their ASCII small letters and leaves the
+    // other ASCII characters as they are.
+    static bool PlainAsciiCase();
 };
 
 struct SortableTodoItem;

@@ -93,37 +93,67 @@ CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConf
     CUtil::ResetTime(clockToday);
     m_RelativeFrom = clockToday - wxDateSpan::Day();
     m_RelativeTo = clockToday + wxDateSpan::Days(2);
+    m_PlainAscii = TodoSortValue::PlainAsciiCase();
     // Equal orders would sort twice by the same value: the second level then goes by the text.
     if (m_Options.secondaryOrder == m_Options.primaryOrder)
         m_Options.secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
     // Which tasks have sub-tasks, once for the whole build (asking the store per row would walk
     // every task for every row).
     const CComponentArray& todos = m_Store.GetSortedTodos();
-    m_Parents.reserve(todos.size() / 4);
+    m_Parents = CTextTable(todos.size());
     for (CalendarComponent* todo : todos)
     {
         if (!todo || !todo->component)
             continue;
         const TodoTaskFacts& facts = Facts(todo);
         if (!facts.parent.empty())
-            m_Parents.push_back({facts.parentHash, &facts.parent, 0});
+            (void)m_Parents.Insert(facts.parentHash, facts.parent, 0);
     }
-    std::sort(m_Parents.begin(), m_Parents.end());
 }
 
-const CTodoListBuilder::HashedText* CTodoListBuilder::FindText(const std::vector<HashedText>& sorted, size_t hash,
-                                                               const wxString& text)
+CTodoListBuilder::CTextTable::CTextTable(size_t count)
 {
-    for (auto it = std::lower_bound(sorted.begin(), sorted.end(), HashedText{hash, nullptr, 0});
-         it != sorted.end() && it->hash == hash; ++it)
-        if (*it->text == text)
-            return &*it;
-    return nullptr;
+    size_t size = 16;
+    while (size < 2 * count)
+        size <<= 1;
+    m_Slots.resize(size);
+    m_Mask = size - 1;
+}
+
+size_t CTodoListBuilder::CTextTable::Insert(size_t hash, const wxString& text, size_t number)
+{
+    for (size_t slot = hash & m_Mask;; slot = (slot + 1) & m_Mask)
+    {
+        Slot& entry = m_Slots[slot];
+        if (!entry.text)
+        {
+            entry = {hash, &text, number};
+            return number;
+        }
+        if (entry.hash == hash && *entry.text == text)
+            return entry.number;
+    }
+}
+
+bool CTodoListBuilder::CTextTable::Find(size_t hash, const wxString& text, size_t& number) const
+{
+    for (size_t slot = hash & m_Mask;; slot = (slot + 1) & m_Mask)
+    {
+        const Slot& entry = m_Slots[slot];
+        if (!entry.text)
+            return false;
+        if (entry.hash == hash && *entry.text == text)
+        {
+            number = entry.number;
+            return true;
+        }
+    }
 }
 
 bool CTodoListBuilder::HasSubTasks(const wxString& uid) const
 {
-    return FindText(m_Parents, std::hash<wxString>()(uid), uid) != nullptr;
+    size_t unused = 0;
+    return m_Parents.Find(std::hash<wxString>()(uid), uid, unused);
 }
 
 wxString CTodoListBuilder::ParentOf(icalcomponent* pIcalComponent)
@@ -202,19 +232,31 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         entry->bReversePrimary = m_Options.reversePrimary;
         entry->bReverseSecondary = m_Options.reverseSecondary;
         entry->bEmptyAtTop = m_Options.emptyAtTop;
-        entry->primary = GetSortValue(m_Options.primaryOrder, *entry, true);
-        entry->secondary = GetSortValue(m_Options.secondaryOrder, *entry, false);
+        // By category the store's list of the task's categories is split without a copy.
+        const OccurrenceData* filed = task->occurrence.get();
+        const bool filedCategories = filed && m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
+        if (filedCategories)
+            entry->userData = wxVariant(wxString());
+        else
+            FillSortValue(m_Options.primaryOrder, *entry, true, entry->primary);
+        FillSortValue(m_Options.secondaryOrder, *entry, false, entry->secondary);
 
         if (!entry->secondary.list.empty())
-            entry->secondary.SetText(wxGetTranslation(entry->secondary.list[0]));
-
-        if (listed && !entry->primary.list.empty())
         {
-            const wxArrayString values = entry->primary.list;
+            entry->secondary.SetText(wxGetTranslation(entry->secondary.list[0]), m_PlainAscii);
+            entry->secondary.list.clear();   // read: the copies need not carry it
+        }
+
+        wxArrayString taken;   // the entry's own list, taken out so that the copies do not carry it
+        if (listed && !filedCategories)
+            taken.swap(entry->primary.list);
+        const wxArrayString& values = filedCategories ? filed->categories : taken;
+        if (!values.empty())
+        {
             const bool translate = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
             auto place = [&](SortableTodoItem& target, const wxString& value) {
-                target.userData = value;
-                target.primary.SetText(translate ? wxGetTranslation(value) : value);
+                target.userData = wxVariant(value);
+                target.primary.SetText(translate ? wxGetTranslation(value) : value, m_PlainAscii);
             };
             for (size_t i = 1; i < values.size(); ++i)
             {
@@ -315,9 +357,21 @@ int CTodoListBuilder::PriorityGroup(int priority)
 TodoSortValue CTodoListBuilder::GetSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary) const
 {
     TodoSortValue value;
+    FillSortValue(sortOrder, item, bPrimary, value);
+    return value;
+}
+
+void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary,
+                                     TodoSortValue& value) const
+{
     CalendarComponent* task = item.component;
     const TodoTaskFacts& facts = item.facts ? *item.facts : Facts(task);
-    wxVariant group;
+    // The group value only for the primary order, made as a new variant: assigning a value to
+    // a variant first asks the old one its type by name.
+    auto group = [&item, bPrimary](const auto& value) {
+        if (bPrimary)
+            item.userData = wxVariant(value);
+    };
     switch (sortOrder)
     {
     case TODOLIST_SORT_BY_CATEGORY:
@@ -333,21 +387,20 @@ TodoSortValue CTodoListBuilder::GetSortValue(eTodoListSorting sortOrder, Sortabl
                 if (!category.empty())
                     value.list.Add(category);
         }
-        group = wxString();
+        group(wxString());
         break;
     }
     case TODOLIST_SORT_BY_CALENDAR:
         for (CCalendarHandler* handler : task->handlers)
             value.list.Add(handler ? handler->GetName() : wxString());
-        group = wxString();
+        group(wxString());
         break;
     case TODOLIST_SORT_BY_DUE_DATE:
     case TODOLIST_SORT_BY_START_DATE:
     {
         const bool byDue = sortOrder == TODOLIST_SORT_BY_DUE_DATE;
         value.date = byDue ? facts.due : facts.start;
-        if (bPrimary)
-            group = byDue ? facts.dueDay : facts.startDay;
+        group(byDue ? facts.dueDay : facts.startDay);
         break;
     }
     case TODOLIST_SORT_BY_STATUS:
@@ -357,16 +410,16 @@ TodoSortValue CTodoListBuilder::GetSortValue(eTodoListSorting sortOrder, Sortabl
                        : status == ICAL_STATUS_CANCELLED ? 3
                        : status == ICAL_STATUS_INPROCESS ? 1
                                                           : 0;
-        group = static_cast<long>(value.number);
+        group(static_cast<long>(value.number));
         break;
     }
     case TODOLIST_SORT_BY_PRIORITY:
         value.number = PriorityGroup(facts.priority);
-        group = static_cast<long>(value.number);
+        group(static_cast<long>(value.number));
         break;
     case TODOLIST_SORT_BY_LOCATION:
-        value.SetText(facts.location);
-        group = facts.location;
+        value.SetText(facts.location, m_PlainAscii);
+        group(facts.location);
         break;
     case TODOLIST_SORT_CUSTOM:
     {
@@ -375,17 +428,14 @@ TodoSortValue CTodoListBuilder::GetSortValue(eTodoListSorting sortOrder, Sortabl
         const long long pos = CTaskPosition::GetItemPosition(task, m_pConfig, facts.uid);
         value.text = std::to_wstring(static_cast<unsigned long long>(pos));   // "%llu"
         value.number = pos < 0 ? 0 : pos;
-        group = wxVariant();
+        group(wxVariant());
         break;
     }
     default:
-        value.SetText(item.text);
-        group = wxVariant();
+        value.SetText(item.text, m_PlainAscii);
+        group(wxVariant());
         break;
     }
-    if (bPrimary)
-        item.userData = group;
-    return value;
 }
 
 void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) const
@@ -404,34 +454,14 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
     };
     const size_t count = items.size();
     const size_t none = static_cast<size_t>(-1);
-    // The UIDs of the entries by hash and index, so the first match of a UID is its first entry.
+    // The UIDs of the entries, each numbered by its first entry.
     std::vector<const TodoTaskFacts*> facts(count);
-    std::vector<HashedText> uids(count);
+    std::vector<size_t> first(count);     // the first entry of the entry's task
+    CTextTable uids(count);
     for (size_t i = 0; i < count; ++i)
     {
         facts[i] = items[i]->facts ? items[i]->facts : &Facts(items[i]->component);
-        uids[i] = {facts[i]->uidHash, &facts[i]->uid, i};
-    }
-    std::sort(uids.begin(), uids.end());
-    std::vector<size_t> first(count);     // the first entry of the entry's task
-    for (size_t run = 0; run < count;)
-    {
-        // A run of equal hashes, in entry order: each entry's first is the first of its UID.
-        size_t end = run + 1;
-        while (end < count && uids[end].hash == uids[run].hash)
-            ++end;
-        for (size_t k = run; k < end; ++k)
-        {
-            size_t match = k;
-            for (size_t j = run; j < k; ++j)
-                if (*uids[j].text == *uids[k].text)
-                {
-                    match = j;
-                    break;
-                }
-            first[uids[k].index] = uids[match].index;
-        }
-        run = end;
+        first[i] = uids.Insert(facts[i]->uidHash, facts[i]->uid, i);
     }
     // The first entry of the parent, none when the task has no parent; a collapsed parent or
     // one that is not listed: count (a task that is gone).
@@ -441,8 +471,8 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
         const wxString& parent = facts[i]->parent;
         if (parent.empty())
             continue;
-        const HashedText* found = FindText(uids, facts[i]->parentHash, parent);
-        parentEntry[i] = !found || IsCollapsed(parent) ? count : found->index;
+        size_t found = 0;
+        parentEntry[i] = !uids.Find(facts[i]->parentHash, parent, found) || IsCollapsed(parent) ? count : found;
     }
     std::vector<eFate> fates(count, FATE_UNKNOWN);   // by first entry
     std::vector<size_t> path;
@@ -612,8 +642,10 @@ void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableT
                 header = m_DateHeader(date);
                 break;
             }
-            wxDateTime day = item->userData.GetType() == wxS("datetime") ? item->userData.GetDateTime() : wxDateTime();
-            if (!day.IsValid())
+            wxDateTime day;
+            if (item->facts && date == (sortOrder == TODOLIST_SORT_BY_DUE_DATE ? item->facts->due : item->facts->start))
+                day = sortOrder == TODOLIST_SORT_BY_DUE_DATE ? item->facts->dueDay : item->facts->startDay;
+            else
                 CUtil::ResetTime(day = date);
             auto known = dayTexts.find(day.GetValue().GetValue());
             if (known == dayTexts.end())
@@ -638,14 +670,206 @@ void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableT
     }
 }
 
+namespace
+{
+// One level's sort values of an entry, packed so that a comparison reads only the key: the
+// same order as SortVariant gives.
+struct LevelKey
+{
+    long long number = 0;               // text orders: the leading number; dates: the moment; others: the number
+    unsigned long long textStart = 0;   // text orders: the first characters of the folded text, or its rank
+    const wxString* folded = nullptr;   // text orders: the folded text; null once ranked
+    bool empty = false;                 // text orders: no text; dates: no date
+};
+
+struct EntryKey
+{
+    LevelKey primary;
+    LevelKey secondary;
+};
+
+enum eKeyKind
+{
+    KEY_TEXT,
+    KEY_DATE,
+    KEY_NUMBER,
+};
+
+eKeyKind KindOf(eTodoListSorting order)
+{
+    switch (order)
+    {
+    case TODOLIST_SORT_BY_DUE_DATE:
+    case TODOLIST_SORT_BY_START_DATE:
+        return KEY_DATE;
+    case TODOLIST_SORT_BY_STATUS:
+    case TODOLIST_SORT_BY_PRIORITY:
+    case TODOLIST_SORT_CUSTOM:
+        return KEY_NUMBER;
+    default:
+        return KEY_TEXT;
+    }
+}
+
+// The first three characters of a text in one number that orders as the texts do where it
+// differs: each character in 21 bits, a missing one 0.
+unsigned long long PackTextStart(const wxString& text)
+{
+    unsigned long long packed = 0;
+    const size_t length = text.length();
+    const wxStringCharType* characters = text.wx_str();
+    for (size_t i = 0; i < 3; ++i)
+    {
+        unsigned long long character = i < length ? static_cast<unsigned long long>(characters[i]) : 0;
+        packed = (packed << 21) | std::min<unsigned long long>(character, 0x1FFFFF);
+    }
+    return packed;
+}
+
+LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
+{
+    LevelKey key;
+    switch (kind)
+    {
+    case KEY_DATE:
+        key.empty = !value.date.IsValid();
+        key.number = key.empty ? 0 : value.date.GetValue().GetValue();
+        break;
+    case KEY_NUMBER:
+        key.number = value.number;
+        break;
+    case KEY_TEXT:
+        key.number = value.leadingNumber;
+        key.empty = value.text.empty();
+        key.folded = &value.folded;
+        key.textStart = PackTextStart(value.folded);
+        break;
+    }
+    return key;
+}
+
+template <typename T> int Compare(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int CompareLevel(eKeyKind kind, const LevelKey& a, const LevelKey& b, bool emptyAtTop)
+{
+    auto emptyOrder = [emptyAtTop](bool aEmpty, bool bEmpty) {
+        if (aEmpty == bEmpty)
+            return 0;
+        const int emptyFirst = aEmpty ? -1 : 1;
+        return emptyAtTop ? emptyFirst : -emptyFirst;
+    };
+    switch (kind)
+    {
+    case KEY_DATE:
+        if (!a.empty && !b.empty)
+            return Compare(a.number, b.number);
+        return emptyOrder(a.empty, b.empty);
+    case KEY_NUMBER:
+        return Compare(a.number, b.number);
+    case KEY_TEXT:
+    default:
+    {
+        if (const int byNumber = Compare(a.number, b.number))
+            return byNumber;
+        if (a.empty || b.empty)
+            return emptyOrder(a.empty, b.empty);
+        if (a.textStart != b.textStart)
+            return a.textStart < b.textStart ? -1 : 1;
+        if (!a.folded || !b.folded)
+            return 0;   // ranked: equal ranks are equal texts
+        const int byText = a.folded->compare(*b.folded);
+        return byText < 0 ? -1 : (byText > 0 ? 1 : 0);
+    }
+    }
+}
+}   // namespace
+
 void CTodoListBuilder::SortArray(CSortableTodoItemArray& items)
 {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const std::unique_ptr<SortableTodoItem>& a, const std::unique_ptr<SortableTodoItem>& b) {
-                         return SortSortableTodoItem(*a, *b) < 0;
-                     });
+    // A level whose entries share their orders and flags (a build's do) sorts on packed keys,
+    // a small or mixed one with the entries' own comparison; the order is the same.
+    const SortableTodoItem* model = items.empty() ? nullptr : items.front().get();
+    const bool shared = model && std::all_of(items.begin(), items.end(), [model](const auto& item) {
+        return item->primaryOrder == model->primaryOrder && item->secondaryOrder == model->secondaryOrder &&
+               item->bReversePrimary == model->bReversePrimary &&
+               item->bReverseSecondary == model->bReverseSecondary && item->bEmptyAtTop == model->bEmptyAtTop;
+    });
+    if (!shared || items.size() < 16)
+    {
+        std::stable_sort(items.begin(), items.end(),
+                         [](const std::unique_ptr<SortableTodoItem>& a, const std::unique_ptr<SortableTodoItem>& b) {
+                             return SortSortableTodoItem(*a, *b) < 0;
+                         });
+    }
+    else
+    {
+        const eKeyKind primaryKind = KindOf(model->primaryOrder);
+        const eKeyKind secondaryKind = KindOf(model->secondaryOrder);
+        const bool reversePrimary = model->bReversePrimary;
+        const bool reverseSecondary = model->bReverseSecondary;
+        const bool emptyAtTop = model->bEmptyAtTop;
+        std::vector<EntryKey> keys(items.size());
+        std::vector<unsigned> order(items.size());   // sorted instead of the keys: less to move
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            keys[i].primary = MakeLevelKey(primaryKind, items[i]->primary);
+            keys[i].secondary = MakeLevelKey(secondaryKind, items[i]->secondary);
+            order[i] = static_cast<unsigned>(i);
+        }
+        // The group orders by text have few values, each shared by many entries: each value's
+        // rank among them is worked out once, so entries compare by their ranks.
+        if (primaryKind == KEY_TEXT && model->primaryOrder != TODOLIST_SORT_ALPHABETICALLY)
+        {
+            CTextTable table(keys.size());
+            std::vector<const wxString*> values;
+            std::vector<size_t> ids(keys.size());
+            for (size_t i = 0; i < keys.size(); ++i)
+            {
+                const wxString& text = *keys[i].primary.folded;
+                ids[i] = table.Insert(std::hash<wxString>()(text), text, values.size());
+                if (ids[i] == values.size())
+                    values.push_back(&text);
+            }
+            std::vector<size_t> byText(values.size());
+            for (size_t id = 0; id < values.size(); ++id)
+                byText[id] = id;
+            std::sort(byText.begin(), byText.end(),
+                      [&values](size_t a, size_t b) { return values[a]->compare(*values[b]) < 0; });
+            std::vector<unsigned long long> rank(values.size());
+            for (size_t position = 0; position < byText.size(); ++position)
+                rank[byText[position]] = position;
+            for (size_t i = 0; i < keys.size(); ++i)
+            {
+                keys[i].primary.textStart = rank[ids[i]];
+                keys[i].primary.folded = nullptr;
+            }
+        }
+        std::stable_sort(order.begin(), order.end(), [&](unsigned left, unsigned right) {
+            const EntryKey& a = keys[left];
+            const EntryKey& b = keys[right];
+            int r = CompareLevel(primaryKind, a.primary, b.primary, emptyAtTop);
+            if (reversePrimary)
+                r = -r;
+            if (r == 0)
+            {
+                r = CompareLevel(secondaryKind, a.secondary, b.secondary, emptyAtTop);
+                if (reverseSecondary)
+                    r = -r;
+            }
+            return r < 0;
+        });
+        CSortableTodoItemArray sorted;
+        sorted.reserve(items.size());
+        for (unsigned index : order)
+            sorted.push_back(std::move(items[index]));
+        items = std::move(sorted);
+    }
     for (auto& item : items)
-        SortArray(item->children);
+        if (!item->children.empty())
+            SortArray(item->children);
 }
 
 // ---- Rows ------------------------------------------------------------------------------

@@ -170,6 +170,8 @@ private:
     static constexpr size_t c_FactsAhead = 8;
     // The facts of each task, in order.
     std::vector<const TodoTaskFacts*> GatherFacts(const CComponentArray& tasks) const;
+    // GetSortValue into a value of a new entry (its fields at their defaults).
+    void FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary, TodoSortValue& value) const;
     // The number a priority order sorts by: 0 high, 1 medium, 2 low, 3 none.
     static int PriorityGroup(int priority);
 
@@ -179,23 +181,32 @@ private:
     wxDateTime m_Now;
     wxDateTime m_Today;                       // midnight of m_Now
     wxDateTime m_RelativeFrom, m_RelativeTo;  // yesterday's midnight and the one after tomorrow
+    bool m_PlainAscii = false;                // TodoSortValue::PlainAsciiCase, once per build
     CollapsedTest m_Collapsed;
     DateHeaderText m_DateHeader;
-    // A UID held by the store's task data with its hash: the lookups of a build go by the hash
-    // the store worked out and compare the texts only where hashes are equal.
-    struct HashedText
+    // UIDs held by the store's task data, each with a number, in one open-addressed table: the
+    // lookups of a build go by the hash the store worked out and compare the texts only where
+    // hashes are equal. The texts are not copied.
+    class CTextTable
     {
-        size_t hash;
-        const wxString* text;
-        size_t index;   // of the entry (OrganizeTaskHierarchy)
-        bool operator<(const HashedText& other) const
+    public:
+        explicit CTextTable(size_t count);
+        // The number of the text: the one it came with first.
+        size_t Insert(size_t hash, const wxString& text, size_t number);
+        // Whether the text is in the table, and its number.
+        bool Find(size_t hash, const wxString& text, size_t& number) const;
+
+    private:
+        struct Slot
         {
-            return hash != other.hash ? hash < other.hash : index < other.index;
-        }
+            size_t hash = 0;
+            const wxString* text = nullptr;   // null: empty
+            size_t number = 0;
+        };
+        std::vector<Slot> m_Slots;
+        size_t m_Mask = 0;
     };
-    // The first of the sorted texts equal to text (of that hash); null when none.
-    static const HashedText* FindText(const std::vector<HashedText>& sorted, size_t hash, const wxString& text);
-    std::vector<HashedText> m_Parents;   // UIDs some stored task names as its parent, sorted
+    CTextTable m_Parents{0};   // UIDs some stored task names as its parent
     mutable std::unordered_map<const CalendarComponent*, std::unique_ptr<TodoTaskFacts>> m_Facts;
     mutable std::unordered_map<long long, wxString> m_DueTexts;   // local midnight (ms) -> its date text
 };

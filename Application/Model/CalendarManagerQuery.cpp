@@ -423,8 +423,15 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
         const wxString translatedHidden = _("<Hidden>");   // once, not per task
         if (!date.IsValid())
             array.reserve(array.size() + m_SortedTodos.size());
-        for (CalendarComponent* task : m_SortedTodos)
+        const size_t c_TodosAhead = 8;   // the filter reads a record and its data: fetch them ahead
+        for (size_t i = 0; i < m_SortedTodos.size(); ++i)
         {
+            if (i + 2 * c_TodosAhead < m_SortedTodos.size())
+                __builtin_prefetch(m_SortedTodos[i + 2 * c_TodosAhead]);
+            if (i + c_TodosAhead < m_SortedTodos.size())
+                if (const OccurrenceData* data = m_SortedTodos[i + c_TodosAhead]->occurrence.get())
+                    __builtin_prefetch(&data->categories);
+            CalendarComponent* task = m_SortedTodos[i];
             if (!taskList && !m_QuerySettings.showTasksInCalendar &&
                 CUtil::GetXProperty(task->component, "X-TOSKAVELIN-SHOWINCALENDAR").CmpNoCase("1") != 0)
                 continue;

@@ -382,6 +382,20 @@ TEST_F(TodoListBuildTest, ATaskThatFallsDueWhileShownIsFound)
     EXPECT_STREQ(icalcomponent_get_uid(due->component->component), "soon");
 }
 
+TEST(TodoSortValueTest, TheAsciiFoldingGivesWhatTheLocaleGives)
+{
+    ASSERT_TRUE(TodoSortValue::PlainAsciiCase());
+    for (const wchar_t* text : {L"", L"Call Bob [Due today]", L"12 ÄÖÜ éÉ ß İı ΣΑΣ", L"@[`{ ~\x7f"})
+    {
+        TodoSortValue plain, fast;
+        plain.SetText(text);
+        fast.SetText(text, true);
+        EXPECT_EQ(fast.folded, plain.folded);
+        EXPECT_EQ(fast.text, plain.text);
+        EXPECT_EQ(fast.leadingNumber, plain.leadingNumber);
+    }
+}
+
 TEST(TodoListNamesTest, PriorityAndStatusNames)
 {
     EXPECT_EQ(CTodoListBuilder::GetPriorityText(0), "None");
