@@ -53,7 +53,9 @@ struct SortableTodoItem
     TodoSortValue secondary;
     wxVariant userData;              // the group value for the primary order (a category, date, number, text)
     CalendarComponent* component = nullptr;   // the task; not owned
-    const TaskData* facts = nullptr;          // what the build read of the task (CTodoListBuilder::Facts)
+    // What the build read of the task (CTodoListBuilder::Facts); valid only while that build
+    // runs, as the store makes it anew whenever the task changes.
+    const TaskData* facts = nullptr;
     wxDateTime due;                  // due of the current occurrence; invalid when completed, cancelled or none
     bool bOverdue = false;           // due today or overdue when its row was made
     bool bReversePrimary = false;

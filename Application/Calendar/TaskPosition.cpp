@@ -53,6 +53,11 @@ long long CTaskPosition::PositionFromUid(const wxString& strGUID)
 long long CTaskPosition::ParseLeadingInteger(const wxString& strText)
 {
     const wchar_t* text = strText.wc_str();
+    // Most texts start with a letter: an ASCII character that is no space, sign or digit
+    // starts no number.
+    const wchar_t first = text[0];
+    if (first > 0x20 && first < 0x7F && first != '+' && first != '-' && (first < '0' || first > '9'))
+        return 0;
     wchar_t* end = nullptr;
     errno = 0;
     const long long value = std::wcstoll(text, &end, 10);

@@ -65,6 +65,19 @@ ComponentFilter TodoListOptions::MakeFilter() const
 
 namespace
 {
+// A number as "%llu" writes it.
+wxString DecimalText(unsigned long long number)
+{
+    wchar_t digits[24];
+    size_t start = sizeof(digits) / sizeof(digits[0]);
+    do
+    {
+        digits[--start] = static_cast<wchar_t>(L'0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    return wxString(digits + start, sizeof(digits) / sizeof(digits[0]) - start);
+}
+
 // Whether a date header format shows more than the day: a time conversion of the date's
 // format (the list's own %HF, %HS and %HE are day names).
 bool FormatShowsTime(const wxString& format)
@@ -426,7 +439,7 @@ void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoIte
         // The position goes through its decimal text, as the order has always compared it: a
         // negative position reads back as too large a number, which counts as 0.
         const long long pos = CTaskPosition::GetItemPosition(task, m_pConfig, facts.uid);
-        value.text = std::to_wstring(static_cast<unsigned long long>(pos));   // "%llu"
+        value.text = DecimalText(static_cast<unsigned long long>(pos));   // "%llu"
         value.number = pos < 0 ? 0 : pos;
         group(wxVariant());
         break;
