@@ -1,6 +1,7 @@
 #include "Application/Calendar/TodoListBuilder.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_map>
 #include <string>
 
@@ -690,15 +691,9 @@ namespace
 struct LevelKey
 {
     long long number = 0;               // text orders: the leading number; dates: the moment; others: the number
-    unsigned long long textStart = 0;   // text orders: the first characters of the folded text, or its rank
-    const wxString* folded = nullptr;   // text orders: the folded text; null once ranked
+    unsigned long long textStart = 0;   // text orders: the first characters of the folded text
+    const wxString* folded = nullptr;   // text orders: the folded text
     bool empty = false;                 // text orders: no text; dates: no date
-};
-
-struct EntryKey
-{
-    LevelKey primary;
-    LevelKey secondary;
 };
 
 enum eKeyKind
@@ -791,8 +786,6 @@ int CompareLevel(eKeyKind kind, const LevelKey& a, const LevelKey& b, bool empty
             return emptyOrder(a.empty, b.empty);
         if (a.textStart != b.textStart)
             return a.textStart < b.textStart ? -1 : 1;
-        if (!a.folded || !b.folded)
-            return 0;   // ranked: equal ranks are equal texts
         const int byText = a.folded->compare(*b.folded);
         return byText < 0 ? -1 : (byText > 0 ? 1 : 0);
     }
@@ -800,10 +793,77 @@ int CompareLevel(eKeyKind kind, const LevelKey& a, const LevelKey& b, bool empty
 }
 }   // namespace
 
+std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, const CSortableTodoItemArray& items,
+                                                      bool bPrimary, bool bEmptyAtTop, bool bReverse)
+{
+    // One number per entry that orders the entries as SortVariant orders their values at this
+    // level (reversed when asked): numbers as they are, dates by their moment with the empty
+    // ones at the end they sort to, texts by the rank of their value among the level's values.
+    const size_t count = items.size();
+    std::vector<long long> ordinals(count);
+    const eKeyKind kind = KindOf(order);
+    auto valueOf = [&items, bPrimary](size_t i) -> const TodoSortValue& {
+        return bPrimary ? items[i]->primary : items[i]->secondary;
+    };
+    if (kind == KEY_NUMBER)
+    {
+        for (size_t i = 0; i < count; ++i)
+            ordinals[i] = std::max(valueOf(i).number, LLONG_MIN + 1);   // so that it can be negated
+    }
+    else if (kind == KEY_DATE)
+    {
+        const long long emptyPlace = bEmptyAtTop ? LLONG_MIN + 1 : LLONG_MAX;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const wxDateTime& date = valueOf(i).date;
+            ordinals[i] = date.IsValid() ? std::clamp<long long>(date.GetValue().GetValue(), LLONG_MIN + 2, LLONG_MAX - 1)
+                                         : emptyPlace;
+        }
+    }
+    else
+    {
+        // The distinct texts, each once, in the order of the level's comparison. Row texts
+        // are nearly all distinct: each entry stands for itself, equal ones share a rank.
+        const bool distinct = order == TODOLIST_SORT_ALPHABETICALLY;
+        CTextTable table(distinct ? 0 : count);
+        std::vector<LevelKey> values;
+        values.reserve(distinct ? count : 0);
+        std::vector<size_t> ids(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const TodoSortValue& value = valueOf(i);
+            ids[i] = distinct ? i : table.Insert(std::hash<wxString>()(value.folded), value.folded, values.size());
+            if (ids[i] == values.size())
+                values.push_back(MakeLevelKey(KEY_TEXT, value));
+        }
+        std::vector<size_t> sorted(values.size());
+        for (size_t id = 0; id < values.size(); ++id)
+            sorted[id] = id;
+        std::sort(sorted.begin(), sorted.end(), [&values, bEmptyAtTop](size_t a, size_t b) {
+            return CompareLevel(KEY_TEXT, values[a], values[b], bEmptyAtTop) < 0;
+        });
+        std::vector<long long> rank(values.size());
+        long long current = 0;
+        for (size_t position = 0; position < sorted.size(); ++position)
+        {
+            if (position > 0 && CompareLevel(KEY_TEXT, values[sorted[position - 1]], values[sorted[position]], bEmptyAtTop) != 0)
+                ++current;
+            rank[sorted[position]] = current;
+        }
+        for (size_t i = 0; i < count; ++i)
+            ordinals[i] = rank[ids[i]];
+    }
+    if (bReverse)
+        for (long long& ordinal : ordinals)
+            ordinal = -ordinal;
+    return ordinals;
+}
+
 void CTodoListBuilder::SortArray(CSortableTodoItemArray& items)
 {
-    // A level whose entries share their orders and flags (a build's do) sorts on packed keys,
-    // a small or mixed one with the entries' own comparison; the order is the same.
+    // A level whose entries share their orders and flags (a build's do) sorts on one number
+    // per order and entry, a small or mixed one with the entries' own comparison; the order
+    // is the same, equal entries keeping theirs.
     const SortableTodoItem* model = items.empty() ? nullptr : items.front().get();
     const bool shared = model && std::all_of(items.begin(), items.end(), [model](const auto& item) {
         return item->primaryOrder == model->primaryOrder && item->secondaryOrder == model->secondaryOrder &&
@@ -819,65 +879,66 @@ void CTodoListBuilder::SortArray(CSortableTodoItemArray& items)
     }
     else
     {
-        const eKeyKind primaryKind = KindOf(model->primaryOrder);
-        const eKeyKind secondaryKind = KindOf(model->secondaryOrder);
-        const bool reversePrimary = model->bReversePrimary;
-        const bool reverseSecondary = model->bReverseSecondary;
-        const bool emptyAtTop = model->bEmptyAtTop;
-        std::vector<EntryKey> keys(items.size());
-        std::vector<unsigned> order(items.size());   // sorted instead of the keys: less to move
+        const std::vector<long long> primary = LevelOrdinals(model->primaryOrder, items, true, model->bEmptyAtTop,
+                                                             model->bReversePrimary);
+        // A text second level is compared only where the first level ties, within each run.
+        const bool secondaryText = KindOf(model->secondaryOrder) == KEY_TEXT;
+        const std::vector<long long> secondary =
+            secondaryText ? std::vector<long long>(items.size(), 0)
+                          : LevelOrdinals(model->secondaryOrder, items, false, model->bEmptyAtTop,
+                                          model->bReverseSecondary);
+        struct Place
+        {
+            long long primary;
+            long long secondary;
+            size_t index;
+            bool operator<(const Place& other) const
+            {
+                if (primary != other.primary)
+                    return primary < other.primary;
+                if (secondary != other.secondary)
+                    return secondary < other.secondary;
+                return index < other.index;
+            }
+        };
+        std::vector<Place> places(items.size());
         for (size_t i = 0; i < items.size(); ++i)
+            places[i] = {primary[i], secondary[i], i};
+        std::sort(places.begin(), places.end());   // the index keeps equal entries in order
+        if (secondaryText)
         {
-            keys[i].primary = MakeLevelKey(primaryKind, items[i]->primary);
-            keys[i].secondary = MakeLevelKey(secondaryKind, items[i]->secondary);
-            order[i] = static_cast<unsigned>(i);
-        }
-        // The group orders by text have few values, each shared by many entries: each value's
-        // rank among them is worked out once, so entries compare by their ranks.
-        if (primaryKind == KEY_TEXT && model->primaryOrder != TODOLIST_SORT_ALPHABETICALLY)
-        {
-            CTextTable table(keys.size());
-            std::vector<const wxString*> values;
-            std::vector<size_t> ids(keys.size());
-            for (size_t i = 0; i < keys.size(); ++i)
+            const bool reverse = model->bReverseSecondary;
+            const bool emptyAtTop = model->bEmptyAtTop;
+            std::vector<LevelKey> keys;
+            for (size_t run = 0; run < places.size();)
             {
-                const wxString& text = *keys[i].primary.folded;
-                ids[i] = table.Insert(std::hash<wxString>()(text), text, values.size());
-                if (ids[i] == values.size())
-                    values.push_back(&text);
-            }
-            std::vector<size_t> byText(values.size());
-            for (size_t id = 0; id < values.size(); ++id)
-                byText[id] = id;
-            std::sort(byText.begin(), byText.end(),
-                      [&values](size_t a, size_t b) { return values[a]->compare(*values[b]) < 0; });
-            std::vector<unsigned long long> rank(values.size());
-            for (size_t position = 0; position < byText.size(); ++position)
-                rank[byText[position]] = position;
-            for (size_t i = 0; i < keys.size(); ++i)
-            {
-                keys[i].primary.textStart = rank[ids[i]];
-                keys[i].primary.folded = nullptr;
+                size_t end = run + 1;
+                while (end < places.size() && places[end].primary == places[run].primary)
+                    ++end;
+                if (end - run > 1)
+                {
+                    keys.clear();
+                    for (size_t k = run; k < end; ++k)
+                        keys.push_back(MakeLevelKey(KEY_TEXT, items[places[k].index]->secondary));
+                    std::vector<size_t> within(end - run);
+                    for (size_t k = 0; k < within.size(); ++k)
+                        within[k] = k;
+                    std::stable_sort(within.begin(), within.end(), [&](size_t a, size_t b) {
+                        const int r = CompareLevel(KEY_TEXT, keys[a], keys[b], emptyAtTop);
+                        return (reverse ? -r : r) < 0;
+                    });
+                    std::vector<Place> ordered(within.size());
+                    for (size_t k = 0; k < within.size(); ++k)
+                        ordered[k] = places[run + within[k]];
+                    std::copy(ordered.begin(), ordered.end(), places.begin() + static_cast<long>(run));
+                }
+                run = end;
             }
         }
-        std::stable_sort(order.begin(), order.end(), [&](unsigned left, unsigned right) {
-            const EntryKey& a = keys[left];
-            const EntryKey& b = keys[right];
-            int r = CompareLevel(primaryKind, a.primary, b.primary, emptyAtTop);
-            if (reversePrimary)
-                r = -r;
-            if (r == 0)
-            {
-                r = CompareLevel(secondaryKind, a.secondary, b.secondary, emptyAtTop);
-                if (reverseSecondary)
-                    r = -r;
-            }
-            return r < 0;
-        });
         CSortableTodoItemArray sorted;
         sorted.reserve(items.size());
-        for (unsigned index : order)
-            sorted.push_back(std::move(items[index]));
+        for (const Place& place : places)
+            sorted.push_back(std::move(items[place.index]));
         items = std::move(sorted);
     }
     for (auto& item : items)

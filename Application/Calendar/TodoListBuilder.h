@@ -166,6 +166,9 @@ public:
     static wxString ParentOf(icalcomponent* pIcalComponent);
 
 private:
+    // The numbers one level of a sort compares, one per entry (SortArray).
+    static std::vector<long long> LevelOrdinals(eTodoListSorting order, const CSortableTodoItemArray& items,
+                                                bool bPrimary, bool bEmptyAtTop, bool bReverse);
     // How many tasks ahead of its use a build fetches a task's data.
     static constexpr size_t c_FactsAhead = 8;
     // The facts of each task, in order.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -380,6 +382,52 @@ TEST_F(TodoListBuildTest, ATaskThatFallsDueWhileShownIsFound)
     const SortableTodoItem* due = CTodoListBuilder::FindNewlyDue(items, m_Now + wxTimeSpan::Hours(22));
     ASSERT_NE(due, nullptr);
     EXPECT_STREQ(icalcomponent_get_uid(due->component->component), "soon");
+}
+
+// A level of a build is sorted on numbers made from the entries' values; the result must be
+// the entries' own comparison, stable, for every order and flag.
+TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
+{
+    const wxString texts[] = {"", "b", "B", "a", "10 x", "9 y", " 9 y", "-3", "Ä", "ä", "z"};
+    const wxDateTime day(1, wxDateTime::Mar, 2026, 8, 0, 0);
+    std::mt19937 random(7);
+    for (int primary = 0; primary < TODOLIST_SORT_LAST; ++primary)
+        for (int secondary = 0; secondary < TODOLIST_SORT_LAST; ++secondary)
+            for (int flags = 0; flags < 8; ++flags)
+            {
+                SCOPED_TRACE(testing::Message() << primary << " " << secondary << " " << flags);
+                CSortableTodoItemArray fast, plain;
+                for (int i = 0; i < 40; ++i)
+                {
+                    auto entry = std::make_unique<SortableTodoItem>();
+                    entry->primaryOrder = static_cast<eTodoListSorting>(primary);
+                    entry->secondaryOrder = static_cast<eTodoListSorting>(secondary);
+                    entry->bReversePrimary = flags & 1;
+                    entry->bReverseSecondary = flags & 2;
+                    entry->bEmptyAtTop = flags & 4;
+                    for (TodoSortValue* value : {&entry->primary, &entry->secondary})
+                    {
+                        value->SetText(texts[random() % 11]);
+                        value->number = static_cast<long long>(random() % 4);
+                        if (random() % 4 != 0)
+                            value->date = day + wxTimeSpan::Hours(static_cast<long>(random() % 5));
+                    }
+                    entry->header = wxString::Format("%d", i);
+                    plain.push_back(entry->CopyFlat());
+                    fast.push_back(std::move(entry));
+                }
+                std::stable_sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) {
+                    return SortSortableTodoItem(*a, *b) < 0;
+                });
+                CTodoListBuilder::SortArray(fast);
+                std::vector<wxString> fastOrder, plainOrder;
+                for (size_t i = 0; i < fast.size(); ++i)
+                {
+                    fastOrder.push_back(fast[i]->header);
+                    plainOrder.push_back(plain[i]->header);
+                }
+                ASSERT_EQ(fastOrder, plainOrder);
+            }
 }
 
 TEST(TodoSortValueTest, TheAsciiFoldingGivesWhatTheLocaleGives)
