@@ -86,7 +86,7 @@ bool FormatShowsTime(const wxString& format)
     wxString rest = format;
     for (const char* own : {"%%", "%HF", "%HS", "%HE"})
         rest.Replace(own, " ");
-    static const wxString timeConversions = "HIklMSpPrRTXcsz";
+    static const wxString timeConversions = "HIklMSpPrRTXcszZEO";   // E and O modify the next one
     for (size_t i = 0; i + 1 < rest.length(); ++i)
         if (rest[i] == wxS('%') && timeConversions.find(rest[i + 1]) != wxString::npos)
             return true;

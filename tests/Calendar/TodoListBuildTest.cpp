@@ -147,6 +147,26 @@ TEST_F(TodoListBuildTest, ByDueDatePutsTasksWithoutDueLastOrFirst)
     }
 }
 
+// A date header is made once per day unless its format shows the time of day.
+TEST_F(TodoListBuildTest, DateHeadersFollowTheirFormat)
+{
+    AddTask("UID:late\nSUMMARY:a\nDUE:20260620T150000");
+    AddTask("UID:early\nSUMMARY:b\nDUE:20260620T090000");
+    m_Options.primaryOrder = TODOLIST_SORT_BY_DUE_DATE;
+    for (const char* format : {"%d.%m.", "%d %H", "%d %EX"})
+    {
+        SCOPED_TRACE(format);
+        m_Options.headerFormat = format;
+        CTodoListBuilder builder(m_Store, &m_Config, m_Options, m_Now, nullptr,
+                                 [format](const wxDateTime& date) { return date.Format(format); });
+        CSortableTodoItemArray items;
+        builder.Build(items);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0]->header, wxDateTime(20, wxDateTime::Jun, 2026, 9, 0, 0).Format(format));
+        EXPECT_EQ(items[1]->header, wxDateTime(20, wxDateTime::Jun, 2026, 15, 0, 0).Format(format));
+    }
+}
+
 TEST_F(TodoListBuildTest, ComingTasksAndHiddenTasks)
 {
     AddTask("UID:in10\nSUMMARY:a\nDTSTART:20260625T100000\nDUE:20260626T100000");
