@@ -4,9 +4,39 @@
 
 void TodoSortValue::SetText(const wxString& value)
 {
+    SetText(value, false);
+}
+
+void TodoSortValue::SetText(const wxString& value, bool bPlainAscii)
+{
     text = value;
-    folded = value.Lower();
+    if (!bPlainAscii)
+        folded = value.Lower();
+    else
+    {
+        folded = value;
+        for (wxString::iterator it = folded.begin(); it != folded.end(); ++it)
+        {
+            const wxUniChar c = *it;
+            const wxUniChar::value_type code = c.GetValue();
+            if (code >= 'A' && code <= 'Z')
+                *it = static_cast<wxUniChar::value_type>(code + ('a' - 'A'));
+            else if (code >= 0x80)
+                *it = static_cast<wxChar>(wxTolower(static_cast<wxChar>(code)));
+        }
+    }
     leadingNumber = CTaskPosition::ParseLeadingInteger(value);
+}
+
+bool TodoSortValue::PlainAsciiCase()
+{
+    for (int c = 0; c < 0x80; ++c)
+    {
+        const int expected = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+        if (static_cast<int>(wxTolower(static_cast<wxChar>(c))) != expected)
+            return false;
+    }
+    return true;
 }
 
 std::unique_ptr<SortableTodoItem> SortableTodoItem::CopyFlat() const
@@ -20,6 +50,7 @@ std::unique_ptr<SortableTodoItem> SortableTodoItem::CopyFlat() const
     copy->secondary = secondary;
     copy->userData = userData;
     copy->component = component;
+    copy->facts = facts;
     copy->due = due;
     copy->bOverdue = bOverdue;
     copy->bReversePrimary = bReversePrimary;

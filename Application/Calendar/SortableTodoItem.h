@@ -16,6 +16,7 @@
 #include "Application/Settings/Config.h"   // eTodoListSorting
 
 struct CalendarComponent;
+struct TaskData;
 
 // One sort value. Which fields count depends on the order it was made for: the text orders
 // (alphabetical, category, location, calendar) compare leadingNumber, then folded; the date
@@ -31,6 +32,12 @@ struct TodoSortValue
     wxArrayString list;           // category and calendar orders: every value, before the entry is split
 
     void SetText(const wxString& value);
+    // The same; with bPlainAscii (see PlainAsciiCase) the ASCII letters are folded without
+    // asking the locale, which gives the same text.
+    void SetText(const wxString& value, bool bPlainAscii);
+    // Whether the locale folds the ASCII capitals to their ASCII small letters and leaves the
+    // other ASCII characters as they are.
+    static bool PlainAsciiCase();
 };
 
 struct SortableTodoItem;
@@ -46,6 +53,9 @@ struct SortableTodoItem
     TodoSortValue secondary;
     wxVariant userData;              // the group value for the primary order (a category, date, number, text)
     CalendarComponent* component = nullptr;   // the task; not owned
+    // What the build read of the task (CTodoListBuilder::Facts); valid only while that build
+    // runs, as the store makes it anew whenever the task changes.
+    const TaskData* facts = nullptr;
     wxDateTime due;                  // due of the current occurrence; invalid when completed, cancelled or none
     bool bOverdue = false;           // due today or overdue when its row was made
     bool bReversePrimary = false;

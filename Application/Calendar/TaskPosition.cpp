@@ -19,7 +19,10 @@ long long CTaskPosition::GetItemPosition(const CalendarComponent* pComponent, co
 {
     if (!pComponent || !pComponent->component)
         return 0;
-    long long pos = ParseLeadingInteger(CUtil::GetXProperty(pComponent->component, c_PositionProperty));
+    // The property's text as the store read it when it filed the task.
+    const OccurrenceData* filed = pComponent->occurrence.get();
+    const TaskData* task = filed ? filed->taskData.get() : nullptr;
+    long long pos = ParseLeadingInteger(task ? task->position : CUtil::GetXProperty(pComponent->component, c_PositionProperty));
     if (pos == 0 && pConfig)
         pos = pConfig->GetCustomTodoPosition(strGUID);
     if (pos == 0 || pos == -1)
@@ -50,6 +53,11 @@ long long CTaskPosition::PositionFromUid(const wxString& strGUID)
 long long CTaskPosition::ParseLeadingInteger(const wxString& strText)
 {
     const wchar_t* text = strText.wc_str();
+    // Most texts start with a letter: an ASCII character that is no space, sign or digit
+    // starts no number.
+    const wchar_t first = text[0];
+    if (first > 0x20 && first < 0x7F && first != '+' && first != '-' && (first < '0' || first > '9'))
+        return 0;
     wchar_t* end = nullptr;
     errno = 0;
     const long long value = std::wcstoll(text, &end, 10);

@@ -12,14 +12,15 @@
 
 #include <libical/ical.h>
 
+#include "Application/Model/CalendarComponent.h"
+
 class CCalendarManager;
 class CConfig;
-struct CalendarComponent;
 
 class CTaskPosition
 {
 public:
-    static constexpr const char* c_PositionProperty = "X-TOSKAVELIN-TASK-POSITION";
+    static constexpr const char* c_PositionProperty = TaskData::c_PositionProperty;
     static constexpr const char* c_PreviousProperty = "X-TOSKAVELIN-TASK-PREVIOUS";
 
     // The position of the stored task with the UID; 0 when the store lacks it. pConfig may be

@@ -1,11 +1,14 @@
 #include "Application/Calendar/TodoListBuilder.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_map>
+#include <string>
 
 #include <wx/intl.h>
 
 #include "Application/Calendar/TaskPosition.h"
+#include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
@@ -61,6 +64,36 @@ ComponentFilter TodoListOptions::MakeFilter() const
 
 // ---- Building --------------------------------------------------------------------------
 
+namespace
+{
+// A number as "%llu" writes it.
+wxString DecimalText(unsigned long long number)
+{
+    wchar_t digits[24];
+    size_t start = sizeof(digits) / sizeof(digits[0]);
+    do
+    {
+        digits[--start] = static_cast<wchar_t>(L'0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    return wxString(digits + start, sizeof(digits) / sizeof(digits[0]) - start);
+}
+
+// Whether a date header format shows more than the day: a time conversion of the date's
+// format (the list's own %HF, %HS and %HE are day names).
+bool FormatShowsTime(const wxString& format)
+{
+    wxString rest = format;
+    for (const char* own : {"%%", "%HF", "%HS", "%HE"})
+        rest.Replace(own, " ");
+    static const wxString timeConversions = "HIklMSpPrRTXcszZEO";   // E and O modify the next one
+    for (size_t i = 0; i + 1 < rest.length(); ++i)
+        if (rest[i] == wxS('%') && timeConversions.find(rest[i + 1]) != wxString::npos)
+            return true;
+    return false;
+}
+}   // namespace
+
 CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConfig, const TodoListOptions& options,
                                    const wxDateTime& now, CollapsedTest collapsed, DateHeaderText dateHeader)
     : m_Store(store), m_pConfig(pConfig), m_Options(options), m_Now(now), m_Today(now),
@@ -68,19 +101,73 @@ CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConf
 {
     if (m_Today.IsValid())
         CUtil::ResetTime(m_Today);
+    // The days a due date text may name relative to today (yesterday, today, tomorrow), as the
+    // date text sees today; other days are named by their date alone.
+    wxDateTime clockToday = CClock::Now();
+    CUtil::ResetTime(clockToday);
+    m_RelativeFrom = clockToday - wxDateSpan::Day();
+    m_RelativeTo = clockToday + wxDateSpan::Days(2);
+    m_PlainAscii = TodoSortValue::PlainAsciiCase();
     // Equal orders would sort twice by the same value: the second level then goes by the text.
     if (m_Options.secondaryOrder == m_Options.primaryOrder)
         m_Options.secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
     // Which tasks have sub-tasks, once for the whole build (asking the store per row would walk
     // every task for every row).
-    for (CalendarComponent* todo : m_Store.GetSortedTodos())
+    const CComponentArray& todos = m_Store.GetSortedTodos();
+    m_Parents = CTextTable(todos.size());
+    for (CalendarComponent* todo : todos)
     {
         if (!todo || !todo->component)
             continue;
-        const wxString parent = ParentOf(todo->component);
-        if (!parent.empty())
-            m_Parents.insert(parent);
+        const TodoTaskFacts& facts = Facts(todo);
+        if (!facts.parent.empty())
+            (void)m_Parents.Insert(facts.parentHash, facts.parent, 0);
     }
+}
+
+CTodoListBuilder::CTextTable::CTextTable(size_t count)
+{
+    size_t size = 16;
+    while (size < 2 * count)
+        size <<= 1;
+    m_Slots.resize(size);
+    m_Mask = size - 1;
+}
+
+size_t CTodoListBuilder::CTextTable::Insert(size_t hash, const wxString& text, size_t number)
+{
+    for (size_t slot = hash & m_Mask;; slot = (slot + 1) & m_Mask)
+    {
+        Slot& entry = m_Slots[slot];
+        if (!entry.text)
+        {
+            entry = {hash, &text, number};
+            return number;
+        }
+        if (entry.hash == hash && *entry.text == text)
+            return entry.number;
+    }
+}
+
+bool CTodoListBuilder::CTextTable::Find(size_t hash, const wxString& text, size_t& number) const
+{
+    for (size_t slot = hash & m_Mask;; slot = (slot + 1) & m_Mask)
+    {
+        const Slot& entry = m_Slots[slot];
+        if (!entry.text)
+            return false;
+        if (entry.hash == hash && *entry.text == text)
+        {
+            number = entry.number;
+            return true;
+        }
+    }
+}
+
+bool CTodoListBuilder::HasSubTasks(const wxString& uid) const
+{
+    size_t unused = 0;
+    return m_Parents.Find(std::hash<wxString>()(uid), uid, unused);
 }
 
 wxString CTodoListBuilder::ParentOf(icalcomponent* pIcalComponent)
@@ -93,47 +180,13 @@ wxString CTodoListBuilder::ParentOf(icalcomponent* pIcalComponent)
 
 const TodoTaskFacts& CTodoListBuilder::Facts(CalendarComponent* pComponent) const
 {
-    auto found = m_Facts.find(pComponent);
-    if (found != m_Facts.end())
-        return found->second;
-    TodoTaskFacts& facts = m_Facts[pComponent];
-    icalcomponent* ical = pComponent->component;
-    facts.zone = CTimeConverter::FindTimeZone(pComponent);
-    facts.status = CCalendarManager::GetComponentStatus(pComponent);
-    facts.due = CCalendarManager::CalculateDueTime(ical, facts.zone);
-    facts.allDay = CTimeConverter::IsAllDay(ical);
-    // One walk over the properties for the plain values.
-    bool hasUid = false, hasParent = false, hasPriority = false, hasLocation = false;
-    for (icalproperty* property = icalcomponent_get_first_property(ical, ICAL_ANY_PROPERTY); property;
-         property = icalcomponent_get_next_property(ical, ICAL_ANY_PROPERTY))
-    {
-        switch (icalproperty_isa(property))
-        {
-        case ICAL_UID_PROPERTY:
-            if (!hasUid)
-                facts.uid = CUtil::ConvertString(icalproperty_get_uid(property));
-            hasUid = true;
-            break;
-        case ICAL_RELATEDTO_PROPERTY:
-            if (!hasParent)
-                facts.parent = CUtil::ConvertString(icalproperty_get_relatedto(property));
-            hasParent = true;
-            break;
-        case ICAL_PRIORITY_PROPERTY:
-            if (!hasPriority && icalproperty_get_value(property))
-                facts.priority = icalproperty_get_priority(property);
-            hasPriority = true;
-            break;
-        case ICAL_LOCATION_PROPERTY:
-            if (!hasLocation)
-                facts.location = CUtil::ConvertString(icalproperty_get_location(property));
-            hasLocation = true;
-            break;
-        default:
-            break;
-        }
-    }
-    return facts;
+    if (const OccurrenceData* filed = pComponent->occurrence.get())
+        if (const TaskData* task = filed->taskData.get())
+            return *task;
+    std::unique_ptr<TodoTaskFacts>& facts = m_Facts[pComponent];
+    if (!facts)
+        facts = CCalendarManager::MakeTaskData(pComponent);
+    return *facts;
 }
 
 void CTodoListBuilder::Build(CSortableTodoItemArray& items)
@@ -149,10 +202,11 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         CUtil::AddDays(limit, m_Options.showComingTasks);
         tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
                                    [&](CalendarComponent* task) {
-                                       const wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, m_Now);
+                                       const TodoTaskFacts& facts = Facts(task);
+                                       const wxDateTime& start = facts.start;
                                        if (start.IsValid())
                                            return !start.IsEarlierThan(limit);
-                                       const wxDateTime& due = Facts(task).due;
+                                       const wxDateTime& due = facts.due;
                                        return due.IsValid() && !due.IsEarlierThan(limit);
                                    }),
                     tasks.end());
@@ -161,42 +215,62 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     const bool listed = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ||
                         m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR;
     items.reserve(tasks.size());
-    m_Facts.reserve(tasks.size());
-    for (CalendarComponent* task : tasks)
+    const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(tasks);
+    for (size_t index = 0; index < tasks.size(); ++index)
     {
-        const icalproperty_status status = Facts(task).status;
+        if (index + c_FactsAhead < tasks.size())
+        {
+            const char* ahead = reinterpret_cast<const char*>(allFacts[index + c_FactsAhead]);
+            for (size_t offset = 0; offset < std::min<size_t>(sizeof(TodoTaskFacts), 256); offset += 64)
+                __builtin_prefetch(ahead + offset);
+        }
+        CalendarComponent* task = tasks[index];
+        const TodoTaskFacts& facts = *allFacts[index];
+        const icalproperty_status status = facts.status;
         if (m_Options.hideCompleted && status == ICAL_STATUS_COMPLETED)
             continue;
         if (m_Options.hideCanceled && status == ICAL_STATUS_CANCELLED)
             continue;
         if (m_Options.hideComing)
         {
-            wxDateTime start = CCalendarManager::CalculateTaskStartTime(task, m_Now);
-            if (start.IsValid() && CUtil::ResetTime(start).IsLaterThan(m_Today))
+            if (facts.startDay.IsValid() && facts.startDay.IsLaterThan(m_Today))
                 continue;
         }
 
         auto entry = std::make_unique<SortableTodoItem>();
         entry->component = task;
-        entry->text = CreateTodoString(task);
+        entry->facts = &facts;
+        entry->text = CreateTodoString(task, facts);
         entry->primaryOrder = m_Options.primaryOrder;
         entry->secondaryOrder = m_Options.secondaryOrder;
         entry->bReversePrimary = m_Options.reversePrimary;
         entry->bReverseSecondary = m_Options.reverseSecondary;
         entry->bEmptyAtTop = m_Options.emptyAtTop;
-        entry->primary = GetSortValue(m_Options.primaryOrder, *entry, true);
-        entry->secondary = GetSortValue(m_Options.secondaryOrder, *entry, false);
+        // By category the store's list of the task's categories is split without a copy.
+        const OccurrenceData* filed = task->occurrence.get();
+        const bool filedCategories = filed && m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
+        if (filedCategories)
+            entry->userData = wxVariant(wxString());
+        else
+            FillSortValue(m_Options.primaryOrder, *entry, true, entry->primary);
+        FillSortValue(m_Options.secondaryOrder, *entry, false, entry->secondary);
 
         if (!entry->secondary.list.empty())
-            entry->secondary.SetText(wxGetTranslation(entry->secondary.list[0]));
-
-        if (listed && !entry->primary.list.empty())
         {
-            const wxArrayString values = entry->primary.list;
+            entry->secondary.SetText(wxGetTranslation(entry->secondary.list[0]), m_PlainAscii);
+            entry->secondary.list.clear();   // read: the copies need not carry it
+        }
+
+        wxArrayString taken;   // the entry's own list, taken out so that the copies do not carry it
+        if (listed && !filedCategories)
+            taken.swap(entry->primary.list);
+        const wxArrayString& values = filedCategories ? filed->categories : taken;
+        if (!values.empty())
+        {
             const bool translate = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
             auto place = [&](SortableTodoItem& target, const wxString& value) {
-                target.userData = value;
-                target.primary.SetText(translate ? wxGetTranslation(value) : value);
+                target.userData = wxVariant(value);
+                target.primary.SetText(translate ? wxGetTranslation(value) : value, m_PlainAscii);
             };
             for (size_t i = 1; i < values.size(); ++i)
             {
@@ -214,25 +288,44 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     SortArray(items);
 }
 
+std::vector<const TodoTaskFacts*> CTodoListBuilder::GatherFacts(const CComponentArray& tasks) const
+{
+    // The records, their occurrence data and the task data lie apart on the heap: each is
+    // fetched some tasks ahead of its use, so that the loads overlap.
+    const size_t count = tasks.size();
+    std::vector<const TodoTaskFacts*> facts(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + 2 * c_FactsAhead < count)
+            __builtin_prefetch(tasks[i + 2 * c_FactsAhead]);
+        if (i + c_FactsAhead < count)
+            if (const OccurrenceData* filed = tasks[i + c_FactsAhead]->occurrence.get())
+                __builtin_prefetch(&filed->taskData);
+        facts[i] = &Facts(tasks[i]);
+    }
+    return facts;
+}
+
 wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent) const
 {
-    icalcomponent* ical = pComponent->component;
+    return CreateTodoString(pComponent, Facts(pComponent));
+}
+
+wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts) const
+{
     wxString text;
+    text.reserve(facts.briefText.length() + facts.location.length() + 32);
     if (m_Options.showTime)
     {
-        wxDateTime start, end;
-        bool allDay = false;
-        CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false);
         wxDateTime time;
         if (m_Options.primaryOrder == TODOLIST_SORT_BY_DUE_DATE)
-            time = end;
+            time = facts.shownEnd;
         else if (m_Options.primaryOrder == TODOLIST_SORT_BY_START_DATE)
-            time = start;
-        if (time.IsValid() && !allDay)
+            time = facts.shownStart;
+        if (time.IsValid() && !facts.shownAllDay)
             text << CUtil::FormatTime(time) << wxS(" ");
     }
-    text << CUtil::GetBriefText(ical, false, false);
-    const TodoTaskFacts& facts = Facts(pComponent);
+    text << facts.briefText;
     const wxDateTime& due = facts.due;
     if (text.find(wxS('[')) != wxString::npos)
         CUtil::ReplaceKeywords(text, due);
@@ -252,12 +345,13 @@ wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent) const
     if (m_Options.showDueTime && due.IsValid())
     {
         // The date text names the day only; one per day and build.
-        const long day = due.GetYear() * 10000L + (due.GetMonth() + 1) * 100L + due.GetDay();
+        const long long day = facts.dueDay.GetValue().GetValue();
         auto known = m_DueTexts.find(day);
         if (known == m_DueTexts.end())
         {
             wxString dueText = _("[Due %x]");
-            dueText.Replace("%x", CUtil::FormatDate(due, true));
+            const bool relative = !due.IsEarlierThan(m_RelativeFrom) && due.IsEarlierThan(m_RelativeTo);
+            dueText.Replace("%x", CUtil::FormatDate(due, relative));
             known = m_DueTexts.emplace(day, dueText).first;
         }
         text << wxS(" ") << known->second;
@@ -277,73 +371,85 @@ int CTodoListBuilder::PriorityGroup(int priority)
 TodoSortValue CTodoListBuilder::GetSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary) const
 {
     TodoSortValue value;
+    FillSortValue(sortOrder, item, bPrimary, value);
+    return value;
+}
+
+void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary,
+                                     TodoSortValue& value) const
+{
     CalendarComponent* task = item.component;
-    icalcomponent* ical = task->component;
-    wxVariant group;
+    const TodoTaskFacts& facts = item.facts ? *item.facts : Facts(task);
+    // The group value only for the primary order, made as a new variant: assigning a value to
+    // a variant first asks the old one its type by name.
+    auto group = [&item, bPrimary](const auto& value) {
+        if (bPrimary)
+            item.userData = wxVariant(value);
+    };
     switch (sortOrder)
     {
     case TODOLIST_SORT_BY_CATEGORY:
     {
-        wxArrayString categories;
-        CUtil::GetAllProperties(ical, ICAL_CATEGORIES_PROPERTY, categories);
-        for (const wxString& category : categories)
-            if (!category.empty())
-                value.list.Add(category);
-        group = wxString();
+        // The non-empty CATEGORIES texts in property order, as the store read them.
+        if (const OccurrenceData* filed = task->occurrence.get())
+            value.list = filed->categories;
+        else
+        {
+            wxArrayString categories;
+            CUtil::GetAllProperties(task->component, ICAL_CATEGORIES_PROPERTY, categories);
+            for (const wxString& category : categories)
+                if (!category.empty())
+                    value.list.Add(category);
+        }
+        group(wxString());
         break;
     }
     case TODOLIST_SORT_BY_CALENDAR:
         for (CCalendarHandler* handler : task->handlers)
             value.list.Add(handler ? handler->GetName() : wxString());
-        group = wxString();
+        group(wxString());
         break;
     case TODOLIST_SORT_BY_DUE_DATE:
     case TODOLIST_SORT_BY_START_DATE:
     {
-        value.date = sortOrder == TODOLIST_SORT_BY_DUE_DATE ? Facts(task).due
-                                                            : CCalendarManager::CalculateTaskStartTime(task, m_Now);
-        wxDateTime day = value.date;
-        if (day.IsValid())
-            CUtil::ResetTime(day);
-        group = day;
+        const bool byDue = sortOrder == TODOLIST_SORT_BY_DUE_DATE;
+        value.date = byDue ? facts.due : facts.start;
+        group(byDue ? facts.dueDay : facts.startDay);
         break;
     }
     case TODOLIST_SORT_BY_STATUS:
     {
-        const icalproperty_status status = Facts(task).status;
+        const icalproperty_status status = facts.status;
         value.number = status == ICAL_STATUS_COMPLETED ? 2
                        : status == ICAL_STATUS_CANCELLED ? 3
                        : status == ICAL_STATUS_INPROCESS ? 1
                                                           : 0;
-        group = static_cast<long>(value.number);
+        group(static_cast<long>(value.number));
         break;
     }
     case TODOLIST_SORT_BY_PRIORITY:
-        value.number = PriorityGroup(Facts(task).priority);
-        group = static_cast<long>(value.number);
+        value.number = PriorityGroup(facts.priority);
+        group(static_cast<long>(value.number));
         break;
     case TODOLIST_SORT_BY_LOCATION:
-        value.SetText(Facts(task).location);
-        group = Facts(task).location;
+        value.SetText(facts.location, m_PlainAscii);
+        group(facts.location);
         break;
     case TODOLIST_SORT_CUSTOM:
     {
         // The position goes through its decimal text, as the order has always compared it: a
         // negative position reads back as too large a number, which counts as 0.
-        const long long pos = CTaskPosition::GetItemPosition(task, m_pConfig, Facts(task).uid);
-        value.text = wxString::Format("%llu", static_cast<unsigned long long>(pos));
+        const long long pos = CTaskPosition::GetItemPosition(task, m_pConfig, facts.uid);
+        value.text = DecimalText(static_cast<unsigned long long>(pos));   // "%llu"
         value.number = pos < 0 ? 0 : pos;
-        group = wxVariant();
+        group(wxVariant());
         break;
     }
     default:
-        value.SetText(item.text);
-        group = wxVariant();
+        value.SetText(item.text, m_PlainAscii);
+        group(wxVariant());
         break;
     }
-    if (bPrimary)
-        item.userData = group;
-    return value;
 }
 
 void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) const
@@ -362,14 +468,14 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
     };
     const size_t count = items.size();
     const size_t none = static_cast<size_t>(-1);
-    std::unordered_map<wxString, size_t> firstEntry;   // UID -> index of its first entry
-    firstEntry.reserve(count);
+    // The UIDs of the entries, each numbered by its first entry.
     std::vector<const TodoTaskFacts*> facts(count);
     std::vector<size_t> first(count);     // the first entry of the entry's task
+    CTextTable uids(count);
     for (size_t i = 0; i < count; ++i)
     {
-        facts[i] = &Facts(items[i]->component);
-        first[i] = firstEntry.emplace(facts[i]->uid, i).first->second;
+        facts[i] = items[i]->facts ? items[i]->facts : &Facts(items[i]->component);
+        first[i] = uids.Insert(facts[i]->uidHash, facts[i]->uid, i);
     }
     // The first entry of the parent, none when the task has no parent; a collapsed parent or
     // one that is not listed: count (a task that is gone).
@@ -379,8 +485,8 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
         const wxString& parent = facts[i]->parent;
         if (parent.empty())
             continue;
-        auto found = firstEntry.find(parent);
-        parentEntry[i] = found == firstEntry.end() || IsCollapsed(parent) ? count : found->second;
+        size_t found = 0;
+        parentEntry[i] = !uids.Find(facts[i]->parentHash, parent, found) || IsCollapsed(parent) ? count : found;
     }
     std::vector<eFate> fates(count, FATE_UNKNOWN);   // by first entry
     std::vector<size_t> path;
@@ -459,10 +565,22 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
     }
     // Attach in array order, so each parent's children keep the order of the entries.
     std::vector<SortableTodoItem*> entries(count);
+    std::vector<unsigned> children(count, 0);   // by parent entry: each parent's array grows once
+    size_t rootCount = 0;
     for (size_t i = 0; i < count; ++i)
+    {
         entries[i] = items[i].get();
+        const eFate fate = fates[first[i]];
+        if (fate == FATE_CHILD)
+            ++children[parentEntry[i]];
+        else if (fate == FATE_ROOT)
+            ++rootCount;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (children[i] != 0)
+            entries[i]->children.reserve(entries[i]->children.size() + children[i]);
     CSortableTodoItemArray roots;
-    roots.reserve(count);
+    roots.reserve(rootCount);
     for (size_t i = 0; i < count; ++i)
     {
         const eFate fate = fates[first[i]];
@@ -481,62 +599,351 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
 
 void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableTodoItemArray& items) const
 {
+    // The fixed texts are translated once, a date's text made once per day.
+    wxString fixed[5];
+    switch (sortOrder)
+    {
+    case TODOLIST_SORT_BY_CATEGORY:
+        fixed[0] = _("No category");
+        break;
+    case TODOLIST_SORT_BY_DUE_DATE:
+        fixed[0] = _("No due date");
+        break;
+    case TODOLIST_SORT_BY_START_DATE:
+        fixed[0] = _("No start date");
+        break;
+    case TODOLIST_SORT_BY_STATUS:
+        fixed[0] = _("Needs Action");
+        fixed[1] = _("In Progress");
+        fixed[2] = _("Completed");
+        fixed[3] = _("Cancelled");
+        fixed[4] = _("None");
+        break;
+    case TODOLIST_SORT_BY_PRIORITY:
+        fixed[0] = _("High Priority");
+        fixed[1] = _("Medium Priority");
+        fixed[2] = _("Low Priority");
+        fixed[3] = fixed[4] = _("No Priority");
+        break;
+    case TODOLIST_SORT_BY_LOCATION:
+        fixed[0] = _("No location");
+        break;
+    default:
+        break;
+    }
+    std::unordered_map<long long, wxString> dayTexts;   // local midnight (ms) -> its header
+    const bool dayOnly = !m_DateHeader || !FormatShowsTime(m_Options.headerFormat);
     for (auto& item : items)
     {
-        wxString header;
+        wxString& header = item->header;
         switch (sortOrder)
         {
         case TODOLIST_SORT_BY_CATEGORY:
-            header = item->primary.text.empty() ? _("No category") : item->primary.text;
+        case TODOLIST_SORT_BY_LOCATION:
+            header = item->primary.text.empty() ? fixed[0] : item->primary.text;
             break;
         case TODOLIST_SORT_BY_DUE_DATE:
         case TODOLIST_SORT_BY_START_DATE:
-            if (item->primary.date.IsValid())
-                header = m_DateHeader ? m_DateHeader(item->primary.date)
-                                      : item->primary.date.FormatDate();
+        {
+            const wxDateTime& date = item->primary.date;
+            if (!date.IsValid())
+            {
+                header = fixed[0];
+                break;
+            }
+            if (!dayOnly)
+            {
+                header = m_DateHeader(date);
+                break;
+            }
+            wxDateTime day;
+            if (item->facts && date == (sortOrder == TODOLIST_SORT_BY_DUE_DATE ? item->facts->due : item->facts->start))
+                day = sortOrder == TODOLIST_SORT_BY_DUE_DATE ? item->facts->dueDay : item->facts->startDay;
             else
-                header = sortOrder == TODOLIST_SORT_BY_DUE_DATE ? _("No due date") : _("No start date");
+                CUtil::ResetTime(day = date);
+            auto known = dayTexts.find(day.GetValue().GetValue());
+            if (known == dayTexts.end())
+            {
+                const wxString text = m_DateHeader ? m_DateHeader(date) : date.FormatDate();
+                known = dayTexts.emplace(day.GetValue().GetValue(), text).first;
+            }
+            header = known->second;
             break;
+        }
         case TODOLIST_SORT_BY_STATUS:
-            switch (item->primary.number)
-            {
-            case 0: header = _("Needs Action"); break;
-            case 1: header = _("In Progress"); break;
-            case 2: header = _("Completed"); break;
-            case 3: header = _("Cancelled"); break;
-            default: header = _("None"); break;
-            }
-            break;
         case TODOLIST_SORT_BY_PRIORITY:
-            switch (item->primary.number)
-            {
-            case 0: header = _("High Priority"); break;
-            case 1: header = _("Medium Priority"); break;
-            case 2: header = _("Low Priority"); break;
-            default: header = _("No Priority"); break;
-            }
-            break;
-        case TODOLIST_SORT_BY_LOCATION:
-            header = item->primary.text.empty() ? _("No location") : item->primary.text;
+            header = item->primary.number >= 0 && item->primary.number <= 3 ? fixed[item->primary.number] : fixed[4];
             break;
         case TODOLIST_SORT_BY_CALENDAR:
             header = item->primary.text;
             break;
         default:
+            header.clear();
             break;
         }
-        item->header = header;
     }
+}
+
+namespace
+{
+// One level's sort values of an entry, packed so that a comparison reads only the key: the
+// same order as SortVariant gives.
+struct LevelKey
+{
+    long long number = 0;               // text orders: the leading number; dates: the moment; others: the number
+    unsigned long long textStart = 0;   // text orders: the first characters of the folded text
+    const wxString* folded = nullptr;   // text orders: the folded text
+    bool empty = false;                 // text orders: no text; dates: no date
+};
+
+enum eKeyKind
+{
+    KEY_TEXT,
+    KEY_DATE,
+    KEY_NUMBER,
+};
+
+eKeyKind KindOf(eTodoListSorting order)
+{
+    switch (order)
+    {
+    case TODOLIST_SORT_BY_DUE_DATE:
+    case TODOLIST_SORT_BY_START_DATE:
+        return KEY_DATE;
+    case TODOLIST_SORT_BY_STATUS:
+    case TODOLIST_SORT_BY_PRIORITY:
+    case TODOLIST_SORT_CUSTOM:
+        return KEY_NUMBER;
+    default:
+        return KEY_TEXT;
+    }
+}
+
+// The first three characters of a text in one number that orders as the texts do where it
+// differs: each character in 21 bits, a missing one 0.
+unsigned long long PackTextStart(const wxString& text)
+{
+    unsigned long long packed = 0;
+    const size_t length = text.length();
+    const wxStringCharType* characters = text.wx_str();
+    for (size_t i = 0; i < 3; ++i)
+    {
+        unsigned long long character = i < length ? static_cast<unsigned long long>(characters[i]) : 0;
+        packed = (packed << 21) | std::min<unsigned long long>(character, 0x1FFFFF);
+    }
+    return packed;
+}
+
+LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
+{
+    LevelKey key;
+    switch (kind)
+    {
+    case KEY_DATE:
+        key.empty = !value.date.IsValid();
+        key.number = key.empty ? 0 : value.date.GetValue().GetValue();
+        break;
+    case KEY_NUMBER:
+        key.number = value.number;
+        break;
+    case KEY_TEXT:
+        key.number = value.leadingNumber;
+        key.empty = value.text.empty();
+        key.folded = &value.folded;
+        key.textStart = PackTextStart(value.folded);
+        break;
+    }
+    return key;
+}
+
+template <typename T> int Compare(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int CompareLevel(eKeyKind kind, const LevelKey& a, const LevelKey& b, bool emptyAtTop)
+{
+    auto emptyOrder = [emptyAtTop](bool aEmpty, bool bEmpty) {
+        if (aEmpty == bEmpty)
+            return 0;
+        const int emptyFirst = aEmpty ? -1 : 1;
+        return emptyAtTop ? emptyFirst : -emptyFirst;
+    };
+    switch (kind)
+    {
+    case KEY_DATE:
+        if (!a.empty && !b.empty)
+            return Compare(a.number, b.number);
+        return emptyOrder(a.empty, b.empty);
+    case KEY_NUMBER:
+        return Compare(a.number, b.number);
+    case KEY_TEXT:
+    default:
+    {
+        if (const int byNumber = Compare(a.number, b.number))
+            return byNumber;
+        if (a.empty || b.empty)
+            return emptyOrder(a.empty, b.empty);
+        if (a.textStart != b.textStart)
+            return a.textStart < b.textStart ? -1 : 1;
+        const int byText = a.folded->compare(*b.folded);
+        return byText < 0 ? -1 : (byText > 0 ? 1 : 0);
+    }
+    }
+}
+}   // namespace
+
+std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, const CSortableTodoItemArray& items,
+                                                      bool bPrimary, bool bEmptyAtTop, bool bReverse)
+{
+    // One number per entry that orders the entries as SortVariant orders their values at this
+    // level (reversed when asked): numbers as they are, dates by their moment with the empty
+    // ones at the end they sort to, texts by the rank of their value among the level's values.
+    const size_t count = items.size();
+    std::vector<long long> ordinals(count);
+    const eKeyKind kind = KindOf(order);
+    auto valueOf = [&items, bPrimary](size_t i) -> const TodoSortValue& {
+        return bPrimary ? items[i]->primary : items[i]->secondary;
+    };
+    if (kind == KEY_NUMBER)
+    {
+        for (size_t i = 0; i < count; ++i)
+            ordinals[i] = std::max(valueOf(i).number, LLONG_MIN + 1);   // so that it can be negated
+    }
+    else if (kind == KEY_DATE)
+    {
+        const long long emptyPlace = bEmptyAtTop ? LLONG_MIN + 1 : LLONG_MAX;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const wxDateTime& date = valueOf(i).date;
+            ordinals[i] = date.IsValid() ? std::clamp<long long>(date.GetValue().GetValue(), LLONG_MIN + 2, LLONG_MAX - 1)
+                                         : emptyPlace;
+        }
+    }
+    else
+    {
+        // The distinct texts, each once, in the order of the level's comparison. Row texts
+        // are nearly all distinct: each entry stands for itself, equal ones share a rank.
+        const bool distinct = order == TODOLIST_SORT_ALPHABETICALLY;
+        CTextTable table(distinct ? 0 : count);
+        std::vector<LevelKey> values;
+        values.reserve(distinct ? count : 0);
+        std::vector<size_t> ids(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const TodoSortValue& value = valueOf(i);
+            ids[i] = distinct ? i : table.Insert(std::hash<wxString>()(value.folded), value.folded, values.size());
+            if (ids[i] == values.size())
+                values.push_back(MakeLevelKey(KEY_TEXT, value));
+        }
+        std::vector<size_t> sorted(values.size());
+        for (size_t id = 0; id < values.size(); ++id)
+            sorted[id] = id;
+        std::sort(sorted.begin(), sorted.end(), [&values, bEmptyAtTop](size_t a, size_t b) {
+            return CompareLevel(KEY_TEXT, values[a], values[b], bEmptyAtTop) < 0;
+        });
+        std::vector<long long> rank(values.size());
+        long long current = 0;
+        for (size_t position = 0; position < sorted.size(); ++position)
+        {
+            if (position > 0 && CompareLevel(KEY_TEXT, values[sorted[position - 1]], values[sorted[position]], bEmptyAtTop) != 0)
+                ++current;
+            rank[sorted[position]] = current;
+        }
+        for (size_t i = 0; i < count; ++i)
+            ordinals[i] = rank[ids[i]];
+    }
+    if (bReverse)
+        for (long long& ordinal : ordinals)
+            ordinal = -ordinal;
+    return ordinals;
 }
 
 void CTodoListBuilder::SortArray(CSortableTodoItemArray& items)
 {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const std::unique_ptr<SortableTodoItem>& a, const std::unique_ptr<SortableTodoItem>& b) {
-                         return SortSortableTodoItem(*a, *b) < 0;
-                     });
+    // A level whose entries share their orders and flags (a build's do) sorts on one number
+    // per order and entry, a small or mixed one with the entries' own comparison; the order
+    // is the same, equal entries keeping theirs.
+    const SortableTodoItem* model = items.empty() ? nullptr : items.front().get();
+    const bool shared = model && std::all_of(items.begin(), items.end(), [model](const auto& item) {
+        return item->primaryOrder == model->primaryOrder && item->secondaryOrder == model->secondaryOrder &&
+               item->bReversePrimary == model->bReversePrimary &&
+               item->bReverseSecondary == model->bReverseSecondary && item->bEmptyAtTop == model->bEmptyAtTop;
+    });
+    if (!shared || items.size() < 16)
+    {
+        std::stable_sort(items.begin(), items.end(),
+                         [](const std::unique_ptr<SortableTodoItem>& a, const std::unique_ptr<SortableTodoItem>& b) {
+                             return SortSortableTodoItem(*a, *b) < 0;
+                         });
+    }
+    else
+    {
+        const std::vector<long long> primary = LevelOrdinals(model->primaryOrder, items, true, model->bEmptyAtTop,
+                                                             model->bReversePrimary);
+        // A text second level is compared only where the first level ties, within each run.
+        const bool secondaryText = KindOf(model->secondaryOrder) == KEY_TEXT;
+        const std::vector<long long> secondary =
+            secondaryText ? std::vector<long long>(items.size(), 0)
+                          : LevelOrdinals(model->secondaryOrder, items, false, model->bEmptyAtTop,
+                                          model->bReverseSecondary);
+        struct Place
+        {
+            long long primary;
+            long long secondary;
+            size_t index;
+            bool operator<(const Place& other) const
+            {
+                if (primary != other.primary)
+                    return primary < other.primary;
+                if (secondary != other.secondary)
+                    return secondary < other.secondary;
+                return index < other.index;
+            }
+        };
+        std::vector<Place> places(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            places[i] = {primary[i], secondary[i], i};
+        std::sort(places.begin(), places.end());   // the index keeps equal entries in order
+        if (secondaryText)
+        {
+            const bool reverse = model->bReverseSecondary;
+            const bool emptyAtTop = model->bEmptyAtTop;
+            std::vector<LevelKey> keys;
+            for (size_t run = 0; run < places.size();)
+            {
+                size_t end = run + 1;
+                while (end < places.size() && places[end].primary == places[run].primary)
+                    ++end;
+                if (end - run > 1)
+                {
+                    keys.clear();
+                    for (size_t k = run; k < end; ++k)
+                        keys.push_back(MakeLevelKey(KEY_TEXT, items[places[k].index]->secondary));
+                    std::vector<size_t> within(end - run);
+                    for (size_t k = 0; k < within.size(); ++k)
+                        within[k] = k;
+                    std::stable_sort(within.begin(), within.end(), [&](size_t a, size_t b) {
+                        const int r = CompareLevel(KEY_TEXT, keys[a], keys[b], emptyAtTop);
+                        return (reverse ? -r : r) < 0;
+                    });
+                    std::vector<Place> ordered(within.size());
+                    for (size_t k = 0; k < within.size(); ++k)
+                        ordered[k] = places[run + within[k]];
+                    std::copy(ordered.begin(), ordered.end(), places.begin() + static_cast<long>(run));
+                }
+                run = end;
+            }
+        }
+        CSortableTodoItemArray sorted;
+        sorted.reserve(items.size());
+        for (const Place& place : places)
+            sorted.push_back(std::move(items[place.index]));
+        items = std::move(sorted);
+    }
     for (auto& item : items)
-        SortArray(item->children);
+        if (!item->children.empty())
+            SortArray(item->children);
 }
 
 // ---- Rows ------------------------------------------------------------------------------
@@ -552,14 +959,10 @@ int CTodoListBuilder::ChooseRowKind(CalendarComponent* pComponent, eTodoListItem
                                     const std::function<bool(int kind)>& hasTemplate, wxDateTime& due,
                                     bool& bOverdue)
 {
-    TodoTaskFacts facts;
-    icalcomponent* ical = pComponent->component;
-    facts.status = CCalendarManager::GetComponentStatus(pComponent);
-    facts.due = CCalendarManager::CalculateDueTime(ical, CTimeConverter::FindTimeZone(pComponent));
-    facts.allDay = CTimeConverter::IsAllDay(ical);
-    if (!CUtil::GetProperty(ical, ICAL_PRIORITY_PROPERTY, facts.priority))
-        facts.priority = 0;
-    return ChooseRowKind(facts, state, now, hasTemplate, due, bOverdue);
+    const OccurrenceData* filed = pComponent->occurrence.get();
+    if (filed && filed->taskData)
+        return ChooseRowKind(*filed->taskData, state, now, hasTemplate, due, bOverdue);
+    return ChooseRowKind(*CCalendarManager::MakeTaskData(pComponent), state, now, hasTemplate, due, bOverdue);
 }
 
 int CTodoListBuilder::ChooseRowKind(const TodoTaskFacts& facts, eTodoListItemState state, const wxDateTime& now,

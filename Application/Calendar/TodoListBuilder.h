@@ -14,8 +14,9 @@
 // a comparison. GUI thread (it reads the store).
 
 #include <functional>
+#include <memory>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include <libical/ical.h>
 #include <wx/datetime.h>
@@ -101,18 +102,9 @@ enum eTodoListItemState
     TODOLIST_ITEM_STATE_EXPANDED = 3,
 };
 
-// What a build reads of one task, once: the values several steps need.
-struct TodoTaskFacts
-{
-    wxString uid;
-    wxString parent;                // RELATED-TO; empty when none
-    icaltimezone* zone = nullptr;   // the display zone of its calendars
-    icalproperty_status status = static_cast<icalproperty_status>(0);   // the effective status
-    wxDateTime due;                 // due of the current occurrence; invalid when none
-    bool allDay = false;
-    int priority = 0;               // PRIORITY, 0 when none
-    wxString location;              // LOCATION, empty when none
-};
+// What a build reads of one task: the values the store keeps for the task list with the
+// task's record, or (for a record the store has not filed yet) the same read from its data.
+typedef TaskData TodoTaskFacts;
 
 class CTodoListBuilder
 {
@@ -132,6 +124,7 @@ public:
     // ---- The steps, public for the list and its tests ------------------------------------
     // The row text of a task.
     wxString CreateTodoString(CalendarComponent* pComponent) const;
+    wxString CreateTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts) const;
     // The entry's sort value for the order; with bPrimary also its group value.
     TodoSortValue GetSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary) const;
     void OrganizeTaskHierarchy(CSortableTodoItemArray& items) const;
@@ -140,12 +133,13 @@ public:
     static void SortArray(CSortableTodoItemArray& items);
 
     // Whether a stored task names the UID as its parent (read once per build).
-    bool HasSubTasks(const wxString& uid) const { return m_Parents.count(uid) != 0; }
+    bool HasSubTasks(const wxString& uid) const;
     bool IsCollapsed(const wxString& uid) const { return m_Collapsed && m_Collapsed(uid); }
     const wxDateTime& GetNow() const { return m_Now; }
     const TodoListOptions& GetOptions() const { return m_Options; }
 
-    // The facts of a task, read on first use and kept for the build.
+    // The facts of a task: the store's, or for a record without them read on first use and
+    // kept for the build.
     const TodoTaskFacts& Facts(CalendarComponent* pComponent) const;
 
     // The row kind of a task: the family by state (completed, cancelled, due today, overdue,
@@ -172,6 +166,15 @@ public:
     static wxString ParentOf(icalcomponent* pIcalComponent);
 
 private:
+    // The numbers one level of a sort compares, one per entry (SortArray).
+    static std::vector<long long> LevelOrdinals(eTodoListSorting order, const CSortableTodoItemArray& items,
+                                                bool bPrimary, bool bEmptyAtTop, bool bReverse);
+    // How many tasks ahead of its use a build fetches a task's data.
+    static constexpr size_t c_FactsAhead = 8;
+    // The facts of each task, in order.
+    std::vector<const TodoTaskFacts*> GatherFacts(const CComponentArray& tasks) const;
+    // GetSortValue into a value of a new entry (its fields at their defaults).
+    void FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary, TodoSortValue& value) const;
     // The number a priority order sorts by: 0 high, 1 medium, 2 low, 3 none.
     static int PriorityGroup(int priority);
 
@@ -180,9 +183,33 @@ private:
     TodoListOptions m_Options;
     wxDateTime m_Now;
     wxDateTime m_Today;                       // midnight of m_Now
+    wxDateTime m_RelativeFrom, m_RelativeTo;  // yesterday's midnight and the one after tomorrow
+    bool m_PlainAscii = false;                // TodoSortValue::PlainAsciiCase, once per build
     CollapsedTest m_Collapsed;
     DateHeaderText m_DateHeader;
-    std::unordered_set<wxString> m_Parents;   // UIDs some stored task names as its parent
-    mutable std::unordered_map<const CalendarComponent*, TodoTaskFacts> m_Facts;
-    mutable std::unordered_map<long, wxString> m_DueTexts;   // local date (yyyymmdd) -> its date text
+    // UIDs held by the store's task data, each with a number, in one open-addressed table: the
+    // lookups of a build go by the hash the store worked out and compare the texts only where
+    // hashes are equal. The texts are not copied.
+    class CTextTable
+    {
+    public:
+        explicit CTextTable(size_t count);
+        // The number of the text: the one it came with first.
+        size_t Insert(size_t hash, const wxString& text, size_t number);
+        // Whether the text is in the table, and its number.
+        bool Find(size_t hash, const wxString& text, size_t& number) const;
+
+    private:
+        struct Slot
+        {
+            size_t hash = 0;
+            const wxString* text = nullptr;   // null: empty
+            size_t number = 0;
+        };
+        std::vector<Slot> m_Slots;
+        size_t m_Mask = 0;
+    };
+    CTextTable m_Parents{0};   // UIDs some stored task names as its parent
+    mutable std::unordered_map<const CalendarComponent*, std::unique_ptr<TodoTaskFacts>> m_Facts;
+    mutable std::unordered_map<long long, wxString> m_DueTexts;   // local midnight (ms) -> its date text
 };

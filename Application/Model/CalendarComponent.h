@@ -39,6 +39,34 @@ struct CalendarComponentAlarm
 };
 typedef std::vector<std::unique_ptr<CalendarComponentAlarm>> CCalendarComponentAlarmArray;
 
+// What the task list reads of a task, taken once when the flush files the task (with its
+// occurrence data, so it is made again whenever the task's data or calendars change). Nothing
+// here depends on the clock: texts that count days from now are worked out when shown.
+struct alignas(64) TaskData
+{
+    static constexpr const char* c_PositionProperty = "X-TOSKAVELIN-TASK-POSITION";
+
+    // What every build reads of every task comes first, in the first cache line.
+    icalproperty_status status = static_cast<icalproperty_status>(0);   // the effective status
+    int priority = 0;               // PRIORITY, 0 when none
+    size_t uidHash = 0;             // std::hash of uid and of parent
+    size_t parentHash = 0;
+    wxDateTime due;                 // due of the current occurrence; invalid when none
+    wxDateTime dueDay;              // midnight of its day; invalid when there is none
+    wxDateTime start;               // start of the current occurrence (CalculateTaskStartTime)
+    wxDateTime startDay;            // midnight of its day; invalid when there is none
+    bool allDay = false;            // CTimeConverter::IsAllDay
+    bool shownAllDay = false;       // with shownStart and shownEnd
+    wxString uid;                   // UID
+    wxString parent;                // the first RELATED-TO; empty when none
+    wxString briefText;             // CUtil::GetBriefText(component, false, false)
+    wxString location;              // LOCATION, empty when none
+    wxString position;              // the custom position property's text, empty when none
+    icaltimezone* zone = nullptr;   // the display zone of its calendars
+    wxDateTime shownStart;          // DTSTART and the due as stored, shown in the zone, and
+    wxDateTime shownEnd;            // whether they are dates (CTimeConverter::GetStartAndEndTimes)
+};
+
 // What the day query reads from an item's data, taken once when the flush files the item:
 // reading times from libical costs a zone lookup by name for every value.
 struct OccurrenceData
@@ -127,6 +155,7 @@ struct OccurrenceData
     bool alarm = false;              // holds a VALARM
     int firstBucket = -1;            // an event's buckets in the day index (GetSortedPositions)
     int lastBucket = -1;
+    std::unique_ptr<const TaskData> taskData;   // a task's list values (CCalendarManager::MakeTaskData); null for events
 };
 
 struct CalendarComponent;

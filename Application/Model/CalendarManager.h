@@ -261,6 +261,9 @@ public:
     // stored start when the task lacks a start, a due or a current due. dtGetStart is not used.
     [[nodiscard]] static wxDateTime CalculateTaskStartTime(CalendarComponent* pComponent,
                                                            const wxDateTime& dtGetStart);
+    // What the task list reads of a task (see TaskData), read from its data now; the flush
+    // keeps it with the occurrence data of every stored task.
+    [[nodiscard]] static std::unique_ptr<TaskData> MakeTaskData(CalendarComponent* pComponent);
     // Sub-tasks: a task whose first RELATED-TO is exactly the parent's UID. The queries keep
     // the order of the task list; recursive ones give the subtree depth first, each task at
     // most once, so a RELATED-TO cycle ends.

@@ -420,14 +420,24 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
     if (iFlags & (COMPONENT_QUERY_TODOS | COMPONENT_QUERY_CALENDAR_TODOS))
     {
         const bool taskList = (iFlags & COMPONENT_QUERY_TODOS) != 0;
-        for (CalendarComponent* task : m_SortedTodos)
+        const wxString translatedHidden = _("<Hidden>");   // once, not per task
+        if (!date.IsValid())
+            array.reserve(array.size() + m_SortedTodos.size());
+        const size_t c_TodosAhead = 8;   // the filter reads a record and its data: fetch them ahead
+        for (size_t i = 0; i < m_SortedTodos.size(); ++i)
         {
+            if (i + 2 * c_TodosAhead < m_SortedTodos.size())
+                __builtin_prefetch(m_SortedTodos[i + 2 * c_TodosAhead]);
+            if (i + c_TodosAhead < m_SortedTodos.size())
+                if (const OccurrenceData* data = m_SortedTodos[i + c_TodosAhead]->occurrence.get())
+                    __builtin_prefetch(&data->categories);
+            CalendarComponent* task = m_SortedTodos[i];
             if (!taskList && !m_QuerySettings.showTasksInCalendar &&
                 CUtil::GetXProperty(task->component, "X-TOSKAVELIN-SHOWINCALENDAR").CmpNoCase("1") != 0)
                 continue;
             if (!date.IsValid())
             {
-                if (CheckFilter(pFilter, task))
+                if (CheckFilter(pFilter, task, translatedHidden))
                     array.push_back(task);
                 continue;
             }
@@ -449,7 +459,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                     completed > date)
                     continue;
             }
-            if (CheckFilter(pFilter, task))
+            if (CheckFilter(pFilter, task, translatedHidden))
                 array.push_back(task);
         }
     }
@@ -610,6 +620,8 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     data->briefTextStart = PackTextStart(*data->briefTextLower);
     data->categoryClass = CategoryClass(data->categories);
     data->soleHandler = pComponent->handlers.size() == 1 ? pComponent->handlers.front() : nullptr;
+    if (data->task)
+        data->taskData = MakeTaskData(pComponent);
     if (!data->start.IsValid())
         return data;
     if (data->rule || data->addedDates)

@@ -225,6 +225,21 @@ wxDateTime CCalendarManager::CalculateDueTime(icalcomponent* pIcalComponent, ica
     return wxDateTime();
 }
 
+namespace
+{
+// The start of the current occurrence from the stored start and end and the current due.
+wxDateTime CurrentStart(const wxDateTime& start, const wxDateTime& end, bool allDay, const wxDateTime& due)
+{
+    if (!start.IsValid() || !end.IsValid() || !due.IsValid())
+        return start;
+    // All-day dates keep their distance in calendar days, so a daylight-saving change between
+    // start and due cannot move the start off midnight.
+    if (allDay)
+        return PlusDays(due, -CCalendarManager::DifferenceInDays(start, end));
+    return due - (end - start);
+}
+}   // namespace
+
 wxDateTime CCalendarManager::CalculateTaskStartTime(CalendarComponent* pComponent, const wxDateTime& /*dtGetStart*/)
 {
     wxDateTime start;
@@ -234,14 +249,66 @@ wxDateTime CCalendarManager::CalculateTaskStartTime(CalendarComponent* pComponen
         return start;
     if (!start.IsValid() || !end.IsValid())
         return start;
-    const wxDateTime due = CalculateDueTime(pComponent->component, CTimeConverter::FindTimeZone(pComponent));
-    if (!due.IsValid())
-        return start;
-    // All-day dates keep their distance in calendar days, so a daylight-saving change between
-    // start and due cannot move the start off midnight.
-    if (allDay)
-        return PlusDays(due, -DifferenceInDays(start, end));
-    return due - (end - start);
+    return CurrentStart(start, end, allDay,
+                        CalculateDueTime(pComponent->component, CTimeConverter::FindTimeZone(pComponent)));
+}
+
+std::unique_ptr<TaskData> CCalendarManager::MakeTaskData(CalendarComponent* pComponent)
+{
+    auto data = std::make_unique<TaskData>();
+    if (!pComponent || !pComponent->component)
+        return data;
+    icalcomponent* item = pComponent->component;
+    data->zone = CTimeConverter::FindTimeZone(pComponent);
+    data->status = GetComponentStatus(pComponent);
+    data->due = CalculateDueTime(item, data->zone);
+    data->allDay = CTimeConverter::IsAllDay(item);
+    if (CTimeConverter::GetStartAndEndTimes(pComponent, data->shownStart, data->shownEnd, data->shownAllDay, false))
+        data->start = CurrentStart(data->shownStart, data->shownEnd, data->shownAllDay, data->due);
+    else
+        data->start = data->shownStart;
+    for (auto [time, day] : {std::pair{&data->due, &data->dueDay}, std::pair{&data->start, &data->startDay}})
+    {
+        *day = *time;
+        if (day->IsValid())
+            CUtil::ResetTime(*day);
+    }
+    data->briefText = CUtil::GetBriefText(item, false, false);
+    data->position = CUtil::GetXProperty(item, TaskData::c_PositionProperty);
+    // One walk over the properties for the plain values; the first of each counts.
+    bool hasUid = false, hasParent = false, hasPriority = false, hasLocation = false;
+    for (icalproperty* property = icalcomponent_get_first_property(item, ICAL_ANY_PROPERTY); property;
+         property = icalcomponent_get_next_property(item, ICAL_ANY_PROPERTY))
+    {
+        switch (icalproperty_isa(property))
+        {
+        case ICAL_UID_PROPERTY:
+            if (!hasUid)
+                data->uid = CUtil::ConvertString(icalproperty_get_uid(property));
+            hasUid = true;
+            break;
+        case ICAL_RELATEDTO_PROPERTY:
+            if (!hasParent)
+                data->parent = CUtil::ConvertString(icalproperty_get_relatedto(property));
+            hasParent = true;
+            break;
+        case ICAL_PRIORITY_PROPERTY:
+            if (!hasPriority && icalproperty_get_value(property))
+                data->priority = icalproperty_get_priority(property);
+            hasPriority = true;
+            break;
+        case ICAL_LOCATION_PROPERTY:
+            if (!hasLocation)
+                data->location = CUtil::ConvertString(icalproperty_get_location(property));
+            hasLocation = true;
+            break;
+        default:
+            break;
+        }
+    }
+    data->uidHash = std::hash<wxString>()(data->uid);
+    data->parentHash = std::hash<wxString>()(data->parent);
+    return data;
 }
 
 bool CCalendarManager::HasSubTasks(const wxString& strUID) const

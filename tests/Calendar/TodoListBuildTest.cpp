@@ -1,6 +1,10 @@
 // The entries of a task list: positions, filters, grouping, the order of each level and the
 // sub-task tree, built from a real store.
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -143,6 +147,26 @@ TEST_F(TodoListBuildTest, ByDueDatePutsTasksWithoutDueLastOrFirst)
     }
 }
 
+// A date header is made once per day unless its format shows the time of day.
+TEST_F(TodoListBuildTest, DateHeadersFollowTheirFormat)
+{
+    AddTask("UID:late\nSUMMARY:a\nDUE:20260620T150000");
+    AddTask("UID:early\nSUMMARY:b\nDUE:20260620T090000");
+    m_Options.primaryOrder = TODOLIST_SORT_BY_DUE_DATE;
+    for (const char* format : {"%d.%m.", "%d %H", "%d %EX"})
+    {
+        SCOPED_TRACE(format);
+        m_Options.headerFormat = format;
+        CTodoListBuilder builder(m_Store, &m_Config, m_Options, m_Now, nullptr,
+                                 [format](const wxDateTime& date) { return date.Format(format); });
+        CSortableTodoItemArray items;
+        builder.Build(items);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0]->header, wxDateTime(20, wxDateTime::Jun, 2026, 9, 0, 0).Format(format));
+        EXPECT_EQ(items[1]->header, wxDateTime(20, wxDateTime::Jun, 2026, 15, 0, 0).Format(format));
+    }
+}
+
 TEST_F(TodoListBuildTest, ComingTasksAndHiddenTasks)
 {
     AddTask("UID:in10\nSUMMARY:a\nDTSTART:20260625T100000\nDUE:20260626T100000");
@@ -233,6 +257,85 @@ TEST_F(TodoListBuildTest, SortingIsStable)
     EXPECT_EQ(Build(), expected);
 }
 
+// ---- Values the store keeps for the list ---------------------------------------------------
+
+// The store keeps what the list reads of each task with its record; every change through the
+// store's own paths must show in the next build, and texts that count from today follow the
+// clock, not the moment the task was filed.
+TEST_F(TodoListBuildTest, ChangesThroughTheStoreShowInTheNextBuild)
+{
+    AddTask("UID:p\nSUMMARY:Parent");
+    AddTask("UID:t\nSUMMARY:Old\nLOCATION:Desk\nDUE:20260620T100000");
+    AddTask("UID:r\nSUMMARY:Weekly\nDUE:20260610T100000\nRRULE:FREQ=WEEKLY");
+    m_Options.primaryOrder = TODOLIST_SORT_BY_STATUS;
+    m_Options.secondaryOrder = TODOLIST_SORT_BY_DUE_DATE;
+    struct Row
+    {
+        std::string text, parent;
+        long long statusGroup;   // 0 needs action, 1 in progress
+        wxDateTime due;
+    };
+    auto rows = [this]() {
+        CSortableTodoItemArray items;
+        Builder().Build(items);
+        std::map<std::string, Row> found;
+        std::function<void(const SortableTodoItem&)> visit = [&](const SortableTodoItem& item) {
+            found[icalcomponent_get_uid(item.component->component)] = {
+                item.text.ToStdString(), item.parent ? icalcomponent_get_uid(item.parent->component->component) : "",
+                item.primary.number, item.secondary.date};
+            for (const auto& child : item.children)
+                visit(*child);
+        };
+        for (const auto& item : items)
+            visit(*item);
+        return found;
+    };
+    auto restage = [this](const char* uid, int flags, const std::function<void(icalcomponent*)>& change) {
+        CalendarComponent* stored = m_Store.GetComponent(uid);
+        ASSERT_NE(stored, nullptr);
+        icalcomponent* copy = icalcomponent_new_clone(stored->component);
+        change(copy);
+        ASSERT_TRUE(m_Store.AddComponent(copy, stored->handlers, flags));
+        bool success = false;
+        (void)m_Store.FlushComponents(success);
+    };
+    const wxDateTime june20(20, wxDateTime::Jun, 2026, 10, 0, 0);
+    std::map<std::string, Row> before = rows();
+    EXPECT_EQ(before["t"].text, "Old (Desk) [Due " + CUtil::FormatDate(june20, true).ToStdString() + "]");
+    EXPECT_EQ(before["t"].statusGroup, 0);
+    EXPECT_EQ(before["t"].due, june20);
+    EXPECT_EQ(before["r"].due, wxDateTime(10, wxDateTime::Jun, 2026, 10, 0, 0));
+
+    // An edit: summary, location, status, due and parent at once.
+    restage("t", ADD_WRITE | ADD_OVERWRITE, [](icalcomponent* task) {
+        icalcomponent_set_summary(task, "New");
+        CUtil::SetProperty(task, ICAL_LOCATION_PROPERTY, wxString("Room"));
+        CCalendarManager::SetComponentStatus(task, ICAL_STATUS_INPROCESS, 40, wxDateTime(), nullptr);
+        icalcomponent_set_due(task, icaltime_from_string("20260616T090000"));
+        icalcomponent_add_property(task, icalproperty_new_relatedto("p"));
+    });
+    // Completing the current occurrence of a repeating task moves its due on a week.
+    restage("r", ADD_WRITE | ADD_OVERWRITE, [](icalcomponent* task) {
+        CCalendarManager::SetComponentStatus(task, ICAL_STATUS_COMPLETED, 0, wxDateTime(), nullptr);
+    });
+    std::map<std::string, Row> after = rows();
+    EXPECT_EQ(after["t"].text, "New (Room) [Due tomorrow]");
+    EXPECT_EQ(after["t"].statusGroup, 1);
+    EXPECT_EQ(after["t"].parent, "p");
+    EXPECT_EQ(after["t"].due, wxDateTime(16, wxDateTime::Jun, 2026, 9, 0, 0));
+    EXPECT_EQ(after["r"].due, wxDateTime(17, wxDateTime::Jun, 2026, 10, 0, 0));
+    EXPECT_EQ(after["r"].statusGroup, 0);
+
+    // A day later the same stored task is due today.
+    m_Now += wxDateSpan::Day();
+    m_Clock.Set(m_Now);
+    EXPECT_EQ(rows()["t"].text, "New (Room) [Due today]");
+
+    // A deleted task is gone.
+    restage("t", ADD_DELETE, [](icalcomponent*) {});
+    EXPECT_EQ(rows().count("t"), 0u);
+}
+
 // ---- Row kinds and due states ---------------------------------------------------------------
 
 TEST_F(TodoListBuildTest, RowKindFollowsStateAndFallsBackToWhatTheSkinHas)
@@ -299,6 +402,66 @@ TEST_F(TodoListBuildTest, ATaskThatFallsDueWhileShownIsFound)
     const SortableTodoItem* due = CTodoListBuilder::FindNewlyDue(items, m_Now + wxTimeSpan::Hours(22));
     ASSERT_NE(due, nullptr);
     EXPECT_STREQ(icalcomponent_get_uid(due->component->component), "soon");
+}
+
+// A level of a build is sorted on numbers made from the entries' values; the result must be
+// the entries' own comparison, stable, for every order and flag.
+TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
+{
+    const wxString texts[] = {"", "b", "B", "a", "10 x", "9 y", " 9 y", "-3", "Ä", "ä", "z"};
+    const wxDateTime day(1, wxDateTime::Mar, 2026, 8, 0, 0);
+    std::mt19937 random(7);
+    for (int primary = 0; primary < TODOLIST_SORT_LAST; ++primary)
+        for (int secondary = 0; secondary < TODOLIST_SORT_LAST; ++secondary)
+            for (int flags = 0; flags < 8; ++flags)
+            {
+                SCOPED_TRACE(testing::Message() << primary << " " << secondary << " " << flags);
+                CSortableTodoItemArray fast, plain;
+                for (int i = 0; i < 40; ++i)
+                {
+                    auto entry = std::make_unique<SortableTodoItem>();
+                    entry->primaryOrder = static_cast<eTodoListSorting>(primary);
+                    entry->secondaryOrder = static_cast<eTodoListSorting>(secondary);
+                    entry->bReversePrimary = flags & 1;
+                    entry->bReverseSecondary = flags & 2;
+                    entry->bEmptyAtTop = flags & 4;
+                    for (TodoSortValue* value : {&entry->primary, &entry->secondary})
+                    {
+                        value->SetText(texts[random() % 11]);
+                        value->number = static_cast<long long>(random() % 4);
+                        if (random() % 4 != 0)
+                            value->date = day + wxTimeSpan::Hours(static_cast<long>(random() % 5));
+                    }
+                    entry->header = wxString::Format("%d", i);
+                    plain.push_back(entry->CopyFlat());
+                    fast.push_back(std::move(entry));
+                }
+                std::stable_sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) {
+                    return SortSortableTodoItem(*a, *b) < 0;
+                });
+                CTodoListBuilder::SortArray(fast);
+                std::vector<wxString> fastOrder, plainOrder;
+                for (size_t i = 0; i < fast.size(); ++i)
+                {
+                    fastOrder.push_back(fast[i]->header);
+                    plainOrder.push_back(plain[i]->header);
+                }
+                ASSERT_EQ(fastOrder, plainOrder);
+            }
+}
+
+TEST(TodoSortValueTest, TheAsciiFoldingGivesWhatTheLocaleGives)
+{
+    ASSERT_TRUE(TodoSortValue::PlainAsciiCase());
+    for (const wchar_t* text : {L"", L"Call Bob [Due today]", L"12 ÄÖÜ éÉ ß İı ΣΑΣ", L"@[`{ ~\x7f"})
+    {
+        TodoSortValue plain, fast;
+        plain.SetText(text);
+        fast.SetText(text, true);
+        EXPECT_EQ(fast.folded, plain.folded);
+        EXPECT_EQ(fast.text, plain.text);
+        EXPECT_EQ(fast.leadingNumber, plain.leadingNumber);
+    }
 }
 
 TEST(TodoListNamesTest, PriorityAndStatusNames)
