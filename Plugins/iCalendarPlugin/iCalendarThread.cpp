@@ -212,6 +212,7 @@ wxString CiCalendarThread::OpenFailureText(bool forWrite) const
 uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
 {
     const wxString path = GetFilePath();
+    m_Handler->LogArgs(8, "Reading the file \"%s\"", path);
     if (path.empty() || !FileExists(path))
     {
         m_Handler->LogArgs(2, "The file \"%s\" does not exist.", path.empty() ? m_Settings->filename : path);
