@@ -11,6 +11,8 @@
 // its log and quits it with SIGTERM. The log's times count from the program's own start; its
 // "Wall clock" line ties them to this process's clock, so exec is the moment before the spawn.
 //
+// Start/10000/delay:-1 runs with the settings' default start-up delay (StartupDelaySecs, 5 s
+// before calendar transfers begin), delay:0 with none.
 // Reported (seconds unless named otherwise; the median of the repetitions is the number to read):
 //   first_window  exec to the first window drawn (the manual time of the benchmark)
 //   startup       exec to the end of start-up (the event loop runs from then on)
@@ -341,6 +343,28 @@ bool FirstStart(const CHome& home, const std::string& calendar, size_t uids, std
     return lines.has_value();
 }
 
+// Sets the delay before calendar transfers begin in the settings the first start wrote.
+bool SetStartupDelay(const CHome& home, int seconds)
+{
+    const std::string path = home.SettingsFolder() + "/furmxrccyz1.ini";
+    std::istringstream input(ReadFile(path));
+    std::string text, line;
+    bool found = false;
+    while (std::getline(input, line))
+    {
+        if (line.rfind("StartupDelaySecs=", 0) == 0)
+        {
+            line = "StartupDelaySecs=" + std::to_string(seconds);
+            found = true;
+        }
+        text += line + "\n";
+    }
+    std::ofstream output(path, std::ios::binary | std::ios::trunc);
+    output << text;
+    return found && output.good();
+}
+
+// range(0): the start-up delay in seconds written into the settings, or -1 for the default.
 void BM_Start(benchmark::State& state)
 {
     if (!HasDisplay())
@@ -355,6 +379,11 @@ void BM_Start(benchmark::State& state)
     if (!home.IsOk() || uids == 0 || !FirstStart(home, CalendarPath(), uids, error))
     {
         state.SkipWithError(uids == 0 ? "the calendar could not be parsed" : error.c_str());
+        return;
+    }
+    if (state.range(0) >= 0 && !SetStartupDelay(home, static_cast<int>(state.range(0))))
+    {
+        state.SkipWithError("the settings file names no StartupDelaySecs");
         return;
     }
     for (auto _ : state)
@@ -477,6 +506,9 @@ int main(int argc, char** argv)
     }
     // Each repetition is one start; the median over them is the figure to read.
     benchmark::RegisterBenchmark("Start/10000", BM_Start)
+        ->ArgName("delay")
+        ->Arg(-1)
+        ->Arg(0)
         ->Iterations(1)
         ->Repetitions(7)
         ->ReportAggregatesOnly(true)
