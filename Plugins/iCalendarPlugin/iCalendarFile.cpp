@@ -96,6 +96,11 @@ bool CiCalendarFile::Decode(const std::string& bytes, std::string& error)
         return false;
     }
 
+    // A text that is UTF-8 as a whole is UTF-8 in every unfolded line too: unfolding only drops
+    // whole ASCII characters (line breaks and the space or tab after them).
+    if (CTextEncoding::FindInvalidUtf8(m_Bytes, start) == std::string::npos)
+        return true;
+
     // A logical line that is not UTF-8 once unfolded (some programs fold in the middle of a
     // character) takes its stray bytes as Windows-1252: Latin-1 and Windows exports.
     std::string repaired;
