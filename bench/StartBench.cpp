@@ -15,6 +15,8 @@
 // before calendar transfers begin), delay:0 with none.
 // Reported (seconds unless named otherwise; the median of the repetitions is the number to read):
 //   first_window  exec to the first window drawn (the manual time of the benchmark)
+//   to_program    exec to the application object's construction (loading and linking the
+//                 libraries, the toolkit's own start), where the log's clock starts
 //   startup       exec to the end of start-up (the event loop runs from then on)
 //   items         exec to the flush that put the calendar's items into the store
 //   read_start    exec to the source thread beginning to read the file
@@ -421,6 +423,7 @@ void BM_Start(benchmark::State& state)
 
         state.SetIterationTime(drawn->time - exec);
         state.counters["first_window"] = drawn->time - exec;
+        state.counters["to_program"] = -exec;
         state.counters["startup"] = started->time - exec;
         state.counters["items"] = flushed->time - exec;
         state.counters["read_start"] = readStart->time - exec;
