@@ -216,9 +216,11 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
         std::string name, value;
         const bool hasValue = !logical.orphan && SplitLine(logical.text, name, value);
         const size_t depth = stack.size();
-        const std::string kind = hasValue ? Upper(Trim(value)) : std::string();
-        const bool isBegin = hasValue && name == "BEGIN" && !kind.empty();
-        const bool isEnd = hasValue && name == "END" && !kind.empty();
+        // Only BEGIN and END name a component; other values (long descriptions) are not copied.
+        const bool structural = hasValue && (name == "BEGIN" || name == "END");
+        const std::string kind = structural ? Upper(Trim(value)) : std::string();
+        const bool isBegin = structural && name == "BEGIN" && !kind.empty();
+        const bool isEnd = structural && name == "END" && !kind.empty();
         if (isBegin && kind == "VCALENDAR")
         {
             if (depth > 0)
