@@ -302,6 +302,14 @@ int StoreCount(const std::string& text)
     return count == std::string::npos ? -1 : std::atoi(text.c_str() + count + std::strlen(marker));
 }
 
+// The moment of exec on the log's clock: the "Wall clock" line ties the log's times to this
+// process's clock.
+double ExecOnLogClock(const CProgram& program, const LogLine& clock)
+{
+    const double wall = std::atof(clock.text.c_str() + std::strlen("Wall clock: ")) / 1000.0;
+    return program.Exec() - (wall - clock.time);
+}
+
 bool HasDisplay()
 {
     const char* display = std::getenv("DISPLAY");
@@ -415,9 +423,7 @@ void BM_Start(benchmark::State& state)
             state.SkipWithError("a timed line is missing from the log");
             return;
         }
-        // The log's zero on this process's clock, and so exec on the log's clock.
-        const double wall = std::atof(clock->text.c_str() + std::strlen("Wall clock: ")) / 1000.0;
-        const double exec = program.Exec() - (wall - clock->time);
+        const double exec = ExecOnLogClock(program, *clock);
         const double flushMs = std::atof(flushed->text.c_str() + std::strlen("Flushed the staged items in "));
         const double flushStart = flushed->time - flushMs / 1000.0;
 
@@ -474,8 +480,13 @@ void BM_StartEmpty(benchmark::State& state)
         }
         const LogLine* clock = FindText(*lines, "Wall clock: ");
         const LogLine* drawn = FindText(*lines, "First window drawn");
-        const double wall = clock ? std::atof(clock->text.c_str() + std::strlen("Wall clock: ")) / 1000.0 : 0;
-        const double exec = program.Exec() - (wall - (clock ? clock->time : 0));
+        if (!clock || !drawn)
+        {
+            program.Quit();
+            state.SkipWithError("a timed line is missing from the log");
+            return;
+        }
+        const double exec = ExecOnLogClock(program, *clock);
         std::this_thread::sleep_for(std::chrono::seconds(2));
         const long rss = ResidentKiB(program.Pid());
         program.Quit();
