@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in build-bench/ and runs them: the full-window blits, then the store on
 # generated calendars of 1,000, 10,000 and 100,000 items (written once into
-# build-bench/bench-data/). Extra arguments go to Google Benchmark (to both programs), e.g.
+# build-bench/bench-data/), then the program's start on the 10,000-item calendar (under the
+# display, or a virtual one without it). Extra arguments go to Google Benchmark (to both programs), e.g.
 # --benchmark_filter=MonthView.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +10,7 @@ dir=build-bench
 generator=()
 command -v ninja >/dev/null && [ ! -f "$dir/CMakeCache.txt" ] && generator=(-G Ninja)
 cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOSKAVELIN_BENCH=ON -DTOSKAVELIN_TESTS=OFF
-cmake --build "$dir" -j "$(nproc)" --target bench_store bench_blit
+cmake --build "$dir" -j "$(nproc)" --target bench_store bench_blit bench_start
 data=$dir/bench-data
 # The generator lives in the shared tools beside the repository (one folder further up from a
 # worktree); TOSKAVELIN_GEN_CALENDAR names another copy.
@@ -25,4 +26,9 @@ done
 # One core each; the blits need no display.
 env -u DISPLAY taskset -c 0 "$dir/bin/bench_blit" "$@"
 # The zone the calendars were made around.
-TZ=Europe/Helsinki exec taskset -c 0 "$dir/bin/bench_store" --data="$data" "$@"
+TZ=Europe/Helsinki taskset -c 0 "$dir/bin/bench_store" --data="$data" "$@"
+# The start runs the program itself, with all its threads (no taskset).
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$dir/bin/bench_start" --data="$data" "$@"
+fi
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$dir/bin/bench_start" --data="$data" "$@"

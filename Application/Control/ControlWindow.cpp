@@ -222,8 +222,14 @@ void CControlWindow::Tick()
             m_LastFlushedAddTime = lastAdd;
         }
         bool bSuccess = true;   // a failed flush is handled and logged by the store
+        const int64_t flushStart = CClock::NowMillis();
         if (store->FlushComponents(bSuccess))
+        {
+            CLog::VerboseArgs("Flushed the staged items in %lld ms: %i items in the store",
+                              static_cast<long long>(CClock::NowMillis() - flushStart),
+                              static_cast<int>(store->GetAllComponents().size()));
             app.RedrawAll(false, false);
+        }
     }
 
     // 2. Settings are written once one whole tick passed without a new save request.

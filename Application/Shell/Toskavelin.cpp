@@ -254,6 +254,8 @@ bool CToskavelin::OnInit()
     CLog::MessageArgs("Toskavelin %i.%i.%i", TOSKAVELIN_VERSION_MAJOR, TOSKAVELIN_VERSION_MINOR,
                       TOSKAVELIN_VERSION_PATCH);
     CLog::Debug("Debugging enabled");
+    // Start-up timing relates the times of the lines to the wall clock with this line.
+    CLog::VerboseArgs("Wall clock: %lld ms after 1970 (UTC)", static_cast<long long>(CClock::NowMillis()));
     CLog::DebugArgs("Settings file: %s", m_ConfigFile);
     CLog::DebugArgs("Log folder: %s", m_LogPath);
     CLog::DebugArgs("Backup folder: %s", m_BackupPath);
@@ -329,6 +331,7 @@ bool CToskavelin::OnInit()
     ShowReleaseNotes();
     m_Initialized = true;
     CLog::Debug("Start-up completed");
+    CLog::Verbose("Start-up completed: the event loop runs");
     return true;
 }
 

@@ -594,6 +594,13 @@ bool CWindowImplGtk::OnDraw(cairo_t* cr)
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_restore(cr);
+        // Start-up timing reads this line: the moment the user first sees a window.
+        static bool c_FirstDrawn = false;
+        if (!c_FirstDrawn)
+        {
+            c_FirstDrawn = true;
+            CLog::Verbose("First window drawn");
+        }
     }
     m_IgnoreMotion = false;
     return false;

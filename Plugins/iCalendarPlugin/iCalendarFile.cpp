@@ -96,6 +96,11 @@ bool CiCalendarFile::Decode(const std::string& bytes, std::string& error)
         return false;
     }
 
+    // A text that is UTF-8 as a whole is UTF-8 in every unfolded line too: unfolding only drops
+    // whole ASCII characters (line breaks and the space or tab after them).
+    if (CTextEncoding::FindInvalidUtf8(m_Bytes, start) == std::string::npos)
+        return true;
+
     // A logical line that is not UTF-8 once unfolded (some programs fold in the middle of a
     // character) takes its stray bytes as Windows-1252: Latin-1 and Windows exports.
     std::string repaired;
@@ -211,9 +216,11 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
         std::string name, value;
         const bool hasValue = !logical.orphan && SplitLine(logical.text, name, value);
         const size_t depth = stack.size();
-        const std::string kind = hasValue ? Upper(Trim(value)) : std::string();
-        const bool isBegin = hasValue && name == "BEGIN" && !kind.empty();
-        const bool isEnd = hasValue && name == "END" && !kind.empty();
+        // Only BEGIN and END name a component; other values (long descriptions) are not copied.
+        const bool structural = hasValue && (name == "BEGIN" || name == "END");
+        const std::string kind = structural ? Upper(Trim(value)) : std::string();
+        const bool isBegin = structural && name == "BEGIN" && !kind.empty();
+        const bool isEnd = structural && name == "END" && !kind.empty();
         if (isBegin && kind == "VCALENDAR")
         {
             if (depth > 0)

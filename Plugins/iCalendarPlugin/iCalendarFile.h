@@ -18,7 +18,8 @@
 // UTF-16, is refused as a whole, so it is never rewritten.
 //
 // No toolkit types here: the class uses the standard library and libical only, so the
-// fuzzing target builds it alone. Not thread-safe; each user owns its object.
+// fuzzing target builds it alone. Not thread-safe while it changes; its const operations
+// (ParseChild among them) may run on several threads at once.
 
 #include <cstddef>
 #include <string>

@@ -1,11 +1,17 @@
 #include "Plugins/iCalendarPlugin/iCalendarThread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -30,6 +36,92 @@ struct CIcalFree
     void operator()(icalcomponent* c) const { icalcomponent_free(c); }
 };
 typedef std::unique_ptr<icalcomponent, CIcalFree> CIcalPtr;
+
+// Parses the items of a file on helper threads, a block of children at a time in file order,
+// while the reading thread takes them in that order. A small file is parsed by the reading
+// thread itself. A quit request stops the helpers after the child at hand; they are joined
+// before the object goes.
+class CChildParser
+{
+public:
+    struct Job
+    {
+        size_t calendar;
+        size_t child;
+    };
+
+    CChildParser(const CiCalendarFile& file, const std::vector<Job>& jobs, std::function<bool()> shouldQuit)
+        : m_File(file), m_Jobs(jobs), m_ShouldQuit(std::move(shouldQuit)), m_Results(jobs.size()),
+          m_Done((jobs.size() + c_BlockSize - 1) / c_BlockSize)
+    {
+        if (jobs.size() < 2 * c_BlockSize)
+            return;
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned helpers = std::min<unsigned>(c_MaxHelpers, cores > 1 ? cores - 1 : 1);
+        for (unsigned i = 0; i < helpers; ++i)
+            m_Helpers.emplace_back([this] { Run(); });
+    }
+    ~CChildParser()
+    {
+        m_Stop = true;
+        for (std::thread& helper : m_Helpers)
+            helper.join();
+    }
+    CChildParser(const CChildParser&) = delete;
+    CChildParser& operator=(const CChildParser&) = delete;
+
+    // The parsed child of job `index` (null when libical could not read it, or on a quit).
+    CIcalPtr Take(size_t index)
+    {
+        if (m_Helpers.empty())
+            return CIcalPtr(m_File.ParseChild(m_Jobs[index].calendar, m_Jobs[index].child));
+        const size_t block = index / c_BlockSize;
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        // The quit flag is set without a signal to this object, so the wait looks again now and then.
+        while (!m_Done[block] && !m_ShouldQuit())
+            m_Ready.wait_for(lock, std::chrono::milliseconds(20));
+        if (!m_Done[block])
+            return nullptr;
+        return std::move(m_Results[index]);
+    }
+
+private:
+    static constexpr size_t c_BlockSize = 128;
+    static constexpr unsigned c_MaxHelpers = 3;
+
+    void Run()
+    {
+        for (;;)
+        {
+            const size_t block = m_NextBlock++;
+            if (block >= m_Done.size())
+                return;
+            const size_t end = std::min(m_Jobs.size(), (block + 1) * c_BlockSize);
+            for (size_t index = block * c_BlockSize; index < end; ++index)
+            {
+                if (m_Stop || m_ShouldQuit())
+                    return;
+                m_Results[index].reset(m_File.ParseChild(m_Jobs[index].calendar, m_Jobs[index].child));
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                m_Done[block] = true;
+            }
+            m_Ready.notify_all();
+        }
+    }
+
+    const CiCalendarFile& m_File;
+    const std::vector<Job>& m_Jobs;
+    std::function<bool()> m_ShouldQuit;
+    std::vector<CIcalPtr> m_Results;   // each written by one helper before its block is done
+    std::vector<bool> m_Done;          // guarded by m_Mutex
+    std::atomic<size_t> m_NextBlock{0};
+    std::atomic<bool> m_Stop{false};
+    std::mutex m_Mutex;
+    std::condition_variable m_Ready;
+    std::vector<std::thread> m_Helpers;
+};
 
 bool FileExists(const wxString& path)
 {
@@ -212,6 +304,7 @@ wxString CiCalendarThread::OpenFailureText(bool forWrite) const
 uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
 {
     const wxString path = GetFilePath();
+    m_Handler->LogArgs(8, "Reading the file \"%s\"", path);
     if (path.empty() || !FileExists(path))
     {
         m_Handler->LogArgs(2, "The file \"%s\" does not exist.", path.empty() ? m_Settings->filename : path);
@@ -235,57 +328,61 @@ uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
     // the file as it is.
     for (const std::string& warning : file.GetWarnings())
         m_Handler->LogArgs(2, "The file \"%s\": %s.", path, wxString::FromUTF8(warning.c_str()));
-    // Everything is parsed before anything is handed over, so the overridden occurrences can
-    // follow their masters.
-    struct Parsed
-    {
-        size_t calendar;
-        std::string kind;
-        bool exception;
-        CIcalPtr component;
-    };
-    std::vector<Parsed> parsed;
+    // The items are parsed by helper threads, a block at a time in file order, while this
+    // thread hands them over in that order; the zones of a calendar go first, and its overridden
+    // occurrences follow its other items.
+    std::vector<CChildParser::Job> jobs;
     for (size_t c = 0; c < file.GetCalendarCount(); ++c)
-    {
         for (size_t i = 0; i < file.GetChildCount(c); ++i)
         {
             const CiCalendarFile::Child& child = file.GetChild(c, i);
-            if ((child.kind != "VEVENT" && child.kind != "VTODO" && child.kind != "VTIMEZONE") || child.damaged)
-                continue;
-            CIcalPtr component(file.ParseChild(c, i));
-            if (!component)
-            {
-                m_Handler->LogArgs(2, "The file \"%s\": the %S (line %i) could not be read: it is kept as it is and not read.",
-                                   path, child.kind.c_str(), static_cast<int>(child.line));
-                continue;
-            }
-            parsed.push_back({c, child.kind, child.hasRecurrenceId, std::move(component)});
+            if ((child.kind == "VEVENT" || child.kind == "VTODO") && !child.damaged)
+                jobs.push_back({c, i});
         }
-    }
+    CChildParser parser(file, jobs, [this] { return ShouldQuit(); });
+    const auto parseChild = [&](size_t c, size_t i, CIcalPtr component) {
+        const CiCalendarFile::Child& child = file.GetChild(c, i);
+        if (!component)
+            m_Handler->LogArgs(2, "The file \"%s\": the %S (line %i) could not be read: it is kept as it is and not read.",
+                               path, child.kind.c_str(), static_cast<int>(child.line));
+        return component;
+    };
     int events = 0, todos = 0;
     size_t next = 0;
     for (size_t c = 0; c < file.GetCalendarCount() && !ShouldQuit(); ++c)
     {
-        const size_t first = next;
-        while (next < parsed.size() && parsed[next].calendar == c)
-            ++next;
-        // Zones first, then the items, then the overridden occurrences after their masters.
-        for (size_t i = first; i < next; ++i)
-            if (parsed[i].kind == "VTIMEZONE")
-                Toskavelin_AddTimeZone(parsed[i].component.release());
-        for (int exceptions = 0; exceptions < 2; ++exceptions)
+        for (size_t i = 0; i < file.GetChildCount(c); ++i)
         {
-            for (size_t i = first; i < next; ++i)
-            {
-                Parsed& item = parsed[i];
-                if (item.kind == "VTIMEZONE" || item.exception != (exceptions == 1) || !item.component)
-                    continue;
-                if (exceptions == 0 && ShouldQuit())
-                    break;
-                (item.kind == "VEVENT" ? events : todos)++;
-                Toskavelin_AddComponent(item.component.release(), m_Handler, 0);
-            }
+            const CiCalendarFile::Child& child = file.GetChild(c, i);
+            if (child.kind == "VTIMEZONE" && !child.damaged)
+                if (CIcalPtr zone = parseChild(c, i, CIcalPtr(file.ParseChild(c, i))))
+                    Toskavelin_AddTimeZone(zone.release());
         }
+        std::vector<std::pair<std::string, CIcalPtr>> exceptions;
+        const auto hand = [&](const std::string& kind, CIcalPtr component) {
+            (kind == "VEVENT" ? events : todos)++;
+            Toskavelin_AddComponent(component.release(), m_Handler, 0);
+        };
+        for (; next < jobs.size() && jobs[next].calendar == c; ++next)
+        {
+            if (ShouldQuit())
+                break;
+            const CiCalendarFile::Child& child = file.GetChild(c, jobs[next].child);
+            CIcalPtr parsed = parser.Take(next);
+            if (!parsed && ShouldQuit())
+                break;
+            CIcalPtr component = parseChild(c, jobs[next].child, std::move(parsed));
+            if (!component)
+                continue;
+            if (child.hasRecurrenceId)
+                exceptions.emplace_back(child.kind, std::move(component));
+            else
+                hand(child.kind, std::move(component));
+        }
+        for (auto& exception : exceptions)
+            hand(exception.first, std::move(exception.second));
+        if (ShouldQuit())
+            break;
     }
     m_Handler->LogArgs(4, "Read %i VEVENTs and %i VTODOs from file \"%s\"", events, todos, path);
     return SOURCE_RESULT_OK;

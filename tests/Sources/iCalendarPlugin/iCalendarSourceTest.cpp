@@ -349,6 +349,62 @@ TEST_F(iCalendarSourceTest, ReadHandsOverZonesItemsAndThenTheExceptions)
     EXPECT_EQ(CTempDir::ReadFile(path), text);
 }
 
+// A large file is parsed by helper threads; what reaches the store is still in file order, each
+// calendar's zones first and its overridden occurrences after its other items.
+TEST_F(iCalendarSourceTest, LargeFileIsHandedOverInFileOrder)
+{
+    const std::string zone = "BEGIN:VTIMEZONE\r\nTZID:Late/Zone\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+                             "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    std::string text;
+    std::vector<std::string> expected;
+    for (int calendar = 0; calendar < 2; ++calendar)
+    {
+        text += "BEGIN:VCALENDAR\r\n";
+        std::vector<std::string> exceptions;
+        for (int i = 0; i < 1500; ++i)
+        {
+            const std::string uid = "c" + std::to_string(calendar) + "-" + std::to_string(i);
+            if (i % 97 == 5)
+            {
+                text += Event(uid, "Moved", "RECURRENCE-ID:20260106T100000Z\r\n");
+                exceptions.push_back(uid + " Moved");
+            }
+            else if (i % 211 == 7)
+            {
+                text += "BEGIN:VJOURNAL\r\nUID:" + uid + "\r\nEND:VJOURNAL\r\n";
+            }
+            else if (i % 13 == 0)
+            {
+                text += "BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:Task\r\nEND:VTODO\r\n";
+                expected.push_back(uid + " Task");
+            }
+            else
+            {
+                text += Event(uid, "Item");
+                expected.push_back(uid + " Item");
+            }
+        }
+        if (calendar == 0)
+            text += zone;   // after the items that may use it
+        text += "END:VCALENDAR\r\n";
+        expected.insert(expected.end(), exceptions.begin(), exceptions.end());
+    }
+    const wxString path = File("large.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(path, text));
+    ASSERT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), 0u);
+
+    std::vector<std::string> added;
+    for (const auto& item : m_Recorder.AddedComponents())
+    {
+        const size_t at = item.ical.find("SUMMARY:");
+        added.push_back(item.uid.ToStdString() + " " +
+                        (at == std::string::npos ? "" : item.ical.substr(at + 8, item.ical.find('\r', at) - at - 8)));
+    }
+    EXPECT_EQ(added, expected);
+    ASSERT_EQ(m_Recorder.TimeZones().size(), 1u);
+    EXPECT_EQ(m_Recorder.TimeZones()[0], "Late/Zone");
+}
+
 TEST_F(iCalendarSourceTest, BrokenFilesGiveNoItemsAnErrorAndStayUntouched)
 {
     const std::string good = "BEGIN:VCALENDAR\r\n" + Event("a", "A");
