@@ -17,8 +17,12 @@
 #include "Application/Model/Action.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/QuickAdd.h"
+#include "Application/Calendar/WindowTooltip.h"
 #include "Application/Settings/Config.h"
+#include "Application/SkinReaders/SkinManager.h"
 #include "Application/Windows/WindowContainer.h"
+#include "Application/Windows/WindowContext.h"
+#include "Application/Windows/WindowManager.h"
 #include "Plugins/Common/API.h"
 
 wxDEFINE_EVENT(wxEVT_CUSTOM_EVENT, wxCommandEvent);
@@ -186,8 +190,16 @@ void CControlWindow::HandleTimer(int id)
         ReloadComponents(wxString(), false);
         break;
     case TIMER_TOOLTIP:
-        // The tray icon reports no position on this platform, so there is nowhere to show it.
-        CLog::Debug("CWindowTooltip::ShowTrayTooltip: the tooltip window is not built yet");
+        if (CTrayIcon* tray = CAppContext::Get().GetTrayIcon())
+        {
+            const wxPoint pos = tray->GetIconPos();
+            if (pos.x == -1 || pos.y == -1)
+                CLog::Debug("No tray tooltip: the tray icon reports no position");
+            else if (!ShowTrayTooltip(pos))
+                CLog::Debug("No tray tooltip: the skin has no tooltip window");
+        }
+        else
+            CLog::Debug("No tray tooltip: there is no tray icon");
         break;
     case TIMER_RELOAD_COMPONENTS:
     {
@@ -278,15 +290,62 @@ bool CControlWindow::SaveSettingsWhenSettled()
 
 // ---- Today window, task bar, editors ----------------------------------------------------
 
+namespace
+{
+CWindowContainer* CurrentTodayWindow()
+{
+    SkinData* data = CAppContext::Get().GetCurrentSkin();
+    return data ? data->today : nullptr;
+}
+}   // namespace
+
 void CControlWindow::ShowTodayWindow(bool bForceShow)
 {
-    CLog::DebugArgs("CToskavelin::GetTodayWindow: skins are not built yet, no Today window to show (force %s)",
-                    bForceShow ? "true" : "false");
+    CWindowContainer* today = CurrentTodayWindow();
+    if (!today)
+        return;
+    CConfig* config = CAppContext::Get().GetConfig();
+    if (config && config->DontShowAlarmOverFullscreenApp.GetValue() && CWindowBase::IsFullScreenApp())
+        return;
+
+    if (!today->Initialize(false))
+        CLog::WarningArgs("The Today window \"%s\" could not be laid out", today->GetID());
+    const wxString skin = today->GetSkinName();
+    CWindowManager* positions = CWindowContext::Get().GetWindowManager();
+    if (positions && positions->HasValue(skin, today->GetID()))
+    {
+        const wxSize size = today->GetSize();
+        const wxRect stored(positions->GetPosition(skin, today->GetID()), size);
+        today->Move(CUtil::MapRectangleToScreen(stored, size.x, size.y, true), false);
+    }
+    else
+        today->Centre(wxBOTH);
+    today->SetZPosition();
+    today->RedrawWindow(true, true);
+    today->ShowWindow(false);
+    if (bForceShow)
+    {
+        today->Show(true);
+        today->SetWindowState(WINDOW_STATE_FORCED_VISIBLE);
+    }
 }
 
 void CControlWindow::HideTodayWindow()
 {
-    CLog::Debug("CToskavelin::GetTodayWindow: skins are not built yet, no Today window to hide");
+    if (CWindowContainer* today = CurrentTodayWindow())
+        today->HideWindow(false);
+}
+
+bool CControlWindow::ShowTrayTooltip(const wxPoint& iconPos)
+{
+    SkinData* data = CAppContext::Get().GetCurrentSkin();
+    if (!data || !data->tooltip || iconPos.x == -1 || iconPos.y == -1)
+        return false;
+    const wxPoint pos = CUtil::MapRectangleToScreen(wxRect(iconPos, wxSize(0, 0)), 20, 0, true);
+    CConfig* config = CAppContext::Get().GetConfig();
+    const int seconds = config ? config->TrayShowDurationSecs.GetValue() : 30;
+    data->tooltip->ShowTrayTooltip(pos, seconds * 1000);
+    return true;
 }
 
 void CControlWindow::UpdateTaskbarVisibility()
@@ -440,6 +499,18 @@ void CControlWindow::OnClose(wxCloseEvent&)
 
 void CControlWindow::OnCommand(wxCommandEvent& event)
 {
+    if (event.GetId() == COMMAND_TOGGLE_TODAY)
+    {
+        CLog::DebugArgs("CControlWindow::OnCommand(%i)", event.GetId());
+        if (CWindowContainer* today = CurrentTodayWindow())
+        {
+            if (today->IsShown())
+                HideTodayWindow();
+            else
+                ShowTodayWindow(true);
+        }
+        return;
+    }
     CLog::DebugArgs("CControlWindow::OnCommand(%i): the menu commands are not built yet", event.GetId());
 }
 

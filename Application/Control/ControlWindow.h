@@ -29,8 +29,10 @@
 #include <wx/frame.h>
 #include <wx/gdicmn.h>
 #include <wx/timer.h>
+#include <wx/variant.h>
 
-#include "Application/Model/Util.h"   // CStringSet, CStringMap
+#include "Application/Model/Util.h"        // CStringSet, CStringMap
+#include "Application/Settings/Config.h"   // eTodoListSorting
 
 class CContextMenu;
 class CDialogComponent;
@@ -119,6 +121,11 @@ public:
         TIMER_RELOAD_COMPONENTS = 308,
         TIMER_RESOLUTION_CHECK = 311,
     };
+    // The menu command that shows the Today window when it is hidden and hides it when shown.
+    enum
+    {
+        COMMAND_TOGGLE_TODAY = 547,
+    };
 
     CControlWindow();
     ~CControlWindow() override;
@@ -131,8 +138,15 @@ public:
     void Tick();
 
     // ---- Today window, task bar, editors --------------------------------------------------------
+    // Lays the current skin's Today window out, places it where it was left (else in the middle
+    // of the screen) and shows it; bForceShow keeps it shown whatever its hiding rules say.
+    // Nothing without a Today window.
     void ShowTodayWindow(bool bForceShow);
+    // Hides the Today window (fading where it fades); nothing without one.
     void HideTodayWindow();
+    // Shows the tray tooltip beside the tray icon at iconPos; nothing when the skin has no
+    // tooltip window or either coordinate is -1 (unknown). True when the tooltip was asked.
+    bool ShowTrayTooltip(const wxPoint& iconPos);
     void UpdateTaskbarVisibility();
     void AddOpenEditorDialog(CDialogComponent* pDialog);
     void RemoveOpenEditorDialog(CDialogComponent* pDialog);
@@ -142,6 +156,14 @@ public:
     void SetMenuComponentIds(const wxArrayString& ids) { m_MenuComponentIds = ids; }
     void SetMenuComponentTriggerWindow(const wxString& window) { m_MenuTriggerWindow = window; }
     void SetMenuDate(const wxDateTime& date) { m_MenuDate = date; }
+    // The task sorting and group value a new task from the menu starts in.
+    void SetMenuTodoVariant(eTodoListSorting sorting, const wxVariant& value)
+    {
+        m_MenuTodoSorting = sorting;
+        m_MenuTodoVariant = value;
+    }
+    eTodoListSorting GetMenuTodoSorting() const { return m_MenuTodoSorting; }
+    const wxVariant& GetMenuTodoVariant() const { return m_MenuTodoVariant; }
     const wxArrayString& GetMenuComponentIds() const { return m_MenuComponentIds; }
     const wxString& GetMenuComponentTriggerWindow() const { return m_MenuTriggerWindow; }
     const wxDateTime& GetMenuDate() const { return m_MenuDate; }
@@ -257,6 +279,8 @@ private:
     wxString m_MenuString;
     wxString m_MenuString2;
     wxString m_MenuTriggerWindow;
+    eTodoListSorting m_MenuTodoSorting = TODOLIST_SORT_LAST;   // for a new task from the menu
+    wxVariant m_MenuTodoVariant;
     wxDateTime m_CurrentDate;          // the day the tick last saw
     int m_ConfigSavePendingCount = 0;  // the settings' pending-save count at the previous tick
     bool m_FirstTime = true;           // until the tick has shown the Today window once

@@ -163,7 +163,7 @@ int Lua_OpenDialog(lua_State* L)
     if (window)
     {
         window->SetMenuDate(wxDateTime());
-        CLog::Debug("CControlWindow::SetMenuTodoVariant: task lists are not built yet");
+        window->SetMenuTodoVariant(TODOLIST_SORT_LAST, wxVariant(wxDateTime()));
     }
 
     int command = 0;

@@ -2,6 +2,7 @@
 // CTrayIcon: the icon in the desktop's status area. It shows nothing until the settings refresh
 // sets it up, and the tray icon itself is not built yet.
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 class CSkin;
@@ -17,6 +18,9 @@ public:
     // Draws the icon again; bForce also when nothing it shows has changed.
     void UpdateIcon(bool bForce);
     void RemoveIcon();
+    // The icon's place on the screen, (-1, -1) when unknown. The desktop's status area never
+    // tells an application where it put the icon here, so there is no place to report.
+    wxPoint GetIconPos() const { return wxPoint(-1, -1); }
 
     // Remembers the skin whose elements the icon draws (lent; the skin outlives its use here,
     // since every load of the skins initialises the icon again). The element stays as it was.

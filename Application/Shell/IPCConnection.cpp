@@ -122,7 +122,9 @@ void CIPCConnection::Queue(int id, const wxString& text, bool quiet, Action* pAc
 {
     if (!m_Target)
     {
-        CLog::Debug("CIPCConnection: the control window is not built yet");
+        // Only the running instance's end has a receiver; a request reaching the second
+        // start's end of the link is not for it.
+        CLog::WarningArgs("CIPCConnection: this end of the link has no receiver; request %i is dropped", id);
         delete pAction;
         return;
     }

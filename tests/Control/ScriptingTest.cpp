@@ -417,6 +417,44 @@ TEST_F(ScriptingTest, OpenDialogQueuesTheMenuCommandWithItsContext)
     EXPECT_FALSE(m_Window->GetMenuDate().IsValid());
 }
 
+TEST_F(ScriptingTest, OpenDialogStartsANewTaskInNoGroup)
+{
+    m_Window->SetMenuDate(wxDateTime(3, wxDateTime::Mar, 2026));
+    m_Window->SetMenuTodoVariant(TODOLIST_SORT_BY_CATEGORY, wxVariant("Work"));
+    EXPECT_EQ("", Lua("Toskavelin_OpenDialog('Todo')"));
+    PumpEvents(30);
+    EXPECT_FALSE(m_Window->GetMenuDate().IsValid());
+    EXPECT_EQ(TODOLIST_SORT_LAST, m_Window->GetMenuTodoSorting());
+    EXPECT_EQ("datetime", m_Window->GetMenuTodoVariant().GetType());
+    EXPECT_FALSE(m_Window->GetMenuTodoVariant().GetDateTime().IsValid());
+}
+
+TEST_F(ScriptingTest, TodayWindowIsShownAndHiddenByItsNameInAnyCase)
+{
+    m_Scripts.skins = std::make_unique<SkinData>();
+    CSkin* skin = new CTestSkin("MySkin");
+    m_Scripts.skins->skins["MySkin"] = skin;
+    auto* today = new CWindowContainer("Today", skin);
+    m_Scripts.skins->today = today;
+    ASSERT_TRUE(today->Create());
+    today->SetDefaultWindowSize(wxSize(120, 60));
+    const auto settle = [&](bool shown) {
+        return PumpUntil([&] {
+            m_Clock.AdvanceMillis(20);   // fades end by the program's clock
+            return today->IsShown() == shown;
+        });
+    };
+
+    EXPECT_EQ("", Lua("Toskavelin_ShowWindow('Today')"));
+    ASSERT_TRUE(settle(true));
+    EXPECT_EQ(WINDOW_STATE_FORCED_VISIBLE, today->GetWindowState()) << "a script's show is forced";
+    EXPECT_EQ("", Lua("Toskavelin_HideWindow('TODAY')"));
+    EXPECT_TRUE(settle(false));
+    EXPECT_EQ(WINDOW_STATE_HIDDEN, today->GetWindowState());
+    EXPECT_EQ("", Lua("Toskavelin_ShowWindow('today')"));
+    EXPECT_TRUE(settle(true));
+}
+
 // ---- Timers and event handlers -------------------------------------------------------------------
 
 TEST_F(ScriptingTest, TimersRunOnceEveryPeriodOrDespiteErrors)

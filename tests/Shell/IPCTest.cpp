@@ -436,6 +436,18 @@ TEST_F(IPCTest, UnknownOrEmptyCommandIsLoggedAndQueuesNothing)
     EXPECT_TRUE(m_Recorder.m_Events.empty());
 }
 
+// A server made without a receiver answers the requests but drops each, with its action, and
+// says so.
+TEST_F(IPCTest, ServerWithoutAReceiverDropsTheRequests)
+{
+    m_Server = std::make_unique<CIPCServer>(nullptr);
+    ASSERT_TRUE(m_Server->Create(Service()));
+    EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"eGlobal_ShowMonth()", "a lunch"}), 0);
+    ASSERT_TRUE(WaitForLog("request 2006 is dropped")) << m_Log.All();
+    EXPECT_TRUE(m_Log.Contains("WARNING: CIPCConnection: this end of the link has no receiver; request 2000 is dropped"));
+    EXPECT_TRUE(m_Recorder.m_Events.empty());
+}
+
 TEST_F(IPCTest, TopicMustMatchExactly)
 {
     ASSERT_TRUE(StartServer());
