@@ -158,6 +158,17 @@ protected:
         CTimeConverter::Clear();
     }
 
+    // Hands the fixture's store, settings, window, tray icon and folders to a context of a test's
+    // own, which the test then installs.
+    void ShareWith(CTestAppContext& context)
+    {
+        context.store = m_Context.store;
+        context.config = m_Context.config;
+        context.window = m_Context.window;
+        context.tray = m_Context.tray;
+        context.folders = m_Context.folders;
+    }
+
     CCountingHandler* AddCalendar(const wxString& name, bool listed = true)
     {
         auto* handler = static_cast<CCountingHandler*>(m_Store->CreateHandler(name, "iCalendar Format"));

@@ -89,11 +89,7 @@ protected:
     void SetUp() override
     {
         ControlWindowFixture::SetUp();
-        m_Scripts.store = m_Context.store;
-        m_Scripts.config = m_Context.config;
-        m_Scripts.window = m_Context.window;
-        m_Scripts.tray = m_Context.tray;
-        m_Scripts.folders = m_Context.folders;
+        ShareWith(m_Scripts);
         m_Scripts.state = std::make_unique<CScriptState>();
         ASSERT_NE(nullptr, m_Scripts.state->Get());
         RegisterLuaFunctions(L());

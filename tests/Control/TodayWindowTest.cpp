@@ -83,11 +83,7 @@ protected:
     void SetUp() override
     {
         ControlWindowFixture::SetUp();
-        m_App.config = m_Context.config;
-        m_App.store = m_Context.store;
-        m_App.window = m_Context.window;
-        m_App.tray = m_Context.tray;
-        m_App.folders = m_Context.folders;
+        ShareWith(m_App);
         m_App.skins = &m_Skins;
         CAppContext::Install(&m_App);
 
