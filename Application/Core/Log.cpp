@@ -7,7 +7,7 @@
 
 #include "Application/Core/Clock.h"
 
-int CLog::c_Mask = LOG_ERROR | LOG_WARNING | LOG_MESSAGE | LOG_ECHO;
+std::atomic<int> CLog::c_Mask{LOG_ERROR | LOG_WARNING | LOG_MESSAGE | LOG_ECHO};
 int64_t CLog::c_StartTime = 0;
 std::mutex CLog::m_LogGuard;
 

@@ -7,6 +7,7 @@
 // Format strings follow one convention everywhere: "%s" is a text, "%hs" and "%S" a narrow
 // 8-bit text; the other conversions are printf's.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -98,7 +99,8 @@ private:
     // "%hs" and "%S" mean a narrow text; the toolkit's formatter takes any text for "%s".
     static wxString NormalizeFormat(const wxString& format);
 
-    static int c_Mask;
+    // Read by every thread that logs while the main thread may set it (a settings refresh).
+    static std::atomic<int> c_Mask;
     static int64_t c_StartTime;
     static std::mutex m_LogGuard;   // guards the building and hand-over of one line
 };
