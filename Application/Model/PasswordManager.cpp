@@ -11,6 +11,7 @@
 #include "Application/Core/base64.h"
 #include "Application/Core/Cipher.h"
 #include "Application/Core/Log.h"
+#include "Application/Core/StringTypes.h"
 #include "Application/Model/Util.h"
 
 namespace
@@ -147,7 +148,10 @@ wxString CPasswordManager::StorePassword(const wxString& value, const wxString& 
 {
     wxMemoryBuffer plain;
     {
-        wxScopedCharBuffer utf8 = value.utf8_str();
+        wxString text = value;
+        if (MakeUnicodeScalars(text) > 0)
+            CLog::Warning("The password holds characters that are not valid text; each is stored as U+FFFD");
+        wxScopedCharBuffer utf8 = text.utf8_str();
         plain.AppendData(utf8.data(), utf8.length());
         Wipe(utf8.data(), utf8.length());
     }

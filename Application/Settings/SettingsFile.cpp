@@ -12,6 +12,7 @@
 #include <wx/sstream.h>
 
 #include "Application/Core/Log.h"
+#include "Application/Core/StringTypes.h"
 #include "Application/Core/SafeFile.h"
 
 namespace
@@ -21,7 +22,7 @@ const wxUniChar c_Replacement(0xFFFD);
 // A character that no UTF-8 text can hold, or that would end the toolkit's reading early.
 bool IsInvalid(wxUint32 ch)
 {
-    return ch == 0 || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF);
+    return ch == 0 || !IsUnicodeScalar(ch);
 }
 
 // UTF-8 that writes U+FFFD for every character UTF-8 cannot hold, instead of failing the

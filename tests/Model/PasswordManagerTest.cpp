@@ -162,6 +162,12 @@ TEST_F(PasswordManagerTest, StoredTextDiffersEveryTimeAndDecodesBack)
     EXPECT_EQ(passwords.RestorePassword(first, "Google"), c_Secret);
     EXPECT_EQ(passwords.RestorePassword(second, "Google"), c_Secret);
     EXPECT_EQ(passwords.RestorePassword(passwords.StorePassword("", "x"), "x"), "");
+    // A character UTF-8 cannot hold (the toolkit's lenient decoding of bad bytes makes them)
+    // is stored as U+FFFD instead of stopping the encoding.
+    wxString odd = "ab";
+    odd += wxUniChar(0x124EDA);
+    const wxString oddStored = passwords.StorePassword(odd, "x");
+    EXPECT_EQ(passwords.RestorePassword(oddStored, "x"), wxString("ab") + wxUniChar(0xFFFD));
 
     // A second run with the same folder reads them too.
     CPasswordManager restarted(m_Dir.Path(), true);

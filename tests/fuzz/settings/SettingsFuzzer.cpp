@@ -15,6 +15,7 @@
 #include <wx/config.h>
 #include <wx/string.h>
 
+#include "Application/Core/StringTypes.h"
 #include "Application/Model/PasswordManager.h"
 #include "Application/Settings/Config.h"
 #include "FuzzSupport.h"
@@ -127,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // (A password is text: it holds no NUL.)
     wxString clear = wxString::FromUTF8(reinterpret_cast<const char*>(data), size < 24 ? size : 24);
     clear.Replace(wxString(wxUniChar(0)), "");
+    (void)MakeUnicodeScalars(clear);   // what a text box can give
     config->StoreProxyPassword(clear);
     config->Save(true);
     Open(config);
