@@ -1,5 +1,6 @@
 #include "Application/Model/PasswordManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -148,10 +149,18 @@ wxString CPasswordManager::StorePassword(const wxString& value, const wxString& 
 {
     wxMemoryBuffer plain;
     {
-        wxString text = value;
-        if (MakeUnicodeScalars(text) > 0)
+        // Only a password UTF-8 cannot hold is copied (to mend it): no second copy of the rest.
+        const bool valid = std::all_of(value.begin(), value.end(), [](const wxUniChar& ch) {
+            return IsUnicodeScalar(static_cast<wxUint32>(ch.GetValue()));
+        });
+        wxString mended;
+        if (!valid)
+        {
+            mended = value;
+            (void)MakeUnicodeScalars(mended);
             CLog::Warning("The password holds characters that are not valid text; each is stored as U+FFFD");
-        wxScopedCharBuffer utf8 = text.utf8_str();
+        }
+        wxScopedCharBuffer utf8 = (valid ? value : mended).utf8_str();
         plain.AppendData(utf8.data(), utf8.length());
         Wipe(utf8.data(), utf8.length());
     }
