@@ -8,8 +8,9 @@
 #include <wx/debug.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/stream.h>
 #include <wx/sstream.h>
+#include <wx/stream.h>
+#include <wx/textbuf.h>
 
 #include "Application/Core/Log.h"
 #include "Application/Core/StringTypes.h"
@@ -289,6 +290,10 @@ wxString CSettingsFile::DecodeText(const std::string& bytes, const wxString& fil
         CLog::WarningArgs("The file \"%s\" is no text in a known encoding; it is read as Latin-1", fileName);
         text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
     }
+
+    // The toolkit's parser ends a line at "\n", "\r\n" and a lone "\r": the checks below and the
+    // line numbers they give see the same lines.
+    text = wxTextBuffer::Translate(text, wxTextFileType_Unix);
 
     int replaced = 0;
     int firstLine = 0;

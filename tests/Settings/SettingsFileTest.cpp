@@ -201,6 +201,31 @@ TEST_F(ConfigFileTest, RepeatedKeyReadsTheFirstAndTheSaveRemovesTheRepeats)
     }
 }
 
+// Lines end in "\n", "\r\n" or a lone "\r", as the toolkit reads them: a header broken by a
+// carriage return is two broken lines, and the key after it is a repeat of the group before, so
+// a save and a reload give the same values.
+TEST_F(ConfigFileTest, ACarriageReturnEndsALineForTheRepeatCheckToo)
+{
+    CLogCapture log;
+    Open("[GlobalSettings]\r\nStartupDelay=4000\r[DefaultSettings]\rWeekendDays=65\n[\x8C\r\x01junk/Skin/W1]\n"
+         "WeekendDays=3\n[Calendars]\n");
+    CConfig config(false);
+    config.Load(true);
+    log.Flush();
+    EXPECT_EQ(config.StartupDelaySecs, 4);
+    EXPECT_EQ(config.WeekendDays.Get("", ""), 65);
+    EXPECT_TRUE(log.Contains("repeats the key \"weekenddays\" of [defaultsettings] on line 7")) << log.All();
+    for (int restart = 0; restart < 2; ++restart)
+    {
+        config.Save(true);
+        Reopen();
+        config.Load(true);
+        EXPECT_EQ(config.StartupDelaySecs, 4);
+        EXPECT_EQ(config.WeekendDays.Get("", ""), 65);
+        EXPECT_EQ(config.WeekendDays.Get("W1", ""), 65);
+    }
+}
+
 // Only the temporary files of the file being opened go; other files stay.
 TEST(SettingsFileText, LeftoversOfAnInterruptedSaveGoAtTheNextOpen)
 {
