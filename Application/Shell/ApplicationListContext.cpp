@@ -39,6 +39,17 @@ void CApplicationListContext::SetMenuDate(const wxDateTime& date)
         pControl->SetMenuDate(date);
 }
 
+void CApplicationListContext::SetMenuTodoVariant(eTodoListSorting sorting, const wxDateTime& date)
+{
+    SetMenuTodoGroup(sorting, wxVariant(date));
+}
+
+void CApplicationListContext::SetMenuTodoGroup(eTodoListSorting sorting, const wxVariant& group)
+{
+    if (CControlWindow* pControl = m_App.GetControlWindow())
+        pControl->SetMenuTodoVariant(sorting, group);
+}
+
 bool CApplicationListContext::AreSubtasksCollapsed(const wxString& uid)
 {
     CTaskManager* pTasks = m_App.GetTaskManager();

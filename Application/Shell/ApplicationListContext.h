@@ -21,6 +21,10 @@ public:
     void SetMenuComponentIds(const wxArrayString& ids) override;
     void SetMenuComponentTriggerWindow(const wxString& window) override;
     void SetMenuDate(const wxDateTime& date) override;
+    // The task list's group value goes to the control window whole (a category, a priority, a
+    // calendar, a date), for the "new task" of that menu.
+    void SetMenuTodoVariant(eTodoListSorting sorting, const wxDateTime& date) override;
+    void SetMenuTodoGroup(eTodoListSorting sorting, const wxVariant& group) override;
     // The task states file (taskstates.ini) through the application's task manager.
     bool AreSubtasksCollapsed(const wxString& uid) override;
 

@@ -26,6 +26,7 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ItemListEvent.h"
 #include "Application/Calendar/WindowTooltip.h"
 #include "Application/Control/ControlWindow.h"
@@ -829,6 +830,24 @@ TEST_F(RefreshTest, StoreTellsTheListsBeforeItFreesTheirItems)
         EXPECT_EQ(nullptr, component) << "the dentist was held by Home alone; headers have none";
     EXPECT_TRUE(list->GetClearTime().IsValid() && (!before.IsValid() || list->GetClearTime() >= before));
     EXPECT_EQ(nullptr, m_App->GetCalendarManager()->GetComponent("dentist"));
+}
+
+// The group of the task list row a menu opened on reaches the control window whole, for the
+// menu's "new task": a category as its text, a day as its date.
+TEST_F(RefreshTest, TaskListGroupReachesTheControlWindow)
+{
+    ASSERT_TRUE(Start());
+    CControlWindow* control = m_App->GetControlWindow();
+    ASSERT_NE(nullptr, control);
+    CCalendarContext::Get().SetMenuTodoGroup(TODOLIST_SORT_BY_CATEGORY, wxVariant("Work"));
+    EXPECT_EQ(TODOLIST_SORT_BY_CATEGORY, control->GetMenuTodoSorting());
+    EXPECT_EQ("Work", control->GetMenuTodoVariant().GetString());
+
+    const wxDateTime day(4, wxDateTime::Jan, 2027);
+    CCalendarContext::Get().SetMenuTodoVariant(TODOLIST_SORT_BY_DUE_DATE, day);
+    EXPECT_EQ(TODOLIST_SORT_BY_DUE_DATE, control->GetMenuTodoSorting());
+    ASSERT_EQ("datetime", control->GetMenuTodoVariant().GetType());
+    EXPECT_EQ(day, control->GetMenuTodoVariant().GetDateTime());
 }
 
 // The tray icon draws with the elements of the current skin set only: a refresh to a set
