@@ -221,11 +221,13 @@ wxDateTime NearestWeekly(icalcomponent* component, const icalrecurrencetype& rul
     const int weekday = base > 0 ? base : result.GetWeekDay() + 1;   // 1 = Sunday ... 7 = Saturday
     const unsigned char hits = WeeklyHits(rule, adjust);
     // Each day counted from the aligned date, so a clock time that a day skips moves only that
-    // day's occurrence.
+    // day's occurrence; only the days the rule hits are worked out.
     for (int i = 0; i < 7; ++i)
     {
+        if (!(hits & (1u << ((weekday - 1 + i) % 7))))
+            continue;
         const wxDateTime day = i == 0 ? result : PlusDays(result, i);
-        if ((hits & (1u << ((weekday - 1 + i) % 7))) && day >= dtGetStart)
+        if (day >= dtGetStart)
             return day;
     }
     return result;
