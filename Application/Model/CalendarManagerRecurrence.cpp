@@ -464,12 +464,18 @@ ClockShift ShiftOfClocks(icaltimezone* zone, icaltimezone* shownZone)
         if (found != known.end())
             return found->second;
     }
+    // libical works a zone's changes out from its first year to a few years past the latest
+    // year asked for (2035 at most), and again from the start each time a later year is asked
+    // for: asked for the last moment first, it works each zone out once, not at every later
+    // year of the walk from 2000 on. The offsets are the same either way.
+    const long long end = ShiftMomentsEnd();
+    (void)OffsetAt(zone, end);
+    (void)OffsetAt(shownZone, end);
     ClockShift shift;
     bool first = true;
     const std::shared_ptr<const std::vector<int>> local =
         shownZone ? nullptr : LocalOffsetsAtShiftMoments(tz ? tz : "");
     size_t day = 0;
-    const long long end = ShiftMomentsEnd();
     for (long long moment = FirstShiftMoment(); moment < end; moment += c_DayMs, ++day)
     {
         const int shown = shownZone ? OffsetAt(shownZone, moment) : (*local)[day];
