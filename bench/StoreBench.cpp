@@ -12,6 +12,7 @@
 // the local zone is the one the script sets (Europe/Helsinki).
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -183,6 +184,44 @@ void BM_StageAndFlush(benchmark::State& state)
     state.counters["store_bytes_per_item"] = bytesPerItem - iCalendarPerItem;
 }
 
+// A whole load as a local calendar source and the flush make it: libical's parse of the file,
+// then every item staged and one flush (the copies the source hands over are made between the
+// two, untimed). Each iteration times the parse and the staging and flush apart, so
+// `vs_parse`, (parse + staging + flush) / parse, compares them under the same load. The parse
+// is timed as Parse/N times it: the tree made and freed again.
+void BM_Load(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
+    const std::string text = ReadFile(FilePath(static_cast<int>(state.range(0))));
+    double parseSeconds = 0;
+    double storeSeconds = 0;
+    size_t events = 0;
+    for (auto _ : state)
+    {
+        Clock::time_point start = Clock::now();
+        auto calendar = Parse(text);
+        double parse = seconds(Clock::now() - start);
+        events = calendar->events.size();
+        auto store = std::make_unique<Store>();
+        const std::vector<icalcomponent*> copies = Store::MakeCopies(*calendar);
+        start = Clock::now();
+        calendar.reset();
+        parse += seconds(Clock::now() - start);
+        start = Clock::now();
+        store->StageAndFlush(copies);
+        const double stored = seconds(Clock::now() - start);
+        state.SetIterationTime(parse + stored);
+        parseSeconds += parse;
+        storeSeconds += stored;
+        store.reset();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * events));
+    state.counters["parse_ms"] = 1000 * parseSeconds / static_cast<double>(state.iterations());
+    state.counters["store_ms"] = 1000 * storeSeconds / static_cast<double>(state.iterations());
+    state.counters["vs_parse"] = parseSeconds > 0 ? (parseSeconds + storeSeconds) / parseSeconds : 0;
+}
+
 // The store of a calendar, staged and flushed once and kept for the queries.
 Store& FlushedStore(int items)
 {
@@ -333,6 +372,7 @@ int main(int argc, char** argv)
         }
         benchmark::RegisterBenchmark("Parse", BM_Parse)->Arg(items)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("StageAndFlush", BM_StageAndFlush)->Arg(items)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Load", BM_Load)->Arg(items)->UseManualTime()->Unit(benchmark::kMillisecond);
         auto* months = benchmark::RegisterBenchmark("MonthView", BM_MonthView)->Unit(benchmark::kMicrosecond);
         for (int month = 1; month <= 12; ++month)
             months->Args({items, month});

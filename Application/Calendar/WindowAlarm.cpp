@@ -122,8 +122,8 @@ void CWindowAlarm::ExtractAlarmsFromComponents()
         for (auto& entry : pStore->GetAllComponents())
         {
             CalendarComponent* pComponent = entry.second;
-            if (!pComponent || !pComponent->component)
-                continue;
+            if (!pComponent || !pComponent->component || pComponent->alarms.empty())
+                continue;   // most items have no alarm, and then need no UID
             const wxString guid = CUtil::GetGUID(pComponent->component);
             const wxDateTime snooze = pAlarms ? pAlarms->GetAlarmSnoozeTime(guid) : wxDateTime();
             for (const auto& alarm : pComponent->alarms)

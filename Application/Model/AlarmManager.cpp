@@ -1,6 +1,7 @@
 #include "Application/Model/AlarmManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <libical/ical.h>
 #include <wx/fileconf.h>
@@ -34,12 +35,11 @@ wxString TimeKey(icalcomponent* component)
 // An acknowledgement property as a libical time: its text parsed as an iCalendar date-time,
 // or, when it has no text, a date-time value it carries. Null for none or for text that is
 // not a date-time.
-icaltimetype AckTime(icalcomponent* component, const char* name)
+icaltimetype AckTime(icalproperty* property)
 {
-    icalproperty* property = component ? CUtil::GetFirstXProperty(component, name) : nullptr;
     if (!property)
         return icaltime_null_time();
-    const wxString text = CUtil::GetXProperty(component, name).Trim(true).Trim(false);
+    const wxString text = CUtil::GetXPropertyText(property).Trim(true).Trim(false);
     icaltimetype time = icaltime_null_time();
     if (!text.empty())
     {
@@ -56,6 +56,34 @@ icaltimetype AckTime(icalcomponent* component, const char* name)
     if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time))
         return icaltime_null_time();
     return time;
+}
+
+// The first X-TOSKAVELIN-LASTALARMACK and the first X-MOZ-LASTACK of a component, found in
+// one walk over its X- properties (asked for every item with an alarm the store files).
+struct AckProperties
+{
+    icalproperty* own = nullptr;
+    icalproperty* mozilla = nullptr;
+};
+
+AckProperties FindAckProperties(icalcomponent* component)
+{
+    AckProperties found;
+    if (!component)
+        return found;
+    for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_X_PROPERTY);
+         property && !(found.own && found.mozilla);
+         property = icalcomponent_get_next_property(component, ICAL_X_PROPERTY))
+    {
+        const char* name = icalproperty_get_x_name(property);
+        if (!name)
+            continue;
+        if (!found.own && std::strcmp(name, c_LastAckProperty) == 0)
+            found.own = property;
+        else if (!found.mozilla && std::strcmp(name, c_MozillaAckProperty) == 0)
+            found.mozilla = property;
+    }
+    return found;
 }
 
 wxDateTime FromSeconds(long long seconds)
@@ -150,12 +178,13 @@ wxDateTime CAlarmManager::GetItemDismissTime(CalendarComponent* pComponent, bool
     if (!pComponent || !pComponent->component)
         return wxDateTime();
     icalcomponent* item = pComponent->component;
-    icaltimetype ack = AckTime(item, c_LastAckProperty);
+    const AckProperties found = FindAckProperties(item);
+    icaltimetype ack = AckTime(found.own);
     if (icaltime_is_null_time(ack) && bMozilla)
     {
-        ack = AckTime(item, c_MozillaAckProperty);
+        ack = AckTime(found.mozilla);
         if (icaltime_is_null_time(ack))
-            ack = AckTime(icalcomponent_get_first_component(item, ICAL_VALARM_COMPONENT), c_MozillaAckProperty);
+            ack = AckTime(FindAckProperties(icalcomponent_get_first_component(item, ICAL_VALARM_COMPONENT)).mozilla);
     }
     if (icaltime_is_null_time(ack))
         return wxDateTime();
@@ -167,7 +196,10 @@ wxDateTime CAlarmManager::GetAlarmDismissTime(CalendarComponent* pComponent) con
     if (!pComponent || !pComponent->component)
         return wxDateTime();
     const wxDateTime item = GetItemDismissTime(pComponent, GetSupportMozillaAlarms());
-    const wxDateTime file = GetAlarmTime(TimeKey(pComponent->component), m_AlarmDismissTimes);
+    // Most users never dismissed anything: the item's UID is then not needed.
+    const wxDateTime file = m_AlarmDismissTimes.empty()
+                                ? wxDateTime()
+                                : GetAlarmTime(TimeKey(pComponent->component), m_AlarmDismissTimes);
     if (!item.IsValid())
         return file;
     return file.IsValid() && file > item ? file : item;

@@ -390,6 +390,10 @@ private:
     // Files a changed or new stored record in the day index (GetSortedPositions) or the task
     // list, and takes its occurrence data.
     void FileComponent(CalendarComponent* pComponent);
+    // A record new to the store: filed, queued for writing when asked to, its alarms made.
+    void FileNewComponent(CalendarComponent* pComponent, CHandlerBatchMap& batches);
+    // What every filed record gets last: the write queue when asked to, its alarms, no flags.
+    void FinishFiling(CalendarComponent* pComponent, CHandlerBatchMap& batches);
     static void FillDaySieve(OccurrenceData& data, icalcomponent* component);
     static void FillOwnClockSieve(OccurrenceData& data);
     // After a stored item's calendar list changed: its occurrence data is made again, and when

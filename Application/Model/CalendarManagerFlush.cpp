@@ -48,19 +48,46 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
     // write or remove below goes into a fresh map and waits for the next flush.
     CComponentMap staged;
     staged.swap(m_NewComponents);
-    m_Components.reserve(m_Components.size() + staged.size());
     CHandlerBatchMap batches;
     bool changed = false;
     // The records are filed in the order of their addresses, which is mostly the order they
     // were staged in: the flush then reads them and their occurrence data one after the other,
     // and the day index lists them so, which the day query reads far faster than the order of
-    // the staged map. Each entry moves into the store whole (its UID is not copied) when new.
+    // the staged map.
+    const auto byAddress = [](const CalendarComponent* a, const CalendarComponent* b) {
+        return std::less<const CalendarComponent*>()(a, b);
+    };
+    // Into an empty store (the first read of the calendars) every record is new unless it is
+    // a removal or a move: the staged map then becomes the store whole, and nothing is looked
+    // up or moved from map to map.
+    if (m_Components.empty())
+    {
+        std::vector<CalendarComponent*> records;
+        records.reserve(staged.size());
+        for (const auto& entry : staged)
+        {
+            if (entry.second->flags & (ADD_DELETE | ADD_MOVE))
+                break;
+            records.push_back(entry.second);
+        }
+        if (records.size() == staged.size())
+        {
+            m_Components.swap(staged);
+            std::sort(records.begin(), records.end(), byAddress);
+            for (CalendarComponent* record : records)
+                FileNewComponent(record, batches);
+            changed = !records.empty();
+        }
+    }
+    if (!staged.empty())
+        m_Components.reserve(m_Components.size() + staged.size());
+    // Each entry moves into the store whole (its UID is not copied) when new.
     std::vector<CComponentMap::node_type> entries;
     entries.reserve(staged.size());
     while (!staged.empty())
         entries.push_back(staged.extract(staged.begin()));
-    std::sort(entries.begin(), entries.end(), [](const CComponentMap::node_type& a, const CComponentMap::node_type& b) {
-        return std::less<const CalendarComponent*>()(a.mapped(), b.mapped());
+    std::sort(entries.begin(), entries.end(), [&](const CComponentMap::node_type& a, const CComponentMap::node_type& b) {
+        return byAddress(a.mapped(), b.mapped());
     });
     for (CComponentMap::node_type& entry : entries)
     {
@@ -150,21 +177,12 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
         }
         else
         {
-            target = record;
+            FileNewComponent(record, batches);
             changed = true;
-            if (CLog::IsEnabled(LOG_DEBUG))
-            {
-                CLog::DebugArgs(IsTask(record->component) ? "New task \"%s\": %s" : "New event \"%s\": %s",
-                                CUtil::GetBriefText(record->component, false, true).Left(10),
-                                CUtil::ComponentAsCompressedText(record->component));
-            }
-            FileComponent(target);
+            continue;
         }
 
-        if (target->flags & ADD_WRITE)
-            AddToWriteBatches(target, batches);
-        UpdateAlarm(target);
-        target->flags = 0;
+        FinishFiling(target, batches);
     }
     staged.clear();   // every record was freed, merged away or moved into the store
 
@@ -189,6 +207,26 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
         CLog::DebugArgs("The store holds %i items", static_cast<int>(m_Components.size()));
     NotifyAlarmAndManagerWindows();
     return changed;
+}
+
+void CCalendarManager::FileNewComponent(CalendarComponent* pComponent, CHandlerBatchMap& batches)
+{
+    if (CLog::IsEnabled(LOG_DEBUG))
+    {
+        CLog::DebugArgs(IsTask(pComponent->component) ? "New task \"%s\": %s" : "New event \"%s\": %s",
+                        CUtil::GetBriefText(pComponent->component, false, true).Left(10),
+                        CUtil::ComponentAsCompressedText(pComponent->component));
+    }
+    FileComponent(pComponent);
+    FinishFiling(pComponent, batches);
+}
+
+void CCalendarManager::FinishFiling(CalendarComponent* pComponent, CHandlerBatchMap& batches)
+{
+    if (pComponent->flags & ADD_WRITE)
+        AddToWriteBatches(pComponent, batches);
+    UpdateAlarm(pComponent);
+    pComponent->flags = 0;
 }
 
 void CCalendarManager::FileComponent(CalendarComponent* pComponent)

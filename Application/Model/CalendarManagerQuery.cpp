@@ -81,7 +81,7 @@ int CategoryClass(const wxArrayString& categories)
         return 0;
     wxString key;
     for (const wxString& category : categories)
-        key << category.length() << ':' << category;
+        key << std::to_wstring(category.length()) << ':' << category;   // not through a format
     static std::mutex guard;
     static std::unordered_map<wxString, int> classes;
     std::lock_guard<std::mutex> lock(guard);

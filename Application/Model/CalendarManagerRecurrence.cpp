@@ -4,10 +4,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <libical/ical.h>
 
@@ -221,11 +223,13 @@ wxDateTime NearestWeekly(icalcomponent* component, const icalrecurrencetype& rul
     const int weekday = base > 0 ? base : result.GetWeekDay() + 1;   // 1 = Sunday ... 7 = Saturday
     const unsigned char hits = WeeklyHits(rule, adjust);
     // Each day counted from the aligned date, so a clock time that a day skips moves only that
-    // day's occurrence.
+    // day's occurrence; only the days the rule hits are worked out.
     for (int i = 0; i < 7; ++i)
     {
+        if (!(hits & (1u << ((weekday - 1 + i) % 7))))
+            continue;
         const wxDateTime day = i == 0 ? result : PlusDays(result, i);
-        if ((hits & (1u << ((weekday - 1 + i) % 7))) && day >= dtGetStart)
+        if (day >= dtGetStart)
             return day;
     }
     return result;
@@ -414,6 +418,38 @@ struct ClockShift
     int most = 0;
 };
 
+// The moments ShiftOfClocks compares the clocks at: noon UTC of each day from 2000 to 2040.
+long long FirstShiftMoment()
+{
+    return (CUtil::GetTruncatedJDN(1, 0, 2000) - EpochDay()) * c_DayMs + c_DayMs / 2;
+}
+
+long long ShiftMomentsEnd()
+{
+    return (CUtil::GetTruncatedJDN(1, 0, 2040) - EpochDay()) * c_DayMs;
+}
+
+// The local clock's offset at each of those moments, for the TZ of the key: every zone is
+// compared with the local clock, and the C library's conversion is the slow half of each
+// comparison, so it is read once for all of them.
+std::shared_ptr<const std::vector<int>> LocalOffsetsAtShiftMoments(const std::string& tz)
+{
+    static std::mutex guard;
+    static std::string madeFor;
+    static std::shared_ptr<const std::vector<int>> offsets;
+    std::lock_guard<std::mutex> lock(guard);
+    if (!offsets || madeFor != tz)
+    {
+        auto made = std::make_shared<std::vector<int>>();
+        const long long end = ShiftMomentsEnd();
+        for (long long moment = FirstShiftMoment(); moment < end; moment += c_DayMs)
+            made->push_back(LocalOffsetAt(moment));
+        offsets = std::move(made);
+        madeFor = tz;
+    }
+    return offsets;
+}
+
 ClockShift ShiftOfClocks(icaltimezone* zone, icaltimezone* shownZone)
 {
     if (zone == shownZone)
@@ -428,13 +464,21 @@ ClockShift ShiftOfClocks(icaltimezone* zone, icaltimezone* shownZone)
         if (found != known.end())
             return found->second;
     }
+    // libical works a zone's changes out from its first year to a few years past the latest
+    // year asked for (2035 at most), and again from the start each time a later year is asked
+    // for: asked for the last moment first, it works each zone out once, not at every later
+    // year of the walk from 2000 on. The offsets are the same either way.
+    const long long end = ShiftMomentsEnd();
+    (void)OffsetAt(zone, end);
+    (void)OffsetAt(shownZone, end);
     ClockShift shift;
     bool first = true;
-    const long long from = (CUtil::GetTruncatedJDN(1, 0, 2000) - EpochDay()) * c_DayMs + c_DayMs / 2;
-    const long long to = (CUtil::GetTruncatedJDN(1, 0, 2040) - EpochDay()) * c_DayMs;
-    for (long long moment = from; moment < to; moment += c_DayMs)
+    const std::shared_ptr<const std::vector<int>> local =
+        shownZone ? nullptr : LocalOffsetsAtShiftMoments(tz ? tz : "");
+    size_t day = 0;
+    for (long long moment = FirstShiftMoment(); moment < end; moment += c_DayMs, ++day)
     {
-        const int shown = shownZone ? OffsetAt(shownZone, moment) : LocalOffsetAt(moment);
+        const int shown = shownZone ? OffsetAt(shownZone, moment) : (*local)[day];
         const int difference = shown - OffsetAt(zone, moment);
         shift.least = first ? difference : std::min(shift.least, difference);
         shift.most = first ? difference : std::max(shift.most, difference);

@@ -579,9 +579,13 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* pComponent, int
     const wxDateTime alarm = base + offset;
     if (alarm > ack)
         return alarm;
-    CLog::Debug("Alarm time was not set because it is before the ack time.");
-    CLog::DateTime(LOG_DEBUG, "Alarm", alarm, false);
-    CLog::DateTime(LOG_DEBUG, "Ack", ack, false);
+    // Most loaded items' alarms are past: their texts are made only for a debug log.
+    if (CLog::IsEnabled(LOG_DEBUG))
+    {
+        CLog::Debug("Alarm time was not set because it is before the ack time.");
+        CLog::DateTime(LOG_DEBUG, "Alarm", alarm, false);
+        CLog::DateTime(LOG_DEBUG, "Ack", ack, false);
+    }
     return wxDateTime();
 }
 

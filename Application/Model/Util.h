@@ -222,6 +222,8 @@ public:
     // X- properties by exact (case-sensitive) name.
     static icalproperty* GetFirstXProperty(icalcomponent* pIcalComponent, const char* pPropertyName);
     static wxString GetXProperty(icalcomponent* pIcalComponent, const char* szProperty);
+    // The text of an X- property's value as GetXProperty gives it (empty for a null property).
+    static wxString GetXPropertyText(icalproperty* pProperty);
     static void SetXProperty(icalcomponent* pIcalComponent, const char* szProperty, const wxString& strValue);
     static void RemoveXProperty(icalcomponent* pIcalComponent, const char* szProperty);
     static bool TestProperty(icalproperty* pProperty);

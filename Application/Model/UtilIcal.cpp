@@ -237,7 +237,11 @@ icalproperty* CUtil::GetFirstXProperty(icalcomponent* pIcalComponent, const char
 
 wxString CUtil::GetXProperty(icalcomponent* pIcalComponent, const char* szProperty)
 {
-    icalproperty* pProperty = GetFirstXProperty(pIcalComponent, szProperty);
+    return GetXPropertyText(GetFirstXProperty(pIcalComponent, szProperty));
+}
+
+wxString CUtil::GetXPropertyText(icalproperty* pProperty)
+{
     icalvalue* pValue = pProperty ? icalproperty_get_value(pProperty) : nullptr;
     if (!pValue)
         return wxString();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include <libical/ical.h>
 
@@ -28,15 +29,20 @@ namespace
 // Deeper nesting than this is not a calendar anyone writes; refusing it keeps the parsers safe.
 const size_t c_MaxDepth = 16;
 
-std::string Upper(std::string text)
+void MakeUpper(std::string& text)
 {
     for (char& c : text)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
+}
+
+std::string Upper(std::string text)
+{
+    MakeUpper(text);
     return text;
 }
 
-std::string Trim(const std::string& text)
+std::string_view TrimView(std::string_view text)
 {
     size_t b = 0, e = text.size();
     while (b < e && (text[b] == ' ' || text[b] == '\t'))
@@ -46,20 +52,28 @@ std::string Trim(const std::string& text)
     return text.substr(b, e - b);
 }
 
-// Name and value of an unfolded content line; the value starts after the first colon that is
-// not inside a quoted parameter value. False when the line has no such colon.
-bool SplitLine(const std::string& line, std::string& name, std::string& value)
+std::string Trim(std::string_view text)
 {
-    size_t nameEnd = line.find_first_of(";:");
-    if (nameEnd == std::string::npos)
+    return std::string(TrimView(text));
+}
+
+// Name (trimmed, upper case) and value of an unfolded content line; the value starts after the
+// first colon that is not inside a quoted parameter value. False when the line has no such
+// colon. The value is a view into the line.
+bool SplitLine(std::string_view line, std::string& name, std::string_view& value)
+{
+    const size_t nameEnd = line.find_first_of(";:");
+    if (nameEnd == std::string_view::npos)
         return false;
-    name = Upper(Trim(line.substr(0, nameEnd)));
+    name.assign(TrimView(line.substr(0, nameEnd)));
+    MakeUpper(name);
     bool quoted = false;
-    for (size_t i = nameEnd; i < line.size(); ++i)
+    for (size_t i = line.find_first_of(":\"", nameEnd); i != std::string_view::npos;
+         i = line.find_first_of(quoted ? "\"" : ":\"", i + 1))
     {
         if (line[i] == '"')
             quoted = !quoted;
-        else if (line[i] == ':' && !quoted)
+        else
         {
             value = line.substr(i + 1);
             return true;
@@ -175,13 +189,17 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
         m_Newline = "\n";
 
     // One logical (unfolded) line at a time, with the byte range of all its physical lines.
+    // A line that is not folded is read where it stands; a folded one is unfolded into text.
     struct Logical
     {
         std::string text;
+        bool folded = false;
+        size_t contentEnd = 0;   // end of the first physical line's content
         Span span;
         size_t number = 0;
         bool orphan = false;   // a continuation with no line to continue: never BEGIN or END
     };
+    std::string name;   // of the line at hand, reused from line to line
     std::vector<std::string> stack;   // open components, the VCALENDAR first
     size_t rawBegin = 0;              // start of the top-level text not yet recorded
     size_t calendarLine = 0;          // line of the open VCALENDAR's BEGIN
@@ -213,8 +231,12 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
 
     auto handle = [&](const Logical& logical) {
         anyText = true;
-        std::string name, value;
-        const bool hasValue = !logical.orphan && SplitLine(logical.text, name, value);
+        const std::string_view text =
+            logical.folded ? std::string_view(logical.text)
+                           : std::string_view(m_Bytes).substr(logical.span.begin,
+                                                              logical.contentEnd - logical.span.begin);
+        std::string_view value;
+        const bool hasValue = !logical.orphan && SplitLine(text, name, value);
         const size_t depth = stack.size();
         // Only BEGIN and END name a component; other values (long descriptions) are not copied.
         const bool structural = hasValue && (name == "BEGIN" || name == "END");
@@ -246,11 +268,10 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
                     calendar.head.end = logical.span.begin;
                 else
                     calendar.between.back().end = logical.span.begin;
-                Child child;
+                Child& child = calendar.children.emplace_back();
                 child.kind = kind;
                 child.line = logical.number;
                 child.span.begin = logical.span.begin;
-                calendar.children.push_back(child);
                 calendar.between.push_back({});
             }
             else if (depth >= c_MaxDepth)
@@ -311,7 +332,7 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
             if (hasValue && name == "X-WR-CALNAME")
             {
                 calendar.calNameLines.push_back(logical.span);
-                calendar.calNameTexts.push_back(logical.text);
+                calendar.calNameTexts.emplace_back(text);
             }
         }
         else if (depth == 2 && hasValue)
@@ -340,6 +361,11 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
         const bool continuation = contentEnd > pos && (m_Bytes[pos] == ' ' || m_Bytes[pos] == '\t');
         if (continuation && haveCurrent)
         {
+            if (!current.folded)
+            {
+                current.text.assign(m_Bytes, current.span.begin, current.contentEnd - current.span.begin);
+                current.folded = true;
+            }
             current.text.append(m_Bytes, pos + 1, contentEnd - pos - 1);
             current.span.end = next;
         }
@@ -350,7 +376,8 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
             haveCurrent = false;
             if (contentEnd > pos)
             {
-                current.text.assign(m_Bytes, pos, contentEnd - pos);
+                current.folded = false;
+                current.contentEnd = contentEnd;
                 current.span = {pos, next};
                 current.number = lineNumber;
                 current.orphan = continuation;

@@ -309,6 +309,16 @@ TEST_F(AlarmTest, AcknowledgementsOfOtherPrograms)
         {"not a time", "X-TOSKAVELIN-LASTALARMACK:yesterday\r\n", true, "invalid"},
         {"too long", "X-TOSKAVELIN-LASTALARMACK:20260105T060000Z20260105T060000Z\r\n", true, "invalid"},
         {"impossible date", "X-TOSKAVELIN-LASTALARMACK:20261399T996000Z\r\n", true, "invalid"},
+        // The first property of each name counts, wherever the other name stands.
+        {"the first of our own", "X-TOSKAVELIN-LASTALARMACK:20260105T060000Z\r\nX-TOSKAVELIN-LASTALARMACK:20260105T070000Z\r\n",
+         true, "2026-01-05 08:00:00"},
+        {"our own after theirs", "X-MOZ-LASTACK:20260105T070000Z\r\nX-TOSKAVELIN-LASTALARMACK:20260105T060000Z\r\n",
+         true, "2026-01-05 08:00:00"},
+        {"the first of theirs", "X-A:1\r\nX-MOZ-LASTACK:20260105T070000Z\r\nX-MOZ-LASTACK:20260105T073000Z\r\n", true,
+         "2026-01-05 09:00:00"},
+        {"the item's before the alarm's",
+         "X-MOZ-LASTACK:20260105T070000Z\r\n" + Valarm("ACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nX-MOZ-LASTACK:20260105T071000Z\r\n"),
+         true, "2026-01-05 09:00:00"},
     };
     for (const Case& c : cases)
     {

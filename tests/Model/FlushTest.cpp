@@ -186,6 +186,43 @@ TEST_F(FlushTest, MoveOfAnItemThatIsNotStored)
     EXPECT_EQ(Calendar("B")->m_WriteCalls, 0);
 }
 
+TEST_F(FlushTest, TheFirstFlushFilesEveryNewItem)
+{
+    // Into an empty store: filed in the day index and the task list, written where asked.
+    ASSERT_TRUE(m_Store.AddComponent(Event("UID:x\nSUMMARY:x\nDTSTART:20270110T100000Z"), Calendars("A"), 0x3));
+    ASSERT_TRUE(m_Store.AddComponent(Event("UID:y\nSUMMARY:y\nDTSTART:20270110T080000Z"), Calendars("B"), 0));
+    ASSERT_TRUE(m_Store.AddComponent(Todo("UID:t\nSUMMARY:t\nDUE:20270110T120000Z"), Calendars("B"), 0));
+    bool success = false;
+    EXPECT_TRUE(m_Store.FlushComponents(success));
+    EXPECT_TRUE(success);
+    EXPECT_EQ(Day(2027, 1, 10), (std::vector<std::string>{"y", "x"}));
+    ASSERT_EQ(m_Store.GetSortedTodos().size(), 1u);
+    EXPECT_STREQ(icalcomponent_get_uid(m_Store.GetSortedTodos().front()->component), "t");
+    ASSERT_EQ(Calendar("A")->m_Written.size(), 1u);
+    EXPECT_EQ(Calendar("A")->m_Written.front().uid, "x");
+    EXPECT_TRUE(Calendar("B")->m_Written.empty());
+    for (const auto& [uid, record] : m_Store.GetAllComponents())
+        EXPECT_EQ(record->flags, 0) << uid;
+}
+
+TEST_F(FlushTest, TheFirstFlushAppliesARemovalOrAMoveStagedWithNewItems)
+{
+    for (int flags : {0x6, 0x9})
+    {
+        m_Store.Clear("", false);   // the calendars stay
+        ASSERT_TRUE(m_Store.GetAllComponents().empty());
+        CLogCapture capture;
+        ASSERT_TRUE(m_Store.AddComponent(Event("UID:new\nSUMMARY:n\nDTSTART:20270110T100000Z"), Calendars("A"), 0));
+        ASSERT_TRUE(m_Store.AddComponent(Event("UID:other\nSUMMARY:o\nDTSTART:20270110T100000Z"), Calendars("B"), flags));
+        bool success = false;
+        EXPECT_TRUE(m_Store.FlushComponents(success)) << flags;
+        EXPECT_EQ(CalendarsOf("new"), "A") << flags;
+        EXPECT_EQ(CalendarsOf("other"), "-") << flags;   // nothing to remove or move: never stored
+        EXPECT_EQ(Day(2027, 1, 10), std::vector<std::string>{"new"}) << flags;
+        EXPECT_EQ(capture.Contains("WARNING: Unable to move the component other"), flags == 0x9);
+    }
+}
+
 namespace
 {
 // A calendar that, like a source reporting back at once on the GUI thread, stages a change

@@ -214,3 +214,41 @@ TEST_P(SeriesZoneTest, DaysAgreeWithTheRowsAndTheIterator)
 INSTANTIATE_TEST_SUITE_P(DisplayZones, SeriesZoneTest,
                          ::testing::Values("Europe/Berlin", "America/New_York", "Asia/Kolkata"));
 }   // namespace
+
+namespace
+{
+// A series in another zone than the shown clock repeats on its own clock; one in the shown
+// clock's own zone does not. What the local clock reads is asked again when the local zone
+// changes.
+TEST(SeriesClockTest, TheOwnClockFollowsTheLocalZone)
+{
+    struct Case
+    {
+        const char* localZone;
+        bool ownClock;
+    } cases[] = {{"America/New_York", false}, {"Europe/Helsinki", true}, {"America/New_York", false}};
+    for (const Case& c : cases)
+    {
+        CScopedTimeZone zone(c.localZone);
+        CTimeConverter::Initialize();
+        CPluginManager table;
+        table.RescanPlugins();
+        table.RegisterHandlerConstructor("iCalendar Format", MakePlainHandler);
+        CCalendarManager store(&table);
+        const CHandlerArray handlers{store.CreateHandler("Fixture", "iCalendar Format")};
+        icalcomponent* item = icalparser_parse_string(
+            "BEGIN:VEVENT\nUID:w\nDTSTART;TZID=America/New_York:20270104T090000\n"
+            "DTEND;TZID=America/New_York:20270104T100000\nRRULE:FREQ=WEEKLY\nEND:VEVENT\n");
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(store.AddComponent(item, handlers, 0));
+        bool success = false;
+        ASSERT_TRUE(store.FlushComponents(success));
+        auto stored = store.GetAllComponents().find("w");
+        ASSERT_NE(stored, store.GetAllComponents().end());
+        ASSERT_TRUE(stored->second->occurrence);
+        EXPECT_EQ(stored->second->occurrence->ownClock, c.ownClock) << c.localZone;
+        store.Clear("", true);
+        CTimeConverter::Clear();
+    }
+}
+}   // namespace

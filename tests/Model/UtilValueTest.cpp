@@ -297,6 +297,26 @@ TEST(UtilTextTest, CleanTextTable)
     }
 }
 
+TEST(UtilTextTest, ConvertStringReadsUtf8)
+{
+    // Plain ASCII of any length and UTF-8 of one to four bytes a character come out as the
+    // UTF-8 decoder reads them.
+    const std::string longAscii = std::string(300, 'a') + "~\x7f\x01z";
+    const std::string longUtf8 = std::string(300, 'b') + "\xC3\xA4";
+    const char* const texts[] = {"uid-1@host", "\x7f", longAscii.c_str(), "K\xC3\xA4se", "\xE2\x82\xAC 5",
+                                 "\xF0\x9F\x98\x80", longUtf8.c_str()};
+    for (const char* text : texts)
+    {
+        const wxString converted = CUtil::ConvertString(text);
+        EXPECT_EQ(converted, wxString::FromUTF8(text)) << text;
+        EXPECT_FALSE(converted.empty()) << text;
+    }
+    EXPECT_EQ(CUtil::ConvertString(longAscii.c_str()).length(), longAscii.size());
+    EXPECT_EQ(CUtil::ConvertString(longUtf8.c_str()).length(), 301u);
+    EXPECT_EQ(CUtil::ConvertString(""), "");
+    EXPECT_EQ(CUtil::ConvertString(nullptr), "");
+}
+
 TEST(UtilTextTest, WrapTextTable)
 {
     struct Row

@@ -227,6 +227,31 @@ TEST(iCalendarFileTest, ChildrenCarryKindUidAndOccurrence)
     icalcomponent_free(parsed);
 }
 
+TEST(iCalendarFileTest, LinesAreReadPastFoldsAndQuotedColons)
+{
+    // Names in any case, values after a colon that is not inside a quoted parameter, folded
+    // lines (a BEGIN too) unfolded; a line whose only colons are quoted has no value.
+    const std::string bytes = "BEGIN:VCALENDAR\r\nX-WR-CALNAME:Wo\r\n rk\r\n"
+                              "BEGIN:VEVENT\r\nUID;X-Q=\"c:d\"\r\nuid ;X-Q=\"c:d\";Y=e:the-uid\r\n"
+                              "RECURRENCE-ID;X-R=\"1:2\":20260101T100000Z\r\nEND:VEVENT\r\n"
+                              "BEGIN:VTIMEZONE\r\nTZID;X-P=\"p:q\":Zone/\r\n Two\r\nEND:VTIMEZONE\r\n"
+                              "BEG\r\n IN:VTODO\r\nUID:\r\n\tt\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    CiCalendarFile file;
+    std::string error;
+    ASSERT_TRUE(file.Parse(bytes, error)) << error;
+    ASSERT_EQ(file.GetChildCount(0), 3u);
+    EXPECT_EQ(file.GetChild(0, 0).uid, "the-uid");
+    EXPECT_TRUE(file.GetChild(0, 0).hasRecurrenceId);
+    EXPECT_EQ(file.GetChild(0, 1).tzid, "Zone/Two");
+    EXPECT_EQ(file.GetChild(0, 2).kind, "VTODO");
+    EXPECT_EQ(file.GetChild(0, 2).uid, "t");
+    // The folded name line is the same name, so it is kept as it is.
+    file.SetCalendarName(0, "Work");
+    EXPECT_EQ(file.Serialize(), bytes);
+    file.SetCalendarName(0, "Wor");
+    EXPECT_NE(file.Serialize(), bytes);
+}
+
 TEST(iCalendarFileTest, ChangesLeaveTheRestAlone)
 {
     const std::string head = "BEGIN:VCALENDAR\nPRODID:x\nX-LIC-ERROR:old parser complaint\n";
