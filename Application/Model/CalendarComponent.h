@@ -235,6 +235,10 @@ struct alignas(64) CalendarComponent
     wxTimeSpan duration;                  // length of that occurrence
     wxDateTime endTime;                   // end of the whole series; invalid: never ends
     int flags = 0;                        // eAddFlags of the staged change; 0 once flushed
+    // The buckets of the day index that hold it (CCalendarManager::AddToDayIndex), -1 when it
+    // is in none. Not copied with the record: a copy is filed on its own.
+    short firstDayBucket = -1;
+    short lastDayBucket = -1;
     CHandlerArray handlers;               // its calendars in the order they were added (not owned)
     CCalendarComponentAlarmArray alarms;  // the computed alarms, owned
     wxDateTime alarmTarget;               // start of the occurrence of the earliest alarm
