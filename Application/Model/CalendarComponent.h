@@ -166,6 +166,9 @@ struct CalendarComponent;
 struct EverydayEvent
 {
     CalendarComponent* component = nullptr;
+    // The record's occurrence data when it was filed: only fetched ahead from memory (the day
+    // query reads the record's own, which may have been made again since).
+    const OccurrenceData* data = nullptr;
     int firstDay = INT_MIN;          // the local days (day numbers) outside which no occurrence
     int lastDay = INT_MAX;           // touches a day: from the start's to the series end's
     bool sieve = false;
@@ -184,6 +187,7 @@ struct DayEvent
     long long start = LLONG_MIN;     // milliseconds since 1970: no occurrence begins before it
     long long end = LLONG_MAX;       // none reaches past it (the end of the whole series)
     CalendarComponent* component = nullptr;
+    const OccurrenceData* data = nullptr;   // as in EverydayEvent
 };
 
 // The local day a day query asks for, seen once per query: whether the days around it keep

@@ -501,26 +501,31 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             // Most series cannot start an occurrence on most days: their sieves pass them over
             // without reading their records, as the spans of the day's bucket pass over the
             // items of other years.
-            std::vector<CalendarComponent*> candidates;
+            struct Candidate
+            {
+                CalendarComponent* component;
+                const OccurrenceData* data;   // only fetched ahead
+            };
+            std::vector<Candidate> candidates;
+            candidates.reserve(m_EverydayEvents.size() / 8 + dayEvents.size());
             for (const EverydayEvent& entry : m_EverydayEvents)
             {
                 if (dayNumber >= entry.firstDay && dayNumber <= entry.lastDay &&
                     SieveAllows(entry, weekday, day.mday, dayNumber))
-                    candidates.push_back(entry.component);
+                    candidates.push_back({entry.component, entry.data});
             }
             const long long rangeStart = dtGetStart.GetValue().GetValue();
             const long long rangeEnd = dtGetEnd.GetValue().GetValue();
             for (const DayEvent& entry : dayEvents)
             {
                 if (entry.start < rangeEnd && entry.end >= rangeStart)
-                    candidates.push_back(entry.component);
+                    candidates.push_back({entry.component, entry.data});
             }
             // The records lie all over the heap: each is asked for from memory some candidates
-            // ahead, its occurrence data a few candidates later and the exceptions and rule
-            // that data points at later still, so their loads overlap instead of waiting one
-            // after the other.
+            // ahead together with its occurrence data (the index entry names it, so that fetch
+            // need not wait for the record), and the exceptions and rule that data points at
+            // later, so their loads overlap instead of waiting one after the other.
             const size_t c_RecordsAhead = 16;
-            const size_t c_DataAhead = 8;
             const size_t c_DetailsAhead = 4;
             // The occurrence data whole: the query reads fields from all of it (the length of an
             // occurrence and the zones lie at its end), and it need not start on a line.
@@ -534,16 +539,15 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             for (size_t i = 0; i < candidates.size(); ++i)
             {
                 if (i + c_RecordsAhead < candidates.size())
-                    __builtin_prefetch(candidates[i + c_RecordsAhead]);   // the first line holds what is read
-                if (i + c_DataAhead < candidates.size())
                 {
-                    const CalendarComponent* ahead = candidates[i + c_DataAhead];
-                    if (const OccurrenceData* data = ahead->occurrence.get())
-                        prefetchLines(data, c_DataBytes);
+                    const Candidate& ahead = candidates[i + c_RecordsAhead];
+                    __builtin_prefetch(ahead.component);   // the first line holds what is read
+                    if (ahead.data)
+                        prefetchLines(ahead.data, c_DataBytes);
                 }
                 if (i + c_DetailsAhead < candidates.size())
                 {
-                    if (const OccurrenceData* data = candidates[i + c_DetailsAhead]->occurrence.get())
+                    if (const OccurrenceData* data = candidates[i + c_DetailsAhead].component->occurrence.get())
                     {
                         if (!data->exceptionDays.empty())
                             __builtin_prefetch(data->exceptionDays.data());
@@ -555,7 +559,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                         }
                     }
                 }
-                CalendarComponent* event = candidates[i];
+                CalendarComponent* event = candidates[i].component;
                 if (CheckComponent(dtGetStart, dtGetEnd, event, &queryDay) && passes(event))
                     array.push_back(event);
             }
@@ -860,7 +864,8 @@ EverydayEvent CCalendarManager::MakeEverydayEvent(CalendarComponent* pComponent)
 {
     EverydayEvent entry;
     entry.component = pComponent;
-    if (const OccurrenceData* data = pComponent->occurrence.get())
+    entry.data = pComponent->occurrence.get();
+    if (const OccurrenceData* data = entry.data)
     {
         // A day either side: the start and end are shown times, the day asked for is local.
         if (data->start.IsValid())
@@ -882,7 +887,8 @@ DayEvent CCalendarManager::MakeDayEvent(CalendarComponent* pComponent)
 {
     DayEvent entry;
     entry.component = pComponent;
-    if (const OccurrenceData* data = pComponent->occurrence.get())
+    entry.data = pComponent->occurrence.get();
+    if (const OccurrenceData* data = entry.data)
     {
         // CheckComponent refuses an item without a start, one starting at or after the end of
         // the range, and one whose series ended before the range starts.
