@@ -508,10 +508,26 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             };
             std::vector<Candidate> candidates;
             candidates.reserve(m_EverydayEvents.size() / 8 + dayEvents.size());
-            for (const EverydayEvent& entry : m_EverydayEvents)
+            // First without branches, which would guess wrong for about every other series
+            // (their spans and days pass at random): the span and the weekday and day masks.
+            // The few that pass them then go through the whole sieve.
+            std::vector<unsigned int> passed(m_EverydayEvents.size());
+            size_t passing = 0;
+            const unsigned int weekdayBit = 1u << weekday;
+            const unsigned int monthDayBit = 1u << day.mday;
+            for (size_t i = 0; i < m_EverydayEvents.size(); ++i)
             {
-                if (dayNumber >= entry.firstDay && dayNumber <= entry.lastDay &&
-                    SieveAllows(entry, weekday, day.mday, dayNumber))
+                const EverydayEvent& entry = m_EverydayEvents[i];
+                const bool inSpan = (dayNumber >= entry.firstDay) & (dayNumber <= entry.lastDay);
+                const bool onMasks =
+                    (!entry.sieve) | (((entry.weekdays & weekdayBit) != 0) & ((entry.monthDays & monthDayBit) != 0));
+                passed[passing] = static_cast<unsigned int>(i);
+                passing += inSpan & onMasks;
+            }
+            for (size_t i = 0; i < passing; ++i)
+            {
+                const EverydayEvent& entry = m_EverydayEvents[passed[i]];
+                if (SieveAllows(entry, weekday, day.mday, dayNumber))
                     candidates.push_back({entry.component, entry.data});
             }
             const long long rangeStart = dtGetStart.GetValue().GetValue();
