@@ -68,8 +68,9 @@ struct alignas(64) TaskData
 };
 
 // What the day query reads from an item's data, taken once when the flush files the item:
-// reading times from libical costs a zone lookup by name for every value.
-struct OccurrenceData
+// reading times from libical costs a zone lookup by name for every value. It starts a cache
+// line, so its first two lines are the two the day query reads of every candidate.
+struct alignas(64) OccurrenceData
 {
     // The fields the day query reads for a candidate and the order of a day come first, in
     // the record's first two cache lines; the rest follows.

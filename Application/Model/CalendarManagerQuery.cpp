@@ -543,9 +543,11 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             // later, so their loads overlap instead of waiting one after the other.
             const size_t c_RecordsAhead = 16;
             const size_t c_DetailsAhead = 4;
-            // The occurrence data whole: the query reads fields from all of it (the length of an
-            // occurrence and the zones lie at its end), and it need not start on a line.
-            const size_t c_DataBytes = sizeof(OccurrenceData);
+            // The first two lines of the occurrence data hold what the query reads of most
+            // candidates; the rest (the zones and length of a series on its own clock, the
+            // fields and rule of a monthly or yearly one) is asked for once those lines tell it
+            // is needed. Fetching the whole data for every candidate fills the memory queue.
+            const size_t c_HotBytes = 128;
             const auto prefetchLines = [](const void* address, size_t bytes) {
                 const uintptr_t first = reinterpret_cast<uintptr_t>(address) & ~uintptr_t(63);
                 const uintptr_t last = reinterpret_cast<uintptr_t>(address) + bytes - 1;
@@ -559,7 +561,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                     const Candidate& ahead = candidates[i + c_RecordsAhead];
                     __builtin_prefetch(ahead.component);   // the first line holds what is read
                     if (ahead.data)
-                        prefetchLines(ahead.data, c_DataBytes);
+                        prefetchLines(ahead.data, c_HotBytes);
                 }
                 if (i + c_DetailsAhead < candidates.size())
                 {
@@ -567,12 +569,22 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                     {
                         if (!data->exceptionDays.empty())
                             __builtin_prefetch(data->exceptionDays.data());
+                        if (data->ownClock)
+                            prefetchLines(&data->seriesZone,
+                                          static_cast<size_t>(reinterpret_cast<const char*>(&data->durationMs + 1) -
+                                                              reinterpret_cast<const char*>(&data->seriesZone)));
+                        if (data->hasExtraDates)
+                            __builtin_prefetch(&data->extraDates);
                         if (data->freq == ICAL_MONTHLY_RECURRENCE && data->rule)
                         {
-                            // What the monthly arithmetic reads of the rule.
+                            // What the monthly arithmetic reads of the data and the rule.
+                            __builtin_prefetch(&data->rule);
+                            __builtin_prefetch(&data->startYear);
                             __builtin_prefetch(&data->rule->by_day[0]);
                             __builtin_prefetch(&data->rule->by_month_day[0]);
                         }
+                        else if (data->freq == ICAL_YEARLY_RECURRENCE)
+                            __builtin_prefetch(&data->startYear);
                     }
                 }
                 CalendarComponent* event = candidates[i].component;
