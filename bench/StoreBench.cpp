@@ -1,5 +1,6 @@
-// The component store on large calendars: staging and flushing every item of a calendar, and
-// the 42 day queries of the month view of each month of 2027 through a filter.
+// The component store on large calendars: staging and flushing every item of a calendar, the
+// 42 day queries of the month view of each month of 2027 through a filter, and the flush of a
+// new copy of one stored item.
 //
 // libical's own parse and iterator run beside them on the same files, and the month views'
 // entries are compared with the iterator's (Agreement).
@@ -257,9 +258,10 @@ void BM_MonthView(benchmark::State& state)
 
     size_t shown = 0;
     size_t candidates = 0;
+    const CComponentMultiArray& buckets = store.store->GetSortedEvents();
     for (const wxDateTime& d : days)
     {
-        const auto& bucket = store.store->GetSortedEvents()[d.GetDayOfYear() - 1];
+        const auto& bucket = buckets[d.GetDayOfYear() - 1];
         candidates += bucket ? bucket->size() : 0;
     }
     CComponentArray found;
@@ -277,6 +279,40 @@ void BM_MonthView(benchmark::State& state)
     }
     state.counters["shown"] = static_cast<double>(shown);
     state.counters["candidates"] = static_cast<double>(candidates);
+}
+
+// A calendar handing the store a new copy of one stored item, then the flush: the item leaves
+// its place in the day index and is filed again. Alternately a series (filed once for every
+// day) and an item of one day.
+void BM_EditOne(benchmark::State& state)
+{
+    Store& store = FlushedStore(static_cast<int>(state.range(0)));
+    icalcomponent* series = nullptr;
+    icalcomponent* single = nullptr;
+    for (const auto& [uid, record] : store.store->GetAllComponents())
+    {
+        const bool recurring = CCalendarManager::IsRecurring(record->component);
+        if (!series && recurring && icalcomponent_isa(record->component) == ICAL_VEVENT_COMPONENT)
+            series = record->component;
+        else if (!single && !recurring && icalcomponent_isa(record->component) == ICAL_VEVENT_COMPONENT)
+            single = record->component;
+    }
+    if (!series || !single)
+    {
+        state.SkipWithError("no series or single event stored");
+        return;
+    }
+    const std::vector<icalcomponent*> items{icalcomponent_new_clone(series), icalcomponent_new_clone(single)};
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        icalcomponent* copy = icalcomponent_new_clone(items[next++ % items.size()]);
+        state.ResumeTiming();
+        store.StageAndFlush(std::vector<icalcomponent*>{copy});
+    }
+    for (icalcomponent* item : items)
+        icalcomponent_free(item);
 }
 
 // libical's own iterator over the six weeks of the same month view: every occurrence of every
@@ -376,6 +412,7 @@ int main(int argc, char** argv)
         auto* months = benchmark::RegisterBenchmark("MonthView", BM_MonthView)->Unit(benchmark::kMicrosecond);
         for (int month = 1; month <= 12; ++month)
             months->Args({items, month});
+        benchmark::RegisterBenchmark("EditOne", BM_EditOne)->Arg(items)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("IteratorMonthView", BM_IteratorMonthView)
             ->Args({items, 1})
             ->Unit(benchmark::kMillisecond);

@@ -68,8 +68,9 @@ struct alignas(64) TaskData
 };
 
 // What the day query reads from an item's data, taken once when the flush files the item:
-// reading times from libical costs a zone lookup by name for every value.
-struct OccurrenceData
+// reading times from libical costs a zone lookup by name for every value. It starts a cache
+// line, so its first two lines are the two the day query reads of every candidate.
+struct alignas(64) OccurrenceData
 {
     // The fields the day query reads for a candidate and the order of a day come first, in
     // the record's first two cache lines; the rest follows.
@@ -166,6 +167,9 @@ struct CalendarComponent;
 struct EverydayEvent
 {
     CalendarComponent* component = nullptr;
+    // The record's occurrence data when it was filed: only fetched ahead from memory (the day
+    // query reads the record's own, which may have been made again since).
+    const OccurrenceData* data = nullptr;
     int firstDay = INT_MIN;          // the local days (day numbers) outside which no occurrence
     int lastDay = INT_MAX;           // touches a day: from the start's to the series end's
     bool sieve = false;
@@ -184,6 +188,7 @@ struct DayEvent
     long long start = LLONG_MIN;     // milliseconds since 1970: no occurrence begins before it
     long long end = LLONG_MAX;       // none reaches past it (the end of the whole series)
     CalendarComponent* component = nullptr;
+    const OccurrenceData* data = nullptr;   // as in EverydayEvent
 };
 
 // The local day a day query asks for, seen once per query: whether the days around it keep
@@ -235,6 +240,10 @@ struct alignas(64) CalendarComponent
     wxTimeSpan duration;                  // length of that occurrence
     wxDateTime endTime;                   // end of the whole series; invalid: never ends
     int flags = 0;                        // eAddFlags of the staged change; 0 once flushed
+    // The buckets of the day index that hold it (CCalendarManager::AddToDayIndex), -1 when it
+    // is in none. Not copied with the record: a copy is filed on its own.
+    short firstDayBucket = -1;
+    short lastDayBucket = -1;
     CHandlerArray handlers;               // its calendars in the order they were added (not owned)
     CCalendarComponentAlarmArray alarms;  // the computed alarms, owned
     wxDateTime alarmTarget;               // start of the occurrence of the earliest alarm

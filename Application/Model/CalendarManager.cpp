@@ -83,7 +83,6 @@ void CalendarComponent::CopyAlarms(const CalendarComponent& other)
 
 CCalendarManager::CCalendarManager(CPluginManager* pPluginManager) : m_pPluginManager(pPluginManager)
 {
-    m_SortedEvents.resize(c_DayIndexSize);
     m_DayEvents.resize(c_DayIndexSize);
 }
 
@@ -458,6 +457,23 @@ void CCalendarManager::DeleteHandler(const wxString& strHandlerName)
     delete handler;
 }
 
+CComponentMultiArray CCalendarManager::GetSortedEvents() const
+{
+    CComponentMultiArray buckets(c_DayIndexSize);
+    for (int day = 0; day < c_DayIndexSize; ++day)
+    {
+        if (m_DayEvents[day].empty() && m_EverydayEvents.empty())
+            continue;
+        buckets[day] = std::make_unique<CComponentArray>();
+        buckets[day]->reserve(m_DayEvents[day].size() + m_EverydayEvents.size());
+        for (const DayEvent& entry : m_DayEvents[day])
+            buckets[day]->push_back(entry.component);
+        for (const EverydayEvent& entry : m_EverydayEvents)
+            buckets[day]->push_back(entry.component);
+    }
+    return buckets;
+}
+
 void CCalendarManager::AddToDayIndex(CalendarComponent* pComponent, int startIndex, int endIndex)
 {
     // The kind as the occurrence data has it, without reading the item again.
@@ -471,21 +487,24 @@ void CCalendarManager::AddToDayIndex(CalendarComponent* pComponent, int startInd
     {
     case ICAL_VEVENT_COMPONENT:
     {
+        if (pComponent->firstDayBucket >= 0)
+            RemoveComponentFromManager(pComponent);   // never in two places
         if (startIndex < 0 || startIndex >= c_DayIndexSize || endIndex < 0 || endIndex >= c_DayIndexSize)
             return;
-        const bool everyDay = (endIndex + 1) % c_DayIndexSize == startIndex;
+        pComponent->firstDayBucket = static_cast<short>(startIndex);
+        pComponent->lastDayBucket = static_cast<short>(endIndex);
+        if ((endIndex + 1) % c_DayIndexSize == startIndex)
+        {
+            m_EverydayEvents.push_back(MakeEverydayEvent(pComponent));
+            break;
+        }
+        const DayEvent entry = MakeDayEvent(pComponent);
         for (int day = startIndex;; day = (day + 1) % c_DayIndexSize)
         {
-            if (!m_SortedEvents[day])
-                m_SortedEvents[day] = std::make_unique<CComponentArray>();
-            m_SortedEvents[day]->push_back(pComponent);
-            if (!everyDay)
-                m_DayEvents[day].push_back(MakeDayEvent(pComponent));
+            m_DayEvents[day].push_back(entry);
             if (day == endIndex)
                 break;
         }
-        if (everyDay)
-            m_EverydayEvents.push_back(MakeEverydayEvent(pComponent));
         break;
     }
     case ICAL_VTODO_COMPONENT:
@@ -498,46 +517,49 @@ void CCalendarManager::AddToDayIndex(CalendarComponent* pComponent, int startInd
 
 void CCalendarManager::RemoveComponentFromManager(CalendarComponent* pComponent)
 {
-    switch (icalcomponent_isa(pComponent->component))
+    if (pComponent->firstDayBucket >= 0)
     {
-    case ICAL_VEVENT_COMPONENT:
-        for (auto& bucket : m_SortedEvents)
+        // An event: only the buckets it was filed in hold it, whatever its data says now.
+        const int first = pComponent->firstDayBucket;
+        const int last = pComponent->lastDayBucket;
+        pComponent->firstDayBucket = -1;
+        pComponent->lastDayBucket = -1;
+        if ((last + 1) % c_DayIndexSize == first)
         {
-            if (!bucket)
-                continue;
-            auto it = std::find(bucket->begin(), bucket->end(), pComponent);
-            if (it != bucket->end())
-                bucket->erase(it);
+            // Erased in place: the order of the others is the order the day query finds them in.
+            auto it = std::find_if(m_EverydayEvents.begin(), m_EverydayEvents.end(),
+                                   [pComponent](const EverydayEvent& entry) { return entry.component == pComponent; });
+            if (it != m_EverydayEvents.end())
+                m_EverydayEvents.erase(it);
+            return;
         }
-        for (std::vector<DayEvent>& events : m_DayEvents)
+        for (int day = first;; day = (day + 1) % c_DayIndexSize)
         {
+            std::vector<DayEvent>& events = m_DayEvents[day];
             auto it = std::find_if(events.begin(), events.end(),
                                    [pComponent](const DayEvent& entry) { return entry.component == pComponent; });
             if (it != events.end())
                 events.erase(it);
+            if (day == last)
+                break;
         }
-        m_EverydayEvents.erase(std::remove_if(m_EverydayEvents.begin(), m_EverydayEvents.end(),
-                                              [pComponent](const EverydayEvent& entry) {
-                                                  return entry.component == pComponent;
-                                              }),
-                               m_EverydayEvents.end());
-        break;
-    case ICAL_VTODO_COMPONENT:
+        return;
+    }
+    if (icalcomponent_isa(pComponent->component) == ICAL_VTODO_COMPONENT)
     {
         auto it = std::find(m_SortedTodos.begin(), m_SortedTodos.end(), pComponent);
         if (it != m_SortedTodos.end())
             m_SortedTodos.erase(it);
-        break;
-    }
-    default:
-        break;
     }
 }
 
 void CCalendarManager::ClearDayIndex()
 {
-    for (auto& bucket : m_SortedEvents)
-        bucket.reset();
+    for (auto& [uid, record] : m_Components)
+    {
+        record->firstDayBucket = -1;
+        record->lastDayBucket = -1;
+    }
     for (std::vector<DayEvent>& events : m_DayEvents)
         events.clear();
     m_EverydayEvents.clear();

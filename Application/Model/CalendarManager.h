@@ -121,17 +121,21 @@ public:
     // UID + RECURRENCE-ID text, and marks that date as an exception of the series. Always true.
     bool HandleRecurrenceId(icalcomponent* pIcalComponent);
 
-    // The day index and the task list. GUI thread.
-    const CComponentMultiArray& GetSortedEvents() const { return m_SortedEvents; }
+    // The day index and the task list. GUI thread. The index keeps an event that every bucket
+    // holds once (m_EverydayEvents), so its buckets are put together when asked for: 366
+    // entries, null for an empty bucket, each list in no particular order.
+    CComponentMultiArray GetSortedEvents() const;
     const CComponentArray& GetSortedTodos() const { return m_SortedTodos; }
     // Files a stored item: an event into the buckets startIndex to endIndex (stepping by one
-    // modulo 366), a task at the end of the task list; other kinds nowhere.
+    // modulo 366), a task at the end of the task list; other kinds nowhere. An event the index
+    // holds already leaves its old buckets first.
     void AddToDayIndex(CalendarComponent* pComponent, int startIndex, int endIndex);
     // The entry of an event that every bucket holds: the record and a copy of its day sieve.
     static EverydayEvent MakeEverydayEvent(CalendarComponent* pComponent);
     // The entry of an event in the buckets of some days: the record and its span.
     static DayEvent MakeDayEvent(CalendarComponent* pComponent);
-    // Takes a stored item out of the day index or the task list; it stays in the map.
+    // Takes a stored item out of the day index (the buckets it was filed in) or the task list;
+    // it stays in the map.
     void RemoveComponentFromManager(CalendarComponent* pComponent);
 
     // Frees a record together with its iCalendar data.
@@ -358,12 +362,11 @@ private:
     std::recursive_mutex m_NewComponentsGuard;
     CComponentMap m_Components;            // UID -> stored record, owned
     CComponentMap m_NewComponents;         // UID -> staged record, owned; emptied by every flush
-    CComponentMultiArray m_SortedEvents;   // the day index; always 366 entries, lists owned
     CComponentArray m_SortedTodos;         // every stored task, not owned
-    // What the day query reads instead of a bucket of the day index: the events that every
-    // bucket holds, once, with their sieves, and per day of the year the other events of its
-    // bucket. Kept beside the day index by AddToDayIndex, RemoveComponentFromManager and
-    // ClearDayIndex.
+    // The day index, as the day query reads it: the events that every bucket holds, once, with
+    // their sieves, and per day of the year (always 366 entries) the other events of its
+    // bucket. Kept by AddToDayIndex, RemoveComponentFromManager and ClearDayIndex; a filed
+    // record notes its buckets (CalendarComponent::firstDayBucket).
     std::vector<EverydayEvent> m_EverydayEvents;
     std::vector<std::vector<DayEvent>> m_DayEvents;
     CHandlerMap m_Handlers;                // calendar name -> handler, owned

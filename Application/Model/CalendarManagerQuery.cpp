@@ -501,30 +501,53 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             // Most series cannot start an occurrence on most days: their sieves pass them over
             // without reading their records, as the spans of the day's bucket pass over the
             // items of other years.
-            std::vector<CalendarComponent*> candidates;
-            for (const EverydayEvent& entry : m_EverydayEvents)
+            struct Candidate
             {
-                if (dayNumber >= entry.firstDay && dayNumber <= entry.lastDay &&
-                    SieveAllows(entry, weekday, day.mday, dayNumber))
-                    candidates.push_back(entry.component);
+                CalendarComponent* component;
+                const OccurrenceData* data;   // only fetched ahead
+            };
+            std::vector<Candidate> candidates;
+            candidates.reserve(m_EverydayEvents.size() / 8 + dayEvents.size());
+            // First without branches, which would guess wrong for about every other series
+            // (their spans and days pass at random): the span and the weekday and day masks.
+            // The few that pass them then go through the whole sieve.
+            std::vector<unsigned int> passed(m_EverydayEvents.size());
+            size_t passing = 0;
+            const unsigned int weekdayBit = 1u << weekday;
+            const unsigned int monthDayBit = 1u << day.mday;
+            for (size_t i = 0; i < m_EverydayEvents.size(); ++i)
+            {
+                const EverydayEvent& entry = m_EverydayEvents[i];
+                const bool inSpan = (dayNumber >= entry.firstDay) & (dayNumber <= entry.lastDay);
+                const bool onMasks =
+                    (!entry.sieve) | (((entry.weekdays & weekdayBit) != 0) & ((entry.monthDays & monthDayBit) != 0));
+                passed[passing] = static_cast<unsigned int>(i);
+                passing += inSpan & onMasks;
+            }
+            for (size_t i = 0; i < passing; ++i)
+            {
+                const EverydayEvent& entry = m_EverydayEvents[passed[i]];
+                if (SieveAllows(entry, weekday, day.mday, dayNumber))
+                    candidates.push_back({entry.component, entry.data});
             }
             const long long rangeStart = dtGetStart.GetValue().GetValue();
             const long long rangeEnd = dtGetEnd.GetValue().GetValue();
             for (const DayEvent& entry : dayEvents)
             {
                 if (entry.start < rangeEnd && entry.end >= rangeStart)
-                    candidates.push_back(entry.component);
+                    candidates.push_back({entry.component, entry.data});
             }
             // The records lie all over the heap: each is asked for from memory some candidates
-            // ahead, its occurrence data a few candidates later and the exceptions and rule
-            // that data points at later still, so their loads overlap instead of waiting one
-            // after the other.
+            // ahead together with its occurrence data (the index entry names it, so that fetch
+            // need not wait for the record), and the exceptions and rule that data points at
+            // later, so their loads overlap instead of waiting one after the other.
             const size_t c_RecordsAhead = 16;
-            const size_t c_DataAhead = 8;
             const size_t c_DetailsAhead = 4;
-            // The occurrence data whole: the query reads fields from all of it (the length of an
-            // occurrence and the zones lie at its end), and it need not start on a line.
-            const size_t c_DataBytes = sizeof(OccurrenceData);
+            // The first two lines of the occurrence data hold what the query reads of most
+            // candidates; the rest (the zones and length of a series on its own clock, the
+            // fields and rule of a monthly or yearly one) is asked for once those lines tell it
+            // is needed. Fetching the whole data for every candidate fills the memory queue.
+            const size_t c_HotBytes = 128;
             const auto prefetchLines = [](const void* address, size_t bytes) {
                 const uintptr_t first = reinterpret_cast<uintptr_t>(address) & ~uintptr_t(63);
                 const uintptr_t last = reinterpret_cast<uintptr_t>(address) + bytes - 1;
@@ -534,28 +557,37 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             for (size_t i = 0; i < candidates.size(); ++i)
             {
                 if (i + c_RecordsAhead < candidates.size())
-                    __builtin_prefetch(candidates[i + c_RecordsAhead]);   // the first line holds what is read
-                if (i + c_DataAhead < candidates.size())
                 {
-                    const CalendarComponent* ahead = candidates[i + c_DataAhead];
-                    if (const OccurrenceData* data = ahead->occurrence.get())
-                        prefetchLines(data, c_DataBytes);
+                    const Candidate& ahead = candidates[i + c_RecordsAhead];
+                    __builtin_prefetch(ahead.component);   // the first line holds what is read
+                    if (ahead.data)
+                        prefetchLines(ahead.data, c_HotBytes);
                 }
                 if (i + c_DetailsAhead < candidates.size())
                 {
-                    if (const OccurrenceData* data = candidates[i + c_DetailsAhead]->occurrence.get())
+                    if (const OccurrenceData* data = candidates[i + c_DetailsAhead].component->occurrence.get())
                     {
                         if (!data->exceptionDays.empty())
                             __builtin_prefetch(data->exceptionDays.data());
+                        if (data->ownClock)
+                            prefetchLines(&data->seriesZone,
+                                          static_cast<size_t>(reinterpret_cast<const char*>(&data->durationMs + 1) -
+                                                              reinterpret_cast<const char*>(&data->seriesZone)));
+                        if (data->hasExtraDates)
+                            __builtin_prefetch(&data->extraDates);
                         if (data->freq == ICAL_MONTHLY_RECURRENCE && data->rule)
                         {
-                            // What the monthly arithmetic reads of the rule.
+                            // What the monthly arithmetic reads of the data and the rule.
+                            __builtin_prefetch(&data->rule);
+                            __builtin_prefetch(&data->startYear);
                             __builtin_prefetch(&data->rule->by_day[0]);
                             __builtin_prefetch(&data->rule->by_month_day[0]);
                         }
+                        else if (data->freq == ICAL_YEARLY_RECURRENCE)
+                            __builtin_prefetch(&data->startYear);
                     }
                 }
-                CalendarComponent* event = candidates[i];
+                CalendarComponent* event = candidates[i].component;
                 if (CheckComponent(dtGetStart, dtGetEnd, event, &queryDay) && passes(event))
                     array.push_back(event);
             }
@@ -860,7 +892,8 @@ EverydayEvent CCalendarManager::MakeEverydayEvent(CalendarComponent* pComponent)
 {
     EverydayEvent entry;
     entry.component = pComponent;
-    if (const OccurrenceData* data = pComponent->occurrence.get())
+    entry.data = pComponent->occurrence.get();
+    if (const OccurrenceData* data = entry.data)
     {
         // A day either side: the start and end are shown times, the day asked for is local.
         if (data->start.IsValid())
@@ -882,7 +915,8 @@ DayEvent CCalendarManager::MakeDayEvent(CalendarComponent* pComponent)
 {
     DayEvent entry;
     entry.component = pComponent;
-    if (const OccurrenceData* data = pComponent->occurrence.get())
+    entry.data = pComponent->occurrence.get();
+    if (const OccurrenceData* data = entry.data)
     {
         // CheckComponent refuses an item without a start, one starting at or after the end of
         // the range, and one whose series ended before the range starts.

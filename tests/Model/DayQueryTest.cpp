@@ -344,3 +344,87 @@ TEST_F(DayQueryTest, DayArithmeticGivesTheFullTestsAnswers)
     EXPECT_GT(decided, asked / 2);
     EXPECT_GT(shown, 20000);
 }
+
+namespace
+{
+// One change of item x in a store that also holds the series y (Thursdays at 8:00), and what
+// the days show after it: each check is a date, the calendar the query is limited to ("" for
+// none) and the UIDs in the query's order.
+struct IndexCheck
+{
+    Date date;
+    const char* calendar;
+    std::vector<std::string> shown;
+};
+struct IndexStep
+{
+    const char* change;
+    const char* lines;         // x's data after the change ("" for a deletion)
+    const char* calendars;     // the calendars the change lists
+    int flags;
+    std::vector<IndexCheck> checks;
+};
+}   // namespace
+
+// The day index keeps an event in the buckets of its days, or once among the series that may
+// fall on any day, with a copy of its span or day sieve: every change must move the item to
+// where its new data puts it and leave nothing behind (a stale entry shows an item twice, on
+// days it no longer has or not at all, or points at a freed record).
+TEST_F(DayQueryTest, TheDayIndexFollowsEveryChange)
+{
+    const int c_Edit = ADD_WRITE | ADD_OVERWRITE;
+    const int c_Move = ADD_MOVE | ADD_WRITE;
+    const int c_Delete = ADD_DELETE | ADD_OVERWRITE;
+    const std::vector<IndexStep> steps = {
+        {"added", "DTSTART:20270310T100000\nDTEND:20270310T110000", "A", 0,
+         {{{2027, 3, 10}, "", {"x"}}, {{2027, 3, 11}, "", {"y"}}, {{2027, 3, 12}, "", {}}}},
+        {"moved to another day", "DTSTART:20270312T100000\nDTEND:20270312T110000", "A", c_Edit,
+         {{{2027, 3, 10}, "", {}}, {{2027, 3, 12}, "", {"x"}}}},
+        {"made a series", "DTSTART:20270312T100000\nDTEND:20270312T110000\nRRULE:FREQ=WEEKLY;BYDAY=FR", "A", c_Edit,
+         {{{2027, 3, 12}, "", {"x"}}, {{2027, 3, 18}, "", {"y"}}, {{2027, 3, 19}, "", {"x"}},
+          {{2027, 6, 4}, "", {"x"}}}},
+        {"series on other days", "DTSTART:20270311T100000\nDTEND:20270311T110000\nRRULE:FREQ=WEEKLY;BYDAY=TH", "A",
+         c_Edit, {{{2027, 3, 18}, "", {"y", "x"}}, {{2027, 3, 19}, "", {}}, {{2027, 6, 3}, "", {"y", "x"}}}},
+        {"made a single item again", "DTSTART:20270316T100000\nDTEND:20270316T110000", "A", c_Edit,
+         {{{2027, 3, 16}, "", {"x"}}, {{2027, 3, 18}, "", {"y"}}, {{2027, 3, 25}, "", {"y"}}}},
+        {"spans three days", "DTSTART:20270316T100000\nDTEND:20270318T090000", "A", c_Edit,
+         {{{2027, 3, 16}, "", {"x"}}, {{2027, 3, 17}, "", {"x"}}, {{2027, 3, 18}, "", {"y", "x"}},
+          {{2027, 3, 19}, "", {}}}},
+        {"a day later", "DTSTART:20270317T100000\nDTEND:20270319T090000", "A", c_Edit,
+         {{{2027, 3, 16}, "", {}}, {{2027, 3, 17}, "", {"x"}}, {{2027, 3, 18}, "", {"y", "x"}},
+          {{2027, 3, 19}, "", {"x"}}}},
+        {"one day again", "DTSTART:20270316T100000\nDTEND:20270316T110000", "A", c_Edit,
+         {{{2027, 3, 16}, "", {"x"}}, {{2027, 3, 17}, "", {}}, {{2027, 3, 18}, "", {"y"}}}},
+        {"moved to B", "DTSTART:20270316T100000\nDTEND:20270316T110000", "B", c_Move,
+         {{{2027, 3, 16}, "", {"x"}}, {{2027, 3, 16}, "B", {"x"}}, {{2027, 3, 16}, "A", {}}}},
+        {"a series in B", "DTSTART:20270316T100000\nDTEND:20270316T110000\nRRULE:FREQ=DAILY;COUNT=3", "B", c_Edit,
+         {{{2027, 3, 17}, "B", {"x"}}, {{2027, 3, 18}, "", {"y", "x"}}, {{2027, 3, 19}, "", {}}}},
+        {"the series moved to A", "DTSTART:20270316T100000\nDTEND:20270316T110000\nRRULE:FREQ=DAILY;COUNT=3", "A",
+         c_Move, {{{2027, 3, 17}, "B", {}}, {{2027, 3, 17}, "A", {"x"}}, {{2027, 3, 18}, "A", {"y", "x"}}}},
+        {"deleted", "", "", c_Delete,
+         {{{2027, 3, 16}, "", {}}, {{2027, 3, 17}, "", {}}, {{2027, 3, 18}, "", {"y"}}}},
+    };
+    ASSERT_TRUE(StageAndFlush(Event("UID:y\nSUMMARY:y\nDTSTART:20270304T080000\nDTEND:20270304T083000\n"
+                                    "RRULE:FREQ=WEEKLY;BYDAY=TH"),
+                              Calendars("A"), 0));
+    (void)Calendars("B");
+    int modified = 0;
+    for (const IndexStep& step : steps)
+    {
+        // Each copy is newer than the last, so it wins the merge whatever its flags.
+        const std::string stamp = "LAST-MODIFIED:202612" + std::to_string(10 + ++modified) + "T100000Z\n";
+        const std::string lines = std::string("UID:x\nSUMMARY:x\n") + stamp + step.lines;
+        ASSERT_TRUE(StageAndFlush(Event(lines), Calendars(step.calendars), step.flags)) << step.change;
+        for (const IndexCheck& check : step.checks)
+        {
+            ComponentFilter filter;
+            if (*check.calendar)
+                filter.includedCalendars.Add(check.calendar);
+            EXPECT_EQ(Day(check.date.year, check.date.month, check.date.day, COMPONENT_QUERY_EVENTS,
+                          *check.calendar ? &filter : nullptr),
+                      check.shown)
+                << step.change << ": " << check.date.month << "-" << check.date.day << " " << check.calendar;
+        }
+    }
+    EXPECT_EQ(m_Store.GetAllComponents().count("x"), 0u);
+}
