@@ -250,7 +250,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         const OccurrenceData* filed = task->occurrence.get();
         const bool filedCategories = filed && m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
         if (filedCategories)
-            entry->userData = wxVariant(wxString());
+            entry->userData = GroupValue(wxString());
         else
             FillSortValue(m_Options.primaryOrder, *entry, true, entry->primary);
         FillSortValue(m_Options.secondaryOrder, *entry, false, entry->secondary);
@@ -269,7 +269,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         {
             const bool translate = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
             auto place = [&](SortableTodoItem& target, const wxString& value) {
-                target.userData = wxVariant(value);
+                target.userData = GroupValue(value);
                 target.primary.SetText(translate ? wxGetTranslation(value) : value, m_PlainAscii);
             };
             for (size_t i = 1; i < values.size(); ++i)
@@ -380,11 +380,12 @@ void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoIte
 {
     CalendarComponent* task = item.component;
     const TodoTaskFacts& facts = item.facts ? *item.facts : Facts(task);
-    // The group value only for the primary order, made as a new variant: assigning a value to
-    // a variant first asks the old one its type by name.
-    auto group = [&item, bPrimary](const auto& value) {
+    // The group value only for the primary order: one variant per value and build, which the
+    // entries share (assigning a value to a variant would first ask the old one its type by
+    // name).
+    auto group = [this, &item, bPrimary](const auto& value) {
         if (bPrimary)
-            item.userData = wxVariant(value);
+            item.userData = GroupValue(value);
     };
     switch (sortOrder)
     {
@@ -450,6 +451,37 @@ void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoIte
         group(wxVariant());
         break;
     }
+}
+
+const wxVariant& CTodoListBuilder::GroupValue(const wxString& value) const
+{
+    auto known = m_TextGroups.find(value);
+    if (known == m_TextGroups.end())
+        known = m_TextGroups.emplace(value, wxVariant(value)).first;
+    return known->second;
+}
+
+const wxVariant& CTodoListBuilder::GroupValue(long value) const
+{
+    auto known = m_NumberGroups.find(value);
+    if (known == m_NumberGroups.end())
+        known = m_NumberGroups.emplace(value, wxVariant(value)).first;
+    return known->second;
+}
+
+const wxVariant& CTodoListBuilder::GroupValue(const wxDateTime& value) const
+{
+    if (!value.IsValid())
+    {
+        if (m_NoDayGroup.IsNull())
+            m_NoDayGroup = wxVariant(value);
+        return m_NoDayGroup;
+    }
+    const long long key = value.GetValue().GetValue();
+    auto known = m_DayGroups.find(key);
+    if (known == m_DayGroups.end())
+        known = m_DayGroups.emplace(key, wxVariant(value)).first;
+    return known->second;
 }
 
 void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) const

@@ -21,6 +21,7 @@
 #include <libical/ical.h>
 #include <wx/datetime.h>
 #include <wx/string.h>
+#include <wx/variant.h>
 
 #include "Application/Calendar/SortableTodoItem.h"
 #include "Application/Model/CalendarComponent.h"
@@ -175,6 +176,11 @@ private:
     std::vector<const TodoTaskFacts*> GatherFacts(const CComponentArray& tasks) const;
     // GetSortValue into a value of a new entry (its fields at their defaults).
     void FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary, TodoSortValue& value) const;
+    // The variant of a group value, made once per value and build: the entries share it.
+    const wxVariant& GroupValue(const wxString& value) const;
+    const wxVariant& GroupValue(long value) const;
+    const wxVariant& GroupValue(const wxDateTime& value) const;
+    static const wxVariant& GroupValue(const wxVariant& value) { return value; }
     // The number a priority order sorts by: 0 high, 1 medium, 2 low, 3 none.
     static int PriorityGroup(int priority);
 
@@ -212,4 +218,8 @@ private:
     CTextTable m_Parents{0};   // UIDs some stored task names as its parent
     mutable std::unordered_map<const CalendarComponent*, std::unique_ptr<TodoTaskFacts>> m_Facts;
     mutable std::unordered_map<long long, wxString> m_DueTexts;   // local midnight (ms) -> its date text
+    mutable std::unordered_map<wxString, wxVariant> m_TextGroups;   // GroupValue's variants by value
+    mutable std::unordered_map<long, wxVariant> m_NumberGroups;
+    mutable std::unordered_map<long long, wxVariant> m_DayGroups;   // by the date's value (ms)
+    mutable wxVariant m_NoDayGroup;                                  // the invalid date's, once made
 };
