@@ -66,19 +66,6 @@ ComponentFilter TodoListOptions::MakeFilter() const
 
 namespace
 {
-// A number as "%llu" writes it.
-wxString DecimalText(unsigned long long number)
-{
-    wchar_t digits[24];
-    size_t start = sizeof(digits) / sizeof(digits[0]);
-    do
-    {
-        digits[--start] = static_cast<wchar_t>(L'0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    return wxString(digits + start, sizeof(digits) / sizeof(digits[0]) - start);
-}
-
 // Whether a date header format shows more than the day: a time conversion of the date's
 // format (the list's own %HF, %HS and %HE are day names).
 bool FormatShowsTime(const wxString& format)
@@ -255,12 +242,6 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
             FillSortValue(m_Options.primaryOrder, *entry, true, entry->primary);
         FillSortValue(m_Options.secondaryOrder, *entry, false, entry->secondary);
 
-        if (!entry->secondary.list.empty())
-        {
-            entry->secondary.SetText(wxGetTranslation(entry->secondary.list[0]), m_PlainAscii);
-            entry->secondary.list.clear();   // read: the copies need not carry it
-        }
-
         wxArrayString taken;   // the entry's own list, taken out so that the copies do not carry it
         if (listed && !filedCategories)
             taken.swap(entry->primary.list);
@@ -403,12 +384,14 @@ void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoIte
                     value.list.Add(category);
         }
         group(wxString());
+        FirstOfList(value, bPrimary);
         break;
     }
     case TODOLIST_SORT_BY_CALENDAR:
         for (CCalendarHandler* handler : task->handlers)
             value.list.Add(handler ? handler->GetName() : wxString());
         group(wxString());
+        FirstOfList(value, bPrimary);
         break;
     case TODOLIST_SORT_BY_DUE_DATE:
     case TODOLIST_SORT_BY_START_DATE:
@@ -433,24 +416,37 @@ void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoIte
         group(static_cast<long>(value.number));
         break;
     case TODOLIST_SORT_BY_LOCATION:
-        value.SetText(facts.location, m_PlainAscii);
+        // The text only where the header shows it.
+        if (bPrimary)
+            value.SetText(facts.location, m_PlainAscii);
+        else
+            value.SetFolded(facts.location, m_PlainAscii);
         group(facts.location);
         break;
     case TODOLIST_SORT_CUSTOM:
     {
-        // The position goes through its decimal text, as the order has always compared it: a
-        // negative position reads back as too large a number, which counts as 0.
+        // A negative position counts as 0, as its decimal text ("%llu") reads back as too large
+        // a number.
         const long long pos = CTaskPosition::GetItemPosition(task, m_pConfig, facts.uid);
-        value.text = DecimalText(static_cast<unsigned long long>(pos));   // "%llu"
         value.number = pos < 0 ? 0 : pos;
         group(wxVariant());
         break;
     }
     default:
-        value.SetText(item.text, m_PlainAscii);
+        value.SetFolded(item.text, m_PlainAscii);   // the row text: no header shows it
         group(wxVariant());
         break;
     }
+}
+
+void CTodoListBuilder::FirstOfList(TodoSortValue& value, bool bPrimary) const
+{
+    // The first level lists the entry once per value (Build); the second compares the first.
+    if (bPrimary)
+        return;
+    if (!value.list.empty())
+        value.SetFolded(wxGetTranslation(value.list[0]), m_PlainAscii);
+    value.list.clear();
 }
 
 const wxVariant& CTodoListBuilder::GroupValue(const wxString& value) const
@@ -780,7 +776,7 @@ LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
         break;
     case KEY_TEXT:
         key.number = value.leadingNumber;
-        key.empty = value.text.empty();
+        key.empty = value.folded.empty();
         key.folded = &value.folded;
         key.textStart = PackTextStart(value.folded);
         break;

@@ -176,6 +176,8 @@ private:
     std::vector<const TodoTaskFacts*> GatherFacts(const CComponentArray& tasks) const;
     // GetSortValue into a value of a new entry (its fields at their defaults).
     void FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary, TodoSortValue& value) const;
+    // A list value of the second level: its first value, translated, for comparing.
+    void FirstOfList(TodoSortValue& value, bool bPrimary) const;
     // The variant of a group value, made once per value and build: the entries share it.
     const wxVariant& GroupValue(const wxString& value) const;
     const wxVariant& GroupValue(long value) const;

@@ -23,6 +23,15 @@ class TodoListBuildTest : public TaskListFixture
 {
 };
 
+// A level's empty values at its end or top, in its order or reversed, and the lines it gives.
+struct PlacementCase
+{
+    const char* name;
+    bool emptyAtTop;
+    bool reverse;
+    Lines expected;
+};
+
 // ---- Positions --------------------------------------------------------------------------
 
 TEST_F(TodoListBuildTest, PositionComesFromThePropertyTheStoredIndexOrTheUid)
@@ -175,18 +184,12 @@ TEST_F(TodoListBuildTest, ByDueDatePutsTasksWithoutDueLastOrFirst)
     AddTask("UID:next\nSUMMARY:c\nDUE:20260701T090000");
     AddTask("UID:nodue\nSUMMARY:d");
     m_Options.primaryOrder = TODOLIST_SORT_BY_DUE_DATE;
-    struct Case
-    {
-        const char* name;
-        bool emptyAtTop;
-        bool reverse;
-        Lines expected;
-    } cases[] = {
+    const PlacementCase cases[] = {
         {"plain", false, false, {"[2026-06-20]", "early", "late", "[2026-07-01]", "next", "[No due date]", "nodue"}},
         {"empty at top", true, false, {"[No due date]", "nodue", "[2026-06-20]", "early", "late", "[2026-07-01]", "next"}},
         {"reversed", false, true, {"[No due date]", "nodue", "[2026-07-01]", "next", "[2026-06-20]", "late", "early"}},
     };
-    for (const Case& c : cases)
+    for (const PlacementCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_Options.emptyAtTop = c.emptyAtTop;
@@ -247,6 +250,32 @@ TEST_F(TodoListBuildTest, EqualOrdersSortTheSecondLevelAlphabetically)
     m_Options.primaryOrder = TODOLIST_SORT_BY_PRIORITY;
     m_Options.secondaryOrder = TODOLIST_SORT_BY_PRIORITY;
     EXPECT_EQ(Build(), (Lines{"[High Priority]", "a", "b"}));
+}
+
+// A text order on the second level reads leading numbers, folds case and places empty
+// values as on the first, whichever text it is made from.
+TEST_F(TodoListBuildTest, SecondLevelTextOrdersPlaceEmptyValuesAsTheFirstLevelDoes)
+{
+    AddTask("UID:beta\nSUMMARY:Beta\nLOCATION:Beta\nCATEGORIES:Beta\nPRIORITY:1");
+    AddTask("UID:none\nSUMMARY:\nPRIORITY:1");
+    AddTask("UID:two\nSUMMARY:2 x\nLOCATION:2 x\nCATEGORIES:2 x\nPRIORITY:1");
+    AddTask("UID:alpha\nSUMMARY:alpha\nLOCATION:alpha\nCATEGORIES:alpha\nPRIORITY:1");
+    m_Options.primaryOrder = TODOLIST_SORT_BY_PRIORITY;
+    m_Options.showDueTime = false;
+    const PlacementCase cases[] = {
+        {"plain", false, false, {"[High Priority]", "alpha", "beta", "none", "two"}},
+        {"empty at top", true, false, {"[High Priority]", "none", "alpha", "beta", "two"}},
+        {"reversed", false, true, {"[High Priority]", "two", "none", "beta", "alpha"}},
+    };
+    for (eTodoListSorting order : {TODOLIST_SORT_ALPHABETICALLY, TODOLIST_SORT_BY_LOCATION, TODOLIST_SORT_BY_CATEGORY})
+        for (const PlacementCase& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << order << " " << c.name);
+            m_Options.secondaryOrder = order;
+            m_Options.emptyAtTop = c.emptyAtTop;
+            m_Options.reverseSecondary = c.reverse;
+            EXPECT_EQ(Build(), c.expected);
+        }
 }
 
 TEST_F(TodoListBuildTest, CustomOrderFollowsPositionsOnEachLevel)
@@ -475,7 +504,12 @@ TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
                     entry->bEmptyAtTop = flags & 4;
                     for (TodoSortValue* value : {&entry->primary, &entry->secondary})
                     {
-                        value->SetText(texts[random() % 11]);
+                        // Values made for comparing only carry no text.
+                        const wxString& text = texts[random() % 11];
+                        if (random() % 2 == 0)
+                            value->SetText(text);
+                        else
+                            value->SetFolded(text, false);
                         value->number = static_cast<long long>(random() % 4);
                         if (random() % 4 != 0)
                             value->date = day + wxTimeSpan::Hours(static_cast<long>(random() % 5));
