@@ -24,7 +24,8 @@ struct TaskData;
 // custom compares number (the position).
 struct TodoSortValue
 {
-    wxString text;                // the value as a header shows it (a category); empty where no header does
+    wxString text;                // the value as a header shows it (a category), until the build moves it
+                                  // into the entry's header; empty where no header shows it
     wxString folded;              // the value in lower case
     long long leadingNumber = 0;  // the leading integer of the value, 0 when none
     long long number = 0;

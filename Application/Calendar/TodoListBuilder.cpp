@@ -227,7 +227,8 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         auto entry = std::make_unique<SortableTodoItem>();
         entry->component = task;
         entry->facts = &facts;
-        entry->text = CreateTodoString(task, facts);
+        wxString text = CreateTodoString(task, facts);
+        entry->text.swap(text);   // wxString has no move: assigning would copy
         entry->primaryOrder = m_Options.primaryOrder;
         entry->secondaryOrder = m_Options.secondaryOrder;
         entry->bReversePrimary = m_Options.reversePrimary;
@@ -248,10 +249,12 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         const wxArrayString& values = filedCategories ? filed->categories : taken;
         if (!values.empty())
         {
-            const bool translate = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
-            auto place = [&](SortableTodoItem& target, const wxString& value) {
-                target.userData = GroupValue(value);
-                target.primary.SetText(translate ? wxGetTranslation(value) : value, m_PlainAscii);
+            auto place = [this](SortableTodoItem& target, const wxString& value) {
+                const ListValue& known = ListValueOf(value);
+                target.userData = known.group;
+                target.primary.text = known.sort.text;
+                target.primary.folded = known.sort.folded;
+                target.primary.leadingNumber = known.sort.leadingNumber;
             };
             for (size_t i = 1; i < values.size(); ++i)
             {
@@ -447,6 +450,18 @@ void CTodoListBuilder::FirstOfList(TodoSortValue& value, bool bPrimary) const
     if (!value.list.empty())
         value.SetFolded(wxGetTranslation(value.list[0]), m_PlainAscii);
     value.list.clear();
+}
+
+const CTodoListBuilder::ListValue& CTodoListBuilder::ListValueOf(const wxString& value) const
+{
+    auto known = m_ListValues.find(value);
+    if (known != m_ListValues.end())
+        return known->second;
+    ListValue made;
+    made.group = wxVariant(value);
+    made.sort.SetText(m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ? wxGetTranslation(value) : value,
+                      m_PlainAscii);
+    return m_ListValues.emplace(value, std::move(made)).first->second;
 }
 
 const wxVariant& CTodoListBuilder::GroupValue(const wxString& value) const
@@ -668,7 +683,16 @@ void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableT
         {
         case TODOLIST_SORT_BY_CATEGORY:
         case TODOLIST_SORT_BY_LOCATION:
-            header = item->primary.text.empty() ? fixed[0] : item->primary.text;
+        case TODOLIST_SORT_BY_CALENDAR:
+            // The value's text moves into the header (wxString has no move: a swap), as only the
+            // folded text is compared. Named once more, the entry keeps the header it has.
+            if (!item->primary.text.empty())
+            {
+                header.swap(item->primary.text);
+                item->primary.text.clear();
+            }
+            else if (header.empty() && sortOrder != TODOLIST_SORT_BY_CALENDAR)
+                header = fixed[0];
             break;
         case TODOLIST_SORT_BY_DUE_DATE:
         case TODOLIST_SORT_BY_START_DATE:
@@ -701,9 +725,6 @@ void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableT
         case TODOLIST_SORT_BY_STATUS:
         case TODOLIST_SORT_BY_PRIORITY:
             header = item->primary.number >= 0 && item->primary.number <= 3 ? fixed[item->primary.number] : fixed[4];
-            break;
-        case TODOLIST_SORT_BY_CALENDAR:
-            header = item->primary.text;
             break;
         default:
             header.clear();

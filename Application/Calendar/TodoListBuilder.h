@@ -178,6 +178,14 @@ private:
     void FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary, TodoSortValue& value) const;
     // A list value of the second level: its first value, translated, for comparing.
     void FirstOfList(TodoSortValue& value, bool bPrimary) const;
+    // A value of a list order (category, calendar) as its entries take it: the group value and
+    // the sort value of its text (translated for categories); made once per value and build.
+    struct ListValue
+    {
+        wxVariant group;
+        TodoSortValue sort;
+    };
+    const ListValue& ListValueOf(const wxString& value) const;
     // The variant of a group value, made once per value and build: the entries share it.
     const wxVariant& GroupValue(const wxString& value) const;
     const wxVariant& GroupValue(long value) const;
@@ -220,6 +228,7 @@ private:
     CTextTable m_Parents{0};   // UIDs some stored task names as its parent
     mutable std::unordered_map<const CalendarComponent*, std::unique_ptr<TodoTaskFacts>> m_Facts;
     mutable std::unordered_map<long long, wxString> m_DueTexts;   // local midnight (ms) -> its date text
+    mutable std::unordered_map<wxString, ListValue> m_ListValues;   // ListValueOf's by value
     mutable std::unordered_map<wxString, wxVariant> m_TextGroups;   // GroupValue's variants by value
     mutable std::unordered_map<long, wxVariant> m_NumberGroups;
     mutable std::unordered_map<long long, wxVariant> m_DayGroups;   // by the date's value (ms)

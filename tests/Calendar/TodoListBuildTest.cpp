@@ -99,26 +99,38 @@ TEST_F(TodoListBuildTest, ByCategoryListsATaskOncePerCategoryAndSharesHeadersAcr
     EXPECT_EQ(items.size(), 4u);   // the task with two categories counts twice
 }
 
-// Each entry carries the value of its own group (what a drop onto it moves a task to), as
-// given: categories and locations as written, not folded, dates as the day.
-TEST_F(TodoListBuildTest, EachEntryCarriesTheValueOfItsOwnGroup)
+// Each entry carries the value and the header of its own group (what a drop onto it moves a
+// task to), as given: categories and locations as written, not folded, dates as the day.
+TEST_F(TodoListBuildTest, EachEntryCarriesTheValueAndHeaderOfItsOwnGroup)
 {
     AddTask("UID:a\nSUMMARY:a\nCATEGORIES:Work\nCATEGORIES:Home\nLOCATION:Desk\nPRIORITY:1\nDUE:20260620T150000");
     AddTask("UID:b\nSUMMARY:b\nCATEGORIES:WORK\nLOCATION:desk\nPRIORITY:5\nDUE:20260620T090000\nSTATUS:IN-PROCESS");
     AddTask("UID:c\nSUMMARY:c\nCATEGORIES:Work\nLOCATION:Desk\nPRIORITY:2\nDUE:20260701T090000");
     AddTask("UID:d\nSUMMARY:d\nSTATUS:COMPLETED");
     const wxDateTime june20(20, wxDateTime::Jun, 2026), july1(1, wxDateTime::Jul, 2026);
+    struct Entry
+    {
+        std::string uid;
+        wxVariant value;
+        wxString header;
+    };
     struct Case
     {
         eTodoListSorting order;
-        std::vector<std::pair<std::string, wxVariant>> expected;   // UID and group value, in display order
+        std::vector<Entry> expected;   // in display order
     } cases[] = {
         {TODOLIST_SORT_BY_CATEGORY,
-         {{"a", "Home"}, {"a", "Work"}, {"b", "WORK"}, {"c", "Work"}, {"d", wxString()}}},
-        {TODOLIST_SORT_BY_LOCATION, {{"a", "Desk"}, {"b", "desk"}, {"c", "Desk"}, {"d", wxString()}}},
-        {TODOLIST_SORT_BY_PRIORITY, {{"a", 0L}, {"c", 0L}, {"b", 1L}, {"d", 3L}}},
-        {TODOLIST_SORT_BY_STATUS, {{"a", 0L}, {"c", 0L}, {"b", 1L}, {"d", 2L}}},
-        {TODOLIST_SORT_BY_DUE_DATE, {{"b", june20}, {"a", june20}, {"c", july1}, {"d", wxDateTime()}}},
+         {{"a", "Home", "Home"}, {"a", "Work", "Work"}, {"b", "WORK", "WORK"}, {"c", "Work", "Work"},
+          {"d", wxString(), "No category"}}},
+        {TODOLIST_SORT_BY_LOCATION,
+         {{"a", "Desk", "Desk"}, {"b", "desk", "desk"}, {"c", "Desk", "Desk"}, {"d", wxString(), "No location"}}},
+        {TODOLIST_SORT_BY_PRIORITY,
+         {{"a", 0L, "High Priority"}, {"c", 0L, "High Priority"}, {"b", 1L, "Medium Priority"}, {"d", 3L, "No Priority"}}},
+        {TODOLIST_SORT_BY_STATUS,
+         {{"a", 0L, "Needs Action"}, {"c", 0L, "Needs Action"}, {"b", 1L, "In Progress"}, {"d", 2L, "Completed"}}},
+        {TODOLIST_SORT_BY_DUE_DATE,
+         {{"b", june20, "2026-06-20"}, {"a", june20, "2026-06-20"}, {"c", july1, "2026-07-01"},
+          {"d", wxDateTime(), "No due date"}}},
     };
     for (const Case& c : cases)
     {
@@ -126,14 +138,17 @@ TEST_F(TodoListBuildTest, EachEntryCarriesTheValueOfItsOwnGroup)
         m_Options.primaryOrder = c.order;
         m_Options.secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
         CSortableTodoItemArray items;
-        Builder().Build(items);
+        CTodoListBuilder builder = Builder();
+        builder.Build(items);
+        builder.CreateHeaderLabels(c.order, items);   // named once more: the same headers
         ASSERT_EQ(items.size(), c.expected.size());
         for (size_t i = 0; i < items.size(); ++i)
         {
             SCOPED_TRACE(i);
-            EXPECT_EQ(icalcomponent_get_uid(items[i]->component->component), c.expected[i].first);
+            EXPECT_EQ(icalcomponent_get_uid(items[i]->component->component), c.expected[i].uid);
+            EXPECT_EQ(items[i]->header, c.expected[i].header);
             const wxVariant& value = items[i]->userData;
-            const wxVariant& expected = c.expected[i].second;
+            const wxVariant& expected = c.expected[i].value;
             ASSERT_EQ(value.GetType(), expected.GetType());
             if (expected.GetType() == "datetime" && !expected.GetDateTime().IsValid())
                 EXPECT_FALSE(value.GetDateTime().IsValid());
