@@ -101,7 +101,7 @@ CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConf
     // Which tasks have sub-tasks, once for the whole build (asking the store per row would walk
     // every task for every row).
     const CComponentArray& todos = m_Store.GetSortedTodos();
-    m_Parents = CTextTable(todos.size());
+    m_Parents = CTextTable(0);   // a few tasks are parents: the table grows to what they need
     for (CalendarComponent* todo : todos)
     {
         if (!todo || !todo->component)
@@ -129,10 +129,28 @@ size_t CTodoListBuilder::CTextTable::Insert(size_t hash, const wxString& text, s
         if (!entry.text)
         {
             entry = {hash, &text, number};
+            if (2 * ++m_Count > m_Slots.size())
+                Grow();
             return number;
         }
         if (entry.hash == hash && *entry.text == text)
             return entry.number;
+    }
+}
+
+void CTodoListBuilder::CTextTable::Grow()
+{
+    std::vector<Slot> old(2 * m_Slots.size());
+    old.swap(m_Slots);
+    m_Mask = m_Slots.size() - 1;
+    for (const Slot& entry : old)
+    {
+        if (!entry.text)
+            continue;
+        size_t slot = entry.hash & m_Mask;
+        while (m_Slots[slot].text)
+            slot = (slot + 1) & m_Mask;
+        m_Slots[slot] = entry;
     }
 }
 
@@ -874,7 +892,7 @@ std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, c
         // The distinct texts, each once, in the order of the level's comparison. Row texts
         // are nearly all distinct: each entry stands for itself, equal ones share a rank.
         const bool distinct = order == TODOLIST_SORT_ALPHABETICALLY;
-        CTextTable table(distinct ? 0 : count);
+        CTextTable table(0);   // grows to the distinct texts, often few
         std::vector<LevelKey> values;
         values.reserve(distinct ? count : 0);
         std::vector<size_t> ids(count);

@@ -205,10 +205,12 @@ private:
     DateHeaderText m_DateHeader;
     // UIDs held by the store's task data, each with a number, in one open-addressed table: the
     // lookups of a build go by the hash the store worked out and compare the texts only where
-    // hashes are equal. The texts are not copied.
+    // hashes are equal. The texts are not copied. At most half the slots are used: it doubles
+    // when more are.
     class CTextTable
     {
     public:
+        // count: how many texts it is expected to hold.
         explicit CTextTable(size_t count);
         // The number of the text: the one it came with first.
         size_t Insert(size_t hash, const wxString& text, size_t number);
@@ -222,8 +224,10 @@ private:
             const wxString* text = nullptr;   // null: empty
             size_t number = 0;
         };
+        void Grow();
         std::vector<Slot> m_Slots;
         size_t m_Mask = 0;
+        size_t m_Count = 0;   // slots used
     };
     CTextTable m_Parents{0};   // UIDs some stored task names as its parent
     mutable std::unordered_map<const CalendarComponent*, std::unique_ptr<TodoTaskFacts>> m_Facts;

@@ -326,6 +326,31 @@ TEST_F(TodoListBuildTest, SubTasksHangUnderTheirParentsUnlessAParentIsHiddenOrCo
     EXPECT_EQ(builder.GetItemState("grandchild"), TODOLIST_ITEM_STATE_NOSUBTASKS);
 }
 
+// Enough parents, sub-tasks and distinct values that the build's lookup tables grow while
+// they are filled.
+TEST_F(TodoListBuildTest, ManyParentsEachKeepTheirOwnSubTasks)
+{
+    Lines expected;
+    for (int i = 0; i < 40; ++i)
+    {
+        const std::string parent = "p" + std::to_string(100 + i), child = "c" + std::to_string(100 + i);
+        AddTask("UID:" + parent + "\nSUMMARY:" + parent + "\nLOCATION:" + parent);
+        AddTask("UID:" + child + "\nSUMMARY:" + child + "\nLOCATION:" + child + "\nRELATED-TO:" + parent);
+        expected.insert(expected.end(), {"[" + parent + "]", parent, "  " + child});
+    }
+    AddTask("UID:lone\nSUMMARY:zz");
+    expected.insert(expected.end(), {"[No location]", "lone"});
+    m_Options.primaryOrder = TODOLIST_SORT_BY_LOCATION;
+    EXPECT_EQ(Build(), expected);
+    CTodoListBuilder builder = Builder();
+    for (int i = 0; i < 40; ++i)
+    {
+        EXPECT_EQ(builder.GetItemState("p" + std::to_string(100 + i)), TODOLIST_ITEM_STATE_EXPANDED) << i;
+        EXPECT_EQ(builder.GetItemState("c" + std::to_string(100 + i)), TODOLIST_ITEM_STATE_NOSUBTASKS) << i;
+    }
+    EXPECT_EQ(builder.GetItemState("lone"), TODOLIST_ITEM_STATE_NOSUBTASKS);
+}
+
 TEST_F(TodoListBuildTest, ACycleOfParentsIsShownOnceAtTheTopLevel)
 {
     AddTask("UID:a\nSUMMARY:a\nRELATED-TO:b");
