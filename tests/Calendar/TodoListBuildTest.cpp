@@ -525,7 +525,9 @@ TEST_F(TodoListBuildTest, ATaskThatFallsDueWhileShownIsFound)
 // the entries' own comparison, stable, for every order and flag.
 TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
 {
-    const wxString texts[] = {"", "b", "B", "a", "10 x", "9 y", " 9 y", "-3", "Ä", "ä", "z"};
+    const wxString texts[] = {"", "b", "B", "a", "10 x", "9 y", " 9 y", "-3", "Ä", "ä", "z",
+                              // sharing their first characters, beyond what a sort key packs
+                              "call bob", "Call Bo", "call bobby", "call b\x01", "call b", "call boB 2", "calm"};
     const wxDateTime day(1, wxDateTime::Mar, 2026, 8, 0, 0);
     std::mt19937 random(7);
     for (int primary = 0; primary < TODOLIST_SORT_LAST; ++primary)
@@ -545,7 +547,7 @@ TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
                     for (TodoSortValue* value : {&entry->primary, &entry->secondary})
                     {
                         // Values made for comparing only carry no text.
-                        const wxString& text = texts[random() % 11];
+                        const wxString& text = texts[random() % (sizeof(texts) / sizeof(texts[0]))];
                         if (random() % 2 == 0)
                             value->SetText(text);
                         else
