@@ -115,7 +115,7 @@ CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConf
 CTodoListBuilder::CTextTable::CTextTable(size_t count)
 {
     size_t size = 16;
-    while (size < 2 * count)
+    while (3 * count > 2 * size)
         size <<= 1;
     m_Slots.resize(size);
     m_Mask = size - 1;
@@ -128,12 +128,12 @@ size_t CTodoListBuilder::CTextTable::Insert(size_t hash, const wxString& text, s
         Slot& entry = m_Slots[slot];
         if (!entry.text)
         {
-            entry = {hash, &text, number};
-            if (2 * ++m_Count > m_Slots.size())
+            entry = {&text, static_cast<uint32_t>(hash), static_cast<uint32_t>(number)};
+            if (3 * ++m_Count > 2 * m_Slots.size())
                 Grow();
             return number;
         }
-        if (entry.hash == hash && *entry.text == text)
+        if (entry.hash == static_cast<uint32_t>(hash) && *entry.text == text)
             return entry.number;
     }
 }
@@ -161,7 +161,7 @@ bool CTodoListBuilder::CTextTable::Find(size_t hash, const wxString& text, size_
         const Slot& entry = m_Slots[slot];
         if (!entry.text)
             return false;
-        if (entry.hash == hash && *entry.text == text)
+        if (entry.hash == static_cast<uint32_t>(hash) && *entry.text == text)
         {
             number = entry.number;
             return true;

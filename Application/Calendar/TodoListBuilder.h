@@ -13,6 +13,7 @@
 // states and which tasks have sub-tasks - is read once before the entries are made, never in
 // a comparison. GUI thread (it reads the store).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -205,8 +206,8 @@ private:
     DateHeaderText m_DateHeader;
     // UIDs held by the store's task data, each with a number, in one open-addressed table: the
     // lookups of a build go by the hash the store worked out and compare the texts only where
-    // hashes are equal. The texts are not copied. At most half the slots are used: it doubles
-    // when more are.
+    // hashes are equal. The texts are not copied. At most two thirds of the slots are used: it
+    // doubles when more are.
     class CTextTable
     {
     public:
@@ -218,11 +219,13 @@ private:
         bool Find(size_t hash, const wxString& text, size_t& number) const;
 
     private:
+        // Slots are small, so that more of them stay in the cache: the number is an entry's
+        // index, the hash its low 32 bits (the place in a table of up to 2^32 slots).
         struct Slot
         {
-            size_t hash = 0;
             const wxString* text = nullptr;   // null: empty
-            size_t number = 0;
+            uint32_t hash = 0;
+            uint32_t number = 0;
         };
         void Grow();
         std::vector<Slot> m_Slots;
