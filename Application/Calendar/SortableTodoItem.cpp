@@ -10,6 +10,11 @@ void TodoSortValue::SetText(const wxString& value)
 void TodoSortValue::SetText(const wxString& value, bool bPlainAscii)
 {
     text = value;
+    SetFolded(value, bPlainAscii);
+}
+
+void TodoSortValue::SetFolded(const wxString& value, bool bPlainAscii)
+{
     if (!bPlainAscii)
         folded = value.Lower();
     else
@@ -98,8 +103,8 @@ int SortVariant(eTodoListSorting sortOrder, const TodoSortValue& a, const TodoSo
         const int byNumber = Compare(a.leadingNumber, b.leadingNumber);
         if (byNumber != 0)
             return byNumber;
-        if (a.text.empty() || b.text.empty())
-            return EmptyOrder(a.text.empty(), b.text.empty(), bEmptyAtTop);
+        if (a.folded.empty() || b.folded.empty())
+            return EmptyOrder(a.folded.empty(), b.folded.empty(), bEmptyAtTop);
         const int byText = a.folded.compare(b.folded);
         return byText < 0 ? -1 : (byText > 0 ? 1 : 0);
     }

@@ -19,14 +19,15 @@ struct CalendarComponent;
 struct TaskData;
 
 // One sort value. Which fields count depends on the order it was made for: the text orders
-// (alphabetical, category, location, calendar) compare leadingNumber, then folded; the date
-// orders compare date; status and priority compare number; custom compares number (the
-// position).
+// (alphabetical, category, location, calendar) compare leadingNumber, then folded (an empty
+// folded text is no value); the date orders compare date; status and priority compare number;
+// custom compares number (the position).
 struct TodoSortValue
 {
-    wxString text;                // the value as text (a category, the row text, a position in decimal)
-    wxString folded;              // text in lower case
-    long long leadingNumber = 0;  // the leading integer of text, 0 when none
+    wxString text;                // the value as a header shows it (a category), until the build moves it
+                                  // into the entry's header; empty where no header shows it
+    wxString folded;              // the value in lower case
+    long long leadingNumber = 0;  // the leading integer of the value, 0 when none
     long long number = 0;
     wxDateTime date;              // invalid: none
     wxArrayString list;           // category and calendar orders: every value, before the entry is split
@@ -35,6 +36,8 @@ struct TodoSortValue
     // The same; with bPlainAscii (see PlainAsciiCase) the ASCII letters are folded without
     // asking the locale, which gives the same text.
     void SetText(const wxString& value, bool bPlainAscii);
+    // The value for comparing only: folded and leadingNumber, text left empty.
+    void SetFolded(const wxString& value, bool bPlainAscii);
     // Whether the locale folds the ASCII capitals to their ASCII small letters and leaves the
     // other ASCII characters as they are.
     static bool PlainAsciiCase();

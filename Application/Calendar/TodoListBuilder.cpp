@@ -66,19 +66,6 @@ ComponentFilter TodoListOptions::MakeFilter() const
 
 namespace
 {
-// A number as "%llu" writes it.
-wxString DecimalText(unsigned long long number)
-{
-    wchar_t digits[24];
-    size_t start = sizeof(digits) / sizeof(digits[0]);
-    do
-    {
-        digits[--start] = static_cast<wchar_t>(L'0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    return wxString(digits + start, sizeof(digits) / sizeof(digits[0]) - start);
-}
-
 // Whether a date header format shows more than the day: a time conversion of the date's
 // format (the list's own %HF, %HS and %HE are day names).
 bool FormatShowsTime(const wxString& format)
@@ -114,7 +101,7 @@ CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConf
     // Which tasks have sub-tasks, once for the whole build (asking the store per row would walk
     // every task for every row).
     const CComponentArray& todos = m_Store.GetSortedTodos();
-    m_Parents = CTextTable(todos.size());
+    m_Parents = CTextTable(0);   // a few tasks are parents: the table grows to what they need
     for (CalendarComponent* todo : todos)
     {
         if (!todo || !todo->component)
@@ -128,7 +115,7 @@ CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConf
 CTodoListBuilder::CTextTable::CTextTable(size_t count)
 {
     size_t size = 16;
-    while (size < 2 * count)
+    while (3 * count > 2 * size)
         size <<= 1;
     m_Slots.resize(size);
     m_Mask = size - 1;
@@ -141,11 +128,29 @@ size_t CTodoListBuilder::CTextTable::Insert(size_t hash, const wxString& text, s
         Slot& entry = m_Slots[slot];
         if (!entry.text)
         {
-            entry = {hash, &text, number};
+            entry = {&text, static_cast<uint32_t>(hash), static_cast<uint32_t>(number)};
+            if (3 * ++m_Count > 2 * m_Slots.size())
+                Grow();
             return number;
         }
-        if (entry.hash == hash && *entry.text == text)
+        if (entry.hash == static_cast<uint32_t>(hash) && *entry.text == text)
             return entry.number;
+    }
+}
+
+void CTodoListBuilder::CTextTable::Grow()
+{
+    std::vector<Slot> old(2 * m_Slots.size());
+    old.swap(m_Slots);
+    m_Mask = m_Slots.size() - 1;
+    for (const Slot& entry : old)
+    {
+        if (!entry.text)
+            continue;
+        size_t slot = entry.hash & m_Mask;
+        while (m_Slots[slot].text)
+            slot = (slot + 1) & m_Mask;
+        m_Slots[slot] = entry;
     }
 }
 
@@ -156,7 +161,7 @@ bool CTodoListBuilder::CTextTable::Find(size_t hash, const wxString& text, size_
         const Slot& entry = m_Slots[slot];
         if (!entry.text)
             return false;
-        if (entry.hash == hash && *entry.text == text)
+        if (entry.hash == static_cast<uint32_t>(hash) && *entry.text == text)
         {
             number = entry.number;
             return true;
@@ -240,7 +245,8 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         auto entry = std::make_unique<SortableTodoItem>();
         entry->component = task;
         entry->facts = &facts;
-        entry->text = CreateTodoString(task, facts);
+        wxString text = CreateTodoString(task, facts);
+        entry->text.swap(text);   // wxString has no move: assigning would copy
         entry->primaryOrder = m_Options.primaryOrder;
         entry->secondaryOrder = m_Options.secondaryOrder;
         entry->bReversePrimary = m_Options.reversePrimary;
@@ -250,16 +256,10 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         const OccurrenceData* filed = task->occurrence.get();
         const bool filedCategories = filed && m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
         if (filedCategories)
-            entry->userData = wxVariant(wxString());
+            entry->userData = GroupValue(wxString());
         else
             FillSortValue(m_Options.primaryOrder, *entry, true, entry->primary);
         FillSortValue(m_Options.secondaryOrder, *entry, false, entry->secondary);
-
-        if (!entry->secondary.list.empty())
-        {
-            entry->secondary.SetText(wxGetTranslation(entry->secondary.list[0]), m_PlainAscii);
-            entry->secondary.list.clear();   // read: the copies need not carry it
-        }
 
         wxArrayString taken;   // the entry's own list, taken out so that the copies do not carry it
         if (listed && !filedCategories)
@@ -267,10 +267,12 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         const wxArrayString& values = filedCategories ? filed->categories : taken;
         if (!values.empty())
         {
-            const bool translate = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
-            auto place = [&](SortableTodoItem& target, const wxString& value) {
-                target.userData = wxVariant(value);
-                target.primary.SetText(translate ? wxGetTranslation(value) : value, m_PlainAscii);
+            auto place = [this](SortableTodoItem& target, const wxString& value) {
+                const ListValue& known = ListValueOf(value);
+                target.userData = known.group;
+                target.primary.text = known.sort.text;
+                target.primary.folded = known.sort.folded;
+                target.primary.leadingNumber = known.sort.leadingNumber;
             };
             for (size_t i = 1; i < values.size(); ++i)
             {
@@ -380,11 +382,12 @@ void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoIte
 {
     CalendarComponent* task = item.component;
     const TodoTaskFacts& facts = item.facts ? *item.facts : Facts(task);
-    // The group value only for the primary order, made as a new variant: assigning a value to
-    // a variant first asks the old one its type by name.
-    auto group = [&item, bPrimary](const auto& value) {
+    // The group value only for the primary order: one variant per value and build, which the
+    // entries share (assigning a value to a variant would first ask the old one its type by
+    // name).
+    auto group = [this, &item, bPrimary](const auto& value) {
         if (bPrimary)
-            item.userData = wxVariant(value);
+            item.userData = GroupValue(value);
     };
     switch (sortOrder)
     {
@@ -402,12 +405,14 @@ void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoIte
                     value.list.Add(category);
         }
         group(wxString());
+        FirstOfList(value, bPrimary);
         break;
     }
     case TODOLIST_SORT_BY_CALENDAR:
         for (CCalendarHandler* handler : task->handlers)
             value.list.Add(handler ? handler->GetName() : wxString());
         group(wxString());
+        FirstOfList(value, bPrimary);
         break;
     case TODOLIST_SORT_BY_DUE_DATE:
     case TODOLIST_SORT_BY_START_DATE:
@@ -432,24 +437,80 @@ void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoIte
         group(static_cast<long>(value.number));
         break;
     case TODOLIST_SORT_BY_LOCATION:
-        value.SetText(facts.location, m_PlainAscii);
+        // The text only where the header shows it.
+        if (bPrimary)
+            value.SetText(facts.location, m_PlainAscii);
+        else
+            value.SetFolded(facts.location, m_PlainAscii);
         group(facts.location);
         break;
     case TODOLIST_SORT_CUSTOM:
     {
-        // The position goes through its decimal text, as the order has always compared it: a
-        // negative position reads back as too large a number, which counts as 0.
+        // A negative position counts as 0, as its decimal text ("%llu") reads back as too large
+        // a number.
         const long long pos = CTaskPosition::GetItemPosition(task, m_pConfig, facts.uid);
-        value.text = DecimalText(static_cast<unsigned long long>(pos));   // "%llu"
         value.number = pos < 0 ? 0 : pos;
         group(wxVariant());
         break;
     }
     default:
-        value.SetText(item.text, m_PlainAscii);
+        value.SetFolded(item.text, m_PlainAscii);   // the row text: no header shows it
         group(wxVariant());
         break;
     }
+}
+
+void CTodoListBuilder::FirstOfList(TodoSortValue& value, bool bPrimary) const
+{
+    // The first level lists the entry once per value (Build); the second compares the first.
+    if (bPrimary)
+        return;
+    if (!value.list.empty())
+        value.SetFolded(wxGetTranslation(value.list[0]), m_PlainAscii);
+    value.list.clear();
+}
+
+const CTodoListBuilder::ListValue& CTodoListBuilder::ListValueOf(const wxString& value) const
+{
+    auto known = m_ListValues.find(value);
+    if (known != m_ListValues.end())
+        return known->second;
+    ListValue made;
+    made.group = wxVariant(value);
+    made.sort.SetText(m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ? wxGetTranslation(value) : value,
+                      m_PlainAscii);
+    return m_ListValues.emplace(value, std::move(made)).first->second;
+}
+
+const wxVariant& CTodoListBuilder::GroupValue(const wxString& value) const
+{
+    auto known = m_TextGroups.find(value);
+    if (known == m_TextGroups.end())
+        known = m_TextGroups.emplace(value, wxVariant(value)).first;
+    return known->second;
+}
+
+const wxVariant& CTodoListBuilder::GroupValue(long value) const
+{
+    auto known = m_NumberGroups.find(value);
+    if (known == m_NumberGroups.end())
+        known = m_NumberGroups.emplace(value, wxVariant(value)).first;
+    return known->second;
+}
+
+const wxVariant& CTodoListBuilder::GroupValue(const wxDateTime& value) const
+{
+    if (!value.IsValid())
+    {
+        if (m_NoDayGroup.IsNull())
+            m_NoDayGroup = wxVariant(value);
+        return m_NoDayGroup;
+    }
+    const long long key = value.GetValue().GetValue();
+    auto known = m_DayGroups.find(key);
+    if (known == m_DayGroups.end())
+        known = m_DayGroups.emplace(key, wxVariant(value)).first;
+    return known->second;
 }
 
 void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) const
@@ -640,7 +701,16 @@ void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableT
         {
         case TODOLIST_SORT_BY_CATEGORY:
         case TODOLIST_SORT_BY_LOCATION:
-            header = item->primary.text.empty() ? fixed[0] : item->primary.text;
+        case TODOLIST_SORT_BY_CALENDAR:
+            // The value's text moves into the header (wxString has no move: a swap), as only the
+            // folded text is compared. Named once more, the entry keeps the header it has.
+            if (!item->primary.text.empty())
+            {
+                header.swap(item->primary.text);
+                item->primary.text.clear();
+            }
+            else if (header.empty() && sortOrder != TODOLIST_SORT_BY_CALENDAR)
+                header = fixed[0];
             break;
         case TODOLIST_SORT_BY_DUE_DATE:
         case TODOLIST_SORT_BY_START_DATE:
@@ -673,9 +743,6 @@ void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableT
         case TODOLIST_SORT_BY_STATUS:
         case TODOLIST_SORT_BY_PRIORITY:
             header = item->primary.number >= 0 && item->primary.number <= 3 ? fixed[item->primary.number] : fixed[4];
-            break;
-        case TODOLIST_SORT_BY_CALENDAR:
-            header = item->primary.text;
             break;
         default:
             header.clear();
@@ -748,7 +815,7 @@ LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
         break;
     case KEY_TEXT:
         key.number = value.leadingNumber;
-        key.empty = value.text.empty();
+        key.empty = value.folded.empty();
         key.folded = &value.folded;
         key.textStart = PackTextStart(value.folded);
         break;
@@ -825,7 +892,7 @@ std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, c
         // The distinct texts, each once, in the order of the level's comparison. Row texts
         // are nearly all distinct: each entry stands for itself, equal ones share a rank.
         const bool distinct = order == TODOLIST_SORT_ALPHABETICALLY;
-        CTextTable table(distinct ? 0 : count);
+        CTextTable table(0);   // grows to the distinct texts, often few
         std::vector<LevelKey> values;
         values.reserve(distinct ? count : 0);
         std::vector<size_t> ids(count);

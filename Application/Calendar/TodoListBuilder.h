@@ -13,6 +13,7 @@
 // states and which tasks have sub-tasks - is read once before the entries are made, never in
 // a comparison. GUI thread (it reads the store).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -21,6 +22,7 @@
 #include <libical/ical.h>
 #include <wx/datetime.h>
 #include <wx/string.h>
+#include <wx/variant.h>
 
 #include "Application/Calendar/SortableTodoItem.h"
 #include "Application/Model/CalendarComponent.h"
@@ -175,6 +177,21 @@ private:
     std::vector<const TodoTaskFacts*> GatherFacts(const CComponentArray& tasks) const;
     // GetSortValue into a value of a new entry (its fields at their defaults).
     void FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary, TodoSortValue& value) const;
+    // A list value of the second level: its first value, translated, for comparing.
+    void FirstOfList(TodoSortValue& value, bool bPrimary) const;
+    // A value of a list order (category, calendar) as its entries take it: the group value and
+    // the sort value of its text (translated for categories); made once per value and build.
+    struct ListValue
+    {
+        wxVariant group;
+        TodoSortValue sort;
+    };
+    const ListValue& ListValueOf(const wxString& value) const;
+    // The variant of a group value, made once per value and build: the entries share it.
+    const wxVariant& GroupValue(const wxString& value) const;
+    const wxVariant& GroupValue(long value) const;
+    const wxVariant& GroupValue(const wxDateTime& value) const;
+    static const wxVariant& GroupValue(const wxVariant& value) { return value; }
     // The number a priority order sorts by: 0 high, 1 medium, 2 low, 3 none.
     static int PriorityGroup(int priority);
 
@@ -189,10 +206,12 @@ private:
     DateHeaderText m_DateHeader;
     // UIDs held by the store's task data, each with a number, in one open-addressed table: the
     // lookups of a build go by the hash the store worked out and compare the texts only where
-    // hashes are equal. The texts are not copied.
+    // hashes are equal. The texts are not copied. At most two thirds of the slots are used: it
+    // doubles when more are.
     class CTextTable
     {
     public:
+        // count: how many texts it is expected to hold.
         explicit CTextTable(size_t count);
         // The number of the text: the one it came with first.
         size_t Insert(size_t hash, const wxString& text, size_t number);
@@ -200,16 +219,25 @@ private:
         bool Find(size_t hash, const wxString& text, size_t& number) const;
 
     private:
+        // Slots are small, so that more of them stay in the cache: the number is an entry's
+        // index, the hash its low 32 bits (the place in a table of up to 2^32 slots).
         struct Slot
         {
-            size_t hash = 0;
             const wxString* text = nullptr;   // null: empty
-            size_t number = 0;
+            uint32_t hash = 0;
+            uint32_t number = 0;
         };
+        void Grow();
         std::vector<Slot> m_Slots;
         size_t m_Mask = 0;
+        size_t m_Count = 0;   // slots used
     };
     CTextTable m_Parents{0};   // UIDs some stored task names as its parent
     mutable std::unordered_map<const CalendarComponent*, std::unique_ptr<TodoTaskFacts>> m_Facts;
     mutable std::unordered_map<long long, wxString> m_DueTexts;   // local midnight (ms) -> its date text
+    mutable std::unordered_map<wxString, ListValue> m_ListValues;   // ListValueOf's by value
+    mutable std::unordered_map<wxString, wxVariant> m_TextGroups;   // GroupValue's variants by value
+    mutable std::unordered_map<long, wxVariant> m_NumberGroups;
+    mutable std::unordered_map<long long, wxVariant> m_DayGroups;   // by the date's value (ms)
+    mutable wxVariant m_NoDayGroup;                                  // the invalid date's, once made
 };

@@ -23,6 +23,15 @@ class TodoListBuildTest : public TaskListFixture
 {
 };
 
+// A level's empty values at its end or top, in its order or reversed, and the lines it gives.
+struct PlacementCase
+{
+    const char* name;
+    bool emptyAtTop;
+    bool reverse;
+    Lines expected;
+};
+
 // ---- Positions --------------------------------------------------------------------------
 
 TEST_F(TodoListBuildTest, PositionComesFromThePropertyTheStoredIndexOrTheUid)
@@ -90,6 +99,69 @@ TEST_F(TodoListBuildTest, ByCategoryListsATaskOncePerCategoryAndSharesHeadersAcr
     EXPECT_EQ(items.size(), 4u);   // the task with two categories counts twice
 }
 
+// Each entry carries the value and the header of its own group (what a drop onto it moves a
+// task to), as given: categories and locations as written, not folded, dates as the day.
+TEST_F(TodoListBuildTest, EachEntryCarriesTheValueAndHeaderOfItsOwnGroup)
+{
+    AddTask("UID:a\nSUMMARY:a\nCATEGORIES:Work\nCATEGORIES:Home\nLOCATION:Desk\nPRIORITY:1\nDUE:20260620T150000");
+    AddTask("UID:b\nSUMMARY:b\nCATEGORIES:WORK\nLOCATION:desk\nPRIORITY:5\nDUE:20260620T090000\nSTATUS:IN-PROCESS");
+    AddTask("UID:c\nSUMMARY:c\nCATEGORIES:Work\nLOCATION:Desk\nPRIORITY:2\nDUE:20260701T090000");
+    AddTask("UID:d\nSUMMARY:d\nSTATUS:COMPLETED");
+    const wxDateTime june20(20, wxDateTime::Jun, 2026), july1(1, wxDateTime::Jul, 2026);
+    struct Entry
+    {
+        std::string uid;
+        wxVariant value;
+        wxString header;
+    };
+    struct Case
+    {
+        eTodoListSorting order;
+        std::vector<Entry> expected;   // in display order
+    } cases[] = {
+        {TODOLIST_SORT_BY_CATEGORY,
+         {{"a", "Home", "Home"}, {"a", "Work", "Work"}, {"b", "WORK", "WORK"}, {"c", "Work", "Work"},
+          {"d", wxString(), "No category"}}},
+        {TODOLIST_SORT_BY_LOCATION,
+         {{"a", "Desk", "Desk"}, {"b", "desk", "desk"}, {"c", "Desk", "Desk"}, {"d", wxString(), "No location"}}},
+        {TODOLIST_SORT_BY_PRIORITY,
+         {{"a", 0L, "High Priority"}, {"c", 0L, "High Priority"}, {"b", 1L, "Medium Priority"}, {"d", 3L, "No Priority"}}},
+        {TODOLIST_SORT_BY_STATUS,
+         {{"a", 0L, "Needs Action"}, {"c", 0L, "Needs Action"}, {"b", 1L, "In Progress"}, {"d", 2L, "Completed"}}},
+        {TODOLIST_SORT_BY_DUE_DATE,
+         {{"b", june20, "2026-06-20"}, {"a", june20, "2026-06-20"}, {"c", july1, "2026-07-01"},
+          {"d", wxDateTime(), "No due date"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.order);
+        m_Options.primaryOrder = c.order;
+        m_Options.secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+        CSortableTodoItemArray items;
+        CTodoListBuilder builder = Builder();
+        builder.Build(items);
+        builder.CreateHeaderLabels(c.order, items);   // named once more: the same headers
+        ASSERT_EQ(items.size(), c.expected.size());
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(icalcomponent_get_uid(items[i]->component->component), c.expected[i].uid);
+            EXPECT_EQ(items[i]->header, c.expected[i].header);
+            const wxVariant& value = items[i]->userData;
+            const wxVariant& expected = c.expected[i].value;
+            ASSERT_EQ(value.GetType(), expected.GetType());
+            if (expected.GetType() == "datetime" && !expected.GetDateTime().IsValid())
+                EXPECT_FALSE(value.GetDateTime().IsValid());
+            else
+                EXPECT_TRUE(value == expected) << value.MakeString();
+        }
+        // Entries of one group may share their value: changing one entry's leaves the others'.
+        const wxVariant second = items[1]->userData;
+        items[0]->userData = wxString("changed");
+        EXPECT_TRUE(items[1]->userData == second);
+    }
+}
+
 TEST_F(TodoListBuildTest, AlphabeticalOrderReadsLeadingNumbersAsNumbers)
 {
     AddTask("UID:ten\nSUMMARY:10 apples");
@@ -127,18 +199,12 @@ TEST_F(TodoListBuildTest, ByDueDatePutsTasksWithoutDueLastOrFirst)
     AddTask("UID:next\nSUMMARY:c\nDUE:20260701T090000");
     AddTask("UID:nodue\nSUMMARY:d");
     m_Options.primaryOrder = TODOLIST_SORT_BY_DUE_DATE;
-    struct Case
-    {
-        const char* name;
-        bool emptyAtTop;
-        bool reverse;
-        Lines expected;
-    } cases[] = {
+    const PlacementCase cases[] = {
         {"plain", false, false, {"[2026-06-20]", "early", "late", "[2026-07-01]", "next", "[No due date]", "nodue"}},
         {"empty at top", true, false, {"[No due date]", "nodue", "[2026-06-20]", "early", "late", "[2026-07-01]", "next"}},
         {"reversed", false, true, {"[No due date]", "nodue", "[2026-07-01]", "next", "[2026-06-20]", "late", "early"}},
     };
-    for (const Case& c : cases)
+    for (const PlacementCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_Options.emptyAtTop = c.emptyAtTop;
@@ -201,6 +267,32 @@ TEST_F(TodoListBuildTest, EqualOrdersSortTheSecondLevelAlphabetically)
     EXPECT_EQ(Build(), (Lines{"[High Priority]", "a", "b"}));
 }
 
+// A text order on the second level reads leading numbers, folds case and places empty
+// values as on the first, whichever text it is made from.
+TEST_F(TodoListBuildTest, SecondLevelTextOrdersPlaceEmptyValuesAsTheFirstLevelDoes)
+{
+    AddTask("UID:beta\nSUMMARY:Beta\nLOCATION:Beta\nCATEGORIES:Beta\nPRIORITY:1");
+    AddTask("UID:none\nSUMMARY:\nPRIORITY:1");
+    AddTask("UID:two\nSUMMARY:2 x\nLOCATION:2 x\nCATEGORIES:2 x\nPRIORITY:1");
+    AddTask("UID:alpha\nSUMMARY:alpha\nLOCATION:alpha\nCATEGORIES:alpha\nPRIORITY:1");
+    m_Options.primaryOrder = TODOLIST_SORT_BY_PRIORITY;
+    m_Options.showDueTime = false;
+    const PlacementCase cases[] = {
+        {"plain", false, false, {"[High Priority]", "alpha", "beta", "none", "two"}},
+        {"empty at top", true, false, {"[High Priority]", "none", "alpha", "beta", "two"}},
+        {"reversed", false, true, {"[High Priority]", "two", "none", "beta", "alpha"}},
+    };
+    for (eTodoListSorting order : {TODOLIST_SORT_ALPHABETICALLY, TODOLIST_SORT_BY_LOCATION, TODOLIST_SORT_BY_CATEGORY})
+        for (const PlacementCase& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << order << " " << c.name);
+            m_Options.secondaryOrder = order;
+            m_Options.emptyAtTop = c.emptyAtTop;
+            m_Options.reverseSecondary = c.reverse;
+            EXPECT_EQ(Build(), c.expected);
+        }
+}
+
 TEST_F(TodoListBuildTest, CustomOrderFollowsPositionsOnEachLevel)
 {
     AddTask("UID:p\nSUMMARY:p\nX-TOSKAVELIN-TASK-POSITION:300");
@@ -232,6 +324,31 @@ TEST_F(TodoListBuildTest, SubTasksHangUnderTheirParentsUnlessAParentIsHiddenOrCo
     EXPECT_EQ(builder.GetItemState("root"), TODOLIST_ITEM_STATE_COLLAPSED);
     EXPECT_EQ(builder.GetItemState("child"), TODOLIST_ITEM_STATE_EXPANDED);
     EXPECT_EQ(builder.GetItemState("grandchild"), TODOLIST_ITEM_STATE_NOSUBTASKS);
+}
+
+// Enough parents, sub-tasks and distinct values that the build's lookup tables grow while
+// they are filled.
+TEST_F(TodoListBuildTest, ManyParentsEachKeepTheirOwnSubTasks)
+{
+    Lines expected;
+    for (int i = 0; i < 40; ++i)
+    {
+        const std::string parent = "p" + std::to_string(100 + i), child = "c" + std::to_string(100 + i);
+        AddTask("UID:" + parent + "\nSUMMARY:" + parent + "\nLOCATION:" + parent);
+        AddTask("UID:" + child + "\nSUMMARY:" + child + "\nLOCATION:" + child + "\nRELATED-TO:" + parent);
+        expected.insert(expected.end(), {"[" + parent + "]", parent, "  " + child});
+    }
+    AddTask("UID:lone\nSUMMARY:zz");
+    expected.insert(expected.end(), {"[No location]", "lone"});
+    m_Options.primaryOrder = TODOLIST_SORT_BY_LOCATION;
+    EXPECT_EQ(Build(), expected);
+    CTodoListBuilder builder = Builder();
+    for (int i = 0; i < 40; ++i)
+    {
+        EXPECT_EQ(builder.GetItemState("p" + std::to_string(100 + i)), TODOLIST_ITEM_STATE_EXPANDED) << i;
+        EXPECT_EQ(builder.GetItemState("c" + std::to_string(100 + i)), TODOLIST_ITEM_STATE_NOSUBTASKS) << i;
+    }
+    EXPECT_EQ(builder.GetItemState("lone"), TODOLIST_ITEM_STATE_NOSUBTASKS);
 }
 
 TEST_F(TodoListBuildTest, ACycleOfParentsIsShownOnceAtTheTopLevel)
@@ -408,7 +525,9 @@ TEST_F(TodoListBuildTest, ATaskThatFallsDueWhileShownIsFound)
 // the entries' own comparison, stable, for every order and flag.
 TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
 {
-    const wxString texts[] = {"", "b", "B", "a", "10 x", "9 y", " 9 y", "-3", "Ä", "ä", "z"};
+    const wxString texts[] = {"", "b", "B", "a", "10 x", "9 y", " 9 y", "-3", "Ä", "ä", "z",
+                              // sharing their first characters, beyond what a sort key packs
+                              "call bob", "Call Bo", "call bobby", "call b\x01", "call b", "call boB 2", "calm"};
     const wxDateTime day(1, wxDateTime::Mar, 2026, 8, 0, 0);
     std::mt19937 random(7);
     for (int primary = 0; primary < TODOLIST_SORT_LAST; ++primary)
@@ -427,7 +546,12 @@ TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
                     entry->bEmptyAtTop = flags & 4;
                     for (TodoSortValue* value : {&entry->primary, &entry->secondary})
                     {
-                        value->SetText(texts[random() % 11]);
+                        // Values made for comparing only carry no text.
+                        const wxString& text = texts[random() % (sizeof(texts) / sizeof(texts[0]))];
+                        if (random() % 2 == 0)
+                            value->SetText(text);
+                        else
+                            value->SetFolded(text, false);
                         value->number = static_cast<long long>(random() % 4);
                         if (random() % 4 != 0)
                             value->date = day + wxTimeSpan::Hours(static_cast<long>(random() % 5));
