@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/string.h>
 #include <wx/variant.h>
@@ -30,7 +29,6 @@ struct TodoSortValue
     long long leadingNumber = 0;  // the leading integer of the value, 0 when none
     long long number = 0;
     wxDateTime date;              // invalid: none
-    wxArrayString list;           // category and calendar orders: every value, before the entry is split
 
     void SetText(const wxString& value);
     // The same; with bPlainAscii (see PlainAsciiCase) the ASCII letters are folded without

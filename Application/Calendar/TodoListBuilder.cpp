@@ -255,15 +255,13 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         // By category the store's list of the task's categories is split without a copy.
         const OccurrenceData* filed = task->occurrence.get();
         const bool filedCategories = filed && m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
+        wxArrayString taken;   // by category or calendar: the entry's values, one entry each
         if (filedCategories)
             entry->userData = GroupValue(wxString());
         else
-            FillSortValue(m_Options.primaryOrder, *entry, true, entry->primary);
-        FillSortValue(m_Options.secondaryOrder, *entry, false, entry->secondary);
+            FillSortValue(m_Options.primaryOrder, *entry, true, entry->primary, listed ? &taken : nullptr);
+        FillSortValue(m_Options.secondaryOrder, *entry, false, entry->secondary, nullptr);
 
-        wxArrayString taken;   // the entry's own list, taken out so that the copies do not carry it
-        if (listed && !filedCategories)
-            taken.swap(entry->primary.list);
         const wxArrayString& values = filedCategories ? filed->categories : taken;
         if (!values.empty())
         {
@@ -370,16 +368,11 @@ int CTodoListBuilder::PriorityGroup(int priority)
     return priority == 5 ? 1 : 2;
 }
 
-TodoSortValue CTodoListBuilder::GetSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary) const
-{
-    TodoSortValue value;
-    FillSortValue(sortOrder, item, bPrimary, value);
-    return value;
-}
-
 void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary,
-                                     TodoSortValue& value) const
+                                     TodoSortValue& value, wxArrayString* pValues) const
 {
+    wxArrayString own;
+    wxArrayString& list = pValues ? *pValues : own;
     CalendarComponent* task = item.component;
     const TodoTaskFacts& facts = item.facts ? *item.facts : Facts(task);
     // The group value only for the primary order: one variant per value and build, which the
@@ -395,24 +388,24 @@ void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoIte
     {
         // The non-empty CATEGORIES texts in property order, as the store read them.
         if (const OccurrenceData* filed = task->occurrence.get())
-            value.list = filed->categories;
+            list = filed->categories;
         else
         {
             wxArrayString categories;
             CUtil::GetAllProperties(task->component, ICAL_CATEGORIES_PROPERTY, categories);
             for (const wxString& category : categories)
                 if (!category.empty())
-                    value.list.Add(category);
+                    list.Add(category);
         }
         group(wxString());
-        FirstOfList(value, bPrimary);
+        FirstOfList(value, list, bPrimary);
         break;
     }
     case TODOLIST_SORT_BY_CALENDAR:
         for (CCalendarHandler* handler : task->handlers)
-            value.list.Add(handler ? handler->GetName() : wxString());
+            list.Add(handler ? handler->GetName() : wxString());
         group(wxString());
-        FirstOfList(value, bPrimary);
+        FirstOfList(value, list, bPrimary);
         break;
     case TODOLIST_SORT_BY_DUE_DATE:
     case TODOLIST_SORT_BY_START_DATE:
@@ -460,14 +453,11 @@ void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoIte
     }
 }
 
-void CTodoListBuilder::FirstOfList(TodoSortValue& value, bool bPrimary) const
+void CTodoListBuilder::FirstOfList(TodoSortValue& value, const wxArrayString& list, bool bPrimary) const
 {
     // The first level lists the entry once per value (Build); the second compares the first.
-    if (bPrimary)
-        return;
-    if (!value.list.empty())
-        value.SetFolded(wxGetTranslation(value.list[0]), m_PlainAscii);
-    value.list.clear();
+    if (!bPrimary && !list.empty())
+        value.SetFolded(wxGetTranslation(list[0]), m_PlainAscii);
 }
 
 const CTodoListBuilder::ListValue& CTodoListBuilder::ListValueOf(const wxString& value) const

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <libical/ical.h>
+#include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/string.h>
 #include <wx/variant.h>
@@ -127,8 +128,6 @@ public:
     // The row text of a task.
     wxString CreateTodoString(CalendarComponent* pComponent) const;
     wxString CreateTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts) const;
-    // The entry's sort value for the order; with bPrimary also its group value.
-    TodoSortValue GetSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary) const;
     void OrganizeTaskHierarchy(CSortableTodoItemArray& items) const;
     void CreateHeaderLabels(eTodoListSorting sortOrder, CSortableTodoItemArray& items) const;
     // Sorts the level and, each by itself, the levels below it.
@@ -175,10 +174,13 @@ private:
     static constexpr size_t c_FactsAhead = 8;
     // The facts of each task, in order.
     std::vector<const TodoTaskFacts*> GatherFacts(const CComponentArray& tasks) const;
-    // GetSortValue into a value of a new entry (its fields at their defaults).
-    void FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary, TodoSortValue& value) const;
+    // The entry's sort value for the order into value (its fields at their defaults); with
+    // bPrimary also its group value. By category or calendar the entry's values go to pValues
+    // (may be null) for the first level, the second level compares the first of them.
+    void FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary, TodoSortValue& value,
+                       wxArrayString* pValues) const;
     // A list value of the second level: its first value, translated, for comparing.
-    void FirstOfList(TodoSortValue& value, bool bPrimary) const;
+    void FirstOfList(TodoSortValue& value, const wxArrayString& list, bool bPrimary) const;
     // A value of a list order (category, calendar) as its entries take it: the group value and
     // the sort value of its text (translated for categories); made once per value and build.
     struct ListValue
