@@ -258,6 +258,10 @@ typedef std::unordered_map<wxString, CalendarComponent*> CComponentMap;
 typedef std::unordered_map<wxString, CCalendarHandler*> CHandlerMap;
 typedef std::unordered_map<CCalendarHandler*, CIcalComponentArray*> CHandlerComponentMap;
 
+// Puts a day's items in the order of the day query: as std::stable_sort by SortByStartTime
+// (CalendarManager.h) puts them, whatever the order they come in.
+void SortByStartTime(CComponentArray& array);
+
 // Kinds of the day query (GetComponent with a date), combined by OR.
 enum eComponentQuery
 {

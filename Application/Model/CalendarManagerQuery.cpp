@@ -351,8 +351,44 @@ int CompareSortKeys(const SortKey& a, const SortKey& b)
     return difference != 0 ? difference : CompareTexts(a, b);
 }
 
-// Sorts the day's items by SortByStartTime, converting each item's start once.
-void SortComponents(CComponentArray& array)
+// What the sort compares of a key, in 24 bytes so that the moves and comparisons of a day of
+// many hundred items stay in the first cache: CompareSortKeys gives the same answer on two
+// keys as OrderBefore on their compact ones. An item without a start counts as minute -1
+// of a series: it goes before every item with a start, and two of them fall to their texts.
+struct CompactSortKey
+{
+    long long moment;              // SortKey::moment, for two items that are not series
+    unsigned long long textStart;  // SortKey::textStart
+    int minute;                    // SortKey::minuteOfDay; -1 without a start
+    unsigned int index : 31;       // of the SortKey
+    unsigned int byClock : 1;      // a series or without a start: its pairs go by the minute
+};
+
+CompactSortKey MakeCompactSortKey(const SortKey& key, size_t index)
+{
+    CompactSortKey compact;
+    compact.moment = key.moment;
+    compact.textStart = key.textStart;
+    compact.minute = key.hasStart ? key.minuteOfDay : -1;
+    compact.index = static_cast<unsigned int>(index);
+    compact.byClock = !key.hasStart || key.recurring;
+    return compact;
+}
+
+bool OrderBefore(const CompactSortKey& a, const CompactSortKey& b, const std::vector<SortKey>& keys)
+{
+    const bool byClock = a.byClock | b.byClock;
+    const long long first = byClock ? a.minute : a.moment;
+    const long long second = byClock ? b.minute : b.moment;
+    if (first != second)
+        return first < second;
+    if (a.textStart != b.textStart)
+        return a.textStart < b.textStart;
+    return CompareTexts(keys[a.index], keys[b.index]) < 0;
+}
+}   // namespace
+
+void SortByStartTime(CComponentArray& array)
 {
     if (array.size() < 2)
         return;
@@ -367,14 +403,20 @@ void SortComponents(CComponentArray& array)
     wxString unused;
     for (CalendarComponent* component : array)
         keys.push_back(MakeSortKey(component, component->occurrence ? unused : spares[spare++]));
+    std::vector<CompactSortKey> compact;
+    compact.reserve(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        compact.push_back(MakeCompactSortKey(keys[i], i));
     // A stable merge sort: the mixed rule (series by clock time, others by moment) is not a
     // strict weak order, and a merge sort stays within the array whatever the comparison says.
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const SortKey& a, const SortKey& b) { return CompareSortKeys(a, b) < 0; });
-    for (size_t i = 0; i < keys.size(); ++i)
-        array[i] = keys[i].component;
+    // Its steps depend only on the answers of the comparison, which are those of
+    // CompareSortKeys, so the order is the one sorting by SortByStartTime gives.
+    std::stable_sort(compact.begin(), compact.end(), [&keys](const CompactSortKey& a, const CompactSortKey& b) {
+        return OrderBefore(a, b, keys);
+    });
+    for (size_t i = 0; i < compact.size(); ++i)
+        array[i] = keys[compact[i].index].component;
 }
-}   // namespace
 
 int SortByStartTime(CalendarComponent** a, CalendarComponent** b)
 {
@@ -595,7 +637,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
     }
 
     if (array.size() > before)
-        SortComponents(array);
+        SortByStartTime(array);
     return !array.empty();
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -427,4 +429,60 @@ TEST_F(DayQueryTest, TheDayIndexFollowsEveryChange)
         }
     }
     EXPECT_EQ(m_Store.GetAllComponents().count("x"), 0u);
+}
+
+// The order of a day is not a strict weak order (series by clock time, the rest by moment), so
+// the place of each item depends on the steps of the sort: sorting an array of a day's items
+// must give exactly what std::stable_sort by SortByStartTime gives, for every order they come
+// in. The items tie on times, on the first characters of their texts and on whole texts, and
+// form cycles: an item from the evening before goes first by moment, a series at ten after it
+// by clock time, and an item at nine before the series but after the evening one.
+TEST_F(DayQueryTest, SortingADayGivesTheOrderOfTheStableSortBySortByStartTime)
+{
+    const std::vector<std::string> times = {
+        "DTSTART:20270109T230000\nDTEND:20270110T093000",    // from the evening before
+        "DTSTART:20270110T090000\nDTEND:20270110T100000",
+        "DTSTART:20270110T100000\nDTEND:20270110T110000",
+        "DTSTART:20270110T100000\nDTEND:20270110T110000\nRRULE:FREQ=DAILY",
+        "DTSTART:20270101T083000\nDTEND:20270101T090000\nRRULE:FREQ=DAILY",
+        "DTSTART:20270110T083000\nDTEND:20270110T084500",
+        "DTSTART:20270102T233000\nDTEND:20270102T235000\nRRULE:FREQ=WEEKLY",
+    };
+    const std::vector<std::string> texts = {"Meeting A", "meeting a", "Meeting B", "mee", "Me", "zoo", "", "Mé"};
+    size_t made = 0;
+    for (size_t t = 0; t < times.size(); ++t)
+    {
+        for (size_t i = 0; i < texts.size(); i += 1 + (t % 2))
+        {
+            const std::string uid = "e" + std::to_string(made++);
+            const std::string summary = texts[(i + t) % texts.size()];
+            ASSERT_TRUE(StageAndFlush(Event("UID:" + uid + (summary.empty() ? "" : "\nSUMMARY:" + summary) + "\n" +
+                                            times[t]),
+                                      Calendars("A"), 0));
+        }
+    }
+    for (const char* summary : {"task", "Task", "a task"})
+    {
+        const std::string uid = "t" + std::to_string(made++);
+        ASSERT_TRUE(StageAndFlush(Todo("UID:" + uid + "\nSUMMARY:" + summary + "\nDUE:20270110T120000"),
+                                  Calendars("A"), 0));
+    }
+    CComponentArray items;
+    for (const auto& [uid, component] : m_Store.GetAllComponents())
+        items.push_back(component);
+    ASSERT_GT(items.size(), 40u);
+
+    std::mt19937 shuffle(20270110);
+    for (int round = 0; round < 200; ++round)
+    {
+        std::shuffle(items.begin(), items.end(), shuffle);
+        // Small arrays as well as ones the merge sort splits several times.
+        CComponentArray sorted(items.begin(), items.begin() + (round % 4 == 0 ? 1 + round % 23 : items.size()));
+        CComponentArray expected = sorted;
+        std::stable_sort(expected.begin(), expected.end(), [](CalendarComponent* a, CalendarComponent* b) {
+            return SortByStartTime(&a, &b) < 0;
+        });
+        SortByStartTime(sorted);
+        ASSERT_EQ(sorted, expected) << "round " << round;
+    }
 }
