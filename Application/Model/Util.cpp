@@ -413,27 +413,14 @@ wxString CUtil::ConvertString(const char* szText)
 {
     if (!szText || !*szText)
         return wxString();
-    // Plain ASCII (most UIDs, summaries and categories) is the same text in UTF-8: each byte
-    // is its character, widened without the two passes of the UTF-8 decoder.
+    // Plain ASCII (most UIDs, summaries and categories) is the same text in UTF-8: the
+    // toolkit widens it byte by byte, without the two passes of the UTF-8 decoder.
     size_t length = 0;
     unsigned char high = 0;
     for (; szText[length]; ++length)
         high |= static_cast<unsigned char>(szText[length]);
     if (!(high & 0x80))
-    {
-        const size_t c_Stack = 256;
-        wchar_t stack[c_Stack];
-        std::vector<wchar_t> heap;
-        wchar_t* wide = stack;
-        if (length > c_Stack)
-        {
-            heap.resize(length);
-            wide = heap.data();
-        }
-        for (size_t i = 0; i < length; ++i)
-            wide[i] = static_cast<wchar_t>(szText[i]);
-        return wxString(wide, length);
-    }
+        return wxString::FromAscii(szText, length);
     wxString result = wxString::FromUTF8(szText, length);
     if (result.empty())
     {
