@@ -14,6 +14,7 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include "Application/Core/TextPrefix.h"
 #include "Application/Model/CalendarHandler.h"
 
 // Flags of a staged change (combined by OR); the flush applies them.
@@ -79,9 +80,9 @@ struct alignas(64) OccurrenceData
     long long startClockMs = 0;      // local clock of the start: milliseconds since midnight
     wxDateTime startMidnight;        // local midnight of the start's day
     // CUtil::GetBriefText(component, false, true) in lower case, for the order of a day
-    // (compared as CmpNoCase compares): its first characters packed into one number, and the
+    // (compared as CmpNoCase compares): its first bytes in a form that orders as texts, and the
     // text, shared by every item with the same text (never null once made).
-    unsigned long long briefTextStart = 0;
+    TextPrefix briefTextPrefix;
     const wxString* briefTextLower = nullptr;
     // The item's calendar when it has exactly one, else null. The occurrence data is made
     // again whenever the calendar list of a stored item changes.

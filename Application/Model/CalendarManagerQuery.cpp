@@ -257,23 +257,6 @@ void CCalendarManager::GetSortedPositions(CalendarComponent* pComponent, int* st
 
 namespace
 {
-// The first three characters of a text packed into one number that orders like the texts
-// where it differs: each character clamped into 21 bits (a missing one is 0), so two texts
-// whose numbers differ compare as the numbers do, and equal numbers leave it to the texts.
-unsigned long long PackTextStart(const wxString& text)
-{
-    unsigned long long packed = 0;
-    const wxStringCharType* characters = text.wx_str();
-    const size_t length = text.length();
-    for (size_t i = 0; i < 3; ++i)
-    {
-        long long character = i < length ? static_cast<long long>(characters[i]) : 0;
-        character = std::clamp<long long>(character, 0, 0x1FFFFF);
-        packed = (packed << 21) | static_cast<unsigned long long>(character);
-    }
-    return packed;
-}
-
 // What SortByStartTime compares, taken once per item; the text is the brief text in lower
 // case (compared as CmpNoCase compares), held by the item's occurrence data or by the caller.
 struct SortKey
@@ -282,7 +265,7 @@ struct SortKey
     bool recurring = false;
     int minuteOfDay = 0;        // hour * 60 + minute of the local start
     long long moment = 0;       // the start as milliseconds since 1970
-    unsigned long long textStart = 0;   // PackTextStart of the text
+    TextPrefix textStart;       // MakeTextPrefix of the text
     const wxString* text = nullptr;
     CalendarComponent* component = nullptr;
 };
@@ -306,7 +289,7 @@ SortKey MakeSortKey(CalendarComponent* component, wxString& spare)
     if (const OccurrenceData* data = component->occurrence.get())
     {
         key.text = data->briefTextLower;
-        key.textStart = data->briefTextStart;
+        key.textStart = data->briefTextPrefix;
         if (ical && data->hasStart && data->start.IsValid())
         {
             key.hasStart = true;
@@ -318,7 +301,7 @@ SortKey MakeSortKey(CalendarComponent* component, wxString& spare)
     }
     spare = ical ? CUtil::GetBriefText(ical, false, true).Lower() : wxString();
     key.text = &spare;
-    key.textStart = PackTextStart(spare);
+    key.textStart = MakeTextPrefix(spare);
     if (!ical || icaltime_is_null_time(CTimeConverter::GetComponentTime(ical, ICAL_DTSTART_PROPERTY)))
         return key;
     bool allDay = false;
@@ -358,7 +341,7 @@ int CompareSortKeys(const SortKey& a, const SortKey& b)
 struct CompactSortKey
 {
     long long moment;              // SortKey::moment, for two items that are not series
-    unsigned long long textStart;  // SortKey::textStart
+    unsigned long long textStart;  // the first half of SortKey::textStart
     int minute;                    // SortKey::minuteOfDay; -1 without a start
     unsigned int index : 31;       // of the SortKey
     unsigned int byClock : 1;      // a series or without a start: its pairs go by the minute
@@ -368,7 +351,7 @@ CompactSortKey MakeCompactSortKey(const SortKey& key, size_t index)
 {
     CompactSortKey compact;
     compact.moment = key.moment;
-    compact.textStart = key.textStart;
+    compact.textStart = key.textStart.high;
     compact.minute = key.hasStart ? key.minuteOfDay : -1;
     compact.index = static_cast<unsigned int>(index);
     compact.byClock = !key.hasStart || key.recurring;
@@ -384,7 +367,7 @@ bool OrderBefore(const CompactSortKey& a, const CompactSortKey& b, const std::ve
         return first < second;
     if (a.textStart != b.textStart)
         return a.textStart < b.textStart;
-    return CompareTexts(keys[a.index], keys[b.index]) < 0;
+    return CompareTexts(keys[a.index], keys[b.index]) < 0;   // the second half first
 }
 }   // namespace
 
@@ -691,7 +674,7 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     data->briefTextLower = SharedText(CUtil::GetBriefText(properties.First(ICAL_SUMMARY_PROPERTY),
                                                           properties.First(ICAL_DESCRIPTION_PROPERTY), false, true)
                                           .Lower());
-    data->briefTextStart = PackTextStart(*data->briefTextLower);
+    data->briefTextPrefix = MakeTextPrefix(*data->briefTextLower);
     data->categoryClass = CategoryClass(data->categories);
     data->soleHandler = pComponent->handlers.size() == 1 ? pComponent->handlers.front() : nullptr;
     if (data->task)

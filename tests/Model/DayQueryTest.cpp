@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Application/Model/Util.h"
 #include "LogCapture.h"
 #include "StoreFixture.h"
 
@@ -448,7 +449,11 @@ TEST_F(DayQueryTest, SortingADayGivesTheOrderOfTheStableSortBySortByStartTime)
         "DTSTART:20270110T083000\nDTEND:20270110T084500",
         "DTSTART:20270102T233000\nDTEND:20270102T235000\nRRULE:FREQ=WEEKLY",
     };
-    const std::vector<std::string> texts = {"Meeting A", "meeting a", "Meeting B", "mee", "Me", "zoo", "", "Mé"};
+    // Texts alike in their first eight or sixteen characters as well.
+    const std::vector<std::string> texts = {"Meeting A",         "meeting a", "Meeting B",          "mee",
+                                            "Me",                "zoo",       "",                   "Mé",
+                                            "Meeting about x",   "Meeting about Y", "Meeting about the budget B",
+                                            "meeting about the budget a"};
     size_t made = 0;
     for (size_t t = 0; t < times.size(); ++t)
     {
@@ -484,5 +489,44 @@ TEST_F(DayQueryTest, SortingADayGivesTheOrderOfTheStableSortBySortByStartTime)
         });
         SortByStartTime(sorted);
         ASSERT_EQ(sorted, expected) << "round " << round;
+    }
+}
+
+// Items at one time follow their texts ignoring case, also where the texts share their first
+// eight or sixteen characters; equal texts keep the order they were stored in.
+TEST_F(DayQueryTest, ItemsAtOneTimeFollowTheirTexts)
+{
+    const std::vector<std::string> texts = {
+        "Meeting about the budget b", "meeting about the budget A", "Meeting about x", "meeting about Y",
+        "Meeting", "meeting about the budget a2", "Zebra", "MEETING ABOUT X", "m", "Meeting about the budget",
+        "Meeting about the budget A"};
+    std::vector<size_t> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::mt19937 shuffle(11);
+    std::shuffle(order.begin(), order.end(), shuffle);
+    std::vector<std::string> stored;
+    for (size_t i : order)
+    {
+        const std::string uid = "e" + std::to_string(stored.size());
+        ASSERT_TRUE(StageAndFlush(Event("UID:" + uid + "\nSUMMARY:" + texts[i] +
+                                        "\nDTSTART:20270110T090000\nDTEND:20270110T100000"),
+                                  Calendars("A"), 0));
+        ASSERT_TRUE(StageAndFlush(Todo("UID:t" + uid + "\nSUMMARY:" + texts[i]), Calendars("A"), 0));
+        stored.push_back(texts[i]);
+    }
+    std::vector<std::string> expected = stored;
+    std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return wxString(a).Lower().compare(wxString(b).Lower()) < 0;
+    });
+    for (int flags : {COMPONENT_QUERY_EVENTS, COMPONENT_QUERY_TODOS})
+    {
+        CComponentArray found;
+        ASSERT_TRUE(m_Store.GetComponent(found, flags == COMPONENT_QUERY_TODOS ? wxDateTime() : wxDateTime(10, wxDateTime::Jan, 2027),
+                                         flags, nullptr));
+        std::vector<std::string> shown;
+        for (CalendarComponent* item : found)
+            shown.push_back(CUtil::GetBriefText(item->component, false, false).ToStdString());
+        EXPECT_EQ(shown, expected) << (flags == COMPONENT_QUERY_TODOS ? "tasks" : "events");
     }
 }
