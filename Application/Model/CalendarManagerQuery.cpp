@@ -142,8 +142,14 @@ bool CCalendarManager::CheckFilter(ComponentFilter* pFilter, CalendarComponent* 
     if (!categories.empty())
     {
         static const wxString hidden = "<Hidden>";
-        if (categories.Index(hidden, true) != wxNOT_FOUND || categories.Index(translatedHidden, true) != wxNOT_FOUND)
-            return false;
+        // Lengths first: they lie in the list, the characters elsewhere in memory.
+        for (const wxString& category : categories)
+        {
+            const size_t length = category.length();
+            if ((length == hidden.length() && category == hidden) ||
+                (length == translatedHidden.length() && category == translatedHidden))
+                return false;
+        }
     }
     if (pFilter->includedCategories.empty() && pFilter->excludedCategories.empty())
         return true;
@@ -384,8 +390,16 @@ void SortByStartTime(CComponentArray& array)
     std::vector<wxString> spares(withoutData);
     size_t spare = 0;
     wxString unused;
-    for (CalendarComponent* component : array)
+    const size_t c_Ahead = 8;   // a record and then its data fetched ahead (a whole store's tasks)
+    for (size_t i = 0; i < array.size(); ++i)
+    {
+        if (i + 2 * c_Ahead < array.size())
+            __builtin_prefetch(array[i + 2 * c_Ahead]);
+        if (i + c_Ahead < array.size())
+            __builtin_prefetch(array[i + c_Ahead]->occurrence.get());
+        CalendarComponent* component = array[i];
         keys.push_back(MakeSortKey(component, component->occurrence ? unused : spares[spare++]));
+    }
     std::vector<CompactSortKey> compact;
     compact.reserve(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
@@ -448,14 +462,20 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
         const wxString translatedHidden = _("<Hidden>");   // once, not per task
         if (!date.IsValid())
             array.reserve(array.size() + m_SortedTodos.size());
-        const size_t c_TodosAhead = 8;   // the filter reads a record and its data: fetch them ahead
+        // The filter reads a record, its data and the data's list of categories: each is
+        // fetched ahead once the one before it has come.
+        const size_t c_TodosAhead = 8;
         for (size_t i = 0; i < m_SortedTodos.size(); ++i)
         {
+            if (i + 3 * c_TodosAhead < m_SortedTodos.size())
+                __builtin_prefetch(m_SortedTodos[i + 3 * c_TodosAhead]);
             if (i + 2 * c_TodosAhead < m_SortedTodos.size())
-                __builtin_prefetch(m_SortedTodos[i + 2 * c_TodosAhead]);
+                if (const OccurrenceData* data = m_SortedTodos[i + 2 * c_TodosAhead]->occurrence.get())
+                    __builtin_prefetch(&data->categories);
             if (i + c_TodosAhead < m_SortedTodos.size())
                 if (const OccurrenceData* data = m_SortedTodos[i + c_TodosAhead]->occurrence.get())
-                    __builtin_prefetch(&data->categories);
+                    if (!data->categories.empty())
+                        __builtin_prefetch(&data->categories[0]);
             CalendarComponent* task = m_SortedTodos[i];
             if (!taskList && !m_QuerySettings.showTasksInCalendar &&
                 CUtil::GetXProperty(task->component, "X-TOSKAVELIN-SHOWINCALENDAR").CmpNoCase("1") != 0)
