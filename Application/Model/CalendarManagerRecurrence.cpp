@@ -334,7 +334,7 @@ int EpochDay()
 }
 
 // The calendar date of a day number (proleptic Gregorian).
-void CivilOf(int dayNumber, int& year, int& month, int& day)
+void ComputeCivilOf(int dayNumber, int& year, int& month, int& day)
 {
     long long z = static_cast<long long>(dayNumber - EpochDay()) + 719468;
     const long long era = FloorDiv(z, 146097);
@@ -345,6 +345,33 @@ void CivilOf(int dayNumber, int& year, int& month, int& day)
     day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     month = static_cast<int>(mp < 10 ? mp + 2 : mp - 10);   // 0 = January
     year = static_cast<int>(yoe + era * 400 + (month < 2 ? 1 : 0));
+}
+
+// The same, remembering the last two days asked for on this thread: a day query asks for the
+// few days around its own again for one candidate after the other.
+void CivilOf(int dayNumber, int& year, int& month, int& day)
+{
+    struct Civil
+    {
+        int dayNumber = INT_MIN;
+        int year = 0;
+        int month = 0;
+        int day = 0;
+    };
+    thread_local Civil last[2];
+    for (const Civil& known : last)
+    {
+        if (known.dayNumber == dayNumber)
+        {
+            year = known.year;
+            month = known.month;
+            day = known.day;
+            return;
+        }
+    }
+    ComputeCivilOf(dayNumber, year, month, day);
+    last[1] = last[0];
+    last[0] = {dayNumber, year, month, day};
 }
 
 int DayNumberOf(const icaltimetype& time)

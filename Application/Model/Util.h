@@ -4,6 +4,7 @@
 // Helpers that need the GUI toolkit (colours, icons) are defined in UtilGui.cpp, which is part
 // of the GUI library; everything else is in Util.cpp.
 
+#include <cmath>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -304,8 +305,13 @@ public:
     static wxDateTime& SubtractDays(wxDateTime& date, int iDays) { return AddDays(date, -iDays); }
     // Calendar days from the local date of dtFrom to that of dtTo; 0 when either is invalid.
     [[nodiscard]] static int DifferenceInDays(const wxDateTime& dtFrom, const wxDateTime& dtTo);
-    // Calendar days between two local midnights given in milliseconds since 1970.
-    [[nodiscard]] static int DaysBetweenMidnights(long long from, long long to);
+    // Calendar days between two local midnights given in milliseconds since 1970 (here: the
+    // day query asks it for one candidate after the other).
+    [[nodiscard]] static int DaysBetweenMidnights(long long from, long long to)
+    {
+        const long long milliseconds = to - from;
+        return static_cast<int>(std::floor((milliseconds / 86400) / 1000.0 + 0.5));
+    }
 
     // ---- Screen geometry, dialog placement and paths ------------------------------------
     // The geometry helpers need the display: those that read the settings or the window

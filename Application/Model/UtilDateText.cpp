@@ -556,12 +556,6 @@ wxDateTime& CUtil::ResetTime(wxDateTime& dt)
     return dt;
 }
 
-int CUtil::DaysBetweenMidnights(long long from, long long to)
-{
-    const long long milliseconds = to - from;
-    return static_cast<int>(std::floor((milliseconds / 86400) / 1000.0 + 0.5));
-}
-
 int CUtil::DifferenceInDays(const wxDateTime& dtFrom, const wxDateTime& dtTo)
 {
     if (!dtFrom.IsValid() || !dtTo.IsValid())
