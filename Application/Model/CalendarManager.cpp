@@ -174,6 +174,12 @@ bool CCalendarManager::AddComponent(icalcomponent* pIcalComponent, const CHandle
     return true;
 }
 
+void CCalendarManager::ExpectComponents(size_t count)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+    m_NewComponents.reserve(m_NewComponents.size() + count);
+}
+
 CalendarComponent* CCalendarManager::CloneComponent(const CalendarComponent* pComponent)
 {
     auto* copy = new CalendarComponent;

@@ -272,6 +272,34 @@ TEST_F(CalendarManagerTest, SameUidTwiceLeavesOneMergedStagedRecord)
     EXPECT_EQ(staged->handlers, (CHandlerArray{m_Work, m_Home}));
 }
 
+// A source that says how many items follow only makes room: what was staged before stays (the
+// same record), the same UID still merges, and the flush stores what it would without the hint.
+TEST_F(CalendarManagerTest, ExpectingItemsKeepsTheStagingAsItIs)
+{
+    ASSERT_TRUE(m_Store.AddComponent(Event("UID:a\nSUMMARY:A\nDTSTART:20261221T100000Z"), {m_Work}, 0));
+    CalendarComponent* held = m_Store.GetComponent("a");
+    ASSERT_NE(held, nullptr);
+    m_Store.ExpectComponents(5000);
+    m_Store.ExpectComponents(0);
+    EXPECT_EQ(m_Store.GetComponent("a"), held);
+    EXPECT_TRUE(m_Store.GetAllComponents().empty()) << "a hint stores nothing";
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(m_Store.AddComponent(
+            Event("UID:n" + std::to_string(i) + "\nSUMMARY:N\nDTSTART:20261222T100000Z"), {m_Work}, 0));
+    ASSERT_TRUE(m_Store.AddComponent(Event("UID:a\nSUMMARY:A\nDTSTART:20261221T100000Z"), {m_Home}, 0));
+    EXPECT_EQ(m_Store.GetComponent("a")->handlers, (CHandlerArray{m_Work, m_Home}));
+
+    bool success = false;
+    EXPECT_TRUE(m_Store.FlushComponents(success));
+    EXPECT_EQ(m_Store.GetAllComponents().size(), 301u);
+    m_Store.ExpectComponents(10);   // after the flush: the next staging starts empty
+    EXPECT_EQ(m_Store.GetAllComponents().size(), 301u);
+    EXPECT_FALSE(m_Store.FlushComponents(success)) << "nothing was staged";
+    CalendarComponent* stored = m_Store.GetComponent("n299");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(Text(stored->component, ICAL_SUMMARY_PROPERTY), "N");
+}
+
 TEST_F(CalendarManagerTest, AStagedRecordTheGuiThreadHoldsStaysIntactUntilTheFlush)
 {
     ASSERT_TRUE(m_Store.AddComponent(Event("UID:k\nSUMMARY:first\nDTSTAMP:20240101T100000Z"), {m_Work}, 0));
