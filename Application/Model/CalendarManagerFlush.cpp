@@ -26,15 +26,6 @@ using namespace CalendarManagerDetail;
 
 namespace
 {
-// Asks for the memory of the object from memory ahead of its use (a prefetch never faults).
-void PrefetchBytes(const void* address, size_t bytes)
-{
-    const uintptr_t first = reinterpret_cast<uintptr_t>(address) & ~uintptr_t(63);
-    const uintptr_t last = reinterpret_cast<uintptr_t>(address) + bytes - 1;
-    for (uintptr_t line = first; line <= last; line += 64)
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
-}
-
 // Whether the calendar takes writes and removals of items of the component's kind; a
 // read-only calendar never does.
 bool IsWritableFor(const CCalendarHandler* handler, icalcomponent* component)
@@ -85,10 +76,12 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
             std::sort(records.begin(), records.end(), byAddress);
             // The records and their occurrence data were made on the sources' threads and are
             // mostly no longer in the cache: each record is asked for from memory some records
-            // ahead, and its data and calendar list (the record names them) a few records
-            // later, so the waits overlap instead of following one another.
+            // ahead, its data and calendar list (the record names them) a few records later,
+            // and the tree of an item with alarms (the alarms' walk reads it; the data tells)
+            // a few records after that, so the waits overlap instead of following one another.
             const size_t c_RecordsAhead = 16;
             const size_t c_DataAhead = 8;
+            const size_t c_TreeAhead = 4;
             for (size_t i = 0; i < records.size(); ++i)
             {
                 if (i + c_RecordsAhead < records.size())
@@ -99,6 +92,13 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
                     if (const OccurrenceData* data = ahead->occurrence.get())
                         PrefetchBytes(data, sizeof(OccurrenceData));
                     __builtin_prefetch(ahead->handlers.data());
+                }
+                if (i + c_TreeAhead < records.size())
+                {
+                    const CalendarComponent* ahead = records[i + c_TreeAhead];
+                    const OccurrenceData* data = ahead->occurrence.get();
+                    if (data && data->alarm)
+                        PrefetchItemTree(ahead->component);
                 }
                 FileNewComponent(records[i], batches);
             }
