@@ -687,7 +687,8 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
         data->freq = rule.freq;
         data->interval = rule.interval;
     }
-    data->categories = CollectCategories(component, &properties);
+    wxArrayString categories = CollectCategories(component, &properties);
+    data->categories.swap(categories);   // the toolkit's array copies on assignment
     data->briefTextLower = SharedText(CUtil::GetBriefText(properties.First(ICAL_SUMMARY_PROPERTY),
                                                           properties.First(ICAL_DESCRIPTION_PROPERTY), false, true)
                                           .Lower());

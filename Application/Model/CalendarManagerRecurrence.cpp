@@ -1067,6 +1067,9 @@ wxDateTime EndOfSeries(icalcomponent* pIcalComponent, icaltimezone* timezone, wx
     else if (start == end && allDayEvent)
         end = PlusDays(end, 1);
 
+    // No series: the data made for the item tells so without reading the item again.
+    if (made && !made->hasRule && !made->addedDates)
+        return end;
     icalrecurrencetype rule;
     const bool hasRule = GetRule(pIcalComponent, rule);
     if (!hasRule && !icalcomponent_get_first_property(pIcalComponent, ICAL_RDATE_PROPERTY))
