@@ -173,9 +173,11 @@ int DayOfYear(const wxDateTime::Tm& tm)
     return c_DaysBefore[wxDateTime::IsLeapYear(tm.year) ? 1 : 0][tm.mon] + tm.mday;
 }
 
-// The buckets of an event with these shown times (GetSortedPositions).
+// The buckets of an event with these shown times (GetSortedPositions). knownStartTm: the
+// fields of a valid start when the caller has them already.
 void SortedPositions(icalcomponent* component, icaltimezone* shownZone, wxDateTime start, wxDateTime end,
-                     const CItemProperties& properties, int* startIndex, int* endIndex)
+                     const CItemProperties& properties, int* startIndex, int* endIndex,
+                     const wxDateTime::Tm* knownStartTm = nullptr)
 {
     const int c_DayIndexSize = CCalendarManager::c_DayIndexSize;
     *startIndex = -1;
@@ -183,11 +185,14 @@ void SortedPositions(icalcomponent* component, icaltimezone* shownZone, wxDateTi
     if (!start.IsValid() && !end.IsValid())
         return;
     if (!start.IsValid())
+    {
         start = end;
+        knownStartTm = nullptr;   // the fields of another date
+    }
     if (!end.IsValid())
         end = start;
     // Each date's fields are read once (a local date's fields cost a C library conversion).
-    const wxDateTime::Tm startTm = start.GetTm();
+    const wxDateTime::Tm startTm = knownStartTm ? *knownStartTm : start.GetTm();
     const wxDateTime::Tm endTm = end == start ? startTm : end.GetTm();
     int first = DayOfYear(startTm) - 1;
     int last = DayOfYear(endTm) - 1;
@@ -665,18 +670,17 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     data->hasStart =
         component &&
         !icaltime_is_null_time(CTimeConverter::GetComponentTime(component, ICAL_DTSTART_PROPERTY, &properties));
-    if (data->event)
-        SortedPositions(component, shownZone, data->start, data->end, properties, &data->firstBucket,
-                        &data->lastBucket);
     if (data->task && !data->start.IsValid())
         data->start = data->end;
+    // The start's fields are read once (a local date's fields cost a C library conversion).
+    const wxDateTime::Tm startTm = data->start.IsValid() ? data->start.GetTm() : wxDateTime::Tm();
+    if (data->event)
+        SortedPositions(component, shownZone, data->start, data->end, properties, &data->firstBucket,
+                        &data->lastBucket, data->start.IsValid() ? &startTm : nullptr);
     icalproperty* rrule = properties.First(ICAL_RRULE_PROPERTY);
     data->recurring = rrule != nullptr;
     if (data->start.IsValid())
-    {
-        const wxDateTime::Tm tm = data->start.GetTm();
-        data->minuteOfDay = tm.hour * 60 + tm.min;
-    }
+        data->minuteOfDay = startTm.hour * 60 + startTm.min;
     if (rrule && icalproperty_get_value(rrule))
     {
         icalrecurrencetype rule = icalproperty_get_rrule(rrule);
