@@ -31,6 +31,28 @@ wxDateTime PlusDays(const wxDateTime& date, int days);
 void WeeklyAnchor(icalcomponent* component, const wxDateTime& dtComponentStart, int& adjust, int& base);
 unsigned char WeeklyHits(const icalrecurrencetype& rule, int adjust);
 
+// The nearest occurrence of a weekly series as CalculateNearestDate finds it (both dates
+// valid), asked for many days in turn: how the series counts its weekdays is worked out once,
+// and the days of an aligned week once for each week asked about.
+class CWeeklyNearest
+{
+public:
+    CWeeklyNearest(icalcomponent* component, const icalrecurrencetype& rule, const wxDateTime& dtComponentStart);
+    wxDateTime Nearest(const wxDateTime& dtGetStart);
+
+private:
+    wxDateTime m_Start;
+    int m_Interval = 1;
+    int m_Base = 0;
+    unsigned char m_Hits = 0;
+    bool m_HaveWeek = false;   // the fields below are those of the week of m_Steps
+    int m_Steps = 0;
+    wxDateTime m_Aligned;
+    int m_Weekday = 0;
+    wxDateTime m_Days[7];
+    bool m_Known[7] = {};
+};
+
 // ---- Day numbers and the day sieve -------------------------------------------------------
 // Division rounding toward minus infinity.
 inline long long FloorDiv(long long value, long long divisor)

@@ -886,9 +886,10 @@ void CCalendarManager::FillDaySieve(OccurrenceData& data, icalcomponent* compone
         data.weekdays = static_cast<unsigned char>(1u << startTm.GetWeekDay());
         wxDateTime day = data.start;
         CUtil::ResetTime(day);
+        CWeeklyNearest nearest(component, rule, data.start);
         for (int i = 0; i < 7; ++i, CUtil::AddDays(day, 1))
         {
-            const wxDateTime found = CalculateNearestDate(component, rule, data.start, day);
+            const wxDateTime found = day.IsValid() ? nearest.Nearest(day) : data.start;
             if (!found.IsValid())
                 return;
             data.weekdays |= static_cast<unsigned char>(1u << found.GetWeekDay());
