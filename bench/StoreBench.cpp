@@ -9,8 +9,9 @@
 //
 // DIR holds calendar-N.ics for N = 1000, 10000 and 100000 (scripts/bench.sh writes them). The
 // files are read as a local calendar source reads them: parsed by libical, the zones
-// registered, each event handed to the store by AddComponent; "now" is 2026-12-21 12:00 UTC and
-// the local zone is the one the script sets (Europe/Helsinki).
+// registered, their number announced (ExpectComponents) and each event handed to the store by
+// AddComponent; "now" is 2026-12-21 12:00 UTC and the local zone is the one the script sets
+// (Europe/Helsinki).
 #include <malloc.h>
 
 #include <chrono>
@@ -126,10 +127,12 @@ struct Store
             *iCalendarBytes = mallinfo2().uordblks - before;
         return copies;
     }
-    // What a source does with what it read, then the GUI thread's flush.
+    // What a source does with what it read (it says how many items follow, then hands each
+    // over), then the GUI thread's flush.
     void StageAndFlush(const std::vector<icalcomponent*>& copies)
     {
         const CHandlerArray handlers{handler};
+        store->ExpectComponents(copies.size());
         for (icalcomponent* copy : copies)
             (void)store->AddComponent(copy, handlers, 0);
         bool success = false;

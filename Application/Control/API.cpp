@@ -123,6 +123,14 @@ void Toskavelin_AddComponent(icalcomponent* pIcalComponent, CCalendarHandler* pH
     store->AddComponent(pIcalComponent, handlers, iFlags);
 }
 
+void Toskavelin_ExpectComponents(CCalendarHandler* pHandler, size_t count)
+{
+    if (!pHandler || count == 0)
+        return;
+    if (CCalendarManager* store = CAppContext::Get().GetCalendarManager())
+        store->ExpectComponents(count);
+}
+
 void Toskavelin_RemoveComponent(icalcomponent* pIcalComponent, CCalendarHandler* pHandler)
 {
     Toskavelin_AddComponent(pIcalComponent, pHandler, ADD_OVERWRITE | ADD_DELETE);

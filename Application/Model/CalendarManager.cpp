@@ -63,10 +63,6 @@ void TakeOver(CalendarComponent* existing, CalendarComponent* added)
     existing->CopyAlarms(*added);
 }
 
-// How much of the memory after an item's node AddComponent fetches ahead: about what the tree
-// of a typical item takes.
-const size_t c_ItemBytesAhead = 4096;
-
 void LogAddedComponent(icalcomponent* component)
 {
     CLog::DebugArgs("AddComponent: \"%s\"", CUtil::GetBriefText(component, false, true).Left(10));
@@ -114,12 +110,8 @@ bool CCalendarManager::AddComponent(icalcomponent* pIcalComponent, const CHandle
         LogAddedComponent(pIcalComponent);
 
     // The item's tree was just made (parsed or copied) on another thread and is mostly no
-    // longer in the cache; its nodes usually lie in the memory right after the item's own
-    // node, in the order they were made. Fetching that memory ahead at once lets the walk
-    // below wait for the lines together instead of one list link after the other (a
-    // prefetch never faults, whatever lies there).
-    for (size_t offset = 0; offset < c_ItemBytesAhead; offset += 64)
-        __builtin_prefetch(reinterpret_cast<const char*>(pIcalComponent) + offset);
+    // longer in the cache: it is fetched at once for the walk below.
+    PrefetchItemTree(pIcalComponent);
 
     // The properties the staging reads, found in one walk over the item's list.
     CItemProperties properties(pIcalComponent);
@@ -172,6 +164,12 @@ bool CCalendarManager::AddComponent(icalcomponent* pIcalComponent, const CHandle
         (void)record.release();   // the staged map owns it
     }
     return true;
+}
+
+void CCalendarManager::ExpectComponents(size_t count)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
+    m_NewComponents.reserve(m_NewComponents.size() + count);
 }
 
 CalendarComponent* CCalendarManager::CloneComponent(const CalendarComponent* pComponent)

@@ -75,6 +75,10 @@ public:
     // Stages a change (any thread). Takes over the iCalendar data in every case (refused data is
     // freed). True when staged; false for a null component or one without UID.
     bool AddComponent(icalcomponent* pIcalComponent, const CHandlerArray& arrayHandlers, int iFlags);
+    // Makes room in the staging for about that many more items (any thread): a source that
+    // knows how many it is about to stage says so, and the staging does not grow step by step
+    // on the way. Only a hint; what is staged is the same without it.
+    void ExpectComponents(size_t count);
     // The staged record of the UID, else the stored one, else null. The pointer is valid on the
     // GUI thread until the next flush, deletion or Clear.
     CalendarComponent* GetComponent(const wxString& strGUID);

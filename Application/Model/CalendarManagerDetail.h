@@ -1,9 +1,12 @@
 #pragma once
 // Helpers the files of the component store (CalendarManager*.cpp) share: small tests of an
-// item's kind and rule, the date arithmetic of series and the day numbers of the day query.
+// item's kind and rule, the date arithmetic of series, the day numbers of the day query and
+// fetching records and trees ahead from memory.
 // Only those files include this header.
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 #include <libical/ical.h>
 #include <wx/datetime.h>
@@ -27,6 +30,28 @@ bool IsWorkingDaySet(const icalrecurrencetype& rule);
 wxDateTime PlusDays(const wxDateTime& date, int days);
 void WeeklyAnchor(icalcomponent* component, const wxDateTime& dtComponentStart, int& adjust, int& base);
 unsigned char WeeklyHits(const icalrecurrencetype& rule, int adjust);
+
+// The nearest occurrence of a weekly series as CalculateNearestDate finds it (both dates
+// valid), asked for many days in turn: how the series counts its weekdays is worked out once,
+// and the days of an aligned week once for each week asked about.
+class CWeeklyNearest
+{
+public:
+    CWeeklyNearest(icalcomponent* component, const icalrecurrencetype& rule, const wxDateTime& dtComponentStart);
+    wxDateTime Nearest(const wxDateTime& dtGetStart);
+
+private:
+    wxDateTime m_Start;
+    int m_Interval = 1;
+    int m_Base = 0;
+    unsigned char m_Hits = 0;
+    bool m_HaveWeek = false;   // the fields below are those of the week of m_Steps
+    int m_Steps = 0;
+    wxDateTime m_Aligned;
+    int m_Weekday = 0;
+    wxDateTime m_Days[7];
+    bool m_Known[7] = {};
+};
 
 // ---- Day numbers and the day sieve -------------------------------------------------------
 // Division rounding toward minus infinity.
@@ -103,6 +128,26 @@ inline bool Touches(bool task, const wxDateTime& start, const wxDateTime& end, c
 // The nearest occurrence (CalculateNearestDate's rules) of the series for a day of its clock,
 // as a day number; false when a monthly rule finds no month.
 bool NearestSeriesDay(const OccurrenceData& data, const QueryDay& day, int& found);
+
+// ---- Fetching ahead ----------------------------------------------------------------------
+// Asks for the object's memory ahead of its use (a prefetch never faults, whatever lies there).
+inline void PrefetchBytes(const void* address, size_t bytes)
+{
+    const uintptr_t first = reinterpret_cast<uintptr_t>(address) & ~uintptr_t(63);
+    const uintptr_t last = reinterpret_cast<uintptr_t>(address) + bytes - 1;
+    for (uintptr_t line = first; line <= last; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+// An item's tree is made (parsed or copied) in one go: its nodes usually lie in the memory
+// right after the item's own node, in the order they were made, and take about this much.
+// Fetching that memory at once lets a walk over the tree wait for the lines together instead
+// of one list link after the other.
+inline void PrefetchItemTree(const icalcomponent* item)
+{
+    const size_t c_ItemBytesAhead = 4096;
+    PrefetchBytes(item, c_ItemBytesAhead);
+}
 
 inline bool Contains(const CHandlerArray& handlers, const CCalendarHandler* handler)
 {

@@ -74,8 +74,34 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
         {
             m_Components.swap(staged);
             std::sort(records.begin(), records.end(), byAddress);
-            for (CalendarComponent* record : records)
-                FileNewComponent(record, batches);
+            // The records and their occurrence data were made on the sources' threads and are
+            // mostly no longer in the cache: each record is asked for from memory some records
+            // ahead, its data and calendar list (the record names them) a few records later,
+            // and the tree of an item with alarms (the alarms' walk reads it; the data tells)
+            // a few records after that, so the waits overlap instead of following one another.
+            const size_t c_RecordsAhead = 16;
+            const size_t c_DataAhead = 8;
+            const size_t c_TreeAhead = 4;
+            for (size_t i = 0; i < records.size(); ++i)
+            {
+                if (i + c_RecordsAhead < records.size())
+                    PrefetchBytes(records[i + c_RecordsAhead], sizeof(CalendarComponent));
+                if (i + c_DataAhead < records.size())
+                {
+                    const CalendarComponent* ahead = records[i + c_DataAhead];
+                    if (const OccurrenceData* data = ahead->occurrence.get())
+                        PrefetchBytes(data, sizeof(OccurrenceData));
+                    __builtin_prefetch(ahead->handlers.data());
+                }
+                if (i + c_TreeAhead < records.size())
+                {
+                    const CalendarComponent* ahead = records[i + c_TreeAhead];
+                    const OccurrenceData* data = ahead->occurrence.get();
+                    if (data && data->alarm)
+                        PrefetchItemTree(ahead->component);
+                }
+                FileNewComponent(records[i], batches);
+            }
             changed = !records.empty();
         }
     }

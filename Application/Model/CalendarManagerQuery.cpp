@@ -179,9 +179,11 @@ int DayOfYear(const wxDateTime::Tm& tm)
     return c_DaysBefore[wxDateTime::IsLeapYear(tm.year) ? 1 : 0][tm.mon] + tm.mday;
 }
 
-// The buckets of an event with these shown times (GetSortedPositions).
+// The buckets of an event with these shown times (GetSortedPositions). knownStartTm: the
+// fields of a valid start when the caller has them already.
 void SortedPositions(icalcomponent* component, icaltimezone* shownZone, wxDateTime start, wxDateTime end,
-                     const CItemProperties& properties, int* startIndex, int* endIndex)
+                     const CItemProperties& properties, int* startIndex, int* endIndex,
+                     const wxDateTime::Tm* knownStartTm = nullptr)
 {
     const int c_DayIndexSize = CCalendarManager::c_DayIndexSize;
     *startIndex = -1;
@@ -189,11 +191,14 @@ void SortedPositions(icalcomponent* component, icaltimezone* shownZone, wxDateTi
     if (!start.IsValid() && !end.IsValid())
         return;
     if (!start.IsValid())
+    {
         start = end;
+        knownStartTm = nullptr;   // the fields of another date
+    }
     if (!end.IsValid())
         end = start;
     // Each date's fields are read once (a local date's fields cost a C library conversion).
-    const wxDateTime::Tm startTm = start.GetTm();
+    const wxDateTime::Tm startTm = knownStartTm ? *knownStartTm : start.GetTm();
     const wxDateTime::Tm endTm = end == start ? startTm : end.GetTm();
     int first = DayOfYear(startTm) - 1;
     int last = DayOfYear(endTm) - 1;
@@ -668,18 +673,17 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     data->hasStart =
         component &&
         !icaltime_is_null_time(CTimeConverter::GetComponentTime(component, ICAL_DTSTART_PROPERTY, &properties));
-    if (data->event)
-        SortedPositions(component, shownZone, data->start, data->end, properties, &data->firstBucket,
-                        &data->lastBucket);
     if (data->task && !data->start.IsValid())
         data->start = data->end;
+    // The start's fields are read once (a local date's fields cost a C library conversion).
+    const wxDateTime::Tm startTm = data->start.IsValid() ? data->start.GetTm() : wxDateTime::Tm();
+    if (data->event)
+        SortedPositions(component, shownZone, data->start, data->end, properties, &data->firstBucket,
+                        &data->lastBucket, data->start.IsValid() ? &startTm : nullptr);
     icalproperty* rrule = properties.First(ICAL_RRULE_PROPERTY);
     data->recurring = rrule != nullptr;
     if (data->start.IsValid())
-    {
-        const wxDateTime::Tm tm = data->start.GetTm();
-        data->minuteOfDay = tm.hour * 60 + tm.min;
-    }
+        data->minuteOfDay = startTm.hour * 60 + startTm.min;
     if (rrule && icalproperty_get_value(rrule))
     {
         icalrecurrencetype rule = icalproperty_get_rrule(rrule);
@@ -690,7 +694,8 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
         data->freq = rule.freq;
         data->interval = rule.interval;
     }
-    data->categories = CollectCategories(component, &properties);
+    wxArrayString categories = CollectCategories(component, &properties);
+    data->categories.swap(categories);   // the toolkit's array copies on assignment
     data->briefTextLower = SharedText(CUtil::GetBriefText(properties.First(ICAL_SUMMARY_PROPERTY),
                                                           properties.First(ICAL_DESCRIPTION_PROPERTY), false, true)
                                           .Lower());
@@ -884,9 +889,10 @@ void CCalendarManager::FillDaySieve(OccurrenceData& data, icalcomponent* compone
         data.weekdays = static_cast<unsigned char>(1u << startTm.GetWeekDay());
         wxDateTime day = data.start;
         CUtil::ResetTime(day);
+        CWeeklyNearest nearest(component, rule, data.start);
         for (int i = 0; i < 7; ++i, CUtil::AddDays(day, 1))
         {
-            const wxDateTime found = CalculateNearestDate(component, rule, data.start, day);
+            const wxDateTime found = day.IsValid() ? nearest.Nearest(day) : data.start;
             if (!found.IsValid())
                 return;
             data.weekdays |= static_cast<unsigned char>(1u << found.GetWeekDay());

@@ -209,30 +209,48 @@ unsigned char WeeklyHits(const icalrecurrencetype& rule, int adjust)
     return hits;
 }
 
-wxDateTime NearestWeekly(icalcomponent* component, const icalrecurrencetype& rule, const wxDateTime& dtComponentStart,
-                         const wxDateTime& dtGetStart)
+CWeeklyNearest::CWeeklyNearest(icalcomponent* component, const icalrecurrencetype& rule,
+                               const wxDateTime& dtComponentStart)
+    : m_Start(dtComponentStart), m_Interval(Interval(rule))
 {
-    const int interval = Interval(rule);
     int adjust = 0;
-    int base = 0;
-    WeeklyAnchor(component, dtComponentStart, adjust, base);
+    WeeklyAnchor(component, dtComponentStart, adjust, m_Base);
+    m_Hits = WeeklyHits(rule, adjust);
+}
 
-    const int days = CCalendarManager::DifferenceInDays(dtComponentStart, dtGetStart);
-    wxDateTime result = PlusDays(dtComponentStart, ((days / 7) / interval) * interval * 7);
-
-    const int weekday = base > 0 ? base : result.GetWeekDay() + 1;   // 1 = Sunday ... 7 = Saturday
-    const unsigned char hits = WeeklyHits(rule, adjust);
+wxDateTime CWeeklyNearest::Nearest(const wxDateTime& dtGetStart)
+{
+    const int days = CCalendarManager::DifferenceInDays(m_Start, dtGetStart);
+    const int steps = ((days / 7) / m_Interval) * m_Interval * 7;
+    if (!m_HaveWeek || steps != m_Steps)
+    {
+        m_HaveWeek = true;
+        m_Steps = steps;
+        m_Aligned = PlusDays(m_Start, steps);
+        m_Weekday = m_Base > 0 ? m_Base : m_Aligned.GetWeekDay() + 1;   // 1 = Sunday ... 7 = Saturday
+        std::fill(std::begin(m_Known), std::end(m_Known), false);
+    }
     // Each day counted from the aligned date, so a clock time that a day skips moves only that
     // day's occurrence; only the days the rule hits are worked out.
     for (int i = 0; i < 7; ++i)
     {
-        if (!(hits & (1u << ((weekday - 1 + i) % 7))))
+        if (!(m_Hits & (1u << ((m_Weekday - 1 + i) % 7))))
             continue;
-        const wxDateTime day = i == 0 ? result : PlusDays(result, i);
-        if (day >= dtGetStart)
-            return day;
+        if (!m_Known[i])
+        {
+            m_Days[i] = i == 0 ? m_Aligned : PlusDays(m_Aligned, i);
+            m_Known[i] = true;
+        }
+        if (m_Days[i] >= dtGetStart)
+            return m_Days[i];
     }
-    return result;
+    return m_Aligned;
+}
+
+wxDateTime NearestWeekly(icalcomponent* component, const icalrecurrencetype& rule, const wxDateTime& dtComponentStart,
+                         const wxDateTime& dtGetStart)
+{
+    return CWeeklyNearest(component, rule, dtComponentStart).Nearest(dtGetStart);
 }
 
 // The first day from the date on, one day at a time in the direction, that is no weekend day.
@@ -1094,6 +1112,9 @@ wxDateTime EndOfSeries(icalcomponent* pIcalComponent, icaltimezone* timezone, wx
     else if (start == end && allDayEvent)
         end = PlusDays(end, 1);
 
+    // No series: the data made for the item tells so without reading the item again.
+    if (made && !made->hasRule && !made->addedDates)
+        return end;
     icalrecurrencetype rule;
     const bool hasRule = GetRule(pIcalComponent, rule);
     if (!hasRule && !icalcomponent_get_first_property(pIcalComponent, ICAL_RDATE_PROPERTY))

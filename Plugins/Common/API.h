@@ -59,6 +59,10 @@ struct ProxyParams
 // 0x12 just written, 0x8006 deleted by the source); ownership passes once both arguments are
 // given. With either one null nothing happens and the caller keeps the component.
 void Toskavelin_AddComponent(icalcomponent* pIcalComponent, CCalendarHandler* pHandler, int iFlags);
+// Says that about count components of this handler's calendar follow (a read of a whole file),
+// so the store makes room for them at once; a hint only: nothing is staged or changed. With a
+// null handler nothing happens.
+void Toskavelin_ExpectComponents(CCalendarHandler* pHandler, size_t count);
 // Takes a VTIMEZONE (ownership passes) and registers it unless its TZID is known already.
 void Toskavelin_AddTimeZone(icalcomponent* pIcalComponent);
 // The zone of the component's DTSTART, else DTEND, else DUE; owned by the time conversion.

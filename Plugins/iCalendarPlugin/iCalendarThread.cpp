@@ -339,6 +339,7 @@ uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
             if ((child.kind == "VEVENT" || child.kind == "VTODO") && !child.damaged)
                 jobs.push_back({c, i});
         }
+    Toskavelin_ExpectComponents(m_Handler, jobs.size());
     CChildParser parser(file, jobs, [this] { return ShouldQuit(); });
     const auto parseChild = [&](size_t c, size_t i, CIcalPtr component) {
         const CiCalendarFile::Child& child = file.GetChild(c, i);

@@ -68,6 +68,24 @@ TEST_F(SourceFunctionsTest, NullComponentOrHandlerChangesNothing)
     icalcomponent_free(component);
 }
 
+TEST_F(SourceFunctionsTest, AnnouncedCountStagesNothingAndTheItemsThatFollowLand)
+{
+    CCalendarHandler* work = AddCalendar("Work");
+    Toskavelin_ExpectComponents(nullptr, 10);
+    Toskavelin_ExpectComponents(work, 0);
+    Toskavelin_AddComponent(ParseComponent("VEVENT", "UID:before\nDTSTART:20251221T100000Z"), work, 0);
+    Toskavelin_ExpectComponents(work, 200);
+    EXPECT_EQ(0u, m_Store->GetAllComponents().size());
+    for (int i = 0; i < 200; ++i)
+        Toskavelin_AddComponent(
+            ParseComponent("VEVENT", "UID:after" + std::to_string(i) + "\nDTSTART:20251221T100000Z"), work, 0);
+    EXPECT_NE(nullptr, m_Store->GetComponent("before"));
+    EXPECT_NE(nullptr, m_Store->GetComponent("after199"));
+    bool success = false;
+    (void)m_Store->FlushComponents(success);
+    EXPECT_EQ(201u, m_Store->GetAllComponents().size());
+}
+
 TEST_F(SourceFunctionsTest, CalendarTimeOffsetMovesTheItem)
 {
     struct Row

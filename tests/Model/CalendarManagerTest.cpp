@@ -201,13 +201,38 @@ TEST_F(CalendarManagerTest, StagingNormalizesRulesAndNames)
     }
 }
 
+// The series end the staging works out from the data it made is the one worked out from the
+// item alone, for single items and for series of rules and of added dates.
 TEST_F(CalendarManagerTest, StagingComputesTheSeriesEnd)
 {
-    ASSERT_TRUE(m_Store.AddComponent(Event("UID:once\nDTSTART:20240105T100000\nDTEND:20240105T110000"), {m_Work}, 0));
-    ASSERT_TRUE(m_Store.AddComponent(
-        Event("UID:endless\nDTSTART:20240105T100000\nDTEND:20240105T110000\nRRULE:FREQ=DAILY"), {m_Work}, 0));
-    EXPECT_EQ(m_Store.GetComponent("once")->endTime, wxDateTime(5, wxDateTime::Jan, 2024, 11, 0));
-    EXPECT_FALSE(m_Store.GetComponent("endless")->endTime.IsValid());
+    const struct
+    {
+        const char* uid;
+        const char* lines;
+        wxDateTime end;   // invalid: endless
+    } rows[] = {
+        {"once", "DTSTART:20240105T100000\nDTEND:20240105T110000", wxDateTime(5, wxDateTime::Jan, 2024, 11, 0)},
+        {"endless", "DTSTART:20240105T100000\nDTEND:20240105T110000\nRRULE:FREQ=DAILY", wxDateTime()},
+        {"counted", "DTSTART:20240105T100000\nDTEND:20240105T110000\nRRULE:FREQ=DAILY;COUNT=3",
+         wxDateTime(7, wxDateTime::Jan, 2024, 11, 0)},
+        {"added", "DTSTART:20240105T100000\nDTEND:20240105T110000\nRDATE:20240110T100000",
+         wxDateTime(10, wxDateTime::Jan, 2024, 11, 0)},
+        {"day", "DTSTART;VALUE=DATE:20240105\nRDATE;VALUE=DATE:20240112", wxDateTime(13, wxDateTime::Jan, 2024)},
+    };
+    for (const auto& row : rows)
+    {
+        ASSERT_TRUE(
+            m_Store.AddComponent(Event(std::string("UID:") + row.uid + "\n" + row.lines), {m_Work}, 0));
+        const CalendarComponent* staged = m_Store.GetComponent(row.uid);
+        ASSERT_NE(staged, nullptr);
+        EXPECT_EQ(staged->endTime.IsValid(), row.end.IsValid()) << row.uid;
+        if (row.end.IsValid())
+            EXPECT_EQ(staged->endTime, row.end) << row.uid;
+        const wxDateTime alone = CCalendarManager::CalculateEndTime(staged->component, nullptr);
+        EXPECT_EQ(staged->endTime.IsValid(), alone.IsValid()) << row.uid;
+        if (alone.IsValid())
+            EXPECT_EQ(staged->endTime, alone) << row.uid;
+    }
 }
 
 // The staging works out what the day query reads (and the series end); the flush keeps that
@@ -270,6 +295,34 @@ TEST_F(CalendarManagerTest, SameUidTwiceLeavesOneMergedStagedRecord)
     EXPECT_EQ(Text(staged->component, ICAL_SUMMARY_PROPERTY), "Users edit");
     EXPECT_EQ(staged->flags, ADD_WRITE | ADD_OVERWRITE);
     EXPECT_EQ(staged->handlers, (CHandlerArray{m_Work, m_Home}));
+}
+
+// A source that says how many items follow only makes room: what was staged before stays (the
+// same record), the same UID still merges, and the flush stores what it would without the hint.
+TEST_F(CalendarManagerTest, ExpectingItemsKeepsTheStagingAsItIs)
+{
+    ASSERT_TRUE(m_Store.AddComponent(Event("UID:a\nSUMMARY:A\nDTSTART:20261221T100000Z"), {m_Work}, 0));
+    CalendarComponent* held = m_Store.GetComponent("a");
+    ASSERT_NE(held, nullptr);
+    m_Store.ExpectComponents(5000);
+    m_Store.ExpectComponents(0);
+    EXPECT_EQ(m_Store.GetComponent("a"), held);
+    EXPECT_TRUE(m_Store.GetAllComponents().empty()) << "a hint stores nothing";
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(m_Store.AddComponent(
+            Event("UID:n" + std::to_string(i) + "\nSUMMARY:N\nDTSTART:20261222T100000Z"), {m_Work}, 0));
+    ASSERT_TRUE(m_Store.AddComponent(Event("UID:a\nSUMMARY:A\nDTSTART:20261221T100000Z"), {m_Home}, 0));
+    EXPECT_EQ(m_Store.GetComponent("a")->handlers, (CHandlerArray{m_Work, m_Home}));
+
+    bool success = false;
+    EXPECT_TRUE(m_Store.FlushComponents(success));
+    EXPECT_EQ(m_Store.GetAllComponents().size(), 301u);
+    m_Store.ExpectComponents(10);   // after the flush: the next staging starts empty
+    EXPECT_EQ(m_Store.GetAllComponents().size(), 301u);
+    EXPECT_FALSE(m_Store.FlushComponents(success)) << "nothing was staged";
+    CalendarComponent* stored = m_Store.GetComponent("n299");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(Text(stored->component, ICAL_SUMMARY_PROPERTY), "N");
 }
 
 TEST_F(CalendarManagerTest, AStagedRecordTheGuiThreadHoldsStaysIntactUntilTheFlush)

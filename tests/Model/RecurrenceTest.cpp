@@ -250,6 +250,48 @@ TEST_F(RecurrenceTest, WeeksOfAnIntervalBeginOnTheGivenWeekday)
               "2026-03-09 10:00");
 }
 
+// The day sieve of a weekly series holds the weekdays of the nearest occurrences of the seven
+// days from its start on, as CalculateNearestDate finds each of them on its own.
+TEST_F(RecurrenceTest, WeeklySieveHoldsTheWeekdaysOfTheNearestOccurrences)
+{
+    const struct
+    {
+        const char* lines;
+        const char* rule;
+    } rows[] = {
+        {"DTSTART:20260304T100000\nDTEND:20260304T110000", "FREQ=WEEKLY;BYDAY=MO,WE,FR"},
+        {"DTSTART:20260305T220000\nDTEND:20260305T223000", "FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,TU;WKST=MO"},
+        {"DTSTART;VALUE=DATE:20260307\nDTEND;VALUE=DATE:20260308", "FREQ=WEEKLY;INTERVAL=3;BYDAY=TU,SA"},
+        {"DTSTART;TZID=Europe/Helsinki:20260326T090000\nDTEND;TZID=Europe/Helsinki:20260326T093000",
+         "FREQ=WEEKLY;BYDAY=TH,SA,SU"},   // across the spring change
+        {"DTSTART:20260304T100000\nDTEND:20260304T110000", "FREQ=WEEKLY"},   // no weekdays named
+    };
+    for (const auto& row : rows)
+    {
+        const std::string text = std::string("BEGIN:VEVENT\r\nUID:w\r\n") + row.lines + "\nRRULE:" + row.rule +
+                                 "\nEND:VEVENT\r\n";
+        CalendarComponent record;
+        record.component = icalparser_parse_string(text.c_str());
+        ASSERT_NE(record.component, nullptr) << row.rule;
+        record.occurrence = CCalendarManager::MakeOccurrenceData(&record);
+        const OccurrenceData& data = *record.occurrence;
+        ASSERT_TRUE(data.sieve) << row.rule;
+
+        icalrecurrencetype rule = RuleOf(row.rule);
+        if (rule.interval < 1)
+            rule.interval = 1;
+        unsigned char weekdays = static_cast<unsigned char>(1u << data.start.GetWeekDay());
+        wxDateTime day = data.start;
+        CUtil::ResetTime(day);
+        for (int i = 0; i < 7; ++i, CUtil::AddDays(day, 1))
+            weekdays |= static_cast<unsigned char>(
+                1u << CCalendarManager::CalculateNearestDate(record.component, rule, data.start, day).GetWeekDay());
+        EXPECT_EQ(static_cast<int>(data.weekdays), static_cast<int>(weekdays)) << row.rule;
+        icalcomponent_free(record.component);
+        record.component = nullptr;
+    }
+}
+
 TEST_F(RecurrenceTest, NextOccurrenceFromTodaySkipsExceptionsAndThePast)
 {
     CTestClock clock;

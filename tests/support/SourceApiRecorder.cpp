@@ -88,6 +88,7 @@ CSourceApiRecorder* CSourceApiRecorder::Active()
     }
 TOSK_RECORDED_LIST(CSourceApiRecorder::Component, AddedComponents, m_Added)
 TOSK_RECORDED_LIST(CSourceApiRecorder::Component, RemovedComponents, m_Removed)
+TOSK_RECORDED_LIST(CSourceApiRecorder::Expected, ExpectedCounts, m_Expected)
 TOSK_RECORDED_LIST(wxString, TimeZones, m_TimeZones)
 TOSK_RECORDED_LIST(CSourceApiRecorder::Message, Messages, m_Messages)
 TOSK_RECORDED_LIST(wxString, Reloads, m_Reloads)
@@ -103,6 +104,7 @@ void CSourceApiRecorder::Clear()
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Added.clear();
     m_Removed.clear();
+    m_Expected.clear();
     m_TimeZones.clear();
     m_Messages.clear();
     m_Reloads.clear();
@@ -164,6 +166,15 @@ void CSourceApiRecorder::RecordComponent(bool added, icalcomponent* component, C
     icalmemory_free_buffer(text);
     std::lock_guard<std::mutex> lock(m_Mutex);
     (added ? m_Added : m_Removed).push_back(record);
+}
+
+void CSourceApiRecorder::RecordExpected(CCalendarHandler* handler, size_t count)
+{
+    Expected record;
+    record.calendar = handler->GetName();
+    record.count = count;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Expected.push_back(record);
 }
 
 void CSourceApiRecorder::RecordTimeZone(const wxString& tzid)
@@ -257,6 +268,14 @@ void Toskavelin_AddComponent(icalcomponent* pIcalComponent, CCalendarHandler* pH
     if (CSourceApiRecorder* recorder = CSourceApiRecorder::Active())
         recorder->RecordComponent(true, pIcalComponent, pHandler, iFlags);
     icalcomponent_free(pIcalComponent);
+}
+
+void Toskavelin_ExpectComponents(CCalendarHandler* pHandler, size_t count)
+{
+    if (!pHandler)
+        return;
+    if (CSourceApiRecorder* recorder = CSourceApiRecorder::Active())
+        recorder->RecordExpected(pHandler, count);
 }
 
 void Toskavelin_RemoveComponent(icalcomponent* pIcalComponent, CCalendarHandler* pHandler)

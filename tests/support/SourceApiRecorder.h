@@ -29,6 +29,12 @@ public:
         wxString uid;
         std::string ical;     // the component as iCalendar text
     };
+    // A count announced by Toskavelin_ExpectComponents.
+    struct Expected
+    {
+        wxString calendar;
+        size_t count = 0;
+    };
     struct Message
     {
         wxString text;
@@ -65,6 +71,7 @@ public:
     // What was recorded, in call order.
     std::vector<Component> AddedComponents();
     std::vector<Component> RemovedComponents();
+    std::vector<Expected> ExpectedCounts();
     std::vector<wxString> TimeZones();   // TZIDs handed to Toskavelin_AddTimeZone
     std::vector<Message> Messages();
     std::vector<wxString> Reloads();
@@ -88,6 +95,7 @@ public:
 
     // Called by the functions; tests do not call these.
     void RecordComponent(bool added, icalcomponent* component, CCalendarHandler* handler, int flags);
+    void RecordExpected(CCalendarHandler* handler, size_t count);
     void RecordTimeZone(const wxString& tzid);
     int RecordMessage(const wxString& text, long style, bool async);
     void RecordReload(const wxString& calendar);
@@ -104,6 +112,7 @@ public:
 private:
     std::mutex m_Mutex;   // guards every member below
     std::vector<Component> m_Added, m_Removed;
+    std::vector<Expected> m_Expected;
     std::vector<wxString> m_TimeZones, m_Reloads, m_AuthenticateUrls;
     std::vector<Message> m_Messages;
     std::vector<Setting> m_Settings;

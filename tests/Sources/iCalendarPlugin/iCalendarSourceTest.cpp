@@ -340,6 +340,11 @@ TEST_F(iCalendarSourceTest, ReadHandsOverZonesItemsAndThenTheExceptions)
     EXPECT_EQ(added[3].uid, "two");
     for (const auto& item : added)
         EXPECT_EQ(item.flags, 0);
+    // The store is told once how many items the read hands over (not the zone or the journal).
+    const auto expected = m_Recorder.ExpectedCounts();
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(expected[0].count, added.size());
+    EXPECT_EQ(expected[0].calendar, "Work");
     ASSERT_EQ(m_Recorder.TimeZones().size(), 1u);
     EXPECT_EQ(m_Recorder.TimeZones()[0], "My/Zone");
     bool logged = false;
