@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -418,6 +420,32 @@ bool ParseDefaultAlarm(const wxString& text, int& minutes)
     minutes = static_cast<int>(value);
     return true;
 }
+
+// The moment the given days of local clock before now (CUtil::SubtractDays): the same for
+// every item a flush files within one millisecond, so the last one is remembered on each
+// thread with the zone it was reckoned in.
+wxDateTime DaysBefore(const wxDateTime& now, int days)
+{
+    struct Known
+    {
+        long long now = LLONG_MIN;
+        int days = 0;
+        std::string zone;
+        wxDateTime moment;
+    };
+    thread_local Known known;
+    const char* tz = std::getenv("TZ");
+    const long long nowMs = now.IsValid() ? now.GetValue().GetValue() : LLONG_MIN;
+    if (now.IsValid() && known.now == nowMs && known.days == days && known.zone == (tz ? tz : ""))
+        return known.moment;
+    wxDateTime moment = now;
+    CUtil::SubtractDays(moment, days);
+    known.now = now.IsValid() ? nowMs : LLONG_MIN;
+    known.days = days;
+    known.zone = tz ? tz : "";
+    known.moment = moment;
+    return moment;
+}
 }   // namespace
 
 void CCalendarManager::SetAlarmManager(CAlarmManager* pAlarmManager)
@@ -538,8 +566,7 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* pComponent, int
 
     // An event's alarm older than the hiding limit no longer rings; a task keeps an older
     // dismissal, so an overdue task's alarm rings however old it is.
-    wxDateTime floor = CClock::Now();
-    CUtil::SubtractDays(floor, alarmManager->GetHideFromAlarmAfterDays());
+    wxDateTime floor = DaysBefore(CClock::Now(), alarmManager->GetHideFromAlarmAfterDays());
     if (!ack.IsValid() || (event && ack < floor))
         ack = floor;
 

@@ -249,6 +249,11 @@ TEST_F(AlarmTest, OldEventAlarmsAreHiddenButAnOverdueTasksStays)
     m_Config.HideFromAlarmAfterDays = 45;
     CCalendarManager::UpdateAlarm(event.Get());
     EXPECT_TRUE(event.Get()->alarms[0]->alarm.IsValid());
+
+    // Ten days later it is past the limit again.
+    m_Clock.Set(Local(15, 8));
+    CCalendarManager::UpdateAlarm(event.Get());
+    EXPECT_FALSE(event.Get()->alarms[0]->alarm.IsValid());
 }
 
 TEST_F(AlarmTest, ItemWithoutAlarmTime)
