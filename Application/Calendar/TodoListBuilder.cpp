@@ -221,6 +221,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
                         m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR;
     items.reserve(tasks.size());
     const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(tasks);
+    std::vector<const ListValue*> ownValues;   // the values of a task when they are not kept
     for (size_t index = 0; index < tasks.size(); ++index)
     {
         if (index + c_FactsAhead < tasks.size())
@@ -252,33 +253,32 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         entry->bReversePrimary = m_Options.reversePrimary;
         entry->bReverseSecondary = m_Options.reverseSecondary;
         entry->bEmptyAtTop = m_Options.emptyAtTop;
-        // By category the store's list of the task's categories is split without a copy.
-        const OccurrenceData* filed = task->occurrence.get();
-        const bool filedCategories = filed && m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
-        wxArrayString taken;   // by category or calendar: the entry's values, one entry each
-        if (filedCategories)
-            entry->userData = GroupValue(wxString());
-        else
-            FillSortValue(m_Options.primaryOrder, *entry, true, entry->primary, listed ? &taken : nullptr);
-        FillSortValue(m_Options.secondaryOrder, *entry, false, entry->secondary, nullptr);
-
-        const wxArrayString& values = filedCategories ? filed->categories : taken;
-        if (!values.empty())
+        // By category or calendar one entry per value of the task.
+        const std::vector<const ListValue*>* values = nullptr;
+        if (listed)
         {
-            auto place = [this](SortableTodoItem& target, const wxString& value) {
-                const ListValue& known = ListValueOf(value);
+            entry->userData = GroupValue(wxString());
+            values = &ListValuesOf(task, ownValues);
+        }
+        else
+            FillSortValue(m_Options.primaryOrder, *entry, true, entry->primary);
+        FillSortValue(m_Options.secondaryOrder, *entry, false, entry->secondary);
+
+        if (values && !values->empty())
+        {
+            auto place = [](SortableTodoItem& target, const ListValue& known) {
                 target.userData = known.group;
                 target.primary.text = known.sort.text;
                 target.primary.folded = known.sort.folded;
                 target.primary.leadingNumber = known.sort.leadingNumber;
             };
-            for (size_t i = 1; i < values.size(); ++i)
+            for (size_t i = 1; i < values->size(); ++i)
             {
                 std::unique_ptr<SortableTodoItem> copy = entry->CopyFlat();
-                place(*copy, values[i]);
+                place(*copy, *(*values)[i]);
                 items.push_back(std::move(copy));
             }
-            place(*entry, values[0]);
+            place(*entry, *values->front());
         }
         items.push_back(std::move(entry));
     }
@@ -369,10 +369,9 @@ int CTodoListBuilder::PriorityGroup(int priority)
 }
 
 void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary,
-                                     TodoSortValue& value, wxArrayString* pValues) const
+                                     TodoSortValue& value) const
 {
-    wxArrayString own;
-    wxArrayString& list = pValues ? *pValues : own;
+    wxArrayString list;
     CalendarComponent* task = item.component;
     const TodoTaskFacts& facts = item.facts ? *item.facts : Facts(task);
     // The group value only for the primary order: one variant per value and build, which the
@@ -470,6 +469,46 @@ const CTodoListBuilder::ListValue& CTodoListBuilder::ListValueOf(const wxString&
     made.sort.SetText(m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ? wxGetTranslation(value) : value,
                       m_PlainAscii);
     return m_ListValues.emplace(value, std::move(made)).first->second;
+}
+
+const std::vector<const CTodoListBuilder::ListValue*>& CTodoListBuilder::ListValuesOf(
+    CalendarComponent* pTask, std::vector<const ListValue*>& own) const
+{
+    own.clear();
+    if (m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR)
+    {
+        for (CCalendarHandler* handler : pTask->handlers)
+        {
+            auto known = m_HandlerValues.find(handler);
+            if (known == m_HandlerValues.end())
+                known = m_HandlerValues.emplace(handler, &ListValueOf(handler ? handler->GetName() : wxString())).first;
+            own.push_back(known->second);
+        }
+        return own;
+    }
+    // The non-empty CATEGORIES texts in property order, as the store read them; the store
+    // numbers each list of texts, so the values are looked up once per list.
+    if (const OccurrenceData* filed = pTask->occurrence.get())
+    {
+        const wxArrayString& categories = filed->categories;
+        if (categories.empty())
+            return own;
+        std::vector<const ListValue*>& known = m_CategoryLists[filed->categoryClass];
+        if (known.empty())
+            for (const wxString& category : categories)
+                known.push_back(&ListValueOf(category));
+        if (known.size() == categories.size())
+            return known;
+        for (const wxString& category : categories)
+            own.push_back(&ListValueOf(category));
+        return own;
+    }
+    wxArrayString categories;
+    CUtil::GetAllProperties(pTask->component, ICAL_CATEGORIES_PROPERTY, categories);
+    for (const wxString& category : categories)
+        if (!category.empty())
+            own.push_back(&ListValueOf(category));
+    return own;
 }
 
 const wxVariant& CTodoListBuilder::GroupValue(const wxString& value) const

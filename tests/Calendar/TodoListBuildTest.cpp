@@ -99,6 +99,29 @@ TEST_F(TodoListBuildTest, ByCategoryListsATaskOncePerCategoryAndSharesHeadersAcr
     EXPECT_EQ(items.size(), 4u);   // the task with two categories counts twice
 }
 
+// A build looks the values of a category list up once for every task with the same list: each
+// task must still be listed under its own categories, whether its list equals another's, is
+// another's in another order, or shares only its first category.
+TEST_F(TodoListBuildTest, TasksWithEqualAndDifferentCategoryListsEachKeepTheirOwn)
+{
+    AddTask("UID:wh1\nSUMMARY:a\nCATEGORIES:Work\nCATEGORIES:Home");
+    AddTask("UID:hw\nSUMMARY:b\nCATEGORIES:Home\nCATEGORIES:Work");
+    AddTask("UID:w\nSUMMARY:c\nCATEGORIES:Work");
+    AddTask("UID:we\nSUMMARY:d\nCATEGORIES:Work\nCATEGORIES:Errands");
+    AddTask("UID:wh2\nSUMMARY:e\nCATEGORIES:Work\nCATEGORIES:Home");
+    AddTask("UID:h\nSUMMARY:f\nCATEGORIES:Home");
+    m_Options.primaryOrder = TODOLIST_SORT_BY_CATEGORY;
+    m_Options.secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+    EXPECT_EQ(Build(), (Lines{"[Errands]", "we", "[Home]", "wh1", "hw", "wh2", "h", "[Work]", "wh1", "hw", "w", "we",
+                              "wh2"}));
+    // By calendar likewise: each task under each of its calendars.
+    AddTask("UID:both\nSUMMARY:g", {"Home", "Office"});
+    AddTask("UID:office\nSUMMARY:h", {"Office"});
+    m_Options.primaryOrder = TODOLIST_SORT_BY_CALENDAR;
+    EXPECT_EQ(Build(), (Lines{"[Home]", "both", "[Office]", "both", "office", "[Tasks]", "wh1", "hw", "w", "we", "wh2",
+                              "h"}));
+}
+
 // Each entry carries the value and the header of its own group (what a drop onto it moves a
 // task to), as given: categories and locations as written, not folded, dates as the day.
 TEST_F(TodoListBuildTest, EachEntryCarriesTheValueAndHeaderOfItsOwnGroup)
