@@ -194,9 +194,48 @@ const TodoTaskFacts& CTodoListBuilder::Facts(CalendarComponent* pComponent) cons
     return *facts;
 }
 
+namespace
+{
+// The entries of a former build, for this build to make its entries in: their blocks and the
+// room of their texts serve again instead of being freed and allocated once more.
+class CSpareEntries
+{
+public:
+    // Takes every entry of the tree, sub-tasks included, out of items.
+    explicit CSpareEntries(CSortableTodoItemArray& items)
+    {
+        for (auto& item : items)
+            if (item)
+                m_Entries.push_back(std::move(item));
+        items.clear();
+        for (size_t i = 0; i < m_Entries.size(); ++i)
+        {
+            SortableTodoItem* entry = m_Entries[i].get();
+            for (auto& child : entry->children)
+                if (child)
+                    m_Entries.push_back(std::move(child));
+            entry->children.clear();
+        }
+    }
+    // An entry with every field at its default.
+    std::unique_ptr<SortableTodoItem> Make()
+    {
+        if (m_Entries.empty())
+            return std::make_unique<SortableTodoItem>();
+        std::unique_ptr<SortableTodoItem> entry = std::move(m_Entries.back());
+        m_Entries.pop_back();
+        entry->Clear();
+        return entry;
+    }
+
+private:
+    CSortableTodoItemArray m_Entries;
+};
+}   // namespace
+
 void CTodoListBuilder::Build(CSortableTodoItemArray& items)
 {
-    items.clear();
+    CSpareEntries spare(items);
     ComponentFilter filter = m_Options.MakeFilter();
     CComponentArray tasks;
     m_Store.GetComponent(tasks, wxDateTime(), COMPONENT_QUERY_TODOS, &filter);
@@ -243,11 +282,10 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
                 continue;
         }
 
-        auto entry = std::make_unique<SortableTodoItem>();
+        std::unique_ptr<SortableTodoItem> entry = spare.Make();
         entry->component = task;
         entry->facts = &facts;
-        wxString text = CreateTodoString(task, facts);
-        entry->text.swap(text);   // wxString has no move: assigning would copy
+        MakeTodoString(task, facts, entry->text);
         entry->primaryOrder = m_Options.primaryOrder;
         entry->secondaryOrder = m_Options.secondaryOrder;
         entry->bReversePrimary = m_Options.reversePrimary;
@@ -274,7 +312,8 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
             };
             for (size_t i = 1; i < values->size(); ++i)
             {
-                std::unique_ptr<SortableTodoItem> copy = entry->CopyFlat();
+                std::unique_ptr<SortableTodoItem> copy = spare.Make();
+                entry->CopyFlatTo(*copy);
                 place(*copy, *(*values)[i]);
                 items.push_back(std::move(copy));
             }
@@ -314,6 +353,13 @@ wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent) const
 wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts) const
 {
     wxString text;
+    MakeTodoString(pComponent, facts, text);
+    return text;
+}
+
+void CTodoListBuilder::MakeTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts, wxString& text) const
+{
+    text.clear();
     text.reserve(facts.briefText.length() + facts.location.length() + 32);
     if (m_Options.showTime)
     {
@@ -356,7 +402,6 @@ wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent, const
         }
         text << wxS(" ") << known->second;
     }
-    return text;
 }
 
 int CTodoListBuilder::PriorityGroup(int priority)

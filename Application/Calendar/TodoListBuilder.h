@@ -121,13 +121,17 @@ public:
     CTodoListBuilder(CCalendarManager& store, const CConfig* pConfig, const TodoListOptions& options,
                      const wxDateTime& now, CollapsedTest collapsed, DateHeaderText dateHeader);
 
-    // Steps 1 to 4 above; the top-level entries in display order replace those in items.
+    // Steps 1 to 4 above; the top-level entries in display order replace those in items. The
+    // entries of items (a former build's, sub-tasks included) are made again for this build
+    // or freed: the result is that of a build into an empty array.
     void Build(CSortableTodoItemArray& items);
 
     // ---- The steps, public for the list and its tests ------------------------------------
     // The row text of a task.
     wxString CreateTodoString(CalendarComponent* pComponent) const;
     wxString CreateTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts) const;
+    // The same into text, which keeps its room.
+    void MakeTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts, wxString& text) const;
     void OrganizeTaskHierarchy(CSortableTodoItemArray& items) const;
     void CreateHeaderLabels(eTodoListSorting sortOrder, CSortableTodoItemArray& items) const;
     // Sorts the level and, each by itself, the levels below it.

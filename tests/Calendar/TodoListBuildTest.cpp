@@ -476,6 +476,93 @@ TEST_F(TodoListBuildTest, ChangesThroughTheStoreShowInTheNextBuild)
     EXPECT_EQ(rows().count("t"), 0u);
 }
 
+// A build makes its entries in those of the former build it is handed (as the list hands it
+// its last one): every field must be what a build into an empty array gives, whatever the
+// former build had set (other orders, headers, sub-tasks, due states, more or fewer entries).
+TEST_F(TodoListBuildTest, ABuildIntoAFormerBuildsEntriesGivesWhatABuildIntoNoneGives)
+{
+    std::function<void(const SortableTodoItem&, std::string&)> describe = [&](const SortableTodoItem& item,
+                                                                              std::string& out) {
+        auto value = [](const TodoSortValue& v) {
+            return "{" + v.text.ToStdString() + "|" + v.folded.ToStdString() + "|" + std::to_string(v.leadingNumber) +
+                   "|" + std::to_string(v.number) + "|" +
+                   (v.date.IsValid() ? std::to_string(v.date.GetValue().GetValue()) : std::string("-")) + "}";
+        };
+        out += std::string(icalcomponent_get_uid(item.component->component)) + " h=" + item.header.ToStdString() +
+               " t=" + item.text.ToStdString() + " o=" + std::to_string(item.primaryOrder) + "/" +
+               std::to_string(item.secondaryOrder) + " p=" + value(item.primary) + " s=" + value(item.secondary) +
+               " u=" + item.userData.GetType().ToStdString() + ":" +
+               (item.userData.IsNull() ? std::string() : item.userData.MakeString().ToStdString()) +
+               " f=" + (item.facts ? "1" : "0") + " d=" +
+               (item.due.IsValid() ? std::to_string(item.due.GetValue().GetValue()) : std::string("-")) +
+               " b=" + std::to_string(item.bOverdue) + std::to_string(item.bReversePrimary) +
+               std::to_string(item.bReverseSecondary) + std::to_string(item.bEmptyAtTop) + " parent=" +
+               (item.parent ? icalcomponent_get_uid(item.parent->component->component) : "") + " (";
+        for (const auto& child : item.children)
+        {
+            EXPECT_EQ(child->parent, &item);
+            describe(*child, out);
+        }
+        out += ")\n";
+    };
+    auto dump = [&](const CSortableTodoItemArray& items) {
+        std::string out;
+        for (const auto& item : items)
+            describe(*item, out);
+        return out;
+    };
+    AddTask("UID:p\nSUMMARY:Parent task with a long summary\nCATEGORIES:Work\nCATEGORIES:Home\nLOCATION:Desk\n"
+            "PRIORITY:1\nDUE:20260614T150000\nSTATUS:IN-PROCESS");
+    AddTask("UID:c\nSUMMARY:12 child\nRELATED-TO:p\nCATEGORIES:Errands\nDTSTART:20260610T080000");
+    AddTask("UID:g\nSUMMARY:Grandchild\nRELATED-TO:c\nDUE:20260616T090000\nX-TOSKAVELIN-TASK-POSITION:7");
+    AddTask("UID:x\nSUMMARY:x\nSTATUS:COMPLETED", {"Tasks", "Other"});
+    AddTask("UID:y\nSUMMARY:Y [Due]\nLOCATION:Room\nPRIORITY:6");
+    struct Options
+    {
+        eTodoListSorting primary, secondary;
+        bool reverse, emptyAtTop;
+        std::set<std::string> collapsed;
+    };
+    const Options options[] = {
+        {TODOLIST_SORT_BY_CATEGORY, TODOLIST_SORT_BY_DUE_DATE, true, true, {}},
+        {TODOLIST_SORT_ALPHABETICALLY, TODOLIST_SORT_ALPHABETICALLY, false, false, {"p"}},
+        {TODOLIST_SORT_BY_STATUS, TODOLIST_SORT_BY_LOCATION, false, true, {}},
+        {TODOLIST_SORT_BY_CALENDAR, TODOLIST_SORT_BY_CATEGORY, true, false, {"c"}},
+        {TODOLIST_SORT_BY_START_DATE, TODOLIST_SORT_CUSTOM, false, false, {}},
+        {TODOLIST_SORT_BY_LOCATION, TODOLIST_SORT_BY_PRIORITY, true, true, {}},
+    };
+    auto use = [this](const Options& o) {
+        m_Options.primaryOrder = o.primary;
+        m_Options.secondaryOrder = o.secondary;
+        m_Options.reversePrimary = o.reverse;
+        m_Options.reverseSecondary = !o.reverse;
+        m_Options.emptyAtTop = o.emptyAtTop;
+        m_Collapsed = o.collapsed;
+    };
+    for (const Options& former : options)
+        for (const Options& next : options)
+        {
+            SCOPED_TRACE(testing::Message() << former.primary << " then " << next.primary);
+            use(former);
+            CSortableTodoItemArray items;
+            Builder().Build(items);
+            // The list marks each row's due state.
+            std::function<void(SortableTodoItem&)> mark = [&](SortableTodoItem& item) {
+                CTodoListBuilder::ChooseRowKind(item.component, TODOLIST_ITEM_STATE_NORMAL, m_Now,
+                                                [](int) { return true; }, item.due, item.bOverdue);
+                for (auto& child : item.children)
+                    mark(*child);
+            };
+            for (auto& item : items)
+                mark(*item);
+            use(next);
+            Builder().Build(items);
+            CSortableTodoItemArray fresh;
+            Builder().Build(fresh);
+            EXPECT_EQ(dump(items), dump(fresh));
+        }
+}
+
 // ---- Row kinds and due states ---------------------------------------------------------------
 
 TEST_F(TodoListBuildTest, RowKindFollowsStateAndFallsBackToWhatTheSkinHas)
