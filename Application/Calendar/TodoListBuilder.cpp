@@ -832,7 +832,8 @@ namespace
 struct LevelKey
 {
     long long number = 0;               // text orders: the leading number; dates: the moment; others: the number
-    unsigned long long textStart = 0;   // text orders: the first characters of the folded text
+    unsigned long long textStart = 0;   // text orders: the first three characters of the folded text
+    unsigned long long textNext = 0;    // and the three after them
     const wxString* folded = nullptr;   // text orders: the folded text
     bool empty = false;                 // text orders: no text; dates: no date
 };
@@ -860,14 +861,14 @@ eKeyKind KindOf(eTodoListSorting order)
     }
 }
 
-// The first three characters of a text in one number that orders as the texts do where it
+// Three characters of a text from first in one number that orders as the texts do where it
 // differs: each character in 21 bits, a missing one 0.
-unsigned long long PackTextStart(const wxString& text)
+unsigned long long PackTextStart(const wxString& text, size_t first = 0)
 {
     unsigned long long packed = 0;
     const size_t length = text.length();
     const wxStringCharType* characters = text.wx_str();
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = first; i < first + 3; ++i)
     {
         unsigned long long character = i < length ? static_cast<unsigned long long>(characters[i]) : 0;
         packed = (packed << 21) | std::min<unsigned long long>(character, 0x1FFFFF);
@@ -892,6 +893,7 @@ LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
         key.empty = value.folded.empty();
         key.folded = &value.folded;
         key.textStart = PackTextStart(value.folded);
+        key.textNext = value.folded.length() > 3 ? PackTextStart(value.folded, 3) : 0;
         break;
     }
     return key;
@@ -927,6 +929,8 @@ int CompareLevel(eKeyKind kind, const LevelKey& a, const LevelKey& b, bool empty
             return emptyOrder(a.empty, b.empty);
         if (a.textStart != b.textStart)
             return a.textStart < b.textStart ? -1 : 1;
+        if (a.textNext != b.textNext)
+            return a.textNext < b.textNext ? -1 : 1;
         const int byText = a.folded->compare(*b.folded);
         return byText < 0 ? -1 : (byText > 0 ? 1 : 0);
     }
