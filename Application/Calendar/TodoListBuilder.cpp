@@ -216,6 +216,9 @@ public:
                     m_Entries.push_back(std::move(child));
             entry->children.clear();
         }
+        // Handed out from the lowest address up, so that the build's passes over its entries
+        // (in the store's order) walk the memory forwards.
+        std::sort(m_Entries.begin(), m_Entries.end(), std::greater<std::unique_ptr<SortableTodoItem>>());
     }
     // An entry with every field at its default.
     std::unique_ptr<SortableTodoItem> Make()
