@@ -835,8 +835,8 @@ namespace
 struct LevelKey
 {
     long long number = 0;               // text orders: the leading number; dates: the moment; others: the number
-    unsigned long long textStart = 0;   // text orders: the first three characters of the folded text
-    unsigned long long textNext = 0;    // and the three after them
+    unsigned long long textStart = 0;   // text orders: the first characters of the folded text
+    unsigned long long textNext = 0;    // and as many after them (MakeLevelKey)
     const wxString* folded = nullptr;   // text orders: the folded text
     bool empty = false;                 // text orders: no text; dates: no date
 };
@@ -864,22 +864,41 @@ eKeyKind KindOf(eTodoListSorting order)
     }
 }
 
-// Three characters of a text from first in one number that orders as the texts do where it
-// differs: each character in 21 bits, a missing one 0.
-unsigned long long PackTextStart(const wxString& text, size_t first = 0)
+// How many characters of a text a key packs when every packed character of the level is
+// plain ASCII (7 bits each), and otherwise (21 bits each); each half of the key packs half.
+constexpr size_t c_AsciiPacked = 18;
+constexpr size_t c_WidePacked = 6;
+
+// count characters of a text from first in one number that orders as the texts do where it
+// differs: each character in bits bits (at most the largest such number), a missing one 0.
+unsigned long long PackText(const wxString& text, size_t first, size_t count, unsigned bits)
 {
     unsigned long long packed = 0;
+    const unsigned long long largest = (1ULL << bits) - 1;
     const size_t length = text.length();
     const wxStringCharType* characters = text.wx_str();
-    for (size_t i = first; i < first + 3; ++i)
+    for (size_t i = first; i < first + count; ++i)
     {
         unsigned long long character = i < length ? static_cast<unsigned long long>(characters[i]) : 0;
-        packed = (packed << 21) | std::min<unsigned long long>(character, 0x1FFFFF);
+        packed = (packed << bits) | std::min<unsigned long long>(character, largest);
     }
     return packed;
 }
 
-LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
+// Whether the characters of the text a key packs are all plain ASCII.
+bool AsciiStart(const wxString& text)
+{
+    const size_t length = std::min(text.length(), c_AsciiPacked);
+    const wxStringCharType* characters = text.wx_str();
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned long long>(characters[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// The key of a value. Text keys compare alike only when made alike: with bAscii (every text
+// of the level passes AsciiStart) they pack more characters.
+LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value, bool bAscii = false)
 {
     LevelKey key;
     switch (kind)
@@ -892,12 +911,16 @@ LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
         key.number = value.number;
         break;
     case KEY_TEXT:
+    {
         key.number = value.leadingNumber;
         key.empty = value.folded.empty();
         key.folded = &value.folded;
-        key.textStart = PackTextStart(value.folded);
-        key.textNext = value.folded.length() > 3 ? PackTextStart(value.folded, 3) : 0;
+        const size_t half = (bAscii ? c_AsciiPacked : c_WidePacked) / 2;
+        const unsigned bits = bAscii ? 7 : 21;
+        key.textStart = PackText(value.folded, 0, half, bits);
+        key.textNext = value.folded.length() > half ? PackText(value.folded, half, half, bits) : 0;
         break;
+    }
     }
     return key;
 }
@@ -974,16 +997,23 @@ std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, c
         // are nearly all distinct: each entry stands for itself, equal ones share a rank.
         const bool distinct = order == TODOLIST_SORT_ALPHABETICALLY;
         CTextTable table(0);   // grows to the distinct texts, often few
-        std::vector<LevelKey> values;
-        values.reserve(distinct ? count : 0);
+        std::vector<const TodoSortValue*> texts;
+        texts.reserve(distinct ? count : 0);
         std::vector<size_t> ids(count);
+        bool ascii = true;
         for (size_t i = 0; i < count; ++i)
         {
             const TodoSortValue& value = valueOf(i);
-            ids[i] = distinct ? i : table.Insert(std::hash<wxString>()(value.folded), value.folded, values.size());
-            if (ids[i] == values.size())
-                values.push_back(MakeLevelKey(KEY_TEXT, value));
+            ids[i] = distinct ? i : table.Insert(std::hash<wxString>()(value.folded), value.folded, texts.size());
+            if (ids[i] == texts.size())
+            {
+                texts.push_back(&value);
+                ascii = ascii && AsciiStart(value.folded);
+            }
         }
+        std::vector<LevelKey> values(texts.size());
+        for (size_t id = 0; id < texts.size(); ++id)
+            values[id] = MakeLevelKey(KEY_TEXT, *texts[id], ascii);
         std::vector<size_t> sorted(values.size());
         for (size_t id = 0; id < values.size(); ++id)
             sorted[id] = id;

@@ -635,53 +635,62 @@ TEST_F(TodoListBuildTest, ATaskThatFallsDueWhileShownIsFound)
 // the entries' own comparison, stable, for every order and flag.
 TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
 {
-    const wxString texts[] = {"", "b", "B", "a", "10 x", "9 y", " 9 y", "-3", "Ä", "ä", "z",
-                              // sharing their first characters, beyond what a sort key packs
-                              "call bob", "Call Bo", "call bobby", "call b\x01", "call b", "call boB 2", "calm"};
+    // Keys pack more characters of a level whose texts are all plain ASCII: one table has
+    // other letters, the other none; both share their first characters beyond what a key packs.
+    const std::vector<wxString> tables[] = {
+        {"", "b", "B", "a", "10 x", "9 y", " 9 y", "-3", L"Ä", L"ä", "z", "call bob", "Call Bo", "call bobby",
+         "call b\x01", "call b", "call boB 2", "calm", L"é1", L"ö0"},
+        {"", "b", "B", "10 x", "9 y", "-3", "call write 12 (office)", "Call Write 12 (Office) [x]",
+         "call write 12 (office", "call write 12 (officd", "call write 12 (offic\x7f", "call write 12", "call write 1",
+         "call write 12 (office) [due today]", "call write 2", "call w", "call"},
+    };
     const wxDateTime day(1, wxDateTime::Mar, 2026, 8, 0, 0);
     std::mt19937 random(7);
-    for (int primary = 0; primary < TODOLIST_SORT_LAST; ++primary)
-        for (int secondary = 0; secondary < TODOLIST_SORT_LAST; ++secondary)
-            for (int flags = 0; flags < 8; ++flags)
-            {
-                SCOPED_TRACE(testing::Message() << primary << " " << secondary << " " << flags);
-                CSortableTodoItemArray fast, plain;
-                for (int i = 0; i < 40; ++i)
+    for (const std::vector<wxString>& texts : tables)
+    {
+        for (int primary = 0; primary < TODOLIST_SORT_LAST; ++primary)
+            for (int secondary = 0; secondary < TODOLIST_SORT_LAST; ++secondary)
+                for (int flags = 0; flags < 8; ++flags)
                 {
-                    auto entry = std::make_unique<SortableTodoItem>();
-                    entry->primaryOrder = static_cast<eTodoListSorting>(primary);
-                    entry->secondaryOrder = static_cast<eTodoListSorting>(secondary);
-                    entry->bReversePrimary = flags & 1;
-                    entry->bReverseSecondary = flags & 2;
-                    entry->bEmptyAtTop = flags & 4;
-                    for (TodoSortValue* value : {&entry->primary, &entry->secondary})
+                    SCOPED_TRACE(testing::Message() << primary << " " << secondary << " " << flags);
+                    CSortableTodoItemArray fast, plain;
+                    for (int i = 0; i < 40; ++i)
                     {
-                        // Values made for comparing only carry no text.
-                        const wxString& text = texts[random() % (sizeof(texts) / sizeof(texts[0]))];
-                        if (random() % 2 == 0)
-                            value->SetText(text);
-                        else
-                            value->SetFolded(text, false);
-                        value->number = static_cast<long long>(random() % 4);
-                        if (random() % 4 != 0)
-                            value->date = day + wxTimeSpan::Hours(static_cast<long>(random() % 5));
+                        auto entry = std::make_unique<SortableTodoItem>();
+                        entry->primaryOrder = static_cast<eTodoListSorting>(primary);
+                        entry->secondaryOrder = static_cast<eTodoListSorting>(secondary);
+                        entry->bReversePrimary = flags & 1;
+                        entry->bReverseSecondary = flags & 2;
+                        entry->bEmptyAtTop = flags & 4;
+                        for (TodoSortValue* value : {&entry->primary, &entry->secondary})
+                        {
+                            // Values made for comparing only carry no text.
+                            const wxString& text = texts[random() % texts.size()];
+                            if (random() % 2 == 0)
+                                value->SetText(text);
+                            else
+                                value->SetFolded(text, false);
+                            value->number = static_cast<long long>(random() % 4);
+                            if (random() % 4 != 0)
+                                value->date = day + wxTimeSpan::Hours(static_cast<long>(random() % 5));
+                        }
+                        entry->header = wxString::Format("%d", i);
+                        plain.push_back(entry->CopyFlat());
+                        fast.push_back(std::move(entry));
                     }
-                    entry->header = wxString::Format("%d", i);
-                    plain.push_back(entry->CopyFlat());
-                    fast.push_back(std::move(entry));
+                    std::stable_sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) {
+                        return SortSortableTodoItem(*a, *b) < 0;
+                    });
+                    CTodoListBuilder::SortArray(fast);
+                    std::vector<wxString> fastOrder, plainOrder;
+                    for (size_t i = 0; i < fast.size(); ++i)
+                    {
+                        fastOrder.push_back(fast[i]->header);
+                        plainOrder.push_back(plain[i]->header);
+                    }
+                    ASSERT_EQ(fastOrder, plainOrder);
                 }
-                std::stable_sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) {
-                    return SortSortableTodoItem(*a, *b) < 0;
-                });
-                CTodoListBuilder::SortArray(fast);
-                std::vector<wxString> fastOrder, plainOrder;
-                for (size_t i = 0; i < fast.size(); ++i)
-                {
-                    fastOrder.push_back(fast[i]->header);
-                    plainOrder.push_back(plain[i]->header);
-                }
-                ASSERT_EQ(fastOrder, plainOrder);
-            }
+    }
 }
 
 TEST(TodoSortValueTest, TheAsciiFoldingGivesWhatTheLocaleGives)
