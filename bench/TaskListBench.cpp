@@ -1,5 +1,6 @@
 // Building the entries of a task list (filter, row texts, sort values, the sub-task tree,
-// headers and the two-level sort) from a store of generated tasks, once per sort order.
+// headers and the two-level sort) from a store of generated tasks, once per sort order: a
+// rebuild into the former build's entries, and a first build into an empty array.
 //
 //   bench_tasklist [benchmark options]
 //
@@ -104,7 +105,10 @@ TaskStore& Store(int n)
     return *slot;
 }
 
-void BM_BuildTaskList(benchmark::State& state)
+// A rebuild of the list: the entries of the former build are handed to the next, as the list
+// keeps them until it builds again. With bFirst every build starts from an empty array, as
+// the list's first does, and its entries are freed after it.
+void BuildTaskList(benchmark::State& state, bool bFirst)
 {
     const int n = static_cast<int>(state.range(0));
     TaskStore& tasks = Store(n);
@@ -113,16 +117,26 @@ void BM_BuildTaskList(benchmark::State& state)
     options.secondaryOrder = TODOLIST_SORT_BY_DUE_DATE;
     const wxDateTime now = CClock::Now();
     size_t entries = 0;
+    CSortableTodoItemArray kept;
     for (auto _ : state)
     {
         CTodoListBuilder builder(*tasks.store, nullptr, options, now, nullptr, nullptr);
-        CSortableTodoItemArray items;
+        CSortableTodoItemArray fresh;
+        CSortableTodoItemArray& items = bFirst ? fresh : kept;
         builder.Build(items);
         entries = items.size();
         benchmark::DoNotOptimize(items.data());
     }
     state.counters["entries"] = static_cast<double>(entries);
     state.SetComplexityN(n);
+}
+void BM_BuildTaskList(benchmark::State& state)
+{
+    BuildTaskList(state, false);
+}
+void BM_FirstBuildTaskList(benchmark::State& state)
+{
+    BuildTaskList(state, true);
 }
 // What the build starts from: the store's answer of every task that passes an empty filter.
 void BM_AskStore(benchmark::State& state)
@@ -152,10 +166,16 @@ int main(int argc, char** argv)
     static const char* const names[] = {"Alphabetical", "Category", "DueDate", "StartDate", "Status",
                                         "Priority", "Location", "Calendar", "Custom"};
     for (int order = 0; order < TODOLIST_SORT_LAST; ++order)
+    {
         benchmark::RegisterBenchmark((std::string("BuildTaskList/") + names[order]).c_str(), BM_BuildTaskList)
             ->Args({1000, order})
             ->Args({10000, order})
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BuildTaskListFirst/") + names[order]).c_str(), BM_FirstBuildTaskList)
+            ->Args({1000, order})
+            ->Args({10000, order})
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("AskStoreForTasks", BM_AskStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -126,7 +126,7 @@ void CItemListTodo::SetItemPosition(icalcomponent* pIcalComponent, long long pos
 
 void CItemListTodo::Create(bool bRecalculate)
 {
-    m_ArrayItems.clear();
+    // The entries of the last build stay until the builder makes the new ones in them.
     ResetGroups();
     m_TooltipComponents.clear();
 
@@ -174,6 +174,8 @@ void CItemListTodo::Create(bool bRecalculate)
             hasTasks = AddGroupItems(entry.get(), 0, builder) || hasTasks;
         }
     }
+    else
+        m_ArrayItems.clear();
 
     if (hasTasks)
         m_SmartHideStatus = IsVisible() ? SMART_HIDE_NO : SMART_HIDE_YES;

@@ -33,6 +33,15 @@ void TodoSortValue::SetFolded(const wxString& value, bool bPlainAscii)
     leadingNumber = CTaskPosition::ParseLeadingInteger(value);
 }
 
+void TodoSortValue::Clear()
+{
+    text.clear();
+    folded.clear();
+    leadingNumber = 0;
+    number = 0;
+    date = wxDateTime();
+}
+
 bool TodoSortValue::PlainAsciiCase()
 {
     for (int c = 0; c < 0x80; ++c)
@@ -47,21 +56,46 @@ bool TodoSortValue::PlainAsciiCase()
 std::unique_ptr<SortableTodoItem> SortableTodoItem::CopyFlat() const
 {
     auto copy = std::make_unique<SortableTodoItem>();
-    copy->header = header;
-    copy->text = text;
-    copy->primaryOrder = primaryOrder;
-    copy->secondaryOrder = secondaryOrder;
-    copy->primary = primary;
-    copy->secondary = secondary;
-    copy->userData = userData;
-    copy->component = component;
-    copy->facts = facts;
-    copy->due = due;
-    copy->bOverdue = bOverdue;
-    copy->bReversePrimary = bReversePrimary;
-    copy->bReverseSecondary = bReverseSecondary;
-    copy->bEmptyAtTop = bEmptyAtTop;
+    CopyFlatTo(*copy);
     return copy;
+}
+
+void SortableTodoItem::CopyFlatTo(SortableTodoItem& target) const
+{
+    target.header = header;
+    target.text = text;
+    target.primaryOrder = primaryOrder;
+    target.secondaryOrder = secondaryOrder;
+    target.primary = primary;
+    target.secondary = secondary;
+    target.userData = userData;
+    target.component = component;
+    target.facts = facts;
+    target.due = due;
+    target.bOverdue = bOverdue;
+    target.bReversePrimary = bReversePrimary;
+    target.bReverseSecondary = bReverseSecondary;
+    target.bEmptyAtTop = bEmptyAtTop;
+}
+
+void SortableTodoItem::Clear()
+{
+    header.clear();
+    text.clear();
+    primaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+    secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+    primary.Clear();
+    secondary.Clear();
+    userData.MakeNull();
+    component = nullptr;
+    facts = nullptr;
+    due = wxDateTime();
+    bOverdue = false;
+    bReversePrimary = false;
+    bReverseSecondary = false;
+    bEmptyAtTop = false;
+    parent = nullptr;
+    children.clear();
 }
 
 namespace

@@ -36,6 +36,8 @@ struct TodoSortValue
     void SetText(const wxString& value, bool bPlainAscii);
     // The value for comparing only: folded and leadingNumber, text left empty.
     void SetFolded(const wxString& value, bool bPlainAscii);
+    // Every field back to its default; the texts keep the room they had.
+    void Clear();
     // Whether the locale folds the ASCII capitals to their ASCII small letters and leaves the
     // other ASCII characters as they are.
     static bool PlainAsciiCase();
@@ -68,6 +70,11 @@ struct SortableTodoItem
     // A copy of every field but the tree (no parent, no children): the entries of one task
     // listed under several groups are made while the entries are still flat.
     std::unique_ptr<SortableTodoItem> CopyFlat() const;
+    // The same into target, whose tree is left as it is.
+    void CopyFlatTo(SortableTodoItem& target) const;
+    // Every field back to its default and no children; the texts and the children's array
+    // keep the room they had, so that a build can make its entries in those of a former one.
+    void Clear();
 };
 
 // The order of two sort values for the order: negative when a goes first, 0 when equal.

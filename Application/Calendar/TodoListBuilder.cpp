@@ -194,9 +194,51 @@ const TodoTaskFacts& CTodoListBuilder::Facts(CalendarComponent* pComponent) cons
     return *facts;
 }
 
+namespace
+{
+// The entries of a former build, for this build to make its entries in: their blocks and the
+// room of their texts serve again instead of being freed and allocated once more.
+class CSpareEntries
+{
+public:
+    // Takes every entry of the tree, sub-tasks included, out of items.
+    explicit CSpareEntries(CSortableTodoItemArray& items)
+    {
+        for (auto& item : items)
+            if (item)
+                m_Entries.push_back(std::move(item));
+        items.clear();
+        for (size_t i = 0; i < m_Entries.size(); ++i)
+        {
+            SortableTodoItem* entry = m_Entries[i].get();
+            for (auto& child : entry->children)
+                if (child)
+                    m_Entries.push_back(std::move(child));
+            entry->children.clear();
+        }
+        // Handed out from the lowest address up, so that the build's passes over its entries
+        // (in the store's order) walk the memory forwards.
+        std::sort(m_Entries.begin(), m_Entries.end(), std::greater<std::unique_ptr<SortableTodoItem>>());
+    }
+    // An entry with every field at its default.
+    std::unique_ptr<SortableTodoItem> Make()
+    {
+        if (m_Entries.empty())
+            return std::make_unique<SortableTodoItem>();
+        std::unique_ptr<SortableTodoItem> entry = std::move(m_Entries.back());
+        m_Entries.pop_back();
+        entry->Clear();
+        return entry;
+    }
+
+private:
+    CSortableTodoItemArray m_Entries;
+};
+}   // namespace
+
 void CTodoListBuilder::Build(CSortableTodoItemArray& items)
 {
-    items.clear();
+    CSpareEntries spare(items);
     ComponentFilter filter = m_Options.MakeFilter();
     CComponentArray tasks;
     m_Store.GetComponent(tasks, wxDateTime(), COMPONENT_QUERY_TODOS, &filter);
@@ -221,6 +263,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
                         m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR;
     items.reserve(tasks.size());
     const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(tasks);
+    std::vector<const ListValue*> ownValues;   // the values of a task when they are not kept
     for (size_t index = 0; index < tasks.size(); ++index)
     {
         if (index + c_FactsAhead < tasks.size())
@@ -242,43 +285,42 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
                 continue;
         }
 
-        auto entry = std::make_unique<SortableTodoItem>();
+        std::unique_ptr<SortableTodoItem> entry = spare.Make();
         entry->component = task;
         entry->facts = &facts;
-        wxString text = CreateTodoString(task, facts);
-        entry->text.swap(text);   // wxString has no move: assigning would copy
+        MakeTodoString(task, facts, entry->text);
         entry->primaryOrder = m_Options.primaryOrder;
         entry->secondaryOrder = m_Options.secondaryOrder;
         entry->bReversePrimary = m_Options.reversePrimary;
         entry->bReverseSecondary = m_Options.reverseSecondary;
         entry->bEmptyAtTop = m_Options.emptyAtTop;
-        // By category the store's list of the task's categories is split without a copy.
-        const OccurrenceData* filed = task->occurrence.get();
-        const bool filedCategories = filed && m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
-        wxArrayString taken;   // by category or calendar: the entry's values, one entry each
-        if (filedCategories)
-            entry->userData = GroupValue(wxString());
-        else
-            FillSortValue(m_Options.primaryOrder, *entry, true, entry->primary, listed ? &taken : nullptr);
-        FillSortValue(m_Options.secondaryOrder, *entry, false, entry->secondary, nullptr);
-
-        const wxArrayString& values = filedCategories ? filed->categories : taken;
-        if (!values.empty())
+        // By category or calendar one entry per value of the task.
+        const std::vector<const ListValue*>* values = nullptr;
+        if (listed)
         {
-            auto place = [this](SortableTodoItem& target, const wxString& value) {
-                const ListValue& known = ListValueOf(value);
+            entry->userData = GroupValue(wxString());
+            values = &ListValuesOf(task, ownValues);
+        }
+        else
+            FillSortValue(m_Options.primaryOrder, *entry, true, entry->primary);
+        FillSortValue(m_Options.secondaryOrder, *entry, false, entry->secondary);
+
+        if (values && !values->empty())
+        {
+            auto place = [](SortableTodoItem& target, const ListValue& known) {
                 target.userData = known.group;
                 target.primary.text = known.sort.text;
                 target.primary.folded = known.sort.folded;
                 target.primary.leadingNumber = known.sort.leadingNumber;
             };
-            for (size_t i = 1; i < values.size(); ++i)
+            for (size_t i = 1; i < values->size(); ++i)
             {
-                std::unique_ptr<SortableTodoItem> copy = entry->CopyFlat();
-                place(*copy, values[i]);
+                std::unique_ptr<SortableTodoItem> copy = spare.Make();
+                entry->CopyFlatTo(*copy);
+                place(*copy, *(*values)[i]);
                 items.push_back(std::move(copy));
             }
-            place(*entry, values[0]);
+            place(*entry, *values->front());
         }
         items.push_back(std::move(entry));
     }
@@ -314,6 +356,13 @@ wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent) const
 wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts) const
 {
     wxString text;
+    MakeTodoString(pComponent, facts, text);
+    return text;
+}
+
+void CTodoListBuilder::MakeTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts, wxString& text) const
+{
+    text.clear();
     text.reserve(facts.briefText.length() + facts.location.length() + 32);
     if (m_Options.showTime)
     {
@@ -356,7 +405,6 @@ wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent, const
         }
         text << wxS(" ") << known->second;
     }
-    return text;
 }
 
 int CTodoListBuilder::PriorityGroup(int priority)
@@ -369,10 +417,9 @@ int CTodoListBuilder::PriorityGroup(int priority)
 }
 
 void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary,
-                                     TodoSortValue& value, wxArrayString* pValues) const
+                                     TodoSortValue& value) const
 {
-    wxArrayString own;
-    wxArrayString& list = pValues ? *pValues : own;
+    wxArrayString list;
     CalendarComponent* task = item.component;
     const TodoTaskFacts& facts = item.facts ? *item.facts : Facts(task);
     // The group value only for the primary order: one variant per value and build, which the
@@ -470,6 +517,46 @@ const CTodoListBuilder::ListValue& CTodoListBuilder::ListValueOf(const wxString&
     made.sort.SetText(m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ? wxGetTranslation(value) : value,
                       m_PlainAscii);
     return m_ListValues.emplace(value, std::move(made)).first->second;
+}
+
+const std::vector<const CTodoListBuilder::ListValue*>& CTodoListBuilder::ListValuesOf(
+    CalendarComponent* pTask, std::vector<const ListValue*>& own) const
+{
+    own.clear();
+    if (m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR)
+    {
+        for (CCalendarHandler* handler : pTask->handlers)
+        {
+            auto known = m_HandlerValues.find(handler);
+            if (known == m_HandlerValues.end())
+                known = m_HandlerValues.emplace(handler, &ListValueOf(handler ? handler->GetName() : wxString())).first;
+            own.push_back(known->second);
+        }
+        return own;
+    }
+    // The non-empty CATEGORIES texts in property order, as the store read them; the store
+    // numbers each list of texts, so the values are looked up once per list.
+    if (const OccurrenceData* filed = pTask->occurrence.get())
+    {
+        const wxArrayString& categories = filed->categories;
+        if (categories.empty())
+            return own;
+        std::vector<const ListValue*>& known = m_CategoryLists[filed->categoryClass];
+        if (known.empty())
+            for (const wxString& category : categories)
+                known.push_back(&ListValueOf(category));
+        if (known.size() == categories.size())
+            return known;
+        for (const wxString& category : categories)
+            own.push_back(&ListValueOf(category));
+        return own;
+    }
+    wxArrayString categories;
+    CUtil::GetAllProperties(pTask->component, ICAL_CATEGORIES_PROPERTY, categories);
+    for (const wxString& category : categories)
+        if (!category.empty())
+            own.push_back(&ListValueOf(category));
+    return own;
 }
 
 const wxVariant& CTodoListBuilder::GroupValue(const wxString& value) const
@@ -749,6 +836,7 @@ struct LevelKey
 {
     long long number = 0;               // text orders: the leading number; dates: the moment; others: the number
     unsigned long long textStart = 0;   // text orders: the first characters of the folded text
+    unsigned long long textNext = 0;    // and as many after them (MakeLevelKey)
     const wxString* folded = nullptr;   // text orders: the folded text
     bool empty = false;                 // text orders: no text; dates: no date
 };
@@ -776,22 +864,41 @@ eKeyKind KindOf(eTodoListSorting order)
     }
 }
 
-// The first three characters of a text in one number that orders as the texts do where it
-// differs: each character in 21 bits, a missing one 0.
-unsigned long long PackTextStart(const wxString& text)
+// How many characters of a text a key packs when every packed character of the level is
+// plain ASCII (7 bits each), and otherwise (21 bits each); each half of the key packs half.
+constexpr size_t c_AsciiPacked = 18;
+constexpr size_t c_WidePacked = 6;
+
+// count characters of a text from first in one number that orders as the texts do where it
+// differs: each character in bits bits (at most the largest such number), a missing one 0.
+unsigned long long PackText(const wxString& text, size_t first, size_t count, unsigned bits)
 {
     unsigned long long packed = 0;
+    const unsigned long long largest = (1ULL << bits) - 1;
     const size_t length = text.length();
     const wxStringCharType* characters = text.wx_str();
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = first; i < first + count; ++i)
     {
         unsigned long long character = i < length ? static_cast<unsigned long long>(characters[i]) : 0;
-        packed = (packed << 21) | std::min<unsigned long long>(character, 0x1FFFFF);
+        packed = (packed << bits) | std::min<unsigned long long>(character, largest);
     }
     return packed;
 }
 
-LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
+// Whether the characters of the text a key packs are all plain ASCII.
+bool AsciiStart(const wxString& text)
+{
+    const size_t length = std::min(text.length(), c_AsciiPacked);
+    const wxStringCharType* characters = text.wx_str();
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned long long>(characters[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// The key of a value. Text keys compare alike only when made alike: with bAscii (every text
+// of the level passes AsciiStart) they pack more characters.
+LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value, bool bAscii = false)
 {
     LevelKey key;
     switch (kind)
@@ -804,11 +911,16 @@ LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
         key.number = value.number;
         break;
     case KEY_TEXT:
+    {
         key.number = value.leadingNumber;
         key.empty = value.folded.empty();
         key.folded = &value.folded;
-        key.textStart = PackTextStart(value.folded);
+        const size_t half = (bAscii ? c_AsciiPacked : c_WidePacked) / 2;
+        const unsigned bits = bAscii ? 7 : 21;
+        key.textStart = PackText(value.folded, 0, half, bits);
+        key.textNext = value.folded.length() > half ? PackText(value.folded, half, half, bits) : 0;
         break;
+    }
     }
     return key;
 }
@@ -843,6 +955,8 @@ int CompareLevel(eKeyKind kind, const LevelKey& a, const LevelKey& b, bool empty
             return emptyOrder(a.empty, b.empty);
         if (a.textStart != b.textStart)
             return a.textStart < b.textStart ? -1 : 1;
+        if (a.textNext != b.textNext)
+            return a.textNext < b.textNext ? -1 : 1;
         const int byText = a.folded->compare(*b.folded);
         return byText < 0 ? -1 : (byText > 0 ? 1 : 0);
     }
@@ -883,16 +997,23 @@ std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, c
         // are nearly all distinct: each entry stands for itself, equal ones share a rank.
         const bool distinct = order == TODOLIST_SORT_ALPHABETICALLY;
         CTextTable table(0);   // grows to the distinct texts, often few
-        std::vector<LevelKey> values;
-        values.reserve(distinct ? count : 0);
+        std::vector<const TodoSortValue*> texts;
+        texts.reserve(distinct ? count : 0);
         std::vector<size_t> ids(count);
+        bool ascii = true;
         for (size_t i = 0; i < count; ++i)
         {
             const TodoSortValue& value = valueOf(i);
-            ids[i] = distinct ? i : table.Insert(std::hash<wxString>()(value.folded), value.folded, values.size());
-            if (ids[i] == values.size())
-                values.push_back(MakeLevelKey(KEY_TEXT, value));
+            ids[i] = distinct ? i : table.Insert(std::hash<wxString>()(value.folded), value.folded, texts.size());
+            if (ids[i] == texts.size())
+            {
+                texts.push_back(&value);
+                ascii = ascii && AsciiStart(value.folded);
+            }
         }
+        std::vector<LevelKey> values(texts.size());
+        for (size_t id = 0; id < texts.size(); ++id)
+            values[id] = MakeLevelKey(KEY_TEXT, *texts[id], ascii);
         std::vector<size_t> sorted(values.size());
         for (size_t id = 0; id < values.size(); ++id)
             sorted[id] = id;

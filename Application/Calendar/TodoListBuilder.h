@@ -121,13 +121,17 @@ public:
     CTodoListBuilder(CCalendarManager& store, const CConfig* pConfig, const TodoListOptions& options,
                      const wxDateTime& now, CollapsedTest collapsed, DateHeaderText dateHeader);
 
-    // Steps 1 to 4 above; the top-level entries in display order replace those in items.
+    // Steps 1 to 4 above; the top-level entries in display order replace those in items. The
+    // entries of items (a former build's, sub-tasks included) are made again for this build
+    // or freed: the result is that of a build into an empty array.
     void Build(CSortableTodoItemArray& items);
 
     // ---- The steps, public for the list and its tests ------------------------------------
     // The row text of a task.
     wxString CreateTodoString(CalendarComponent* pComponent) const;
     wxString CreateTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts) const;
+    // The same into text, which keeps its room.
+    void MakeTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts, wxString& text) const;
     void OrganizeTaskHierarchy(CSortableTodoItemArray& items) const;
     void CreateHeaderLabels(eTodoListSorting sortOrder, CSortableTodoItemArray& items) const;
     // Sorts the level and, each by itself, the levels below it.
@@ -175,10 +179,9 @@ private:
     // The facts of each task, in order.
     std::vector<const TodoTaskFacts*> GatherFacts(const CComponentArray& tasks) const;
     // The entry's sort value for the order into value (its fields at their defaults); with
-    // bPrimary also its group value. By category or calendar the entry's values go to pValues
-    // (may be null) for the first level, the second level compares the first of them.
-    void FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary, TodoSortValue& value,
-                       wxArrayString* pValues) const;
+    // bPrimary also its group value. By category or calendar the first level takes its values
+    // from ListValuesOf (Build), the second level compares the first of them.
+    void FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary, TodoSortValue& value) const;
     // A list value of the second level: its first value, translated, for comparing.
     void FirstOfList(TodoSortValue& value, const wxArrayString& list, bool bPrimary) const;
     // A value of a list order (category, calendar) as its entries take it: the group value and
@@ -189,6 +192,10 @@ private:
         TodoSortValue sort;
     };
     const ListValue& ListValueOf(const wxString& value) const;
+    // The values of a task by the first level's list order (its categories or calendars), in
+    // their order: kept for the build, or made into own.
+    const std::vector<const ListValue*>& ListValuesOf(CalendarComponent* pTask,
+                                                      std::vector<const ListValue*>& own) const;
     // The variant of a group value, made once per value and build: the entries share it.
     const wxVariant& GroupValue(const wxString& value) const;
     const wxVariant& GroupValue(long value) const;
@@ -238,6 +245,9 @@ private:
     mutable std::unordered_map<const CalendarComponent*, std::unique_ptr<TodoTaskFacts>> m_Facts;
     mutable std::unordered_map<long long, wxString> m_DueTexts;   // local midnight (ms) -> its date text
     mutable std::unordered_map<wxString, ListValue> m_ListValues;   // ListValueOf's by value
+    // ListValuesOf's by the store's number of a category list, and by calendar.
+    mutable std::unordered_map<int, std::vector<const ListValue*>> m_CategoryLists;
+    mutable std::unordered_map<const CCalendarHandler*, const ListValue*> m_HandlerValues;
     mutable std::unordered_map<wxString, wxVariant> m_TextGroups;   // GroupValue's variants by value
     mutable std::unordered_map<long, wxVariant> m_NumberGroups;
     mutable std::unordered_map<long long, wxVariant> m_DayGroups;   // by the date's value (ms)

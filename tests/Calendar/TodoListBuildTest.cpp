@@ -99,6 +99,29 @@ TEST_F(TodoListBuildTest, ByCategoryListsATaskOncePerCategoryAndSharesHeadersAcr
     EXPECT_EQ(items.size(), 4u);   // the task with two categories counts twice
 }
 
+// A build looks the values of a category list up once for every task with the same list: each
+// task must still be listed under its own categories, whether its list equals another's, is
+// another's in another order, or shares only its first category.
+TEST_F(TodoListBuildTest, TasksWithEqualAndDifferentCategoryListsEachKeepTheirOwn)
+{
+    AddTask("UID:wh1\nSUMMARY:a\nCATEGORIES:Work\nCATEGORIES:Home");
+    AddTask("UID:hw\nSUMMARY:b\nCATEGORIES:Home\nCATEGORIES:Work");
+    AddTask("UID:w\nSUMMARY:c\nCATEGORIES:Work");
+    AddTask("UID:we\nSUMMARY:d\nCATEGORIES:Work\nCATEGORIES:Errands");
+    AddTask("UID:wh2\nSUMMARY:e\nCATEGORIES:Work\nCATEGORIES:Home");
+    AddTask("UID:h\nSUMMARY:f\nCATEGORIES:Home");
+    m_Options.primaryOrder = TODOLIST_SORT_BY_CATEGORY;
+    m_Options.secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+    EXPECT_EQ(Build(), (Lines{"[Errands]", "we", "[Home]", "wh1", "hw", "wh2", "h", "[Work]", "wh1", "hw", "w", "we",
+                              "wh2"}));
+    // By calendar likewise: each task under each of its calendars.
+    AddTask("UID:both\nSUMMARY:g", {"Home", "Office"});
+    AddTask("UID:office\nSUMMARY:h", {"Office"});
+    m_Options.primaryOrder = TODOLIST_SORT_BY_CALENDAR;
+    EXPECT_EQ(Build(), (Lines{"[Home]", "both", "[Office]", "both", "office", "[Tasks]", "wh1", "hw", "w", "we", "wh2",
+                              "h"}));
+}
+
 // Each entry carries the value and the header of its own group (what a drop onto it moves a
 // task to), as given: categories and locations as written, not folded, dates as the day.
 TEST_F(TodoListBuildTest, EachEntryCarriesTheValueAndHeaderOfItsOwnGroup)
@@ -453,6 +476,93 @@ TEST_F(TodoListBuildTest, ChangesThroughTheStoreShowInTheNextBuild)
     EXPECT_EQ(rows().count("t"), 0u);
 }
 
+// A build makes its entries in those of the former build it is handed (as the list hands it
+// its last one): every field must be what a build into an empty array gives, whatever the
+// former build had set (other orders, headers, sub-tasks, due states, more or fewer entries).
+TEST_F(TodoListBuildTest, ABuildIntoAFormerBuildsEntriesGivesWhatABuildIntoNoneGives)
+{
+    std::function<void(const SortableTodoItem&, std::string&)> describe = [&](const SortableTodoItem& item,
+                                                                              std::string& out) {
+        auto value = [](const TodoSortValue& v) {
+            return "{" + v.text.ToStdString() + "|" + v.folded.ToStdString() + "|" + std::to_string(v.leadingNumber) +
+                   "|" + std::to_string(v.number) + "|" +
+                   (v.date.IsValid() ? std::to_string(v.date.GetValue().GetValue()) : std::string("-")) + "}";
+        };
+        out += std::string(icalcomponent_get_uid(item.component->component)) + " h=" + item.header.ToStdString() +
+               " t=" + item.text.ToStdString() + " o=" + std::to_string(item.primaryOrder) + "/" +
+               std::to_string(item.secondaryOrder) + " p=" + value(item.primary) + " s=" + value(item.secondary) +
+               " u=" + item.userData.GetType().ToStdString() + ":" +
+               (item.userData.IsNull() ? std::string() : item.userData.MakeString().ToStdString()) +
+               " f=" + (item.facts ? "1" : "0") + " d=" +
+               (item.due.IsValid() ? std::to_string(item.due.GetValue().GetValue()) : std::string("-")) +
+               " b=" + std::to_string(item.bOverdue) + std::to_string(item.bReversePrimary) +
+               std::to_string(item.bReverseSecondary) + std::to_string(item.bEmptyAtTop) + " parent=" +
+               (item.parent ? icalcomponent_get_uid(item.parent->component->component) : "") + " (";
+        for (const auto& child : item.children)
+        {
+            EXPECT_EQ(child->parent, &item);
+            describe(*child, out);
+        }
+        out += ")\n";
+    };
+    auto dump = [&](const CSortableTodoItemArray& items) {
+        std::string out;
+        for (const auto& item : items)
+            describe(*item, out);
+        return out;
+    };
+    AddTask("UID:p\nSUMMARY:Parent task with a long summary\nCATEGORIES:Work\nCATEGORIES:Home\nLOCATION:Desk\n"
+            "PRIORITY:1\nDUE:20260614T150000\nSTATUS:IN-PROCESS");
+    AddTask("UID:c\nSUMMARY:12 child\nRELATED-TO:p\nCATEGORIES:Errands\nDTSTART:20260610T080000");
+    AddTask("UID:g\nSUMMARY:Grandchild\nRELATED-TO:c\nDUE:20260616T090000\nX-TOSKAVELIN-TASK-POSITION:7");
+    AddTask("UID:x\nSUMMARY:x\nSTATUS:COMPLETED", {"Tasks", "Other"});
+    AddTask("UID:y\nSUMMARY:Y [Due]\nLOCATION:Room\nPRIORITY:6");
+    struct Options
+    {
+        eTodoListSorting primary, secondary;
+        bool reverse, emptyAtTop;
+        std::set<std::string> collapsed;
+    };
+    const Options options[] = {
+        {TODOLIST_SORT_BY_CATEGORY, TODOLIST_SORT_BY_DUE_DATE, true, true, {}},
+        {TODOLIST_SORT_ALPHABETICALLY, TODOLIST_SORT_ALPHABETICALLY, false, false, {"p"}},
+        {TODOLIST_SORT_BY_STATUS, TODOLIST_SORT_BY_LOCATION, false, true, {}},
+        {TODOLIST_SORT_BY_CALENDAR, TODOLIST_SORT_BY_CATEGORY, true, false, {"c"}},
+        {TODOLIST_SORT_BY_START_DATE, TODOLIST_SORT_CUSTOM, false, false, {}},
+        {TODOLIST_SORT_BY_LOCATION, TODOLIST_SORT_BY_PRIORITY, true, true, {}},
+    };
+    auto use = [this](const Options& o) {
+        m_Options.primaryOrder = o.primary;
+        m_Options.secondaryOrder = o.secondary;
+        m_Options.reversePrimary = o.reverse;
+        m_Options.reverseSecondary = !o.reverse;
+        m_Options.emptyAtTop = o.emptyAtTop;
+        m_Collapsed = o.collapsed;
+    };
+    for (const Options& former : options)
+        for (const Options& next : options)
+        {
+            SCOPED_TRACE(testing::Message() << former.primary << " then " << next.primary);
+            use(former);
+            CSortableTodoItemArray items;
+            Builder().Build(items);
+            // The list marks each row's due state.
+            std::function<void(SortableTodoItem&)> mark = [&](SortableTodoItem& item) {
+                CTodoListBuilder::ChooseRowKind(item.component, TODOLIST_ITEM_STATE_NORMAL, m_Now,
+                                                [](int) { return true; }, item.due, item.bOverdue);
+                for (auto& child : item.children)
+                    mark(*child);
+            };
+            for (auto& item : items)
+                mark(*item);
+            use(next);
+            Builder().Build(items);
+            CSortableTodoItemArray fresh;
+            Builder().Build(fresh);
+            EXPECT_EQ(dump(items), dump(fresh));
+        }
+}
+
 // ---- Row kinds and due states ---------------------------------------------------------------
 
 TEST_F(TodoListBuildTest, RowKindFollowsStateAndFallsBackToWhatTheSkinHas)
@@ -525,53 +635,62 @@ TEST_F(TodoListBuildTest, ATaskThatFallsDueWhileShownIsFound)
 // the entries' own comparison, stable, for every order and flag.
 TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
 {
-    const wxString texts[] = {"", "b", "B", "a", "10 x", "9 y", " 9 y", "-3", "Ä", "ä", "z",
-                              // sharing their first characters, beyond what a sort key packs
-                              "call bob", "Call Bo", "call bobby", "call b\x01", "call b", "call boB 2", "calm"};
+    // Keys pack more characters of a level whose texts are all plain ASCII: one table has
+    // other letters, the other none; both share their first characters beyond what a key packs.
+    const std::vector<wxString> tables[] = {
+        {"", "b", "B", "a", "10 x", "9 y", " 9 y", "-3", L"Ä", L"ä", "z", "call bob", "Call Bo", "call bobby",
+         "call b\x01", "call b", "call boB 2", "calm", L"é1", L"ö0"},
+        {"", "b", "B", "10 x", "9 y", "-3", "call write 12 (office)", "Call Write 12 (Office) [x]",
+         "call write 12 (office", "call write 12 (officd", "call write 12 (offic\x7f", "call write 12", "call write 1",
+         "call write 12 (office) [due today]", "call write 2", "call w", "call"},
+    };
     const wxDateTime day(1, wxDateTime::Mar, 2026, 8, 0, 0);
     std::mt19937 random(7);
-    for (int primary = 0; primary < TODOLIST_SORT_LAST; ++primary)
-        for (int secondary = 0; secondary < TODOLIST_SORT_LAST; ++secondary)
-            for (int flags = 0; flags < 8; ++flags)
-            {
-                SCOPED_TRACE(testing::Message() << primary << " " << secondary << " " << flags);
-                CSortableTodoItemArray fast, plain;
-                for (int i = 0; i < 40; ++i)
+    for (const std::vector<wxString>& texts : tables)
+    {
+        for (int primary = 0; primary < TODOLIST_SORT_LAST; ++primary)
+            for (int secondary = 0; secondary < TODOLIST_SORT_LAST; ++secondary)
+                for (int flags = 0; flags < 8; ++flags)
                 {
-                    auto entry = std::make_unique<SortableTodoItem>();
-                    entry->primaryOrder = static_cast<eTodoListSorting>(primary);
-                    entry->secondaryOrder = static_cast<eTodoListSorting>(secondary);
-                    entry->bReversePrimary = flags & 1;
-                    entry->bReverseSecondary = flags & 2;
-                    entry->bEmptyAtTop = flags & 4;
-                    for (TodoSortValue* value : {&entry->primary, &entry->secondary})
+                    SCOPED_TRACE(testing::Message() << primary << " " << secondary << " " << flags);
+                    CSortableTodoItemArray fast, plain;
+                    for (int i = 0; i < 40; ++i)
                     {
-                        // Values made for comparing only carry no text.
-                        const wxString& text = texts[random() % (sizeof(texts) / sizeof(texts[0]))];
-                        if (random() % 2 == 0)
-                            value->SetText(text);
-                        else
-                            value->SetFolded(text, false);
-                        value->number = static_cast<long long>(random() % 4);
-                        if (random() % 4 != 0)
-                            value->date = day + wxTimeSpan::Hours(static_cast<long>(random() % 5));
+                        auto entry = std::make_unique<SortableTodoItem>();
+                        entry->primaryOrder = static_cast<eTodoListSorting>(primary);
+                        entry->secondaryOrder = static_cast<eTodoListSorting>(secondary);
+                        entry->bReversePrimary = flags & 1;
+                        entry->bReverseSecondary = flags & 2;
+                        entry->bEmptyAtTop = flags & 4;
+                        for (TodoSortValue* value : {&entry->primary, &entry->secondary})
+                        {
+                            // Values made for comparing only carry no text.
+                            const wxString& text = texts[random() % texts.size()];
+                            if (random() % 2 == 0)
+                                value->SetText(text);
+                            else
+                                value->SetFolded(text, false);
+                            value->number = static_cast<long long>(random() % 4);
+                            if (random() % 4 != 0)
+                                value->date = day + wxTimeSpan::Hours(static_cast<long>(random() % 5));
+                        }
+                        entry->header = wxString::Format("%d", i);
+                        plain.push_back(entry->CopyFlat());
+                        fast.push_back(std::move(entry));
                     }
-                    entry->header = wxString::Format("%d", i);
-                    plain.push_back(entry->CopyFlat());
-                    fast.push_back(std::move(entry));
+                    std::stable_sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) {
+                        return SortSortableTodoItem(*a, *b) < 0;
+                    });
+                    CTodoListBuilder::SortArray(fast);
+                    std::vector<wxString> fastOrder, plainOrder;
+                    for (size_t i = 0; i < fast.size(); ++i)
+                    {
+                        fastOrder.push_back(fast[i]->header);
+                        plainOrder.push_back(plain[i]->header);
+                    }
+                    ASSERT_EQ(fastOrder, plainOrder);
                 }
-                std::stable_sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) {
-                    return SortSortableTodoItem(*a, *b) < 0;
-                });
-                CTodoListBuilder::SortArray(fast);
-                std::vector<wxString> fastOrder, plainOrder;
-                for (size_t i = 0; i < fast.size(); ++i)
-                {
-                    fastOrder.push_back(fast[i]->header);
-                    plainOrder.push_back(plain[i]->header);
-                }
-                ASSERT_EQ(fastOrder, plainOrder);
-            }
+    }
 }
 
 TEST(TodoSortValueTest, TheAsciiFoldingGivesWhatTheLocaleGives)
