@@ -10,6 +10,7 @@
 #include "Application/Calendar/TaskPosition.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Core/TextPrefix.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/TimeConverter.h"
@@ -835,8 +836,8 @@ namespace
 struct LevelKey
 {
     long long number = 0;               // text orders: the leading number; dates: the moment; others: the number
-    unsigned long long textStart = 0;   // text orders: the first characters of the folded text
-    unsigned long long textNext = 0;    // and as many after them (MakeLevelKey)
+    unsigned long long textStart = 0;   // text orders: MakeTextPrefix of the folded text, its
+    unsigned long long textNext = 0;    // first and second half
     const wxString* folded = nullptr;   // text orders: the folded text
     bool empty = false;                 // text orders: no text; dates: no date
 };
@@ -864,41 +865,8 @@ eKeyKind KindOf(eTodoListSorting order)
     }
 }
 
-// How many characters of a text a key packs when every packed character of the level is
-// plain ASCII (7 bits each), and otherwise (21 bits each); each half of the key packs half.
-constexpr size_t c_AsciiPacked = 18;
-constexpr size_t c_WidePacked = 6;
-
-// count characters of a text from first in one number that orders as the texts do where it
-// differs: each character in bits bits (at most the largest such number), a missing one 0.
-unsigned long long PackText(const wxString& text, size_t first, size_t count, unsigned bits)
-{
-    unsigned long long packed = 0;
-    const unsigned long long largest = (1ULL << bits) - 1;
-    const size_t length = text.length();
-    const wxStringCharType* characters = text.wx_str();
-    for (size_t i = first; i < first + count; ++i)
-    {
-        unsigned long long character = i < length ? static_cast<unsigned long long>(characters[i]) : 0;
-        packed = (packed << bits) | std::min<unsigned long long>(character, largest);
-    }
-    return packed;
-}
-
-// Whether the characters of the text a key packs are all plain ASCII.
-bool AsciiStart(const wxString& text)
-{
-    const size_t length = std::min(text.length(), c_AsciiPacked);
-    const wxStringCharType* characters = text.wx_str();
-    for (size_t i = 0; i < length; ++i)
-        if (static_cast<unsigned long long>(characters[i]) >= 0x80)
-            return false;
-    return true;
-}
-
-// The key of a value. Text keys compare alike only when made alike: with bAscii (every text
-// of the level passes AsciiStart) they pack more characters.
-LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value, bool bAscii = false)
+// The key of a value.
+LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
 {
     LevelKey key;
     switch (kind)
@@ -915,10 +883,9 @@ LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value, bool bAscii = f
         key.number = value.leadingNumber;
         key.empty = value.folded.empty();
         key.folded = &value.folded;
-        const size_t half = (bAscii ? c_AsciiPacked : c_WidePacked) / 2;
-        const unsigned bits = bAscii ? 7 : 21;
-        key.textStart = PackText(value.folded, 0, half, bits);
-        key.textNext = value.folded.length() > half ? PackText(value.folded, half, half, bits) : 0;
+        const TextPrefix prefix = MakeTextPrefix(value.folded);
+        key.textStart = prefix.high;
+        key.textNext = prefix.low;
         break;
     }
     }
@@ -1000,20 +967,16 @@ std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, c
         std::vector<const TodoSortValue*> texts;
         texts.reserve(distinct ? count : 0);
         std::vector<size_t> ids(count);
-        bool ascii = true;
         for (size_t i = 0; i < count; ++i)
         {
             const TodoSortValue& value = valueOf(i);
             ids[i] = distinct ? i : table.Insert(std::hash<wxString>()(value.folded), value.folded, texts.size());
             if (ids[i] == texts.size())
-            {
                 texts.push_back(&value);
-                ascii = ascii && AsciiStart(value.folded);
-            }
         }
         std::vector<LevelKey> values(texts.size());
         for (size_t id = 0; id < texts.size(); ++id)
-            values[id] = MakeLevelKey(KEY_TEXT, *texts[id], ascii);
+            values[id] = MakeLevelKey(KEY_TEXT, *texts[id]);
         std::vector<size_t> sorted(values.size());
         for (size_t id = 0; id < values.size(); ++id)
             sorted[id] = id;
