@@ -598,12 +598,6 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             // fields and rule of a monthly or yearly one) is asked for once those lines tell it
             // is needed. Fetching the whole data for every candidate fills the memory queue.
             const size_t c_HotBytes = 128;
-            const auto prefetchLines = [](const void* address, size_t bytes) {
-                const uintptr_t first = reinterpret_cast<uintptr_t>(address) & ~uintptr_t(63);
-                const uintptr_t last = reinterpret_cast<uintptr_t>(address) + bytes - 1;
-                for (uintptr_t line = first; line <= last; line += 64)
-                    __builtin_prefetch(reinterpret_cast<const void*>(line));
-            };
             for (size_t i = 0; i < candidates.size(); ++i)
             {
                 if (i + c_RecordsAhead < candidates.size())
@@ -611,7 +605,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                     const Candidate& ahead = candidates[i + c_RecordsAhead];
                     __builtin_prefetch(ahead.component);   // the first line holds what is read
                     if (ahead.data)
-                        prefetchLines(ahead.data, c_HotBytes);
+                        PrefetchBytes(ahead.data, c_HotBytes);
                 }
                 if (i + c_DetailsAhead < candidates.size())
                 {
@@ -620,7 +614,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                         if (!data->exceptionDays.empty())
                             __builtin_prefetch(data->exceptionDays.data());
                         if (data->ownClock)
-                            prefetchLines(&data->seriesZone,
+                            PrefetchBytes(&data->seriesZone,
                                           static_cast<size_t>(reinterpret_cast<const char*>(&data->durationMs + 1) -
                                                               reinterpret_cast<const char*>(&data->seriesZone)));
                         if (data->hasExtraDates)
