@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <libical/ical.h>
 #include <wx/datetime.h>
@@ -148,6 +149,33 @@ inline void PrefetchItemTree(const icalcomponent* item)
     const size_t c_ItemBytesAhead = 4096;
     PrefetchBytes(item, c_ItemBytesAhead);
 }
+
+// ---- Scratch memory of queries -------------------------------------------------------------
+// A vector a query borrows from a pool of its thread for its own time: the room of the last
+// query's vector is used again, so the query allocates nothing once the pool has grown (the
+// month view asks 42 days one after the other, and freeing blocks of that size makes the C
+// library merge its whole free lists). A query that runs inside another finds the pool empty
+// and grows a vector of its own. The vector comes empty.
+template <typename T> class CBorrowedVector
+{
+public:
+    explicit CBorrowedVector(std::vector<T>& pool)
+        : m_Pool(pool)
+    {
+        m_Vector.swap(pool);
+        m_Vector.clear();
+    }
+    ~CBorrowedVector() { m_Pool.swap(m_Vector); }
+    CBorrowedVector(const CBorrowedVector&) = delete;
+    CBorrowedVector& operator=(const CBorrowedVector&) = delete;
+
+    std::vector<T>& operator*() { return m_Vector; }
+    std::vector<T>* operator->() { return &m_Vector; }
+
+private:
+    std::vector<T>& m_Pool;
+    std::vector<T> m_Vector;
+};
 
 inline bool Contains(const CHandlerArray& handlers, const CCalendarHandler* handler)
 {

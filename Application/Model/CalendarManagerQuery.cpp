@@ -386,7 +386,9 @@ void SortByStartTime(CComponentArray& array)
 {
     if (array.size() < 2)
         return;
-    std::vector<SortKey> keys;
+    thread_local std::vector<SortKey> t_Keys;
+    CBorrowedVector<SortKey> borrowedKeys(t_Keys);
+    std::vector<SortKey>& keys = *borrowedKeys;
     keys.reserve(array.size());
     // Texts for the items without occurrence data (rare); never grows: the keys point into it.
     size_t withoutData = 0;
@@ -405,7 +407,9 @@ void SortByStartTime(CComponentArray& array)
         CalendarComponent* component = array[i];
         keys.push_back(MakeSortKey(component, component->occurrence ? unused : spares[spare++]));
     }
-    std::vector<CompactSortKey> compact;
+    thread_local std::vector<CompactSortKey> t_Compact;
+    CBorrowedVector<CompactSortKey> borrowedCompact(t_Compact);
+    std::vector<CompactSortKey>& compact = *borrowedCompact;
     compact.reserve(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         compact.push_back(MakeCompactSortKey(keys[i], i));
@@ -533,19 +537,20 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                 int categoryClass;
                 bool passes;
             };
-            std::vector<Decided> decided;
+            thread_local std::vector<Decided> t_Decided;
+            CBorrowedVector<Decided> decided(t_Decided);
             const auto passes = [&](CalendarComponent* event) {
                 const OccurrenceData* data = event->occurrence.get();
                 if (!pFilter || !data || !data->soleHandler)
                     return CheckFilter(pFilter, event, translatedHidden);
                 const CCalendarHandler* handler = data->soleHandler;
-                for (const Decided& entry : decided)
+                for (const Decided& entry : *decided)
                 {
                     if (entry.handler == handler && entry.categoryClass == data->categoryClass)
                         return entry.passes;
                 }
                 const bool result = CheckFilter(pFilter, event, translatedHidden);
-                decided.push_back({handler, data->categoryClass, result});
+                decided->push_back({handler, data->categoryClass, result});
                 return result;
             };
             // Most series cannot start an occurrence on most days: their sieves pass them over
@@ -556,12 +561,17 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                 CalendarComponent* component;
                 const OccurrenceData* data;   // only fetched ahead
             };
-            std::vector<Candidate> candidates;
+            thread_local std::vector<Candidate> t_Candidates;
+            CBorrowedVector<Candidate> borrowedCandidates(t_Candidates);
+            std::vector<Candidate>& candidates = *borrowedCandidates;
             candidates.reserve(m_EverydayEvents.size() / 8 + dayEvents.size());
             // First without branches, which would guess wrong for about every other series
             // (their spans and days pass at random): the span and the weekday and day masks.
             // The few that pass them then go through the whole sieve.
-            std::vector<unsigned int> passed(m_EverydayEvents.size());
+            thread_local std::vector<unsigned int> t_Passed;
+            CBorrowedVector<unsigned int> borrowedPassed(t_Passed);
+            std::vector<unsigned int>& passed = *borrowedPassed;
+            passed.resize(m_EverydayEvents.size());
             size_t passing = 0;
             const unsigned int weekdayBit = 1u << weekday;
             const unsigned int monthDayBit = 1u << day.mday;
