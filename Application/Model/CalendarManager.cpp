@@ -10,6 +10,7 @@
 
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Core/TextPrefix.h"
 #include "Application/Model/AlarmManager.h"
 #include "Application/Model/CalendarManagerDetail.h"
 #include "Application/Model/ItemProperties.h"
@@ -84,6 +85,7 @@ void CalendarComponent::CopyAlarms(const CalendarComponent& other)
 CCalendarManager::CCalendarManager(CPluginManager* pPluginManager) : m_pPluginManager(pPluginManager)
 {
     m_DayEvents.resize(c_DayIndexSize);
+    m_DayEventsOrdered.resize(c_DayIndexSize, 0);
 }
 
 CCalendarManager::~CCalendarManager()
@@ -506,12 +508,14 @@ void CCalendarManager::AddToDayIndex(CalendarComponent* pComponent, int startInd
         if ((endIndex + 1) % c_DayIndexSize == startIndex)
         {
             m_EverydayEvents.push_back(MakeEverydayEvent(pComponent));
+            m_DayIndexOrderPending = true;
             break;
         }
         const DayEvent entry = MakeDayEvent(pComponent);
         for (int day = startIndex;; day = (day + 1) % c_DayIndexSize)
         {
             m_DayEvents[day].push_back(entry);
+            m_DayIndexOrderPending = true;
             if (day == endIndex)
                 break;
         }
@@ -522,6 +526,96 @@ void CCalendarManager::AddToDayIndex(CalendarComponent* pComponent, int startInd
         break;
     default:
         break;
+    }
+}
+
+namespace
+{
+// Where an entry goes in the order of OrderDayIndex: its clock time (the events of every day)
+// or its start (those of a bucket), then the first characters of its text; an item without a
+// start goes first.
+struct IndexOrder
+{
+    long long time = LLONG_MIN;
+    TextPrefix text;
+
+    bool operator<(const IndexOrder& other) const
+    {
+        return time != other.time ? time < other.time : text < other.text;
+    }
+};
+
+IndexOrder IndexOrderOf(const CalendarComponent* pComponent, bool byClock)
+{
+    IndexOrder order;
+    const OccurrenceData* data = pComponent->occurrence.get();
+    if (!data)
+        return order;
+    order.text = data->briefTextPrefix;
+    if (data->hasStart && data->start.IsValid())
+        order.time = byClock ? data->minuteOfDay : data->start.GetValue().GetValue();
+    return order;
+}
+
+// Puts the entries after the first `ordered` of the list among them, each after the entries
+// that go with it: a few one by one, many by sorting the whole list (stable either way).
+template <typename Entry> void OrderIndexList(std::vector<Entry>& list, size_t& ordered, bool byClock)
+{
+    if (ordered > list.size())
+        ordered = list.size();
+    const size_t c_FewAdded = 16;
+    if (list.size() - ordered <= c_FewAdded)
+    {
+        for (size_t i = ordered; i < list.size(); ++i)
+        {
+            const IndexOrder order = IndexOrderOf(list[i].component, byClock);
+            const auto place = std::upper_bound(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i), order,
+                                                [byClock](const IndexOrder& value, const Entry& entry) {
+                                                    return value < IndexOrderOf(entry.component, byClock);
+                                                });
+            const Entry entry = list[i];
+            std::move_backward(place, list.begin() + static_cast<std::ptrdiff_t>(i),
+                               list.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            *place = entry;
+        }
+    }
+    else
+    {
+        std::vector<std::pair<IndexOrder, size_t>> orders;
+        orders.reserve(list.size());
+        const size_t c_Ahead = 8;   // the records lie all over the heap
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            if (i + 2 * c_Ahead < list.size())
+                __builtin_prefetch(list[i + 2 * c_Ahead].component);
+            if (i + c_Ahead < list.size())
+                __builtin_prefetch(list[i + c_Ahead].component->occurrence.get());
+            orders.emplace_back(IndexOrderOf(list[i].component, byClock), i);
+        }
+        std::stable_sort(orders.begin(), orders.end(),
+                         [](const std::pair<IndexOrder, size_t>& a, const std::pair<IndexOrder, size_t>& b) {
+                             return a.first < b.first;
+                         });
+        std::vector<Entry> sorted;
+        sorted.reserve(list.size());
+        for (const auto& entry : orders)
+            sorted.push_back(list[entry.second]);
+        list.swap(sorted);
+    }
+    ordered = list.size();
+}
+}   // namespace
+
+void CCalendarManager::OrderDayIndex()
+{
+    if (!m_DayIndexOrderPending)
+        return;
+    m_DayIndexOrderPending = false;
+    OrderIndexList(m_EverydayEvents, m_EverydayEventsOrdered, true);
+    for (size_t day = 0; day < m_DayEvents.size(); ++day)
+    {
+        if (m_DayEventsOrdered[day] != m_DayEvents[day].size())
+            OrderIndexList(m_DayEvents[day], m_DayEventsOrdered[day], false);
     }
 }
 
@@ -540,7 +634,11 @@ void CCalendarManager::RemoveComponentFromManager(CalendarComponent* pComponent)
             auto it = std::find_if(m_EverydayEvents.begin(), m_EverydayEvents.end(),
                                    [pComponent](const EverydayEvent& entry) { return entry.component == pComponent; });
             if (it != m_EverydayEvents.end())
+            {
+                if (static_cast<size_t>(it - m_EverydayEvents.begin()) < m_EverydayEventsOrdered)
+                    --m_EverydayEventsOrdered;
                 m_EverydayEvents.erase(it);
+            }
             return;
         }
         for (int day = first;; day = (day + 1) % c_DayIndexSize)
@@ -549,7 +647,11 @@ void CCalendarManager::RemoveComponentFromManager(CalendarComponent* pComponent)
             auto it = std::find_if(events.begin(), events.end(),
                                    [pComponent](const DayEvent& entry) { return entry.component == pComponent; });
             if (it != events.end())
+            {
+                if (static_cast<size_t>(it - events.begin()) < m_DayEventsOrdered[day])
+                    --m_DayEventsOrdered[day];
                 events.erase(it);
+            }
             if (day == last)
                 break;
         }
@@ -573,6 +675,9 @@ void CCalendarManager::ClearDayIndex()
     for (std::vector<DayEvent>& events : m_DayEvents)
         events.clear();
     m_EverydayEvents.clear();
+    m_EverydayEventsOrdered = 0;
+    std::fill(m_DayEventsOrdered.begin(), m_DayEventsOrdered.end(), 0);
+    m_DayIndexOrderPending = false;
     m_SortedTodos.clear();
 }
 

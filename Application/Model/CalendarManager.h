@@ -127,13 +127,20 @@ public:
 
     // The day index and the task list. GUI thread. The index keeps an event that every bucket
     // holds once (m_EverydayEvents), so its buckets are put together when asked for: 366
-    // entries, null for an empty bucket, each list in no particular order.
+    // entries, null for an empty bucket, each list in the order OrderDayIndex gave it.
     CComponentMultiArray GetSortedEvents() const;
     const CComponentArray& GetSortedTodos() const { return m_SortedTodos; }
     // Files a stored item: an event into the buckets startIndex to endIndex (stepping by one
     // modulo 366), a task at the end of the task list; other kinds nowhere. An event the index
     // holds already leaves its old buckets first.
     void AddToDayIndex(CalendarComponent* pComponent, int startIndex, int endIndex);
+    // Puts the lists of the day index in about the order a day's items are shown in: the events
+    // of every day by their clock time, those of a bucket by their start, each then by the
+    // first characters of its text; entries alike keep the order they were filed in. The sort
+    // of a day's items then mostly meets runs already in order, and its comparisons guess
+    // right. Only the speed depends on it (the day query sorts what it finds in any case).
+    // Run after every flush and before a day query when an entry was filed since.
+    void OrderDayIndex();
     // The entry of an event that every bucket holds: the record and a copy of its day sieve.
     static EverydayEvent MakeEverydayEvent(CalendarComponent* pComponent);
     // The entry of an event in the buckets of some days: the record and its span.
@@ -373,6 +380,11 @@ private:
     // record notes its buckets (CalendarComponent::firstDayBucket).
     std::vector<EverydayEvent> m_EverydayEvents;
     std::vector<std::vector<DayEvent>> m_DayEvents;
+    // How many of the first entries of each list are in OrderDayIndex's order; the entries
+    // filed since follow them.
+    size_t m_EverydayEventsOrdered = 0;
+    std::vector<size_t> m_DayEventsOrdered;
+    bool m_DayIndexOrderPending = false;   // an entry was filed since OrderDayIndex
     CHandlerMap m_Handlers;                // calendar name -> handler, owned
     bool m_bFlushing = false;              // a flush runs (GUI thread)
     AlarmListener m_AlarmListener;         // GUI thread

@@ -214,6 +214,7 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
 
     changed |= ApplyPendingExceptions();
     FreeRetiredComponents();
+    OrderDayIndex();
 
     for (auto& [handler, batch] : batches)
     {

@@ -520,6 +520,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
 
     if ((iFlags & COMPONENT_QUERY_EVENTS) && date.IsValid())
     {
+        OrderDayIndex();   // an item filed outside a flush
         const int dayOfYear = date.GetDayOfYear() - 1;
         const std::vector<DayEvent>& dayEvents = m_DayEvents[dayOfYear];
         if (!dayEvents.empty() || !m_EverydayEvents.empty())

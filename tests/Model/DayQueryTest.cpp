@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -6,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Application/Core/TextPrefix.h"
 #include "Application/Model/Util.h"
 #include "LogCapture.h"
 #include "StoreFixture.h"
@@ -490,6 +493,96 @@ TEST_F(DayQueryTest, SortingADayGivesTheOrderOfTheStableSortBySortByStartTime)
         SortByStartTime(sorted);
         ASSERT_EQ(sorted, expected) << "round " << round;
     }
+}
+
+// The lists of the day index stay in about the order a day's items are shown in (the events of
+// every day by their clock time, those of a bucket by their start, then by the first
+// characters of their texts) through a flush of many items, edits, removals outside a flush,
+// a flush of a few and one of many series; and every list holds exactly the events filed in
+// its bucket, once.
+TEST_F(DayQueryTest, TheDayIndexKeepsItsOrderThroughFilingsEditsAndRemovals)
+{
+    std::mt19937 random(20270111);
+    const std::vector<std::string> texts = {"Lunch", "lunch", "Board meeting", "Board meeting about the budget A",
+                                            "board meeting about the budget b", "Zoo", ""};
+    std::map<std::string, bool> stored;   // UID -> whether it repeats every day
+    const auto stage = [&](const std::string& uid, bool series) {
+        const int day = 10 + static_cast<int>(random() % 3);
+        const int minute = static_cast<int>(random() % (23 * 60));
+        const std::string& text = texts[random() % texts.size()];
+        char times[80];
+        std::snprintf(times, sizeof times, "DTSTART:202701%02dT%02d%02d00\nDTEND:202701%02dT%02d%02d00", day,
+                      minute / 60, minute % 60, day, minute / 60 + 1, minute % 60);
+        EXPECT_TRUE(m_Store.AddComponent(Event("UID:" + uid + (text.empty() ? "" : "\nSUMMARY:" + text) + "\n" +
+                                               times + (series ? "\nRRULE:FREQ=DAILY" : "")),
+                                         Calendars("A"), 0));
+        stored[uid] = series;
+    };
+    const auto flush = [&] {
+        bool success = false;
+        (void)m_Store.FlushComponents(success);
+        EXPECT_TRUE(success);
+    };
+    const auto check = [&](const std::string& step) {
+        const CComponentMultiArray buckets = m_Store.GetSortedEvents();
+        std::map<std::string, size_t> held;   // UID -> the lists holding it
+        size_t lists = 0;
+        for (const auto& bucket : buckets)
+        {
+            if (!bucket)
+                continue;
+            ++lists;
+            // The bucket's own events come first, then those of every day; each part in order.
+            bool everyDayPart = false;
+            std::pair<long long, TextPrefix> previous(LLONG_MIN, TextPrefix());
+            for (CalendarComponent* item : *bucket)
+            {
+                const std::string uid = icalcomponent_get_uid(item->component);
+                ++held[uid];
+                ASSERT_TRUE(stored.count(uid)) << step << ": " << uid << " is not stored";
+                if (stored[uid] && !everyDayPart)
+                {
+                    everyDayPart = true;
+                    previous = {LLONG_MIN, TextPrefix()};
+                }
+                ASSERT_EQ(stored[uid], everyDayPart) << step << ": " << uid << " out of its part";
+                const OccurrenceData& data = *item->occurrence;
+                const std::pair<long long, TextPrefix> order(
+                    everyDayPart ? data.minuteOfDay : data.start.GetValue().GetValue(),
+                    MakeTextPrefix(CUtil::GetBriefText(item->component, false, true).Lower()));
+                EXPECT_FALSE(order < previous) << step << ": " << uid << " before its neighbour";
+                previous = order;
+            }
+        }
+        for (const auto& [uid, series] : stored)
+            EXPECT_EQ(held[uid], series ? lists : 1u) << step << ": " << uid;
+    };
+
+    for (int i = 0; i < 40; ++i)
+        stage("e" + std::to_string(i), false);
+    for (int i = 0; i < 20; ++i)
+        stage("s" + std::to_string(i), true);
+    flush();
+    check("first flush");
+
+    for (const char* uid : {"e3", "e17", "s4", "s9", "s15"})
+        stage(uid, uid[0] == 's');   // new times and texts
+    for (const char* uid : {"e5", "e30", "s0", "s19"})
+    {
+        ASSERT_TRUE(m_Store.DeleteComponent(wxString(uid), nullptr, true, false));
+        stored.erase(uid);
+    }
+    check("removals");
+    stage("e40", false);
+    stage("e41", false);
+    stage("s20", true);
+    flush();
+    check("edits and a few more");
+
+    for (int i = 21; i < 45; ++i)
+        stage("s" + std::to_string(i), true);
+    flush();
+    check("many series");
 }
 
 // Items at one time follow their texts ignoring case, also where the texts share their first
