@@ -222,7 +222,13 @@ struct QueryDay
         const icaltimezone* shownZone;
         int firstDay;
         int lastDay;
+        // Whether the series' zone keeps one offset from UTC (seconds) from c_SteadyMargin
+        // days before firstDay to c_SteadyMargin days after lastDay, where the occurrences
+        // the query looks at lie; a series on the shown clock has its own check (usable).
+        bool steady;
+        int steadyOffset;
     };
+    static const int c_SteadyMargin = 3;
     static const int c_SeriesRanges = 4;
     mutable SeriesRange seriesRanges[c_SeriesRanges];
     mutable int seriesRangeCount = 0;

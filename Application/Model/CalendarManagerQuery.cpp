@@ -1433,8 +1433,9 @@ namespace
 // reaches into it.
 // The first and last day of the range on the series' clock; pDay (the range's query day, or
 // null) keeps them for the other series of the same clocks.
-void RangeOnSeriesClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, const OccurrenceData& data,
-                        const QueryDay* pDay, int& firstDay, int& lastDay)
+const QueryDay::SeriesRange* RangeOnSeriesClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd,
+                                                const OccurrenceData& data, const QueryDay* pDay, int& firstDay,
+                                                int& lastDay)
 {
     if (pDay)
     {
@@ -1446,22 +1447,69 @@ void RangeOnSeriesClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd
             {
                 firstDay = range.firstDay;
                 lastDay = range.lastDay;
-                return;
+                return &range;
             }
         }
     }
     long long clock = 0;
     ToSeriesClock(data, dtGetStart, firstDay, clock);
     ToSeriesClock(data, dtGetEnd - wxTimeSpan::Milliseconds(1), lastDay, clock);
-    if (pDay && pDay->seriesRangeCount < QueryDay::c_SeriesRanges)
+    if (!pDay || pDay->seriesRangeCount >= QueryDay::c_SeriesRanges)
+        return nullptr;
+    QueryDay::SeriesRange& range = pDay->seriesRanges[pDay->seriesRangeCount++];
+    range.ownClock = data.ownClock;
+    range.seriesZone = data.seriesZone;
+    range.shownZone = data.shownZone;
+    range.firstDay = firstDay;
+    range.lastDay = lastDay;
+    range.steady = false;
+    range.steadyOffset = 0;
+    if (data.ownClock && !data.shownZone && data.seriesZone)
     {
-        QueryDay::SeriesRange& range = pDay->seriesRanges[pDay->seriesRangeCount++];
-        range.ownClock = data.ownClock;
-        range.seriesZone = data.seriesZone;
-        range.shownZone = data.shownZone;
-        range.firstDay = firstDay;
-        range.lastDay = lastDay;
+        // The offsets at the first moment and the last second of those days: a zone changes
+        // its clock at most once in so few days.
+        const auto offsetAt = [&data](int dayNumber, int hour, int minute, int second) {
+            const QueryDay fields = QueryDayOf(dayNumber);
+            icaltimetype time = icaltime_null_time();
+            time.year = fields.year;
+            time.month = fields.month + 1;
+            time.day = fields.monthDay;
+            time.hour = hour;
+            time.minute = minute;
+            time.second = second;
+            time.zone = data.seriesZone;
+            int daylight = 0;
+            return icaltimezone_get_utc_offset(data.seriesZone, &time, &daylight);
+        };
+        const int first = offsetAt(firstDay - QueryDay::c_SteadyMargin, 0, 0, 0);
+        range.steady = first == offsetAt(lastDay + QueryDay::c_SteadyMargin, 23, 59, 59);
+        range.steadyOffset = first;
     }
+    return &range;
+}
+
+// The shown start of the occurrence on a day of the series' clock (SeriesOccurrence), worked
+// out from the offsets the query day already knows where they hold for that day.
+wxDateTime OccurrenceOnDay(const OccurrenceData& data, int dayNumber, const QueryDay* pDay,
+                           const QueryDay::SeriesRange* pRange)
+{
+    const long long clockMs = data.startClockMs / 1000 * 1000;   // the toolkit's fields hold seconds
+    if (!data.ownClock)
+    {
+        long long moment = 0;
+        if (pDay && pDay->usable && dayNumber >= pDay->dayNumber - QueryDay::c_Window &&
+            dayNumber <= pDay->dayNumber + QueryDay::c_Window && LocalMoment(*pDay, dayNumber, clockMs, moment))
+            return wxDateTime(wxLongLong(moment));
+    }
+    else if (pRange && pRange->steady && !data.shownZone && dayNumber >= pRange->firstDay - QueryDay::c_SteadyMargin &&
+             dayNumber <= pRange->lastDay + QueryDay::c_SteadyMargin)
+    {
+        static const int c_Epoch = CUtil::GetTruncatedJDN(1, 0, 1970);
+        const long long c_DayMs = 86400000LL;
+        return wxDateTime(wxLongLong((dayNumber - c_Epoch) * c_DayMs + data.startClockMs -
+                                     pRange->steadyOffset * 1000LL));
+    }
+    return SeriesOccurrence(data, dayNumber);
 }
 
 bool CheckOnOwnClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, const OccurrenceData& data,
@@ -1469,7 +1517,7 @@ bool CheckOnOwnClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, c
 {
     int firstDay = 0;
     int lastDay = 0;
-    RangeOnSeriesClock(dtGetStart, dtGetEnd, data, pDay, firstDay, lastDay);
+    const QueryDay::SeriesRange* range = RangeOnSeriesClock(dtGetStart, dtGetEnd, data, pDay, firstDay, lastDay);
     int tried = INT_MIN;
     bool invalid = true;
     for (int day = firstDay - std::min(data.spanDays, 400); day <= lastDay && day <= firstDay + 2; ++day)
@@ -1491,7 +1539,7 @@ bool CheckOnOwnClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, c
         if (occurrenceDay < data.startDayNumber || occurrenceDay == tried || IsExceptionDay(data, occurrenceDay))
             continue;
         tried = occurrenceDay;
-        const wxDateTime start = SeriesOccurrence(data, occurrenceDay);
+        const wxDateTime start = OccurrenceOnDay(data, occurrenceDay, pDay, range);
         const wxDateTime end =
             data.allDay ? PlusDays(start, data.allDayLength) : start + wxTimeSpan::Milliseconds(data.durationMs);
         if (Touches(data.task, start, end, dtGetStart, dtGetEnd))
