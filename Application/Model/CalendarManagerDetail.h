@@ -155,7 +155,8 @@ inline void PrefetchItemTree(const icalcomponent* item)
 // query's vector is used again, so the query allocates nothing once the pool has grown (the
 // month view asks 42 days one after the other, and freeing blocks of that size makes the C
 // library merge its whole free lists). A query that runs inside another finds the pool empty
-// and grows a vector of its own. The vector comes empty.
+// and grows a vector of its own. The vector comes as the last query left it: a query that
+// reads only what it wrote need not have it cleared (nor filled) first.
 template <typename T> class CBorrowedVector
 {
 public:
@@ -163,7 +164,6 @@ public:
         : m_Pool(pool)
     {
         m_Vector.swap(pool);
-        m_Vector.clear();
     }
     ~CBorrowedVector() { m_Pool.swap(m_Vector); }
     CBorrowedVector(const CBorrowedVector&) = delete;

@@ -389,6 +389,7 @@ void SortByStartTime(CComponentArray& array)
     thread_local std::vector<SortKey> t_Keys;
     CBorrowedVector<SortKey> borrowedKeys(t_Keys);
     std::vector<SortKey>& keys = *borrowedKeys;
+    keys.clear();
     keys.reserve(array.size());
     // Texts for the items without occurrence data (rare); never grows: the keys point into it.
     size_t withoutData = 0;
@@ -410,6 +411,7 @@ void SortByStartTime(CComponentArray& array)
     thread_local std::vector<CompactSortKey> t_Compact;
     CBorrowedVector<CompactSortKey> borrowedCompact(t_Compact);
     std::vector<CompactSortKey>& compact = *borrowedCompact;
+    compact.clear();
     compact.reserve(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         compact.push_back(MakeCompactSortKey(keys[i], i));
@@ -540,6 +542,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             };
             thread_local std::vector<Decided> t_Decided;
             CBorrowedVector<Decided> decided(t_Decided);
+            decided->clear();
             const auto passes = [&](CalendarComponent* event) {
                 const OccurrenceData* data = event->occurrence.get();
                 if (!pFilter || !data || !data->soleHandler)
@@ -565,14 +568,16 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             thread_local std::vector<Candidate> t_Candidates;
             CBorrowedVector<Candidate> borrowedCandidates(t_Candidates);
             std::vector<Candidate>& candidates = *borrowedCandidates;
+            candidates.clear();
             candidates.reserve(m_EverydayEvents.size() / 8 + dayEvents.size());
             // First without branches, which would guess wrong for about every other series
             // (their spans and days pass at random): the span and the weekday and day masks.
             // The few that pass them then go through the whole sieve.
             thread_local std::vector<unsigned int> t_Passed;
             CBorrowedVector<unsigned int> borrowedPassed(t_Passed);
-            std::vector<unsigned int>& passed = *borrowedPassed;
-            passed.resize(m_EverydayEvents.size());
+            std::vector<unsigned int>& passed = *borrowedPassed;   // written before it is read
+            if (passed.size() < m_EverydayEvents.size())
+                passed.resize(m_EverydayEvents.size());
             size_t passing = 0;
             const unsigned int weekdayBit = 1u << weekday;
             const unsigned int monthDayBit = 1u << day.mday;
