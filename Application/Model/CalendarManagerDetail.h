@@ -165,7 +165,13 @@ public:
     {
         m_Vector.swap(pool);
     }
-    ~CBorrowedVector() { m_Pool.swap(m_Vector); }
+    ~CBorrowedVector()
+    {
+        // A rare large query (every task of a big store) leaves its room to the heap.
+        const size_t c_KeptBytes = size_t(1) << 20;
+        if (m_Vector.capacity() * sizeof(T) <= c_KeptBytes)
+            m_Pool.swap(m_Vector);
+    }
     CBorrowedVector(const CBorrowedVector&) = delete;
     CBorrowedVector& operator=(const CBorrowedVector&) = delete;
 
