@@ -171,6 +171,18 @@ public:
     static wxString ParentOf(icalcomponent* pIcalComponent);
 
 private:
+    // What the tree of a build reads of an entry's task, taken while the entry is made (when
+    // the task's data is at hand), one after the other for the entries in their order.
+    struct TreeKey
+    {
+        const TodoTaskFacts* facts = nullptr;
+        size_t uidHash = 0;
+        size_t parentHash = 0;
+        bool hasParent = false;
+    };
+    static TreeKey MakeTreeKey(const TodoTaskFacts& facts);
+    // OrganizeTaskHierarchy with the keys of the entries (keys[i] is items[i]'s).
+    void OrganizeTaskHierarchy(CSortableTodoItemArray& items, const std::vector<TreeKey>& keys) const;
     // The numbers one level of a sort compares, one per entry (SortArray).
     static std::vector<long long> LevelOrdinals(eTodoListSorting order, const CSortableTodoItemArray& items,
                                                 bool bPrimary, bool bEmptyAtTop, bool bReverse);
