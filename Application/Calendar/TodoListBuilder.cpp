@@ -290,6 +290,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
 
     const bool listed = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ||
                         m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR;
+    const bool byCategory = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
     items.reserve(tasks.size());
     const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(tasks);
     std::vector<const ListValue*> ownValues;   // the values of a task when they are not kept
@@ -303,6 +304,13 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
             for (size_t offset = 0; offset < std::min<size_t>(sizeof(TodoTaskFacts), 256); offset += 64)
                 __builtin_prefetch(ahead + offset);
             spare.Prefetch(c_FactsAhead, false);
+            // By category the store's list of the task's categories and its number.
+            if (byCategory)
+                if (const OccurrenceData* filed = tasks[index + c_FactsAhead]->occurrence.get())
+                {
+                    __builtin_prefetch(&filed->categoryClass);
+                    __builtin_prefetch(&filed->categories);
+                }
         }
         // The texts the row copies, and the blocks of the entry it is made in, once the lines
         // that name them have come.
@@ -585,12 +593,20 @@ const std::vector<const CTodoListBuilder::ListValue*>& CTodoListBuilder::ListVal
         const wxArrayString& categories = filed->categories;
         if (categories.empty())
             return own;
-        std::vector<const ListValue*>& known = m_CategoryLists[filed->categoryClass];
-        if (known.empty())
-            for (const wxString& category : categories)
-                known.push_back(&ListValueOf(category));
-        if (known.size() == categories.size())
-            return known;
+        // The store's numbers count up from 1: a table by number, up to a size in proportion
+        // to the tasks (a larger number is looked up on its own).
+        const size_t number = static_cast<size_t>(filed->categoryClass);
+        if (number >= m_CategoryLists.size() && number < 4 * m_Store.GetSortedTodos().size() + 1024)
+            m_CategoryLists.resize(number + 1);
+        if (number < m_CategoryLists.size())
+        {
+            std::vector<const ListValue*>& known = m_CategoryLists[number];
+            if (known.empty())
+                for (const wxString& category : categories)
+                    known.push_back(&ListValueOf(category));
+            if (known.size() == categories.size())
+                return known;
+        }
         for (const wxString& category : categories)
             own.push_back(&ListValueOf(category));
         return own;
