@@ -215,19 +215,28 @@ public:
     {
         for (auto& item : items)
             if (item)
-                m_Entries.push_back(std::move(item));
+                m_Entries.push_back(item.release());
         items.clear();
         for (size_t i = 0; i < m_Entries.size(); ++i)
         {
-            SortableTodoItem* entry = m_Entries[i].get();
+            SortableTodoItem* entry = m_Entries[i];
             for (auto& child : entry->children)
                 if (child)
-                    m_Entries.push_back(std::move(child));
+                    m_Entries.push_back(child.release());
             entry->children.clear();
         }
         // Handed out from the lowest address up, so that the build's passes over its entries
-        // (in the store's order) walk the memory forwards.
-        std::sort(m_Entries.begin(), m_Entries.end(), std::greater<std::unique_ptr<SortableTodoItem>>());
+        // (in the store's order) walk the memory forwards. The addresses themselves are
+        // sorted: moving owners would write each one it leaves.
+        std::sort(m_Entries.begin(), m_Entries.end(), std::greater<SortableTodoItem*>());
+    }
+    CSpareEntries(const CSpareEntries&) = delete;
+    CSpareEntries& operator=(const CSpareEntries&) = delete;
+    // Frees the entries not handed out.
+    ~CSpareEntries()
+    {
+        for (SortableTodoItem* entry : m_Entries)
+            delete entry;
     }
     // Asks for the memory of the entry that the ahead-th call of Make from now hands out: with
     // bTexts the blocks of its texts and group value (whose addresses its first lines hold,
@@ -236,7 +245,7 @@ public:
     {
         if (ahead >= m_Entries.size())
             return;
-        const SortableTodoItem* entry = m_Entries[m_Entries.size() - 1 - ahead].get();
+        const SortableTodoItem* entry = m_Entries[m_Entries.size() - 1 - ahead];
         if (!bTexts)
         {
             for (size_t offset = 0; offset < sizeof(SortableTodoItem); offset += 64)
@@ -254,14 +263,14 @@ public:
     {
         if (m_Entries.empty())
             return std::make_unique<SortableTodoItem>();
-        std::unique_ptr<SortableTodoItem> entry = std::move(m_Entries.back());
+        std::unique_ptr<SortableTodoItem> entry(m_Entries.back());
         m_Entries.pop_back();
         entry->Clear();
         return entry;
     }
 
 private:
-    CSortableTodoItemArray m_Entries;
+    std::vector<SortableTodoItem*> m_Entries;   // owned
 };
 }   // namespace
 
