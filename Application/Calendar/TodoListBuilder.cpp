@@ -101,13 +101,21 @@ CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConf
         m_Options.secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
     // Which tasks have sub-tasks, once for the whole build (asking the store per row would walk
     // every task for every row).
-    const CComponentArray& todos = m_Store.GetSortedTodos();
+    CComponentArray todos;
+    todos.reserve(m_Store.GetSortedTodos().size());
+    for (CalendarComponent* todo : m_Store.GetSortedTodos())
+        if (todo && todo->component)
+            todos.push_back(todo);
+    const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(todos);
     m_Parents = CTextTable(0);   // a few tasks are parents: the table grows to what they need
-    for (CalendarComponent* todo : todos)
+    for (size_t i = 0; i < allFacts.size(); ++i)
     {
-        if (!todo || !todo->component)
-            continue;
-        const TodoTaskFacts& facts = Facts(todo);
+        if (i + c_FactsAhead < allFacts.size())
+        {
+            __builtin_prefetch(allFacts[i + c_FactsAhead]);
+            __builtin_prefetch(&allFacts[i + c_FactsAhead]->parent);
+        }
+        const TodoTaskFacts& facts = *allFacts[i];
         if (!facts.parent.empty())
             (void)m_Parents.Insert(facts.parentHash, facts.parent, 0);
     }
@@ -207,33 +215,62 @@ public:
     {
         for (auto& item : items)
             if (item)
-                m_Entries.push_back(std::move(item));
+                m_Entries.push_back(item.release());
         items.clear();
         for (size_t i = 0; i < m_Entries.size(); ++i)
         {
-            SortableTodoItem* entry = m_Entries[i].get();
+            SortableTodoItem* entry = m_Entries[i];
             for (auto& child : entry->children)
                 if (child)
-                    m_Entries.push_back(std::move(child));
+                    m_Entries.push_back(child.release());
             entry->children.clear();
         }
         // Handed out from the lowest address up, so that the build's passes over its entries
-        // (in the store's order) walk the memory forwards.
-        std::sort(m_Entries.begin(), m_Entries.end(), std::greater<std::unique_ptr<SortableTodoItem>>());
+        // (in the store's order) walk the memory forwards. The addresses themselves are
+        // sorted: moving owners would write each one it leaves.
+        std::sort(m_Entries.begin(), m_Entries.end(), std::greater<SortableTodoItem*>());
+    }
+    CSpareEntries(const CSpareEntries&) = delete;
+    CSpareEntries& operator=(const CSpareEntries&) = delete;
+    // Frees the entries not handed out.
+    ~CSpareEntries()
+    {
+        for (SortableTodoItem* entry : m_Entries)
+            delete entry;
+    }
+    // Asks for the memory of the entry that the ahead-th call of Make from now hands out: with
+    // bTexts the blocks of its texts and group value (whose addresses its first lines hold,
+    // asked for by an earlier call), else the entry itself.
+    void Prefetch(size_t ahead, bool bTexts) const
+    {
+        if (ahead >= m_Entries.size())
+            return;
+        const SortableTodoItem* entry = m_Entries[m_Entries.size() - 1 - ahead];
+        if (!bTexts)
+        {
+            for (size_t offset = 0; offset < sizeof(SortableTodoItem); offset += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(entry) + offset, 1);
+            return;
+        }
+        __builtin_prefetch(entry->header.wx_str(), 1);
+        __builtin_prefetch(entry->text.wx_str(), 1);
+        __builtin_prefetch(entry->primary.folded.wx_str(), 1);
+        __builtin_prefetch(entry->secondary.folded.wx_str(), 1);
+        __builtin_prefetch(entry->userData.GetData(), 1);
     }
     // An entry with every field at its default.
     std::unique_ptr<SortableTodoItem> Make()
     {
         if (m_Entries.empty())
             return std::make_unique<SortableTodoItem>();
-        std::unique_ptr<SortableTodoItem> entry = std::move(m_Entries.back());
+        std::unique_ptr<SortableTodoItem> entry(m_Entries.back());
         m_Entries.pop_back();
         entry->Clear();
         return entry;
     }
 
 private:
-    CSortableTodoItemArray m_Entries;
+    std::vector<SortableTodoItem*> m_Entries;   // owned
 };
 }   // namespace
 
@@ -262,9 +299,12 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
 
     const bool listed = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ||
                         m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR;
+    const bool byCategory = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
     items.reserve(tasks.size());
     const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(tasks);
     std::vector<const ListValue*> ownValues;   // the values of a task when they are not kept
+    std::vector<TreeKey> treeKeys;             // of items, one by one
+    treeKeys.reserve(tasks.size());
     for (size_t index = 0; index < tasks.size(); ++index)
     {
         if (index + c_FactsAhead < tasks.size())
@@ -272,6 +312,23 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
             const char* ahead = reinterpret_cast<const char*>(allFacts[index + c_FactsAhead]);
             for (size_t offset = 0; offset < std::min<size_t>(sizeof(TodoTaskFacts), 256); offset += 64)
                 __builtin_prefetch(ahead + offset);
+            spare.Prefetch(c_FactsAhead, false);
+            // By category the store's list of the task's categories and its number.
+            if (byCategory)
+                if (const OccurrenceData* filed = tasks[index + c_FactsAhead]->occurrence.get())
+                {
+                    __builtin_prefetch(&filed->categoryClass);
+                    __builtin_prefetch(&filed->categories);
+                }
+        }
+        // The texts the row copies, and the blocks of the entry it is made in, once the lines
+        // that name them have come.
+        if (index + c_FactsAhead / 2 < tasks.size())
+        {
+            const TodoTaskFacts& soon = *allFacts[index + c_FactsAhead / 2];
+            __builtin_prefetch(soon.briefText.wx_str());
+            __builtin_prefetch(soon.location.wx_str());
+            spare.Prefetch(c_FactsAhead / 2, true);
         }
         CalendarComponent* task = tasks[index];
         const TodoTaskFacts& facts = *allFacts[index];
@@ -306,6 +363,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
             FillSortValue(m_Options.primaryOrder, *entry, true, entry->primary);
         FillSortValue(m_Options.secondaryOrder, *entry, false, entry->secondary);
 
+        const TreeKey treeKey = MakeTreeKey(facts);
         if (values && !values->empty())
         {
             auto place = [](SortableTodoItem& target, const ListValue& known) {
@@ -320,13 +378,15 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
                 entry->CopyFlatTo(*copy);
                 place(*copy, *(*values)[i]);
                 items.push_back(std::move(copy));
+                treeKeys.push_back(treeKey);
             }
             place(*entry, *values->front());
         }
         items.push_back(std::move(entry));
+        treeKeys.push_back(treeKey);
     }
 
-    OrganizeTaskHierarchy(items);
+    OrganizeTaskHierarchy(items, treeKeys);
     CreateHeaderLabels(m_Options.primaryOrder, items);
     SortArray(items);
 }
@@ -542,12 +602,20 @@ const std::vector<const CTodoListBuilder::ListValue*>& CTodoListBuilder::ListVal
         const wxArrayString& categories = filed->categories;
         if (categories.empty())
             return own;
-        std::vector<const ListValue*>& known = m_CategoryLists[filed->categoryClass];
-        if (known.empty())
-            for (const wxString& category : categories)
-                known.push_back(&ListValueOf(category));
-        if (known.size() == categories.size())
-            return known;
+        // The store's numbers count up from 1: a table by number, up to a size in proportion
+        // to the tasks (a larger number is looked up on its own).
+        const size_t number = static_cast<size_t>(filed->categoryClass);
+        if (number >= m_CategoryLists.size() && number < 4 * m_Store.GetSortedTodos().size() + 1024)
+            m_CategoryLists.resize(number + 1);
+        if (number < m_CategoryLists.size())
+        {
+            std::vector<const ListValue*>& known = m_CategoryLists[number];
+            if (known.empty())
+                for (const wxString& category : categories)
+                    known.push_back(&ListValueOf(category));
+            if (known.size() == categories.size())
+                return known;
+        }
         for (const wxString& category : categories)
             own.push_back(&ListValueOf(category));
         return own;
@@ -591,7 +659,25 @@ const wxVariant& CTodoListBuilder::GroupValue(const wxDateTime& value) const
     return known->second;
 }
 
+CTodoListBuilder::TreeKey CTodoListBuilder::MakeTreeKey(const TodoTaskFacts& facts)
+{
+    TreeKey key;
+    key.facts = &facts;
+    key.uidHash = facts.uidHash;
+    key.parentHash = facts.parentHash;
+    key.hasParent = !facts.parent.empty();
+    return key;
+}
+
 void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) const
+{
+    std::vector<TreeKey> keys(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        keys[i] = MakeTreeKey(items[i]->facts ? *items[i]->facts : Facts(items[i]->component));
+    OrganizeTaskHierarchy(items, keys);
+}
+
+void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items, const std::vector<TreeKey>& keys) const
 {
     // Where each task's fate is decided once for all its entries: a task is listed when its
     // whole RELATED-TO chain is listed and no task on it is collapsed; a task on a cycle of the
@@ -607,25 +693,22 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
     };
     const size_t count = items.size();
     const size_t none = static_cast<size_t>(-1);
-    // The UIDs of the entries, each numbered by its first entry.
-    std::vector<const TodoTaskFacts*> facts(count);
+    // The UIDs of the entries, each numbered by its first entry. The table reads a task's
+    // texts only where hashes are equal, mostly for the tasks that are found.
     std::vector<size_t> first(count);     // the first entry of the entry's task
     CTextTable uids(count);
     for (size_t i = 0; i < count; ++i)
-    {
-        facts[i] = items[i]->facts ? items[i]->facts : &Facts(items[i]->component);
-        first[i] = uids.Insert(facts[i]->uidHash, facts[i]->uid, i);
-    }
+        first[i] = uids.Insert(keys[i].uidHash, keys[i].facts->uid, i);
     // The first entry of the parent, none when the task has no parent; a collapsed parent or
     // one that is not listed: count (a task that is gone).
     std::vector<size_t> parentEntry(count, none);
     for (size_t i = 0; i < count; ++i)
     {
-        const wxString& parent = facts[i]->parent;
-        if (parent.empty())
+        if (!keys[i].hasParent)
             continue;
+        const wxString& parent = keys[i].facts->parent;
         size_t found = 0;
-        parentEntry[i] = !uids.Find(facts[i]->parentHash, parent, found) || IsCollapsed(parent) ? count : found;
+        parentEntry[i] = !uids.Find(keys[i].parentHash, parent, found) || IsCollapsed(parent) ? count : found;
     }
     std::vector<eFate> fates(count, FATE_UNKNOWN);   // by first entry
     std::vector<size_t> path;
@@ -680,8 +763,8 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
         if (!debug)
             continue;
         const eFate fate = fates[first[i]];
-        const wxString& uid = facts[i]->uid;
-        const wxString& parent = facts[i]->parent;
+        const wxString& uid = keys[i].facts->uid;
+        const wxString& parent = keys[i].facts->parent;
         const long long pos = CTaskPosition::GetItemPosition(items[i]->component, m_pConfig, uid);
         if (parent.empty())
             CLog::DebugArgs("Task: %s (%i - %llu) \"%s\" has no parent.", uid, static_cast<int>(i),
@@ -772,8 +855,27 @@ void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableT
     }
     std::unordered_map<long long, wxString> dayTexts;   // local midnight (ms) -> its header
     const bool dayOnly = !m_DateHeader || !FormatShowsTime(m_Options.headerFormat);
-    for (auto& item : items)
+    // The entries, the task data and the header texts lie apart on the heap: each entry is
+    // fetched some entries ahead, and what it points at once it has come.
+    const size_t c_Ahead = 8;
+    for (size_t index = 0; index < items.size(); ++index)
     {
+        if (index + 2 * c_Ahead < items.size())
+        {
+            const SortableTodoItem* ahead = items[index + 2 * c_Ahead].get();
+            __builtin_prefetch(&ahead->header, 1);
+            __builtin_prefetch(&ahead->primary.text, 1);
+            __builtin_prefetch(&ahead->primary.date);
+            __builtin_prefetch(&ahead->facts);
+        }
+        if (index + c_Ahead < items.size())
+        {
+            const SortableTodoItem* ahead = items[index + c_Ahead].get();
+            __builtin_prefetch(ahead->header.wx_str(), 1);
+            if (ahead->facts)
+                __builtin_prefetch(&ahead->facts->due);
+        }
+        const std::unique_ptr<SortableTodoItem>& item = items[index];
         wxString& header = item->header;
         switch (sortOrder)
         {
@@ -1002,6 +1104,11 @@ std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, c
 
 void CTodoListBuilder::SortArray(CSortableTodoItemArray& items)
 {
+    // The levels below first, while the entries are still in the order they were made in
+    // (mostly that of their addresses): each level is sorted by itself.
+    for (auto& item : items)
+        if (!item->children.empty())
+            SortArray(item->children);
     // A level whose entries share their orders and flags (a build's do) sorts on one number
     // per order and entry, a small or mixed one with the entries' own comparison; the order
     // is the same, equal entries keeping theirs.
@@ -1050,7 +1157,16 @@ void CTodoListBuilder::SortArray(CSortableTodoItemArray& items)
         {
             const bool reverse = model->bReverseSecondary;
             const bool emptyAtTop = model->bEmptyAtTop;
-            std::vector<LevelKey> keys;
+            // The keys of the entries in runs, made in the entries' own order (that of the
+            // memory they were made in) rather than in the order of the runs.
+            std::vector<unsigned char> inRun(items.size(), 0);
+            for (size_t k = 1; k < places.size(); ++k)
+                if (places[k].primary == places[k - 1].primary)
+                    inRun[places[k].index] = inRun[places[k - 1].index] = 1;
+            std::vector<LevelKey> keys(items.size());
+            for (size_t i = 0; i < items.size(); ++i)
+                if (inRun[i])
+                    keys[i] = MakeLevelKey(KEY_TEXT, items[i]->secondary);
             for (size_t run = 0; run < places.size();)
             {
                 size_t end = run + 1;
@@ -1058,14 +1174,12 @@ void CTodoListBuilder::SortArray(CSortableTodoItemArray& items)
                     ++end;
                 if (end - run > 1)
                 {
-                    keys.clear();
-                    for (size_t k = run; k < end; ++k)
-                        keys.push_back(MakeLevelKey(KEY_TEXT, items[places[k].index]->secondary));
                     std::vector<size_t> within(end - run);
                     for (size_t k = 0; k < within.size(); ++k)
                         within[k] = k;
                     std::stable_sort(within.begin(), within.end(), [&](size_t a, size_t b) {
-                        const int r = CompareLevel(KEY_TEXT, keys[a], keys[b], emptyAtTop);
+                        const int r = CompareLevel(KEY_TEXT, keys[places[run + a].index],
+                                                   keys[places[run + b].index], emptyAtTop);
                         return (reverse ? -r : r) < 0;
                     });
                     std::vector<Place> ordered(within.size());
@@ -1082,9 +1196,6 @@ void CTodoListBuilder::SortArray(CSortableTodoItemArray& items)
             sorted.push_back(std::move(items[place.index]));
         items = std::move(sorted);
     }
-    for (auto& item : items)
-        if (!item->children.empty())
-            SortArray(item->children);
 }
 
 // ---- Rows ------------------------------------------------------------------------------

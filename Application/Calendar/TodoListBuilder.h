@@ -171,6 +171,18 @@ public:
     static wxString ParentOf(icalcomponent* pIcalComponent);
 
 private:
+    // What the tree of a build reads of an entry's task, taken while the entry is made (when
+    // the task's data is at hand), one after the other for the entries in their order.
+    struct TreeKey
+    {
+        const TodoTaskFacts* facts = nullptr;
+        size_t uidHash = 0;
+        size_t parentHash = 0;
+        bool hasParent = false;
+    };
+    static TreeKey MakeTreeKey(const TodoTaskFacts& facts);
+    // OrganizeTaskHierarchy with the keys of the entries (keys[i] is items[i]'s).
+    void OrganizeTaskHierarchy(CSortableTodoItemArray& items, const std::vector<TreeKey>& keys) const;
     // The numbers one level of a sort compares, one per entry (SortArray).
     static std::vector<long long> LevelOrdinals(eTodoListSorting order, const CSortableTodoItemArray& items,
                                                 bool bPrimary, bool bEmptyAtTop, bool bReverse);
@@ -193,7 +205,7 @@ private:
     };
     const ListValue& ListValueOf(const wxString& value) const;
     // The values of a task by the first level's list order (its categories or calendars), in
-    // their order: kept for the build, or made into own.
+    // their order: kept for the build, or made into own; valid until the next call.
     const std::vector<const ListValue*>& ListValuesOf(CalendarComponent* pTask,
                                                       std::vector<const ListValue*>& own) const;
     // The variant of a group value, made once per value and build: the entries share it.
@@ -245,8 +257,8 @@ private:
     mutable std::unordered_map<const CalendarComponent*, std::unique_ptr<TodoTaskFacts>> m_Facts;
     mutable std::unordered_map<long long, wxString> m_DueTexts;   // local midnight (ms) -> its date text
     mutable std::unordered_map<wxString, ListValue> m_ListValues;   // ListValueOf's by value
-    // ListValuesOf's by the store's number of a category list, and by calendar.
-    mutable std::unordered_map<int, std::vector<const ListValue*>> m_CategoryLists;
+    // ListValuesOf's by the store's number of a category list (its index), and by calendar.
+    mutable std::vector<std::vector<const ListValue*>> m_CategoryLists;
     mutable std::unordered_map<const CCalendarHandler*, const ListValue*> m_HandlerValues;
     mutable std::unordered_map<wxString, wxVariant> m_TextGroups;   // GroupValue's variants by value
     mutable std::unordered_map<long, wxVariant> m_NumberGroups;

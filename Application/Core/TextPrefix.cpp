@@ -1,5 +1,7 @@
 #include "Application/Core/TextPrefix.h"
 
+#include <algorithm>
+
 namespace
 {
 const int c_PrefixBytes = 16;
@@ -26,6 +28,23 @@ TextPrefix MakeTextPrefix(const wxString& text)
     PrefixWriter writer;
     const wxStringCharType* characters = text.wx_str();
     const size_t length = text.length();
+    // Most texts begin with sixteen characters of ASCII (or are shorter): each is one byte,
+    // written without the steps below.
+    const size_t head = std::min<size_t>(length, c_PrefixBytes);
+    unsigned long long above = 0;   // any bit beyond the ASCII range (negative ones too)
+    unsigned long long words[2] = {0, 0};
+    for (size_t i = 0; i < head; ++i)
+    {
+        const unsigned long long code = static_cast<unsigned long long>(static_cast<long long>(characters[i]));
+        above |= code & ~0x7FULL;
+        words[i / 8] |= ((code + 2) & 0xFF) << (8 * (7 - i % 8));
+    }
+    if (above == 0)
+    {
+        writer.prefix.high = words[0];
+        writer.prefix.low = words[1];
+        return writer.prefix;
+    }
     for (size_t i = 0; i < length && !writer.Full(); ++i)
     {
         const long long value = static_cast<long long>(characters[i]);

@@ -374,6 +374,18 @@ private:
     CComponentMap m_Components;            // UID -> stored record, owned
     CComponentMap m_NewComponents;         // UID -> staged record, owned; emptied by every flush
     CComponentArray m_SortedTodos;         // every stored task, not owned
+    // The order of the last answer of tasks alone (a query with an invalid date): the records
+    // as they were found, their occurrence data (held, so that no other data takes the address
+    // of one while it is kept) and the records sorted. The next such answer of the same records
+    // with the same data takes that order (SortTasks); any other is sorted and kept instead.
+    struct TaskOrder
+    {
+        CComponentArray found;
+        std::vector<std::shared_ptr<const OccurrenceData>> data;
+        CComponentArray sorted;
+    };
+    TaskOrder m_TaskOrder;
+    void SortTasks(CComponentArray& array);
     // The day index, as the day query reads it: the events that every bucket holds, once, with
     // their sieves, and per day of the year (always 366 entries) the other events of its
     // bucket. Kept by AddToDayIndex, RemoveComponentFromManager and ClearDayIndex; a filed

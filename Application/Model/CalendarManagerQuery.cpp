@@ -655,8 +655,47 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
     }
 
     if (array.size() > before)
-        SortByStartTime(array);
+    {
+        if (date.IsValid())
+            SortByStartTime(array);
+        else
+            SortTasks(array);
+    }
     return !array.empty();
+}
+
+void CCalendarManager::SortTasks(CComponentArray& array)
+{
+    // SortByStartTime reads of a record only its occurrence data (when it has some) and whether
+    // it has iCalendar data: records that all have both, each with the data it had then, sort
+    // as they did.
+    const size_t count = array.size();
+    bool same = m_TaskOrder.found.size() == count;
+    bool keepable = true;
+    for (size_t i = 0; i < count && keepable; ++i)
+    {
+        const CalendarComponent* component = array[i];
+        keepable = component->component && component->occurrence;
+        same = same && keepable && component == m_TaskOrder.found[i] &&
+               component->occurrence.get() == m_TaskOrder.data[i].get();
+    }
+    if (same)
+    {
+        array = m_TaskOrder.sorted;
+        return;
+    }
+    m_TaskOrder = TaskOrder();
+    if (!keepable)
+    {
+        SortByStartTime(array);
+        return;
+    }
+    m_TaskOrder.found = array;
+    m_TaskOrder.data.reserve(count);
+    for (const CalendarComponent* component : array)
+        m_TaskOrder.data.push_back(component->occurrence);
+    SortByStartTime(array);
+    m_TaskOrder.sorted = array;
 }
 
 std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(CalendarComponent* pComponent,

@@ -374,6 +374,39 @@ TEST_F(TodoListBuildTest, ManyParentsEachKeepTheirOwnSubTasks)
     EXPECT_EQ(builder.GetItemState("lone"), TODOLIST_ITEM_STATE_NOSUBTASKS);
 }
 
+// A task listed in several groups (by category or calendar) is the parent of its sub-tasks in
+// its first entry only, and a sub-task listed in several groups hangs there with each of its
+// entries; the build keeps what the tree reads of each task beside every one of its entries.
+TEST_F(TodoListBuildTest, SubTasksHangUnderTheFirstEntryOfAParentListedInSeveralGroups)
+{
+    AddTask("UID:p\nSUMMARY:p\nCATEGORIES:Work\nCATEGORIES:Home", {"Tasks", "Office"});
+    AddTask("UID:c1\nSUMMARY:c1\nRELATED-TO:p\nCATEGORIES:Errands");
+    AddTask("UID:c2\nSUMMARY:c2\nRELATED-TO:p\nCATEGORIES:Work\nCATEGORIES:Home", {"Tasks", "Office"});
+    AddTask("UID:g\nSUMMARY:g\nRELATED-TO:c2");
+    AddTask("UID:q\nSUMMARY:q\nCATEGORIES:Home");
+    struct Case
+    {
+        eTodoListSorting order;
+        std::set<std::string> collapsed;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {TODOLIST_SORT_BY_CATEGORY, {}, {"[Home]", "p", "  c1", "  c2", "    g", "  c2", "q", "[Work]", "p"}},
+        {TODOLIST_SORT_BY_CATEGORY, {"c2"}, {"[Home]", "p", "  c1", "  c2", "  c2", "q", "[Work]", "p"}},
+        {TODOLIST_SORT_BY_CATEGORY, {"p"}, {"[Home]", "p", "q", "[Work]", "p"}},
+        {TODOLIST_SORT_BY_CALENDAR, {}, {"[Office]", "p", "  c2", "    g", "  c1", "  c2", "[Tasks]", "p", "q"}},
+        {TODOLIST_SORT_ALPHABETICALLY, {}, {"[]", "p", "  c1", "  c2", "    g", "q"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.order << " collapsed " << c.collapsed.size());
+        m_Options.primaryOrder = c.order;
+        m_Options.secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+        m_Collapsed = c.collapsed;
+        EXPECT_EQ(Build(), c.expected);
+    }
+}
+
 TEST_F(TodoListBuildTest, ACycleOfParentsIsShownOnceAtTheTopLevel)
 {
     AddTask("UID:a\nSUMMARY:a\nRELATED-TO:b");

@@ -87,3 +87,50 @@ TEST(TextPrefixTest, DifferingPrefixesOrderAsTheTextsDo)
         for (const wxString& b : texts)
             ExpectPrefixAgrees(a, b);
 }
+
+// Texts whose first sixteen characters are ASCII take a shorter way: at its edges (a wider or
+// negative character at the last place it looks at or just after it, a text of exactly sixteen,
+// the ASCII range's ends) the prefix must be the one the texts' order asks for.
+TEST(TextPrefixTest, PlainAsciiHeadsAgreeWithTheOtherTexts)
+{
+    const wxString head = "0123456789abcde";   // fifteen characters
+    const wxString cases[][2] = {
+        {head + "f", head + Text({0x80})},
+        {head + "f", head + Text({-1})},
+        {head + Text({0x7F}), head + Text({0x80})},
+        {head + Text({0}), head},
+        {head + "f" + Text({0x80}), head + "f"},
+        {head + "f" + Text({-1}), head + "f" + "a"},
+        {head + "ff", head + "f"},
+        {Text({0x7F}) + head, Text({0x80}) + head},
+        {Text({0}) + head, Text({1}) + head},
+        {"abc" + Text({0xE4}) + head, "abcz" + head},
+        {"abc" + Text({-3}) + head, "abc" + Text({0}) + head},
+    };
+    for (const auto& pair : cases)
+    {
+        ExpectPrefixAgrees(pair[0], pair[1]);
+        ExpectPrefixAgrees(pair[1], pair[0]);
+    }
+    // Equal in their first sixteen characters, which are ASCII: what follows decides nothing.
+    EXPECT_EQ(MakeTextPrefix(head + "f" + Text({0x80})), MakeTextPrefix(head + "f" + Text({-1})));
+    EXPECT_NE(MakeTextPrefix(head + Text({0x80})), MakeTextPrefix(head + "f"));
+    EXPECT_NE(MakeTextPrefix(head + Text({0})), MakeTextPrefix(head));
+
+    // Long random texts of ASCII with a rare other character, at any place.
+    std::mt19937 random(11);
+    const long long others[] = {0x80, 0xE4, 0x7FF, 0x800, 0x10000, -1, -0x7FFFFFFF};
+    std::vector<wxString> texts;
+    for (int i = 0; i < 400; ++i)
+    {
+        wxString text = i % 2 ? head : wxString();
+        const size_t length = 10 + random() % 12;
+        for (size_t j = 0; j < length; ++j)
+            text.append(1, static_cast<wxStringCharType>(random() % 12 == 0 ? others[random() % 7]
+                                                                               : "ab~ \x7f"[random() % 5]));
+        texts.push_back(text);
+    }
+    for (const wxString& a : texts)
+        for (const wxString& b : texts)
+            ExpectPrefixAgrees(a, b);
+}

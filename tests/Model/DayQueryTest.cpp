@@ -623,3 +623,96 @@ TEST_F(DayQueryTest, ItemsAtOneTimeFollowTheirTexts)
         EXPECT_EQ(shown, expected) << (flags == COMPONENT_QUERY_TODOS ? "tasks" : "events");
     }
 }
+
+namespace
+{
+struct TaskOrderStep
+{
+    const char* change;
+    const char* uid;         // the task the change stages ("" for none)
+    const char* lines;       // its data after the change ("" for a deletion)
+    const char* calendars;   // the calendars the change lists
+    int flags;
+};
+}   // namespace
+
+// The store keeps the order of its last answer of tasks alone and gives it again while the
+// same tasks with the same data are asked for: after every change (of a text or start that
+// moves a task, of the calendar a filter picks, a task added or deleted), with or without a
+// filter and into an array that holds items already, the answer must be the one sorting the
+// found tasks gives.
+TEST_F(DayQueryTest, TheKeptTaskOrderFollowsEveryChange)
+{
+    const int c_Edit = ADD_WRITE | ADD_OVERWRITE;
+    const int c_Move = ADD_MOVE | ADD_WRITE;
+    const int c_Delete = ADD_DELETE | ADD_OVERWRITE;
+    const std::vector<TaskOrderStep> steps = {
+        {"nothing changed", "", "", "", 0},
+        {"a text that goes first", "b", "SUMMARY:0 b", "A", c_Edit},
+        {"a text that goes last", "b", "SUMMARY:zz b", "A", c_Edit},
+        {"a start", "c", "SUMMARY:c\nDTSTART:20270105T080000", "A", c_Edit},
+        {"an earlier start", "d", "SUMMARY:d\nDTSTART:20270101T080000", "A", c_Edit},
+        {"no start", "c", "SUMMARY:c", "A", c_Edit},
+        {"moved to the other calendar", "a", "SUMMARY:a", "B", c_Move},
+        {"a task added", "f", "SUMMARY:aa f", "A", 0},
+        {"a series", "e", "SUMMARY:e\nDTSTART:20270102T070000\nRRULE:FREQ=DAILY", "A", c_Edit},
+        {"deleted", "f", "", "", c_Delete},
+        {"the same text again", "b", "SUMMARY:zz b", "A", c_Edit},
+    };
+    for (const char* uid : {"a", "b", "c", "d", "e"})
+        ASSERT_TRUE(StageAndFlush(Todo(std::string("UID:") + uid + "\nSUMMARY:" + uid +
+                                       (*uid == 'd' ? "\nDTSTART:20270103T080000" : "")),
+                                  Calendars("A"), 0));
+    (void)Calendars("B");
+    CalendarComponent* other = nullptr;   // an item the array holds before the tasks
+    ASSERT_TRUE(StageAndFlush(Event("UID:ev\nSUMMARY:b ev\nDTSTART:20270104T090000\nDTEND:20270104T100000"),
+                              Calendars("A"), 0));
+    other = m_Store.GetAllComponents().find("ev")->second;
+    // The answer, and the found tasks (the stored ones that pass, in the store's order) sorted.
+    auto ask = [&](ComponentFilter* filter, bool prefilled, CComponentArray& expected) {
+        CComponentArray found;
+        if (prefilled)
+            found.push_back(other);
+        (void)m_Store.GetComponent(found, wxDateTime(), COMPONENT_QUERY_TODOS, filter);
+        expected.clear();
+        if (prefilled)
+            expected.push_back(other);
+        for (CalendarComponent* task : m_Store.GetSortedTodos())
+            if (std::find(found.begin(), found.end(), task) != found.end())
+                expected.push_back(task);
+        SortByStartTime(expected);
+        return found;
+    };
+    ComponentFilter onlyA;
+    onlyA.includedCalendars.Add("A");
+    struct Way
+    {
+        ComponentFilter* filter;
+        bool prefilled;
+    };
+    const Way ways[] = {{nullptr, false}, {&onlyA, false}, {nullptr, true}, {&onlyA, true}};
+    auto check = [&](const Way& way, const std::string& when) {
+        CComponentArray expected;
+        const CComponentArray found = ask(way.filter, way.prefilled, expected);
+        EXPECT_EQ(found, expected) << when << (way.filter ? " (A)" : "") << (way.prefilled ? " prefilled" : "");
+    };
+    int modified = 0;
+    for (size_t s = 0; s < steps.size(); ++s)
+    {
+        const TaskOrderStep& step = steps[s];
+        // The way asked last before the change is asked first after it.
+        const Way& way = ways[s % 4];
+        check(way, std::string("before ") + step.change);
+        if (*step.uid)
+        {
+            const std::string stamp = "LAST-MODIFIED:202612" + std::to_string(10 + ++modified) + "T100000Z\n";
+            ASSERT_TRUE(StageAndFlush(Todo(std::string("UID:") + step.uid + "\n" + stamp + step.lines),
+                                      Calendars(step.calendars), step.flags))
+                << step.change;
+        }
+        check(way, step.change);
+        for (const Way& next : ways)
+            for (int again = 0; again < 2; ++again)
+                check(next, std::string(step.change) + (again ? ", again" : ""));
+    }
+}
