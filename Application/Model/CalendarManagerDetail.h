@@ -106,7 +106,11 @@ void FillSeries(OccurrenceData& data, icalcomponent* component, icaltimezone* sh
 // change over the year (a series on another zone's clock near midnight).
 bool ShownDateMayShift(icalcomponent* component, icaltimezone* shownZone);
 // The shown start of the occurrence on a day (day number) of the series' clock.
-wxDateTime SeriesOccurrence(const OccurrenceData& data, int dayNumber);
+// pKnownOffset: the offset from UTC (seconds) of the series' zone on that day, when the caller
+// knows it already (a series on another zone's clock shown in the local zone).
+wxDateTime SeriesOccurrence(const OccurrenceData& data, int dayNumber, const int* pKnownOffset = nullptr);
+// The offset from UTC (seconds) of the series' zone at a clock time of a day of its clock.
+int SeriesZoneOffset(const OccurrenceData& data, int dayNumber, long long clockMs);
 // A shown date-time as a day number and clock (milliseconds) on the series' clock.
 void ToSeriesClock(const OccurrenceData& data, const wxDateTime& shown, int& dayNumber, long long& clockMs);
 // The query day fields of a day number (midnight left unset).

@@ -1512,21 +1512,9 @@ const QueryDay::SeriesRange* RangeOnSeriesClock(const wxDateTime& dtGetStart, co
     {
         // The offsets at the first moment and the last second of those days: a zone changes
         // its clock at most once in so few days.
-        const auto offsetAt = [&data](int dayNumber, int hour, int minute, int second) {
-            const QueryDay fields = QueryDayOf(dayNumber);
-            icaltimetype time = icaltime_null_time();
-            time.year = fields.year;
-            time.month = fields.month + 1;
-            time.day = fields.monthDay;
-            time.hour = hour;
-            time.minute = minute;
-            time.second = second;
-            time.zone = data.seriesZone;
-            int daylight = 0;
-            return icaltimezone_get_utc_offset(data.seriesZone, &time, &daylight);
-        };
-        const int first = offsetAt(firstDay - QueryDay::c_SteadyMargin, 0, 0, 0);
-        range.steady = first == offsetAt(lastDay + QueryDay::c_SteadyMargin, 23, 59, 59);
+        const long long c_LastSecondMs = 86399000LL;
+        const int first = SeriesZoneOffset(data, firstDay - QueryDay::c_SteadyMargin, 0);
+        range.steady = first == SeriesZoneOffset(data, lastDay + QueryDay::c_SteadyMargin, c_LastSecondMs);
         range.steadyOffset = first;
     }
     return &range;
@@ -1537,22 +1525,17 @@ const QueryDay::SeriesRange* RangeOnSeriesClock(const wxDateTime& dtGetStart, co
 wxDateTime OccurrenceOnDay(const OccurrenceData& data, int dayNumber, const QueryDay* pDay,
                            const QueryDay::SeriesRange* pRange)
 {
-    const long long clockMs = data.startClockMs / 1000 * 1000;   // the toolkit's fields hold seconds
     if (!data.ownClock)
     {
+        const long long clockMs = data.startClockMs / 1000 * 1000;   // the toolkit's fields hold seconds
         long long moment = 0;
         if (pDay && pDay->usable && dayNumber >= pDay->dayNumber - QueryDay::c_Window &&
             dayNumber <= pDay->dayNumber + QueryDay::c_Window && LocalMoment(*pDay, dayNumber, clockMs, moment))
             return wxDateTime(wxLongLong(moment));
     }
-    else if (pRange && pRange->steady && !data.shownZone && dayNumber >= pRange->firstDay - QueryDay::c_SteadyMargin &&
+    else if (pRange && pRange->steady && dayNumber >= pRange->firstDay - QueryDay::c_SteadyMargin &&
              dayNumber <= pRange->lastDay + QueryDay::c_SteadyMargin)
-    {
-        static const int c_Epoch = CUtil::GetTruncatedJDN(1, 0, 1970);
-        const long long c_DayMs = 86400000LL;
-        return wxDateTime(wxLongLong((dayNumber - c_Epoch) * c_DayMs + data.startClockMs -
-                                     pRange->steadyOffset * 1000LL));
-    }
+        return SeriesOccurrence(data, dayNumber, &pRange->steadyOffset);
     return SeriesOccurrence(data, dayNumber);
 }
 

@@ -742,7 +742,16 @@ bool CalendarManagerDetail::IsExceptionDay(const OccurrenceData& data, int dayNu
            std::binary_search(data.exceptionDays.begin(), data.exceptionDays.end(), DayKeyOf(dayNumber));
 }
 
-wxDateTime CalendarManagerDetail::SeriesOccurrence(const OccurrenceData& data, int dayNumber)
+int CalendarManagerDetail::SeriesZoneOffset(const OccurrenceData& data, int dayNumber, long long clockMs)
+{
+    if (!data.seriesZone || data.seriesZone == icaltimezone_get_utc_timezone())
+        return 0;   // the calendar fields are read only for a zone that needs them
+    icaltimetype time = FieldsOf(data, dayNumber, clockMs);
+    int daylight = 0;
+    return icaltimezone_get_utc_offset(data.seriesZone, &time, &daylight);
+}
+
+wxDateTime CalendarManagerDetail::SeriesOccurrence(const OccurrenceData& data, int dayNumber, const int* pKnownOffset)
 {
     if (!data.ownClock)
     {
@@ -763,14 +772,7 @@ wxDateTime CalendarManagerDetail::SeriesOccurrence(const OccurrenceData& data, i
         return CTimeConverter::DateTimeFromIcalTime(time, data.shownZone);
     }
     const long long civil = (dayNumber - EpochDay()) * c_DayMs + data.startClockMs;
-    int offset = 0;
-    if (data.seriesZone != icaltimezone_get_utc_timezone())
-    {
-        // The calendar fields are read only here: a UTC series needs none.
-        icaltimetype time = FieldsOf(data, dayNumber, data.startClockMs);
-        int daylight = 0;
-        offset = icaltimezone_get_utc_offset(data.seriesZone, &time, &daylight);
-    }
+    const int offset = pKnownOffset ? *pKnownOffset : SeriesZoneOffset(data, dayNumber, data.startClockMs);
     return wxDateTime(wxLongLong(civil - offset * 1000LL));
 }
 
