@@ -88,15 +88,15 @@ struct alignas(64) OccurrenceData
     // again whenever the calendar list of a stored item changes.
     const CCalendarHandler* soleHandler = nullptr;
     std::vector<int> exceptionDays;             // dates of the EXDATEs on the series' clock (year*10000+month*100+day), sorted
-    int minuteOfDay = 0;       // hour * 60 + minute of the local start
-    int freq = ICAL_NO_RECURRENCE;   // the rule's frequency and interval (at least 1), as in rule
-    int interval = 1;
+    int interval = 1;                // the rule's interval (at least 1), as in rule
     int startDayNumber = 0;          // local date of the start as a day number
     int weeklyBase = -1;             // a weekly task: weekday (0 = Sunday) its steps count from
     int allDayLength = 0;            // an all-day item: calendar days from start to end
     int spanDays = 0;                // days after its own start day that an occurrence reaches into
     int lastDay = INT_MAX;           // day number (series' clock) of the last occurrence; INT_MAX: endless
     int categoryClass = 0;     // the same for every item with the same categories (0: none)
+    short minuteOfDay = 0;     // hour * 60 + minute of the local start
+    unsigned char freq = ICAL_NO_RECURRENCE;   // the rule's frequency (icalrecurrencetype_frequency), as in rule
     bool allDay = false;
     bool task = false;
     bool hasStart = false;     // DTSTART is there (the order of a day needs it)
@@ -113,8 +113,9 @@ struct alignas(64) OccurrenceData
     // occurrence is then converted to the shown clock; otherwise they are the shown (local)
     // ones. Filled for every series (CalendarManagerDetail::FillSeries).
     bool ownClock = false;
-    bool slack = false;              // the sieve's days are the series' own: a day either side passes
     unsigned char weeklyHits = 0;    // a weekly series: bit n is a hit for shifted weekday n
+    // (The first two cache lines end here.)
+    bool slack = false;              // the sieve's days are the series' own: a day either side passes
 
     // The days a series can begin an occurrence on that touches the day. Only for a series
     // of events whose occurrences end by the midnight after their start, so an occurrence
@@ -180,6 +181,18 @@ struct EverydayEvent
     int dailyStep = 0;
     int weekStep = 0;
     int startDay = 0;
+};
+
+// What the day query's first pass reads of an everyday event, a third of its size: the span
+// and the masks of its sieve. The day query keeps one per entry of the list, in its order, so
+// the pass over every series of the store reads 16 bytes of each.
+struct EverydayMask
+{
+    int firstDay = INT_MIN;
+    int lastDay = INT_MAX;
+    unsigned int monthDays = ~0u;
+    unsigned char weekdays = 0x7F;
+    bool sieve = false;
 };
 
 // An event of one day of the year's bucket, with the span outside which it surely does not

@@ -508,6 +508,7 @@ void CCalendarManager::AddToDayIndex(CalendarComponent* pComponent, int startInd
         if ((endIndex + 1) % c_DayIndexSize == startIndex)
         {
             m_EverydayEvents.push_back(MakeEverydayEvent(pComponent));
+            m_EverydayMasksStale = true;
             m_DayIndexOrderPending = true;
             break;
         }
@@ -611,7 +612,11 @@ void CCalendarManager::OrderDayIndex()
     if (!m_DayIndexOrderPending)
         return;
     m_DayIndexOrderPending = false;
-    OrderIndexList(m_EverydayEvents, m_EverydayEventsOrdered, true);
+    if (m_EverydayEventsOrdered != m_EverydayEvents.size())
+    {
+        OrderIndexList(m_EverydayEvents, m_EverydayEventsOrdered, true);
+        m_EverydayMasksStale = true;
+    }
     for (size_t day = 0; day < m_DayEvents.size(); ++day)
     {
         if (m_DayEventsOrdered[day] != m_DayEvents[day].size())
@@ -638,6 +643,7 @@ void CCalendarManager::RemoveComponentFromManager(CalendarComponent* pComponent)
                 if (static_cast<size_t>(it - m_EverydayEvents.begin()) < m_EverydayEventsOrdered)
                     --m_EverydayEventsOrdered;
                 m_EverydayEvents.erase(it);
+                m_EverydayMasksStale = true;
             }
             return;
         }
@@ -676,6 +682,7 @@ void CCalendarManager::ClearDayIndex()
         events.clear();
     m_EverydayEvents.clear();
     m_EverydayEventsOrdered = 0;
+    m_EverydayMasksStale = true;
     std::fill(m_DayEventsOrdered.begin(), m_DayEventsOrdered.end(), 0);
     m_DayIndexOrderPending = false;
     m_SortedTodos.clear();

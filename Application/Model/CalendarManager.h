@@ -397,6 +397,10 @@ private:
     size_t m_EverydayEventsOrdered = 0;
     std::vector<size_t> m_DayEventsOrdered;
     bool m_DayIndexOrderPending = false;   // an entry was filed since OrderDayIndex
+    // The masks of m_EverydayEvents, entry by entry; made again by the day query after the
+    // list changed (stale).
+    std::vector<EverydayMask> m_EverydayMasks;
+    bool m_EverydayMasksStale = true;
     CHandlerMap m_Handlers;                // calendar name -> handler, owned
     bool m_bFlushing = false;              // a flush runs (GUI thread)
     AlarmListener m_AlarmListener;         // GUI thread

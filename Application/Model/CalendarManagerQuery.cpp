@@ -533,28 +533,47 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             const int weekday = day.GetWeekDay();
             const int dayNumber = DayNumber(day);
             // The filter depends only on an item's calendars and categories: it is decided
-            // once per calendar and category list in this query.
+            // once per calendar and category list in this query, and looked up by the two in
+            // an open-addressed table (a big store's day meets some dozens of them).
             struct Decided
             {
-                const CCalendarHandler* handler;
+                const CCalendarHandler* handler;   // null: an empty slot
                 int categoryClass;
                 bool passes;
             };
             thread_local std::vector<Decided> t_Decided;
             CBorrowedVector<Decided> decided(t_Decided);
-            decided->clear();
+            const size_t c_DecidedSlots = 64;
+            decided->assign(c_DecidedSlots, Decided{nullptr, 0, false});
+            size_t decidedCount = 0;
+            const auto slotOf = [&decided](const CCalendarHandler* handler, int categoryClass) {
+                const size_t mask = decided->size() - 1;
+                size_t slot = ((reinterpret_cast<uintptr_t>(handler) >> 4) ^
+                               static_cast<size_t>(categoryClass) * 0x9E3779B97F4A7C15ull) & mask;
+                while ((*decided)[slot].handler &&
+                       ((*decided)[slot].handler != handler || (*decided)[slot].categoryClass != categoryClass))
+                    slot = (slot + 1) & mask;
+                return slot;
+            };
             const auto passes = [&](CalendarComponent* event) {
                 const OccurrenceData* data = event->occurrence.get();
                 if (!pFilter || !data || !data->soleHandler)
                     return CheckFilter(pFilter, event, translatedHidden);
                 const CCalendarHandler* handler = data->soleHandler;
-                for (const Decided& entry : *decided)
-                {
-                    if (entry.handler == handler && entry.categoryClass == data->categoryClass)
-                        return entry.passes;
-                }
+                const size_t slot = slotOf(handler, data->categoryClass);
+                if ((*decided)[slot].handler)
+                    return (*decided)[slot].passes;
                 const bool result = CheckFilter(pFilter, event, translatedHidden);
-                decided->push_back({handler, data->categoryClass, result});
+                (*decided)[slot] = {handler, data->categoryClass, result};
+                if (2 * ++decidedCount > decided->size())
+                {
+                    // At most half the slots are used: the table doubles.
+                    std::vector<Decided> old(2 * decided->size(), Decided{nullptr, 0, false});
+                    old.swap(*decided);
+                    for (const Decided& entry : old)
+                        if (entry.handler)
+                            (*decided)[slotOf(entry.handler, entry.categoryClass)] = entry;
+                }
                 return result;
             };
             // Most series cannot start an occurrence on most days: their sieves pass them over
@@ -581,9 +600,19 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             size_t passing = 0;
             const unsigned int weekdayBit = 1u << weekday;
             const unsigned int monthDayBit = 1u << day.mday;
-            for (size_t i = 0; i < m_EverydayEvents.size(); ++i)
+            if (m_EverydayMasksStale)
             {
-                const EverydayEvent& entry = m_EverydayEvents[i];
+                m_EverydayMasks.resize(m_EverydayEvents.size());
+                for (size_t i = 0; i < m_EverydayEvents.size(); ++i)
+                {
+                    const EverydayEvent& entry = m_EverydayEvents[i];
+                    m_EverydayMasks[i] = {entry.firstDay, entry.lastDay, entry.monthDays, entry.weekdays, entry.sieve};
+                }
+                m_EverydayMasksStale = false;
+            }
+            for (size_t i = 0; i < m_EverydayMasks.size(); ++i)
+            {
+                const EverydayMask& entry = m_EverydayMasks[i];
                 const bool inSpan = (dayNumber >= entry.firstDay) & (dayNumber <= entry.lastDay);
                 const bool onMasks =
                     (!entry.sieve) | (((entry.weekdays & weekdayBit) != 0) & ((entry.monthDays & monthDayBit) != 0));
@@ -732,7 +761,7 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     icalproperty* rrule = properties.First(ICAL_RRULE_PROPERTY);
     data->recurring = rrule != nullptr;
     if (data->start.IsValid())
-        data->minuteOfDay = startTm.hour * 60 + startTm.min;
+        data->minuteOfDay = static_cast<short>(startTm.hour * 60 + startTm.min);
     if (rrule && icalproperty_get_value(rrule))
     {
         icalrecurrencetype rule = icalproperty_get_rrule(rrule);
@@ -740,7 +769,7 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
             rule.interval = 1;
         data->rule = std::make_unique<icalrecurrencetype>(rule);
         data->hasRule = true;
-        data->freq = rule.freq;
+        data->freq = static_cast<unsigned char>(rule.freq);
         data->interval = rule.interval;
     }
     wxArrayString categories = CollectCategories(component, &properties);

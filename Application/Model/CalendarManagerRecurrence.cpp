@@ -1139,7 +1139,7 @@ wxDateTime EndOfSeries(icalcomponent* pIcalComponent, icaltimezone* timezone, wx
                 rule.interval = 1;
             filled.rule = std::make_unique<icalrecurrencetype>(rule);
             filled.hasRule = true;
-            filled.freq = rule.freq;
+            filled.freq = static_cast<unsigned char>(rule.freq);
             filled.interval = rule.interval;
         }
         FillSeries(filled, pIcalComponent, timezone);

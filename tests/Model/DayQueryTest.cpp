@@ -716,3 +716,20 @@ TEST_F(DayQueryTest, TheKeptTaskOrderFollowsEveryChange)
                 check(next, std::string(step.change) + (again ? ", again" : ""));
     }
 }
+
+// The day query fetches the first two cache lines of a candidate's occurrence data ahead of
+// its use: the fields it reads of most candidates must lie in them.
+TEST(OccurrenceDataTest, WhatTheDayQueryReadsOfMostCandidatesLiesInTheFirstTwoLines)
+{
+    const OccurrenceData data;
+    const auto offset = [&data](const void* field) {
+        return static_cast<size_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(&data));
+    };
+    const size_t c_FetchedAhead = 128;
+    for (const void* field : {static_cast<const void*>(&data.end), static_cast<const void*>(&data.soleHandler),
+                              static_cast<const void*>(&data.exceptionDays), static_cast<const void*>(&data.lastDay),
+                              static_cast<const void*>(&data.categoryClass), static_cast<const void*>(&data.freq),
+                              static_cast<const void*>(&data.hasRule), static_cast<const void*>(&data.dayArithmetic),
+                              static_cast<const void*>(&data.ownClock), static_cast<const void*>(&data.weeklyHits)})
+        EXPECT_LT(offset(field), c_FetchedAhead);
+}

@@ -234,3 +234,29 @@ TEST_F(FilterTest, DayQueryDecidesEachItemsCalendarsAndCategories)
     workOnly.includedCalendars = List({"Work"});
     EXPECT_EQ(Day(2027, 1, 10, COMPONENT_QUERY_EVENTS, &workOnly), (std::vector<std::string>{"w1", "w2", "w3", "h1"}));
 }
+
+// A day of many calendars and category lists: more decisions than the query first makes room
+// for, each item still getting that of its own calendar and categories.
+TEST_F(FilterTest, DayQueryDecidesAmongManyCalendarsAndCategoryLists)
+{
+    const CHandlerArray calendars = {Calendar("A"), Calendar("B"), Calendar("C")};
+    std::vector<std::string> expected;
+    for (int i = 0; i < 150; ++i)
+    {
+        const std::string uid = "item" + std::to_string(i);
+        const int category = i % 50;
+        const int hour = 8 + i / 60;
+        const std::string lines = "UID:" + uid + "\nDTSTART:20270110T" + (hour < 10 ? "0" : "") +
+                                  std::to_string(hour) + (i % 60 < 10 ? "0" : "") + std::to_string(i % 60) +
+                                  "00\nCATEGORIES:Topic" + std::to_string(category) +
+                                  (i % 4 == 0 ? "\nRRULE:FREQ=DAILY" : "");
+        EXPECT_TRUE(StageAndFlush(Event(lines), {calendars[i % 3]}, 0));
+        if (category % 7 != 0 && i % 3 != 2)
+            expected.push_back(uid);
+    }
+    ComponentFilter filter;
+    for (int category = 0; category < 50; category += 7)
+        filter.excludedCategories.Add("Topic" + std::to_string(category));
+    filter.excludedCalendars.Add("C");
+    EXPECT_EQ(Day(2027, 1, 10, COMPONENT_QUERY_EVENTS, &filter), expected);
+}
