@@ -121,7 +121,7 @@ struct alignas(64) OccurrenceData
     // of events whose occurrences end by the midnight after their start, so an occurrence
     // shows on a day only when it starts on it; the day query skips the other days without
     // working out the nearest occurrence. See MakeOccurrenceData for how each is found. The
-    // day query reads the copy in EverydayEvent.
+    // day query reads the copy in EverydayMask.
     bool sieve = false;
     unsigned char weekdays = 0x7F;   // bit n: weekday n (0 = Sunday)
     unsigned int monthDays = ~0u;    // bit n: day n of a month
@@ -183,9 +183,9 @@ struct EverydayEvent
     int startDay = 0;
 };
 
-// What the day query's first pass reads of an everyday event, a third of its size: the span
-// and the masks of its sieve. The day query keeps one per entry of the list, in its order, so
-// the pass over every series of the store reads 16 bytes of each.
+// What the day query reads of an everyday event to decide whether it is a candidate: its span
+// and its sieve. The day query keeps one per entry of the list, in its order, so its passes
+// over every series of the store read 28 bytes of each and not the whole entry.
 struct EverydayMask
 {
     int firstDay = INT_MIN;
@@ -193,6 +193,10 @@ struct EverydayMask
     unsigned int monthDays = ~0u;
     unsigned char weekdays = 0x7F;
     bool sieve = false;
+    bool slack = false;
+    int dailyStep = 0;
+    int weekStep = 0;
+    int startDay = 0;
 };
 
 // An event of one day of the year's bucket, with the span outside which it surely does not

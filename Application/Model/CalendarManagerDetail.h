@@ -84,7 +84,7 @@ template <typename Sieve> bool SieveStepAllows(const Sieve& data, int dayNumber)
     return data.dailyStep <= 0 || (dayNumber - data.startDay) % data.dailyStep == 0;
 }
 
-// (OccurrenceData, or the copy in an EverydayEvent.)
+// (OccurrenceData, or the copy in an EverydayMask.)
 template <typename Sieve> bool SieveAllows(const Sieve& data, int weekday, int monthDay, int dayNumber)
 {
     if (!data.sieve)

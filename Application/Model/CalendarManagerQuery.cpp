@@ -606,7 +606,9 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                 for (size_t i = 0; i < m_EverydayEvents.size(); ++i)
                 {
                     const EverydayEvent& entry = m_EverydayEvents[i];
-                    m_EverydayMasks[i] = {entry.firstDay, entry.lastDay, entry.monthDays, entry.weekdays, entry.sieve};
+                    m_EverydayMasks[i] = {entry.firstDay, entry.lastDay, entry.monthDays, entry.weekdays,
+                                          entry.sieve,    entry.slack,   entry.dailyStep, entry.weekStep,
+                                          entry.startDay};
                 }
                 m_EverydayMasksStale = false;
             }
@@ -621,9 +623,11 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             }
             for (size_t i = 0; i < passing; ++i)
             {
-                const EverydayEvent& entry = m_EverydayEvents[passed[i]];
-                if (SieveAllows(entry, weekday, day.mday, dayNumber))
+                if (SieveAllows(m_EverydayMasks[passed[i]], weekday, day.mday, dayNumber))
+                {
+                    const EverydayEvent& entry = m_EverydayEvents[passed[i]];
                     candidates.push_back({entry.component, entry.data});
+                }
             }
             const long long rangeStart = dtGetStart.GetValue().GetValue();
             const long long rangeEnd = dtGetEnd.GetValue().GetValue();
