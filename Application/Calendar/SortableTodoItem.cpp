@@ -66,6 +66,7 @@ void SortableTodoItem::CopyFlatTo(SortableTodoItem& target) const
     target.text = text;
     target.primaryOrder = primaryOrder;
     target.secondaryOrder = secondaryOrder;
+    target.primaryNumber = primaryNumber;
     target.primary = primary;
     target.secondary = secondary;
     target.userData = userData;
@@ -84,6 +85,7 @@ void SortableTodoItem::Clear()
     text.clear();
     primaryOrder = TODOLIST_SORT_ALPHABETICALLY;
     secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+    primaryNumber = 0;
     primary.Clear();
     secondary.Clear();
     userData.MakeNull();

@@ -52,6 +52,10 @@ struct SortableTodoItem
     wxString text;                   // the row text
     eTodoListSorting primaryOrder = TODOLIST_SORT_ALPHABETICALLY;
     eTodoListSorting secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
+    // By category or calendar: the number the build gave the primary value (from 1), the same
+    // for the build's entries with the same value, so a level of them is sorted without
+    // reading their texts; 0: none (the level compares the texts).
+    unsigned primaryNumber = 0;
     TodoSortValue primary;
     TodoSortValue secondary;
     wxVariant userData;              // the group value for the primary order (a category, date, number, text)

@@ -142,7 +142,7 @@ size_t CTodoListBuilder::CTextTable::Insert(size_t hash, const wxString& text, s
                 Grow();
             return number;
         }
-        if (entry.hash == static_cast<uint32_t>(hash) && *entry.text == text)
+        if (entry.hash == static_cast<uint32_t>(hash) && (entry.text == &text || *entry.text == text))
             return entry.number;
     }
 }
@@ -170,7 +170,7 @@ bool CTodoListBuilder::CTextTable::Find(size_t hash, const wxString& text, size_
         const Slot& entry = m_Slots[slot];
         if (!entry.text)
             return false;
-        if (entry.hash == static_cast<uint32_t>(hash) && *entry.text == text)
+        if (entry.hash == static_cast<uint32_t>(hash) && (entry.text == &text || *entry.text == text))
         {
             number = entry.number;
             return true;
@@ -313,7 +313,10 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
             for (size_t offset = 0; offset < std::min<size_t>(sizeof(TodoTaskFacts), 256); offset += 64)
                 __builtin_prefetch(ahead + offset);
             spare.Prefetch(c_FactsAhead, false);
-            // By category the store's list of the task's categories and its number.
+            // By category the store's list of the task's categories and its number, from the
+            // record fetched further ahead.
+            if (byCategory && index + 2 * c_FactsAhead < tasks.size())
+                __builtin_prefetch(tasks[index + 2 * c_FactsAhead]);
             if (byCategory)
                 if (const OccurrenceData* filed = tasks[index + c_FactsAhead]->occurrence.get())
                 {
@@ -357,6 +360,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         if (listed)
         {
             entry->userData = GroupValue(wxString());
+            entry->primaryNumber = c_NoListValue;
             values = &ListValuesOf(task, ownValues);
         }
         else
@@ -368,6 +372,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         {
             auto place = [](SortableTodoItem& target, const ListValue& known) {
                 target.userData = known.group;
+                target.primaryNumber = known.number;
                 target.primary.text = known.sort.text;
                 target.primary.folded = known.sort.folded;
                 target.primary.leadingNumber = known.sort.leadingNumber;
@@ -549,7 +554,7 @@ void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoIte
     {
         // A negative position counts as 0, as its decimal text ("%llu") reads back as too large
         // a number.
-        const long long pos = CTaskPosition::GetItemPosition(task, m_pConfig, facts.uid);
+        const long long pos = CTaskPosition::GetItemPosition(facts, m_pConfig, facts.uid);
         value.number = pos < 0 ? 0 : pos;
         group(wxVariant());
         break;
@@ -577,6 +582,7 @@ const CTodoListBuilder::ListValue& CTodoListBuilder::ListValueOf(const wxString&
     made.group = wxVariant(value);
     made.sort.SetText(m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ? wxGetTranslation(value) : value,
                       m_PlainAscii);
+    made.number = static_cast<unsigned>(c_NoListValue + 1 + m_ListValues.size());
     return m_ListValues.emplace(value, std::move(made)).first->second;
 }
 
@@ -1065,12 +1071,38 @@ std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, c
         // The distinct texts, each once, in the order of the level's comparison. Row texts
         // are nearly all distinct: each entry stands for itself, equal ones share a rank.
         const bool distinct = order == TODOLIST_SORT_ALPHABETICALLY;
+        // Where the build numbered the values (SortableTodoItem::primaryNumber), an entry's
+        // number tells its value: the texts are read once per number.
+        const size_t none = static_cast<size_t>(-1);
+        std::vector<size_t> byNumber;
+        if (bPrimary && !distinct)
+        {
+            size_t most = 0;
+            for (size_t i = 0; i < count && most != none; ++i)
+            {
+                const size_t number = items[i]->primaryNumber;
+                most = number == 0 || number > 4 * count + 64 ? none : std::max(most, number);
+            }
+            if (most != none)
+                byNumber.assign(most + 1, none);
+        }
         CTextTable table(0);   // grows to the distinct texts, often few
         std::vector<const TodoSortValue*> texts;
         texts.reserve(distinct ? count : 0);
         std::vector<size_t> ids(count);
         for (size_t i = 0; i < count; ++i)
         {
+            if (!byNumber.empty())
+            {
+                size_t& known = byNumber[items[i]->primaryNumber];
+                if (known == none)
+                {
+                    known = texts.size();
+                    texts.push_back(&valueOf(i));
+                }
+                ids[i] = known;
+                continue;
+            }
             const TodoSortValue& value = valueOf(i);
             ids[i] = distinct ? i : table.Insert(std::hash<wxString>()(value.folded), value.folded, texts.size());
             if (ids[i] == texts.size())

@@ -202,7 +202,10 @@ private:
     {
         wxVariant group;
         TodoSortValue sort;
+        unsigned number = 0;   // the entries' primaryNumber: from c_NoListValue + 1 up, one per value
     };
+    // The primaryNumber of an entry without a value by a list order.
+    static constexpr unsigned c_NoListValue = 1;
     const ListValue& ListValueOf(const wxString& value) const;
     // The values of a task by the first level's list order (its categories or calendars), in
     // their order: kept for the build, or made into own; valid until the next call.
@@ -227,7 +230,8 @@ private:
     DateHeaderText m_DateHeader;
     // UIDs held by the store's task data, each with a number, in one open-addressed table: the
     // lookups of a build go by the hash the store worked out and compare the texts only where
-    // hashes are equal. The texts are not copied. At most two thirds of the slots are used: it
+    // hashes are equal (not even then for the text itself, as the entries of one task name the
+    // same UID). The texts are not copied. At most two thirds of the slots are used: it
     // doubles when more are.
     class CTextTable
     {
