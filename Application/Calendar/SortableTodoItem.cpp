@@ -66,7 +66,6 @@ void SortableTodoItem::CopyFlatTo(SortableTodoItem& target) const
     target.text = text;
     target.primaryOrder = primaryOrder;
     target.secondaryOrder = secondaryOrder;
-    target.primaryNumber = primaryNumber;
     target.primary = primary;
     target.secondary = secondary;
     target.userData = userData;
@@ -77,6 +76,7 @@ void SortableTodoItem::CopyFlatTo(SortableTodoItem& target) const
     target.bReversePrimary = bReversePrimary;
     target.bReverseSecondary = bReverseSecondary;
     target.bEmptyAtTop = bEmptyAtTop;
+    target.primaryNumber = primaryNumber;
 }
 
 void SortableTodoItem::Clear()
@@ -85,7 +85,6 @@ void SortableTodoItem::Clear()
     text.clear();
     primaryOrder = TODOLIST_SORT_ALPHABETICALLY;
     secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
-    primaryNumber = 0;
     primary.Clear();
     secondary.Clear();
     userData.MakeNull();
@@ -96,6 +95,7 @@ void SortableTodoItem::Clear()
     bReversePrimary = false;
     bReverseSecondary = false;
     bEmptyAtTop = false;
+    primaryNumber = 0;
     parent = nullptr;
     children.clear();
 }

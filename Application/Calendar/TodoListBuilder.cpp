@@ -117,7 +117,7 @@ CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConf
         }
         const TodoTaskFacts& facts = *allFacts[i];
         if (!facts.parent.empty())
-            (void)m_Parents.Insert(facts.parentHash, facts.parent, 0);
+            (void)m_Parents.Insert(facts.parentHash, TextRef::Of(facts.parent), 0);
     }
 }
 
@@ -130,19 +130,19 @@ CTodoListBuilder::CTextTable::CTextTable(size_t count)
     m_Mask = size - 1;
 }
 
-size_t CTodoListBuilder::CTextTable::Insert(size_t hash, const wxString& text, size_t number)
+size_t CTodoListBuilder::CTextTable::Insert(size_t hash, TextRef text, size_t number)
 {
     for (size_t slot = hash & m_Mask;; slot = (slot + 1) & m_Mask)
     {
         Slot& entry = m_Slots[slot];
         if (!entry.text)
         {
-            entry = {&text, static_cast<uint32_t>(hash), static_cast<uint32_t>(number)};
+            entry = {text.data, text.length, static_cast<uint32_t>(hash), static_cast<uint32_t>(number)};
             if (3 * ++m_Count > 2 * m_Slots.size())
                 Grow();
             return number;
         }
-        if (entry.hash == static_cast<uint32_t>(hash) && (entry.text == &text || *entry.text == text))
+        if (entry.Holds(static_cast<uint32_t>(hash), text))
             return entry.number;
     }
 }
@@ -163,14 +163,14 @@ void CTodoListBuilder::CTextTable::Grow()
     }
 }
 
-bool CTodoListBuilder::CTextTable::Find(size_t hash, const wxString& text, size_t& number) const
+bool CTodoListBuilder::CTextTable::Find(size_t hash, TextRef text, size_t& number) const
 {
     for (size_t slot = hash & m_Mask;; slot = (slot + 1) & m_Mask)
     {
         const Slot& entry = m_Slots[slot];
         if (!entry.text)
             return false;
-        if (entry.hash == static_cast<uint32_t>(hash) && (entry.text == &text || *entry.text == text))
+        if (entry.Holds(static_cast<uint32_t>(hash), text))
         {
             number = entry.number;
             return true;
@@ -181,7 +181,7 @@ bool CTodoListBuilder::CTextTable::Find(size_t hash, const wxString& text, size_
 bool CTodoListBuilder::HasSubTasks(const wxString& uid) const
 {
     size_t unused = 0;
-    return m_Parents.Find(std::hash<wxString>()(uid), uid, unused);
+    return m_Parents.Find(std::hash<wxString>()(uid), TextRef::Of(uid), unused);
 }
 
 wxString CTodoListBuilder::ParentOf(icalcomponent* pIcalComponent)
@@ -300,6 +300,9 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     const bool listed = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ||
                         m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR;
     const bool byCategory = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
+    // The custom order reads the position, in the task data's fifth line.
+    const bool custom = m_Options.primaryOrder == TODOLIST_SORT_CUSTOM || m_Options.secondaryOrder == TODOLIST_SORT_CUSTOM;
+    const size_t factsRead = std::min<size_t>(sizeof(TodoTaskFacts), custom ? 320 : 256);
     items.reserve(tasks.size());
     const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(tasks);
     std::vector<const ListValue*> ownValues;   // the values of a task when they are not kept
@@ -310,7 +313,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         if (index + c_FactsAhead < tasks.size())
         {
             const char* ahead = reinterpret_cast<const char*>(allFacts[index + c_FactsAhead]);
-            for (size_t offset = 0; offset < std::min<size_t>(sizeof(TodoTaskFacts), 256); offset += 64)
+            for (size_t offset = 0; offset < factsRead; offset += 64)
                 __builtin_prefetch(ahead + offset);
             spare.Prefetch(c_FactsAhead, false);
             // By category the store's list of the task's categories and its number, from the
@@ -331,6 +334,8 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
             const TodoTaskFacts& soon = *allFacts[index + c_FactsAhead / 2];
             __builtin_prefetch(soon.briefText.wx_str());
             __builtin_prefetch(soon.location.wx_str());
+            if (custom)
+                __builtin_prefetch(soon.position.wx_str());
             spare.Prefetch(c_FactsAhead / 2, true);
         }
         CalendarComponent* task = tasks[index];
@@ -392,7 +397,9 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     }
 
     OrganizeTaskHierarchy(items, treeKeys);
-    CreateHeaderLabels(m_Options.primaryOrder, items);
+    // The entries were made without headers: only the orders with headers name them.
+    if (HasHeaders(m_Options.primaryOrder))
+        CreateHeaderLabels(m_Options.primaryOrder, items);
     SortArray(items);
 }
 
@@ -671,7 +678,8 @@ CTodoListBuilder::TreeKey CTodoListBuilder::MakeTreeKey(const TodoTaskFacts& fac
     key.facts = &facts;
     key.uidHash = facts.uidHash;
     key.parentHash = facts.parentHash;
-    key.hasParent = !facts.parent.empty();
+    key.uid = TextRef::Of(facts.uid);
+    key.parent = TextRef::Of(facts.parent);
     return key;
 }
 
@@ -704,17 +712,22 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items, cons
     std::vector<size_t> first(count);     // the first entry of the entry's task
     CTextTable uids(count);
     for (size_t i = 0; i < count; ++i)
-        first[i] = uids.Insert(keys[i].uidHash, keys[i].facts->uid, i);
+        first[i] = uids.Insert(keys[i].uidHash, keys[i].uid, i);
     // The first entry of the parent, none when the task has no parent; a collapsed parent or
     // one that is not listed: count (a task that is gone).
     std::vector<size_t> parentEntry(count, none);
+    const size_t c_Ahead = 8;
     for (size_t i = 0; i < count; ++i)
     {
-        if (!keys[i].hasParent)
+        if (i + c_Ahead < count && keys[i + c_Ahead].parent.length != 0)
+            __builtin_prefetch(keys[i + c_Ahead].parent.data);
+        if (keys[i].parent.length == 0)
             continue;
-        const wxString& parent = keys[i].facts->parent;
         size_t found = 0;
-        parentEntry[i] = !uids.Find(keys[i].parentHash, parent, found) || IsCollapsed(parent) ? count : found;
+        parentEntry[i] = !uids.Find(keys[i].parentHash, keys[i].parent, found) ||
+                                 (m_Collapsed && IsCollapsed(keys[i].facts->parent))
+                             ? count
+                             : found;
     }
     std::vector<eFate> fates(count, FATE_UNKNOWN);   // by first entry
     std::vector<size_t> path;
@@ -823,6 +836,23 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items, cons
         // FATE_GONE: freed with items below.
     }
     items = std::move(roots);
+}
+
+bool CTodoListBuilder::HasHeaders(eTodoListSorting sortOrder)
+{
+    switch (sortOrder)
+    {
+    case TODOLIST_SORT_BY_CATEGORY:
+    case TODOLIST_SORT_BY_CALENDAR:
+    case TODOLIST_SORT_BY_LOCATION:
+    case TODOLIST_SORT_BY_DUE_DATE:
+    case TODOLIST_SORT_BY_START_DATE:
+    case TODOLIST_SORT_BY_STATUS:
+    case TODOLIST_SORT_BY_PRIORITY:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableTodoItemArray& items) const
@@ -1104,7 +1134,8 @@ std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, c
                 continue;
             }
             const TodoSortValue& value = valueOf(i);
-            ids[i] = distinct ? i : table.Insert(std::hash<wxString>()(value.folded), value.folded, texts.size());
+            ids[i] = distinct ? i
+                              : table.Insert(std::hash<wxString>()(value.folded), TextRef::Of(value.folded), texts.size());
             if (ids[i] == texts.size())
                 texts.push_back(&value);
         }
