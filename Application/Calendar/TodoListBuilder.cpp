@@ -219,6 +219,9 @@ public:
         items.clear();
         for (size_t i = 0; i < m_Entries.size(); ++i)
         {
+            // The line of an entry that holds its sub-tasks, fetched some entries ahead.
+            if (i + c_Ahead < m_Entries.size())
+                __builtin_prefetch(&m_Entries[i + c_Ahead]->children, 1);
             SortableTodoItem* entry = m_Entries[i];
             for (auto& child : entry->children)
                 if (child)
@@ -270,6 +273,7 @@ public:
     }
 
 private:
+    static constexpr size_t c_Ahead = 8;
     std::vector<SortableTodoItem*> m_Entries;   // owned
 };
 }   // namespace
@@ -1003,6 +1007,21 @@ eKeyKind KindOf(eTodoListSorting order)
     }
 }
 
+// Asks for the memory the text key of a value reads, some values ahead of its use: with
+// bCharacters the characters of its folded text (whose address the value holds, asked for by
+// an earlier call), else the value itself.
+void PrefetchTextKey(const TodoSortValue& value, bool bCharacters)
+{
+    if (bCharacters)
+        __builtin_prefetch(value.folded.wx_str());
+    else
+    {
+        __builtin_prefetch(&value.leadingNumber);
+        __builtin_prefetch(&value.folded);
+    }
+}
+const size_t c_KeysAhead = 8;
+
 // The key of a value.
 LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
 {
@@ -1122,6 +1141,13 @@ std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, c
         std::vector<size_t> ids(count);
         for (size_t i = 0; i < count; ++i)
         {
+            if (!distinct && byNumber.empty())
+            {
+                if (i + 2 * c_KeysAhead < count)
+                    PrefetchTextKey(valueOf(i + 2 * c_KeysAhead), false);
+                if (i + c_KeysAhead < count)
+                    PrefetchTextKey(valueOf(i + c_KeysAhead), true);
+            }
             if (!byNumber.empty())
             {
                 size_t& known = byNumber[items[i]->primaryNumber];
@@ -1141,7 +1167,13 @@ std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, c
         }
         std::vector<LevelKey> values(texts.size());
         for (size_t id = 0; id < texts.size(); ++id)
+        {
+            if (id + 2 * c_KeysAhead < texts.size())
+                PrefetchTextKey(*texts[id + 2 * c_KeysAhead], false);
+            if (id + c_KeysAhead < texts.size())
+                PrefetchTextKey(*texts[id + c_KeysAhead], true);
             values[id] = MakeLevelKey(KEY_TEXT, *texts[id]);
+        }
         std::vector<size_t> sorted(values.size());
         for (size_t id = 0; id < values.size(); ++id)
             sorted[id] = id;
@@ -1228,8 +1260,14 @@ void CTodoListBuilder::SortArray(CSortableTodoItemArray& items)
                     inRun[places[k].index] = inRun[places[k - 1].index] = 1;
             std::vector<LevelKey> keys(items.size());
             for (size_t i = 0; i < items.size(); ++i)
+            {
+                if (i + 2 * c_KeysAhead < items.size() && inRun[i + 2 * c_KeysAhead])
+                    PrefetchTextKey(items[i + 2 * c_KeysAhead]->secondary, false);
+                if (i + c_KeysAhead < items.size() && inRun[i + c_KeysAhead])
+                    PrefetchTextKey(items[i + c_KeysAhead]->secondary, true);
                 if (inRun[i])
                     keys[i] = MakeLevelKey(KEY_TEXT, items[i]->secondary);
+            }
             for (size_t run = 0; run < places.size();)
             {
                 size_t end = run + 1;
