@@ -328,7 +328,9 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
                 if (const OccurrenceData* filed = tasks[index + c_FactsAhead]->occurrence.get())
                 {
                     __builtin_prefetch(&filed->categoryClass);
+                    // The list may straddle two lines: both ends.
                     __builtin_prefetch(&filed->categories);
+                    __builtin_prefetch(reinterpret_cast<const char*>(&filed->categories + 1) - 1);
                 }
         }
         // The texts the row copies, and the blocks of the entry it is made in, once the lines
