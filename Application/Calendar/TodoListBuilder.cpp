@@ -108,15 +108,17 @@ CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConf
             todos.push_back(todo);
     const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(todos);
     m_Parents = CTextTable(0);   // a few tasks are parents: the table grows to what they need
+    // The parent's hash is that of its text: a task whose hash is not the empty text's has a
+    // parent, and only then (or where the hashes meet) is the line with the text read.
+    const size_t noParent = std::hash<wxString>()(wxString());
     for (size_t i = 0; i < allFacts.size(); ++i)
     {
-        if (i + c_FactsAhead < allFacts.size())
-        {
-            __builtin_prefetch(allFacts[i + c_FactsAhead]);
+        if (i + 2 * c_FactsAhead < allFacts.size())
+            __builtin_prefetch(allFacts[i + 2 * c_FactsAhead]);
+        if (i + c_FactsAhead < allFacts.size() && allFacts[i + c_FactsAhead]->parentHash != noParent)
             __builtin_prefetch(&allFacts[i + c_FactsAhead]->parent);
-        }
         const TodoTaskFacts& facts = *allFacts[i];
-        if (!facts.parent.empty())
+        if (facts.parentHash != noParent || !facts.parent.empty())
             (void)m_Parents.Insert(facts.parentHash, TextRef::Of(facts.parent), 0);
     }
 }

@@ -175,8 +175,6 @@ public:
     static wxString ParentOf(icalcomponent* pIcalComponent);
 
 private:
-    // What the tree of a build reads of an entry's task, taken while the entry is made (when
-    // the task's data is at hand), one after the other for the entries in their order.
     // A text by its characters, as the tables of a build hold it (not copied: the text must
     // stay as it is while they are used).
     struct TextRef
@@ -185,6 +183,8 @@ private:
         size_t length = 0;
         static TextRef Of(const wxString& text) { return {text.wx_str(), text.length()}; }
     };
+    // What the tree of a build reads of an entry's task, taken while the entry is made (when
+    // the task's data is at hand), one after the other for the entries in their order.
     struct TreeKey
     {
         const TodoTaskFacts* facts = nullptr;
