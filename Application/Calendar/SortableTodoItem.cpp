@@ -33,10 +33,21 @@ void TodoSortValue::SetFolded(const wxString& value, bool bPlainAscii)
     leadingNumber = CTaskPosition::ParseLeadingInteger(value);
 }
 
+namespace
+{
+// Empties a text that keeps its room: an empty one is left alone, as emptying it would write
+// to the memory of its room.
+void Empty(wxString& text)
+{
+    if (!text.empty())
+        text.clear();
+}
+}
+
 void TodoSortValue::Clear()
 {
-    text.clear();
-    folded.clear();
+    Empty(text);
+    Empty(folded);
     leadingNumber = 0;
     number = 0;
     date = wxDateTime();
@@ -76,12 +87,13 @@ void SortableTodoItem::CopyFlatTo(SortableTodoItem& target) const
     target.bReversePrimary = bReversePrimary;
     target.bReverseSecondary = bReverseSecondary;
     target.bEmptyAtTop = bEmptyAtTop;
+    target.primaryNumber = primaryNumber;
 }
 
 void SortableTodoItem::Clear()
 {
-    header.clear();
-    text.clear();
+    Empty(header);
+    Empty(text);
     primaryOrder = TODOLIST_SORT_ALPHABETICALLY;
     secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
     primary.Clear();
@@ -94,6 +106,7 @@ void SortableTodoItem::Clear()
     bReversePrimary = false;
     bReverseSecondary = false;
     bEmptyAtTop = false;
+    primaryNumber = 0;
     parent = nullptr;
     children.clear();
 }

@@ -23,12 +23,12 @@ struct TaskData;
 // custom compares number (the position).
 struct TodoSortValue
 {
-    wxString text;                // the value as a header shows it (a category), until the build moves it
-                                  // into the entry's header; empty where no header shows it
-    wxString folded;              // the value in lower case
     long long leadingNumber = 0;  // the leading integer of the value, 0 when none
     long long number = 0;
     wxDateTime date;              // invalid: none
+    wxString text;                // the value as a header shows it (a category), until the build moves it
+                                  // into the entry's header; empty where no header shows it
+    wxString folded;              // the value in lower case
 
     void SetText(const wxString& value);
     // The same; with bPlainAscii (see PlainAsciiCase) the ASCII letters are folded without
@@ -48,24 +48,30 @@ typedef std::vector<std::unique_ptr<SortableTodoItem>> CSortableTodoItemArray;
 
 struct SortableTodoItem
 {
-    wxString header;                 // header of the entry's group; empty for sub-tasks and orders without headers
-    wxString text;                   // the row text
+    // What sorting a level and hanging the tree read of every entry comes first, in the
+    // entry's first cache line; the numbers of its sort values lead those values.
     eTodoListSorting primaryOrder = TODOLIST_SORT_ALPHABETICALLY;
     eTodoListSorting secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
-    TodoSortValue primary;
-    TodoSortValue secondary;
-    wxVariant userData;              // the group value for the primary order (a category, date, number, text)
+    bool bReversePrimary = false;
+    bool bReverseSecondary = false;
+    bool bEmptyAtTop = false;
+    bool bOverdue = false;           // due today or overdue when its row was made
+    // By category or calendar: the number the build gave the primary value (from 1), the same
+    // for the build's entries with the same value, so a level of them is sorted without
+    // reading their texts; 0: none (the level compares the texts).
+    unsigned primaryNumber = 0;
     CalendarComponent* component = nullptr;   // the task; not owned
     // What the build read of the task (CTodoListBuilder::Facts); valid only while that build
     // runs, as the store makes it anew whenever the task changes.
     const TaskData* facts = nullptr;
-    wxDateTime due;                  // due of the current occurrence; invalid when completed, cancelled or none
-    bool bOverdue = false;           // due today or overdue when its row was made
-    bool bReversePrimary = false;
-    bool bReverseSecondary = false;
-    bool bEmptyAtTop = false;
     SortableTodoItem* parent = nullptr;   // not owned; null at top level
     CSortableTodoItemArray children;      // sub-task entries, owned
+    wxString header;                 // header of the entry's group; empty for sub-tasks and orders without headers
+    wxString text;                   // the row text
+    TodoSortValue primary;
+    TodoSortValue secondary;
+    wxVariant userData;              // the group value for the primary order (a category, date, number, text)
+    wxDateTime due;                  // due of the current occurrence; invalid when completed, cancelled or none
 
     // A copy of every field but the tree (no parent, no children): the entries of one task
     // listed under several groups are made while the entries are still flat.

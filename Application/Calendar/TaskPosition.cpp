@@ -21,8 +21,19 @@ long long CTaskPosition::GetItemPosition(const CalendarComponent* pComponent, co
         return 0;
     // The property's text as the store read it when it filed the task.
     const OccurrenceData* filed = pComponent->occurrence.get();
-    const TaskData* task = filed ? filed->taskData.get() : nullptr;
-    long long pos = ParseLeadingInteger(task ? task->position : CUtil::GetXProperty(pComponent->component, c_PositionProperty));
+    if (const TaskData* task = filed ? filed->taskData.get() : nullptr)
+        return GetItemPosition(*task, pConfig, strGUID);
+    return PositionOf(ParseLeadingInteger(CUtil::GetXProperty(pComponent->component, c_PositionProperty)), pConfig,
+                      strGUID);
+}
+
+long long CTaskPosition::GetItemPosition(const TaskData& task, const CConfig* pConfig, const wxString& strGUID)
+{
+    return PositionOf(ParseLeadingInteger(task.position), pConfig, strGUID);
+}
+
+long long CTaskPosition::PositionOf(long long pos, const CConfig* pConfig, const wxString& strGUID)
+{
     if (pos == 0 && pConfig)
         pos = pConfig->GetCustomTodoPosition(strGUID);
     if (pos == 0 || pos == -1)

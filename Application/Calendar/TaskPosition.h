@@ -30,6 +30,9 @@ public:
     // The same for a task in hand (null: 0).
     [[nodiscard]] static long long GetItemPosition(const CalendarComponent* pComponent, const CConfig* pConfig,
                                                    const wxString& strGUID);
+    // The same from what the store read of the task when it filed it.
+    [[nodiscard]] static long long GetItemPosition(const TaskData& task, const CConfig* pConfig,
+                                                   const wxString& strGUID);
     // Writes the position ("%llu") and the previous task; an empty previous removes its property.
     static void SetItemPosition(icalcomponent* pIcalComponent, long long pos, const wxString& strPrevious);
 
@@ -39,4 +42,8 @@ public:
     // The leading decimal integer of a text (after optional white space and a sign); 0 when the
     // text does not start with a number or the number does not fit in 64 signed bits.
     [[nodiscard]] static long long ParseLeadingInteger(const wxString& strText);
+
+private:
+    // The position of the task whose property gives pos (0: none or no number).
+    static long long PositionOf(long long pos, const CConfig* pConfig, const wxString& strGUID);
 };

@@ -108,16 +108,18 @@ CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConf
             todos.push_back(todo);
     const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(todos);
     m_Parents = CTextTable(0);   // a few tasks are parents: the table grows to what they need
+    // The parent's hash is that of its text: a task whose hash is not the empty text's has a
+    // parent, and only then (or where the hashes meet) is the line with the text read.
+    const size_t noParent = std::hash<wxString>()(wxString());
     for (size_t i = 0; i < allFacts.size(); ++i)
     {
-        if (i + c_FactsAhead < allFacts.size())
-        {
-            __builtin_prefetch(allFacts[i + c_FactsAhead]);
+        if (i + 2 * c_FactsAhead < allFacts.size())
+            __builtin_prefetch(allFacts[i + 2 * c_FactsAhead]);
+        if (i + c_FactsAhead < allFacts.size() && allFacts[i + c_FactsAhead]->parentHash != noParent)
             __builtin_prefetch(&allFacts[i + c_FactsAhead]->parent);
-        }
         const TodoTaskFacts& facts = *allFacts[i];
-        if (!facts.parent.empty())
-            (void)m_Parents.Insert(facts.parentHash, facts.parent, 0);
+        if (facts.parentHash != noParent || !facts.parent.empty())
+            (void)m_Parents.Insert(facts.parentHash, TextRef::Of(facts.parent), 0);
     }
 }
 
@@ -130,19 +132,19 @@ CTodoListBuilder::CTextTable::CTextTable(size_t count)
     m_Mask = size - 1;
 }
 
-size_t CTodoListBuilder::CTextTable::Insert(size_t hash, const wxString& text, size_t number)
+size_t CTodoListBuilder::CTextTable::Insert(size_t hash, TextRef text, size_t number)
 {
     for (size_t slot = hash & m_Mask;; slot = (slot + 1) & m_Mask)
     {
         Slot& entry = m_Slots[slot];
         if (!entry.text)
         {
-            entry = {&text, static_cast<uint32_t>(hash), static_cast<uint32_t>(number)};
+            entry = {text.data, text.length, static_cast<uint32_t>(hash), static_cast<uint32_t>(number)};
             if (3 * ++m_Count > 2 * m_Slots.size())
                 Grow();
             return number;
         }
-        if (entry.hash == static_cast<uint32_t>(hash) && *entry.text == text)
+        if (entry.Holds(static_cast<uint32_t>(hash), text))
             return entry.number;
     }
 }
@@ -163,14 +165,14 @@ void CTodoListBuilder::CTextTable::Grow()
     }
 }
 
-bool CTodoListBuilder::CTextTable::Find(size_t hash, const wxString& text, size_t& number) const
+bool CTodoListBuilder::CTextTable::Find(size_t hash, TextRef text, size_t& number) const
 {
     for (size_t slot = hash & m_Mask;; slot = (slot + 1) & m_Mask)
     {
         const Slot& entry = m_Slots[slot];
         if (!entry.text)
             return false;
-        if (entry.hash == static_cast<uint32_t>(hash) && *entry.text == text)
+        if (entry.Holds(static_cast<uint32_t>(hash), text))
         {
             number = entry.number;
             return true;
@@ -181,7 +183,7 @@ bool CTodoListBuilder::CTextTable::Find(size_t hash, const wxString& text, size_
 bool CTodoListBuilder::HasSubTasks(const wxString& uid) const
 {
     size_t unused = 0;
-    return m_Parents.Find(std::hash<wxString>()(uid), uid, unused);
+    return m_Parents.Find(std::hash<wxString>()(uid), TextRef::Of(uid), unused);
 }
 
 wxString CTodoListBuilder::ParentOf(icalcomponent* pIcalComponent)
@@ -219,6 +221,9 @@ public:
         items.clear();
         for (size_t i = 0; i < m_Entries.size(); ++i)
         {
+            // The line of an entry that holds its sub-tasks, fetched some entries ahead.
+            if (i + c_Ahead < m_Entries.size())
+                __builtin_prefetch(&m_Entries[i + c_Ahead]->children, 1);
             SortableTodoItem* entry = m_Entries[i];
             for (auto& child : entry->children)
                 if (child)
@@ -270,6 +275,7 @@ public:
     }
 
 private:
+    static constexpr size_t c_Ahead = 8;
     std::vector<SortableTodoItem*> m_Entries;   // owned
 };
 }   // namespace
@@ -300,6 +306,9 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     const bool listed = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ||
                         m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR;
     const bool byCategory = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
+    // The custom order reads the position, in the task data's fifth line.
+    const bool custom = m_Options.primaryOrder == TODOLIST_SORT_CUSTOM || m_Options.secondaryOrder == TODOLIST_SORT_CUSTOM;
+    const size_t factsRead = std::min<size_t>(sizeof(TodoTaskFacts), custom ? 320 : 256);
     items.reserve(tasks.size());
     const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(tasks);
     std::vector<const ListValue*> ownValues;   // the values of a task when they are not kept
@@ -310,15 +319,20 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         if (index + c_FactsAhead < tasks.size())
         {
             const char* ahead = reinterpret_cast<const char*>(allFacts[index + c_FactsAhead]);
-            for (size_t offset = 0; offset < std::min<size_t>(sizeof(TodoTaskFacts), 256); offset += 64)
+            for (size_t offset = 0; offset < factsRead; offset += 64)
                 __builtin_prefetch(ahead + offset);
             spare.Prefetch(c_FactsAhead, false);
-            // By category the store's list of the task's categories and its number.
+            // By category the store's list of the task's categories and its number, from the
+            // record fetched further ahead.
+            if (byCategory && index + 2 * c_FactsAhead < tasks.size())
+                __builtin_prefetch(tasks[index + 2 * c_FactsAhead]);
             if (byCategory)
                 if (const OccurrenceData* filed = tasks[index + c_FactsAhead]->occurrence.get())
                 {
                     __builtin_prefetch(&filed->categoryClass);
+                    // The list may straddle two lines: both ends.
                     __builtin_prefetch(&filed->categories);
+                    __builtin_prefetch(reinterpret_cast<const char*>(&filed->categories + 1) - 1);
                 }
         }
         // The texts the row copies, and the blocks of the entry it is made in, once the lines
@@ -328,6 +342,8 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
             const TodoTaskFacts& soon = *allFacts[index + c_FactsAhead / 2];
             __builtin_prefetch(soon.briefText.wx_str());
             __builtin_prefetch(soon.location.wx_str());
+            if (custom)
+                __builtin_prefetch(soon.position.wx_str());
             spare.Prefetch(c_FactsAhead / 2, true);
         }
         CalendarComponent* task = tasks[index];
@@ -357,6 +373,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         if (listed)
         {
             entry->userData = GroupValue(wxString());
+            entry->primaryNumber = c_NoListValue;
             values = &ListValuesOf(task, ownValues);
         }
         else
@@ -368,6 +385,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         {
             auto place = [](SortableTodoItem& target, const ListValue& known) {
                 target.userData = known.group;
+                target.primaryNumber = known.number;
                 target.primary.text = known.sort.text;
                 target.primary.folded = known.sort.folded;
                 target.primary.leadingNumber = known.sort.leadingNumber;
@@ -387,7 +405,9 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     }
 
     OrganizeTaskHierarchy(items, treeKeys);
-    CreateHeaderLabels(m_Options.primaryOrder, items);
+    // The entries were made without headers: only the orders with headers name them.
+    if (HasHeaders(m_Options.primaryOrder))
+        CreateHeaderLabels(m_Options.primaryOrder, items);
     SortArray(items);
 }
 
@@ -549,7 +569,7 @@ void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoIte
     {
         // A negative position counts as 0, as its decimal text ("%llu") reads back as too large
         // a number.
-        const long long pos = CTaskPosition::GetItemPosition(task, m_pConfig, facts.uid);
+        const long long pos = CTaskPosition::GetItemPosition(facts, m_pConfig, facts.uid);
         value.number = pos < 0 ? 0 : pos;
         group(wxVariant());
         break;
@@ -577,6 +597,7 @@ const CTodoListBuilder::ListValue& CTodoListBuilder::ListValueOf(const wxString&
     made.group = wxVariant(value);
     made.sort.SetText(m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ? wxGetTranslation(value) : value,
                       m_PlainAscii);
+    made.number = static_cast<unsigned>(c_NoListValue + 1 + m_ListValues.size());
     return m_ListValues.emplace(value, std::move(made)).first->second;
 }
 
@@ -665,7 +686,8 @@ CTodoListBuilder::TreeKey CTodoListBuilder::MakeTreeKey(const TodoTaskFacts& fac
     key.facts = &facts;
     key.uidHash = facts.uidHash;
     key.parentHash = facts.parentHash;
-    key.hasParent = !facts.parent.empty();
+    key.uid = TextRef::Of(facts.uid);
+    key.parent = TextRef::Of(facts.parent);
     return key;
 }
 
@@ -698,17 +720,22 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items, cons
     std::vector<size_t> first(count);     // the first entry of the entry's task
     CTextTable uids(count);
     for (size_t i = 0; i < count; ++i)
-        first[i] = uids.Insert(keys[i].uidHash, keys[i].facts->uid, i);
+        first[i] = uids.Insert(keys[i].uidHash, keys[i].uid, i);
     // The first entry of the parent, none when the task has no parent; a collapsed parent or
     // one that is not listed: count (a task that is gone).
     std::vector<size_t> parentEntry(count, none);
+    const size_t c_Ahead = 8;
     for (size_t i = 0; i < count; ++i)
     {
-        if (!keys[i].hasParent)
+        if (i + c_Ahead < count && keys[i + c_Ahead].parent.length != 0)
+            __builtin_prefetch(keys[i + c_Ahead].parent.data);
+        if (keys[i].parent.length == 0)
             continue;
-        const wxString& parent = keys[i].facts->parent;
         size_t found = 0;
-        parentEntry[i] = !uids.Find(keys[i].parentHash, parent, found) || IsCollapsed(parent) ? count : found;
+        parentEntry[i] = !uids.Find(keys[i].parentHash, keys[i].parent, found) ||
+                                 (m_Collapsed && IsCollapsed(keys[i].facts->parent))
+                             ? count
+                             : found;
     }
     std::vector<eFate> fates(count, FATE_UNKNOWN);   // by first entry
     std::vector<size_t> path;
@@ -817,6 +844,23 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items, cons
         // FATE_GONE: freed with items below.
     }
     items = std::move(roots);
+}
+
+bool CTodoListBuilder::HasHeaders(eTodoListSorting sortOrder)
+{
+    switch (sortOrder)
+    {
+    case TODOLIST_SORT_BY_CATEGORY:
+    case TODOLIST_SORT_BY_CALENDAR:
+    case TODOLIST_SORT_BY_LOCATION:
+    case TODOLIST_SORT_BY_DUE_DATE:
+    case TODOLIST_SORT_BY_START_DATE:
+    case TODOLIST_SORT_BY_STATUS:
+    case TODOLIST_SORT_BY_PRIORITY:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableTodoItemArray& items) const
@@ -967,6 +1011,21 @@ eKeyKind KindOf(eTodoListSorting order)
     }
 }
 
+// Asks for the memory the text key of a value reads, some values ahead of its use: with
+// bCharacters the characters of its folded text (whose address the value holds, asked for by
+// an earlier call), else the value itself.
+void PrefetchTextKey(const TodoSortValue& value, bool bCharacters)
+{
+    if (bCharacters)
+        __builtin_prefetch(value.folded.wx_str());
+    else
+    {
+        __builtin_prefetch(&value.leadingNumber);
+        __builtin_prefetch(&value.folded);
+    }
+}
+const size_t c_KeysAhead = 8;
+
 // The key of a value.
 LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
 {
@@ -1065,20 +1124,60 @@ std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, c
         // The distinct texts, each once, in the order of the level's comparison. Row texts
         // are nearly all distinct: each entry stands for itself, equal ones share a rank.
         const bool distinct = order == TODOLIST_SORT_ALPHABETICALLY;
+        // Where the build numbered the values (SortableTodoItem::primaryNumber), an entry's
+        // number tells its value: the texts are read once per number.
+        const size_t none = static_cast<size_t>(-1);
+        std::vector<size_t> byNumber;
+        if (bPrimary && !distinct)
+        {
+            size_t most = 0;
+            for (size_t i = 0; i < count && most != none; ++i)
+            {
+                const size_t number = items[i]->primaryNumber;
+                most = number == 0 || number > 4 * count + 64 ? none : std::max(most, number);
+            }
+            if (most != none)
+                byNumber.assign(most + 1, none);
+        }
         CTextTable table(0);   // grows to the distinct texts, often few
         std::vector<const TodoSortValue*> texts;
         texts.reserve(distinct ? count : 0);
         std::vector<size_t> ids(count);
         for (size_t i = 0; i < count; ++i)
         {
+            if (!distinct && byNumber.empty())
+            {
+                if (i + 2 * c_KeysAhead < count)
+                    PrefetchTextKey(valueOf(i + 2 * c_KeysAhead), false);
+                if (i + c_KeysAhead < count)
+                    PrefetchTextKey(valueOf(i + c_KeysAhead), true);
+            }
+            if (!byNumber.empty())
+            {
+                size_t& known = byNumber[items[i]->primaryNumber];
+                if (known == none)
+                {
+                    known = texts.size();
+                    texts.push_back(&valueOf(i));
+                }
+                ids[i] = known;
+                continue;
+            }
             const TodoSortValue& value = valueOf(i);
-            ids[i] = distinct ? i : table.Insert(std::hash<wxString>()(value.folded), value.folded, texts.size());
+            ids[i] = distinct ? i
+                              : table.Insert(std::hash<wxString>()(value.folded), TextRef::Of(value.folded), texts.size());
             if (ids[i] == texts.size())
                 texts.push_back(&value);
         }
         std::vector<LevelKey> values(texts.size());
         for (size_t id = 0; id < texts.size(); ++id)
+        {
+            if (id + 2 * c_KeysAhead < texts.size())
+                PrefetchTextKey(*texts[id + 2 * c_KeysAhead], false);
+            if (id + c_KeysAhead < texts.size())
+                PrefetchTextKey(*texts[id + c_KeysAhead], true);
             values[id] = MakeLevelKey(KEY_TEXT, *texts[id]);
+        }
         std::vector<size_t> sorted(values.size());
         for (size_t id = 0; id < values.size(); ++id)
             sorted[id] = id;
@@ -1165,8 +1264,14 @@ void CTodoListBuilder::SortArray(CSortableTodoItemArray& items)
                     inRun[places[k].index] = inRun[places[k - 1].index] = 1;
             std::vector<LevelKey> keys(items.size());
             for (size_t i = 0; i < items.size(); ++i)
+            {
+                if (i + 2 * c_KeysAhead < items.size() && inRun[i + 2 * c_KeysAhead])
+                    PrefetchTextKey(items[i + 2 * c_KeysAhead]->secondary, false);
+                if (i + c_KeysAhead < items.size() && inRun[i + c_KeysAhead])
+                    PrefetchTextKey(items[i + c_KeysAhead]->secondary, true);
                 if (inRun[i])
                     keys[i] = MakeLevelKey(KEY_TEXT, items[i]->secondary);
+            }
             for (size_t run = 0; run < places.size();)
             {
                 size_t end = run + 1;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -134,6 +135,9 @@ public:
     void MakeTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts, wxString& text) const;
     void OrganizeTaskHierarchy(CSortableTodoItemArray& items) const;
     void CreateHeaderLabels(eTodoListSorting sortOrder, CSortableTodoItemArray& items) const;
+    // Whether the groups of the order have headers (CreateHeaderLabels leaves the others'
+    // empty).
+    static bool HasHeaders(eTodoListSorting sortOrder);
     // Sorts the level and, each by itself, the levels below it.
     static void SortArray(CSortableTodoItemArray& items);
 
@@ -171,6 +175,14 @@ public:
     static wxString ParentOf(icalcomponent* pIcalComponent);
 
 private:
+    // A text by its characters, as the tables of a build hold it (not copied: the text must
+    // stay as it is while they are used).
+    struct TextRef
+    {
+        const wxChar* data = nullptr;
+        size_t length = 0;
+        static TextRef Of(const wxString& text) { return {text.wx_str(), text.length()}; }
+    };
     // What the tree of a build reads of an entry's task, taken while the entry is made (when
     // the task's data is at hand), one after the other for the entries in their order.
     struct TreeKey
@@ -178,7 +190,8 @@ private:
         const TodoTaskFacts* facts = nullptr;
         size_t uidHash = 0;
         size_t parentHash = 0;
-        bool hasParent = false;
+        TextRef uid;
+        TextRef parent;   // empty: no parent
     };
     static TreeKey MakeTreeKey(const TodoTaskFacts& facts);
     // OrganizeTaskHierarchy with the keys of the entries (keys[i] is items[i]'s).
@@ -202,7 +215,10 @@ private:
     {
         wxVariant group;
         TodoSortValue sort;
+        unsigned number = 0;   // the entries' primaryNumber: from c_NoListValue + 1 up, one per value
     };
+    // The primaryNumber of an entry without a value by a list order.
+    static constexpr unsigned c_NoListValue = 1;
     const ListValue& ListValueOf(const wxString& value) const;
     // The values of a task by the first level's list order (its categories or calendars), in
     // their order: kept for the build, or made into own; valid until the next call.
@@ -227,7 +243,8 @@ private:
     DateHeaderText m_DateHeader;
     // UIDs held by the store's task data, each with a number, in one open-addressed table: the
     // lookups of a build go by the hash the store worked out and compare the texts only where
-    // hashes are equal. The texts are not copied. At most two thirds of the slots are used: it
+    // hashes are equal (not even then for the text itself, as the entries of one task name the
+    // same UID). The texts are not copied. At most two thirds of the slots are used: it
     // doubles when more are.
     class CTextTable
     {
@@ -235,18 +252,25 @@ private:
         // count: how many texts it is expected to hold.
         explicit CTextTable(size_t count);
         // The number of the text: the one it came with first.
-        size_t Insert(size_t hash, const wxString& text, size_t number);
+        size_t Insert(size_t hash, TextRef text, size_t number);
         // Whether the text is in the table, and its number.
-        bool Find(size_t hash, const wxString& text, size_t& number) const;
+        bool Find(size_t hash, TextRef text, size_t& number) const;
 
     private:
         // Slots are small, so that more of them stay in the cache: the number is an entry's
-        // index, the hash its low 32 bits (the place in a table of up to 2^32 slots).
+        // index, the hash its low 32 bits (the place in a table of up to 2^32 slots). A slot
+        // holds the characters' address, so a comparison reads only them.
         struct Slot
         {
-            const wxString* text = nullptr;   // null: empty
+            const wxChar* text = nullptr;   // null: empty
+            size_t length = 0;
             uint32_t hash = 0;
             uint32_t number = 0;
+            bool Holds(uint32_t otherHash, TextRef other) const
+            {
+                return hash == otherHash && length == other.length &&
+                       (text == other.data || std::char_traits<wxChar>::compare(text, other.data, length) == 0);
+            }
         };
         void Grow();
         std::vector<Slot> m_Slots;

@@ -430,6 +430,63 @@ TEST_F(TodoListBuildTest, SortingIsStable)
     EXPECT_EQ(Build(), expected);
 }
 
+// A level of many entries by category or calendar is sorted on the numbers the build gives
+// its values: values that differ only in case still share a group, tasks in it keep the
+// store's order, a leading number counts as a number, and the entries without a category go
+// where their empty value sorts.
+TEST_F(TodoListBuildTest, ManyEntriesByCategoryOrCalendarSortByTheirValues)
+{
+    const std::string values[] = {"Work", "home", "WORK", "", "10 x", "9 y"};
+    for (int i = 0; i < 24; ++i)
+    {
+        const std::string& value = values[i % 6];
+        const std::string uid = "t" + std::to_string(i);
+        AddTask("UID:" + uid + "\nSUMMARY:" + uid + (value.empty() ? "" : "\nCATEGORIES:" + value),
+                {value.empty() ? "Work" : value});
+    }
+    CComponentArray stored;
+    (void)m_Store.GetComponent(stored, wxDateTime(), COMPONENT_QUERY_TODOS, nullptr);
+    // The groups by the value index of their tasks, and the headers they show.
+    auto lines = [&](const std::vector<std::vector<int>>& groups, const std::vector<std::string>& headers) {
+        Lines expected;
+        for (size_t g = 0; g < groups.size(); ++g)
+        {
+            expected.push_back("[" + headers[g] + "]");
+            for (CalendarComponent* task : stored)
+            {
+                const int index = std::stoi(icalcomponent_get_uid(task->component) + 1) % 6;
+                if (std::find(groups[g].begin(), groups[g].end(), index) != groups[g].end())
+                    expected.push_back(icalcomponent_get_uid(task->component));
+            }
+        }
+        return expected;
+    };
+    // A group shows the header of its first entry.
+    auto firstOf = [&](std::initializer_list<int> group) {
+        for (CalendarComponent* task : stored)
+        {
+            const int index = std::stoi(icalcomponent_get_uid(task->component) + 1) % 6;
+            if (std::find(group.begin(), group.end(), index) != group.end())
+                return values[index].empty() ? std::string("Work") : values[index];
+        }
+        return std::string();
+    };
+    m_Options.secondaryOrder = TODOLIST_SORT_BY_STATUS;   // all alike: the first level decides
+    m_Options.primaryOrder = TODOLIST_SORT_BY_CATEGORY;
+    const std::string work = firstOf({0, 2});
+    EXPECT_EQ(Build(), lines({{1}, {0, 2}, {3}, {5}, {4}}, {"home", work, "No category", "9 y", "10 x"}));
+    m_Options.emptyAtTop = true;
+    EXPECT_EQ(Build(), lines({{3}, {1}, {0, 2}, {5}, {4}}, {"No category", "home", work, "9 y", "10 x"}));
+    m_Options.emptyAtTop = false;
+    m_Options.reversePrimary = true;
+    EXPECT_EQ(Build(), lines({{4}, {5}, {3}, {0, 2}, {1}}, {"10 x", "9 y", "No category", work, "home"}));
+    // By calendar the tasks without a category are in "Work".
+    m_Options.reversePrimary = false;
+    m_Options.primaryOrder = TODOLIST_SORT_BY_CALENDAR;
+    const std::string calendar = firstOf({0, 2, 3});
+    EXPECT_EQ(Build(), lines({{1}, {0, 2, 3}, {5}, {4}}, {"home", calendar, "9 y", "10 x"}));
+}
+
 // ---- Values the store keeps for the list ---------------------------------------------------
 
 // The store keeps what the list reads of each task with its record; every change through the
@@ -664,8 +721,9 @@ TEST_F(TodoListBuildTest, ATaskThatFallsDueWhileShownIsFound)
     EXPECT_STREQ(icalcomponent_get_uid(due->component->component), "soon");
 }
 
-// A level of a build is sorted on numbers made from the entries' values; the result must be
-// the entries' own comparison, stable, for every order and flag.
+// A level of a build is sorted on numbers made from the entries' values, or from the numbers a
+// build gave them; the result must be the entries' own comparison, stable, for every order and
+// flag.
 TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
 {
     // Keys pack more characters of a level whose texts are all plain ASCII: one table has
@@ -683,7 +741,7 @@ TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
     {
         for (int primary = 0; primary < TODOLIST_SORT_LAST; ++primary)
             for (int secondary = 0; secondary < TODOLIST_SORT_LAST; ++secondary)
-                for (int flags = 0; flags < 8; ++flags)
+                for (int flags = 0; flags < 16; ++flags)
                 {
                     SCOPED_TRACE(testing::Message() << primary << " " << secondary << " " << flags);
                     CSortableTodoItemArray fast, plain;
@@ -698,7 +756,12 @@ TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
                         for (TodoSortValue* value : {&entry->primary, &entry->secondary})
                         {
                             // Values made for comparing only carry no text.
-                            const wxString& text = texts[random() % texts.size()];
+                            const size_t pick = random() % texts.size();
+                            const wxString& text = texts[pick];
+                            // The numbers a build gives its values, one per text of the table:
+                            // texts that fold alike have numbers of their own and still tie.
+                            if (value == &entry->primary && (flags & 8))
+                                entry->primaryNumber = static_cast<unsigned>(pick + 1);
                             if (random() % 2 == 0)
                                 value->SetText(text);
                             else
