@@ -639,11 +639,9 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             // The records lie all over the heap: each is asked for from memory some candidates
             // ahead together with its occurrence data (the index entry names it, so that fetch
             // need not wait for the record), and the exceptions and rule that data points at
-            // later, so their loads overlap instead of waiting one after the other. A few
-            // candidates ahead are enough: asking for more leaves the fetches of three lines per
-            // candidate waiting for room in the core's queue of misses.
-            const size_t c_RecordsAhead = 6;
-            const size_t c_DetailsAhead = 2;
+            // later, so their loads overlap instead of waiting one after the other.
+            const size_t c_RecordsAhead = 16;
+            const size_t c_DetailsAhead = 4;
             // The first two lines of the occurrence data hold what the query reads of most
             // candidates; the rest (the zones and length of a series on its own clock, the
             // fields and rule of a monthly or yearly one) is asked for once those lines tell it
