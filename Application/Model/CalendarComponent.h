@@ -163,29 +163,11 @@ struct alignas(64) OccurrenceData
 
 struct CalendarComponent;
 
-// An event that can fall on any day of the year (a series of days, weeks or months, or one with
-// added dates), with a copy of its day sieve, so the day query passes most of them over without
-// reading their records.
-struct EverydayEvent
-{
-    CalendarComponent* component = nullptr;
-    // The record's occurrence data when it was filed: only fetched ahead from memory (the day
-    // query reads the record's own, which may have been made again since).
-    const OccurrenceData* data = nullptr;
-    int firstDay = INT_MIN;          // the local days (day numbers) outside which no occurrence
-    int lastDay = INT_MAX;           // touches a day: from the start's to the series end's
-    bool sieve = false;
-    bool slack = false;
-    unsigned char weekdays = 0x7F;
-    unsigned int monthDays = ~0u;
-    int dailyStep = 0;
-    int weekStep = 0;
-    int startDay = 0;
-};
-
 // What the day query reads of an everyday event to decide whether it is a candidate: its span
-// and its sieve. The day query keeps one per entry of the list, in its order, so its passes
-// over every series of the store read 28 bytes of each and not the whole entry.
+// (the local days, as day numbers, outside which no occurrence touches a day: from the
+// start's to the series end's) and a copy of its day sieve. The day query keeps a copy of each
+// entry's in the list's order, so its passes over every series of the store read 28 bytes of
+// each and not the whole entry.
 struct EverydayMask
 {
     int firstDay = INT_MIN;
@@ -197,6 +179,18 @@ struct EverydayMask
     int dailyStep = 0;
     int weekStep = 0;
     int startDay = 0;
+};
+
+// An event that can fall on any day of the year (a series of days, weeks or months, or one with
+// added dates), with its span and sieve, so the day query passes most of them over without
+// reading their records.
+struct EverydayEvent
+{
+    CalendarComponent* component = nullptr;
+    // The record's occurrence data when it was filed: only fetched ahead from memory (the day
+    // query reads the record's own, which may have been made again since).
+    const OccurrenceData* data = nullptr;
+    EverydayMask mask;
 };
 
 // An event of one day of the year's bucket, with the span outside which it surely does not

@@ -604,12 +604,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             {
                 m_EverydayMasks.resize(m_EverydayEvents.size());
                 for (size_t i = 0; i < m_EverydayEvents.size(); ++i)
-                {
-                    const EverydayEvent& entry = m_EverydayEvents[i];
-                    m_EverydayMasks[i] = {entry.firstDay, entry.lastDay, entry.monthDays, entry.weekdays,
-                                          entry.sieve,    entry.slack,   entry.dailyStep, entry.weekStep,
-                                          entry.startDay};
-                }
+                    m_EverydayMasks[i] = m_EverydayEvents[i].mask;
                 m_EverydayMasksStale = false;
             }
             for (size_t i = 0; i < m_EverydayMasks.size(); ++i)
@@ -1029,17 +1024,18 @@ EverydayEvent CCalendarManager::MakeEverydayEvent(CalendarComponent* pComponent)
     if (const OccurrenceData* data = entry.data)
     {
         // A day either side: the start and end are shown times, the day asked for is local.
+        EverydayMask& mask = entry.mask;
         if (data->start.IsValid())
-            entry.firstDay = DayNumber(data->start.GetTm()) - 1;
+            mask.firstDay = DayNumber(data->start.GetTm()) - 1;
         if (pComponent->endTime.IsValid())
-            entry.lastDay = DayNumber(pComponent->endTime.GetTm()) + 1;
-        entry.sieve = data->sieve;
-        entry.slack = data->slack;
-        entry.weekdays = data->weekdays;
-        entry.monthDays = data->monthDays;
-        entry.dailyStep = data->dailyStep;
-        entry.weekStep = data->weekStep;
-        entry.startDay = data->startDay;
+            mask.lastDay = DayNumber(pComponent->endTime.GetTm()) + 1;
+        mask.sieve = data->sieve;
+        mask.slack = data->slack;
+        mask.weekdays = data->weekdays;
+        mask.monthDays = data->monthDays;
+        mask.dailyStep = data->dailyStep;
+        mask.weekStep = data->weekStep;
+        mask.startDay = data->startDay;
     }
     return entry;
 }
