@@ -13,6 +13,7 @@
 #include "Application/Calendar/SortableTodoItem.h"
 #include "Application/Calendar/TaskPosition.h"
 #include "Application/Calendar/TodoListBuilder.h"
+#include "LogCapture.h"
 #include "TaskListFixture.h"
 
 namespace
@@ -414,6 +415,140 @@ TEST_F(TodoListBuildTest, ACycleOfParentsIsShownOnceAtTheTopLevel)
     AddTask("UID:self\nSUMMARY:s\nRELATED-TO:self");
     AddTask("UID:hang\nSUMMARY:h\nRELATED-TO:a");
     EXPECT_EQ(Build(), (Lines{"[]", "a", "  hang", "b", "self"}));
+}
+
+// With debug lines on, the build also makes the entries of tasks that are not shown (their
+// lines count them); what it shows is the same, and each line names the entry's place.
+TEST_F(TodoListBuildTest, DebugLinesNameEachEntrysPlaceInTheTree)
+{
+    AddTask("UID:root\nSUMMARY:root");
+    AddTask("UID:child\nSUMMARY:child\nRELATED-TO:root");
+    AddTask("UID:grandchild\nSUMMARY:grandchild\nRELATED-TO:child");
+    AddTask("UID:lost\nSUMMARY:lost\nRELATED-TO:gone");
+    AddTask("UID:under\nSUMMARY:under\nRELATED-TO:lost");
+    AddTask("UID:a\nSUMMARY:a\nRELATED-TO:b");
+    AddTask("UID:b\nSUMMARY:b\nRELATED-TO:a");
+    m_Collapsed = {"child"};
+    m_Options.primaryOrder = TODOLIST_SORT_BY_CATEGORY;
+    const Lines quiet = Build();
+    EXPECT_EQ(quiet, (Lines{"[No category]", "a", "b", "root", "  child"}));
+
+    CLogCapture log(0x1F);
+    EXPECT_EQ(Build(), quiet);
+    log.Flush();
+    // The entry of each task by its line "Task: uid (index - position) ...".
+    std::map<std::string, int> entry;
+    for (const wxString& line : log.Lines())
+    {
+        const int start = line.Find("Task: ");
+        if (start == wxNOT_FOUND)
+            continue;
+        const wxString after = line.Mid(static_cast<size_t>(start) + 6);
+        const wxString uid = after.BeforeFirst(' ');
+        long index = -1;
+        if (after.AfterFirst(' ').StartsWith("(") && after.AfterFirst('(').BeforeFirst(' ').ToLong(&index))
+            entry[uid.ToStdString()] = static_cast<int>(index);
+    }
+    ASSERT_EQ(entry.size(), 6u) << log.All();   // all but the collapsed parent's sub-task
+    EXPECT_TRUE(log.Contains("\"root\" has no parent.")) << log.All();
+    EXPECT_TRUE(log.Contains("Task: grandchild \"grandchild\" has collapsed parent child.")) << log.All();
+    EXPECT_TRUE(log.Contains(wxString::Format("Task at %d was moved to child of item %d", entry["child"], entry["root"])))
+        << log.All();
+    for (const char* gone : {"lost", "under"})
+        EXPECT_TRUE(log.Contains(wxString::Format("The parent for task at %d was not found.", entry[gone])))
+            << gone << "\n" << log.All();
+    for (const char* cycle : {"a", "b"})
+        EXPECT_TRUE(log.Contains(wxString::Format("Task at %d is its own ancestor and stays at the top level.", entry[cycle])))
+            << cycle << "\n" << log.All();
+    // One line per entry, the gone tasks' included, and distinct indexes.
+    EXPECT_EQ(log.Count("Task: "), 7) << log.All();
+    std::set<int> indexes;
+    for (const auto& [uid, index] : entry)
+        indexes.insert(index);
+    EXPECT_EQ(indexes.size(), entry.size()) << log.All();
+}
+
+// Each level of a build, the top one, a parent's many sub-tasks and a parent's few, is in the
+// order of the entries' own comparison, equal entries in the order the store gives their tasks.
+TEST_F(TodoListBuildTest, EveryLevelFollowsTheEntriesOwnOrderForEveryOrderAndFlag)
+{
+    std::mt19937 random(11);
+    const char* const summaries[] = {"a", "B", "b", "10 x", "9 y", "call", "Call"};
+    const char* const places[] = {"Desk", "desk", "Room", "", "2 Hall"};
+    const char* const statuses[] = {"NEEDS-ACTION", "IN-PROCESS", "COMPLETED", "CANCELLED", ""};
+    const char* const categories[] = {"Work", "Home", "2 Calls", ""};
+    auto task = [&](const std::string& uid, const std::string& parent) {
+        std::string lines = "UID:" + uid + "\nSUMMARY:" + summaries[random() % 7];
+        if (!parent.empty())
+            lines += "\nRELATED-TO:" + parent;
+        if (random() % 4 != 0)
+            lines += "\nDUE:2026061" + std::to_string(random() % 3 + 4) + "T1" + std::to_string(random() % 2) + "0000";
+        if (random() % 2 == 0)
+            lines += "\nDTSTART:2026060" + std::to_string(random() % 3 + 1) + "T080000";
+        if (const char* place = places[random() % 5]; *place)
+            lines += std::string("\nLOCATION:") + place;
+        if (const char* status = statuses[random() % 5]; *status)
+            lines += std::string("\nSTATUS:") + status;
+        if (const char* category = categories[random() % 4]; *category)
+            lines += std::string("\nCATEGORIES:") + category;
+        lines += "\nPRIORITY:" + std::to_string(random() % 10);
+        if (random() % 3 != 0)
+            lines += "\nX-TOSKAVELIN-TASK-POSITION:" + std::to_string(random() % 4 * 100);
+        AddTask(lines, {random() % 2 ? "Tasks" : "Other"});
+    };
+    for (int i = 0; i < 30; ++i)
+        task("t" + std::to_string(i), "");
+    task("many", "");
+    for (int i = 0; i < 20; ++i)
+        task("m" + std::to_string(i), "many");
+    task("deep", "m3");
+    task("few", "");
+    for (int i = 0; i < 3; ++i)
+        task("f" + std::to_string(i), "few");
+    // The store's order of the tasks, which equal entries keep.
+    CComponentArray stored;
+    ComponentFilter filter;
+    (void)m_Store.GetComponent(stored, wxDateTime(), COMPONENT_QUERY_TODOS, &filter);
+    std::map<const CalendarComponent*, size_t> place;
+    for (size_t i = 0; i < stored.size(); ++i)
+        place[stored[i]] = i;
+    std::function<void(const CSortableTodoItemArray&, size_t&)> check = [&](const CSortableTodoItemArray& level,
+                                                                             size_t& entries) {
+        for (size_t i = 0; i < level.size(); ++i)
+        {
+            ++entries;
+            check(level[i]->children, entries);
+            if (i == 0)
+                continue;
+            const SortableTodoItem& a = *level[i - 1];
+            const SortableTodoItem& b = *level[i];
+            const int order = SortSortableTodoItem(a, b);
+            ASSERT_LE(order, 0) << a.text << " | " << b.text;
+            if (order == 0)
+                ASSERT_LT(place[a.component], place[b.component]) << a.text << " | " << b.text;
+        }
+    };
+    for (int primary = 0; primary < TODOLIST_SORT_LAST; ++primary)
+        for (int secondary = 0; secondary < TODOLIST_SORT_LAST; ++secondary)
+            for (int flags = 0; flags < 8; ++flags)
+            {
+                SCOPED_TRACE(testing::Message() << primary << " " << secondary << " " << flags);
+                m_Options.primaryOrder = static_cast<eTodoListSorting>(primary);
+                m_Options.secondaryOrder = static_cast<eTodoListSorting>(secondary);
+                m_Options.reversePrimary = flags & 1;
+                m_Options.reverseSecondary = flags & 2;
+                m_Options.emptyAtTop = flags & 4;
+                CSortableTodoItemArray items;
+                Builder().Build(items);
+                size_t entries = 0;
+                check(items, entries);
+                // Every task once, or once per category or calendar when listed by them.
+                const bool listed = primary == TODOLIST_SORT_BY_CATEGORY || primary == TODOLIST_SORT_BY_CALENDAR;
+                if (!listed)
+                    ASSERT_EQ(entries, stored.size());
+                else
+                    ASSERT_GE(entries, stored.size());
+            }
 }
 
 TEST_F(TodoListBuildTest, SortingIsStable)
