@@ -205,189 +205,6 @@ const TodoTaskFacts& CTodoListBuilder::Facts(CalendarComponent* pComponent) cons
     return *facts;
 }
 
-// ---- Sort keys -------------------------------------------------------------------------
-
-namespace
-{
-// One level's sort values of an entry, packed so that a comparison reads only the key: the
-// same order as SortVariant gives.
-struct LevelKey
-{
-    long long number = 0;               // text orders: the leading number; dates: the moment; others: the number
-    unsigned long long textStart = 0;   // text orders: MakeTextPrefix of the folded text, its
-    unsigned long long textNext = 0;    // first and second half
-    const wxString* folded = nullptr;   // text orders: the folded text
-    bool empty = false;                 // text orders: no text; dates: no date
-};
-
-enum eKeyKind
-{
-    KEY_TEXT,
-    KEY_DATE,
-    KEY_NUMBER,
-};
-
-eKeyKind KindOf(eTodoListSorting order)
-{
-    switch (order)
-    {
-    case TODOLIST_SORT_BY_DUE_DATE:
-    case TODOLIST_SORT_BY_START_DATE:
-        return KEY_DATE;
-    case TODOLIST_SORT_BY_STATUS:
-    case TODOLIST_SORT_BY_PRIORITY:
-    case TODOLIST_SORT_CUSTOM:
-        return KEY_NUMBER;
-    default:
-        return KEY_TEXT;
-    }
-}
-
-// Asks for the memory the text key of a value reads, some values ahead of its use: with
-// bCharacters the characters of its folded text (whose address the value holds, asked for by
-// an earlier call), else the value itself.
-void PrefetchTextKey(const TodoSortValue& value, bool bCharacters)
-{
-    if (bCharacters)
-        __builtin_prefetch(value.folded.wx_str());
-    else
-    {
-        __builtin_prefetch(&value.leadingNumber);
-        __builtin_prefetch(&value.folded);
-    }
-}
-const size_t c_KeysAhead = 8;
-
-// The key of a value.
-LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
-{
-    LevelKey key;
-    switch (kind)
-    {
-    case KEY_DATE:
-        key.empty = !value.date.IsValid();
-        key.number = key.empty ? 0 : value.date.GetValue().GetValue();
-        break;
-    case KEY_NUMBER:
-        key.number = value.number;
-        break;
-    case KEY_TEXT:
-    {
-        key.number = value.leadingNumber;
-        key.empty = value.folded.empty();
-        key.folded = &value.folded;
-        const TextPrefix prefix = MakeTextPrefix(value.folded);
-        key.textStart = prefix.high;
-        key.textNext = prefix.low;
-        break;
-    }
-    }
-    return key;
-}
-
-template <typename T> int Compare(const T& a, const T& b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-int CompareLevel(eKeyKind kind, const LevelKey& a, const LevelKey& b, bool emptyAtTop)
-{
-    auto emptyOrder = [emptyAtTop](bool aEmpty, bool bEmpty) {
-        if (aEmpty == bEmpty)
-            return 0;
-        const int emptyFirst = aEmpty ? -1 : 1;
-        return emptyAtTop ? emptyFirst : -emptyFirst;
-    };
-    switch (kind)
-    {
-    case KEY_DATE:
-        if (!a.empty && !b.empty)
-            return Compare(a.number, b.number);
-        return emptyOrder(a.empty, b.empty);
-    case KEY_NUMBER:
-        return Compare(a.number, b.number);
-    case KEY_TEXT:
-    default:
-    {
-        if (const int byNumber = Compare(a.number, b.number))
-            return byNumber;
-        if (a.empty || b.empty)
-            return emptyOrder(a.empty, b.empty);
-        if (a.textStart != b.textStart)
-            return a.textStart < b.textStart ? -1 : 1;
-        if (a.textNext != b.textNext)
-            return a.textNext < b.textNext ? -1 : 1;
-        const int byText = a.folded->compare(*b.folded);
-        return byText < 0 ? -1 : (byText > 0 ? 1 : 0);
-    }
-    }
-}
-}   // namespace
-
-// The keys of one level's entries, one after the other; the level's entries share the orders
-// and flags.
-struct CTodoListBuilder::SortKeys
-{
-    eTodoListSorting primaryOrder = TODOLIST_SORT_ALPHABETICALLY;
-    eTodoListSorting secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
-    bool bReversePrimary = false;
-    bool bReverseSecondary = false;
-    bool bEmptyAtTop = false;
-    // A text first level other than the row text looks its texts up by the hash of each
-    // entry's folded text, which AddSortKeys adds to hashes while the text is at hand.
-    bool hashed = false;
-    std::vector<LevelKey> primary;
-    std::vector<LevelKey> secondary;
-    std::vector<unsigned> numbers;   // the entries' primaryNumber
-    std::vector<size_t> hashes;
-
-    // The keys of entries with these orders and flags.
-    explicit SortKeys(const SortableTodoItem& model)
-        : primaryOrder(model.primaryOrder), secondaryOrder(model.secondaryOrder),
-          bReversePrimary(model.bReversePrimary), bReverseSecondary(model.bReverseSecondary),
-          bEmptyAtTop(model.bEmptyAtTop)
-    {
-        hashed = KindOf(primaryOrder) == KEY_TEXT && primaryOrder != TODOLIST_SORT_ALPHABETICALLY;
-    }
-    void Reserve(size_t count)
-    {
-        primary.reserve(count);
-        secondary.reserve(count);
-        numbers.reserve(count);
-        if (hashed)
-            hashes.reserve(count);
-    }
-    // Adds the keys of other's i-th entry (made with the same orders and flags).
-    void AddFrom(const SortKeys& other, size_t i)
-    {
-        primary.push_back(other.primary[i]);
-        secondary.push_back(other.secondary[i]);
-        numbers.push_back(other.numbers[i]);
-        if (hashed)
-            hashes.push_back(other.hashes[i]);
-    }
-    // The order of the a-th and b-th entries, as SortSortableTodoItem orders the entries.
-    int Compare(size_t a, size_t b) const
-    {
-        int r = CompareLevel(KindOf(primaryOrder), primary[a], primary[b], bEmptyAtTop);
-        if (bReversePrimary)
-            r = -r;
-        if (r != 0)
-            return r;
-        r = CompareLevel(KindOf(secondaryOrder), secondary[a], secondary[b], bEmptyAtTop);
-        return bReverseSecondary ? -r : r;
-    }
-};
-
-void CTodoListBuilder::AddSortKeys(const SortableTodoItem& item, SortKeys& keys)
-{
-    keys.primary.push_back(MakeLevelKey(KindOf(keys.primaryOrder), item.primary));
-    keys.secondary.push_back(MakeLevelKey(KindOf(keys.secondaryOrder), item.secondary));
-    keys.numbers.push_back(item.primaryNumber);
-    if (keys.hashed)
-        keys.hashes.push_back(std::hash<wxString>()(item.primary.folded));
-}
-
 namespace
 {
 // The entries of a former build, for this build to make its entries in: their blocks and the
@@ -462,6 +279,137 @@ private:
     std::vector<SortableTodoItem*> m_Entries;   // owned
 };
 }   // namespace
+
+void CTodoListBuilder::Build(CSortableTodoItemArray& items)
+{
+    CSpareEntries spare(items);
+    ComponentFilter filter = m_Options.MakeFilter();
+    CComponentArray tasks;
+    m_Store.GetComponent(tasks, wxDateTime(), COMPONENT_QUERY_TODOS, &filter);
+
+    if (m_Options.showComingTasks > 0)
+    {
+        wxDateTime limit = m_Today;
+        CUtil::AddDays(limit, m_Options.showComingTasks);
+        tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
+                                   [&](CalendarComponent* task) {
+                                       const TodoTaskFacts& facts = Facts(task);
+                                       const wxDateTime& start = facts.start;
+                                       if (start.IsValid())
+                                           return !start.IsEarlierThan(limit);
+                                       const wxDateTime& due = facts.due;
+                                       return due.IsValid() && !due.IsEarlierThan(limit);
+                                   }),
+                    tasks.end());
+    }
+
+    const bool listed = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ||
+                        m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR;
+    const bool byCategory = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
+    // The custom order reads the position, in the task data's fifth line.
+    const bool custom = m_Options.primaryOrder == TODOLIST_SORT_CUSTOM || m_Options.secondaryOrder == TODOLIST_SORT_CUSTOM;
+    const size_t factsRead = std::min<size_t>(sizeof(TodoTaskFacts), custom ? 320 : 256);
+    items.reserve(tasks.size());
+    const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(tasks);
+    std::vector<const ListValue*> ownValues;   // the values of a task when they are not kept
+    std::vector<TreeKey> treeKeys;             // of items, one by one
+    treeKeys.reserve(tasks.size());
+    for (size_t index = 0; index < tasks.size(); ++index)
+    {
+        if (index + c_FactsAhead < tasks.size())
+        {
+            const char* ahead = reinterpret_cast<const char*>(allFacts[index + c_FactsAhead]);
+            for (size_t offset = 0; offset < factsRead; offset += 64)
+                __builtin_prefetch(ahead + offset);
+            spare.Prefetch(c_FactsAhead, false);
+            // By category the store's list of the task's categories and its number, from the
+            // record fetched further ahead.
+            if (byCategory && index + 2 * c_FactsAhead < tasks.size())
+                __builtin_prefetch(tasks[index + 2 * c_FactsAhead]);
+            if (byCategory)
+                if (const OccurrenceData* filed = tasks[index + c_FactsAhead]->occurrence.get())
+                {
+                    __builtin_prefetch(&filed->categoryClass);
+                    // The list may straddle two lines: both ends.
+                    __builtin_prefetch(&filed->categories);
+                    __builtin_prefetch(reinterpret_cast<const char*>(&filed->categories + 1) - 1);
+                }
+        }
+        // The texts the row copies, and the blocks of the entry it is made in, once the lines
+        // that name them have come.
+        if (index + c_FactsAhead / 2 < tasks.size())
+        {
+            const TodoTaskFacts& soon = *allFacts[index + c_FactsAhead / 2];
+            __builtin_prefetch(soon.briefText.wx_str());
+            __builtin_prefetch(soon.location.wx_str());
+            if (custom)
+                __builtin_prefetch(soon.position.wx_str());
+            spare.Prefetch(c_FactsAhead / 2, true);
+        }
+        CalendarComponent* task = tasks[index];
+        const TodoTaskFacts& facts = *allFacts[index];
+        const icalproperty_status status = facts.status;
+        if (m_Options.hideCompleted && status == ICAL_STATUS_COMPLETED)
+            continue;
+        if (m_Options.hideCanceled && status == ICAL_STATUS_CANCELLED)
+            continue;
+        if (m_Options.hideComing)
+        {
+            if (facts.startDay.IsValid() && facts.startDay.IsLaterThan(m_Today))
+                continue;
+        }
+
+        std::unique_ptr<SortableTodoItem> entry = spare.Make();
+        entry->component = task;
+        entry->facts = &facts;
+        MakeTodoString(task, facts, entry->text);
+        entry->primaryOrder = m_Options.primaryOrder;
+        entry->secondaryOrder = m_Options.secondaryOrder;
+        entry->bReversePrimary = m_Options.reversePrimary;
+        entry->bReverseSecondary = m_Options.reverseSecondary;
+        entry->bEmptyAtTop = m_Options.emptyAtTop;
+        // By category or calendar one entry per value of the task.
+        const std::vector<const ListValue*>* values = nullptr;
+        if (listed)
+        {
+            entry->userData = GroupValue(wxString());
+            entry->primaryNumber = c_NoListValue;
+            values = &ListValuesOf(task, ownValues);
+        }
+        else
+            FillSortValue(m_Options.primaryOrder, *entry, true, entry->primary);
+        FillSortValue(m_Options.secondaryOrder, *entry, false, entry->secondary);
+
+        const TreeKey treeKey = MakeTreeKey(facts);
+        if (values && !values->empty())
+        {
+            auto place = [](SortableTodoItem& target, const ListValue& known) {
+                target.userData = known.group;
+                target.primaryNumber = known.number;
+                target.primary.text = known.sort.text;
+                target.primary.folded = known.sort.folded;
+                target.primary.leadingNumber = known.sort.leadingNumber;
+            };
+            for (size_t i = 1; i < values->size(); ++i)
+            {
+                std::unique_ptr<SortableTodoItem> copy = spare.Make();
+                entry->CopyFlatTo(*copy);
+                place(*copy, *(*values)[i]);
+                items.push_back(std::move(copy));
+                treeKeys.push_back(treeKey);
+            }
+            place(*entry, *values->front());
+        }
+        items.push_back(std::move(entry));
+        treeKeys.push_back(treeKey);
+    }
+
+    OrganizeTaskHierarchy(items, treeKeys);
+    // The entries were made without headers: only the orders with headers name them.
+    if (HasHeaders(m_Options.primaryOrder))
+        CreateHeaderLabels(m_Options.primaryOrder, items);
+    SortArray(items);
+}
 
 std::vector<const TodoTaskFacts*> CTodoListBuilder::GatherFacts(const CComponentArray& tasks) const
 {
@@ -751,46 +699,31 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
     OrganizeTaskHierarchy(items, keys);
 }
 
-namespace
+void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items, const std::vector<TreeKey>& keys) const
 {
-enum eFate : unsigned char
-{
-    FATE_UNKNOWN,
-    FATE_VISITING,   // on the chain being walked
-    FATE_ROOT,
-    FATE_CHILD,
-    FATE_GONE,
-};
-}   // namespace
-
-// Where each task's fate is decided once for all its entries: a task is listed when its whole
-// RELATED-TO chain is listed and no task on it is collapsed; a task on a cycle of the chain
-// stays at the top level, so the cycle is shown once and never recursed into. Tasks are known
-// by their first index.
-struct CTodoListBuilder::TreeFates
-{
-    std::vector<size_t> first;    // the first index of the index's task (by its UID)
-    // The first index of the parent, none when the task has no parent; a collapsed parent or
-    // one that is not listed: the count (a task that is gone).
-    std::vector<size_t> parent;
-    std::vector<unsigned char> fates;   // eFate, by first index
-    static constexpr size_t none = static_cast<size_t>(-1);
-
-    eFate FateOf(size_t index) const { return static_cast<eFate>(fates[first[index]]); }
-};
-
-CTodoListBuilder::TreeFates CTodoListBuilder::ResolveTree(const std::vector<TreeKey>& keys) const
-{
-    const size_t count = keys.size();
-    const size_t none = TreeFates::none;
-    TreeFates tree;
-    // The UIDs, each numbered by its first index. The table reads a task's texts only where
-    // hashes are equal, mostly for the tasks that are found.
-    tree.first.resize(count);
+    // Where each task's fate is decided once for all its entries: a task is listed when its
+    // whole RELATED-TO chain is listed and no task on it is collapsed; a task on a cycle of the
+    // chain stays at the top level, so the cycle is shown once and never recursed into. Tasks
+    // are known by the index of their first entry.
+    enum eFate : unsigned char
+    {
+        FATE_UNKNOWN,
+        FATE_VISITING,   // on the chain being walked
+        FATE_ROOT,
+        FATE_CHILD,
+        FATE_GONE,
+    };
+    const size_t count = items.size();
+    const size_t none = static_cast<size_t>(-1);
+    // The UIDs of the entries, each numbered by its first entry. The table reads a task's
+    // texts only where hashes are equal, mostly for the tasks that are found.
+    std::vector<size_t> first(count);     // the first entry of the entry's task
     CTextTable uids(count);
     for (size_t i = 0; i < count; ++i)
-        tree.first[i] = uids.Insert(keys[i].uidHash, keys[i].uid, i);
-    tree.parent.assign(count, none);
+        first[i] = uids.Insert(keys[i].uidHash, keys[i].uid, i);
+    // The first entry of the parent, none when the task has no parent; a collapsed parent or
+    // one that is not listed: count (a task that is gone).
+    std::vector<size_t> parentEntry(count, none);
     const size_t c_Ahead = 8;
     for (size_t i = 0; i < count; ++i)
     {
@@ -799,20 +732,19 @@ CTodoListBuilder::TreeFates CTodoListBuilder::ResolveTree(const std::vector<Tree
         if (keys[i].parent.length == 0)
             continue;
         size_t found = 0;
-        tree.parent[i] = !uids.Find(keys[i].parentHash, keys[i].parent, found) ||
+        parentEntry[i] = !uids.Find(keys[i].parentHash, keys[i].parent, found) ||
                                  (m_Collapsed && IsCollapsed(keys[i].facts->parent))
                              ? count
                              : found;
     }
-    std::vector<unsigned char>& fates = tree.fates;
-    fates.assign(count, FATE_UNKNOWN);
+    std::vector<eFate> fates(count, FATE_UNKNOWN);   // by first entry
     std::vector<size_t> path;
     auto resolve = [&](size_t start) {
         // Walk up until a task whose fate is known, a root, a missing or collapsed parent, or
         // a task already on the path (a cycle); then settle the path from the top down.
         path.clear();
         size_t task = start;
-        unsigned char top = FATE_UNKNOWN;
+        eFate top = FATE_UNKNOWN;
         for (;;)
         {
             if (fates[task] == FATE_VISITING)
@@ -830,7 +762,7 @@ CTodoListBuilder::TreeFates CTodoListBuilder::ResolveTree(const std::vector<Tree
                 top = fates[task];
                 break;
             }
-            const size_t parent = tree.parent[task];
+            const size_t parent = parentEntry[task];
             if (parent == none || parent == count)
             {
                 fates[task] = top = parent == none ? FATE_ROOT : FATE_GONE;
@@ -849,19 +781,17 @@ CTodoListBuilder::TreeFates CTodoListBuilder::ResolveTree(const std::vector<Tree
             fates[*it] = top;
         }
     };
-    for (size_t i = 0; i < count; ++i)
-        if (fates[tree.first[i]] == FATE_UNKNOWN)
-            resolve(tree.first[i]);
-    return tree;
-}
 
-void CTodoListBuilder::LogTree(const CSortableTodoItemArray& items, const std::vector<const TodoTaskFacts*>& facts,
-                               const std::vector<unsigned char>& fates, const std::vector<size_t>& parentEntry) const
-{
-    for (size_t i = 0; i < items.size(); ++i)
+    const bool debug = CLog::IsEnabled(LOG_DEBUG);
+    for (size_t i = 0; i < count; ++i)
     {
-        const wxString& uid = facts[i]->uid;
-        const wxString& parent = facts[i]->parent;
+        if (fates[first[i]] == FATE_UNKNOWN)
+            resolve(first[i]);
+        if (!debug)
+            continue;
+        const eFate fate = fates[first[i]];
+        const wxString& uid = keys[i].facts->uid;
+        const wxString& parent = keys[i].facts->parent;
         const long long pos = CTaskPosition::GetItemPosition(items[i]->component, m_pConfig, uid);
         if (parent.empty())
             CLog::DebugArgs("Task: %s (%i - %llu) \"%s\" has no parent.", uid, static_cast<int>(i),
@@ -872,81 +802,48 @@ void CTodoListBuilder::LogTree(const CSortableTodoItemArray& items, const std::v
         {
             CLog::DebugArgs("Task: %s (%i - %llu) \"%s\" has parent %s.", uid, static_cast<int>(i),
                             static_cast<unsigned long long>(pos), items[i]->text, parent);
-            if (fates[i] == FATE_CHILD)
+            if (fate == FATE_CHILD)
                 CLog::DebugArgs("Task at %i was moved to child of item %i", static_cast<int>(i),
                                 static_cast<int>(parentEntry[i]));
-            else if (fates[i] == FATE_GONE)
+            else if (fate == FATE_GONE)
                 CLog::DebugArgs("The parent for task at %i was not found. It is probably collapsed.",
                                 static_cast<int>(i));
             else
                 CLog::DebugArgs("Task at %i is its own ancestor and stays at the top level.", static_cast<int>(i));
         }
     }
-}
-
-namespace
-{
-// Hangs the entries under their parents: fates[i] and parentEntry[i] are entry i's. The
-// sub-tasks are hung in the order of childOrder (every sub-task's entry once), else in array
-// order, so each parent's children keep the order of the entries. The top-level entries
-// replace items (in their order); the entries of tasks that are gone are freed.
-void AttachEntries(CSortableTodoItemArray& items, const std::vector<unsigned char>& fates,
-                   const std::vector<size_t>& parentEntry, const std::vector<size_t>* childOrder)
-{
-    const size_t count = items.size();
+    // Attach in array order, so each parent's children keep the order of the entries.
+    std::vector<SortableTodoItem*> entries(count);
     std::vector<unsigned> children(count, 0);   // by parent entry: each parent's array grows once
     size_t rootCount = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        if (fates[i] == FATE_CHILD)
+        entries[i] = items[i].get();
+        const eFate fate = fates[first[i]];
+        if (fate == FATE_CHILD)
             ++children[parentEntry[i]];
-        else if (fates[i] == FATE_ROOT)
+        else if (fate == FATE_ROOT)
             ++rootCount;
     }
     for (size_t i = 0; i < count; ++i)
         if (children[i] != 0)
-            items[i]->children.reserve(items[i]->children.size() + children[i]);
-    std::vector<SortableTodoItem*> entries(count);
-    for (size_t i = 0; i < count; ++i)
-        entries[i] = items[i].get();
-    auto attach = [&](size_t i) {
-        SortableTodoItem* parent = entries[parentEntry[i]];
-        items[i]->parent = parent;
-        parent->children.push_back(std::move(items[i]));
-    };
-    if (childOrder)
-        for (size_t i : *childOrder)
-            attach(i);
+            entries[i]->children.reserve(entries[i]->children.size() + children[i]);
     CSortableTodoItemArray roots;
     roots.reserve(rootCount);
     for (size_t i = 0; i < count; ++i)
     {
-        if (fates[i] == FATE_ROOT)
+        const eFate fate = fates[first[i]];
+        if (fate == FATE_ROOT)
             roots.push_back(std::move(items[i]));
-        else if (fates[i] == FATE_CHILD && !childOrder)
-            attach(i);
+        else if (fate == FATE_CHILD)
+        {
+            SortableTodoItem* parent = entries[parentEntry[i]];
+            items[i]->parent = parent;
+            parent->children.push_back(std::move(items[i]));
+        }
         // FATE_GONE: freed with items below.
     }
     items = std::move(roots);
-}
-}   // namespace
-
-void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items, const std::vector<TreeKey>& keys) const
-{
-    // Every entry is a task of its own here, entries of one task sharing the first one's fate.
-    const TreeFates tree = ResolveTree(keys);
-    const size_t count = items.size();
-    std::vector<unsigned char> fates(count);
-    for (size_t i = 0; i < count; ++i)
-        fates[i] = tree.FateOf(i);
-    if (CLog::IsEnabled(LOG_DEBUG))
-    {
-        std::vector<const TodoTaskFacts*> facts(count);
-        for (size_t i = 0; i < count; ++i)
-            facts[i] = keys[i].facts;
-        LogTree(items, facts, fates, tree.parent);
-    }
-    AttachEntries(items, fates, tree.parent, nullptr);
 }
 
 bool CTodoListBuilder::HasHeaders(eTodoListSorting sortOrder)
@@ -966,114 +863,42 @@ bool CTodoListBuilder::HasHeaders(eTodoListSorting sortOrder)
     }
 }
 
-// The fixed texts are translated once, a date's text made once per day.
-class CTodoListBuilder::CHeaderNamer
-{
-public:
-    CHeaderNamer(const CTodoListBuilder& builder, eTodoListSorting sortOrder)
-        : m_Builder(builder), m_Order(sortOrder),
-          m_DayOnly(!builder.m_DateHeader || !FormatShowsTime(builder.m_Options.headerFormat))
-    {
-        switch (sortOrder)
-        {
-        case TODOLIST_SORT_BY_CATEGORY:
-            m_Fixed[0] = _("No category");
-            break;
-        case TODOLIST_SORT_BY_DUE_DATE:
-            m_Fixed[0] = _("No due date");
-            break;
-        case TODOLIST_SORT_BY_START_DATE:
-            m_Fixed[0] = _("No start date");
-            break;
-        case TODOLIST_SORT_BY_STATUS:
-            m_Fixed[0] = _("Needs Action");
-            m_Fixed[1] = _("In Progress");
-            m_Fixed[2] = _("Completed");
-            m_Fixed[3] = _("Cancelled");
-            m_Fixed[4] = _("None");
-            break;
-        case TODOLIST_SORT_BY_PRIORITY:
-            m_Fixed[0] = _("High Priority");
-            m_Fixed[1] = _("Medium Priority");
-            m_Fixed[2] = _("Low Priority");
-            m_Fixed[3] = m_Fixed[4] = _("No Priority");
-            break;
-        case TODOLIST_SORT_BY_LOCATION:
-            m_Fixed[0] = _("No location");
-            break;
-        default:
-            break;
-        }
-    }
-
-    void Name(SortableTodoItem& item)
-    {
-        wxString& header = item.header;
-        switch (m_Order)
-        {
-        case TODOLIST_SORT_BY_CATEGORY:
-        case TODOLIST_SORT_BY_LOCATION:
-        case TODOLIST_SORT_BY_CALENDAR:
-            // The value's text moves into the header (wxString has no move: a swap), as only the
-            // folded text is compared. Named once more, the entry keeps the header it has.
-            if (!item.primary.text.empty())
-            {
-                header.swap(item.primary.text);
-                item.primary.text.clear();
-            }
-            else if (header.empty() && m_Order != TODOLIST_SORT_BY_CALENDAR)
-                header = m_Fixed[0];
-            break;
-        case TODOLIST_SORT_BY_DUE_DATE:
-        case TODOLIST_SORT_BY_START_DATE:
-        {
-            const wxDateTime& date = item.primary.date;
-            if (!date.IsValid())
-            {
-                header = m_Fixed[0];
-                break;
-            }
-            if (!m_DayOnly)
-            {
-                header = m_Builder.m_DateHeader(date);
-                break;
-            }
-            const bool byDue = m_Order == TODOLIST_SORT_BY_DUE_DATE;
-            wxDateTime day;
-            if (item.facts && date == (byDue ? item.facts->due : item.facts->start))
-                day = byDue ? item.facts->dueDay : item.facts->startDay;
-            else
-                CUtil::ResetTime(day = date);
-            auto known = m_DayTexts.find(day.GetValue().GetValue());
-            if (known == m_DayTexts.end())
-            {
-                const wxString text = m_Builder.m_DateHeader ? m_Builder.m_DateHeader(date) : date.FormatDate();
-                known = m_DayTexts.emplace(day.GetValue().GetValue(), text).first;
-            }
-            header = known->second;
-            break;
-        }
-        case TODOLIST_SORT_BY_STATUS:
-        case TODOLIST_SORT_BY_PRIORITY:
-            header = item.primary.number >= 0 && item.primary.number <= 3 ? m_Fixed[item.primary.number] : m_Fixed[4];
-            break;
-        default:
-            header.clear();
-            break;
-        }
-    }
-
-private:
-    const CTodoListBuilder& m_Builder;
-    const eTodoListSorting m_Order;
-    const bool m_DayOnly;
-    wxString m_Fixed[5];
-    std::unordered_map<long long, wxString> m_DayTexts;   // local midnight (ms) -> its header
-};
-
 void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableTodoItemArray& items) const
 {
-    CHeaderNamer namer(*this, sortOrder);
+    // The fixed texts are translated once, a date's text made once per day.
+    wxString fixed[5];
+    switch (sortOrder)
+    {
+    case TODOLIST_SORT_BY_CATEGORY:
+        fixed[0] = _("No category");
+        break;
+    case TODOLIST_SORT_BY_DUE_DATE:
+        fixed[0] = _("No due date");
+        break;
+    case TODOLIST_SORT_BY_START_DATE:
+        fixed[0] = _("No start date");
+        break;
+    case TODOLIST_SORT_BY_STATUS:
+        fixed[0] = _("Needs Action");
+        fixed[1] = _("In Progress");
+        fixed[2] = _("Completed");
+        fixed[3] = _("Cancelled");
+        fixed[4] = _("None");
+        break;
+    case TODOLIST_SORT_BY_PRIORITY:
+        fixed[0] = _("High Priority");
+        fixed[1] = _("Medium Priority");
+        fixed[2] = _("Low Priority");
+        fixed[3] = fixed[4] = _("No Priority");
+        break;
+    case TODOLIST_SORT_BY_LOCATION:
+        fixed[0] = _("No location");
+        break;
+    default:
+        break;
+    }
+    std::unordered_map<long long, wxString> dayTexts;   // local midnight (ms) -> its header
+    const bool dayOnly = !m_DateHeader || !FormatShowsTime(m_Options.headerFormat);
     // The entries, the task data and the header texts lie apart on the heap: each entry is
     // fetched some entries ahead, and what it points at once it has come.
     const size_t c_Ahead = 8;
@@ -1094,30 +919,205 @@ void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableT
             if (ahead->facts)
                 __builtin_prefetch(&ahead->facts->due);
         }
-        namer.Name(*items[index]);
+        const std::unique_ptr<SortableTodoItem>& item = items[index];
+        wxString& header = item->header;
+        switch (sortOrder)
+        {
+        case TODOLIST_SORT_BY_CATEGORY:
+        case TODOLIST_SORT_BY_LOCATION:
+        case TODOLIST_SORT_BY_CALENDAR:
+            // The value's text moves into the header (wxString has no move: a swap), as only the
+            // folded text is compared. Named once more, the entry keeps the header it has.
+            if (!item->primary.text.empty())
+            {
+                header.swap(item->primary.text);
+                item->primary.text.clear();
+            }
+            else if (header.empty() && sortOrder != TODOLIST_SORT_BY_CALENDAR)
+                header = fixed[0];
+            break;
+        case TODOLIST_SORT_BY_DUE_DATE:
+        case TODOLIST_SORT_BY_START_DATE:
+        {
+            const wxDateTime& date = item->primary.date;
+            if (!date.IsValid())
+            {
+                header = fixed[0];
+                break;
+            }
+            if (!dayOnly)
+            {
+                header = m_DateHeader(date);
+                break;
+            }
+            wxDateTime day;
+            if (item->facts && date == (sortOrder == TODOLIST_SORT_BY_DUE_DATE ? item->facts->due : item->facts->start))
+                day = sortOrder == TODOLIST_SORT_BY_DUE_DATE ? item->facts->dueDay : item->facts->startDay;
+            else
+                CUtil::ResetTime(day = date);
+            auto known = dayTexts.find(day.GetValue().GetValue());
+            if (known == dayTexts.end())
+            {
+                const wxString text = m_DateHeader ? m_DateHeader(date) : date.FormatDate();
+                known = dayTexts.emplace(day.GetValue().GetValue(), text).first;
+            }
+            header = known->second;
+            break;
+        }
+        case TODOLIST_SORT_BY_STATUS:
+        case TODOLIST_SORT_BY_PRIORITY:
+            header = item->primary.number >= 0 && item->primary.number <= 3 ? fixed[item->primary.number] : fixed[4];
+            break;
+        default:
+            header.clear();
+            break;
+        }
     }
 }
 
-std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, const SortKeys& keys, bool bPrimary,
-                                                      bool bEmptyAtTop, bool bReverse)
+namespace
+{
+// One level's sort values of an entry, packed so that a comparison reads only the key: the
+// same order as SortVariant gives.
+struct LevelKey
+{
+    long long number = 0;               // text orders: the leading number; dates: the moment; others: the number
+    unsigned long long textStart = 0;   // text orders: MakeTextPrefix of the folded text, its
+    unsigned long long textNext = 0;    // first and second half
+    const wxString* folded = nullptr;   // text orders: the folded text
+    bool empty = false;                 // text orders: no text; dates: no date
+};
+
+enum eKeyKind
+{
+    KEY_TEXT,
+    KEY_DATE,
+    KEY_NUMBER,
+};
+
+eKeyKind KindOf(eTodoListSorting order)
+{
+    switch (order)
+    {
+    case TODOLIST_SORT_BY_DUE_DATE:
+    case TODOLIST_SORT_BY_START_DATE:
+        return KEY_DATE;
+    case TODOLIST_SORT_BY_STATUS:
+    case TODOLIST_SORT_BY_PRIORITY:
+    case TODOLIST_SORT_CUSTOM:
+        return KEY_NUMBER;
+    default:
+        return KEY_TEXT;
+    }
+}
+
+// Asks for the memory the text key of a value reads, some values ahead of its use: with
+// bCharacters the characters of its folded text (whose address the value holds, asked for by
+// an earlier call), else the value itself.
+void PrefetchTextKey(const TodoSortValue& value, bool bCharacters)
+{
+    if (bCharacters)
+        __builtin_prefetch(value.folded.wx_str());
+    else
+    {
+        __builtin_prefetch(&value.leadingNumber);
+        __builtin_prefetch(&value.folded);
+    }
+}
+const size_t c_KeysAhead = 8;
+
+// The key of a value.
+LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
+{
+    LevelKey key;
+    switch (kind)
+    {
+    case KEY_DATE:
+        key.empty = !value.date.IsValid();
+        key.number = key.empty ? 0 : value.date.GetValue().GetValue();
+        break;
+    case KEY_NUMBER:
+        key.number = value.number;
+        break;
+    case KEY_TEXT:
+    {
+        key.number = value.leadingNumber;
+        key.empty = value.folded.empty();
+        key.folded = &value.folded;
+        const TextPrefix prefix = MakeTextPrefix(value.folded);
+        key.textStart = prefix.high;
+        key.textNext = prefix.low;
+        break;
+    }
+    }
+    return key;
+}
+
+template <typename T> int Compare(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int CompareLevel(eKeyKind kind, const LevelKey& a, const LevelKey& b, bool emptyAtTop)
+{
+    auto emptyOrder = [emptyAtTop](bool aEmpty, bool bEmpty) {
+        if (aEmpty == bEmpty)
+            return 0;
+        const int emptyFirst = aEmpty ? -1 : 1;
+        return emptyAtTop ? emptyFirst : -emptyFirst;
+    };
+    switch (kind)
+    {
+    case KEY_DATE:
+        if (!a.empty && !b.empty)
+            return Compare(a.number, b.number);
+        return emptyOrder(a.empty, b.empty);
+    case KEY_NUMBER:
+        return Compare(a.number, b.number);
+    case KEY_TEXT:
+    default:
+    {
+        if (const int byNumber = Compare(a.number, b.number))
+            return byNumber;
+        if (a.empty || b.empty)
+            return emptyOrder(a.empty, b.empty);
+        if (a.textStart != b.textStart)
+            return a.textStart < b.textStart ? -1 : 1;
+        if (a.textNext != b.textNext)
+            return a.textNext < b.textNext ? -1 : 1;
+        const int byText = a.folded->compare(*b.folded);
+        return byText < 0 ? -1 : (byText > 0 ? 1 : 0);
+    }
+    }
+}
+}   // namespace
+
+std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, const CSortableTodoItemArray& items,
+                                                      bool bPrimary, bool bEmptyAtTop, bool bReverse)
 {
     // One number per entry that orders the entries as SortVariant orders their values at this
     // level (reversed when asked): numbers as they are, dates by their moment with the empty
     // ones at the end they sort to, texts by the rank of their value among the level's values.
-    const std::vector<LevelKey>& level = bPrimary ? keys.primary : keys.secondary;
-    const size_t count = level.size();
+    const size_t count = items.size();
     std::vector<long long> ordinals(count);
     const eKeyKind kind = KindOf(order);
+    auto valueOf = [&items, bPrimary](size_t i) -> const TodoSortValue& {
+        return bPrimary ? items[i]->primary : items[i]->secondary;
+    };
     if (kind == KEY_NUMBER)
     {
         for (size_t i = 0; i < count; ++i)
-            ordinals[i] = std::max(level[i].number, LLONG_MIN + 1);   // so that it can be negated
+            ordinals[i] = std::max(valueOf(i).number, LLONG_MIN + 1);   // so that it can be negated
     }
     else if (kind == KEY_DATE)
     {
         const long long emptyPlace = bEmptyAtTop ? LLONG_MIN + 1 : LLONG_MAX;
         for (size_t i = 0; i < count; ++i)
-            ordinals[i] = level[i].empty ? emptyPlace : std::clamp<long long>(level[i].number, LLONG_MIN + 2, LLONG_MAX - 1);
+        {
+            const wxDateTime& date = valueOf(i).date;
+            ordinals[i] = date.IsValid() ? std::clamp<long long>(date.GetValue().GetValue(), LLONG_MIN + 2, LLONG_MAX - 1)
+                                         : emptyPlace;
+        }
     }
     else
     {
@@ -1133,59 +1133,62 @@ std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, c
             size_t most = 0;
             for (size_t i = 0; i < count && most != none; ++i)
             {
-                const size_t number = keys.numbers[i];
+                const size_t number = items[i]->primaryNumber;
                 most = number == 0 || number > 4 * count + 64 ? none : std::max(most, number);
             }
             if (most != none)
                 byNumber.assign(most + 1, none);
         }
-        const bool hashed = bPrimary && keys.hashes.size() == count;
         CTextTable table(0);   // grows to the distinct texts, often few
-        std::vector<size_t> firsts;   // the first entry of each distinct text
-        firsts.reserve(distinct ? count : 0);
+        std::vector<const TodoSortValue*> texts;
+        texts.reserve(distinct ? count : 0);
         std::vector<size_t> ids(count);
         for (size_t i = 0; i < count; ++i)
         {
-            if (distinct)
+            if (!distinct && byNumber.empty())
             {
-                ids[i] = i;
-                firsts.push_back(i);
-                continue;
+                if (i + 2 * c_KeysAhead < count)
+                    PrefetchTextKey(valueOf(i + 2 * c_KeysAhead), false);
+                if (i + c_KeysAhead < count)
+                    PrefetchTextKey(valueOf(i + c_KeysAhead), true);
             }
             if (!byNumber.empty())
             {
-                size_t& known = byNumber[keys.numbers[i]];
+                size_t& known = byNumber[items[i]->primaryNumber];
                 if (known == none)
                 {
-                    known = firsts.size();
-                    firsts.push_back(i);
+                    known = texts.size();
+                    texts.push_back(&valueOf(i));
                 }
                 ids[i] = known;
                 continue;
             }
-            // The text is read where hashes meet (and for the hash when the keys have none).
-            if (i + 2 * c_KeysAhead < count)
-                __builtin_prefetch(level[i + 2 * c_KeysAhead].folded);
-            if (i + c_KeysAhead < count)
-                __builtin_prefetch(level[i + c_KeysAhead].folded->wx_str());
-            const wxString& folded = *level[i].folded;
-            ids[i] = table.Insert(hashed ? keys.hashes[i] : std::hash<wxString>()(folded), TextRef::Of(folded),
-                                  firsts.size());
-            if (ids[i] == firsts.size())
-                firsts.push_back(i);
+            const TodoSortValue& value = valueOf(i);
+            ids[i] = distinct ? i
+                              : table.Insert(std::hash<wxString>()(value.folded), TextRef::Of(value.folded), texts.size());
+            if (ids[i] == texts.size())
+                texts.push_back(&value);
         }
-        std::vector<size_t> sorted(firsts.size());
-        for (size_t id = 0; id < firsts.size(); ++id)
+        std::vector<LevelKey> values(texts.size());
+        for (size_t id = 0; id < texts.size(); ++id)
+        {
+            if (id + 2 * c_KeysAhead < texts.size())
+                PrefetchTextKey(*texts[id + 2 * c_KeysAhead], false);
+            if (id + c_KeysAhead < texts.size())
+                PrefetchTextKey(*texts[id + c_KeysAhead], true);
+            values[id] = MakeLevelKey(KEY_TEXT, *texts[id]);
+        }
+        std::vector<size_t> sorted(values.size());
+        for (size_t id = 0; id < values.size(); ++id)
             sorted[id] = id;
-        auto valueOf = [&level, &firsts](size_t id) -> const LevelKey& { return level[firsts[id]]; };
-        std::sort(sorted.begin(), sorted.end(), [&valueOf, bEmptyAtTop](size_t a, size_t b) {
-            return CompareLevel(KEY_TEXT, valueOf(a), valueOf(b), bEmptyAtTop) < 0;
+        std::sort(sorted.begin(), sorted.end(), [&values, bEmptyAtTop](size_t a, size_t b) {
+            return CompareLevel(KEY_TEXT, values[a], values[b], bEmptyAtTop) < 0;
         });
-        std::vector<long long> rank(firsts.size());
+        std::vector<long long> rank(values.size());
         long long current = 0;
         for (size_t position = 0; position < sorted.size(); ++position)
         {
-            if (position > 0 && CompareLevel(KEY_TEXT, valueOf(sorted[position - 1]), valueOf(sorted[position]), bEmptyAtTop) != 0)
+            if (position > 0 && CompareLevel(KEY_TEXT, values[sorted[position - 1]], values[sorted[position]], bEmptyAtTop) != 0)
                 ++current;
             rank[sorted[position]] = current;
         }
@@ -1205,11 +1208,6 @@ void CTodoListBuilder::SortArray(CSortableTodoItemArray& items)
     for (auto& item : items)
         if (!item->children.empty())
             SortArray(item->children);
-    SortOneLevel(items);
-}
-
-void CTodoListBuilder::SortOneLevel(CSortableTodoItemArray& items)
-{
     // A level whose entries share their orders and flags (a build's do) sorts on one number
     // per order and entry, a small or mixed one with the entries' own comparison; the order
     // is the same, equal entries keeping theirs.
@@ -1219,320 +1217,90 @@ void CTodoListBuilder::SortOneLevel(CSortableTodoItemArray& items)
                item->bReversePrimary == model->bReversePrimary &&
                item->bReverseSecondary == model->bReverseSecondary && item->bEmptyAtTop == model->bEmptyAtTop;
     });
-    if (!shared || items.size() < c_KeyedLevel)
+    if (!shared || items.size() < 16)
     {
         std::stable_sort(items.begin(), items.end(),
                          [](const std::unique_ptr<SortableTodoItem>& a, const std::unique_ptr<SortableTodoItem>& b) {
                              return SortSortableTodoItem(*a, *b) < 0;
                          });
-        return;
     }
-    SortKeys keys(*model);
-    keys.Reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-    {
-        if (i + 2 * c_KeysAhead < items.size())
-        {
-            PrefetchTextKey(items[i + 2 * c_KeysAhead]->primary, false);
-            PrefetchTextKey(items[i + 2 * c_KeysAhead]->secondary, false);
-        }
-        if (i + c_KeysAhead < items.size())
-        {
-            PrefetchTextKey(items[i + c_KeysAhead]->primary, true);
-            PrefetchTextKey(items[i + c_KeysAhead]->secondary, true);
-        }
-        AddSortKeys(*items[i], keys);
-    }
-    SortByKeys(items, keys);
-}
-
-void CTodoListBuilder::SortByKeys(CSortableTodoItemArray& items, const SortKeys& keys)
-{
-    const std::vector<long long> primary =
-        LevelOrdinals(keys.primaryOrder, keys, true, keys.bEmptyAtTop, keys.bReversePrimary);
-    // A text second level is compared only where the first level ties, within each run.
-    const bool secondaryText = KindOf(keys.secondaryOrder) == KEY_TEXT;
-    const std::vector<long long> secondary =
-        secondaryText ? std::vector<long long>(items.size(), 0)
-                      : LevelOrdinals(keys.secondaryOrder, keys, false, keys.bEmptyAtTop, keys.bReverseSecondary);
-    struct Place
-    {
-        long long primary;
-        long long secondary;
-        size_t index;
-        bool operator<(const Place& other) const
-        {
-            if (primary != other.primary)
-                return primary < other.primary;
-            if (secondary != other.secondary)
-                return secondary < other.secondary;
-            return index < other.index;
-        }
-    };
-    std::vector<Place> places(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        places[i] = {primary[i], secondary[i], i};
-    std::sort(places.begin(), places.end());   // the index keeps equal entries in order
-    if (secondaryText)
-    {
-        const bool reverse = keys.bReverseSecondary;
-        const bool emptyAtTop = keys.bEmptyAtTop;
-        for (size_t run = 0; run < places.size();)
-        {
-            size_t end = run + 1;
-            while (end < places.size() && places[end].primary == places[run].primary)
-                ++end;
-            if (end - run > 1)
-            {
-                std::vector<size_t> within(end - run);
-                for (size_t k = 0; k < within.size(); ++k)
-                    within[k] = k;
-                std::stable_sort(within.begin(), within.end(), [&](size_t a, size_t b) {
-                    const int r = CompareLevel(KEY_TEXT, keys.secondary[places[run + a].index],
-                                               keys.secondary[places[run + b].index], emptyAtTop);
-                    return (reverse ? -r : r) < 0;
-                });
-                std::vector<Place> ordered(within.size());
-                for (size_t k = 0; k < within.size(); ++k)
-                    ordered[k] = places[run + within[k]];
-                std::copy(ordered.begin(), ordered.end(), places.begin() + static_cast<long>(run));
-            }
-            run = end;
-        }
-    }
-    CSortableTodoItemArray sorted;
-    sorted.reserve(items.size());
-    for (const Place& place : places)
-        sorted.push_back(std::move(items[place.index]));
-    items = std::move(sorted);
-}
-
-void CTodoListBuilder::Build(CSortableTodoItemArray& items)
-{
-    CSpareEntries spare(items);
-    ComponentFilter filter = m_Options.MakeFilter();
-    CComponentArray tasks;
-    m_Store.GetComponent(tasks, wxDateTime(), COMPONENT_QUERY_TODOS, &filter);
-
-    if (m_Options.showComingTasks > 0)
-    {
-        wxDateTime limit = m_Today;
-        CUtil::AddDays(limit, m_Options.showComingTasks);
-        tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
-                                   [&](CalendarComponent* task) {
-                                       const TodoTaskFacts& facts = Facts(task);
-                                       const wxDateTime& start = facts.start;
-                                       if (start.IsValid())
-                                           return !start.IsEarlierThan(limit);
-                                       const wxDateTime& due = facts.due;
-                                       return due.IsValid() && !due.IsEarlierThan(limit);
-                                   }),
-                    tasks.end());
-    }
-    const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(tasks);
-
-    // The tasks shown (hidden ones dropped) and where each goes in the tree, decided before
-    // their entries are made: an entry is then made where it goes, named and keyed for its
-    // level while it is at hand, and the passes after it read no entry but those of sub-tasks.
-    std::vector<size_t> shown;   // indexes of tasks
-    std::vector<TreeKey> treeKeys;
-    shown.reserve(tasks.size());
-    treeKeys.reserve(tasks.size());
-    for (size_t index = 0; index < tasks.size(); ++index)
-    {
-        const TodoTaskFacts& facts = *allFacts[index];
-        const icalproperty_status status = facts.status;
-        if (m_Options.hideCompleted && status == ICAL_STATUS_COMPLETED)
-            continue;
-        if (m_Options.hideCanceled && status == ICAL_STATUS_CANCELLED)
-            continue;
-        if (m_Options.hideComing && facts.startDay.IsValid() && facts.startDay.IsLaterThan(m_Today))
-            continue;
-        shown.push_back(index);
-        treeKeys.push_back(MakeTreeKey(facts));
-    }
-    const TreeFates tree = ResolveTree(treeKeys);
-    // Entries of tasks that are gone are made only for the debug lines, which count them.
-    const bool debug = CLog::IsEnabled(LOG_DEBUG);
-
-    const bool listed = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ||
-                        m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR;
-    const bool byCategory = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
-    // The custom order reads the position, in the task data's fifth line.
-    const bool custom = m_Options.primaryOrder == TODOLIST_SORT_CUSTOM || m_Options.secondaryOrder == TODOLIST_SORT_CUSTOM;
-    const size_t factsRead = std::min<size_t>(sizeof(TodoTaskFacts), custom ? 320 : 256);
-    std::unique_ptr<CHeaderNamer> namer;
-    if (HasHeaders(m_Options.primaryOrder))
-        namer = std::make_unique<CHeaderNamer>(*this, m_Options.primaryOrder);
-    SortableTodoItem model;
-    model.primaryOrder = m_Options.primaryOrder;
-    model.secondaryOrder = m_Options.secondaryOrder;
-    model.bReversePrimary = m_Options.reversePrimary;
-    model.bReverseSecondary = m_Options.reverseSecondary;
-    model.bEmptyAtTop = m_Options.emptyAtTop;
-    SortKeys keys(model);   // of every entry
-    keys.hashed = keys.hashed && !listed;   // listed values are numbered
-    keys.Reserve(shown.size());
-    items.reserve(shown.size());
-    std::vector<size_t> entryTask;                      // by entry: its task's index in shown
-    std::vector<size_t> firstEntry(shown.size(), 0);    // by task in shown: its first entry
-    entryTask.reserve(shown.size());
-    std::vector<const ListValue*> ownValues;   // the values of a task when they are not kept
-    for (size_t k = 0; k < shown.size(); ++k)
-    {
-        if (k + c_FactsAhead < shown.size())
-        {
-            const size_t aheadIndex = shown[k + c_FactsAhead];
-            const char* ahead = reinterpret_cast<const char*>(allFacts[aheadIndex]);
-            for (size_t offset = 0; offset < factsRead; offset += 64)
-                __builtin_prefetch(ahead + offset);
-            spare.Prefetch(c_FactsAhead, false);
-            // By category the store's list of the task's categories and its number, from the
-            // record fetched further ahead.
-            if (byCategory && k + 2 * c_FactsAhead < shown.size())
-                __builtin_prefetch(tasks[shown[k + 2 * c_FactsAhead]]);
-            if (byCategory)
-                if (const OccurrenceData* filed = tasks[aheadIndex]->occurrence.get())
-                {
-                    __builtin_prefetch(&filed->categoryClass);
-                    // The list may straddle two lines: both ends.
-                    __builtin_prefetch(&filed->categories);
-                    __builtin_prefetch(reinterpret_cast<const char*>(&filed->categories + 1) - 1);
-                }
-        }
-        // The texts the row copies, and the blocks of the entry it is made in, once the lines
-        // that name them have come.
-        if (k + c_FactsAhead / 2 < shown.size())
-        {
-            const TodoTaskFacts& soon = *allFacts[shown[k + c_FactsAhead / 2]];
-            __builtin_prefetch(soon.briefText.wx_str());
-            __builtin_prefetch(soon.location.wx_str());
-            if (custom)
-                __builtin_prefetch(soon.position.wx_str());
-            spare.Prefetch(c_FactsAhead / 2, true);
-        }
-        const eFate fate = tree.FateOf(k);
-        if (fate == FATE_GONE && !debug)
-            continue;
-        CalendarComponent* task = tasks[shown[k]];
-        const TodoTaskFacts& facts = *allFacts[shown[k]];
-        const size_t taskStart = items.size();
-        firstEntry[k] = taskStart;
-
-        std::unique_ptr<SortableTodoItem> entry = spare.Make();
-        entry->component = task;
-        entry->facts = &facts;
-        MakeTodoString(task, facts, entry->text);
-        entry->primaryOrder = model.primaryOrder;
-        entry->secondaryOrder = model.secondaryOrder;
-        entry->bReversePrimary = model.bReversePrimary;
-        entry->bReverseSecondary = model.bReverseSecondary;
-        entry->bEmptyAtTop = model.bEmptyAtTop;
-        // By category or calendar one entry per value of the task.
-        const std::vector<const ListValue*>* values = nullptr;
-        if (listed)
-        {
-            entry->userData = GroupValue(wxString());
-            entry->primaryNumber = c_NoListValue;
-            values = &ListValuesOf(task, ownValues);
-        }
-        else
-            FillSortValue(m_Options.primaryOrder, *entry, true, entry->primary);
-        FillSortValue(m_Options.secondaryOrder, *entry, false, entry->secondary);
-
-        if (values && !values->empty())
-        {
-            auto place = [](SortableTodoItem& target, const ListValue& known) {
-                target.userData = known.group;
-                target.primaryNumber = known.number;
-                target.primary.text = known.sort.text;
-                target.primary.folded = known.sort.folded;
-                target.primary.leadingNumber = known.sort.leadingNumber;
-            };
-            for (size_t i = 1; i < values->size(); ++i)
-            {
-                std::unique_ptr<SortableTodoItem> copy = spare.Make();
-                entry->CopyFlatTo(*copy);
-                place(*copy, *(*values)[i]);
-                items.push_back(std::move(copy));
-            }
-            place(*entry, *values->front());
-        }
-        items.push_back(std::move(entry));
-        entryTask.resize(items.size(), k);
-        // Every entry's keys; a top-level entry's header (a sub-task's entry has none).
-        for (size_t i = taskStart; i < items.size(); ++i)
-        {
-            if (namer && fate == FATE_ROOT)
-                namer->Name(*items[i]);
-            AddSortKeys(*items[i], keys);
-        }
-    }
-
-    // Each entry's fate and its parent's first entry.
-    const size_t count = items.size();
-    std::vector<unsigned char> fates(count);
-    std::vector<size_t> parentEntry(count, TreeFates::none);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const size_t k = entryTask[i];
-        fates[i] = tree.FateOf(k);
-        const size_t parent = tree.parent[k];
-        if (fates[i] == FATE_CHILD)
-            parentEntry[i] = firstEntry[parent];
-        else if (parent != TreeFates::none)
-            parentEntry[i] = parent == shown.size() ? count : firstEntry[parent];
-    }
-    if (debug)
-    {
-        std::vector<const TodoTaskFacts*> facts(count);
-        for (size_t i = 0; i < count; ++i)
-            facts[i] = treeKeys[entryTask[i]].facts;
-        LogTree(items, facts, fates, parentEntry);
-    }
-    // The sub-tasks of each parent in the order of their level (a stable sort by their keys),
-    // hung in that order; the top level sorted by its keys.
-    std::vector<size_t> childStart(count + 1, 0);   // by parent entry: where its sub-tasks begin
-    SortKeys rootKeys(model);
-    rootKeys.hashed = keys.hashed;
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (fates[i] == FATE_CHILD)
-            ++childStart[parentEntry[i] + 1];
-        else if (fates[i] == FATE_ROOT)
-            rootKeys.AddFrom(keys, i);
-    }
-    for (size_t i = 0; i < count; ++i)
-        childStart[i + 1] += childStart[i];
-    std::vector<size_t> childOrder(childStart[count]);
-    {
-        std::vector<size_t> filled(childStart.begin(), childStart.end() - 1);
-        for (size_t i = 0; i < count; ++i)
-            if (fates[i] == FATE_CHILD)
-                childOrder[filled[parentEntry[i]]++] = i;
-    }
-    auto before = [&keys](size_t a, size_t b) { return keys.Compare(a, b) < 0; };
-    for (size_t parent = 0; parent < count; ++parent)
-    {
-        const auto first = childOrder.begin() + static_cast<long>(childStart[parent]);
-        const auto last = childOrder.begin() + static_cast<long>(childStart[parent + 1]);
-        if (last - first < 2)
-            continue;
-        if (last - first <= static_cast<long>(c_KeyedLevel))
-        {
-            // A few sub-tasks: an insertion sort, stable and without a buffer.
-            for (auto it = first + 1; it != last; ++it)
-                for (auto at = it; at != first && before(*at, *(at - 1)); --at)
-                    std::iter_swap(at, at - 1);
-        }
-        else
-            std::stable_sort(first, last, before);
-    }
-    AttachEntries(items, fates, parentEntry, &childOrder);
-    if (items.size() < c_KeyedLevel)
-        SortOneLevel(items);
     else
-        SortByKeys(items, rootKeys);
+    {
+        const std::vector<long long> primary = LevelOrdinals(model->primaryOrder, items, true, model->bEmptyAtTop,
+                                                             model->bReversePrimary);
+        // A text second level is compared only where the first level ties, within each run.
+        const bool secondaryText = KindOf(model->secondaryOrder) == KEY_TEXT;
+        const std::vector<long long> secondary =
+            secondaryText ? std::vector<long long>(items.size(), 0)
+                          : LevelOrdinals(model->secondaryOrder, items, false, model->bEmptyAtTop,
+                                          model->bReverseSecondary);
+        struct Place
+        {
+            long long primary;
+            long long secondary;
+            size_t index;
+            bool operator<(const Place& other) const
+            {
+                if (primary != other.primary)
+                    return primary < other.primary;
+                if (secondary != other.secondary)
+                    return secondary < other.secondary;
+                return index < other.index;
+            }
+        };
+        std::vector<Place> places(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            places[i] = {primary[i], secondary[i], i};
+        std::sort(places.begin(), places.end());   // the index keeps equal entries in order
+        if (secondaryText)
+        {
+            const bool reverse = model->bReverseSecondary;
+            const bool emptyAtTop = model->bEmptyAtTop;
+            // The keys of the entries in runs, made in the entries' own order (that of the
+            // memory they were made in) rather than in the order of the runs.
+            std::vector<unsigned char> inRun(items.size(), 0);
+            for (size_t k = 1; k < places.size(); ++k)
+                if (places[k].primary == places[k - 1].primary)
+                    inRun[places[k].index] = inRun[places[k - 1].index] = 1;
+            std::vector<LevelKey> keys(items.size());
+            for (size_t i = 0; i < items.size(); ++i)
+            {
+                if (i + 2 * c_KeysAhead < items.size() && inRun[i + 2 * c_KeysAhead])
+                    PrefetchTextKey(items[i + 2 * c_KeysAhead]->secondary, false);
+                if (i + c_KeysAhead < items.size() && inRun[i + c_KeysAhead])
+                    PrefetchTextKey(items[i + c_KeysAhead]->secondary, true);
+                if (inRun[i])
+                    keys[i] = MakeLevelKey(KEY_TEXT, items[i]->secondary);
+            }
+            for (size_t run = 0; run < places.size();)
+            {
+                size_t end = run + 1;
+                while (end < places.size() && places[end].primary == places[run].primary)
+                    ++end;
+                if (end - run > 1)
+                {
+                    std::vector<size_t> within(end - run);
+                    for (size_t k = 0; k < within.size(); ++k)
+                        within[k] = k;
+                    std::stable_sort(within.begin(), within.end(), [&](size_t a, size_t b) {
+                        const int r = CompareLevel(KEY_TEXT, keys[places[run + a].index],
+                                                   keys[places[run + b].index], emptyAtTop);
+                        return (reverse ? -r : r) < 0;
+                    });
+                    std::vector<Place> ordered(within.size());
+                    for (size_t k = 0; k < within.size(); ++k)
+                        ordered[k] = places[run + within[k]];
+                    std::copy(ordered.begin(), ordered.end(), places.begin() + static_cast<long>(run));
+                }
+                run = end;
+            }
+        }
+        CSortableTodoItemArray sorted;
+        sorted.reserve(items.size());
+        for (const Place& place : places)
+            sorted.push_back(std::move(items[place.index]));
+        items = std::move(sorted);
+    }
 }
 
 // ---- Rows ------------------------------------------------------------------------------

@@ -194,30 +194,11 @@ private:
         TextRef parent;   // empty: no parent
     };
     static TreeKey MakeTreeKey(const TodoTaskFacts& facts);
-    // Where each task of the tree goes (see the source): keys[i] is the i-th task's, a task
-    // being known by its first index.
-    struct TreeFates;
-    TreeFates ResolveTree(const std::vector<TreeKey>& keys) const;
     // OrganizeTaskHierarchy with the keys of the entries (keys[i] is items[i]'s).
     void OrganizeTaskHierarchy(CSortableTodoItemArray& items, const std::vector<TreeKey>& keys) const;
-    // The debug lines of the tree: for each entry its fate, and its parent's entry.
-    void LogTree(const CSortableTodoItemArray& items, const std::vector<const TodoTaskFacts*>& facts,
-                 const std::vector<unsigned char>& fates, const std::vector<size_t>& parentEntry) const;
-    // Names the headers of a build's top-level entries one by one (CreateHeaderLabels).
-    class CHeaderNamer;
-    // The sort keys of one level's entries, made one entry after the other (AddSortKeys), so
-    // that sorting the level reads them and not the entries (see the source).
-    struct SortKeys;
-    static void AddSortKeys(const SortableTodoItem& item, SortKeys& keys);
-    // One level of SortArray, the levels below it left as they are.
-    static void SortOneLevel(CSortableTodoItemArray& items);
-    // The same for a level of at least c_KeyedLevel entries that share their orders and flags,
-    // by their keys (keys' i-th is items[i]'s).
-    static void SortByKeys(CSortableTodoItemArray& items, const SortKeys& keys);
-    static constexpr size_t c_KeyedLevel = 16;
-    // The numbers one level of a sort compares, one per entry.
-    static std::vector<long long> LevelOrdinals(eTodoListSorting order, const SortKeys& keys, bool bPrimary,
-                                                bool bEmptyAtTop, bool bReverse);
+    // The numbers one level of a sort compares, one per entry (SortArray).
+    static std::vector<long long> LevelOrdinals(eTodoListSorting order, const CSortableTodoItemArray& items,
+                                                bool bPrimary, bool bEmptyAtTop, bool bReverse);
     // How many tasks ahead of its use a build fetches a task's data.
     static constexpr size_t c_FactsAhead = 8;
     // The facts of each task, in order.
