@@ -403,7 +403,17 @@ private:
         CComponentArray sorted;
     };
     TaskOrder m_TaskOrder;
-    void SortTasks(CComponentArray& array);
+    // How the records of an answer compare with those of m_TaskOrder, noted one by one as they
+    // are found (Begin notes those the caller's array held already).
+    struct TaskOrderMatch
+    {
+        size_t matched = 0;     // records noted
+        bool same = true;       // each is the kept one at its place, with the kept data
+        bool keepable = true;   // each has iCalendar and occurrence data
+        void Begin(const TaskOrder& order, const CComponentArray& array, size_t count);
+        void Note(const TaskOrder& order, const CalendarComponent* pComponent);
+    };
+    void SortTasks(CComponentArray& array, const TaskOrderMatch& match);
     // The day index, as the day query reads it: the events that every bucket holds, once, with
     // their sieves, and per day of the year (always 366 entries) the other events of its
     // bucket. Kept by AddToDayIndex, RemoveComponentFromManager and ClearDayIndex; a filed
