@@ -629,7 +629,7 @@ wxMenu* CItemListTodo::GetContextMenu(const wxPoint& pos, wxString& strTitle)
         wxArrayString ids;
         ids.Add(pRow->GetItemID());
         context.SetMenuComponentIds(ids);
-        if (!pStore->GetSubTasks(task->component, false).empty())
+        if (pStore->HasSubTasks(CUtil::GetGUID(task->component)))
         {
             const bool collapsed = context.AreSubtasksCollapsed(pRow->GetItemID());
             pMenu->Append(126, _("Expand"))->Enable(collapsed);

@@ -99,28 +99,6 @@ CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConf
     // Equal orders would sort twice by the same value: the second level then goes by the text.
     if (m_Options.secondaryOrder == m_Options.primaryOrder)
         m_Options.secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
-    // Which tasks have sub-tasks, once for the whole build (asking the store per row would walk
-    // every task for every row).
-    CComponentArray todos;
-    todos.reserve(m_Store.GetSortedTodos().size());
-    for (CalendarComponent* todo : m_Store.GetSortedTodos())
-        if (todo && todo->component)
-            todos.push_back(todo);
-    const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(todos);
-    m_Parents = CTextTable(0);   // a few tasks are parents: the table grows to what they need
-    // The parent's hash is that of its text: a task whose hash is not the empty text's has a
-    // parent, and only then (or where the hashes meet) is the line with the text read.
-    const size_t noParent = std::hash<wxString>()(wxString());
-    for (size_t i = 0; i < allFacts.size(); ++i)
-    {
-        if (i + 2 * c_FactsAhead < allFacts.size())
-            __builtin_prefetch(allFacts[i + 2 * c_FactsAhead]);
-        if (i + c_FactsAhead < allFacts.size() && allFacts[i + c_FactsAhead]->parentHash != noParent)
-            __builtin_prefetch(&allFacts[i + c_FactsAhead]->parent);
-        const TodoTaskFacts& facts = *allFacts[i];
-        if (facts.parentHash != noParent || !facts.parent.empty())
-            (void)m_Parents.Insert(facts.parentHash, TextRef::Of(facts.parent), 0);
-    }
 }
 
 CTodoListBuilder::CTextTable::CTextTable(size_t count)
@@ -182,8 +160,7 @@ bool CTodoListBuilder::CTextTable::Find(size_t hash, TextRef text, size_t& numbe
 
 bool CTodoListBuilder::HasSubTasks(const wxString& uid) const
 {
-    size_t unused = 0;
-    return m_Parents.Find(std::hash<wxString>()(uid), TextRef::Of(uid), unused);
+    return m_Store.HasSubTasks(uid);
 }
 
 wxString CTodoListBuilder::ParentOf(icalcomponent* pIcalComponent)

@@ -9,9 +9,10 @@
 //      listed, or is collapsed, is not listed either, nor are its own sub-tasks; a task that is
 //      its own ancestor (a RELATED-TO cycle) stays at the top level;
 //   4. names the groups and sorts each level of the tree by itself (a stable sort).
-// Everything a build reads that may change while it runs - the settings, "now", the collapsed
-// states and which tasks have sub-tasks - is read once before the entries are made, never in
-// a comparison. GUI thread (it reads the store).
+// Everything a build reads that may change while it runs - the settings, "now" and the
+// collapsed states - is read once before the entries are made, never in a comparison. Which
+// tasks have sub-tasks the store keeps as it files them; it changes them only in a flush, which
+// a build does not run. GUI thread (it reads the store).
 
 #include <cstdint>
 #include <functional>
@@ -141,7 +142,7 @@ public:
     // Sorts the level and, each by itself, the levels below it.
     static void SortArray(CSortableTodoItemArray& items);
 
-    // Whether a stored task names the UID as its parent (read once per build).
+    // Whether a stored task names the UID as its parent (the store keeps the parents).
     bool HasSubTasks(const wxString& uid) const;
     bool IsCollapsed(const wxString& uid) const { return m_Collapsed && m_Collapsed(uid); }
     const wxDateTime& GetNow() const { return m_Now; }
@@ -277,7 +278,6 @@ private:
         size_t m_Mask = 0;
         size_t m_Count = 0;   // slots used
     };
-    CTextTable m_Parents{0};   // UIDs some stored task names as its parent
     mutable std::unordered_map<const CalendarComponent*, std::unique_ptr<TodoTaskFacts>> m_Facts;
     mutable std::unordered_map<long long, wxString> m_DueTexts;   // local midnight (ms) -> its date text
     mutable std::unordered_map<wxString, ListValue> m_ListValues;   // ListValueOf's by value

@@ -338,6 +338,7 @@ bool CCalendarManager::ApplyPendingExceptions()
         {
             AddException(stored->second->component, pending.pRecurrenceId);
             stored->second->occurrence = MakeOccurrenceData(stored->second);
+            NoteTaskParent(stored->second, TASK_DATA_MADE_AGAIN);
             UpdateAlarm(stored->second);   // the excepted occurrence rings no more
             changed = true;
         }
@@ -524,6 +525,7 @@ void CCalendarManager::AddToDayIndex(CalendarComponent* pComponent, int startInd
     }
     case ICAL_VTODO_COMPONENT:
         m_SortedTodos.push_back(pComponent);
+        NoteTaskParent(pComponent, TASK_LISTED);
         break;
     default:
         break;
@@ -667,8 +669,40 @@ void CCalendarManager::RemoveComponentFromManager(CalendarComponent* pComponent)
     {
         auto it = std::find(m_SortedTodos.begin(), m_SortedTodos.end(), pComponent);
         if (it != m_SortedTodos.end())
+        {
             m_SortedTodos.erase(it);
+            NoteTaskParent(pComponent, TASK_UNLISTED);
+        }
     }
+}
+
+void CCalendarManager::NoteTaskParent(CalendarComponent* pTask, eTaskListing change)
+{
+    auto known = m_TaskParents.find(pTask);
+    if (change == TASK_DATA_MADE_AGAIN && known == m_TaskParents.end())
+        return;
+    CParentCounts::value_type* counted = known == m_TaskParents.end() ? nullptr : known->second;
+    CParentCounts::value_type* named = nullptr;
+    if (change == TASK_UNLISTED)
+    {
+        if (known != m_TaskParents.end())
+            m_TaskParents.erase(known);
+    }
+    else
+    {
+        const OccurrenceData* data = pTask->occurrence.get();
+        const wxString parent = data && data->taskData ? data->taskData->parent : MakeTaskData(pTask)->parent;
+        if (counted && counted->first == parent)
+            return;
+        if (!parent.empty())
+        {
+            named = &*m_ParentCounts.try_emplace(parent, 0).first;
+            ++named->second;
+        }
+        m_TaskParents[pTask] = named;
+    }
+    if (counted && --counted->second == 0)
+        m_ParentCounts.erase(m_ParentCounts.find(counted->first));
 }
 
 void CCalendarManager::ClearDayIndex()
@@ -686,6 +720,8 @@ void CCalendarManager::ClearDayIndex()
     std::fill(m_DayEventsOrdered.begin(), m_DayEventsOrdered.end(), 0);
     m_DayIndexOrderPending = false;
     m_SortedTodos.clear();
+    m_TaskParents.clear();
+    m_ParentCounts.clear();
 }
 
 void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)

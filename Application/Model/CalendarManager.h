@@ -281,7 +281,8 @@ public:
     [[nodiscard]] static std::unique_ptr<TaskData> MakeTaskData(CalendarComponent* pComponent);
     // Sub-tasks: a task whose first RELATED-TO is exactly the parent's UID. The queries keep
     // the order of the task list; recursive ones give the subtree depth first, each task at
-    // most once, so a RELATED-TO cycle ends.
+    // most once, so a RELATED-TO cycle ends. HasSubTasks asks the parents the task list names
+    // (kept as tasks are filed and taken out; see m_ParentCounts), without a walk.
     [[nodiscard]] bool HasSubTasks(const wxString& strUID) const;
     [[nodiscard]] CComponentArray GetSubTasks(icalcomponent* pIcalComponent, bool bRecursive) const;
     [[nodiscard]] wxArrayString GetSubTaskGuids(const wxString& strUID, bool bRecursive) const;
@@ -374,6 +375,23 @@ private:
     CComponentMap m_Components;            // UID -> stored record, owned
     CComponentMap m_NewComponents;         // UID -> staged record, owned; emptied by every flush
     CComponentArray m_SortedTodos;         // every stored task, not owned
+    // The parents the tasks of m_SortedTodos name, each with how many name it, and each task
+    // of the list with the entry of its parent (null: it names none; the entries of a map stay
+    // where they are). A task's parent is that of its task data, or read from its data when it
+    // has none (MakeTaskData).
+    typedef std::unordered_map<wxString, size_t> CParentCounts;
+    CParentCounts m_ParentCounts;
+    std::unordered_map<const CalendarComponent*, CParentCounts::value_type*> m_TaskParents;
+    // What happened to a task that NoteTaskParent follows.
+    enum eTaskListing
+    {
+        TASK_LISTED,            // it went into the task list
+        TASK_DATA_MADE_AGAIN,   // its occurrence data was made again (nothing when it is not listed)
+        TASK_UNLISTED,          // it left the task list
+    };
+    // Keeps the parents above: AddToDayIndex, RemoveComponentFromManager and wherever a stored
+    // task's occurrence data is made again call it; ClearDayIndex empties them.
+    void NoteTaskParent(CalendarComponent* pTask, eTaskListing change);
     // The order of the last answer of tasks alone (a query with an invalid date): the records
     // as they were found, their occurrence data (held, so that no other data takes the address
     // of one while it is kept) and the records sorted. The next such answer of the same records
@@ -385,7 +403,17 @@ private:
         CComponentArray sorted;
     };
     TaskOrder m_TaskOrder;
-    void SortTasks(CComponentArray& array);
+    // How the records of an answer compare with those of m_TaskOrder, noted one by one as they
+    // are found (Begin notes those the caller's array held already).
+    struct TaskOrderMatch
+    {
+        size_t matched = 0;     // records noted
+        bool same = true;       // each is the kept one at its place, with the kept data
+        bool keepable = true;   // each has iCalendar and occurrence data
+        void Begin(const TaskOrder& order, const CComponentArray& array, size_t count);
+        void Note(const TaskOrder& order, const CalendarComponent* pComponent);
+    };
+    void SortTasks(CComponentArray& array, const TaskOrderMatch& match);
     // The day index, as the day query reads it: the events that every bucket holds, once, with
     // their sieves, and per day of the year (always 366 entries) the other events of its
     // bucket. Kept by AddToDayIndex, RemoveComponentFromManager and ClearDayIndex; a filed

@@ -280,6 +280,7 @@ void CCalendarManager::RefileComponent(CalendarComponent* pComponent, icaltimezo
     {
         // The same zone: the same days, but the occurrence data names the calendar.
         pComponent->occurrence = MakeOccurrenceData(pComponent);
+        NoteTaskParent(pComponent, TASK_DATA_MADE_AGAIN);
         return;
     }
     pComponent->endTime = CalculateEndTime(pComponent->component, zone);
@@ -291,6 +292,7 @@ void CCalendarManager::RefileComponent(CalendarComponent* pComponent, icaltimezo
     else
     {
         pComponent->occurrence = MakeOccurrenceData(pComponent);   // a task keeps its place in the list
+        NoteTaskParent(pComponent, TASK_DATA_MADE_AGAIN);
     }
 }
 

@@ -467,6 +467,12 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
     }
     const size_t before = array.size();
 
+    // With no date the answer takes the order of the last such answer when it holds the same
+    // records with the same data (SortTasks); the records found are compared as they are
+    // found, while the filter has them at hand.
+    TaskOrderMatch match;
+    if (!date.IsValid())
+        match.Begin(m_TaskOrder, array, before);
     if (iFlags & (COMPONENT_QUERY_TODOS | COMPONENT_QUERY_CALENDAR_TODOS))
     {
         const bool taskList = (iFlags & COMPONENT_QUERY_TODOS) != 0;
@@ -494,7 +500,10 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             if (!date.IsValid())
             {
                 if (CheckFilter(pFilter, task, translatedHidden))
+                {
                     array.push_back(task);
+                    match.Note(m_TaskOrder, task);
+                }
                 continue;
             }
             if (!CheckComponent(dtGetStart, dtGetEnd, task))
@@ -687,33 +696,38 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
         if (date.IsValid())
             SortByStartTime(array);
         else
-            SortTasks(array);
+            SortTasks(array, match);
     }
     return !array.empty();
 }
 
-void CCalendarManager::SortTasks(CComponentArray& array)
+void CCalendarManager::TaskOrderMatch::Begin(const TaskOrder& order, const CComponentArray& array, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        Note(order, array[i]);
+}
+
+void CCalendarManager::TaskOrderMatch::Note(const TaskOrder& order, const CalendarComponent* pComponent)
+{
+    keepable = keepable && pComponent->component && pComponent->occurrence;
+    same = same && keepable && matched < order.found.size() && pComponent == order.found[matched] &&
+           pComponent->occurrence.get() == order.data[matched].get();
+    ++matched;
+}
+
+void CCalendarManager::SortTasks(CComponentArray& array, const TaskOrderMatch& match)
 {
     // SortByStartTime reads of a record only its occurrence data (when it has some) and whether
     // it has iCalendar data: records that all have both, each with the data it had then, sort
-    // as they did.
+    // as they did. The kept data is held, so no other data has taken the address of one.
     const size_t count = array.size();
-    bool same = m_TaskOrder.found.size() == count;
-    bool keepable = true;
-    for (size_t i = 0; i < count && keepable; ++i)
-    {
-        const CalendarComponent* component = array[i];
-        keepable = component->component && component->occurrence;
-        same = same && keepable && component == m_TaskOrder.found[i] &&
-               component->occurrence.get() == m_TaskOrder.data[i].get();
-    }
-    if (same)
+    if (match.same && match.matched == count && m_TaskOrder.found.size() == count)
     {
         array = m_TaskOrder.sorted;
         return;
     }
     m_TaskOrder = TaskOrder();
-    if (!keepable)
+    if (!match.keepable)
     {
         SortByStartTime(array);
         return;

@@ -44,13 +44,11 @@ wxDateTime ReadTaskTime(icalcomponent* component, icalproperty_kind kind, icalti
     return CTimeConverter::DateTimeFromIcalTime(time, timezone);
 }
 
-// The first RELATED-TO as text; empty when there is none.
+// The first RELATED-TO's text (unescaped, as a UID is read); empty when there is none.
 wxString ParentUid(icalcomponent* component)
 {
-    wxString parent;
-    if (!CUtil::GetProperty(component, ICAL_RELATEDTO_PROPERTY, parent))
-        parent.clear();
-    return parent;
+    icalproperty* related = icalcomponent_get_first_property(component, ICAL_RELATEDTO_PROPERTY);
+    return related ? CUtil::ConvertString(icalproperty_get_relatedto(related)) : wxString();
 }
 
 // The sub-tasks of a UID in the order of the task list; with bRecursive each one's own subtree
@@ -315,11 +313,7 @@ std::unique_ptr<TaskData> CCalendarManager::MakeTaskData(CalendarComponent* pCom
 
 bool CCalendarManager::HasSubTasks(const wxString& strUID) const
 {
-    if (strUID.empty())
-        return false;
-    return std::any_of(m_SortedTodos.begin(), m_SortedTodos.end(), [&](CalendarComponent* todo) {
-        return todo && todo->component && ParentUid(todo->component) == strUID;
-    });
+    return !strUID.empty() && m_ParentCounts.find(strUID) != m_ParentCounts.end();
 }
 
 CComponentArray CCalendarManager::GetSubTasks(icalcomponent* pIcalComponent, bool bRecursive) const

@@ -637,7 +637,7 @@ struct TaskOrderStep
 }   // namespace
 
 // The store keeps the order of its last answer of tasks alone and gives it again while the
-// same tasks with the same data are asked for: after every change (of a text or start that
+// same tasks with the same data are asked for: after every change (of a text, start or due that
 // moves a task, of the calendar a filter picks, a task added or deleted), with or without a
 // filter and into an array that holds items already, the answer must be the one sorting the
 // found tasks gives.
@@ -653,11 +653,15 @@ TEST_F(DayQueryTest, TheKeptTaskOrderFollowsEveryChange)
         {"a start", "c", "SUMMARY:c\nDTSTART:20270105T080000", "A", c_Edit},
         {"an earlier start", "d", "SUMMARY:d\nDTSTART:20270101T080000", "A", c_Edit},
         {"no start", "c", "SUMMARY:c", "A", c_Edit},
+        {"a due", "c", "SUMMARY:c\nDUE:20270101T060000", "A", c_Edit},
+        {"a later due", "c", "SUMMARY:c\nDUE:20270109T060000", "A", c_Edit},
         {"moved to the other calendar", "a", "SUMMARY:a", "B", c_Move},
         {"a task added", "f", "SUMMARY:aa f", "A", 0},
         {"a series", "e", "SUMMARY:e\nDTSTART:20270102T070000\nRRULE:FREQ=DAILY", "A", c_Edit},
         {"deleted", "f", "", "", c_Delete},
         {"the same text again", "b", "SUMMARY:zz b", "A", c_Edit},
+        {"a task added last", "g", "SUMMARY:0 g", "A", 0},
+        {"the last task deleted", "g", "", "", c_Delete},
     };
     for (const char* uid : {"a", "b", "c", "d", "e"})
         ASSERT_TRUE(StageAndFlush(Todo(std::string("UID:") + uid + "\nSUMMARY:" + uid +

@@ -375,3 +375,93 @@ TEST_F(FlushTest, AnItemFollowsTheZoneOfTheCalendarsItKeeps)
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<std::string>{"d", "k", "m"}));
 }
+
+namespace
+{
+// One change of the stored tasks, and the tasks that have sub-tasks after it.
+struct ParentStep
+{
+    const char* change;
+    const char* uid;         // the task staged ("" when the step clears a calendar)
+    const char* lines;       // its lines after the UID
+    const char* calendars;   // letters of the calendars it is staged for
+    int flags;
+    const char* cleared;     // the calendar Clear drops ("" for none; "*" for the whole store)
+    std::vector<std::string> parents;
+};
+
+// Whether a stored task names the UID as its parent, by walking every task of the list.
+bool NamedAsParent(CCalendarManager& store, const std::string& uid)
+{
+    for (CalendarComponent* task : store.GetSortedTodos())
+    {
+        icalproperty* related = icalcomponent_get_first_property(task->component, ICAL_RELATEDTO_PROPERTY);
+        const char* parent = related ? icalproperty_get_relatedto(related) : nullptr;
+        if (parent && uid == parent)
+            return true;
+    }
+    return false;
+}
+}   // namespace
+
+// The store keeps which tasks are parents as tasks are filed, edited, moved, deleted and
+// cleared: after every change its answer (and that of the sub-task query) is the one walking
+// every stored task gives, and the one expected.
+TEST_F(FlushTest, TheParentsOfTasksFollowEveryChange)
+{
+    const int c_Edit = ADD_WRITE | ADD_OVERWRITE;
+    const int c_Delete = ADD_DELETE | ADD_OVERWRITE;
+    const int c_Move = ADD_MOVE | ADD_WRITE;
+    using P = std::vector<std::string>;
+    const std::vector<ParentStep> steps = {
+        {"tasks without parents", "p1", "SUMMARY:p1", "A", 0, "", P{}},
+        {"a sub-task", "c1", "SUMMARY:c1\nRELATED-TO:p1", "A", 0, "", P{"p1"}},
+        {"a sub-task of another", "c2", "SUMMARY:c2\nRELATED-TO:p2", "A", 0, "", P{"p1", "p2"}},
+        {"a parent edited to another", "c1", "SUMMARY:c1\nRELATED-TO:q", "A", c_Edit, "", P{"p2", "q"}},
+        {"a parent removed", "c2", "SUMMARY:c2", "A", c_Edit, "", P{"q"}},
+        {"a second sub-task of one parent", "c3", "SUMMARY:c3\nRELATED-TO:q", "AB", 0, "", P{"q"}},
+        {"one of two sub-tasks deleted", "c1", "", "", c_Delete, "", P{"q"}},
+        {"a sub-task in one calendar", "c4", "SUMMARY:c4\nRELATED-TO:p1", "B", 0, "", P{"p1", "q"}},
+        {"moved to another calendar", "c3", "SUMMARY:c3\nRELATED-TO:q", "B", c_Move, "", P{"p1", "q"}},
+        {"a repeating sub-task", "s", "SUMMARY:s\nRELATED-TO:p2\nDUE:20270105T090000\nRRULE:FREQ=DAILY", "A", 0, "",
+         P{"p1", "p2", "q"}},
+        {"an occurrence of it changed", "s", "SUMMARY:s once\nRECURRENCE-ID:20270106T090000\nDUE:20270106T100000",
+         "A", 0, "", P{"p1", "p2", "q"}},
+        {"a parent with a comma", "c5", "SUMMARY:c5\nRELATED-TO:a\\,b", "A", 0, "", P{"p1", "p2", "q", "a,b"}},
+        {"the other sub-task deleted", "c3", "", "", c_Delete, "", P{"p1", "p2", "a,b"}},
+        {"a calendar removed", "", "", "", 0, "B", P{"p2", "a,b"}},
+        {"a sub-task named by two", "c6", "SUMMARY:c6\nRELATED-TO:p2", "A", 0, "", P{"p2", "a,b"}},
+        {"the store cleared", "", "", "", 0, "*", P{}},
+        {"a sub-task after the clear", "c7", "SUMMARY:c7\nRELATED-TO:p1", "A", 0, "", P{"p1"}},
+    };
+    const std::vector<std::string> uids = {"p1", "p2", "q", "c1", "c2", "c3", "c4", "s", "a,b", "a\\,b", ""};
+    (void)Calendars("AB");
+    for (const ParentStep& step : steps)
+    {
+        if (*step.uid)
+        {
+            ASSERT_TRUE(m_Store.AddComponent(Todo(std::string("UID:") + step.uid + "\n" + step.lines),
+                                             Calendars(step.calendars), step.flags))
+                << step.change;
+            bool success = false;
+            (void)m_Store.FlushComponents(success);
+        }
+        else if (std::string(step.cleared) == "*")
+            m_Store.Clear("", false);
+        else
+            m_Store.Clear(step.cleared, false);
+        P parents;
+        for (const std::string& uid : uids)
+        {
+            const bool has = m_Store.HasSubTasks(uid);
+            EXPECT_EQ(has, NamedAsParent(m_Store, uid)) << step.change << ": " << uid;
+            EXPECT_EQ(has, !m_Store.GetSubTaskGuids(uid, false).empty()) << step.change << ": " << uid;
+            if (has)
+                parents.push_back(uid);
+        }
+        std::sort(parents.begin(), parents.end());
+        P expected = step.parents;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(parents, expected) << step.change;
+    }
+}
