@@ -1,3 +1,4 @@
+#include <set>
 #include <string>
 #include <vector>
 
@@ -259,4 +260,40 @@ TEST_F(FilterTest, DayQueryDecidesAmongManyCalendarsAndCategoryLists)
         filter.excludedCategories.Add("Topic" + std::to_string(category));
     filter.excludedCalendars.Add("C");
     EXPECT_EQ(Day(2027, 1, 10, COMPONENT_QUERY_EVENTS, &filter), expected);
+}
+
+// The task list's query gives each task the filter's own answer: among many category lists,
+// tasks of several calendars and hidden ones, and in a later query with another filter.
+TEST_F(FilterTest, TaskQueryDecidesEachTasksCalendarsAndCategories)
+{
+    const CHandlerArray calendars = {Calendar("A"), Calendar("B"), Calendar("C")};
+    for (int i = 0; i < 150; ++i)
+    {
+        std::string lines = "UID:task" + std::to_string(i) + "\nCATEGORIES:Topic" + std::to_string(i % 50);
+        if (i % 25 == 0)
+            lines += "\nCATEGORIES:<Hidden>";
+        const CHandlerArray in = i % 10 == 0 ? CHandlerArray{calendars[0], calendars[2]} : CHandlerArray{calendars[i % 3]};
+        EXPECT_TRUE(StageAndFlush(Todo(lines), in, 0));
+    }
+    ComponentFilter noC;
+    for (int category = 0; category < 50; category += 7)
+        noC.excludedCategories.Add("Topic" + std::to_string(category));
+    noC.excludedCalendars.Add("C");
+    ComponentFilter onlyB;
+    onlyB.includedCalendars.Add("B");
+    onlyB.includedCategories.Add("Topic1");
+    onlyB.includedCategories.Add("Topic4");
+    for (ComponentFilter* filter : {&noC, &onlyB, &noC})
+    {
+        std::set<std::string> expected, found;
+        for (const auto& [uid, item] : m_Store.GetAllComponents())
+            if (m_Store.CheckFilter(filter, item))
+                expected.insert(uid.ToStdString());
+        CComponentArray tasks;
+        (void)m_Store.GetComponent(tasks, wxDateTime(), COMPONENT_QUERY_TODOS, filter);
+        for (CalendarComponent* task : tasks)
+            found.insert(icalcomponent_get_uid(task->component));
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(found, expected);
+    }
 }
