@@ -579,14 +579,9 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             // Most series cannot start an occurrence on most days: their sieves pass them over
             // without reading their records, as the spans of the day's bucket pass over the
             // items of other years.
-            struct Candidate
-            {
-                CalendarComponent* component;
-                const OccurrenceData* data;   // only fetched ahead
-            };
-            thread_local std::vector<Candidate> t_Candidates;
-            CBorrowedVector<Candidate> borrowedCandidates(t_Candidates);
-            std::vector<Candidate>& candidates = *borrowedCandidates;
+            thread_local std::vector<DayCandidate> t_Candidates;
+            CBorrowedVector<DayCandidate> borrowedCandidates(t_Candidates);
+            std::vector<DayCandidate>& candidates = *borrowedCandidates;
             candidates.clear();
             candidates.reserve(m_EverydayEvents.size() / 8 + dayEvents.size());
             // First without branches, which would guess wrong for about every other series
@@ -603,8 +598,12 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             if (m_EverydayMasksStale)
             {
                 m_EverydayMasks.resize(m_EverydayEvents.size());
+                m_EverydayCandidates.resize(m_EverydayEvents.size());
                 for (size_t i = 0; i < m_EverydayEvents.size(); ++i)
+                {
                     m_EverydayMasks[i] = m_EverydayEvents[i].mask;
+                    m_EverydayCandidates[i] = {m_EverydayEvents[i].component, m_EverydayEvents[i].data};
+                }
                 m_EverydayMasksStale = false;
             }
             for (size_t i = 0; i < m_EverydayMasks.size(); ++i)
@@ -619,10 +618,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             for (size_t i = 0; i < passing; ++i)
             {
                 if (SieveAllows(m_EverydayMasks[passed[i]], weekday, day.mday, dayNumber))
-                {
-                    const EverydayEvent& entry = m_EverydayEvents[passed[i]];
-                    candidates.push_back({entry.component, entry.data});
-                }
+                    candidates.push_back(m_EverydayCandidates[passed[i]]);
             }
             const long long rangeStart = dtGetStart.GetValue().GetValue();
             const long long rangeEnd = dtGetEnd.GetValue().GetValue();
@@ -636,9 +632,10 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             // need not wait for the record), and the exceptions and rule that data points at
             // later, so their loads overlap instead of waiting one after the other.
             const size_t c_RecordsAhead = 16;
+            const size_t c_ListsAhead = 8;
             const size_t c_DetailsAhead = 4;
             // The first two lines of the occurrence data hold what the query reads of most
-            // candidates; the rest (the zones and length of a series on its own clock, the
+            // candidates, a series on its own clock included; the rest (the exceptions, the
             // fields and rule of a monthly or yearly one) is asked for once those lines tell it
             // is needed. Fetching the whole data for every candidate fills the memory queue.
             const size_t c_HotBytes = 128;
@@ -646,21 +643,21 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             {
                 if (i + c_RecordsAhead < candidates.size())
                 {
-                    const Candidate& ahead = candidates[i + c_RecordsAhead];
+                    const DayCandidate& ahead = candidates[i + c_RecordsAhead];
                     __builtin_prefetch(ahead.component);   // the first line holds what is read
                     if (ahead.data)
                         PrefetchBytes(ahead.data, c_HotBytes);
                 }
+                if (i + c_ListsAhead < candidates.size())
+                    if (const OccurrenceData* data = candidates[i + c_ListsAhead].component->occurrence.get())
+                        if (data->hasExceptions)
+                            __builtin_prefetch(&data->exceptionDays);
                 if (i + c_DetailsAhead < candidates.size())
                 {
                     if (const OccurrenceData* data = candidates[i + c_DetailsAhead].component->occurrence.get())
                     {
-                        if (!data->exceptionDays.empty())
+                        if (data->hasExceptions)
                             __builtin_prefetch(data->exceptionDays.data());
-                        if (data->ownClock)
-                            PrefetchBytes(&data->seriesZone,
-                                          static_cast<size_t>(reinterpret_cast<const char*>(&data->durationMs + 1) -
-                                                              reinterpret_cast<const char*>(&data->seriesZone)));
                         if (data->hasExtraDates)
                             __builtin_prefetch(&data->extraDates);
                         if (data->freq == ICAL_MONTHLY_RECURRENCE && data->rule)
@@ -1727,7 +1724,7 @@ bool CCalendarManager::OccursOnShownClock(const wxDateTime& dtGetStart, const wx
 {
     if (!(dtGetEnd > occurrence))
         return false;
-    if (!data.exceptionDays.empty())
+    if (data.hasExceptions)
     {
         const int key = !pDay ? DayKey(occurrence)
                         : occurrenceDay == pDay->dayNumber ? pDay->dayKey : QueryDayOf(occurrenceDay).dayKey;
