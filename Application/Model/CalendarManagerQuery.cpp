@@ -354,7 +354,7 @@ struct CompactSortKey
     long long moment;              // SortKey::moment, for two items that are not series
     unsigned long long textStart;  // the first half of SortKey::textStart
     int minute;                    // SortKey::minuteOfDay; -1 without a start
-    unsigned int index : 31;       // of the SortKey
+    unsigned int index : 31;       // of the SortKey (and its SortTail)
     unsigned int byClock : 1;      // a series or without a start: its pairs go by the minute
 };
 
@@ -369,7 +369,26 @@ CompactSortKey MakeCompactSortKey(const SortKey& key, size_t index)
     return compact;
 }
 
-bool OrderBefore(const CompactSortKey& a, const CompactSortKey& b, const std::vector<SortKey>& keys)
+// What else of a key the sort needs, by CompactSortKey::index: the rest of the text for two
+// keys whose first halves are the same, and the item.
+struct SortTail
+{
+    unsigned long long textRest;   // the second half of SortKey::textStart
+    const wxString* text;
+    CalendarComponent* component;
+};
+
+// CompareTexts of two keys whose textStart have the same first half.
+bool TextBefore(const SortTail& a, const SortTail& b)
+{
+    if (a.text == b.text)
+        return false;
+    if (a.textRest != b.textRest)
+        return a.textRest < b.textRest;
+    return a.text->compare(*b.text) < 0;
+}
+
+bool OrderBefore(const CompactSortKey& a, const CompactSortKey& b, const std::vector<SortTail>& tails)
 {
     const bool byClock = a.byClock | b.byClock;
     const long long first = byClock ? a.minute : a.moment;
@@ -378,7 +397,7 @@ bool OrderBefore(const CompactSortKey& a, const CompactSortKey& b, const std::ve
         return first < second;
     if (a.textStart != b.textStart)
         return a.textStart < b.textStart;
-    return CompareTexts(keys[a.index], keys[b.index]) < 0;   // the second half first
+    return TextBefore(tails[a.index], tails[b.index]);
 }
 }   // namespace
 
@@ -386,12 +405,20 @@ void SortByStartTime(CComponentArray& array)
 {
     if (array.size() < 2)
         return;
-    thread_local std::vector<SortKey> t_Keys;
-    CBorrowedVector<SortKey> borrowedKeys(t_Keys);
-    std::vector<SortKey>& keys = *borrowedKeys;
-    keys.clear();
-    keys.reserve(array.size());
-    // Texts for the items without occurrence data (rare); never grows: the keys point into it.
+    // Each key goes into the compact key the sort moves and the tail it looks up on a tie:
+    // 48 bytes an item, where the whole keys took 72 (a big store's day has many hundred
+    // items, written anew for each day asked for).
+    thread_local std::vector<SortTail> t_Tails;
+    CBorrowedVector<SortTail> borrowedTails(t_Tails);
+    std::vector<SortTail>& tails = *borrowedTails;
+    tails.clear();
+    tails.reserve(array.size());
+    thread_local std::vector<CompactSortKey> t_Compact;
+    CBorrowedVector<CompactSortKey> borrowedCompact(t_Compact);
+    std::vector<CompactSortKey>& compact = *borrowedCompact;
+    compact.clear();
+    compact.reserve(array.size());
+    // Texts for the items without occurrence data (rare); never grows: the tails point into it.
     size_t withoutData = 0;
     for (const CalendarComponent* component : array)
         withoutData += component->occurrence ? 0 : 1;
@@ -406,24 +433,19 @@ void SortByStartTime(CComponentArray& array)
         if (i + c_Ahead < array.size())
             __builtin_prefetch(array[i + c_Ahead]->occurrence.get());
         CalendarComponent* component = array[i];
-        keys.push_back(MakeSortKey(component, component->occurrence ? unused : spares[spare++]));
+        const SortKey key = MakeSortKey(component, component->occurrence ? unused : spares[spare++]);
+        compact.push_back(MakeCompactSortKey(key, i));
+        tails.push_back({key.textStart.low, key.text, key.component});
     }
-    thread_local std::vector<CompactSortKey> t_Compact;
-    CBorrowedVector<CompactSortKey> borrowedCompact(t_Compact);
-    std::vector<CompactSortKey>& compact = *borrowedCompact;
-    compact.clear();
-    compact.reserve(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        compact.push_back(MakeCompactSortKey(keys[i], i));
     // A stable merge sort: the mixed rule (series by clock time, others by moment) is not a
     // strict weak order, and a merge sort stays within the array whatever the comparison says.
     // Its steps depend only on the answers of the comparison, which are those of
     // CompareSortKeys, so the order is the one sorting by SortByStartTime gives.
-    std::stable_sort(compact.begin(), compact.end(), [&keys](const CompactSortKey& a, const CompactSortKey& b) {
-        return OrderBefore(a, b, keys);
+    std::stable_sort(compact.begin(), compact.end(), [&tails](const CompactSortKey& a, const CompactSortKey& b) {
+        return OrderBefore(a, b, tails);
     });
     for (size_t i = 0; i < compact.size(); ++i)
-        array[i] = keys[compact[i].index].component;
+        array[i] = tails[compact[i].index].component;
 }
 
 int SortByStartTime(CalendarComponent** a, CalendarComponent** b)
