@@ -87,15 +87,19 @@ struct alignas(64) OccurrenceData
     // The item's calendar when it has exactly one, else null. The occurrence data is made
     // again whenever the calendar list of a stored item changes.
     const CCalendarHandler* soleHandler = nullptr;
-    std::vector<int> exceptionDays;             // dates of the EXDATEs on the series' clock (year*10000+month*100+day), sorted
+    // The zones a series on its own clock (see ownClock) is worked out in, and the length of
+    // an occurrence: read for every such series and for one that reaches past midnight.
+    icaltimezone* seriesZone = nullptr;   // with ownClock: the zone the series repeats in
+    icaltimezone* shownZone = nullptr;    // the display zone; none: the computer's local time
+    long long durationMs = 0;        // a timed item: end minus start
     int interval = 1;                // the rule's interval (at least 1), as in rule
     int startDayNumber = 0;          // local date of the start as a day number
-    int weeklyBase = -1;             // a weekly task: weekday (0 = Sunday) its steps count from
     int allDayLength = 0;            // an all-day item: calendar days from start to end
     int spanDays = 0;                // days after its own start day that an occurrence reaches into
     int lastDay = INT_MAX;           // day number (series' clock) of the last occurrence; INT_MAX: endless
     int categoryClass = 0;     // the same for every item with the same categories (0: none)
     short minuteOfDay = 0;     // hour * 60 + minute of the local start
+    signed char weeklyBase = -1;     // a weekly task: weekday (0 = Sunday) its steps count from
     unsigned char freq = ICAL_NO_RECURRENCE;   // the rule's frequency (icalrecurrencetype_frequency), as in rule
     bool allDay = false;
     bool task = false;
@@ -114,7 +118,11 @@ struct alignas(64) OccurrenceData
     // ones. Filled for every series (CalendarManagerDetail::FillSeries).
     bool ownClock = false;
     unsigned char weeklyHits = 0;    // a weekly series: bit n is a hit for shifted weekday n
+    bool hasExceptions = false;      // exceptionDays is not empty
     // (The first two cache lines end here.)
+    // Dates of the EXDATEs on the series' clock (year*10000+month*100+day), sorted; read only
+    // for a series with hasExceptions.
+    std::vector<int> exceptionDays;
     bool slack = false;              // the sieve's days are the series' own: a day either side passes
 
     // The days a series can begin an occurrence on that touches the day. Only for a series
@@ -144,11 +152,8 @@ struct alignas(64) OccurrenceData
     int startMonth = 0;              // 0 = January
     int startMonthDay = 0;
     int startWeekday = 0;            // 0 = Sunday
-    icaltimezone* seriesZone = nullptr;   // with ownClock: the zone the series repeats in
-    icaltimezone* shownZone = nullptr;    // the display zone; none: the computer's local time
     int leastShift = 0;              // with ownClock: how far (seconds) the shown clock runs ahead of
     int mostShift = 0;               // the series' clock, at least and at most
-    long long durationMs = 0;        // a timed item: end minus start
     // The data it was made from (the item's data and display zone), so a record filed later
     // keeps data made while it was staged when both are still the same.
     const icalcomponent* madeFor = nullptr;
@@ -191,6 +196,14 @@ struct EverydayEvent
     // query reads the record's own, which may have been made again since).
     const OccurrenceData* data = nullptr;
     EverydayMask mask;
+};
+
+// An item the day query looks at closer: its record and the occurrence data it had when it
+// was filed (only fetched ahead, as in EverydayEvent).
+struct DayCandidate
+{
+    CalendarComponent* component = nullptr;
+    const OccurrenceData* data = nullptr;
 };
 
 // An event of one day of the year's bucket, with the span outside which it surely does not

@@ -425,9 +425,11 @@ private:
     size_t m_EverydayEventsOrdered = 0;
     std::vector<size_t> m_DayEventsOrdered;
     bool m_DayIndexOrderPending = false;   // an entry was filed since OrderDayIndex
-    // The masks of m_EverydayEvents, entry by entry; made again by the day query after the
-    // list changed (stale).
+    // The masks of m_EverydayEvents, entry by entry, and the records and data they name; made
+    // again by the day query after the list changed (stale). Apart, so the pass over every
+    // mask reads the masks only, and a series that passes reads 16 bytes of its entry.
     std::vector<EverydayMask> m_EverydayMasks;
+    std::vector<DayCandidate> m_EverydayCandidates;
     bool m_EverydayMasksStale = true;
     CHandlerMap m_Handlers;                // calendar name -> handler, owned
     bool m_bFlushing = false;              // a flush runs (GUI thread)

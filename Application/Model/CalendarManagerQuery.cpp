@@ -354,7 +354,7 @@ struct CompactSortKey
     long long moment;              // SortKey::moment, for two items that are not series
     unsigned long long textStart;  // the first half of SortKey::textStart
     int minute;                    // SortKey::minuteOfDay; -1 without a start
-    unsigned int index : 31;       // of the SortKey
+    unsigned int index : 31;       // of the SortKey (and its SortTail)
     unsigned int byClock : 1;      // a series or without a start: its pairs go by the minute
 };
 
@@ -369,7 +369,26 @@ CompactSortKey MakeCompactSortKey(const SortKey& key, size_t index)
     return compact;
 }
 
-bool OrderBefore(const CompactSortKey& a, const CompactSortKey& b, const std::vector<SortKey>& keys)
+// What else of a key the sort needs, by CompactSortKey::index: the rest of the text for two
+// keys whose first halves are the same, and the item.
+struct SortTail
+{
+    unsigned long long textRest;   // the second half of SortKey::textStart
+    const wxString* text;
+    CalendarComponent* component;
+};
+
+// CompareTexts of two keys whose textStart have the same first half.
+bool TextBefore(const SortTail& a, const SortTail& b)
+{
+    if (a.text == b.text)
+        return false;
+    if (a.textRest != b.textRest)
+        return a.textRest < b.textRest;
+    return a.text->compare(*b.text) < 0;
+}
+
+bool OrderBefore(const CompactSortKey& a, const CompactSortKey& b, const std::vector<SortTail>& tails)
 {
     const bool byClock = a.byClock | b.byClock;
     const long long first = byClock ? a.minute : a.moment;
@@ -378,7 +397,7 @@ bool OrderBefore(const CompactSortKey& a, const CompactSortKey& b, const std::ve
         return first < second;
     if (a.textStart != b.textStart)
         return a.textStart < b.textStart;
-    return CompareTexts(keys[a.index], keys[b.index]) < 0;   // the second half first
+    return TextBefore(tails[a.index], tails[b.index]);
 }
 }   // namespace
 
@@ -386,12 +405,20 @@ void SortByStartTime(CComponentArray& array)
 {
     if (array.size() < 2)
         return;
-    thread_local std::vector<SortKey> t_Keys;
-    CBorrowedVector<SortKey> borrowedKeys(t_Keys);
-    std::vector<SortKey>& keys = *borrowedKeys;
-    keys.clear();
-    keys.reserve(array.size());
-    // Texts for the items without occurrence data (rare); never grows: the keys point into it.
+    // Each key goes into the compact key the sort moves and the tail it looks up on a tie:
+    // 48 bytes an item, where the whole keys took 72 (a big store's day has many hundred
+    // items, written anew for each day asked for).
+    thread_local std::vector<SortTail> t_Tails;
+    CBorrowedVector<SortTail> borrowedTails(t_Tails);
+    std::vector<SortTail>& tails = *borrowedTails;
+    tails.clear();
+    tails.reserve(array.size());
+    thread_local std::vector<CompactSortKey> t_Compact;
+    CBorrowedVector<CompactSortKey> borrowedCompact(t_Compact);
+    std::vector<CompactSortKey>& compact = *borrowedCompact;
+    compact.clear();
+    compact.reserve(array.size());
+    // Texts for the items without occurrence data (rare); never grows: the tails point into it.
     size_t withoutData = 0;
     for (const CalendarComponent* component : array)
         withoutData += component->occurrence ? 0 : 1;
@@ -406,24 +433,19 @@ void SortByStartTime(CComponentArray& array)
         if (i + c_Ahead < array.size())
             __builtin_prefetch(array[i + c_Ahead]->occurrence.get());
         CalendarComponent* component = array[i];
-        keys.push_back(MakeSortKey(component, component->occurrence ? unused : spares[spare++]));
+        const SortKey key = MakeSortKey(component, component->occurrence ? unused : spares[spare++]);
+        compact.push_back(MakeCompactSortKey(key, i));
+        tails.push_back({key.textStart.low, key.text, key.component});
     }
-    thread_local std::vector<CompactSortKey> t_Compact;
-    CBorrowedVector<CompactSortKey> borrowedCompact(t_Compact);
-    std::vector<CompactSortKey>& compact = *borrowedCompact;
-    compact.clear();
-    compact.reserve(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        compact.push_back(MakeCompactSortKey(keys[i], i));
     // A stable merge sort: the mixed rule (series by clock time, others by moment) is not a
     // strict weak order, and a merge sort stays within the array whatever the comparison says.
     // Its steps depend only on the answers of the comparison, which are those of
     // CompareSortKeys, so the order is the one sorting by SortByStartTime gives.
-    std::stable_sort(compact.begin(), compact.end(), [&keys](const CompactSortKey& a, const CompactSortKey& b) {
-        return OrderBefore(a, b, keys);
+    std::stable_sort(compact.begin(), compact.end(), [&tails](const CompactSortKey& a, const CompactSortKey& b) {
+        return OrderBefore(a, b, tails);
     });
     for (size_t i = 0; i < compact.size(); ++i)
-        array[i] = keys[compact[i].index].component;
+        array[i] = tails[compact[i].index].component;
 }
 
 int SortByStartTime(CalendarComponent** a, CalendarComponent** b)
@@ -588,14 +610,9 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             // Most series cannot start an occurrence on most days: their sieves pass them over
             // without reading their records, as the spans of the day's bucket pass over the
             // items of other years.
-            struct Candidate
-            {
-                CalendarComponent* component;
-                const OccurrenceData* data;   // only fetched ahead
-            };
-            thread_local std::vector<Candidate> t_Candidates;
-            CBorrowedVector<Candidate> borrowedCandidates(t_Candidates);
-            std::vector<Candidate>& candidates = *borrowedCandidates;
+            thread_local std::vector<DayCandidate> t_Candidates;
+            CBorrowedVector<DayCandidate> borrowedCandidates(t_Candidates);
+            std::vector<DayCandidate>& candidates = *borrowedCandidates;
             candidates.clear();
             candidates.reserve(m_EverydayEvents.size() / 8 + dayEvents.size());
             // First without branches, which would guess wrong for about every other series
@@ -612,8 +629,12 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             if (m_EverydayMasksStale)
             {
                 m_EverydayMasks.resize(m_EverydayEvents.size());
+                m_EverydayCandidates.resize(m_EverydayEvents.size());
                 for (size_t i = 0; i < m_EverydayEvents.size(); ++i)
+                {
                     m_EverydayMasks[i] = m_EverydayEvents[i].mask;
+                    m_EverydayCandidates[i] = {m_EverydayEvents[i].component, m_EverydayEvents[i].data};
+                }
                 m_EverydayMasksStale = false;
             }
             for (size_t i = 0; i < m_EverydayMasks.size(); ++i)
@@ -628,10 +649,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             for (size_t i = 0; i < passing; ++i)
             {
                 if (SieveAllows(m_EverydayMasks[passed[i]], weekday, day.mday, dayNumber))
-                {
-                    const EverydayEvent& entry = m_EverydayEvents[passed[i]];
-                    candidates.push_back({entry.component, entry.data});
-                }
+                    candidates.push_back(m_EverydayCandidates[passed[i]]);
             }
             const long long rangeStart = dtGetStart.GetValue().GetValue();
             const long long rangeEnd = dtGetEnd.GetValue().GetValue();
@@ -645,9 +663,10 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             // need not wait for the record), and the exceptions and rule that data points at
             // later, so their loads overlap instead of waiting one after the other.
             const size_t c_RecordsAhead = 16;
+            const size_t c_ListsAhead = 8;
             const size_t c_DetailsAhead = 4;
             // The first two lines of the occurrence data hold what the query reads of most
-            // candidates; the rest (the zones and length of a series on its own clock, the
+            // candidates, a series on its own clock included; the rest (the exceptions, the
             // fields and rule of a monthly or yearly one) is asked for once those lines tell it
             // is needed. Fetching the whole data for every candidate fills the memory queue.
             const size_t c_HotBytes = 128;
@@ -655,21 +674,21 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             {
                 if (i + c_RecordsAhead < candidates.size())
                 {
-                    const Candidate& ahead = candidates[i + c_RecordsAhead];
+                    const DayCandidate& ahead = candidates[i + c_RecordsAhead];
                     __builtin_prefetch(ahead.component);   // the first line holds what is read
                     if (ahead.data)
                         PrefetchBytes(ahead.data, c_HotBytes);
                 }
+                if (i + c_ListsAhead < candidates.size())
+                    if (const OccurrenceData* data = candidates[i + c_ListsAhead].component->occurrence.get())
+                        if (data->hasExceptions)
+                            __builtin_prefetch(&data->exceptionDays);
                 if (i + c_DetailsAhead < candidates.size())
                 {
                     if (const OccurrenceData* data = candidates[i + c_DetailsAhead].component->occurrence.get())
                     {
-                        if (!data->exceptionDays.empty())
+                        if (data->hasExceptions)
                             __builtin_prefetch(data->exceptionDays.data());
-                        if (data->ownClock)
-                            PrefetchBytes(&data->seriesZone,
-                                          static_cast<size_t>(reinterpret_cast<const char*>(&data->durationMs + 1) -
-                                                              reinterpret_cast<const char*>(&data->seriesZone)));
                         if (data->hasExtraDates)
                             __builtin_prefetch(&data->extraDates);
                         if (data->freq == ICAL_MONTHLY_RECURRENCE && data->rule)
@@ -1741,7 +1760,7 @@ bool CCalendarManager::OccursOnShownClock(const wxDateTime& dtGetStart, const wx
 {
     if (!(dtGetEnd > occurrence))
         return false;
-    if (!data.exceptionDays.empty())
+    if (data.hasExceptions)
     {
         const int key = !pDay ? DayKey(occurrence)
                         : occurrenceDay == pDay->dayNumber ? pDay->dayKey : QueryDayOf(occurrenceDay).dayKey;

@@ -738,7 +738,7 @@ QueryDay CalendarManagerDetail::QueryDayOf(int dayNumber)
 
 bool CalendarManagerDetail::IsExceptionDay(const OccurrenceData& data, int dayNumber)
 {
-    return !data.exceptionDays.empty() &&
+    return data.hasExceptions &&
            std::binary_search(data.exceptionDays.begin(), data.exceptionDays.end(), DayKeyOf(dayNumber));
 }
 
@@ -881,7 +881,7 @@ void CalendarManagerDetail::FillSeries(OccurrenceData& data, icalcomponent* comp
             int base = 0;
             WeeklyAnchor(component, data.start, adjust, base);
             data.weeklyHits = WeeklyHits(*data.rule, adjust);
-            data.weeklyBase = base > 0 ? base - 1 : -1;
+            data.weeklyBase = static_cast<signed char>(base > 0 ? base - 1 : -1);
         }
     }
 
@@ -898,6 +898,7 @@ void CalendarManagerDetail::FillSeries(OccurrenceData& data, icalcomponent* comp
         data.exceptionDays.push_back(DayKeyOf(day));
     }
     std::sort(data.exceptionDays.begin(), data.exceptionDays.end());
+    data.hasExceptions = !data.exceptionDays.empty();
 
     // Added dates: a date, a date-time or a period, less the exceptions.
     for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_RDATE_PROPERTY); property;

@@ -722,7 +722,8 @@ TEST_F(DayQueryTest, TheKeptTaskOrderFollowsEveryChange)
 }
 
 // The day query fetches the first two cache lines of a candidate's occurrence data ahead of
-// its use: the fields it reads of most candidates must lie in them.
+// its use: the fields it reads of most candidates (a series on its own clock or reaching past
+// midnight, and the order of the day, included) must lie in them.
 TEST(OccurrenceDataTest, WhatTheDayQueryReadsOfMostCandidatesLiesInTheFirstTwoLines)
 {
     const OccurrenceData data;
@@ -730,10 +731,16 @@ TEST(OccurrenceDataTest, WhatTheDayQueryReadsOfMostCandidatesLiesInTheFirstTwoLi
         return static_cast<size_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(&data));
     };
     const size_t c_FetchedAhead = 128;
-    for (const void* field : {static_cast<const void*>(&data.end), static_cast<const void*>(&data.soleHandler),
-                              static_cast<const void*>(&data.exceptionDays), static_cast<const void*>(&data.lastDay),
-                              static_cast<const void*>(&data.categoryClass), static_cast<const void*>(&data.freq),
-                              static_cast<const void*>(&data.hasRule), static_cast<const void*>(&data.dayArithmetic),
-                              static_cast<const void*>(&data.ownClock), static_cast<const void*>(&data.weeklyHits)})
-        EXPECT_LT(offset(field), c_FetchedAhead);
+    const auto last = [&offset](const auto& field) { return offset(&field) + sizeof(field) - 1; };
+    const size_t lastBytes[] = {
+        last(data.start),          last(data.end),           last(data.startClockMs),  last(data.startMidnight),
+        last(data.briefTextPrefix), last(data.briefTextLower), last(data.soleHandler),  last(data.seriesZone),
+        last(data.shownZone),      last(data.durationMs),     last(data.interval),      last(data.startDayNumber),
+        last(data.allDayLength),   last(data.spanDays),       last(data.lastDay),       last(data.categoryClass),
+        last(data.minuteOfDay),    last(data.weeklyBase),     last(data.freq),          last(data.allDay),
+        last(data.task),           last(data.hasStart),       last(data.recurring),     last(data.hasRule),
+        last(data.hasExtraDates),  last(data.dayArithmetic),  last(data.ownClock),      last(data.weeklyHits),
+        last(data.hasExceptions)};
+    for (size_t i = 0; i < sizeof(lastBytes) / sizeof(lastBytes[0]); ++i)
+        EXPECT_LT(lastBytes[i], c_FetchedAhead) << "field " << i;
 }
