@@ -165,10 +165,7 @@ bool CTodoListBuilder::HasSubTasks(const wxString& uid) const
 
 wxString CTodoListBuilder::ParentOf(icalcomponent* pIcalComponent)
 {
-    wxString parent;
-    if (!pIcalComponent || !CUtil::GetProperty(pIcalComponent, ICAL_RELATEDTO_PROPERTY, parent))
-        parent.clear();
-    return parent;
+    return CCalendarManager::ParentUid(pIcalComponent);
 }
 
 const TodoTaskFacts& CTodoListBuilder::Facts(CalendarComponent* pComponent) const

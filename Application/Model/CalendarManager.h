@@ -284,6 +284,8 @@ public:
     // most once, so a RELATED-TO cycle ends. HasSubTasks asks the parents the task list names
     // (kept as tasks are filed and taken out; see m_ParentCounts), without a walk.
     [[nodiscard]] bool HasSubTasks(const wxString& strUID) const;
+    // The first RELATED-TO's text (unescaped, as a UID is read); empty when there is none.
+    [[nodiscard]] static wxString ParentUid(icalcomponent* pIcalComponent);
     [[nodiscard]] CComponentArray GetSubTasks(icalcomponent* pIcalComponent, bool bRecursive) const;
     [[nodiscard]] wxArrayString GetSubTaskGuids(const wxString& strUID, bool bRecursive) const;
 

@@ -44,12 +44,6 @@ wxDateTime ReadTaskTime(icalcomponent* component, icalproperty_kind kind, icalti
     return CTimeConverter::DateTimeFromIcalTime(time, timezone);
 }
 
-// The first RELATED-TO's text (unescaped, as a UID is read); empty when there is none.
-wxString ParentUid(icalcomponent* component)
-{
-    icalproperty* related = icalcomponent_get_first_property(component, ICAL_RELATEDTO_PROPERTY);
-    return related ? CUtil::ConvertString(icalproperty_get_relatedto(related)) : wxString();
-}
 
 // The sub-tasks of a UID in the order of the task list; with bRecursive each one's own subtree
 // follows it at once (depth first, pre-order). No task is taken twice, nor the parent itself.
@@ -64,7 +58,7 @@ CComponentArray CollectSubTasks(const CComponentArray& todos, const wxString& st
     {
         if (todo && todo->component)
         {
-            const wxString parent = ParentUid(todo->component);
+            const wxString parent = CCalendarManager::ParentUid(todo->component);
             if (!parent.empty())
                 children[parent].push_back(todo);
         }
@@ -309,6 +303,13 @@ std::unique_ptr<TaskData> CCalendarManager::MakeTaskData(CalendarComponent* pCom
     data->uidHash = std::hash<wxString>()(data->uid);
     data->parentHash = std::hash<wxString>()(data->parent);
     return data;
+}
+
+wxString CCalendarManager::ParentUid(icalcomponent* pIcalComponent)
+{
+    icalproperty* related =
+        pIcalComponent ? icalcomponent_get_first_property(pIcalComponent, ICAL_RELATEDTO_PROPERTY) : nullptr;
+    return related ? CUtil::ConvertString(icalproperty_get_relatedto(related)) : wxString();
 }
 
 bool CCalendarManager::HasSubTasks(const wxString& strUID) const

@@ -99,6 +99,10 @@ TEST_F(TaskDropTest, SiblingsAndParentsOfRows)
     // The header counts as a row of the top level.
     EXPECT_EQ(drop.FindPreviousSibling(1), 0);
     EXPECT_EQ(drop.FindRow(""), 0);
+
+    // A UID with a comma: the parent is found as the list's tree finds it.
+    CTaskDrop comma = Rows({"a,b:0", "in:1"}, {60, 70});
+    EXPECT_EQ(comma.FindParentItem(1), 0);
 }
 
 TEST_F(TaskDropTest, DropLevels)
