@@ -691,7 +691,7 @@ void CCalendarManager::NoteTaskParent(CalendarComponent* pTask, eTaskListing cha
     else
     {
         const OccurrenceData* data = pTask->occurrence.get();
-        const wxString parent = data && data->taskData ? data->taskData->parent : MakeTaskData(pTask)->parent;
+        const wxString parent = data && data->taskData ? data->taskData->parent : ParentUid(pTask->component);
         if (counted && counted->first == parent)
             return;
         if (!parent.empty())

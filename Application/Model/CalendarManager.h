@@ -380,7 +380,7 @@ private:
     // The parents the tasks of m_SortedTodos name, each with how many name it, and each task
     // of the list with the entry of its parent (null: it names none; the entries of a map stay
     // where they are). A task's parent is that of its task data, or read from its data when it
-    // has none (MakeTaskData).
+    // has none (ParentUid, as MakeTaskData reads it).
     typedef std::unordered_map<wxString, size_t> CParentCounts;
     CParentCounts m_ParentCounts;
     std::unordered_map<const CalendarComponent*, CParentCounts::value_type*> m_TaskParents;

@@ -44,7 +44,6 @@ wxDateTime ReadTaskTime(icalcomponent* component, icalproperty_kind kind, icalti
     return CTimeConverter::DateTimeFromIcalTime(time, timezone);
 }
 
-
 // The sub-tasks of a UID in the order of the task list; with bRecursive each one's own subtree
 // follows it at once (depth first, pre-order). No task is taken twice, nor the parent itself.
 CComponentArray CollectSubTasks(const CComponentArray& todos, const wxString& strUID, bool bRecursive)
