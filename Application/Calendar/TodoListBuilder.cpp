@@ -288,6 +288,24 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     std::vector<const ListValue*> ownValues;   // the values of a task when they are not kept
     std::vector<TreeKey> treeKeys;             // of items, one by one
     treeKeys.reserve(tasks.size());
+    // What the headers, the tree and the sort read of an entry is taken as soon as the entry
+    // is made, while it is at hand: a top-level entry is named, the numbers of its two sort
+    // levels are noted, and the tree and the sort then go by those and by the tree keys
+    // without reading the entries again. An entry with a parent may end at the top level (a
+    // cycle): it is named once the tree is known.
+    const bool headers = HasHeaders(m_Options.primaryOrder);
+    HeaderTexts headerTexts = MakeHeaderTexts(m_Options.primaryOrder);
+    COrdinals primaryOrdinals(m_Options.primaryOrder, true, m_Options.emptyAtTop, m_Options.reversePrimary,
+                              tasks.size());
+    COrdinals secondaryOrdinals(m_Options.secondaryOrder, false, m_Options.emptyAtTop, m_Options.reverseSecondary,
+                                tasks.size());
+    auto note = [&](SortableTodoItem& made, const TreeKey& key) {
+        if (headers && key.parent.length == 0)
+            NameHeader(headerTexts, made);
+        primaryOrdinals.Add(made);
+        secondaryOrdinals.Add(made);
+        treeKeys.push_back(key);
+    };
     for (size_t index = 0; index < tasks.size(); ++index)
     {
         if (index + c_FactsAhead < tasks.size())
@@ -369,20 +387,24 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
                 std::unique_ptr<SortableTodoItem> copy = spare.Make();
                 entry->CopyFlatTo(*copy);
                 place(*copy, *(*values)[i]);
+                note(*copy, treeKey);
                 items.push_back(std::move(copy));
-                treeKeys.push_back(treeKey);
             }
             place(*entry, *values->front());
         }
+        note(*entry, treeKey);
         items.push_back(std::move(entry));
-        treeKeys.push_back(treeKey);
     }
 
-    OrganizeTaskHierarchy(items, treeKeys);
-    // The entries were made without headers: only the orders with headers name them.
-    if (HasHeaders(m_Options.primaryOrder))
-        CreateHeaderLabels(m_Options.primaryOrder, items);
-    SortArray(items);
+    const TreeShape shape = ResolveTree(items, treeKeys);
+    if (headers)
+        for (size_t i = 0; i < items.size(); ++i)
+            if (shape.parents[i] == TreeShape::c_Root && treeKeys[i].parent.length != 0)
+                NameHeader(headerTexts, *items[i]);
+    primaryOrdinals.Finish();
+    secondaryOrdinals.Finish();
+    const COrdinals* order[2] = {&primaryOrdinals, &secondaryOrdinals};
+    Attach(items, shape, order);
 }
 
 std::vector<const TodoTaskFacts*> CTodoListBuilder::GatherFacts(const CComponentArray& tasks) const
@@ -670,10 +692,11 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
     std::vector<TreeKey> keys(items.size());
     for (size_t i = 0; i < items.size(); ++i)
         keys[i] = MakeTreeKey(items[i]->facts ? *items[i]->facts : Facts(items[i]->component));
-    OrganizeTaskHierarchy(items, keys);
+    Attach(items, ResolveTree(items, keys), nullptr);
 }
 
-void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items, const std::vector<TreeKey>& keys) const
+CTodoListBuilder::TreeShape CTodoListBuilder::ResolveTree(const CSortableTodoItemArray& items,
+                                                          const std::vector<TreeKey>& keys) const
 {
     // Where each task's fate is decided once for all its entries: a task is listed when its
     // whole RELATED-TO chain is listed and no task on it is collapsed; a task on a cycle of the
@@ -756,14 +779,17 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items, cons
         }
     };
 
+    TreeShape shape;
+    shape.parents.resize(count);
     const bool debug = CLog::IsEnabled(LOG_DEBUG);
     for (size_t i = 0; i < count; ++i)
     {
         if (fates[first[i]] == FATE_UNKNOWN)
             resolve(first[i]);
+        const eFate fate = fates[first[i]];
+        shape.parents[i] = fate == FATE_CHILD ? parentEntry[i] : (fate == FATE_ROOT ? TreeShape::c_Root : TreeShape::c_Gone);
         if (!debug)
             continue;
-        const eFate fate = fates[first[i]];
         const wxString& uid = keys[i].facts->uid;
         const wxString& parent = keys[i].facts->parent;
         const long long pos = CTaskPosition::GetItemPosition(items[i]->component, m_pConfig, uid);
@@ -786,38 +812,104 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items, cons
                 CLog::DebugArgs("Task at %i is its own ancestor and stays at the top level.", static_cast<int>(i));
         }
     }
-    // Attach in array order, so each parent's children keep the order of the entries.
-    std::vector<SortableTodoItem*> entries(count);
-    std::vector<unsigned> children(count, 0);   // by parent entry: each parent's array grows once
-    size_t rootCount = 0;
+    return shape;
+}
+
+void CTodoListBuilder::SortLevel(std::vector<size_t>& indexes, const COrdinals* const* order,
+                                 std::vector<LevelPlace>& places)
+{
+    if (!order || indexes.size() < 2)
+        return;
+    using Place = LevelPlace;
+    const COrdinals& first = *order[0];
+    const COrdinals& second = *order[1];
+    places.resize(indexes.size());
+    for (size_t k = 0; k < indexes.size(); ++k)
+        places[k] = {first.Ranked() ? first.Number(indexes[k]) : 0, second.Ranked() ? second.Number(indexes[k]) : 0,
+                     indexes[k]};
+    // Equal entries keep their order. A level that is not ranked compares its texts, the
+    // second only where the first ties.
+    if (first.Ranked() && second.Ranked())
+        std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+            if (a.primary != b.primary)
+                return a.primary < b.primary;
+            if (a.secondary != b.secondary)
+                return a.secondary < b.secondary;
+            return a.index < b.index;
+        });
+    else
+        std::sort(places.begin(), places.end(), [&first, &second](const Place& a, const Place& b) {
+            if (a.primary != b.primary)
+                return a.primary < b.primary;
+            if (!first.Ranked())
+                if (const int byText = first.CompareEntries(a.index, b.index))
+                    return byText < 0;
+            if (a.secondary != b.secondary)
+                return a.secondary < b.secondary;
+            if (!second.Ranked())
+                if (const int byText = second.CompareEntries(a.index, b.index))
+                    return byText < 0;
+            return a.index < b.index;
+        });
+    for (size_t k = 0; k < places.size(); ++k)
+        indexes[k] = places[k].index;
+}
+
+void CTodoListBuilder::Attach(CSortableTodoItemArray& items, const TreeShape& shape, const COrdinals* const* order)
+{
+    // The entries of each level by their index, in the entries' order: the sub-tasks of all
+    // parents one after the other, each parent's from its offset on.
+    const size_t count = items.size();
+    std::vector<size_t> roots;
+    std::vector<unsigned> offsets(count + 1, 0);
     for (size_t i = 0; i < count; ++i)
     {
-        entries[i] = items[i].get();
-        const eFate fate = fates[first[i]];
-        if (fate == FATE_CHILD)
-            ++children[parentEntry[i]];
-        else if (fate == FATE_ROOT)
-            ++rootCount;
+        const size_t parent = shape.parents[i];
+        if (parent == TreeShape::c_Root)
+            roots.push_back(i);
+        else if (parent != TreeShape::c_Gone)
+            ++offsets[parent + 1];
     }
     for (size_t i = 0; i < count; ++i)
-        if (children[i] != 0)
-            entries[i]->children.reserve(entries[i]->children.size() + children[i]);
-    CSortableTodoItemArray roots;
-    roots.reserve(rootCount);
-    for (size_t i = 0; i < count; ++i)
+        offsets[i + 1] += offsets[i];
+    std::vector<size_t> children(offsets[count]);
     {
-        const eFate fate = fates[first[i]];
-        if (fate == FATE_ROOT)
-            roots.push_back(std::move(items[i]));
-        else if (fate == FATE_CHILD)
+        std::vector<unsigned> next(offsets.begin(), offsets.end() - 1);
+        for (size_t i = 0; i < count; ++i)
         {
-            SortableTodoItem* parent = entries[parentEntry[i]];
-            items[i]->parent = parent;
-            parent->children.push_back(std::move(items[i]));
+            const size_t parent = shape.parents[i];
+            if (parent != TreeShape::c_Root && parent != TreeShape::c_Gone)
+                children[next[parent]++] = i;
         }
-        // FATE_GONE: freed with items below.
     }
-    items = std::move(roots);
+    // Each parent's sub-tasks, sorted, hang under it. A parent's own place is settled on its
+    // level, so the order of hanging does not matter (a parent may hang under its own parent
+    // before its sub-tasks hang under it): the entries are known by their addresses.
+    std::vector<SortableTodoItem*> entries(count);
+    for (size_t i = 0; i < count; ++i)
+        entries[i] = items[i].get();
+    std::vector<size_t> level;
+    std::vector<LevelPlace> places;
+    for (size_t parent = 0; parent < count; ++parent)
+    {
+        if (offsets[parent] == offsets[parent + 1])
+            continue;
+        level.assign(children.begin() + offsets[parent], children.begin() + offsets[parent + 1]);
+        SortLevel(level, order, places);
+        SortableTodoItem* target = entries[parent];
+        target->children.reserve(target->children.size() + level.size());
+        for (size_t child : level)
+        {
+            items[child]->parent = target;
+            target->children.push_back(std::move(items[child]));
+        }
+    }
+    SortLevel(roots, order, places);
+    CSortableTodoItemArray top;
+    top.reserve(roots.size());
+    for (size_t root : roots)
+        top.push_back(std::move(items[root]));
+    items = std::move(top);   // the entries not listed are freed with the rest
 }
 
 bool CTodoListBuilder::HasHeaders(eTodoListSorting sortOrder)
@@ -837,10 +929,11 @@ bool CTodoListBuilder::HasHeaders(eTodoListSorting sortOrder)
     }
 }
 
-void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableTodoItemArray& items) const
+CTodoListBuilder::HeaderTexts CTodoListBuilder::MakeHeaderTexts(eTodoListSorting sortOrder) const
 {
-    // The fixed texts are translated once, a date's text made once per day.
-    wxString fixed[5];
+    HeaderTexts texts;
+    texts.order = sortOrder;
+    wxString* fixed = texts.fixed;
     switch (sortOrder)
     {
     case TODOLIST_SORT_BY_CATEGORY:
@@ -871,410 +964,243 @@ void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableT
     default:
         break;
     }
-    std::unordered_map<long long, wxString> dayTexts;   // local midnight (ms) -> its header
-    const bool dayOnly = !m_DateHeader || !FormatShowsTime(m_Options.headerFormat);
-    // The entries, the task data and the header texts lie apart on the heap: each entry is
-    // fetched some entries ahead, and what it points at once it has come.
-    const size_t c_Ahead = 8;
-    for (size_t index = 0; index < items.size(); ++index)
-    {
-        if (index + 2 * c_Ahead < items.size())
-        {
-            const SortableTodoItem* ahead = items[index + 2 * c_Ahead].get();
-            __builtin_prefetch(&ahead->header, 1);
-            __builtin_prefetch(&ahead->primary.text, 1);
-            __builtin_prefetch(&ahead->primary.date);
-            __builtin_prefetch(&ahead->facts);
-        }
-        if (index + c_Ahead < items.size())
-        {
-            const SortableTodoItem* ahead = items[index + c_Ahead].get();
-            __builtin_prefetch(ahead->header.wx_str(), 1);
-            if (ahead->facts)
-                __builtin_prefetch(&ahead->facts->due);
-        }
-        const std::unique_ptr<SortableTodoItem>& item = items[index];
-        wxString& header = item->header;
-        switch (sortOrder)
-        {
-        case TODOLIST_SORT_BY_CATEGORY:
-        case TODOLIST_SORT_BY_LOCATION:
-        case TODOLIST_SORT_BY_CALENDAR:
-            // The value's text moves into the header (wxString has no move: a swap), as only the
-            // folded text is compared. Named once more, the entry keeps the header it has.
-            if (!item->primary.text.empty())
-            {
-                header.swap(item->primary.text);
-                item->primary.text.clear();
-            }
-            else if (header.empty() && sortOrder != TODOLIST_SORT_BY_CALENDAR)
-                header = fixed[0];
-            break;
-        case TODOLIST_SORT_BY_DUE_DATE:
-        case TODOLIST_SORT_BY_START_DATE:
-        {
-            const wxDateTime& date = item->primary.date;
-            if (!date.IsValid())
-            {
-                header = fixed[0];
-                break;
-            }
-            if (!dayOnly)
-            {
-                header = m_DateHeader(date);
-                break;
-            }
-            wxDateTime day;
-            if (item->facts && date == (sortOrder == TODOLIST_SORT_BY_DUE_DATE ? item->facts->due : item->facts->start))
-                day = sortOrder == TODOLIST_SORT_BY_DUE_DATE ? item->facts->dueDay : item->facts->startDay;
-            else
-                CUtil::ResetTime(day = date);
-            auto known = dayTexts.find(day.GetValue().GetValue());
-            if (known == dayTexts.end())
-            {
-                const wxString text = m_DateHeader ? m_DateHeader(date) : date.FormatDate();
-                known = dayTexts.emplace(day.GetValue().GetValue(), text).first;
-            }
-            header = known->second;
-            break;
-        }
-        case TODOLIST_SORT_BY_STATUS:
-        case TODOLIST_SORT_BY_PRIORITY:
-            header = item->primary.number >= 0 && item->primary.number <= 3 ? fixed[item->primary.number] : fixed[4];
-            break;
-        default:
-            header.clear();
-            break;
-        }
-    }
+    texts.dayOnly = !m_DateHeader || !FormatShowsTime(m_Options.headerFormat);
+    return texts;
 }
 
-namespace
+void CTodoListBuilder::NameHeader(HeaderTexts& texts, SortableTodoItem& item) const
 {
-// One level's sort values of an entry, packed so that a comparison reads only the key: the
-// same order as SortVariant gives.
-struct LevelKey
-{
-    long long number = 0;               // text orders: the leading number; dates: the moment; others: the number
-    unsigned long long textStart = 0;   // text orders: MakeTextPrefix of the folded text, its
-    unsigned long long textNext = 0;    // first and second half
-    const wxString* folded = nullptr;   // text orders: the folded text
-    bool empty = false;                 // text orders: no text; dates: no date
-};
-
-enum eKeyKind
-{
-    KEY_TEXT,
-    KEY_DATE,
-    KEY_NUMBER,
-};
-
-eKeyKind KindOf(eTodoListSorting order)
-{
-    switch (order)
+    const eTodoListSorting sortOrder = texts.order;
+    wxString& header = item.header;
+    switch (sortOrder)
     {
+    case TODOLIST_SORT_BY_CATEGORY:
+    case TODOLIST_SORT_BY_LOCATION:
+    case TODOLIST_SORT_BY_CALENDAR:
+        // The value's text moves into the header (wxString has no move: a swap), as only the
+        // folded text is compared. Named once more, the entry keeps the header it has.
+        if (!item.primary.text.empty())
+        {
+            header.swap(item.primary.text);
+            item.primary.text.clear();
+        }
+        else if (header.empty() && sortOrder != TODOLIST_SORT_BY_CALENDAR)
+            header = texts.fixed[0];
+        break;
     case TODOLIST_SORT_BY_DUE_DATE:
     case TODOLIST_SORT_BY_START_DATE:
-        return KEY_DATE;
+    {
+        const wxDateTime& date = item.primary.date;
+        if (!date.IsValid())
+        {
+            header = texts.fixed[0];
+            break;
+        }
+        if (!texts.dayOnly)
+        {
+            header = m_DateHeader(date);
+            break;
+        }
+        wxDateTime day;
+        if (item.facts && date == (sortOrder == TODOLIST_SORT_BY_DUE_DATE ? item.facts->due : item.facts->start))
+            day = sortOrder == TODOLIST_SORT_BY_DUE_DATE ? item.facts->dueDay : item.facts->startDay;
+        else
+            CUtil::ResetTime(day = date);
+        auto known = texts.days.find(day.GetValue().GetValue());
+        if (known == texts.days.end())
+        {
+            const wxString text = m_DateHeader ? m_DateHeader(date) : date.FormatDate();
+            known = texts.days.emplace(day.GetValue().GetValue(), text).first;
+        }
+        header = known->second;
+        break;
+    }
     case TODOLIST_SORT_BY_STATUS:
     case TODOLIST_SORT_BY_PRIORITY:
-    case TODOLIST_SORT_CUSTOM:
-        return KEY_NUMBER;
+        header = item.primary.number >= 0 && item.primary.number <= 3 ? texts.fixed[item.primary.number] : texts.fixed[4];
+        break;
     default:
-        return KEY_TEXT;
-    }
-}
-
-// Asks for the memory the text key of a value reads, some values ahead of its use: with
-// bCharacters the characters of its folded text (whose address the value holds, asked for by
-// an earlier call), else the value itself.
-void PrefetchTextKey(const TodoSortValue& value, bool bCharacters)
-{
-    if (bCharacters)
-        __builtin_prefetch(value.folded.wx_str());
-    else
-    {
-        __builtin_prefetch(&value.leadingNumber);
-        __builtin_prefetch(&value.folded);
-    }
-}
-const size_t c_KeysAhead = 8;
-
-// The key of a value.
-LevelKey MakeLevelKey(eKeyKind kind, const TodoSortValue& value)
-{
-    LevelKey key;
-    switch (kind)
-    {
-    case KEY_DATE:
-        key.empty = !value.date.IsValid();
-        key.number = key.empty ? 0 : value.date.GetValue().GetValue();
-        break;
-    case KEY_NUMBER:
-        key.number = value.number;
-        break;
-    case KEY_TEXT:
-    {
-        key.number = value.leadingNumber;
-        key.empty = value.folded.empty();
-        key.folded = &value.folded;
-        const TextPrefix prefix = MakeTextPrefix(value.folded);
-        key.textStart = prefix.high;
-        key.textNext = prefix.low;
+        header.clear();
         break;
     }
+}
+
+void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableTodoItemArray& items) const
+{
+    HeaderTexts texts = MakeHeaderTexts(sortOrder);
+    for (auto& item : items)
+        NameHeader(texts, *item);
+}
+
+// ---- Sorting ---------------------------------------------------------------------------
+
+CTodoListBuilder::COrdinals::COrdinals(eTodoListSorting order, bool bPrimary, bool bEmptyAtTop, bool bReverse,
+                                       size_t expected)
+    : m_Primary(bPrimary), m_EmptyAtTop(bEmptyAtTop), m_Reverse(bReverse), m_Table(0)
+{
+    m_Date = order == TODOLIST_SORT_BY_DUE_DATE || order == TODOLIST_SORT_BY_START_DATE;
+    m_Text = !m_Date && order != TODOLIST_SORT_BY_STATUS && order != TODOLIST_SORT_BY_PRIORITY &&
+             order != TODOLIST_SORT_CUSTOM;
+    // Row texts are nearly all distinct: each entry stands for itself, equal ones share a rank.
+    m_Distinct = m_Text && order == TODOLIST_SORT_ALPHABETICALLY;
+    m_Numbered = m_Text && bPrimary && !m_Distinct;
+    m_Values.reserve(expected);
+    if (m_Distinct)
+        m_Texts.reserve(expected);
+}
+
+void CTodoListBuilder::COrdinals::Add(const SortableTodoItem& item)
+{
+    const TodoSortValue& value = m_Primary ? item.primary : item.secondary;
+    if (m_Date)
+    {
+        // By the moment, the empty ones at the end they sort to (before reversing).
+        const wxDateTime& date = value.date;
+        m_Values.push_back(date.IsValid()
+                               ? std::clamp<long long>(date.GetValue().GetValue(), LLONG_MIN + 2, LLONG_MAX - 1)
+                               : (m_EmptyAtTop ? LLONG_MIN + 1 : LLONG_MAX));
+        return;
     }
-    return key;
+    if (!m_Text)
+    {
+        m_Values.push_back(std::max(value.number, LLONG_MIN + 1));   // so that it can be negated
+        return;
+    }
+    // A text by the id of its value: where the build numbered the values
+    // (SortableTodoItem::primaryNumber) the number tells it, else the text itself.
+    size_t id = m_Texts.size();
+    const size_t number = item.primaryNumber;
+    const size_t none = static_cast<size_t>(-1);
+    if (m_Numbered && number != 0 && number < (size_t{1} << 20))
+    {
+        if (number >= m_ByNumber.size())
+            m_ByNumber.resize(number + 1, none);
+        if (m_ByNumber[number] != none)
+            id = m_ByNumber[number];
+        else
+            m_ByNumber[number] = id;
+    }
+    else if (!m_Distinct)
+        id = m_Table.Insert(std::hash<wxString>()(value.folded), TextRef::Of(value.folded), id);
+    m_Values.push_back(static_cast<long long>(id));
+    if (id != m_Texts.size())
+        return;
+    Key key;
+    key.number = value.leadingNumber;
+    key.empty = value.folded.empty();
+    key.folded = &value.folded;
+    const TextPrefix prefix = MakeTextPrefix(value.folded);
+    key.textStart = prefix.high;
+    key.textNext = prefix.low;
+    m_Texts.push_back(key);
 }
 
-template <typename T> int Compare(const T& a, const T& b)
+int CTodoListBuilder::COrdinals::Compare(const Key& a, const Key& b, bool bEmptyAtTop)
 {
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-int CompareLevel(eKeyKind kind, const LevelKey& a, const LevelKey& b, bool emptyAtTop)
-{
-    auto emptyOrder = [emptyAtTop](bool aEmpty, bool bEmpty) {
-        if (aEmpty == bEmpty)
+    if (a.number != b.number)
+        return a.number < b.number ? -1 : 1;
+    if (a.empty || b.empty)
+    {
+        // Empty texts go last, or first with bEmptyAtTop.
+        if (a.empty == b.empty)
             return 0;
-        const int emptyFirst = aEmpty ? -1 : 1;
-        return emptyAtTop ? emptyFirst : -emptyFirst;
-    };
-    switch (kind)
-    {
-    case KEY_DATE:
-        if (!a.empty && !b.empty)
-            return Compare(a.number, b.number);
-        return emptyOrder(a.empty, b.empty);
-    case KEY_NUMBER:
-        return Compare(a.number, b.number);
-    case KEY_TEXT:
-    default:
-    {
-        if (const int byNumber = Compare(a.number, b.number))
-            return byNumber;
-        if (a.empty || b.empty)
-            return emptyOrder(a.empty, b.empty);
-        if (a.textStart != b.textStart)
-            return a.textStart < b.textStart ? -1 : 1;
-        if (a.textNext != b.textNext)
-            return a.textNext < b.textNext ? -1 : 1;
-        const int byText = a.folded->compare(*b.folded);
-        return byText < 0 ? -1 : (byText > 0 ? 1 : 0);
+        const int emptyFirst = a.empty ? -1 : 1;
+        return bEmptyAtTop ? emptyFirst : -emptyFirst;
     }
-    }
+    if (a.textStart != b.textStart)
+        return a.textStart < b.textStart ? -1 : 1;
+    if (a.textNext != b.textNext)
+        return a.textNext < b.textNext ? -1 : 1;
+    const int byText = a.folded->compare(*b.folded);
+    return byText < 0 ? -1 : (byText > 0 ? 1 : 0);
 }
-}   // namespace
 
-std::vector<long long> CTodoListBuilder::LevelOrdinals(eTodoListSorting order, const CSortableTodoItemArray& items,
-                                                      bool bPrimary, bool bEmptyAtTop, bool bReverse)
+void CTodoListBuilder::COrdinals::Finish()
 {
-    // One number per entry that orders the entries as SortVariant orders their values at this
-    // level (reversed when asked): numbers as they are, dates by their moment with the empty
-    // ones at the end they sort to, texts by the rank of their value among the level's values.
-    const size_t count = items.size();
-    std::vector<long long> ordinals(count);
-    const eKeyKind kind = KindOf(order);
-    auto valueOf = [&items, bPrimary](size_t i) -> const TodoSortValue& {
-        return bPrimary ? items[i]->primary : items[i]->secondary;
-    };
-    if (kind == KEY_NUMBER)
+    std::vector<long long>& ordinals = m_Values;
+    if (m_Distinct)
     {
-        for (size_t i = 0; i < count; ++i)
-            ordinals[i] = std::max(valueOf(i).number, LLONG_MIN + 1);   // so that it can be negated
+        // Nearly every entry has a text of its own: ranking them all would sort the texts of
+        // every level together, while each level needs only its own compared.
+        m_Ranked = false;
+        return;
     }
-    else if (kind == KEY_DATE)
+    if (m_Text)
     {
-        const long long emptyPlace = bEmptyAtTop ? LLONG_MIN + 1 : LLONG_MAX;
-        for (size_t i = 0; i < count; ++i)
-        {
-            const wxDateTime& date = valueOf(i).date;
-            ordinals[i] = date.IsValid() ? std::clamp<long long>(date.GetValue().GetValue(), LLONG_MIN + 2, LLONG_MAX - 1)
-                                         : emptyPlace;
-        }
-    }
-    else
-    {
-        // The distinct texts, each once, in the order of the level's comparison. Row texts
-        // are nearly all distinct: each entry stands for itself, equal ones share a rank.
-        const bool distinct = order == TODOLIST_SORT_ALPHABETICALLY;
-        // Where the build numbered the values (SortableTodoItem::primaryNumber), an entry's
-        // number tells its value: the texts are read once per number.
-        const size_t none = static_cast<size_t>(-1);
-        std::vector<size_t> byNumber;
-        if (bPrimary && !distinct)
-        {
-            size_t most = 0;
-            for (size_t i = 0; i < count && most != none; ++i)
-            {
-                const size_t number = items[i]->primaryNumber;
-                most = number == 0 || number > 4 * count + 64 ? none : std::max(most, number);
-            }
-            if (most != none)
-                byNumber.assign(most + 1, none);
-        }
-        CTextTable table(0);   // grows to the distinct texts, often few
-        std::vector<const TodoSortValue*> texts;
-        texts.reserve(distinct ? count : 0);
-        std::vector<size_t> ids(count);
-        for (size_t i = 0; i < count; ++i)
-        {
-            if (!distinct && byNumber.empty())
-            {
-                if (i + 2 * c_KeysAhead < count)
-                    PrefetchTextKey(valueOf(i + 2 * c_KeysAhead), false);
-                if (i + c_KeysAhead < count)
-                    PrefetchTextKey(valueOf(i + c_KeysAhead), true);
-            }
-            if (!byNumber.empty())
-            {
-                size_t& known = byNumber[items[i]->primaryNumber];
-                if (known == none)
-                {
-                    known = texts.size();
-                    texts.push_back(&valueOf(i));
-                }
-                ids[i] = known;
-                continue;
-            }
-            const TodoSortValue& value = valueOf(i);
-            ids[i] = distinct ? i
-                              : table.Insert(std::hash<wxString>()(value.folded), TextRef::Of(value.folded), texts.size());
-            if (ids[i] == texts.size())
-                texts.push_back(&value);
-        }
-        std::vector<LevelKey> values(texts.size());
-        for (size_t id = 0; id < texts.size(); ++id)
-        {
-            if (id + 2 * c_KeysAhead < texts.size())
-                PrefetchTextKey(*texts[id + 2 * c_KeysAhead], false);
-            if (id + c_KeysAhead < texts.size())
-                PrefetchTextKey(*texts[id + c_KeysAhead], true);
-            values[id] = MakeLevelKey(KEY_TEXT, *texts[id]);
-        }
-        std::vector<size_t> sorted(values.size());
-        for (size_t id = 0; id < values.size(); ++id)
+        // The texts by their rank among the distinct values.
+        std::vector<size_t> sorted(m_Texts.size());
+        for (size_t id = 0; id < sorted.size(); ++id)
             sorted[id] = id;
-        std::sort(sorted.begin(), sorted.end(), [&values, bEmptyAtTop](size_t a, size_t b) {
-            return CompareLevel(KEY_TEXT, values[a], values[b], bEmptyAtTop) < 0;
+        const bool emptyAtTop = m_EmptyAtTop;
+        std::sort(sorted.begin(), sorted.end(), [this, emptyAtTop](size_t a, size_t b) {
+            return Compare(m_Texts[a], m_Texts[b], emptyAtTop) < 0;
         });
-        std::vector<long long> rank(values.size());
+        std::vector<long long> rank(m_Texts.size());
         long long current = 0;
         for (size_t position = 0; position < sorted.size(); ++position)
         {
-            if (position > 0 && CompareLevel(KEY_TEXT, values[sorted[position - 1]], values[sorted[position]], bEmptyAtTop) != 0)
+            if (position > 0 && Compare(m_Texts[sorted[position - 1]], m_Texts[sorted[position]], emptyAtTop) != 0)
                 ++current;
             rank[sorted[position]] = current;
         }
-        for (size_t i = 0; i < count; ++i)
-            ordinals[i] = rank[ids[i]];
+        for (long long& ordinal : ordinals)
+            ordinal = rank[static_cast<size_t>(ordinal)];
     }
-    if (bReverse)
+    if (m_Reverse)
         for (long long& ordinal : ordinals)
             ordinal = -ordinal;
-    return ordinals;
+    m_Ranked = true;
+}
+
+int CTodoListBuilder::COrdinals::CompareEntries(size_t a, size_t b) const
+{
+    const int order = Compare(m_Texts[static_cast<size_t>(m_Values[a])], m_Texts[static_cast<size_t>(m_Values[b])],
+                              m_EmptyAtTop);
+    return m_Reverse ? -order : order;
 }
 
 void CTodoListBuilder::SortArray(CSortableTodoItemArray& items)
 {
-    // The levels below first, while the entries are still in the order they were made in
-    // (mostly that of their addresses): each level is sorted by itself.
     for (auto& item : items)
         if (!item->children.empty())
             SortArray(item->children);
     // A level whose entries share their orders and flags (a build's do) sorts on one number
-    // per order and entry, a small or mixed one with the entries' own comparison; the order
-    // is the same, equal entries keeping theirs.
+    // per order and entry, a mixed one with the entries' own comparison; the order is the
+    // same, equal entries keeping theirs.
     const SortableTodoItem* model = items.empty() ? nullptr : items.front().get();
     const bool shared = model && std::all_of(items.begin(), items.end(), [model](const auto& item) {
         return item->primaryOrder == model->primaryOrder && item->secondaryOrder == model->secondaryOrder &&
                item->bReversePrimary == model->bReversePrimary &&
                item->bReverseSecondary == model->bReverseSecondary && item->bEmptyAtTop == model->bEmptyAtTop;
     });
-    if (!shared || items.size() < 16)
+    if (!shared)
     {
         std::stable_sort(items.begin(), items.end(),
                          [](const std::unique_ptr<SortableTodoItem>& a, const std::unique_ptr<SortableTodoItem>& b) {
                              return SortSortableTodoItem(*a, *b) < 0;
                          });
+        return;
     }
-    else
+    COrdinals primary(model->primaryOrder, true, model->bEmptyAtTop, model->bReversePrimary, items.size());
+    COrdinals secondary(model->secondaryOrder, false, model->bEmptyAtTop, model->bReverseSecondary, items.size());
+    for (const auto& item : items)
     {
-        const std::vector<long long> primary = LevelOrdinals(model->primaryOrder, items, true, model->bEmptyAtTop,
-                                                             model->bReversePrimary);
-        // A text second level is compared only where the first level ties, within each run.
-        const bool secondaryText = KindOf(model->secondaryOrder) == KEY_TEXT;
-        const std::vector<long long> secondary =
-            secondaryText ? std::vector<long long>(items.size(), 0)
-                          : LevelOrdinals(model->secondaryOrder, items, false, model->bEmptyAtTop,
-                                          model->bReverseSecondary);
-        struct Place
-        {
-            long long primary;
-            long long secondary;
-            size_t index;
-            bool operator<(const Place& other) const
-            {
-                if (primary != other.primary)
-                    return primary < other.primary;
-                if (secondary != other.secondary)
-                    return secondary < other.secondary;
-                return index < other.index;
-            }
-        };
-        std::vector<Place> places(items.size());
-        for (size_t i = 0; i < items.size(); ++i)
-            places[i] = {primary[i], secondary[i], i};
-        std::sort(places.begin(), places.end());   // the index keeps equal entries in order
-        if (secondaryText)
-        {
-            const bool reverse = model->bReverseSecondary;
-            const bool emptyAtTop = model->bEmptyAtTop;
-            // The keys of the entries in runs, made in the entries' own order (that of the
-            // memory they were made in) rather than in the order of the runs.
-            std::vector<unsigned char> inRun(items.size(), 0);
-            for (size_t k = 1; k < places.size(); ++k)
-                if (places[k].primary == places[k - 1].primary)
-                    inRun[places[k].index] = inRun[places[k - 1].index] = 1;
-            std::vector<LevelKey> keys(items.size());
-            for (size_t i = 0; i < items.size(); ++i)
-            {
-                if (i + 2 * c_KeysAhead < items.size() && inRun[i + 2 * c_KeysAhead])
-                    PrefetchTextKey(items[i + 2 * c_KeysAhead]->secondary, false);
-                if (i + c_KeysAhead < items.size() && inRun[i + c_KeysAhead])
-                    PrefetchTextKey(items[i + c_KeysAhead]->secondary, true);
-                if (inRun[i])
-                    keys[i] = MakeLevelKey(KEY_TEXT, items[i]->secondary);
-            }
-            for (size_t run = 0; run < places.size();)
-            {
-                size_t end = run + 1;
-                while (end < places.size() && places[end].primary == places[run].primary)
-                    ++end;
-                if (end - run > 1)
-                {
-                    std::vector<size_t> within(end - run);
-                    for (size_t k = 0; k < within.size(); ++k)
-                        within[k] = k;
-                    std::stable_sort(within.begin(), within.end(), [&](size_t a, size_t b) {
-                        const int r = CompareLevel(KEY_TEXT, keys[places[run + a].index],
-                                                   keys[places[run + b].index], emptyAtTop);
-                        return (reverse ? -r : r) < 0;
-                    });
-                    std::vector<Place> ordered(within.size());
-                    for (size_t k = 0; k < within.size(); ++k)
-                        ordered[k] = places[run + within[k]];
-                    std::copy(ordered.begin(), ordered.end(), places.begin() + static_cast<long>(run));
-                }
-                run = end;
-            }
-        }
-        CSortableTodoItemArray sorted;
-        sorted.reserve(items.size());
-        for (const Place& place : places)
-            sorted.push_back(std::move(items[place.index]));
-        items = std::move(sorted);
+        primary.Add(*item);
+        secondary.Add(*item);
     }
+    primary.Finish();
+    secondary.Finish();
+    std::vector<size_t> indexes(items.size());
+    for (size_t i = 0; i < indexes.size(); ++i)
+        indexes[i] = i;
+    const COrdinals* order[2] = {&primary, &secondary};
+    std::vector<LevelPlace> places;
+    SortLevel(indexes, order, places);
+    CSortableTodoItemArray sorted;
+    sorted.reserve(items.size());
+    for (size_t index : indexes)
+        sorted.push_back(std::move(items[index]));
+    items = std::move(sorted);
 }
 
 // ---- Rows ------------------------------------------------------------------------------

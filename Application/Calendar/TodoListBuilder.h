@@ -184,6 +184,42 @@ private:
         size_t length = 0;
         static TextRef Of(const wxString& text) { return {text.wx_str(), text.length()}; }
     };
+    // Texts a build holds (the UIDs of the store's task data, the values of a sort level),
+    // each with a number, in one open-addressed table: the lookups go by a hash worked out
+    // before (the store's, for UIDs) and compare the texts only where hashes are equal (not
+    // even then for the text itself, as the entries of one task name the same UID). The texts
+    // are not copied. At most two thirds of the slots are used: it doubles when more are.
+    class CTextTable
+    {
+    public:
+        // count: how many texts it is expected to hold.
+        explicit CTextTable(size_t count);
+        // The number of the text: the one it came with first.
+        size_t Insert(size_t hash, TextRef text, size_t number);
+        // Whether the text is in the table, and its number.
+        bool Find(size_t hash, TextRef text, size_t& number) const;
+
+    private:
+        // Slots are small, so that more of them stay in the cache: the number is an entry's
+        // index, the hash its low 32 bits (the place in a table of up to 2^32 slots). A slot
+        // holds the characters' address, so a comparison reads only them.
+        struct Slot
+        {
+            const wxChar* text = nullptr;   // null: empty
+            size_t length = 0;
+            uint32_t hash = 0;
+            uint32_t number = 0;
+            bool Holds(uint32_t otherHash, TextRef other) const
+            {
+                return hash == otherHash && length == other.length &&
+                       (text == other.data || std::char_traits<wxChar>::compare(text, other.data, length) == 0);
+            }
+        };
+        void Grow();
+        std::vector<Slot> m_Slots;
+        size_t m_Mask = 0;
+        size_t m_Count = 0;   // slots used
+    };
     // What the tree of a build reads of an entry's task, taken while the entry is made (when
     // the task's data is at hand), one after the other for the entries in their order.
     struct TreeKey
@@ -195,11 +231,87 @@ private:
         TextRef parent;   // empty: no parent
     };
     static TreeKey MakeTreeKey(const TodoTaskFacts& facts);
-    // OrganizeTaskHierarchy with the keys of the entries (keys[i] is items[i]'s).
-    void OrganizeTaskHierarchy(CSortableTodoItemArray& items, const std::vector<TreeKey>& keys) const;
-    // The numbers one level of a sort compares, one per entry (SortArray).
-    static std::vector<long long> LevelOrdinals(eTodoListSorting order, const CSortableTodoItemArray& items,
-                                                bool bPrimary, bool bEmptyAtTop, bool bReverse);
+    // Where each entry goes in the tree (OrganizeTaskHierarchy): by entry, whether it is at
+    // the top level, under a parent (the index of the parent's first entry) or not listed.
+    struct TreeShape
+    {
+        static constexpr size_t c_Root = static_cast<size_t>(-1);
+        static constexpr size_t c_Gone = static_cast<size_t>(-2);
+        std::vector<size_t> parents;
+    };
+    // The shape of the tree of the entries, with keys[i] items[i]'s (logs each entry's place
+    // when debugging).
+    TreeShape ResolveTree(const CSortableTodoItemArray& items, const std::vector<TreeKey>& keys) const;
+    // The numbers a level of a sort compares, one per entry in the order the entries are added:
+    // they order the entries as SortVariant orders their values for the order (reversed when
+    // asked), equal values taking equal numbers. An entry's values are read when it is added,
+    // so that a build adds each entry while it has it at hand; the texts of the entries must
+    // stay as they are until Finish.
+    class COrdinals
+    {
+    public:
+        COrdinals(eTodoListSorting order, bool bPrimary, bool bEmptyAtTop, bool bReverse, size_t expected);
+        void Add(const SortableTodoItem& item);
+        // Makes the numbers of the entries added, but for a level of nearly distinct texts
+        // (alphabetical), which is not ranked: its entries are compared by CompareEntries.
+        void Finish();
+        bool Ranked() const { return m_Ranked; }
+        // The number of the index-th entry added (once ranked).
+        long long Number(size_t index) const { return m_Values[index]; }
+        // The order of the a-th and the b-th entry added (not ranked): negative when a goes
+        // first, 0 when equal.
+        int CompareEntries(size_t a, size_t b) const;
+
+    private:
+        struct Key
+        {
+            long long number = 0;               // text orders: the leading number
+            unsigned long long textStart = 0;   // MakeTextPrefix of the folded text, its first
+            unsigned long long textNext = 0;    // and second half
+            const wxString* folded = nullptr;
+            bool empty = false;                 // no text
+        };
+        static int Compare(const Key& a, const Key& b, bool bEmptyAtTop);
+        bool m_Primary;     // the first level's values (else the second's)
+        bool m_Text;        // a text order: the entries' texts are ranked in Finish
+        bool m_Date;        // a date order
+        bool m_Distinct;    // the texts are nearly all distinct (alphabetical): not looked up
+        bool m_Numbered;    // the first level of a list order: the build's numbers name the values
+        bool m_EmptyAtTop;
+        bool m_Reverse;
+        bool m_Ranked = false;
+        std::vector<long long> m_Values;   // by entry: the number, or the id of its text
+        std::vector<Key> m_Texts;          // by text id
+        std::vector<size_t> m_ByNumber;    // text id by the entries' primaryNumber
+        CTextTable m_Table;
+    };
+    // An entry of a level being sorted: its numbers where its levels are ranked.
+    struct LevelPlace
+    {
+        long long primary;
+        long long secondary;
+        size_t index;
+    };
+    // Sorts the entries of one level, given by their indexes, by the numbers of their first
+    // and second level (order[0] and order[1]), equal ones in their own order; places is
+    // room for the sort, kept from level to level.
+    static void SortLevel(std::vector<size_t>& indexes, const COrdinals* const* order, std::vector<LevelPlace>& places);
+    // Hangs the entries as the shape says and frees those not listed; each level keeps the
+    // order of the entries, or with order is sorted (SortLevel; the entries' indexes are those
+    // they were added to order with).
+    static void Attach(CSortableTodoItemArray& items, const TreeShape& shape, const COrdinals* const* order);
+    // The texts the headers of an order are made of: the fixed ones translated once, a date's
+    // text made once per day.
+    struct HeaderTexts
+    {
+        eTodoListSorting order = TODOLIST_SORT_ALPHABETICALLY;
+        wxString fixed[5];
+        std::unordered_map<long long, wxString> days;   // local midnight (ms) -> its header
+        bool dayOnly = true;
+    };
+    HeaderTexts MakeHeaderTexts(eTodoListSorting sortOrder) const;
+    // Names the header of a top-level entry (CreateHeaderLabels).
+    void NameHeader(HeaderTexts& texts, SortableTodoItem& item) const;
     // How many tasks ahead of its use a build fetches a task's data.
     static constexpr size_t c_FactsAhead = 8;
     // The facts of each task, in order.
@@ -242,42 +354,6 @@ private:
     bool m_PlainAscii = false;                // TodoSortValue::PlainAsciiCase, once per build
     CollapsedTest m_Collapsed;
     DateHeaderText m_DateHeader;
-    // UIDs held by the store's task data, each with a number, in one open-addressed table: the
-    // lookups of a build go by the hash the store worked out and compare the texts only where
-    // hashes are equal (not even then for the text itself, as the entries of one task name the
-    // same UID). The texts are not copied. At most two thirds of the slots are used: it
-    // doubles when more are.
-    class CTextTable
-    {
-    public:
-        // count: how many texts it is expected to hold.
-        explicit CTextTable(size_t count);
-        // The number of the text: the one it came with first.
-        size_t Insert(size_t hash, TextRef text, size_t number);
-        // Whether the text is in the table, and its number.
-        bool Find(size_t hash, TextRef text, size_t& number) const;
-
-    private:
-        // Slots are small, so that more of them stay in the cache: the number is an entry's
-        // index, the hash its low 32 bits (the place in a table of up to 2^32 slots). A slot
-        // holds the characters' address, so a comparison reads only them.
-        struct Slot
-        {
-            const wxChar* text = nullptr;   // null: empty
-            size_t length = 0;
-            uint32_t hash = 0;
-            uint32_t number = 0;
-            bool Holds(uint32_t otherHash, TextRef other) const
-            {
-                return hash == otherHash && length == other.length &&
-                       (text == other.data || std::char_traits<wxChar>::compare(text, other.data, length) == 0);
-            }
-        };
-        void Grow();
-        std::vector<Slot> m_Slots;
-        size_t m_Mask = 0;
-        size_t m_Count = 0;   // slots used
-    };
     mutable std::unordered_map<const CalendarComponent*, std::unique_ptr<TodoTaskFacts>> m_Facts;
     mutable std::unordered_map<long long, wxString> m_DueTexts;   // local midnight (ms) -> its date text
     mutable std::unordered_map<wxString, ListValue> m_ListValues;   // ListValueOf's by value

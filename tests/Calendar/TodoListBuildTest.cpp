@@ -410,11 +410,14 @@ TEST_F(TodoListBuildTest, SubTasksHangUnderTheFirstEntryOfAParentListedInSeveral
 
 TEST_F(TodoListBuildTest, ACycleOfParentsIsShownOnceAtTheTopLevel)
 {
-    AddTask("UID:a\nSUMMARY:a\nRELATED-TO:b");
-    AddTask("UID:b\nSUMMARY:b\nRELATED-TO:a");
+    AddTask("UID:a\nSUMMARY:a\nRELATED-TO:b\nPRIORITY:1");
+    AddTask("UID:b\nSUMMARY:b\nRELATED-TO:a\nPRIORITY:9");
     AddTask("UID:self\nSUMMARY:s\nRELATED-TO:self");
-    AddTask("UID:hang\nSUMMARY:h\nRELATED-TO:a");
+    AddTask("UID:hang\nSUMMARY:h\nRELATED-TO:a\nPRIORITY:5");
     EXPECT_EQ(Build(), (Lines{"[]", "a", "  hang", "b", "self"}));
+    // Tasks on a cycle name a parent, yet stand at the top level: each heads its own group.
+    m_Options.primaryOrder = TODOLIST_SORT_BY_PRIORITY;
+    EXPECT_EQ(Build(), (Lines{"[High Priority]", "a", "  hang", "[Low Priority]", "b", "[No Priority]", "self"}));
 }
 
 // With debug lines on, the build also makes the entries of tasks that are not shown (their
