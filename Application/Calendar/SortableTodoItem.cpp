@@ -2,17 +2,6 @@
 
 #include "Application/Calendar/TaskPosition.h"
 
-void TodoSortValue::SetText(const wxString& value)
-{
-    SetText(value, false);
-}
-
-void TodoSortValue::SetText(const wxString& value, bool bPlainAscii)
-{
-    text = value;
-    SetFolded(value, bPlainAscii);
-}
-
 void TodoSortValue::SetFolded(const wxString& value, bool bPlainAscii)
 {
     if (!bPlainAscii)
@@ -46,7 +35,6 @@ void Empty(wxString& text)
 
 void TodoSortValue::Clear()
 {
-    Empty(text);
     Empty(folded);
     leadingNumber = 0;
     number = 0;

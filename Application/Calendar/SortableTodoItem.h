@@ -26,15 +26,10 @@ struct TodoSortValue
     long long leadingNumber = 0;  // the leading integer of the value, 0 when none
     long long number = 0;
     wxDateTime date;              // invalid: none
-    wxString text;                // the value as a header shows it (a category), until the build moves it
-                                  // into the entry's header; empty where no header shows it
     wxString folded;              // the value in lower case
 
-    void SetText(const wxString& value);
-    // The same; with bPlainAscii (see PlainAsciiCase) the ASCII letters are folded without
-    // asking the locale, which gives the same text.
-    void SetText(const wxString& value, bool bPlainAscii);
-    // The value for comparing only: folded and leadingNumber, text left empty.
+    // A text value: folded and leadingNumber. With bPlainAscii (see PlainAsciiCase) the ASCII
+    // letters are folded without asking the locale, which gives the same text.
     void SetFolded(const wxString& value, bool bPlainAscii);
     // Every field back to its default; the texts keep the room they had.
     void Clear();

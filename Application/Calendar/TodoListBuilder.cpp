@@ -299,9 +299,9 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
                               tasks.size());
     COrdinals secondaryOrdinals(m_Options.secondaryOrder, false, m_Options.emptyAtTop, m_Options.reverseSecondary,
                                 tasks.size());
-    auto note = [&](SortableTodoItem& made, const TreeKey& key) {
+    auto note = [&](SortableTodoItem& made, const TreeKey& key, const wxString* headerValue) {
         if (headers && key.parent.length == 0)
-            NameHeader(headerTexts, made);
+            NameHeader(headerTexts, made, headerValue);
         primaryOrdinals.Add(made);
         secondaryOrdinals.Add(made);
         treeKeys.push_back(key);
@@ -378,7 +378,6 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
             auto place = [](SortableTodoItem& target, const ListValue& known) {
                 target.userData = known.group;
                 target.primaryNumber = known.number;
-                target.primary.text = known.sort.text;
                 target.primary.folded = known.sort.folded;
                 target.primary.leadingNumber = known.sort.leadingNumber;
             };
@@ -387,12 +386,15 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
                 std::unique_ptr<SortableTodoItem> copy = spare.Make();
                 entry->CopyFlatTo(*copy);
                 place(*copy, *(*values)[i]);
-                note(*copy, treeKey);
+                note(*copy, treeKey, &(*values)[i]->text);
                 items.push_back(std::move(copy));
             }
             place(*entry, *values->front());
         }
-        note(*entry, treeKey);
+        static const wxString noValue;
+        note(*entry, treeKey,
+             values ? (values->empty() ? &noValue : &values->front()->text)
+                    : (m_Options.primaryOrder == TODOLIST_SORT_BY_LOCATION ? &facts.location : nullptr));
         items.push_back(std::move(entry));
     }
 
@@ -400,7 +402,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     if (headers)
         for (size_t i = 0; i < items.size(); ++i)
             if (shape.parents[i] == TreeShape::c_Root && treeKeys[i].parent.length != 0)
-                NameHeader(headerTexts, *items[i]);
+                NameHeader(headerTexts, *items[i], nullptr);
     primaryOrdinals.Finish();
     secondaryOrdinals.Finish();
     const COrdinals* order[2] = {&primaryOrdinals, &secondaryOrdinals};
@@ -554,11 +556,7 @@ void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoIte
         group(static_cast<long>(value.number));
         break;
     case TODOLIST_SORT_BY_LOCATION:
-        // The text only where the header shows it.
-        if (bPrimary)
-            value.SetText(facts.location, m_PlainAscii);
-        else
-            value.SetFolded(facts.location, m_PlainAscii);
+        value.SetFolded(facts.location, m_PlainAscii);
         group(facts.location);
         break;
     case TODOLIST_SORT_CUSTOM:
@@ -571,7 +569,7 @@ void CTodoListBuilder::FillSortValue(eTodoListSorting sortOrder, SortableTodoIte
         break;
     }
     default:
-        value.SetFolded(item.text, m_PlainAscii);   // the row text: no header shows it
+        value.SetFolded(item.text, m_PlainAscii);   // the row text
         group(wxVariant());
         break;
     }
@@ -584,6 +582,11 @@ void CTodoListBuilder::FirstOfList(TodoSortValue& value, const wxArrayString& li
         value.SetFolded(wxGetTranslation(list[0]), m_PlainAscii);
 }
 
+wxString CTodoListBuilder::ListHeaderText(const wxString& value) const
+{
+    return m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ? wxGetTranslation(value) : value;
+}
+
 const CTodoListBuilder::ListValue& CTodoListBuilder::ListValueOf(const wxString& value) const
 {
     auto known = m_ListValues.find(value);
@@ -591,8 +594,8 @@ const CTodoListBuilder::ListValue& CTodoListBuilder::ListValueOf(const wxString&
         return known->second;
     ListValue made;
     made.group = wxVariant(value);
-    made.sort.SetText(m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ? wxGetTranslation(value) : value,
-                      m_PlainAscii);
+    made.text = ListHeaderText(value);
+    made.sort.SetFolded(made.text, m_PlainAscii);
     made.number = static_cast<unsigned>(c_NoListValue + 1 + m_ListValues.size());
     return m_ListValues.emplace(value, std::move(made)).first->second;
 }
@@ -968,7 +971,7 @@ CTodoListBuilder::HeaderTexts CTodoListBuilder::MakeHeaderTexts(eTodoListSorting
     return texts;
 }
 
-void CTodoListBuilder::NameHeader(HeaderTexts& texts, SortableTodoItem& item) const
+void CTodoListBuilder::NameHeader(HeaderTexts& texts, SortableTodoItem& item, const wxString* value) const
 {
     const eTodoListSorting sortOrder = texts.order;
     wxString& header = item.header;
@@ -977,16 +980,24 @@ void CTodoListBuilder::NameHeader(HeaderTexts& texts, SortableTodoItem& item) co
     case TODOLIST_SORT_BY_CATEGORY:
     case TODOLIST_SORT_BY_LOCATION:
     case TODOLIST_SORT_BY_CALENDAR:
-        // The value's text moves into the header (wxString has no move: a swap), as only the
-        // folded text is compared. Named once more, the entry keeps the header it has.
-        if (!item.primary.text.empty())
+    {
+        // The value as the header shows it; an entry without one is under the fixed header
+        // (by calendar every entry has one).
+        wxString read;
+        if (!value)
         {
-            header.swap(item.primary.text);
-            item.primary.text.clear();
+            if (sortOrder == TODOLIST_SORT_BY_LOCATION)
+                read = (item.facts ? *item.facts : Facts(item.component)).location;
+            else if (item.userData.GetType() == wxS("string") && !item.userData.GetString().empty())
+                read = ListHeaderText(item.userData.GetString());
+            value = &read;
         }
-        else if (header.empty() && sortOrder != TODOLIST_SORT_BY_CALENDAR)
+        if (!value->empty() || sortOrder == TODOLIST_SORT_BY_CALENDAR)
+            header = *value;
+        else
             header = texts.fixed[0];
         break;
+    }
     case TODOLIST_SORT_BY_DUE_DATE:
     case TODOLIST_SORT_BY_START_DATE:
     {
@@ -1029,7 +1040,7 @@ void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableT
 {
     HeaderTexts texts = MakeHeaderTexts(sortOrder);
     for (auto& item : items)
-        NameHeader(texts, *item);
+        NameHeader(texts, *item, nullptr);
 }
 
 // ---- Sorting ---------------------------------------------------------------------------

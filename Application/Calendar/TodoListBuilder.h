@@ -310,8 +310,12 @@ private:
         bool dayOnly = true;
     };
     HeaderTexts MakeHeaderTexts(eTodoListSorting sortOrder) const;
-    // Names the header of a top-level entry (CreateHeaderLabels).
-    void NameHeader(HeaderTexts& texts, SortableTodoItem& item) const;
+    // Names the header of a top-level entry (CreateHeaderLabels). By a list order or location
+    // value is the entry's value as the header shows it, when the caller has it at hand (else
+    // it is read from the entry).
+    void NameHeader(HeaderTexts& texts, SortableTodoItem& item, const wxString* value) const;
+    // The header text of a value of a list order.
+    wxString ListHeaderText(const wxString& value) const;
     // How many tasks ahead of its use a build fetches a task's data.
     static constexpr size_t c_FactsAhead = 8;
     // The facts of each task, in order.
@@ -322,11 +326,13 @@ private:
     void FillSortValue(eTodoListSorting sortOrder, SortableTodoItem& item, bool bPrimary, TodoSortValue& value) const;
     // A list value of the second level: its first value, translated, for comparing.
     void FirstOfList(TodoSortValue& value, const wxArrayString& list, bool bPrimary) const;
-    // A value of a list order (category, calendar) as its entries take it: the group value and
-    // the sort value of its text (translated for categories); made once per value and build.
+    // A value of a list order (category, calendar) as its entries take it: the group value,
+    // the header of the group (translated for categories) and the sort value of that text;
+    // made once per value and build.
     struct ListValue
     {
         wxVariant group;
+        wxString text;
         TodoSortValue sort;
         unsigned number = 0;   // the entries' primaryNumber: from c_NoListValue + 1 up, one per value
     };

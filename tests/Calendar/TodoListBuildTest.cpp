@@ -712,7 +712,7 @@ TEST_F(TodoListBuildTest, ABuildIntoAFormerBuildsEntriesGivesWhatABuildIntoNoneG
     std::function<void(const SortableTodoItem&, std::string&)> describe = [&](const SortableTodoItem& item,
                                                                               std::string& out) {
         auto value = [](const TodoSortValue& v) {
-            return "{" + v.text.ToStdString() + "|" + v.folded.ToStdString() + "|" + std::to_string(v.leadingNumber) +
+            return "{" + v.folded.ToStdString() + "|" + std::to_string(v.leadingNumber) +
                    "|" + std::to_string(v.number) + "|" +
                    (v.date.IsValid() ? std::to_string(v.date.GetValue().GetValue()) : std::string("-")) + "}";
         };
@@ -893,17 +893,14 @@ TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
                         entry->bEmptyAtTop = flags & 4;
                         for (TodoSortValue* value : {&entry->primary, &entry->secondary})
                         {
-                            // Values made for comparing only carry no text.
+                            // Folded by the locale or as plain ASCII, which gives the same.
                             const size_t pick = random() % texts.size();
                             const wxString& text = texts[pick];
                             // The numbers a build gives its values, one per text of the table:
                             // texts that fold alike have numbers of their own and still tie.
                             if (value == &entry->primary && (flags & 8))
                                 entry->primaryNumber = static_cast<unsigned>(pick + 1);
-                            if (random() % 2 == 0)
-                                value->SetText(text);
-                            else
-                                value->SetFolded(text, false);
+                            value->SetFolded(text, random() % 2 == 0);
                             value->number = static_cast<long long>(random() % 4);
                             if (random() % 4 != 0)
                                 value->date = day + wxTimeSpan::Hours(static_cast<long>(random() % 5));
@@ -933,10 +930,9 @@ TEST(TodoSortValueTest, TheAsciiFoldingGivesWhatTheLocaleGives)
     for (const wchar_t* text : {L"", L"Call Bob [Due today]", L"12 ÄÖÜ éÉ ß İı ΣΑΣ", L"@[`{ ~\x7f"})
     {
         TodoSortValue plain, fast;
-        plain.SetText(text);
-        fast.SetText(text, true);
+        plain.SetFolded(text, false);
+        fast.SetFolded(text, true);
         EXPECT_EQ(fast.folded, plain.folded);
-        EXPECT_EQ(fast.text, plain.text);
         EXPECT_EQ(fast.leadingNumber, plain.leadingNumber);
     }
 }
