@@ -170,10 +170,11 @@ struct CalendarComponent;
 
 // What the day query reads of an everyday event to decide whether it is a candidate: its span
 // (the local days, as day numbers, outside which no occurrence touches a day: from the
-// start's to the series end's) and a copy of its day sieve. The day query keeps a copy of each
-// entry's in the list's order, so its passes over every series of the store read 28 bytes of
-// each and not the whole entry.
-struct EverydayMask
+// start's to the series end's) and a copy of its day sieve (EverydayMask). Its pass over every
+// series of the store reads the span and day masks alone (EverydayScan), 16 bytes of each, from
+// a copy it keeps in the list's order; a series that passes them is then read in full (its
+// record, occurrence data and the steps of its sieve, EverydayPass, in one cache line).
+struct EverydayScan
 {
     int firstDay = INT_MIN;
     int lastDay = INT_MAX;
@@ -181,10 +182,22 @@ struct EverydayMask
     unsigned char weekdays = 0x7F;
     bool sieve = false;
     bool slack = false;
+};
+struct EverydayMask : EverydayScan
+{
     int dailyStep = 0;
     int weekStep = 0;
     int startDay = 0;
 };
+struct alignas(32) EverydayPass
+{
+    CalendarComponent* component = nullptr;
+    const OccurrenceData* data = nullptr;
+    int dailyStep = 0;
+    int weekStep = 0;
+    int startDay = 0;
+};
+static_assert(sizeof(EverydayScan) == 16 && sizeof(EverydayPass) == 32, "the day query's copies fill whole lines");
 
 // An event that can fall on any day of the year (a series of days, weeks or months, or one with
 // added dates), with its span and sieve, so the day query passes most of them over without

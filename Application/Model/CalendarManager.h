@@ -427,11 +427,12 @@ private:
     size_t m_EverydayEventsOrdered = 0;
     std::vector<size_t> m_DayEventsOrdered;
     bool m_DayIndexOrderPending = false;   // an entry was filed since OrderDayIndex
-    // The masks of m_EverydayEvents, entry by entry, and the records and data they name; made
-    // again by the day query after the list changed (stale). Apart, so the pass over every
-    // mask reads the masks only, and a series that passes reads 16 bytes of its entry.
-    std::vector<EverydayMask> m_EverydayMasks;
-    std::vector<DayCandidate> m_EverydayCandidates;
+    // The spans and day masks of m_EverydayEvents, entry by entry, and the records, data and
+    // sieve steps they name; made again by the day query after the list changed (stale).
+    // Apart, so the pass over every series reads 16 bytes of each, and a series that passes
+    // reads one cache line of the rest.
+    std::vector<EverydayScan> m_EverydayScans;
+    std::vector<EverydayPass> m_EverydayPasses;
     bool m_EverydayMasksStale = true;
     CHandlerMap m_Handlers;                // calendar name -> handler, owned
     bool m_bFlushing = false;              // a flush runs (GUI thread)

@@ -628,18 +628,20 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             const unsigned int monthDayBit = 1u << day.mday;
             if (m_EverydayMasksStale)
             {
-                m_EverydayMasks.resize(m_EverydayEvents.size());
-                m_EverydayCandidates.resize(m_EverydayEvents.size());
+                m_EverydayScans.resize(m_EverydayEvents.size());
+                m_EverydayPasses.resize(m_EverydayEvents.size());
                 for (size_t i = 0; i < m_EverydayEvents.size(); ++i)
                 {
-                    m_EverydayMasks[i] = m_EverydayEvents[i].mask;
-                    m_EverydayCandidates[i] = {m_EverydayEvents[i].component, m_EverydayEvents[i].data};
+                    const EverydayEvent& entry = m_EverydayEvents[i];
+                    const EverydayMask& mask = entry.mask;
+                    m_EverydayScans[i] = mask;   // its span and day masks
+                    m_EverydayPasses[i] = {entry.component, entry.data, mask.dailyStep, mask.weekStep, mask.startDay};
                 }
                 m_EverydayMasksStale = false;
             }
-            for (size_t i = 0; i < m_EverydayMasks.size(); ++i)
+            for (size_t i = 0; i < m_EverydayScans.size(); ++i)
             {
-                const EverydayMask& entry = m_EverydayMasks[i];
+                const EverydayScan& entry = m_EverydayScans[i];
                 const bool inSpan = (dayNumber >= entry.firstDay) & (dayNumber <= entry.lastDay);
                 const bool onMasks =
                     (!entry.sieve) | (((entry.weekdays & weekdayBit) != 0) & ((entry.monthDays & monthDayBit) != 0));
@@ -648,8 +650,15 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             }
             for (size_t i = 0; i < passing; ++i)
             {
-                if (SieveAllows(m_EverydayMasks[passed[i]], weekday, day.mday, dayNumber))
-                    candidates.push_back(m_EverydayCandidates[passed[i]]);
+                const EverydayScan& scan = m_EverydayScans[passed[i]];
+                const EverydayPass& pass = m_EverydayPasses[passed[i]];
+                EverydayMask mask;
+                static_cast<EverydayScan&>(mask) = scan;
+                mask.dailyStep = pass.dailyStep;
+                mask.weekStep = pass.weekStep;
+                mask.startDay = pass.startDay;
+                if (SieveAllows(mask, weekday, day.mday, dayNumber))
+                    candidates.push_back({pass.component, pass.data});
             }
             const long long rangeStart = dtGetStart.GetValue().GetValue();
             const long long rangeEnd = dtGetEnd.GetValue().GetValue();
