@@ -152,6 +152,13 @@ struct alignas(64) OccurrenceData
     int startMonth = 0;              // 0 = January
     int startMonthDay = 0;
     int startWeekday = 0;            // 0 = Sunday
+    // What the day arithmetic of a monthly series reads of its rule, beside the fields above,
+    // so that it need not read the rule's own lines: the first two BYDAY values and the first
+    // BYMONTHDAY (ICAL_RECURRENCE_ARRAY_MAX where there are none), and whether the BYDAY
+    // values are the five working days (which are worked out from the rule itself).
+    short monthlyByDay[2] = {ICAL_RECURRENCE_ARRAY_MAX, ICAL_RECURRENCE_ARRAY_MAX};
+    short monthlyByMonthDay = ICAL_RECURRENCE_ARRAY_MAX;
+    bool monthlyWorkingDays = false;
     int leastShift = 0;              // with ownClock: how far (seconds) the shown clock runs ahead of
     int mostShift = 0;               // the series' clock, at least and at most
     // The data it was made from (the item's data and display zone), so a record filed later

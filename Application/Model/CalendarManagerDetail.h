@@ -102,6 +102,9 @@ template <typename Sieve> bool SieveAllows(const Sieve& data, int weekday, int m
 // Fills the series fields of the data (own clock, start on that clock, exceptions, added
 // dates, last occurrence) from the component; data.start, end, allDay, task and rule are set.
 void FillSeries(OccurrenceData& data, icalcomponent* component, icaltimezone* shownZone);
+// Gives the data its RRULE (an interval below 1 taken as 1): the rule, its frequency and
+// interval, and what the day arithmetic copies of it.
+void TakeRule(OccurrenceData& data, icalrecurrencetype rule);
 // Whether the shown date of the component's start moves against its own date as the clocks
 // change over the year (a series on another zone's clock near midnight).
 bool ShownDateMayShift(icalcomponent* component, icaltimezone* shownZone);

@@ -700,13 +700,12 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                             __builtin_prefetch(data->exceptionDays.data());
                         if (data->hasExtraDates)
                             __builtin_prefetch(&data->extraDates);
-                        if (data->freq == ICAL_MONTHLY_RECURRENCE && data->rule)
+                        if (data->freq == ICAL_MONTHLY_RECURRENCE)
                         {
-                            // What the monthly arithmetic reads of the data and the rule.
-                            __builtin_prefetch(&data->rule);
+                            // What the monthly arithmetic reads of the data (the fields and
+                            // the copy of the rule's days after them).
                             __builtin_prefetch(&data->startYear);
-                            __builtin_prefetch(&data->rule->by_day[0]);
-                            __builtin_prefetch(&data->rule->by_month_day[0]);
+                            __builtin_prefetch(&data->monthlyWorkingDays);
                         }
                         else if (data->freq == ICAL_YEARLY_RECURRENCE)
                             __builtin_prefetch(&data->startYear);
@@ -805,13 +804,7 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
         data->minuteOfDay = static_cast<short>(startTm.hour * 60 + startTm.min);
     if (rrule && icalproperty_get_value(rrule))
     {
-        icalrecurrencetype rule = icalproperty_get_rrule(rrule);
-        if (rule.interval < 1)
-            rule.interval = 1;
-        data->rule = std::make_unique<icalrecurrencetype>(rule);
-        data->hasRule = true;
-        data->freq = static_cast<unsigned char>(rule.freq);
-        data->interval = rule.interval;
+        TakeRule(*data, icalproperty_get_rrule(rrule));
     }
     wxArrayString categories = CollectCategories(component, &properties);
     data->categories.swap(categories);   // the toolkit's array copies on assignment
@@ -1277,7 +1270,6 @@ bool LocalMoment(const QueryDay& day, int dayNumber, long long clockMs, long lon
 // number; `lowest` and `highest` take in every date it passes through. False: no such month.
 bool NearestMonthlyOnDays(const OccurrenceData& data, const QueryDay& day, int& found, int& lowest, int& highest)
 {
-    const icalrecurrencetype& rule = *data.rule;
     const int interval = data.interval;
     const auto weekdayOf = [&day](int dayNumber) { return ((day.weekday + dayNumber - day.dayNumber) % 7 + 7) % 7; };
     const auto visit = [&lowest, &highest](int dayNumber) {
@@ -1292,9 +1284,9 @@ bool NearestMonthlyOnDays(const OccurrenceData& data, const QueryDay& day, int& 
     CivilDate result = start.PlusMonths((months / interval) * interval);
     visit(result.DayNumber());
     const int queryDay = day.monthDay;
-    if (!HasByDay(rule))
+    if (data.monthlyByDay[0] == ICAL_RECURRENCE_ARRAY_MAX)
     {
-        if (rule.by_month_day[0] == -1)
+        if (data.monthlyByMonthDay == -1)
         {
             if (queryDay > 15)
             {
@@ -1306,9 +1298,9 @@ bool NearestMonthlyOnDays(const OccurrenceData& data, const QueryDay& day, int& 
         found = result.DayNumber();
         return true;
     }
-    const short first = rule.by_day[0];
+    const short first = data.monthlyByDay[0];
     const int position = icalrecurrencetype_day_position(first);
-    if (position == -1 && rule.by_day[1] == ICAL_RECURRENCE_ARRAY_MAX)
+    if (position == -1 && data.monthlyByDay[1] == ICAL_RECURRENCE_ARRAY_MAX)
     {
         if (queryDay > 15 || interval > 1)
         {
@@ -1432,7 +1424,7 @@ bool CalendarManagerDetail::NearestSeriesDay(const OccurrenceData& data, const Q
     }
     case ICAL_MONTHLY_RECURRENCE:
     {
-        if (IsWorkingDaySet(*data.rule))
+        if (data.monthlyWorkingDays)
         {
             found = NearestWorkingDayOnDays(data, day);
             return true;

@@ -58,6 +58,20 @@ bool RuleHasWeekday(const icalrecurrencetype& rule, int weekday)
 }
 
 // The first five BYDAY entries are Monday to Friday in this order: a working-day rule.
+void TakeRule(OccurrenceData& data, icalrecurrencetype rule)
+{
+    if (rule.interval < 1)
+        rule.interval = 1;
+    data.monthlyByDay[0] = rule.by_day[0];
+    data.monthlyByDay[1] = rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX ? rule.by_day[0] : rule.by_day[1];
+    data.monthlyByMonthDay = rule.by_month_day[0];
+    data.monthlyWorkingDays = IsWorkingDaySet(rule);
+    data.hasRule = true;
+    data.freq = static_cast<unsigned char>(rule.freq);
+    data.interval = rule.interval;
+    data.rule = std::make_unique<icalrecurrencetype>(rule);
+}
+
 bool IsWorkingDaySet(const icalrecurrencetype& rule)
 {
     for (int i = 0; i < 5; ++i)
@@ -1136,12 +1150,7 @@ wxDateTime EndOfSeries(icalcomponent* pIcalComponent, icaltimezone* timezone, wx
         filled.task = IsTask(pIcalComponent);
         if (hasRule)
         {
-            if (rule.interval < 1)
-                rule.interval = 1;
-            filled.rule = std::make_unique<icalrecurrencetype>(rule);
-            filled.hasRule = true;
-            filled.freq = static_cast<unsigned char>(rule.freq);
-            filled.interval = rule.interval;
+            TakeRule(filled, rule);
         }
         FillSeries(filled, pIcalComponent, timezone);
         series = &filled;
