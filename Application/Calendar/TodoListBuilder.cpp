@@ -8,6 +8,7 @@
 #include <wx/intl.h>
 
 #include "Application/Calendar/TaskPosition.h"
+#include "Application/Core/BorrowedVector.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Core/TextPrefix.h"
@@ -101,12 +102,13 @@ CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConf
         m_Options.secondaryOrder = TODOLIST_SORT_ALPHABETICALLY;
 }
 
-CTodoListBuilder::CTextTable::CTextTable(size_t count)
+CTodoListBuilder::CTextTable::CTextTable(size_t count, std::vector<Slot>& slots)
+    : m_Slots(slots)
 {
     size_t size = 16;
     while (3 * count > 2 * size)
         size <<= 1;
-    m_Slots.resize(size);
+    m_Slots.assign(size, Slot());
     m_Mask = size - 1;
 }
 
@@ -237,6 +239,8 @@ public:
         __builtin_prefetch(entry->secondary.folded.wx_str(), 1);
         __builtin_prefetch(entry->userData.GetData(), 1);
     }
+    // How many entries are left to hand out.
+    size_t Count() const { return m_Entries.size(); }
     // An entry with every field at its default.
     std::unique_ptr<SortableTodoItem> Make()
     {
@@ -286,8 +290,13 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     items.reserve(tasks.size());
     const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(tasks);
     std::vector<const ListValue*> ownValues;   // the values of a task when they are not kept
-    std::vector<TreeKey> treeKeys;             // of items, one by one
-    treeKeys.reserve(tasks.size());
+    // The tree keys of the entries, one by one; by category or calendar there are about as
+    // many as the former build made.
+    thread_local std::vector<TreeKey> t_TreeKeys;
+    CBorrowedVector<TreeKey> borrowedKeys(t_TreeKeys);
+    std::vector<TreeKey>& treeKeys = *borrowedKeys;
+    treeKeys.clear();
+    treeKeys.reserve(std::max(tasks.size(), spare.Count()));
     // What the headers, the tree and the sort read of an entry is taken as soon as the entry
     // is made, while it is at hand: a top-level entry is named, the numbers of its two sort
     // levels are noted, and the tree and the sort then go by those and by the tree keys
@@ -718,7 +727,9 @@ CTodoListBuilder::TreeShape CTodoListBuilder::ResolveTree(const CSortableTodoIte
     // The UIDs of the entries, each numbered by its first entry. The table reads a task's
     // texts only where hashes are equal, mostly for the tasks that are found.
     std::vector<size_t> first(count);     // the first entry of the entry's task
-    CTextTable uids(count);
+    thread_local std::vector<CTextTable::Slot> t_UidSlots;
+    CBorrowedVector<CTextTable::Slot> uidSlots(t_UidSlots);
+    CTextTable uids(count, *uidSlots);
     for (size_t i = 0; i < count; ++i)
         first[i] = uids.Insert(keys[i].uidHash, keys[i].uid, i);
     // The first entry of the parent, none when the task has no parent; a collapsed parent or

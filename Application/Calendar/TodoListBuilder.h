@@ -192,14 +192,22 @@ private:
     class CTextTable
     {
     public:
+        struct Slot;
         // count: how many texts it is expected to hold.
-        explicit CTextTable(size_t count);
+        explicit CTextTable(size_t count)
+            : CTextTable(count, m_Own)
+        {
+        }
+        // The same in the room of slots (a vector borrowed for the build, whose room the
+        // table takes, grows and leaves in it).
+        CTextTable(size_t count, std::vector<Slot>& slots);
+        CTextTable(const CTextTable&) = delete;
+        CTextTable& operator=(const CTextTable&) = delete;
         // The number of the text: the one it came with first.
         size_t Insert(size_t hash, TextRef text, size_t number);
         // Whether the text is in the table, and its number.
         bool Find(size_t hash, TextRef text, size_t& number) const;
 
-    private:
         // Slots are small, so that more of them stay in the cache: the number is an entry's
         // index, the hash its low 32 bits (the place in a table of up to 2^32 slots). A slot
         // holds the characters' address, so a comparison reads only them.
@@ -215,8 +223,11 @@ private:
                        (text == other.data || std::char_traits<wxChar>::compare(text, other.data, length) == 0);
             }
         };
+
+    private:
         void Grow();
-        std::vector<Slot> m_Slots;
+        std::vector<Slot> m_Own;
+        std::vector<Slot>& m_Slots;
         size_t m_Mask = 0;
         size_t m_Count = 0;   // slots used
     };

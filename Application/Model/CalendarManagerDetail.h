@@ -12,6 +12,7 @@
 #include <libical/ical.h>
 #include <wx/datetime.h>
 
+#include "Application/Core/BorrowedVector.h"
 #include "Application/Model/CalendarComponent.h"
 #include "Application/Model/Util.h"
 
@@ -156,39 +157,6 @@ inline void PrefetchItemTree(const icalcomponent* item)
     const size_t c_ItemBytesAhead = 4096;
     PrefetchBytes(item, c_ItemBytesAhead);
 }
-
-// ---- Scratch memory of queries -------------------------------------------------------------
-// A vector a query borrows from a pool of its thread for its own time: the room of the last
-// query's vector is used again, so the query allocates nothing once the pool has grown (the
-// month view asks 42 days one after the other, and freeing blocks of that size makes the C
-// library merge its whole free lists). A query that runs inside another finds the pool empty
-// and grows a vector of its own. The vector comes as the last query left it: a query that
-// reads only what it wrote need not have it cleared (nor filled) first.
-template <typename T> class CBorrowedVector
-{
-public:
-    explicit CBorrowedVector(std::vector<T>& pool)
-        : m_Pool(pool)
-    {
-        m_Vector.swap(pool);
-    }
-    ~CBorrowedVector()
-    {
-        // A rare large query (every task of a big store) leaves its room to the heap.
-        const size_t c_KeptBytes = size_t(1) << 20;
-        if (m_Vector.capacity() * sizeof(T) <= c_KeptBytes)
-            m_Pool.swap(m_Vector);
-    }
-    CBorrowedVector(const CBorrowedVector&) = delete;
-    CBorrowedVector& operator=(const CBorrowedVector&) = delete;
-
-    std::vector<T>& operator*() { return m_Vector; }
-    std::vector<T>* operator->() { return &m_Vector; }
-
-private:
-    std::vector<T>& m_Pool;
-    std::vector<T> m_Vector;
-};
 
 inline bool Contains(const CHandlerArray& handlers, const CCalendarHandler* handler)
 {
