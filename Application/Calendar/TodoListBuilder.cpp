@@ -190,7 +190,9 @@ class CSpareEntries
 public:
     // Takes every entry of the tree, sub-tasks included, out of items.
     explicit CSpareEntries(CSortableTodoItemArray& items)
+        : m_Borrowed(Room()), m_Entries(*m_Borrowed)
     {
+        m_Entries.clear();
         for (auto& item : items)
             if (item)
                 m_Entries.push_back(item.release());
@@ -218,6 +220,7 @@ public:
     {
         for (SortableTodoItem* entry : m_Entries)
             delete entry;
+        m_Entries.clear();
     }
     // Asks for the memory of the entry that the ahead-th call of Make from now hands out: with
     // bTexts the blocks of its texts and group value (whose addresses its first lines hold,
@@ -253,8 +256,15 @@ public:
     }
 
 private:
+    // The room of the list of entries, kept by the thread from build to build.
+    static std::vector<SortableTodoItem*>& Room()
+    {
+        thread_local std::vector<SortableTodoItem*> t_Room;
+        return t_Room;
+    }
     static constexpr size_t c_Ahead = 8;
-    std::vector<SortableTodoItem*> m_Entries;   // owned
+    CBorrowedVector<SortableTodoItem*> m_Borrowed;
+    std::vector<SortableTodoItem*>& m_Entries;   // owned
 };
 }   // namespace
 
@@ -262,7 +272,12 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
 {
     CSpareEntries spare(items);
     ComponentFilter filter = m_Options.MakeFilter();
-    CComponentArray tasks;
+    // The vectors as long as the list (the tasks, their facts, the tree keys and the tree's
+    // shape) are kept by the thread from build to build.
+    thread_local CComponentArray t_Tasks;
+    CBorrowedVector<CalendarComponent*> borrowedTasks(t_Tasks);
+    CComponentArray& tasks = *borrowedTasks;
+    tasks.clear();
     m_Store.GetComponent(tasks, wxDateTime(), COMPONENT_QUERY_TODOS, &filter);
 
     if (m_Options.showComingTasks > 0)
@@ -288,10 +303,13 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     const bool custom = m_Options.primaryOrder == TODOLIST_SORT_CUSTOM || m_Options.secondaryOrder == TODOLIST_SORT_CUSTOM;
     const size_t factsRead = std::min<size_t>(sizeof(TodoTaskFacts), custom ? 320 : 256);
     items.reserve(tasks.size());
-    const std::vector<const TodoTaskFacts*> allFacts = GatherFacts(tasks);
+    thread_local std::vector<const TodoTaskFacts*> t_Facts;
+    CBorrowedVector<const TodoTaskFacts*> borrowedFacts(t_Facts);
+    const std::vector<const TodoTaskFacts*>& allFacts = *borrowedFacts;
+    GatherFacts(tasks, *borrowedFacts);
     std::vector<const ListValue*> ownValues;   // the values of a task when they are not kept
-    // The tree keys of the entries, one by one; by category or calendar there are about as
-    // many as the former build made.
+    // The tree keys of the entries, one by one (by category or calendar about as many as the
+    // former build made).
     thread_local std::vector<TreeKey> t_TreeKeys;
     CBorrowedVector<TreeKey> borrowedKeys(t_TreeKeys);
     std::vector<TreeKey>& treeKeys = *borrowedKeys;
@@ -407,7 +425,9 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         items.push_back(std::move(entry));
     }
 
-    const TreeShape shape = ResolveTree(items, treeKeys);
+    thread_local std::vector<size_t> t_Parents;
+    CBorrowedVector<size_t> parents(t_Parents);
+    const TreeShape shape = ResolveTree(items, treeKeys, *parents);
     if (headers)
         for (size_t i = 0; i < items.size(); ++i)
             if (shape.parents[i] == TreeShape::c_Root && treeKeys[i].parent.length != 0)
@@ -418,12 +438,12 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     Attach(items, shape, order);
 }
 
-std::vector<const TodoTaskFacts*> CTodoListBuilder::GatherFacts(const CComponentArray& tasks) const
+void CTodoListBuilder::GatherFacts(const CComponentArray& tasks, std::vector<const TodoTaskFacts*>& facts) const
 {
     // The records, their occurrence data and the task data lie apart on the heap: each is
     // fetched some tasks ahead of its use, so that the loads overlap.
     const size_t count = tasks.size();
-    std::vector<const TodoTaskFacts*> facts(count);
+    facts.resize(count);
     for (size_t i = 0; i < count; ++i)
     {
         if (i + 2 * c_FactsAhead < count)
@@ -433,7 +453,6 @@ std::vector<const TodoTaskFacts*> CTodoListBuilder::GatherFacts(const CComponent
                 __builtin_prefetch(&filed->taskData);
         facts[i] = &Facts(tasks[i]);
     }
-    return facts;
 }
 
 wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent) const
@@ -704,11 +723,13 @@ void CTodoListBuilder::OrganizeTaskHierarchy(CSortableTodoItemArray& items) cons
     std::vector<TreeKey> keys(items.size());
     for (size_t i = 0; i < items.size(); ++i)
         keys[i] = MakeTreeKey(items[i]->facts ? *items[i]->facts : Facts(items[i]->component));
-    Attach(items, ResolveTree(items, keys), nullptr);
+    std::vector<size_t> parents;
+    Attach(items, ResolveTree(items, keys, parents), nullptr);
 }
 
 CTodoListBuilder::TreeShape CTodoListBuilder::ResolveTree(const CSortableTodoItemArray& items,
-                                                          const std::vector<TreeKey>& keys) const
+                                                          const std::vector<TreeKey>& keys,
+                                                          std::vector<size_t>& parents) const
 {
     // Where each task's fate is decided once for all its entries: a task is listed when its
     // whole RELATED-TO chain is listed and no task on it is collapsed; a task on a cycle of the
@@ -726,7 +747,11 @@ CTodoListBuilder::TreeShape CTodoListBuilder::ResolveTree(const CSortableTodoIte
     const size_t none = static_cast<size_t>(-1);
     // The UIDs of the entries, each numbered by its first entry. The table reads a task's
     // texts only where hashes are equal, mostly for the tasks that are found.
-    std::vector<size_t> first(count);     // the first entry of the entry's task
+    // Its vectors are kept by the thread from build to build.
+    thread_local std::vector<size_t> t_First;
+    CBorrowedVector<size_t> borrowedFirst(t_First);
+    std::vector<size_t>& first = *borrowedFirst;   // the first entry of the entry's task
+    first.resize(count);
     thread_local std::vector<CTextTable::Slot> t_UidSlots;
     CBorrowedVector<CTextTable::Slot> uidSlots(t_UidSlots);
     CTextTable uids(count, *uidSlots);
@@ -734,7 +759,10 @@ CTodoListBuilder::TreeShape CTodoListBuilder::ResolveTree(const CSortableTodoIte
         first[i] = uids.Insert(keys[i].uidHash, keys[i].uid, i);
     // The first entry of the parent, none when the task has no parent; a collapsed parent or
     // one that is not listed: count (a task that is gone).
-    std::vector<size_t> parentEntry(count, none);
+    thread_local std::vector<size_t> t_ParentEntry;
+    CBorrowedVector<size_t> borrowedParentEntry(t_ParentEntry);
+    std::vector<size_t>& parentEntry = *borrowedParentEntry;
+    parentEntry.assign(count, none);
     const size_t c_Ahead = 8;
     for (size_t i = 0; i < count; ++i)
     {
@@ -748,7 +776,10 @@ CTodoListBuilder::TreeShape CTodoListBuilder::ResolveTree(const CSortableTodoIte
                              ? count
                              : found;
     }
-    std::vector<eFate> fates(count, FATE_UNKNOWN);   // by first entry
+    thread_local std::vector<eFate> t_Fates;
+    CBorrowedVector<eFate> borrowedFates(t_Fates);
+    std::vector<eFate>& fates = *borrowedFates;   // by first entry
+    fates.assign(count, FATE_UNKNOWN);
     std::vector<size_t> path;
     auto resolve = [&](size_t start) {
         // Walk up until a task whose fate is known, a root, a missing or collapsed parent, or
@@ -793,7 +824,7 @@ CTodoListBuilder::TreeShape CTodoListBuilder::ResolveTree(const CSortableTodoIte
         }
     };
 
-    TreeShape shape;
+    TreeShape shape{parents};
     shape.parents.resize(count);
     const bool debug = CLog::IsEnabled(LOG_DEBUG);
     for (size_t i = 0; i < count; ++i)
@@ -873,9 +904,16 @@ void CTodoListBuilder::Attach(CSortableTodoItemArray& items, const TreeShape& sh
 {
     // The entries of each level by their index, in the entries' order: the sub-tasks of all
     // parents one after the other, each parent's from its offset on.
+    // Its vectors are kept by the thread from build to build.
     const size_t count = items.size();
-    std::vector<size_t> roots;
-    std::vector<unsigned> offsets(count + 1, 0);
+    thread_local std::vector<size_t> t_Roots;
+    CBorrowedVector<size_t> borrowedRoots(t_Roots);
+    std::vector<size_t>& roots = *borrowedRoots;
+    roots.clear();
+    thread_local std::vector<unsigned> t_Offsets;
+    CBorrowedVector<unsigned> borrowedOffsets(t_Offsets);
+    std::vector<unsigned>& offsets = *borrowedOffsets;
+    offsets.assign(count + 1, 0);
     for (size_t i = 0; i < count; ++i)
     {
         const size_t parent = shape.parents[i];
@@ -886,9 +924,15 @@ void CTodoListBuilder::Attach(CSortableTodoItemArray& items, const TreeShape& sh
     }
     for (size_t i = 0; i < count; ++i)
         offsets[i + 1] += offsets[i];
-    std::vector<size_t> children(offsets[count]);
+    thread_local std::vector<size_t> t_Children;
+    CBorrowedVector<size_t> borrowedChildren(t_Children);
+    std::vector<size_t>& children = *borrowedChildren;
+    children.resize(offsets[count]);
     {
-        std::vector<unsigned> next(offsets.begin(), offsets.end() - 1);
+        thread_local std::vector<unsigned> t_Next;
+        CBorrowedVector<unsigned> borrowedNext(t_Next);
+        std::vector<unsigned>& next = *borrowedNext;
+        next.assign(offsets.begin(), offsets.end() - 1);
         for (size_t i = 0; i < count; ++i)
         {
             const size_t parent = shape.parents[i];
@@ -899,11 +943,16 @@ void CTodoListBuilder::Attach(CSortableTodoItemArray& items, const TreeShape& sh
     // Each parent's sub-tasks, sorted, hang under it. A parent's own place is settled on its
     // level, so the order of hanging does not matter (a parent may hang under its own parent
     // before its sub-tasks hang under it): the entries are known by their addresses.
-    std::vector<SortableTodoItem*> entries(count);
+    thread_local std::vector<SortableTodoItem*> t_Entries;
+    CBorrowedVector<SortableTodoItem*> borrowedEntries(t_Entries);
+    std::vector<SortableTodoItem*>& entries = *borrowedEntries;
+    entries.resize(count);
     for (size_t i = 0; i < count; ++i)
         entries[i] = items[i].get();
     std::vector<size_t> level;
-    std::vector<LevelPlace> places;
+    thread_local std::vector<LevelPlace> t_Places;
+    CBorrowedVector<LevelPlace> borrowedPlaces(t_Places);
+    std::vector<LevelPlace>& places = *borrowedPlaces;
     for (size_t parent = 0; parent < count; ++parent)
     {
         if (offsets[parent] == offsets[parent + 1])
@@ -919,11 +968,15 @@ void CTodoListBuilder::Attach(CSortableTodoItemArray& items, const TreeShape& sh
         }
     }
     SortLevel(roots, order, places);
-    CSortableTodoItemArray top;
+    thread_local CSortableTodoItemArray t_Top;
+    CBorrowedVector<std::unique_ptr<SortableTodoItem>> borrowedTop(t_Top);
+    CSortableTodoItemArray& top = *borrowedTop;
+    top.clear();
     top.reserve(roots.size());
     for (size_t root : roots)
         top.push_back(std::move(items[root]));
-    items = std::move(top);   // the entries not listed are freed with the rest
+    items.swap(top);
+    top.clear();   // the entries not listed are freed with the rest
 }
 
 bool CTodoListBuilder::HasHeaders(eTodoListSorting sortOrder)
@@ -1058,17 +1111,32 @@ void CTodoListBuilder::CreateHeaderLabels(eTodoListSorting sortOrder, CSortableT
 
 CTodoListBuilder::COrdinals::COrdinals(eTodoListSorting order, bool bPrimary, bool bEmptyAtTop, bool bReverse,
                                        size_t expected)
-    : m_Primary(bPrimary), m_EmptyAtTop(bEmptyAtTop), m_Reverse(bReverse), m_Table(0)
+    : m_Primary(bPrimary), m_EmptyAtTop(bEmptyAtTop), m_Reverse(bReverse), m_Values(ValuesRoom(bPrimary)),
+      m_Texts(TextsRoom(bPrimary)), m_Table(0)
 {
+    m_Values->clear();
+    m_Texts->clear();
     m_Date = order == TODOLIST_SORT_BY_DUE_DATE || order == TODOLIST_SORT_BY_START_DATE;
     m_Text = !m_Date && order != TODOLIST_SORT_BY_STATUS && order != TODOLIST_SORT_BY_PRIORITY &&
              order != TODOLIST_SORT_CUSTOM;
     // Row texts are nearly all distinct: each entry stands for itself, equal ones share a rank.
     m_Distinct = m_Text && order == TODOLIST_SORT_ALPHABETICALLY;
     m_Numbered = m_Text && bPrimary && !m_Distinct;
-    m_Values.reserve(expected);
+    m_Values->reserve(expected);
     if (m_Distinct)
-        m_Texts.reserve(expected);
+        m_Texts->reserve(expected);
+}
+
+std::vector<long long>& CTodoListBuilder::COrdinals::ValuesRoom(bool bPrimary)
+{
+    thread_local std::vector<long long> t_Rooms[2];
+    return t_Rooms[bPrimary ? 0 : 1];
+}
+
+std::vector<CTodoListBuilder::COrdinals::Key>& CTodoListBuilder::COrdinals::TextsRoom(bool bPrimary)
+{
+    thread_local std::vector<Key> t_Rooms[2];
+    return t_Rooms[bPrimary ? 0 : 1];
 }
 
 void CTodoListBuilder::COrdinals::Add(const SortableTodoItem& item)
@@ -1078,19 +1146,19 @@ void CTodoListBuilder::COrdinals::Add(const SortableTodoItem& item)
     {
         // By the moment, the empty ones at the end they sort to (before reversing).
         const wxDateTime& date = value.date;
-        m_Values.push_back(date.IsValid()
+        m_Values->push_back(date.IsValid()
                                ? std::clamp<long long>(date.GetValue().GetValue(), LLONG_MIN + 2, LLONG_MAX - 1)
                                : (m_EmptyAtTop ? LLONG_MIN + 1 : LLONG_MAX));
         return;
     }
     if (!m_Text)
     {
-        m_Values.push_back(std::max(value.number, LLONG_MIN + 1));   // so that it can be negated
+        m_Values->push_back(std::max(value.number, LLONG_MIN + 1));   // so that it can be negated
         return;
     }
     // A text by the id of its value: where the build numbered the values
     // (SortableTodoItem::primaryNumber) the number tells it, else the text itself.
-    size_t id = m_Texts.size();
+    size_t id = m_Texts->size();
     const size_t number = item.primaryNumber;
     const size_t none = static_cast<size_t>(-1);
     if (m_Numbered && number != 0 && number < (size_t{1} << 20))
@@ -1104,8 +1172,8 @@ void CTodoListBuilder::COrdinals::Add(const SortableTodoItem& item)
     }
     else if (!m_Distinct)
         id = m_Table.Insert(std::hash<wxString>()(value.folded), TextRef::Of(value.folded), id);
-    m_Values.push_back(static_cast<long long>(id));
-    if (id != m_Texts.size())
+    m_Values->push_back(static_cast<long long>(id));
+    if (id != m_Texts->size())
         return;
     Key key;
     key.number = value.leadingNumber;
@@ -1114,7 +1182,7 @@ void CTodoListBuilder::COrdinals::Add(const SortableTodoItem& item)
     const TextPrefix prefix = MakeTextPrefix(value.folded);
     key.textStart = prefix.high;
     key.textNext = prefix.low;
-    m_Texts.push_back(key);
+    m_Texts->push_back(key);
 }
 
 int CTodoListBuilder::COrdinals::Compare(const Key& a, const Key& b, bool bEmptyAtTop)
@@ -1139,7 +1207,8 @@ int CTodoListBuilder::COrdinals::Compare(const Key& a, const Key& b, bool bEmpty
 
 void CTodoListBuilder::COrdinals::Finish()
 {
-    std::vector<long long>& ordinals = m_Values;
+    std::vector<long long>& ordinals = *m_Values;
+    const std::vector<Key>& texts = *m_Texts;
     if (m_Distinct)
     {
         // Nearly every entry has a text of its own: ranking them all would sort the texts of
@@ -1150,18 +1219,18 @@ void CTodoListBuilder::COrdinals::Finish()
     if (m_Text)
     {
         // The texts by their rank among the distinct values.
-        std::vector<size_t> sorted(m_Texts.size());
+        std::vector<size_t> sorted(texts.size());
         for (size_t id = 0; id < sorted.size(); ++id)
             sorted[id] = id;
         const bool emptyAtTop = m_EmptyAtTop;
-        std::sort(sorted.begin(), sorted.end(), [this, emptyAtTop](size_t a, size_t b) {
-            return Compare(m_Texts[a], m_Texts[b], emptyAtTop) < 0;
+        std::sort(sorted.begin(), sorted.end(), [&texts, emptyAtTop](size_t a, size_t b) {
+            return Compare(texts[a], texts[b], emptyAtTop) < 0;
         });
-        std::vector<long long> rank(m_Texts.size());
+        std::vector<long long> rank(texts.size());
         long long current = 0;
         for (size_t position = 0; position < sorted.size(); ++position)
         {
-            if (position > 0 && Compare(m_Texts[sorted[position - 1]], m_Texts[sorted[position]], emptyAtTop) != 0)
+            if (position > 0 && Compare(texts[sorted[position - 1]], texts[sorted[position]], emptyAtTop) != 0)
                 ++current;
             rank[sorted[position]] = current;
         }
@@ -1176,8 +1245,9 @@ void CTodoListBuilder::COrdinals::Finish()
 
 int CTodoListBuilder::COrdinals::CompareEntries(size_t a, size_t b) const
 {
-    const int order = Compare(m_Texts[static_cast<size_t>(m_Values[a])], m_Texts[static_cast<size_t>(m_Values[b])],
-                              m_EmptyAtTop);
+    const std::vector<Key>& texts = *m_Texts;
+    const std::vector<long long>& values = *m_Values;
+    const int order = Compare(texts[static_cast<size_t>(values[a])], texts[static_cast<size_t>(values[b])], m_EmptyAtTop);
     return m_Reverse ? -order : order;
 }
 

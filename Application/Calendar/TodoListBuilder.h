@@ -28,6 +28,7 @@
 #include <wx/variant.h>
 
 #include "Application/Calendar/SortableTodoItem.h"
+#include "Application/Core/BorrowedVector.h"
 #include "Application/Model/CalendarComponent.h"
 
 class CCalendarManager;
@@ -248,11 +249,12 @@ private:
     {
         static constexpr size_t c_Root = static_cast<size_t>(-1);
         static constexpr size_t c_Gone = static_cast<size_t>(-2);
-        std::vector<size_t> parents;
+        std::vector<size_t>& parents;
     };
-    // The shape of the tree of the entries, with keys[i] items[i]'s (logs each entry's place
-    // when debugging).
-    TreeShape ResolveTree(const CSortableTodoItemArray& items, const std::vector<TreeKey>& keys) const;
+    // The shape of the tree of the entries, with keys[i] items[i]'s, in the room of parents
+    // (logs each entry's place when debugging).
+    TreeShape ResolveTree(const CSortableTodoItemArray& items, const std::vector<TreeKey>& keys,
+                          std::vector<size_t>& parents) const;
     // The numbers a level of a sort compares, one per entry in the order the entries are added:
     // they order the entries as SortVariant orders their values for the order (reversed when
     // asked), equal values taking equal numbers. An entry's values are read when it is added,
@@ -268,7 +270,7 @@ private:
         void Finish();
         bool Ranked() const { return m_Ranked; }
         // The number of the index-th entry added (once ranked).
-        long long Number(size_t index) const { return m_Values[index]; }
+        long long Number(size_t index) const { return (*m_Values)[index]; }
         // The order of the a-th and the b-th entry added (not ranked): negative when a goes
         // first, 0 when equal.
         int CompareEntries(size_t a, size_t b) const;
@@ -283,6 +285,9 @@ private:
             bool empty = false;                 // no text
         };
         static int Compare(const Key& a, const Key& b, bool bEmptyAtTop);
+        // The room the thread's builds keep for the numbers and texts of each of the two levels.
+        static std::vector<long long>& ValuesRoom(bool bPrimary);
+        static std::vector<Key>& TextsRoom(bool bPrimary);
         bool m_Primary;     // the first level's values (else the second's)
         bool m_Text;        // a text order: the entries' texts are ranked in Finish
         bool m_Date;        // a date order
@@ -291,8 +296,8 @@ private:
         bool m_EmptyAtTop;
         bool m_Reverse;
         bool m_Ranked = false;
-        std::vector<long long> m_Values;   // by entry: the number, or the id of its text
-        std::vector<Key> m_Texts;          // by text id
+        CBorrowedVector<long long> m_Values;   // by entry: the number, or the id of its text
+        CBorrowedVector<Key> m_Texts;          // by text id
         std::vector<size_t> m_ByNumber;    // text id by the entries' primaryNumber
         CTextTable m_Table;
     };
@@ -330,7 +335,7 @@ private:
     // How many tasks ahead of its use a build fetches a task's data.
     static constexpr size_t c_FactsAhead = 8;
     // The facts of each task, in order.
-    std::vector<const TodoTaskFacts*> GatherFacts(const CComponentArray& tasks) const;
+    void GatherFacts(const CComponentArray& tasks, std::vector<const TodoTaskFacts*>& facts) const;
     // The entry's sort value for the order into value (its fields at their defaults); with
     // bPrimary also its group value. By category or calendar the first level takes its values
     // from ListValuesOf (Build), the second level compares the first of them.

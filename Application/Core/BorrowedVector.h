@@ -30,6 +30,8 @@ public:
 
     std::vector<T>& operator*() { return m_Vector; }
     std::vector<T>* operator->() { return &m_Vector; }
+    const std::vector<T>& operator*() const { return m_Vector; }
+    const std::vector<T>* operator->() const { return &m_Vector; }
 
 private:
     std::vector<T>& m_Pool;
