@@ -4,6 +4,7 @@
 #include <climits>
 #include <unordered_map>
 #include <string>
+#include <type_traits>
 
 #include <wx/intl.h>
 
@@ -873,29 +874,26 @@ void CTodoListBuilder::SortLevel(std::vector<size_t>& indexes, const COrdinals* 
         places[k] = {first.Ranked() ? first.Number(indexes[k]) : 0, second.Ranked() ? second.Number(indexes[k]) : 0,
                      indexes[k]};
     // Equal entries keep their order. A level that is not ranked compares its texts, the
-    // second only where the first ties.
-    if (first.Ranked() && second.Ranked())
-        std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
-            if (a.primary != b.primary)
-                return a.primary < b.primary;
-            if (a.secondary != b.secondary)
-                return a.secondary < b.secondary;
-            return a.index < b.index;
-        });
-    else
+    // second only where the first ties; where both are ranked the comparison asks neither.
+    const auto sortLevel = [&](auto bothRanked) {
         std::sort(places.begin(), places.end(), [&first, &second](const Place& a, const Place& b) {
             if (a.primary != b.primary)
                 return a.primary < b.primary;
-            if (!first.Ranked())
+            if (!decltype(bothRanked)::value && !first.Ranked())
                 if (const int byText = first.CompareEntries(a.index, b.index))
                     return byText < 0;
             if (a.secondary != b.secondary)
                 return a.secondary < b.secondary;
-            if (!second.Ranked())
+            if (!decltype(bothRanked)::value && !second.Ranked())
                 if (const int byText = second.CompareEntries(a.index, b.index))
                     return byText < 0;
             return a.index < b.index;
         });
+    };
+    if (first.Ranked() && second.Ranked())
+        sortLevel(std::true_type());
+    else
+        sortLevel(std::false_type());
     for (size_t k = 0; k < places.size(); ++k)
         indexes[k] = places[k].index;
 }

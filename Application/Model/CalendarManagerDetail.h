@@ -85,18 +85,20 @@ template <typename Sieve> bool SieveStepAllows(const Sieve& data, int dayNumber)
     return data.dailyStep <= 0 || (dayNumber - data.startDay) % data.dailyStep == 0;
 }
 
-// (OccurrenceData, or the copy in an EverydayMask.)
-template <typename Sieve> bool SieveAllows(const Sieve& data, int weekday, int monthDay, int dayNumber)
+// The masks and the steps of a sieve: both of OccurrenceData, or the day query's copies
+// (EverydayScan and EverydayPass).
+template <typename Masks, typename Steps>
+bool SieveAllows(const Masks& masks, const Steps& steps, int weekday, int monthDay, int dayNumber)
 {
-    if (!data.sieve)
+    if (!masks.sieve)
         return true;
-    if (!(data.weekdays & (1u << weekday)) || !(data.monthDays & (1u << monthDay)))
+    if (!(masks.weekdays & (1u << weekday)) || !(masks.monthDays & (1u << monthDay)))
         return false;
-    if (!data.slack)
-        return SieveStepAllows(data, dayNumber);
+    if (!masks.slack)
+        return SieveStepAllows(steps, dayNumber);
     // The masks are widened by a day either side already.
-    return SieveStepAllows(data, dayNumber - 1) || SieveStepAllows(data, dayNumber) ||
-           SieveStepAllows(data, dayNumber + 1);
+    return SieveStepAllows(steps, dayNumber - 1) || SieveStepAllows(steps, dayNumber) ||
+           SieveStepAllows(steps, dayNumber + 1);
 }
 
 // ---- A series on its own clock (CalendarManagerRecurrence.cpp) ---------------------------

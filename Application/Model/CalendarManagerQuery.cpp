@@ -652,12 +652,7 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
             {
                 const EverydayScan& scan = m_EverydayScans[passed[i]];
                 const EverydayPass& pass = m_EverydayPasses[passed[i]];
-                EverydayMask mask;
-                static_cast<EverydayScan&>(mask) = scan;
-                mask.dailyStep = pass.dailyStep;
-                mask.weekStep = pass.weekStep;
-                mask.startDay = pass.startDay;
-                if (SieveAllows(mask, weekday, day.mday, dayNumber))
+                if (SieveAllows(scan, pass, weekday, day.mday, dayNumber))
                     candidates.push_back({pass.component, pass.data});
             }
             const long long rangeStart = dtGetStart.GetValue().GetValue();
@@ -1093,7 +1088,7 @@ DayEvent CCalendarManager::MakeDayEvent(CalendarComponent* pComponent)
 
 bool CCalendarManager::PassesDaySieve(const OccurrenceData& data, int weekday, int monthDay, int dayNumber)
 {
-    return SieveAllows(data, weekday, monthDay, dayNumber);
+    return SieveAllows(data, data, weekday, monthDay, dayNumber);
 }
 
 namespace
