@@ -342,11 +342,12 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
             for (size_t offset = 0; offset < factsRead; offset += 64)
                 __builtin_prefetch(ahead + offset);
             spare.Prefetch(c_FactsAhead, false);
-            // By category the store's list of the task's categories and its number, from the
-            // record fetched further ahead.
-            if (byCategory && index + 2 * c_FactsAhead < tasks.size())
+            // By category the store's list of the task's categories and its number, by
+            // calendar the record's list of calendars, from the record fetched further ahead.
+            if (listed && index + 2 * c_FactsAhead < tasks.size())
                 __builtin_prefetch(tasks[index + 2 * c_FactsAhead]);
             if (byCategory)
+            {
                 if (const OccurrenceData* filed = tasks[index + c_FactsAhead]->occurrence.get())
                 {
                     __builtin_prefetch(&filed->categoryClass);
@@ -354,6 +355,9 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
                     __builtin_prefetch(&filed->categories);
                     __builtin_prefetch(reinterpret_cast<const char*>(&filed->categories + 1) - 1);
                 }
+            }
+            else if (listed && !tasks[index + c_FactsAhead]->handlers.empty())
+                __builtin_prefetch(tasks[index + c_FactsAhead]->handlers.data());
         }
         // The texts the row copies, and the blocks of the entry it is made in, once the lines
         // that name them have come.
