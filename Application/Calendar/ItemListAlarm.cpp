@@ -242,7 +242,6 @@ eEventResult CItemListAlarm::OnLeftDoubleClick(wxMouseEvent& event)
 
 wxMenu* CItemListAlarm::GetContextMenu(const wxPoint& pos, wxString& strTitle)
 {
-    CListContext& context = CListContext::Get();
     CCalendarContext::Get().SetMenuComponentTriggerWindow(TriggerWindow());
     wxDateTime date;
     CalendarComponent* pComponent = HitTest(pos, date);
