@@ -190,19 +190,20 @@ struct EverydayScan
     bool sieve = false;
     bool slack = false;
 };
-struct EverydayMask : EverydayScan
+// The steps of the sieve (OccurrenceData's dailyStep, weekStep and startDay).
+struct SieveSteps
 {
     int dailyStep = 0;
     int weekStep = 0;
     int startDay = 0;
 };
-struct alignas(32) EverydayPass
+struct EverydayMask : EverydayScan, SieveSteps
+{
+};
+struct alignas(32) EverydayPass : SieveSteps
 {
     CalendarComponent* component = nullptr;
     const OccurrenceData* data = nullptr;
-    int dailyStep = 0;
-    int weekStep = 0;
-    int startDay = 0;
 };
 static_assert(sizeof(EverydayScan) == 16 && sizeof(EverydayPass) == 32, "the day query's copies fill whole lines");
 

@@ -635,7 +635,10 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                     const EverydayEvent& entry = m_EverydayEvents[i];
                     const EverydayMask& mask = entry.mask;
                     m_EverydayScans[i] = mask;   // its span and day masks
-                    m_EverydayPasses[i] = {entry.component, entry.data, mask.dailyStep, mask.weekStep, mask.startDay};
+                    EverydayPass& pass = m_EverydayPasses[i];
+                    static_cast<SieveSteps&>(pass) = mask;
+                    pass.component = entry.component;
+                    pass.data = entry.data;
                 }
                 m_EverydayMasksStale = false;
             }

@@ -57,7 +57,6 @@ bool RuleHasWeekday(const icalrecurrencetype& rule, int weekday)
     return false;
 }
 
-// The first five BYDAY entries are Monday to Friday in this order: a working-day rule.
 void TakeRule(OccurrenceData& data, icalrecurrencetype rule)
 {
     if (rule.interval < 1)
@@ -72,6 +71,7 @@ void TakeRule(OccurrenceData& data, icalrecurrencetype rule)
     data.rule = std::make_unique<icalrecurrencetype>(rule);
 }
 
+// The first five BYDAY entries are Monday to Friday in this order: a working-day rule.
 bool IsWorkingDaySet(const icalrecurrencetype& rule)
 {
     for (int i = 0; i < 5; ++i)
