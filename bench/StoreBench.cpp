@@ -35,6 +35,7 @@
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/TimeConverter.h"
+#include "Growth.h"
 #include "tests/support/IcalExpansion.h"
 
 namespace
@@ -291,6 +292,28 @@ void BM_MonthView(benchmark::State& state)
     state.counters["candidates"] = static_cast<double>(candidates);
 }
 
+// The growth of a month view from 10,000 items to 100,000 (see Growth.h).
+void BM_MonthGrowth(benchmark::State& state, int month, bool bCold)
+{
+    Store& small = FlushedStore(10000);
+    Store& big = FlushedStore(100000);
+    const std::vector<wxDateTime> days = MonthViewDays(month);
+    ComponentFilter filter;
+    filter.includedCalendars.Add(c_CalendarName);
+    filter.excludedCategories.Add("Hobby");
+    CComponentArray found;
+    auto view = [&](Store& store) {
+        for (const wxDateTime& d : days)
+        {
+            found.clear();
+            (void)store.store->GetComponent(found, d, COMPONENT_QUERY_EVENTS | COMPONENT_QUERY_CALENDAR_TODOS,
+                                            &filter);
+        }
+        benchmark::DoNotOptimize(found.data());
+    };
+    growth::TimeInTurns(state, bCold, "10k", [&] { view(small); }, "100k", [&] { view(big); });
+}
+
 // A calendar handing the store a new copy of one stored item, then the flush: the item leaves
 // its place in the day index and is filed again. Alternately a series (filed once for every
 // day) and an item of one day.
@@ -429,6 +452,14 @@ int main(int argc, char** argv)
         if (items == 10000)
             benchmark::RegisterBenchmark("Agreement", BM_Agreement)->Arg(items)->Iterations(1);
     }
+    if (DataExists(10000) && DataExists(100000))
+        for (int month = 1; month <= 12; ++month)
+            for (const bool bCold : {false, true})
+                benchmark::RegisterBenchmark(
+                    ("MonthGrowth/" + std::to_string(month) + (bCold ? "/cold" : "/warm")).c_str(), BM_MonthGrowth,
+                    month, bCold)
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(2);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     CTimeConverter::Clear();

@@ -24,6 +24,7 @@
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/TimeConverter.h"
+#include "Growth.h"
 
 namespace
 {
@@ -138,6 +139,26 @@ void BM_FirstBuildTaskList(benchmark::State& state)
 {
     BuildTaskList(state, true);
 }
+// The growth of a rebuild from 1,000 to 10,000 tasks (see Growth.h); the small list's memory is
+// about 2 MB, the big one's about 19 MB.
+void BM_Growth(benchmark::State& state, eTodoListSorting order, bool bCold)
+{
+    TaskStore& small = Store(1000);
+    TaskStore& big = Store(10000);
+    TodoListOptions options;
+    options.primaryOrder = order;
+    options.secondaryOrder = TODOLIST_SORT_BY_DUE_DATE;
+    const wxDateTime now = CClock::Now();
+    CSortableTodoItemArray keptSmall;
+    CSortableTodoItemArray keptBig;
+    auto rebuild = [&](TaskStore& tasks, CSortableTodoItemArray& kept) {
+        CTodoListBuilder builder(*tasks.store, nullptr, options, now, nullptr, nullptr);
+        builder.Build(kept);
+        benchmark::DoNotOptimize(kept.data());
+    };
+    growth::TimeInTurns(
+        state, bCold, "1k", [&] { rebuild(small, keptSmall); }, "10k", [&] { rebuild(big, keptBig); });
+}
 // What the build starts from: the store's answer of every task that passes an empty filter.
 void BM_AskStore(benchmark::State& state)
 {
@@ -176,6 +197,13 @@ int main(int argc, char** argv)
             ->Args({10000, order})
             ->Unit(benchmark::kMillisecond);
     }
+    for (int order = 0; order < TODOLIST_SORT_LAST; ++order)
+        for (const bool bCold : {false, true})
+            benchmark::RegisterBenchmark(
+                (std::string("TaskListGrowth/") + names[order] + (bCold ? "/cold" : "/warm")).c_str(), BM_Growth,
+                static_cast<eTodoListSorting>(order), bCold)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(3);
     benchmark::RegisterBenchmark("AskStoreForTasks", BM_AskStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
