@@ -259,35 +259,48 @@ std::vector<wxDateTime> MonthViewDays(int month)
     return days;
 }
 
+// What the calendar window asks for a month: the 42 day queries of the month view, through a
+// filter of one calendar and one excluded category. Run returns how many items they showed.
+struct MonthViewQueries
+{
+    std::vector<wxDateTime> days;
+    ComponentFilter filter;
+    CComponentArray found;
+
+    explicit MonthViewQueries(int month)
+        : days(MonthViewDays(month))
+    {
+        filter.includedCalendars.Add(c_CalendarName);
+        filter.excludedCategories.Add("Hobby");
+    }
+    size_t Run(CCalendarManager& store)
+    {
+        size_t shown = 0;
+        for (const wxDateTime& d : days)
+        {
+            found.clear();
+            (void)store.GetComponent(found, d, COMPONENT_QUERY_EVENTS | COMPONENT_QUERY_CALENDAR_TODOS, &filter);
+            shown += found.size();
+        }
+        benchmark::DoNotOptimize(found.data());
+        return shown;
+    }
+};
+
 void BM_MonthView(benchmark::State& state)
 {
     Store& store = FlushedStore(static_cast<int>(state.range(0)));
-    const std::vector<wxDateTime> days = MonthViewDays(static_cast<int>(state.range(1)));
-    ComponentFilter filter;
-    filter.includedCalendars.Add(c_CalendarName);
-    filter.excludedCategories.Add("Hobby");
-
+    MonthViewQueries view(static_cast<int>(state.range(1)));
     size_t shown = 0;
     size_t candidates = 0;
     const CComponentMultiArray& buckets = store.store->GetSortedEvents();
-    for (const wxDateTime& d : days)
+    for (const wxDateTime& d : view.days)
     {
         const auto& bucket = buckets[d.GetDayOfYear() - 1];
         candidates += bucket ? bucket->size() : 0;
     }
-    CComponentArray found;
     for (auto _ : state)
-    {
-        shown = 0;
-        for (const wxDateTime& d : days)
-        {
-            found.clear();
-            (void)store.store->GetComponent(found, d, COMPONENT_QUERY_EVENTS | COMPONENT_QUERY_CALENDAR_TODOS,
-                                            &filter);
-            shown += found.size();
-        }
-        benchmark::DoNotOptimize(found.data());
-    }
+        shown = view.Run(*store.store);
     state.counters["shown"] = static_cast<double>(shown);
     state.counters["candidates"] = static_cast<double>(candidates);
 }
@@ -297,21 +310,9 @@ void BM_MonthGrowth(benchmark::State& state, int month, bool bCold)
 {
     Store& small = FlushedStore(10000);
     Store& big = FlushedStore(100000);
-    const std::vector<wxDateTime> days = MonthViewDays(month);
-    ComponentFilter filter;
-    filter.includedCalendars.Add(c_CalendarName);
-    filter.excludedCategories.Add("Hobby");
-    CComponentArray found;
-    auto view = [&](Store& store) {
-        for (const wxDateTime& d : days)
-        {
-            found.clear();
-            (void)store.store->GetComponent(found, d, COMPONENT_QUERY_EVENTS | COMPONENT_QUERY_CALENDAR_TODOS,
-                                            &filter);
-        }
-        benchmark::DoNotOptimize(found.data());
-    };
-    growth::TimeInTurns(state, bCold, "10k", [&] { view(small); }, "100k", [&] { view(big); });
+    MonthViewQueries view(month);
+    growth::TimeInTurns(
+        state, bCold, "10k", [&] { view.Run(*small.store); }, "100k", [&] { view.Run(*big.store); });
 }
 
 // A calendar handing the store a new copy of one stored item, then the flush: the item leaves
