@@ -1,6 +1,7 @@
 #include "Application/Calendar/ItemCalendar.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ItemScheduleEvent.h"
@@ -409,7 +410,7 @@ void CItemCalendar::Set(const wxString& strField, const wxString& strValue)
     if (key == "layout")
     {
         const wxString name = strValue.Upper();
-        for (int i = 0; i < 4; i++)
+        for (size_t i = 0; i < std::size(c_LayoutNames); i++)
             if (name == c_LayoutNames[i])
                 return void(m_Layout = static_cast<eDayLayout>(i));
         CLog::WarningArgs("No such layout: \"%s\".", strValue);
@@ -442,7 +443,10 @@ wxString CItemCalendar::Get(const wxString& strField)
     if (key == "showmonth")
         return m_StrShowMonth;
     if (key == "layout")
-        return m_Layout >= 0 && m_Layout < 4 ? c_LayoutNames[m_Layout] : wxString();
+    {
+        const size_t layout = static_cast<size_t>(m_Layout);
+        return layout < std::size(c_LayoutNames) ? c_LayoutNames[layout] : wxString();
+    }
     int kind = CALENDAR_ITEM_LAST;
     wxString rest;
     const NamedField* field = FindField(strField, kind, rest);

@@ -421,7 +421,6 @@ eEventResult CItemListEvent::OnTimer()
 
 eEventResult CItemListEvent::OnLeftDoubleClick(wxMouseEvent& event)
 {
-    CListContext& context = CListContext::Get();
     const wxString trigger = TriggerWindow();
     CItemGroupItem* pRow = HitTest(event.GetPosition());
     if (!pRow)

@@ -528,7 +528,9 @@ TEST_F(TodoListBuildTest, EveryLevelFollowsTheEntriesOwnOrderForEveryOrderAndFla
             const int order = SortSortableTodoItem(a, b);
             ASSERT_LE(order, 0) << a.text << " | " << b.text;
             if (order == 0)
+            {
                 ASSERT_LT(place[a.component], place[b.component]) << a.text << " | " << b.text;
+            }
         }
     };
     for (int primary = 0; primary < TODOLIST_SORT_LAST; ++primary)
@@ -835,7 +837,9 @@ TEST_F(TodoListBuildTest, RowKindFollowsStateAndFallsBackToWhatTheSkinHas)
                   c.expected);
         EXPECT_EQ(overdue, c.overdue);
         if (std::string(c.uid) == "done")
+        {
             EXPECT_FALSE(due.IsValid());
+        }
     }
 }
 

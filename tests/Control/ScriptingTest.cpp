@@ -278,7 +278,9 @@ TEST_F(ScriptingTest, ArgumentsFollowTheLuaConventions)
         else
             EXPECT_EQ("", error) << row.chunk;
         if (*row.logged)
+        {
             EXPECT_TRUE(log.Contains(row.logged)) << row.chunk << "\n" << log.All();
+        }
     }
     EXPECT_TRUE(m_Window->GetScriptTimers().empty()) << "a wrong argument creates nothing";
     EXPECT_EQ(0u, m_Window->GetScriptHandlerCount());
@@ -565,13 +567,17 @@ TEST_F(ScriptingTest, WindowHandlerNeedsExactlyOneWindow)
         EXPECT_EQ("", Lua(row.call));
         log.Flush();
         if (*row.warning)
+        {
             EXPECT_TRUE(log.Contains(row.warning)) << row.call << "\n" << log.All();
+        }
         for (int w = 0; w < 2; ++w)
         {
             const CWindowContainer::LuaEventHandler handler = m_Scripts.windows[w]->GetLuaEventHandler(row.index);
             EXPECT_EQ(w == row.window, handler.callback > 0) << row.call << " window " << w;
             if (w == row.window)
+            {
                 EXPECT_EQ(row.data, handler.data);
+            }
         }
     }
     EXPECT_EQ(0u, m_Window->GetScriptHandlerCount());
@@ -788,7 +794,9 @@ TEST_F(ScriptingTest, OptionsOfSecretsAreRefused)
         EXPECT_EQ(row.value, Value("v")) << row.chunk;
         EXPECT_EQ(*row.warning ? 1 : 0, log.Count("WARNING: Lua_")) << row.chunk << "\n" << log.All();
         if (*row.warning)
+        {
             EXPECT_TRUE(log.Contains(row.warning)) << row.chunk;
+        }
         EXPECT_FALSE(log.Contains("secret-token"));
         EXPECT_EQ(path, file->GetPath()) << "the current group is restored";
     }

@@ -227,7 +227,9 @@ TEST(ItemBitmaps, ElementSizesByKind)
         EXPECT_EQ(CItem::GetElementSize(&skin, &appearance, row.text), row.size) << row.element << " " << row.text;
         log.Flush();
         if (row.logged)
+        {
             EXPECT_TRUE(log.Contains(row.logged)) << log.All();
+        }
     }
     EXPECT_EQ(CItem::GetElementSize(&skin, nullptr, ""), wxSize(0, 0));
 }

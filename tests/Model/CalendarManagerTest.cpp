@@ -227,11 +227,15 @@ TEST_F(CalendarManagerTest, StagingComputesTheSeriesEnd)
         ASSERT_NE(staged, nullptr);
         EXPECT_EQ(staged->endTime.IsValid(), row.end.IsValid()) << row.uid;
         if (row.end.IsValid())
+        {
             EXPECT_EQ(staged->endTime, row.end) << row.uid;
+        }
         const wxDateTime alone = CCalendarManager::CalculateEndTime(staged->component, nullptr);
         EXPECT_EQ(staged->endTime.IsValid(), alone.IsValid()) << row.uid;
         if (alone.IsValid())
+        {
             EXPECT_EQ(staged->endTime, alone) << row.uid;
+        }
     }
 }
 
@@ -256,7 +260,9 @@ TEST_F(CalendarManagerTest, TheFlushRemakesOccurrenceDataThatNoLongerFits)
         const std::shared_ptr<const OccurrenceData> staged = m_Store.GetComponent(row.label)->occurrence;
         ASSERT_TRUE(staged) << row.label;
         if (row.secondCopy)
+        {
             ASSERT_TRUE(m_Store.AddComponent(Event(uid + lines), {m_Home}, 0)) << row.label;
+        }
         if (row.zoneBeforeFlush)
             m_Work->SetTimeZone("America/New_York");
         bool success = false;

@@ -759,7 +759,9 @@ TEST_F(ProgramTest, ExecuteHandedToTheRunningInstanceRunsThereAndTheGlobalsAreLo
         auto start = Start({"-e", action});
         EXPECT_EQ(0, start->Wait()) << start->Output();
         if (std::string(action) != "Remember()")
+        {
             EXPECT_TRUE(running->WaitFor([&] { return count("] kept=") + count("] greet loaded") > before; })) << action;
+        }
     }
     EXPECT_EQ(1, count("] kept=yes function"));
     EXPECT_EQ(1, count("] kept=nil function"));

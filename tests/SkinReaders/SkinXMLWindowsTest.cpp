@@ -469,7 +469,9 @@ TEST_F(SkinXMLWindowsTest, TheTrayIconTakesTheChosenOrTheSystemsElement)
         EXPECT_EQ(tray.GetElement(), c.chosen) << c.trays << " / " << c.preferred;
         EXPECT_EQ(tray.GetSkin(), &skin);
         if (*c.trays)
+        {
             EXPECT_TRUE(log.Contains(wxString("TrayIcon element: ") + c.chosen)) << log.All();
+        }
     }
 }
 
@@ -731,7 +733,9 @@ TEST_F(SkinXMLWindowsTest, EventListRowsEmptyTextAndTodayOnly)
     EXPECT_EQ(plain->GetAppearance().GetAppearances(EVENTLIST_ITEM_ITEM).size(), 1u);
     for (int slot = 0; slot < EVENTLIST_ITEM_LAST; ++slot)
         if (slot != EVENTLIST_ITEM_ITEM)
+        {
             EXPECT_FALSE(plain->GetGroupItem(slot)) << slot;
+        }
     // Without an empty child the list keeps its own text; an empty child without text says
     // "No events", and its row carries no date.
     const wxString own = CItemListEvent(m_Skin.get(), nullptr).GetEmptyItemText();

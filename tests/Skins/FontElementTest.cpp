@@ -197,7 +197,9 @@ TEST_F(FontElementTest, BorderAndTheGraphicsContextPath)
         EXPECT_EQ(Draw(text), wxRect(wxPoint(15, 15), measured + wxSize(10, 10))) << renderer;
         EXPECT_EQ(OpaqueColours(m_Dest).count("0,0,254"), renderer == 0 ? 0u : 1u) << renderer;
         if (renderer == 1)
+        {
             EXPECT_EQ(Box(m_Dest, Inked), wxRect(plainInk).Inflate(1, 1));
+        }
     }
     EXPECT_NEAR(m_Font.CalculateTextSizeGC(text).x, m_Font.CalculateTextSizeDC(text).x, 2);
 

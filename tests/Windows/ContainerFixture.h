@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/rawbmp.h>
+#include <wx/timer.h>
 
 #include "TempDir.h"
 #include "TestClock.h"
@@ -137,7 +138,8 @@ public:
     // Every paint tick the window would have had in that many seconds of the clock.
     void Tick(CTestClock& clock, int seconds)
     {
-        wxTimerEvent tick;
+        wxTimer timer;
+        wxTimerEvent tick(timer);
         for (int i = 0; i < seconds; ++i)
         {
             clock.AdvanceMillis(c_PaintTick);
