@@ -27,8 +27,8 @@ inline size_t SharedCacheBytes()
     return file >> kib && kib > 0 ? kib << 10 : size_t(32) << 20;
 }
 
-// Reads a block twice the size of the shared cache, which leaves none of the work's memory in
-// any cache. Only reads: the lines it leaves behind are clean, and the run after it pays for no
+// Reads a block twice the size of the shared cache, which pushes the work's memory out of the
+// caches. Only reads: the lines it leaves behind are clean, and the run after it pays for no
 // write of them.
 inline void LeaveCaches()
 {
