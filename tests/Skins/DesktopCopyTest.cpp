@@ -17,7 +17,14 @@ TEST(DesktopCopyTest, CopiesWhatTheScreenShows)
     PumpEvents(400);
     const wxRect area(frame->GetScreenPosition() + wxPoint(10, 10), wxSize(8, 6));
 
-    const wxBitmap copy = CImageTools::CopyDesktop(area);
+    // A busy display may show the window some time after it is mapped: the copy is taken again
+    // until its corner shows the window, for at most five seconds.
+    wxBitmap copy = CImageTools::CopyDesktop(area);
+    for (int waited = 0; waited < 5000 && copy.IsOk() && PixelText::At(copy, 0, 0) != "200,30,60,255"; waited += 100)
+    {
+        PumpEvents(100);
+        copy = CImageTools::CopyDesktop(area);
+    }
     ASSERT_TRUE(copy.IsOk());
     EXPECT_EQ(copy.GetSize(), wxSize(8, 6));
     EXPECT_EQ(copy.GetDepth(), 32);
