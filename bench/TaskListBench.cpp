@@ -106,6 +106,23 @@ TaskStore& Store(int n)
     return *slot;
 }
 
+// The options every build here uses: the order given, then by due date.
+TodoListOptions OptionsFor(eTodoListSorting order)
+{
+    TodoListOptions options;
+    options.primaryOrder = order;
+    options.secondaryOrder = TODOLIST_SORT_BY_DUE_DATE;
+    return options;
+}
+
+// One build of the list into items, with a builder of its own as the task list makes one.
+void BuildInto(TaskStore& tasks, const TodoListOptions& options, const wxDateTime& now, CSortableTodoItemArray& items)
+{
+    CTodoListBuilder builder(*tasks.store, nullptr, options, now, nullptr, nullptr);
+    builder.Build(items);
+    benchmark::DoNotOptimize(items.data());
+}
+
 // A rebuild of the list: the entries of the former build are handed to the next, as the list
 // keeps them until it builds again. With bFirst every build starts from an empty array, as
 // the list's first does, and its entries are freed after it.
@@ -113,20 +130,16 @@ void BuildTaskList(benchmark::State& state, bool bFirst)
 {
     const int n = static_cast<int>(state.range(0));
     TaskStore& tasks = Store(n);
-    TodoListOptions options;
-    options.primaryOrder = static_cast<eTodoListSorting>(state.range(1));
-    options.secondaryOrder = TODOLIST_SORT_BY_DUE_DATE;
+    const TodoListOptions options = OptionsFor(static_cast<eTodoListSorting>(state.range(1)));
     const wxDateTime now = CClock::Now();
     size_t entries = 0;
     CSortableTodoItemArray kept;
     for (auto _ : state)
     {
-        CTodoListBuilder builder(*tasks.store, nullptr, options, now, nullptr, nullptr);
         CSortableTodoItemArray fresh;
         CSortableTodoItemArray& items = bFirst ? fresh : kept;
-        builder.Build(items);
+        BuildInto(tasks, options, now, items);
         entries = items.size();
-        benchmark::DoNotOptimize(items.data());
     }
     state.counters["entries"] = static_cast<double>(entries);
     state.SetComplexityN(n);
@@ -145,19 +158,13 @@ void BM_Growth(benchmark::State& state, eTodoListSorting order, bool bCold)
 {
     TaskStore& small = Store(1000);
     TaskStore& big = Store(10000);
-    TodoListOptions options;
-    options.primaryOrder = order;
-    options.secondaryOrder = TODOLIST_SORT_BY_DUE_DATE;
+    const TodoListOptions options = OptionsFor(order);
     const wxDateTime now = CClock::Now();
     CSortableTodoItemArray keptSmall;
     CSortableTodoItemArray keptBig;
-    auto rebuild = [&](TaskStore& tasks, CSortableTodoItemArray& kept) {
-        CTodoListBuilder builder(*tasks.store, nullptr, options, now, nullptr, nullptr);
-        builder.Build(kept);
-        benchmark::DoNotOptimize(kept.data());
-    };
     growth::TimeInTurns(
-        state, bCold, "1k", [&] { rebuild(small, keptSmall); }, "10k", [&] { rebuild(big, keptBig); });
+        state, bCold, "1k", [&] { BuildInto(small, options, now, keptSmall); }, "10k",
+        [&] { BuildInto(big, options, now, keptBig); });
 }
 // What the build starts from: the store's answer of every task that passes an empty filter.
 void BM_AskStore(benchmark::State& state)
