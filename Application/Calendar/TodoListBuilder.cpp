@@ -9,6 +9,7 @@
 #include <wx/intl.h>
 
 #include "Application/Calendar/TaskPosition.h"
+#include "Application/Core/AddressSort.h"
 #include "Application/Core/BorrowedVector.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
@@ -212,15 +213,16 @@ public:
         // Handed out from the lowest address up, so that the build's passes over its entries
         // (in the store's order) walk the memory forwards. The addresses themselves are
         // sorted: moving owners would write each one it leaves.
-        std::sort(m_Entries.begin(), m_Entries.end(), std::greater<SortableTodoItem*>());
+        CBorrowedVector<SortableTodoItem*> scratch(ScratchRoom());
+        SortByAddress(m_Entries, *scratch);
     }
     CSpareEntries(const CSpareEntries&) = delete;
     CSpareEntries& operator=(const CSpareEntries&) = delete;
     // Frees the entries not handed out.
     ~CSpareEntries()
     {
-        for (SortableTodoItem* entry : m_Entries)
-            delete entry;
+        for (size_t i = m_Next; i < m_Entries.size(); ++i)
+            delete m_Entries[i];
         m_Entries.clear();
     }
     // Asks for the memory of the entry that the ahead-th call of Make from now hands out: with
@@ -228,9 +230,9 @@ public:
     // asked for by an earlier call), else the entry itself.
     void Prefetch(size_t ahead, bool bTexts) const
     {
-        if (ahead >= m_Entries.size())
+        if (ahead >= Count())
             return;
-        const SortableTodoItem* entry = m_Entries[m_Entries.size() - 1 - ahead];
+        const SortableTodoItem* entry = m_Entries[m_Next + ahead];
         if (!bTexts)
         {
             for (size_t offset = 0; offset < sizeof(SortableTodoItem); offset += 64)
@@ -244,28 +246,33 @@ public:
         __builtin_prefetch(entry->userData.GetData(), 1);
     }
     // How many entries are left to hand out.
-    size_t Count() const { return m_Entries.size(); }
+    size_t Count() const { return m_Entries.size() - m_Next; }
     // An entry with every field at its default.
     std::unique_ptr<SortableTodoItem> Make()
     {
-        if (m_Entries.empty())
+        if (m_Next == m_Entries.size())
             return std::make_unique<SortableTodoItem>();
-        std::unique_ptr<SortableTodoItem> entry(m_Entries.back());
-        m_Entries.pop_back();
+        std::unique_ptr<SortableTodoItem> entry(m_Entries[m_Next++]);
         entry->Clear();
         return entry;
     }
 
 private:
-    // The room of the list of entries, kept by the thread from build to build.
+    // The room of the list of entries and of its sort, kept by the thread from build to build.
     static std::vector<SortableTodoItem*>& Room()
+    {
+        thread_local std::vector<SortableTodoItem*> t_Room;
+        return t_Room;
+    }
+    static std::vector<SortableTodoItem*>& ScratchRoom()
     {
         thread_local std::vector<SortableTodoItem*> t_Room;
         return t_Room;
     }
     static constexpr size_t c_Ahead = 8;
     CBorrowedVector<SortableTodoItem*> m_Borrowed;
-    std::vector<SortableTodoItem*>& m_Entries;   // owned
+    std::vector<SortableTodoItem*>& m_Entries;   // owned from m_Next on
+    size_t m_Next = 0;                           // the next to hand out
 };
 }   // namespace
 
@@ -300,9 +307,9 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
     const bool listed = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY ||
                         m_Options.primaryOrder == TODOLIST_SORT_BY_CALENDAR;
     const bool byCategory = m_Options.primaryOrder == TODOLIST_SORT_BY_CATEGORY;
-    // The custom order reads the position, in the task data's fifth line.
+    // The task data's first two lines; the custom order also reads the position, in its third.
     const bool custom = m_Options.primaryOrder == TODOLIST_SORT_CUSTOM || m_Options.secondaryOrder == TODOLIST_SORT_CUSTOM;
-    const size_t factsRead = std::min<size_t>(sizeof(TodoTaskFacts), custom ? 320 : 256);
+    const size_t factsRead = std::min<size_t>(sizeof(TodoTaskFacts), custom ? 192 : 128);
     items.reserve(tasks.size());
     thread_local std::vector<const TodoTaskFacts*> t_Facts;
     CBorrowedVector<const TodoTaskFacts*> borrowedFacts(t_Facts);
@@ -364,8 +371,8 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
         if (index + c_FactsAhead / 2 < tasks.size())
         {
             const TodoTaskFacts& soon = *allFacts[index + c_FactsAhead / 2];
-            __builtin_prefetch(soon.briefText.wx_str());
-            __builtin_prefetch(soon.location.wx_str());
+            __builtin_prefetch(soon.briefTextChars.data);
+            __builtin_prefetch(soon.locationChars.data);
             if (custom)
                 __builtin_prefetch(soon.position.wx_str());
             spare.Prefetch(c_FactsAhead / 2, true);
@@ -475,7 +482,9 @@ wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent, const
 void CTodoListBuilder::MakeTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts, wxString& text) const
 {
     text.clear();
-    text.reserve(facts.briefText.length() + facts.location.length() + 32);
+    const TextView& brief = facts.briefTextChars;
+    const TextView& location = facts.locationChars;
+    text.reserve(brief.length + location.length + 32);
     if (m_Options.showTime)
     {
         wxDateTime time;
@@ -486,12 +495,12 @@ void CTodoListBuilder::MakeTodoString(CalendarComponent* pComponent, const TodoT
         if (time.IsValid() && !facts.shownAllDay)
             text << CUtil::FormatTime(time) << wxS(" ");
     }
-    text << facts.briefText;
+    text.append(brief.data, brief.length);
     const wxDateTime& due = facts.due;
     if (text.find(wxS('[')) != wxString::npos)
         CUtil::ReplaceKeywords(text, due);
-    if (m_Options.showLocation && !facts.location.empty())
-        text << wxS(" (") << facts.location << wxS(")");
+    if (m_Options.showLocation && location.length != 0)
+        text.append(wxS(" (")).append(location.data, location.length).append(wxS(")"));
     if (m_Options.showCalendar)
     {
         wxString names;
@@ -718,8 +727,8 @@ CTodoListBuilder::TreeKey CTodoListBuilder::MakeTreeKey(const TodoTaskFacts& fac
     key.facts = &facts;
     key.uidHash = facts.uidHash;
     key.parentHash = facts.parentHash;
-    key.uid = TextRef::Of(facts.uid);
-    key.parent = TextRef::Of(facts.parent);
+    key.uid = facts.uidChars;
+    key.parent = facts.parentChars;
     return key;
 }
 

@@ -179,12 +179,7 @@ public:
 private:
     // A text by its characters, as the tables of a build hold it (not copied: the text must
     // stay as it is while they are used).
-    struct TextRef
-    {
-        const wxChar* data = nullptr;
-        size_t length = 0;
-        static TextRef Of(const wxString& text) { return {text.wx_str(), text.length()}; }
-    };
+    typedef TextView TextRef;
     // Texts a build holds (the UIDs of the store's task data, the values of a sort level),
     // each with a number, in one open-addressed table: the lookups go by a hash worked out
     // before (the store's, for UIDs) and compare the texts only where hashes are equal (not

@@ -40,12 +40,26 @@ struct CalendarComponentAlarm
 };
 typedef std::vector<std::unique_ptr<CalendarComponentAlarm>> CCalendarComponentAlarmArray;
 
+// The characters of a text, as a pass over many records reads them: a view, not a copy, so
+// the text must stay as it is while the view is used.
+struct TextView
+{
+    const wxChar* data = nullptr;
+    size_t length = 0;
+    static TextView Of(const wxString& text) { return {text.wx_str(), text.length()}; }
+};
+
 // What the task list reads of a task, taken once when the flush files the task (with its
 // occurrence data, so it is made again whenever the task's data or calendars change). Nothing
 // here depends on the clock: texts that count days from now are worked out when shown.
 struct alignas(64) TaskData
 {
     static constexpr const char* c_PositionProperty = "X-TOSKAVELIN-TASK-POSITION";
+
+    TaskData() = default;
+    // Not copied: the views of its texts point into them.
+    TaskData(const TaskData&) = delete;
+    TaskData& operator=(const TaskData&) = delete;
 
     // What every build reads of every task comes first, in the first cache line.
     icalproperty_status status = static_cast<icalproperty_status>(0);   // the effective status
@@ -58,14 +72,29 @@ struct alignas(64) TaskData
     wxDateTime startDay;            // midnight of its day; invalid when there is none
     bool allDay = false;            // CTimeConverter::IsAllDay
     bool shownAllDay = false;       // with shownStart and shownEnd
+    // The four texts every build reads, in the second line: a text object takes 48 bytes, so
+    // the texts themselves would take four lines. Made by MakeViews once the texts are set.
+    alignas(64) TextView uidChars;
+    TextView parentChars;
+    TextView briefTextChars;
+    TextView locationChars;
+    wxString position;              // the custom position property's text, empty when none
     wxString uid;                   // UID
     wxString parent;                // the first RELATED-TO; empty when none
     wxString briefText;             // CUtil::GetBriefText(component, false, false)
     wxString location;              // LOCATION, empty when none
-    wxString position;              // the custom position property's text, empty when none
     icaltimezone* zone = nullptr;   // the display zone of its calendars
     wxDateTime shownStart;          // DTSTART and the due as stored, shown in the zone, and
     wxDateTime shownEnd;            // whether they are dates (CTimeConverter::GetStartAndEndTimes)
+
+    // The views of uid, parent, briefText and location; again after any of them changes.
+    void MakeViews()
+    {
+        uidChars = TextView::Of(uid);
+        parentChars = TextView::Of(parent);
+        briefTextChars = TextView::Of(briefText);
+        locationChars = TextView::Of(location);
+    }
 };
 
 // What the day query reads from an item's data, taken once when the flush files the item:
@@ -148,6 +177,9 @@ struct alignas(64) OccurrenceData
     // data the day query reads for the other series over many more memory pages.
     std::unique_ptr<icalrecurrencetype> rule;
     wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
+    // A task's list values (CCalendarManager::MakeTaskData); null for events. In the line of
+    // the categories, which the store's answer of tasks reads just before the list reads this.
+    std::unique_ptr<const TaskData> taskData;
     int startYear = 0;               // local date of the start (a monthly series)
     int startMonth = 0;              // 0 = January
     int startMonthDay = 0;
@@ -170,7 +202,6 @@ struct alignas(64) OccurrenceData
     bool alarm = false;              // holds a VALARM
     int firstBucket = -1;            // an event's buckets in the day index (GetSortedPositions)
     int lastBucket = -1;
-    std::unique_ptr<const TaskData> taskData;   // a task's list values (CCalendarManager::MakeTaskData); null for events
 };
 
 struct CalendarComponent;

@@ -250,7 +250,10 @@ std::unique_ptr<TaskData> CCalendarManager::MakeTaskData(CalendarComponent* pCom
 {
     auto data = std::make_unique<TaskData>();
     if (!pComponent || !pComponent->component)
+    {
+        data->MakeViews();
         return data;
+    }
     icalcomponent* item = pComponent->component;
     data->zone = CTimeConverter::FindTimeZone(pComponent);
     data->status = GetComponentStatus(pComponent);
@@ -301,6 +304,7 @@ std::unique_ptr<TaskData> CCalendarManager::MakeTaskData(CalendarComponent* pCom
     }
     data->uidHash = std::hash<wxString>()(data->uid);
     data->parentHash = std::hash<wxString>()(data->parent);
+    data->MakeViews();
     return data;
 }
 
