@@ -19,7 +19,7 @@ void TodoSortValue::SetFolded(const wxString& value, bool bPlainAscii)
                 *it = static_cast<wxChar>(wxTolower(static_cast<wxChar>(code)));
         }
     }
-    leadingNumber = CTaskPosition::ParseLeadingInteger(value);
+    number = CTaskPosition::ParseLeadingInteger(value);
 }
 
 namespace
@@ -36,7 +36,6 @@ void Empty(wxString& text)
 void TodoSortValue::Clear()
 {
     Empty(folded);
-    leadingNumber = 0;
     number = 0;
     date = wxDateTime();
 }
@@ -135,7 +134,7 @@ int SortVariant(eTodoListSorting sortOrder, const TodoSortValue& a, const TodoSo
         return Compare(a.number, b.number);
     default:
     {
-        const int byNumber = Compare(a.leadingNumber, b.leadingNumber);
+        const int byNumber = Compare(a.number, b.number);
         if (byNumber != 0)
             return byNumber;
         if (a.folded.empty() || b.folded.empty())

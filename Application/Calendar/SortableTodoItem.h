@@ -10,25 +10,24 @@
 
 #include <wx/datetime.h>
 #include <wx/string.h>
-#include <wx/variant.h>
 
+#include "Application/Core/SharedVariant.h"
 #include "Application/Settings/Config.h"   // eTodoListSorting
 
 struct CalendarComponent;
 struct TaskData;
 
 // One sort value. Which fields count depends on the order it was made for: the text orders
-// (alphabetical, category, location, calendar) compare leadingNumber, then folded (an empty
-// folded text is no value); the date orders compare date; status and priority compare number;
-// custom compares number (the position).
+// (alphabetical, category, location, calendar) compare number (the text's leading integer),
+// then folded (an empty folded text is no value); the date orders compare date; status and
+// priority compare number (the group); custom compares number (the position).
 struct TodoSortValue
 {
-    long long leadingNumber = 0;  // the leading integer of the value, 0 when none
-    long long number = 0;
+    long long number = 0;         // a text's leading integer (0 when none), or the value's number
     wxDateTime date;              // invalid: none
     wxString folded;              // the value in lower case
 
-    // A text value: folded and leadingNumber. With bPlainAscii (see PlainAsciiCase) the ASCII
+    // A text value: folded and number. With bPlainAscii (see PlainAsciiCase) the ASCII
     // letters are folded without asking the locale, which gives the same text.
     void SetFolded(const wxString& value, bool bPlainAscii);
     // Every field back to its default; the texts keep the room they had.
@@ -65,7 +64,9 @@ struct SortableTodoItem
     wxString text;                   // the row text
     TodoSortValue primary;
     TodoSortValue secondary;
-    wxVariant userData;              // the group value for the primary order (a category, date, number, text)
+    // The group value for the primary order (a category, date, number, text), shared with the
+    // build's variant of the value.
+    CSharedVariant userData;
     wxDateTime due;                  // due of the current occurrence; invalid when completed, cancelled or none
 
     // A copy of every field but the tree (no parent, no children): the entries of one task

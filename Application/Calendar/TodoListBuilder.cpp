@@ -418,7 +418,7 @@ void CTodoListBuilder::Build(CSortableTodoItemArray& items)
                 target.userData = known.group;
                 target.primaryNumber = known.number;
                 target.primary.folded = known.sort.folded;
-                target.primary.leadingNumber = known.sort.leadingNumber;
+                target.primary.number = known.sort.number;
             };
             for (size_t i = 1; i < values->size(); ++i)
             {
@@ -1187,7 +1187,7 @@ void CTodoListBuilder::COrdinals::Add(const SortableTodoItem& item)
     if (id != m_Texts->size())
         return;
     Key key;
-    key.number = value.leadingNumber;
+    key.number = value.number;
     key.empty = value.folded.empty();
     key.folded = &value.folded;
     const TextPrefix prefix = MakeTextPrefix(value.folded);

@@ -714,8 +714,7 @@ TEST_F(TodoListBuildTest, ABuildIntoAFormerBuildsEntriesGivesWhatABuildIntoNoneG
     std::function<void(const SortableTodoItem&, std::string&)> describe = [&](const SortableTodoItem& item,
                                                                               std::string& out) {
         auto value = [](const TodoSortValue& v) {
-            return "{" + v.folded.ToStdString() + "|" + std::to_string(v.leadingNumber) +
-                   "|" + std::to_string(v.number) + "|" +
+            return "{" + v.folded.ToStdString() + "|" + std::to_string(v.number) + "|" +
                    (v.date.IsValid() ? std::to_string(v.date.GetValue().GetValue()) : std::string("-")) + "}";
         };
         out += std::string(icalcomponent_get_uid(item.component->component)) + " h=" + item.header.ToStdString() +
@@ -905,7 +904,13 @@ TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
                             if (value == &entry->primary && (flags & 8))
                                 entry->primaryNumber = static_cast<unsigned>(pick + 1);
                             value->SetFolded(text, random() % 2 == 0);
-                            value->number = static_cast<long long>(random() % 4);
+                            // A text's number is its leading integer; the numbers of the
+                            // number orders are picked.
+                            const long long number = static_cast<long long>(random() % 4);
+                            const int order = value == &entry->primary ? primary : secondary;
+                            if (order == TODOLIST_SORT_BY_STATUS || order == TODOLIST_SORT_BY_PRIORITY ||
+                                order == TODOLIST_SORT_CUSTOM)
+                                value->number = number;
                             if (random() % 4 != 0)
                                 value->date = day + wxTimeSpan::Hours(static_cast<long>(random() % 5));
                         }
@@ -937,7 +942,7 @@ TEST(TodoSortValueTest, TheAsciiFoldingGivesWhatTheLocaleGives)
         plain.SetFolded(text, false);
         fast.SetFolded(text, true);
         EXPECT_EQ(fast.folded, plain.folded);
-        EXPECT_EQ(fast.leadingNumber, plain.leadingNumber);
+        EXPECT_EQ(fast.number, plain.number);
     }
 }
 
