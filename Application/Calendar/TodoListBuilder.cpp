@@ -1,6 +1,7 @@
 #include "Application/Calendar/TodoListBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <unordered_map>
 #include <string>
@@ -874,6 +875,88 @@ CTodoListBuilder::TreeShape CTodoListBuilder::ResolveTree(const CSortableTodoIte
     return shape;
 }
 
+bool CTodoListBuilder::RadixSortLevel(std::vector<LevelPlace>& places)
+{
+    // Each level's numbers become unsigned ones that order alike and take few bytes: those the
+    // numbers of no value (LLONG_MIN + 1 and LLONG_MAX, which no other number passes) become
+    // the lowest and the highest, the others count from the least of them.
+    size_t bytes[2] = {0, 0};
+    for (int level = 0; level < 2; ++level)
+    {
+        long long least = LLONG_MAX;
+        long long most = LLONG_MIN;
+        for (const LevelPlace& place : places)
+        {
+            const long long number = level == 0 ? place.primary : place.secondary;
+            if (number != LLONG_MIN + 1 && number != LLONG_MAX)
+            {
+                least = std::min(least, number);
+                most = std::max(most, number);
+            }
+        }
+        unsigned long long top = 1;   // no value but the two
+        if (least <= most)
+        {
+            const unsigned long long span = static_cast<unsigned long long>(most) - static_cast<unsigned long long>(least);
+            if (span >= (1ull << 62))
+                return false;
+            top = span + 2;
+        }
+        for (LevelPlace& place : places)
+        {
+            long long& number = level == 0 ? place.primary : place.secondary;
+            unsigned long long value = number == LLONG_MIN + 1 ? 0
+                                       : number == LLONG_MAX   ? top
+                                                               : static_cast<unsigned long long>(number) -
+                                                                     static_cast<unsigned long long>(least) + 1;
+            number = static_cast<long long>(value);
+        }
+        while (bytes[level] < 8 && (top >> (8 * bytes[level])) != 0)
+            ++bytes[level];
+    }
+    // The second level's bytes first, each pass keeping the order of the places its byte does
+    // not tell apart, so that the result orders by the first level, then the second, then the
+    // places' own order. The counts of every byte come from one pass; a byte all places share
+    // takes no pass.
+    const size_t passes = bytes[0] + bytes[1];
+    const auto byteOf = [&bytes](const LevelPlace& place, size_t pass) {
+        const bool second = pass < bytes[1];
+        const unsigned long long value = static_cast<unsigned long long>(second ? place.secondary : place.primary);
+        const size_t shift = 8 * (second ? pass : pass - bytes[1]);
+        return static_cast<size_t>((value >> shift) & 0xFF);
+    };
+    thread_local std::vector<std::array<size_t, 256>> t_Counts;
+    CBorrowedVector<std::array<size_t, 256>> counts(t_Counts);
+    counts->assign(passes, std::array<size_t, 256>{});
+    for (const LevelPlace& place : places)
+        for (size_t pass = 0; pass < passes; ++pass)
+            ++(*counts)[pass][byteOf(place, pass)];
+    thread_local std::vector<LevelPlace> t_Scratch;
+    CBorrowedVector<LevelPlace> scratch(t_Scratch);
+    scratch->resize(places.size());
+    std::vector<LevelPlace>* from = &places;
+    std::vector<LevelPlace>* to = &*scratch;
+    for (size_t pass = 0; pass < passes; ++pass)
+    {
+        std::array<size_t, 256>& starts = (*counts)[pass];
+        if (starts[byteOf(places.front(), pass)] == places.size())
+            continue;
+        size_t start = 0;
+        for (size_t& bucket : starts)
+        {
+            const size_t size = bucket;
+            bucket = start;
+            start += size;
+        }
+        for (const LevelPlace& place : *from)
+            (*to)[starts[byteOf(place, pass)]++] = place;
+        std::swap(from, to);
+    }
+    if (from != &places)
+        places.swap(*from);
+    return true;
+}
+
 void CTodoListBuilder::SortLevel(std::vector<size_t>& indexes, const COrdinals* const* order,
                                  std::vector<LevelPlace>& places)
 {
@@ -904,7 +987,15 @@ void CTodoListBuilder::SortLevel(std::vector<size_t>& indexes, const COrdinals* 
         });
     };
     if (first.Ranked() && second.Ranked())
-        sortLevel(std::true_type());
+    {
+        // A long level in the order of its indexes (as the tree's levels are) sorts on the
+        // bytes of its numbers, in time linear in its length; the order is the same.
+        if (places.size() < c_RadixLevel ||
+            !std::is_sorted(places.begin(), places.end(),
+                            [](const Place& a, const Place& b) { return a.index < b.index; }) ||
+            !RadixSortLevel(places))
+            sortLevel(std::true_type());
+    }
     else
         sortLevel(std::false_type());
     for (size_t k = 0; k < places.size(); ++k)

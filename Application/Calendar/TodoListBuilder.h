@@ -307,6 +307,12 @@ private:
     // and second level (order[0] and order[1]), equal ones in their own order; places is
     // room for the sort, kept from level to level.
     static void SortLevel(std::vector<size_t>& indexes, const COrdinals* const* order, std::vector<LevelPlace>& places);
+    // Sorts places in the order of their index by their first, then second number, keeping
+    // the order of equal ones (a radix sort), for levels of at least c_RadixLevel entries, as
+    // shorter ones sort faster by comparing. The numbers are changed. False (and nothing
+    // sorted) when the numbers of a level span too much of their range to be worth it.
+    static bool RadixSortLevel(std::vector<LevelPlace>& places);
+    static constexpr size_t c_RadixLevel = 1024;
     // Hangs the entries as the shape says and frees those not listed; each level keeps the
     // order of the entries, or with order is sorted (SortLevel; the entries' indexes are those
     // they were added to order with).

@@ -1,6 +1,7 @@
 // The entries of a task list: positions, filters, grouping, the order of each level and the
 // sub-task tree, built from a real store.
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -862,6 +863,25 @@ TEST_F(TodoListBuildTest, ATaskThatFallsDueWhileShownIsFound)
     EXPECT_STREQ(icalcomponent_get_uid(due->component->component), "soon");
 }
 
+// Sorts flat entries with SortArray and expects the order a stable sort by the entries' own
+// comparison gives (the entries are told apart by their headers).
+void ExpectTheEntriesOwnOrder(CSortableTodoItemArray& entries)
+{
+    CSortableTodoItemArray plain;
+    for (const auto& entry : entries)
+        plain.push_back(entry->CopyFlat());
+    std::stable_sort(plain.begin(), plain.end(),
+                     [](const auto& a, const auto& b) { return SortSortableTodoItem(*a, *b) < 0; });
+    CTodoListBuilder::SortArray(entries);
+    std::vector<wxString> fastOrder, plainOrder;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        fastOrder.push_back(entries[i]->header);
+        plainOrder.push_back(plain[i]->header);
+    }
+    EXPECT_EQ(fastOrder, plainOrder);
+}
+
 // A level of a build is sorted on numbers made from the entries' values, or from the numbers a
 // build gave them; the result must be the entries' own comparison, stable, for every order and
 // flag.
@@ -885,7 +905,7 @@ TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
                 for (int flags = 0; flags < 16; ++flags)
                 {
                     SCOPED_TRACE(testing::Message() << primary << " " << secondary << " " << flags);
-                    CSortableTodoItemArray fast, plain;
+                    CSortableTodoItemArray entries;
                     for (int i = 0; i < 40; ++i)
                     {
                         auto entry = std::make_unique<SortableTodoItem>();
@@ -915,22 +935,57 @@ TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
                                 value->date = day + wxTimeSpan::Hours(static_cast<long>(random() % 5));
                         }
                         entry->header = wxString::Format("%d", i);
-                        plain.push_back(entry->CopyFlat());
-                        fast.push_back(std::move(entry));
+                        entries.push_back(std::move(entry));
                     }
-                    std::stable_sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) {
-                        return SortSortableTodoItem(*a, *b) < 0;
-                    });
-                    CTodoListBuilder::SortArray(fast);
-                    std::vector<wxString> fastOrder, plainOrder;
-                    for (size_t i = 0; i < fast.size(); ++i)
-                    {
-                        fastOrder.push_back(fast[i]->header);
-                        plainOrder.push_back(plain[i]->header);
-                    }
-                    ASSERT_EQ(fastOrder, plainOrder);
+                    ExpectTheEntriesOwnOrder(entries);
+                    if (HasFailure())
+                        return;
                 }
     }
+}
+
+// A long level of number and date orders is sorted on the bytes of its numbers: the result
+// must still be the entries' own comparison, stable, with values missing, reversed levels and
+// numbers from the whole range.
+TEST(TodoSortArrayTest, ALongLevelSortsAsTheEntriesOwnOrder)
+{
+    const eTodoListSorting orders[] = {TODOLIST_SORT_BY_STATUS, TODOLIST_SORT_BY_PRIORITY, TODOLIST_SORT_CUSTOM,
+                                       TODOLIST_SORT_BY_DUE_DATE, TODOLIST_SORT_BY_START_DATE};
+    const wxDateTime day(1, wxDateTime::Mar, 2026, 8, 0, 0);
+    std::mt19937 random(11);
+    for (eTodoListSorting primary : orders)
+        for (eTodoListSorting secondary : orders)
+            for (int flags = 0; flags < 8; ++flags)
+                for (const bool wide : {false, true})
+                {
+                    SCOPED_TRACE(testing::Message() << primary << " " << secondary << " " << flags << " " << wide);
+                    CSortableTodoItemArray entries;
+                    for (int i = 0; i < 1500; ++i)
+                    {
+                        auto entry = std::make_unique<SortableTodoItem>();
+                        entry->primaryOrder = primary;
+                        entry->secondaryOrder = secondary;
+                        entry->bReversePrimary = flags & 1;
+                        entry->bReverseSecondary = flags & 2;
+                        entry->bEmptyAtTop = flags & 4;
+                        for (TodoSortValue* value : {&entry->primary, &entry->secondary})
+                        {
+                            // Few values, so that many tie; wide: numbers from the whole range
+                            // (positions), which the byte sort leaves to the comparison.
+                            value->number = wide ? static_cast<long long>(random()) << 31 ^ random()
+                                                 : static_cast<long long>(random() % 7) - 2;
+                            if (wide && random() % 3 == 0)
+                                value->number = random() % 2 ? LLONG_MAX : LLONG_MIN;
+                            if (random() % 4 != 0)
+                                value->date = day + wxTimeSpan::Minutes(static_cast<long>(random() % 50) * 15);
+                        }
+                        entry->header = wxString::Format("%d", i);
+                        entries.push_back(std::move(entry));
+                    }
+                    ExpectTheEntriesOwnOrder(entries);
+                    if (HasFailure())
+                        return;
+                }
 }
 
 TEST(TodoSortValueTest, TheAsciiFoldingGivesWhatTheLocaleGives)
