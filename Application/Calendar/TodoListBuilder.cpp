@@ -5,7 +5,6 @@
 #include <climits>
 #include <unordered_map>
 #include <string>
-#include <type_traits>
 
 #include <wx/intl.h>
 
@@ -965,39 +964,76 @@ void CTodoListBuilder::SortLevel(std::vector<size_t>& indexes, const COrdinals* 
     using Place = LevelPlace;
     const COrdinals& first = *order[0];
     const COrdinals& second = *order[1];
+    if (!first.Ranked() || !second.Ranked())
+    {
+        SortTextLevel(indexes, order);
+        return;
+    }
     places.resize(indexes.size());
     for (size_t k = 0; k < indexes.size(); ++k)
-        places[k] = {first.Ranked() ? first.Number(indexes[k]) : 0, second.Ranked() ? second.Number(indexes[k]) : 0,
-                     indexes[k]};
-    // Equal entries keep their order. A level that is not ranked compares its texts, the
-    // second only where the first ties; where both are ranked the comparison asks neither.
-    const auto sortLevel = [&](auto bothRanked) {
-        std::sort(places.begin(), places.end(), [&first, &second](const Place& a, const Place& b) {
+        places[k] = {first.Number(indexes[k]), second.Number(indexes[k]), indexes[k]};
+    // Equal entries keep their order. A long level in the order of its indexes (as the tree's
+    // levels are) sorts on the bytes of its numbers, in time linear in its length; the order is
+    // the same.
+    if (places.size() < c_RadixLevel ||
+        !std::is_sorted(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.index < b.index; }) ||
+        !RadixSortLevel(places))
+        std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
             if (a.primary != b.primary)
                 return a.primary < b.primary;
-            if (!decltype(bothRanked)::value && !first.Ranked())
-                if (const int byText = first.CompareEntries(a.index, b.index))
-                    return byText < 0;
             if (a.secondary != b.secondary)
                 return a.secondary < b.secondary;
-            if (!decltype(bothRanked)::value && !second.Ranked())
-                if (const int byText = second.CompareEntries(a.index, b.index))
-                    return byText < 0;
             return a.index < b.index;
         });
-    };
-    if (first.Ranked() && second.Ranked())
+    for (size_t k = 0; k < places.size(); ++k)
+        indexes[k] = places[k].index;
+}
+
+void CTodoListBuilder::SortTextLevel(std::vector<size_t>& indexes, const COrdinals* const* order)
+{
+    // Each place holds what decides most comparisons: the numbers of a ranked level, the
+    // leading number and first characters of a text, so that a comparison reads the texts
+    // themselves (of a level not ranked) only where those tie. Equal entries keep their order.
+    struct TextPlace
     {
-        // A long level in the order of its indexes (as the tree's levels are) sorts on the
-        // bytes of its numbers, in time linear in its length; the order is the same.
-        if (places.size() < c_RadixLevel ||
-            !std::is_sorted(places.begin(), places.end(),
-                            [](const Place& a, const Place& b) { return a.index < b.index; }) ||
-            !RadixSortLevel(places))
-            sortLevel(std::true_type());
+        long long number[2];
+        unsigned long long text[2][2];
+        size_t index;
+    };
+    thread_local std::vector<TextPlace> t_Places;
+    CBorrowedVector<TextPlace> borrowed(t_Places);
+    std::vector<TextPlace>& places = *borrowed;
+    places.resize(indexes.size());
+    for (size_t k = 0; k < indexes.size(); ++k)
+    {
+        TextPlace& place = places[k];
+        place.index = indexes[k];
+        for (int level = 0; level < 2; ++level)
+        {
+            if (order[level]->Ranked())
+            {
+                place.number[level] = order[level]->Number(indexes[k]);
+                place.text[level][0] = place.text[level][1] = 0;
+            }
+            else
+                order[level]->TextKey(indexes[k], place.number[level], place.text[level]);
+        }
     }
-    else
-        sortLevel(std::false_type());
+    std::sort(places.begin(), places.end(), [order](const TextPlace& a, const TextPlace& b) {
+        for (int level = 0; level < 2; ++level)
+        {
+            if (a.number[level] != b.number[level])
+                return a.number[level] < b.number[level];
+            if (a.text[level][0] != b.text[level][0])
+                return a.text[level][0] < b.text[level][0];
+            if (a.text[level][1] != b.text[level][1])
+                return a.text[level][1] < b.text[level][1];
+            if (!order[level]->Ranked())
+                if (const int byText = order[level]->CompareEntries(a.index, b.index))
+                    return byText < 0;
+        }
+        return a.index < b.index;
+    });
     for (size_t k = 0; k < places.size(); ++k)
         indexes[k] = places[k].index;
 }
@@ -1351,6 +1387,24 @@ int CTodoListBuilder::COrdinals::CompareEntries(size_t a, size_t b) const
     const std::vector<long long>& values = *m_Values;
     const int order = Compare(texts[static_cast<size_t>(values[a])], texts[static_cast<size_t>(values[b])], m_EmptyAtTop);
     return m_Reverse ? -order : order;
+}
+
+void CTodoListBuilder::COrdinals::TextKey(size_t index, long long& number, unsigned long long (&text)[2]) const
+{
+    // As Compare orders: the leading number, then an empty text before or after the others
+    // (whose first character makes their prefix at least 1 << 56), then the prefix; reversed,
+    // every part is turned over.
+    const Key& key = (*m_Texts)[static_cast<size_t>((*m_Values)[index])];
+    number = std::max(key.number, LLONG_MIN + 1);
+    const unsigned long long empty = m_EmptyAtTop ? 0 : ~0ull;
+    text[0] = key.empty ? empty : key.textStart;
+    text[1] = key.empty ? empty : key.textNext;
+    if (m_Reverse)
+    {
+        number = -number;
+        text[0] = ~text[0];
+        text[1] = ~text[1];
+    }
 }
 
 void CTodoListBuilder::SortArray(CSortableTodoItemArray& items)

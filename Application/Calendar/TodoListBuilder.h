@@ -269,6 +269,10 @@ private:
         // The order of the a-th and the b-th entry added (not ranked): negative when a goes
         // first, 0 when equal.
         int CompareEntries(size_t a, size_t b) const;
+        // What orders the index-th entry added (not ranked) before CompareEntries is needed:
+        // its number and the first characters of its text, in a form that orders as
+        // CompareEntries does wherever two entries' forms differ.
+        void TextKey(size_t index, long long& number, unsigned long long (&text)[2]) const;
 
     private:
         struct Key
@@ -312,6 +316,8 @@ private:
     // shorter ones sort faster by comparing. The numbers are changed. False (and nothing
     // sorted) when the numbers of a level span too much of their range to be worth it.
     static bool RadixSortLevel(std::vector<LevelPlace>& places);
+    // SortLevel's sort of a level with a level that is not ranked.
+    static void SortTextLevel(std::vector<size_t>& indexes, const COrdinals* const* order);
     static constexpr size_t c_RadixLevel = 1024;
     // Hangs the entries as the shape says and frees those not listed; each level keeps the
     // order of the entries, or with order is sorted (SortLevel; the entries' indexes are those
