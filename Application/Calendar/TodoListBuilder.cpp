@@ -876,9 +876,9 @@ CTodoListBuilder::TreeShape CTodoListBuilder::ResolveTree(const CSortableTodoIte
 
 bool CTodoListBuilder::RadixSortLevel(std::vector<LevelPlace>& places)
 {
-    // Each level's numbers become unsigned ones that order alike and take few bytes: those the
-    // numbers of no value (LLONG_MIN + 1 and LLONG_MAX, which no other number passes) become
-    // the lowest and the highest, the others count from the least of them.
+    // Each level's numbers become unsigned ones that order alike and take few bytes: the two
+    // extremes a level's numbers reach (LLONG_MIN + 1 and LLONG_MAX, which stand for no date)
+    // become the lowest and the highest, the others count from the least of the rest.
     size_t bytes[2] = {0, 0};
     for (int level = 0; level < 2; ++level)
     {

@@ -10,7 +10,8 @@ class CSharedVariant
 {
 public:
     CSharedVariant() = default;
-    CSharedVariant(const wxVariant& value)   // NOLINT: stands in for the variant
+    // Not explicit: it stands in for the variant wherever one is assigned or handed on.
+    CSharedVariant(const wxVariant& value)
         : m_Data(value.GetData())
     {
         if (m_Data)
@@ -45,7 +46,7 @@ public:
         }
         return value;
     }
-    operator wxVariant() const { return Get(); }   // NOLINT: stands in for the variant
+    operator wxVariant() const { return Get(); }
 
     bool IsNull() const { return !m_Data; }
     void MakeNull()
