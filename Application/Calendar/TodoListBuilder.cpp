@@ -1,7 +1,6 @@
 #include "Application/Calendar/TodoListBuilder.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <unordered_map>
 #include <string>
@@ -13,6 +12,7 @@
 #include "Application/Core/BorrowedVector.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Core/RadixSort.h"
 #include "Application/Core/TextPrefix.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
@@ -876,10 +876,10 @@ CTodoListBuilder::TreeShape CTodoListBuilder::ResolveTree(const CSortableTodoIte
 
 bool CTodoListBuilder::RadixSortLevel(std::vector<LevelPlace>& places)
 {
-    // Each level's numbers become unsigned ones that order alike and take few bytes: the two
+    // Each level's numbers become unsigned ones that order alike and take few digits: the two
     // extremes a level's numbers reach (LLONG_MIN + 1 and LLONG_MAX, which stand for no date)
     // become the lowest and the highest, the others count from the least of the rest.
-    size_t bytes[2] = {0, 0};
+    unsigned long long tops[2] = {0, 0};
     for (int level = 0; level < 2; ++level)
     {
         long long least = LLONG_MAX;
@@ -910,49 +910,15 @@ bool CTodoListBuilder::RadixSortLevel(std::vector<LevelPlace>& places)
                                                                      static_cast<unsigned long long>(least) + 1;
             number = static_cast<long long>(value);
         }
-        while (bytes[level] < 8 && (top >> (8 * bytes[level])) != 0)
-            ++bytes[level];
+        tops[level] = top;
     }
-    // The second level's bytes first, each pass keeping the order of the places its byte does
-    // not tell apart, so that the result orders by the first level, then the second, then the
-    // places' own order. The counts of every byte come from one pass; a byte all places share
-    // takes no pass.
-    const size_t passes = bytes[0] + bytes[1];
-    const auto byteOf = [&bytes](const LevelPlace& place, size_t pass) {
-        const bool second = pass < bytes[1];
-        const unsigned long long value = static_cast<unsigned long long>(second ? place.secondary : place.primary);
-        const size_t shift = 8 * (second ? pass : pass - bytes[1]);
-        return static_cast<size_t>((value >> shift) & 0xFF);
-    };
-    thread_local std::vector<std::array<size_t, 256>> t_Counts;
-    CBorrowedVector<std::array<size_t, 256>> counts(t_Counts);
-    counts->assign(passes, std::array<size_t, 256>{});
-    for (const LevelPlace& place : places)
-        for (size_t pass = 0; pass < passes; ++pass)
-            ++(*counts)[pass][byteOf(place, pass)];
+    // The second level first, then the first, each sort keeping the order of the places its
+    // key does not tell apart: the result orders by the first level, then the second, then
+    // the places' own order.
     thread_local std::vector<LevelPlace> t_Scratch;
     CBorrowedVector<LevelPlace> scratch(t_Scratch);
-    scratch->resize(places.size());
-    std::vector<LevelPlace>* from = &places;
-    std::vector<LevelPlace>* to = &*scratch;
-    for (size_t pass = 0; pass < passes; ++pass)
-    {
-        std::array<size_t, 256>& starts = (*counts)[pass];
-        if (starts[byteOf(places.front(), pass)] == places.size())
-            continue;
-        size_t start = 0;
-        for (size_t& bucket : starts)
-        {
-            const size_t size = bucket;
-            bucket = start;
-            start += size;
-        }
-        for (const LevelPlace& place : *from)
-            (*to)[starts[byteOf(place, pass)]++] = place;
-        std::swap(from, to);
-    }
-    if (from != &places)
-        places.swap(*from);
+    SortByKey(places, *scratch, tops[1], [](const LevelPlace& place) { return place.secondary; });
+    SortByKey(places, *scratch, tops[0], [](const LevelPlace& place) { return place.primary; });
     return true;
 }
 
@@ -973,7 +939,7 @@ void CTodoListBuilder::SortLevel(std::vector<size_t>& indexes, const COrdinals* 
     for (size_t k = 0; k < indexes.size(); ++k)
         places[k] = {first.Number(indexes[k]), second.Number(indexes[k]), indexes[k]};
     // Equal entries keep their order. A long level in the order of its indexes (as the tree's
-    // levels are) sorts on the bytes of its numbers, in time linear in its length; the order is
+    // levels are) sorts on the digits of its numbers, in time linear in its length; the order is
     // the same.
     if (places.size() < c_RadixLevel ||
         !std::is_sorted(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.index < b.index; }) ||

@@ -944,7 +944,7 @@ TEST(TodoSortArrayTest, TheFastOrderIsTheEntriesOwnOrder)
     }
 }
 
-// A long level of number and date orders is sorted on the bytes of its numbers: the result
+// A long level of number and date orders is sorted on the digits of its numbers: the result
 // must still be the entries' own comparison, stable, with values missing, reversed levels and
 // numbers from the whole range.
 TEST(TodoSortArrayTest, ALongLevelSortsAsTheEntriesOwnOrder)
@@ -971,7 +971,7 @@ TEST(TodoSortArrayTest, ALongLevelSortsAsTheEntriesOwnOrder)
                         for (TodoSortValue* value : {&entry->primary, &entry->secondary})
                         {
                             // Few values, so that many tie; wide: numbers from the whole range
-                            // (positions), which the byte sort leaves to the comparison.
+                            // (positions), which the digit sort leaves to the comparison.
                             value->number = wide ? static_cast<long long>(random()) << 31 ^ random()
                                                  : static_cast<long long>(random() % 7) - 2;
                             if (wide && random() % 3 == 0)
