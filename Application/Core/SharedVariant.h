@@ -60,7 +60,6 @@ public:
     wxString GetString() const { return Get().GetString(); }
     wxString MakeString() const { return Get().MakeString(); }
     bool operator==(const wxVariant& value) const { return Get() == value; }
-    bool operator!=(const wxVariant& value) const { return !(*this == value); }
 
 private:
     void Hold(wxVariantData* data)
