@@ -241,13 +241,17 @@ TEST_F(AuthenticateTest, LaunchingTwiceKeepsTheFirstWindowAndTakesTheNewState)
 
 TEST_F(AuthenticateTest, PortTakenIsAFailedLaunch)
 {
+    // A port this test holds from the start: the fixture's free port may be taken by another
+    // program between its check and a bind here.
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(m_Port));
+    socklen_t length = sizeof(address);
     ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length));
     ASSERT_EQ(0, listen(fd, 1));
+    m_Config->HTTPServerPort = ntohs(address.sin_port);
     CLogCapture log;
     EXPECT_FALSE(CAuthenticate::LaunchHTTPServer(m_Window, "s"));
     EXPECT_FALSE(CAuthenticate::IsRunning());
