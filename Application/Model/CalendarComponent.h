@@ -14,6 +14,7 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include "Application/Core/RecordPool.h"
 #include "Application/Core/TextPrefix.h"
 #include "Application/Model/CalendarHandler.h"
 
@@ -52,7 +53,7 @@ struct TextView
 // What the task list reads of a task, taken once when the flush files the task (with its
 // occurrence data, so it is made again whenever the task's data or calendars change). Nothing
 // here depends on the clock: texts that count days from now are worked out when shown.
-struct alignas(64) TaskData
+struct alignas(64) TaskData : CPooledObject
 {
     static constexpr const char* c_PositionProperty = "X-TOSKAVELIN-TASK-POSITION";
 
@@ -99,7 +100,8 @@ struct alignas(64) TaskData
 
 // What the day query reads from an item's data, taken once when the flush files the item:
 // reading times from libical costs a zone lookup by name for every value. It starts a cache
-// line, so its first two lines are the two the day query reads of every candidate.
+// line, so its first two lines are the two the day query reads of every candidate. Made in
+// the record pool (CRecordPoolAllocator), as the records and task data are.
 struct alignas(64) OccurrenceData
 {
     // The fields the day query reads for a candidate and the order of a day come first, in
@@ -150,8 +152,8 @@ struct alignas(64) OccurrenceData
     bool hasExceptions = false;      // exceptionDays is not empty
     // (The first two cache lines end here.)
     // Dates of the EXDATEs on the series' clock (year*10000+month*100+day), sorted; read only
-    // for a series with hasExceptions.
-    std::vector<int> exceptionDays;
+    // for a series with hasExceptions. In the record pool, as the data is.
+    std::vector<int, CRecordPoolAllocator<int>> exceptionDays;
     bool slack = false;              // the sieve's days are the series' own: a day either side passes
 
     // The days a series can begin an occurrence on that touches the day. Only for a series
@@ -171,7 +173,8 @@ struct alignas(64) OccurrenceData
         wxDateTime start;
         wxDateTime end;
     };
-    std::vector<ExtraDate> extraDates;   // RDATEs not excepted, shown, in order of start
+    // RDATEs not excepted, shown, in order of start (in the record pool, as the data is).
+    std::vector<ExtraDate, CRecordPoolAllocator<ExtraDate>> extraDates;
     // The RRULE with an interval of at least 1. Once the data is made only a monthly series
     // keeps it (its day arithmetic reads it): a copy takes some 3 KB, which would spread the
     // data the day query reads for the other series over many more memory pages.
@@ -310,8 +313,8 @@ struct QueryDay
     mutable int seriesRangeCount = 0;
 };
 
-// One stored or staged item.
-struct alignas(64) CalendarComponent
+// One stored or staged item; in the record pool with its data.
+struct alignas(64) CalendarComponent : CPooledObject
 {
     icalcomponent* component = nullptr;   // VEVENT or VTODO; see the ownership note above
     // Filled when the flush files the item; dropped when its data is replaced. Shared, never

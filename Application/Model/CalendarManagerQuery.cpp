@@ -768,7 +768,7 @@ void CCalendarManager::SortTasks(CComponentArray& array, const TaskOrderMatch& m
 std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(CalendarComponent* pComponent,
                                                                           const CItemProperties* pProperties)
 {
-    auto data = std::make_shared<OccurrenceData>();
+    auto data = std::allocate_shared<OccurrenceData>(CRecordPoolAllocator<OccurrenceData>());
     icalcomponent* component = pComponent->component;
     // Every property read below comes from one walk over the item's list.
     CItemProperties read;

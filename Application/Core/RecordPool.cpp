@@ -1,0 +1,101 @@
+#include "Application/Core/RecordPool.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+namespace
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const bool c_UseHeap = true;
+#else
+const bool c_UseHeap = false;
+#endif
+const size_t c_BlockBytes = size_t(2) << 20;   // a huge page
+const size_t c_LargestObject = 4096;
+
+struct Pool
+{
+    std::mutex guard;   // records are made on the sources' threads, freed on any
+    char* next = nullptr;
+    char* end = nullptr;
+    void* freed[c_LargestObject / CRecordPool::c_Alignment + 1] = {};   // a list per size
+};
+
+// Never destroyed: records may be freed while the program's statics are.
+Pool& ThePool()
+{
+    static Pool* pool = new Pool;
+    return *pool;
+}
+
+// A block of c_BlockBytes at an address it is aligned to, so that it can be one huge page.
+char* NewBlock()
+{
+    void* area = mmap(nullptr, 2 * c_BlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t aligned = (start + c_BlockBytes - 1) & ~(c_BlockBytes - 1);
+    if (aligned > start)
+        munmap(area, aligned - start);
+    const uintptr_t areaEnd = start + 2 * c_BlockBytes;
+    if (areaEnd > aligned + c_BlockBytes)
+        munmap(reinterpret_cast<void*>(aligned + c_BlockBytes), areaEnd - aligned - c_BlockBytes);
+    // Only a wish: without huge pages the block is ordinary memory.
+    (void)madvise(reinterpret_cast<void*>(aligned), c_BlockBytes, MADV_HUGEPAGE);
+    return reinterpret_cast<char*>(aligned);
+}
+
+size_t Rounded(size_t bytes)
+{
+    return ((bytes ? bytes : 1) + CRecordPool::c_Alignment - 1) & ~(CRecordPool::c_Alignment - 1);
+}
+}   // namespace
+
+void* CRecordPool::Allocate(size_t bytes)
+{
+    const size_t rounded = Rounded(bytes);
+    if (c_UseHeap || rounded > c_LargestObject)
+        return ::operator new(rounded, std::align_val_t(c_Alignment));
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> lock(pool.guard);
+    void*& freed = pool.freed[rounded / c_Alignment];
+    if (freed)
+    {
+        void* memory = freed;
+        freed = *static_cast<void**>(memory);
+        return memory;
+    }
+    if (static_cast<size_t>(pool.end - pool.next) < rounded)
+    {
+        // The rest of the former block (less than the largest object) stays unused.
+        char* block = NewBlock();
+        if (!block)
+            throw std::bad_alloc();
+        pool.next = block;
+        pool.end = block + c_BlockBytes;
+    }
+    void* memory = pool.next;
+    pool.next += rounded;
+    return memory;
+}
+
+void CRecordPool::Free(void* memory, size_t bytes) noexcept
+{
+    if (!memory)
+        return;
+    const size_t rounded = Rounded(bytes);
+    if (c_UseHeap || rounded > c_LargestObject)
+    {
+        ::operator delete(memory, std::align_val_t(c_Alignment));
+        return;
+    }
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> lock(pool.guard);
+    void*& freed = pool.freed[rounded / c_Alignment];
+    *static_cast<void**>(memory) = freed;
+    freed = memory;
+}
