@@ -31,6 +31,7 @@
 
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Core/RecordPool.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
@@ -143,9 +144,10 @@ struct Store
     void StageAndFlush(const Calendar& calendar) { StageAndFlush(MakeCopies(calendar)); }
 };
 
+// The heap's and the record pool's.
 size_t AllocatedBytes()
 {
-    return mallinfo2().uordblks;
+    return mallinfo2().uordblks + CRecordPool::BytesInUse();
 }
 
 void BM_Parse(benchmark::State& state)

@@ -21,6 +21,7 @@ struct Pool
     std::mutex guard;   // records are made on the sources' threads, freed on any
     char* next = nullptr;
     char* end = nullptr;
+    size_t inUse = 0;
     void* freed[c_LargestObject / CRecordPool::c_Alignment + 1] = {};   // a list per size
 };
 
@@ -67,6 +68,7 @@ void* CRecordPool::Allocate(size_t bytes)
     {
         void* memory = freed;
         freed = *static_cast<void**>(memory);
+        pool.inUse += rounded;
         return memory;
     }
     if (static_cast<size_t>(pool.end - pool.next) < rounded)
@@ -80,6 +82,7 @@ void* CRecordPool::Allocate(size_t bytes)
     }
     void* memory = pool.next;
     pool.next += rounded;
+    pool.inUse += rounded;
     return memory;
 }
 
@@ -95,7 +98,15 @@ void CRecordPool::Free(void* memory, size_t bytes) noexcept
     }
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> lock(pool.guard);
+    pool.inUse -= rounded;
     void*& freed = pool.freed[rounded / c_Alignment];
     *static_cast<void**>(memory) = freed;
     freed = memory;
+}
+
+size_t CRecordPool::BytesInUse()
+{
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> lock(pool.guard);
+    return pool.inUse;
 }

@@ -22,6 +22,9 @@ public:
     static void* Allocate(size_t bytes);
     // Gives back memory Allocate gave for the same number of bytes; null does nothing.
     static void Free(void* memory, size_t bytes) noexcept;
+    // The bytes (rounded up) of the objects the blocks hold now; those from the heap are the
+    // heap's to count.
+    static size_t BytesInUse();
 };
 
 // The allocator of std::allocate_shared for an object in the pool (one allocation holds the

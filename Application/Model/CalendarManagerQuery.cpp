@@ -651,8 +651,12 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
                 passed[passing] = static_cast<unsigned int>(i);
                 passing += inSpan & onMasks;
             }
+            // The entries that passed lie far apart in a big store's list: fetched ahead.
+            const size_t c_PassesAhead = 8;
             for (size_t i = 0; i < passing; ++i)
             {
+                if (i + c_PassesAhead < passing)
+                    __builtin_prefetch(&m_EverydayPasses[passed[i + c_PassesAhead]]);
                 const EverydayScan& scan = m_EverydayScans[passed[i]];
                 const EverydayPass& pass = m_EverydayPasses[passed[i]];
                 if (SieveAllows(scan, pass, weekday, day.mday, dayNumber))

@@ -899,7 +899,13 @@ void CalendarManagerDetail::FillSeries(OccurrenceData& data, icalcomponent* comp
         }
     }
 
-    // Exceptions, each read in its own zone and dated on the series' clock.
+    // Exceptions, each read in its own zone and dated on the series' clock; their list is
+    // made once at its size, so it lies next to the data in the record pool.
+    size_t exceptions = 0;
+    for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY); property;
+         property = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY))
+        ++exceptions;
+    data.exceptionDays.reserve(exceptions);
     for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY); property;
          property = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY))
     {

@@ -77,8 +77,13 @@ TEST(RecordPoolTest, PooledObjectsAndSharedOnesLiveThere)
         char text[100];
         std::vector<int, CRecordPoolAllocator<int>> days;
     };
+    const size_t before = CRecordPool::BytesInUse();
     std::unique_ptr<Record> record(new Record);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(record.get()) % 64, 0u);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Counted in whole lines (a sanitizer build takes every object from the heap).
+    EXPECT_EQ(CRecordPool::BytesInUse() - before, (sizeof(Record) + 63) / 64 * 64);
+#endif
     for (int day = 0; day < 1000; ++day)
         record->days.push_back(day);
     EXPECT_EQ(record->days[999], 999);
@@ -88,5 +93,8 @@ TEST(RecordPoolTest, PooledObjectsAndSharedOnesLiveThere)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(copy.get()) % 64, 0u);
     std::strcpy(copy->text, "still here");
     EXPECT_STREQ(copy->text, "still here");
+    copy.reset();
+    record.reset();
+    EXPECT_EQ(CRecordPool::BytesInUse(), before);
 }
 }   // namespace
