@@ -4,6 +4,7 @@
 // and the flags of a staged change. The store (CCalendarManager) owns the records; see
 // CalendarManager.h for the ownership of their iCalendar data and the staging lock.
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <unordered_map>
@@ -58,7 +59,8 @@ struct alignas(64) TaskData : CPooledObject
     static constexpr const char* c_PositionProperty = "X-TOSKAVELIN-TASK-POSITION";
 
     TaskData() = default;
-    // Not copied: the views of its texts point into them.
+    ~TaskData() { CRecordPool::Free(textChars, textBytes); }
+    // Not copied: the views of its texts point into it.
     TaskData(const TaskData&) = delete;
     TaskData& operator=(const TaskData&) = delete;
 
@@ -74,7 +76,9 @@ struct alignas(64) TaskData : CPooledObject
     bool allDay = false;            // CTimeConverter::IsAllDay
     bool shownAllDay = false;       // with shownStart and shownEnd
     // The four texts every build reads, in the second line: a text object takes 48 bytes, so
-    // the texts themselves would take four lines. Made by MakeViews once the texts are set.
+    // the texts themselves would take four lines. Made by MakeViews once the texts are set;
+    // they show copies of the characters, which lie together in the record pool, made just
+    // after the data and so mostly in its memory page.
     alignas(64) TextView uidChars;
     TextView parentChars;
     TextView briefTextChars;
@@ -87,14 +91,29 @@ struct alignas(64) TaskData : CPooledObject
     icaltimezone* zone = nullptr;   // the display zone of its calendars
     wxDateTime shownStart;          // DTSTART and the due as stored, shown in the zone, and
     wxDateTime shownEnd;            // whether they are dates (CTimeConverter::GetStartAndEndTimes)
+    wxChar* textChars = nullptr;    // the characters the views show (null when all are empty)
+    size_t textBytes = 0;
 
     // The views of uid, parent, briefText and location; again after any of them changes.
     void MakeViews()
     {
-        uidChars = TextView::Of(uid);
-        parentChars = TextView::Of(parent);
-        briefTextChars = TextView::Of(briefText);
-        locationChars = TextView::Of(location);
+        static const wxChar c_Empty[1] = {0};
+        CRecordPool::Free(textChars, textBytes);
+        const size_t count = uid.length() + parent.length() + briefText.length() + location.length();
+        textBytes = count * sizeof(wxChar);
+        textChars = count ? static_cast<wxChar*>(CRecordPool::Allocate(textBytes)) : nullptr;
+        wxChar* next = textChars;
+        const auto place = [&next](const wxString& text) {
+            if (text.empty())
+                return TextView{c_Empty, 0};
+            const TextView view{next, text.length()};
+            next = std::copy(text.wx_str(), text.wx_str() + text.length(), next);
+            return view;
+        };
+        uidChars = place(uid);
+        parentChars = place(parent);
+        briefTextChars = place(briefText);
+        locationChars = place(location);
     }
 };
 
