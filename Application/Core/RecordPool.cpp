@@ -2,7 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -58,9 +60,13 @@ size_t Rounded(size_t bytes)
 
 void* CRecordPool::Allocate(size_t bytes)
 {
+    // Decided on the size asked for, before it is rounded, which would wrap round a size near
+    // the largest (as the C++ library's aligned new itself rounds without a check).
+    if (bytes > static_cast<size_t>(std::numeric_limits<std::ptrdiff_t>::max()))
+        throw std::bad_alloc();
+    if (c_UseHeap || bytes > c_LargestObject)
+        return ::operator new(bytes, std::align_val_t(c_Alignment));
     const size_t rounded = Rounded(bytes);
-    if (c_UseHeap || rounded > c_LargestObject)
-        return ::operator new(rounded, std::align_val_t(c_Alignment));
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> lock(pool.guard);
     void*& freed = pool.freed[rounded / c_Alignment];
@@ -90,12 +96,12 @@ void CRecordPool::Free(void* memory, size_t bytes) noexcept
 {
     if (!memory)
         return;
-    const size_t rounded = Rounded(bytes);
-    if (c_UseHeap || rounded > c_LargestObject)
+    if (c_UseHeap || bytes > c_LargestObject)
     {
         ::operator delete(memory, std::align_val_t(c_Alignment));
         return;
     }
+    const size_t rounded = Rounded(bytes);
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> lock(pool.guard);
     pool.inUse -= rounded;

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <random>
 #include <thread>
 #include <vector>
@@ -68,6 +69,16 @@ TEST(RecordPoolTest, PiecesAreAlignedAndApartOnOneThreadAndOnMany)
     for (std::thread& thread : threads)
         thread.join();
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A size the heap cannot give fails as operator new fails, also one that rounding up to a whole
+// line would wrap round to a small one. (A sanitizer reports such a size instead of failing.)
+TEST(RecordPoolTest, ASizeNoMemoryHoldsFails)
+{
+    for (const size_t bytes : {~size_t(0), ~size_t(0) - 10, ~size_t(0) / 2})
+        EXPECT_THROW(CRecordPool::Allocate(bytes), std::bad_alloc) << bytes;
+}
+#endif
 
 // What the store keeps in the pool: objects made with new, and shared ones with their counts.
 TEST(RecordPoolTest, PooledObjectsAndSharedOnesLiveThere)
