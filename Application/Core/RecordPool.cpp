@@ -52,6 +52,13 @@ char* NewBlock()
     return reinterpret_cast<char*>(aligned);
 }
 
+// Where a piece of this size comes from, and so where it goes back to: Allocate and Free must
+// answer alike.
+bool FromHeap(size_t bytes)
+{
+    return c_UseHeap || bytes > c_LargestObject;
+}
+
 size_t Rounded(size_t bytes)
 {
     return ((bytes ? bytes : 1) + CRecordPool::c_Alignment - 1) & ~(CRecordPool::c_Alignment - 1);
@@ -64,7 +71,7 @@ void* CRecordPool::Allocate(size_t bytes)
     // the largest (as the C++ library's aligned new itself rounds without a check).
     if (bytes > static_cast<size_t>(std::numeric_limits<std::ptrdiff_t>::max()))
         throw std::bad_alloc();
-    if (c_UseHeap || bytes > c_LargestObject)
+    if (FromHeap(bytes))
         return ::operator new(bytes, std::align_val_t(c_Alignment));
     const size_t rounded = Rounded(bytes);
     Pool& pool = ThePool();
@@ -96,7 +103,7 @@ void CRecordPool::Free(void* memory, size_t bytes) noexcept
 {
     if (!memory)
         return;
-    if (c_UseHeap || bytes > c_LargestObject)
+    if (FromHeap(bytes))
     {
         ::operator delete(memory, std::align_val_t(c_Alignment));
         return;
