@@ -14,6 +14,7 @@
 
 #include "Application/Core/BorrowedVector.h"
 #include "Application/Model/CalendarComponent.h"
+#include "Application/Model/LocalTime.h"
 #include "Application/Model/Util.h"
 
 namespace CalendarManagerDetail
@@ -71,7 +72,7 @@ inline int DayNumber(const wxDateTime::Tm& tm)
 // A local date as one number that orders like the date.
 inline int DayKey(const wxDateTime& date)
 {
-    const wxDateTime::Tm tm = date.GetTm();
+    const wxDateTime::Tm tm = CLocalTime::Fields(date);
     return tm.year * 10000 + (tm.mon + 1) * 100 + tm.mday;
 }
 

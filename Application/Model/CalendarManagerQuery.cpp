@@ -198,8 +198,8 @@ void SortedPositions(icalcomponent* component, icaltimezone* shownZone, wxDateTi
     if (!end.IsValid())
         end = start;
     // Each date's fields are read once (a local date's fields cost a C library conversion).
-    const wxDateTime::Tm startTm = knownStartTm ? *knownStartTm : start.GetTm();
-    const wxDateTime::Tm endTm = end == start ? startTm : end.GetTm();
+    const wxDateTime::Tm startTm = knownStartTm ? *knownStartTm : CLocalTime::Fields(start);
+    const wxDateTime::Tm endTm = end == start ? startTm : CLocalTime::Fields(end);
     int first = DayOfYear(startTm) - 1;
     int last = DayOfYear(endTm) - 1;
     const int everyBucket = (first + c_DayIndexSize - 1) % c_DayIndexSize;
@@ -322,7 +322,7 @@ SortKey MakeSortKey(CalendarComponent* component, wxString& spare)
     key.hasStart = true;
     key.recurring = CCalendarManager::IsRecurring(ical);
     key.moment = start.GetValue().GetValue();
-    const wxDateTime::Tm tm = start.GetTm();
+    const wxDateTime::Tm tm = CLocalTime::Fields(start);
     key.minuteOfDay = tm.hour * 60 + tm.min;
     return key;
 }
@@ -796,7 +796,7 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     if (data->task && !data->start.IsValid())
         data->start = data->end;
     // The start's fields are read once (a local date's fields cost a C library conversion).
-    const wxDateTime::Tm startTm = data->start.IsValid() ? data->start.GetTm() : wxDateTime::Tm();
+    const wxDateTime::Tm startTm = data->start.IsValid() ? CLocalTime::Fields(data->start) : wxDateTime::Tm();
     if (data->event)
         SortedPositions(component, shownZone, data->start, data->end, properties, &data->firstBucket,
                         &data->lastBucket, data->start.IsValid() ? &startTm : nullptr);
@@ -980,12 +980,12 @@ void CCalendarManager::FillDaySieve(OccurrenceData& data, icalcomponent* compone
     }
     else
     {
-        const wxDateTime::Tm tm = data.start.GetTm();
+        const wxDateTime::Tm tm = CLocalTime::Fields(data.start);
         const long long length = data.end.IsValid() ? (data.end - data.start).GetSeconds().GetValue() : 0;
         if (length < 0 || tm.hour * 3600LL + tm.min * 60 + tm.sec + length > 23 * 3600LL)
             return;
     }
-    wxDateTime::Tm startTm = data.start.GetTm();
+    wxDateTime::Tm startTm = CLocalTime::Fields(data.start);
     data.startDay = DayNumber(startTm);
     const bool oneByDay = rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX && rule.by_day[1] == ICAL_RECURRENCE_ARRAY_MAX;
     switch (rule.freq)
@@ -1063,9 +1063,9 @@ EverydayEvent CCalendarManager::MakeEverydayEvent(CalendarComponent* pComponent)
         // A day either side: the start and end are shown times, the day asked for is local.
         EverydayMask& mask = entry.mask;
         if (data->start.IsValid())
-            mask.firstDay = DayNumber(data->start.GetTm()) - 1;
+            mask.firstDay = DayNumber(CLocalTime::Fields(data->start)) - 1;
         if (pComponent->endTime.IsValid())
-            mask.lastDay = DayNumber(pComponent->endTime.GetTm()) + 1;
+            mask.lastDay = DayNumber(CLocalTime::Fields(pComponent->endTime)) + 1;
         mask.sieve = data->sieve;
         mask.slack = data->slack;
         mask.weekdays = data->weekdays;

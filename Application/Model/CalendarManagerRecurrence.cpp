@@ -17,6 +17,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/AlarmManager.h"
 #include "Application/Model/CalendarManagerDetail.h"
+#include "Application/Model/LocalTime.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/SupportFlags.h"
 #include "Application/Model/TimeConverter.h"
@@ -87,17 +88,9 @@ short FirstSetPos(const icalrecurrencetype& rule)
     return rule.by_set_pos[0];
 }
 
-// The toolkit keeps the day of month of a date span's sum in 16 bits, so a span of more than
-// about 65,000 days comes out wrong; long spans are added in steps.
 wxDateTime PlusDays(const wxDateTime& date, int days)
 {
-    const int step = 20000;
-    wxDateTime result = date;
-    for (; days > step; days -= step)
-        result += wxDateSpan::Days(step);
-    for (; days < -step; days += step)
-        result -= wxDateSpan::Days(step);
-    return result + wxDateSpan::Days(days);
+    return CLocalTime::PlusDays(date, days);
 }
 
 wxDateTime PlusMonths(const wxDateTime& date, int months)
@@ -368,15 +361,7 @@ int EpochDay()
 // The calendar date of a day number (proleptic Gregorian).
 void ComputeCivilOf(int dayNumber, int& year, int& month, int& day)
 {
-    long long z = static_cast<long long>(dayNumber - EpochDay()) + 719468;
-    const long long era = FloorDiv(z, 146097);
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 2 : mp - 10);   // 0 = January
-    year = static_cast<int>(yoe + era * 400 + (month < 2 ? 1 : 0));
+    CLocalTime::CivilOfDay(static_cast<long long>(dayNumber) - EpochDay(), year, month, day);
 }
 
 // The same, remembering the last two days asked for on this thread: a day query asks for the
@@ -571,7 +556,7 @@ void OnSeriesClock(const OccurrenceData& data, icaltimetype time, int& dayNumber
             const wxDateTime shown = CTimeConverter::DateTimeFromIcalTime(time, data.shownZone);
             if (shown.IsValid())
             {
-                const wxDateTime::Tm tm = shown.GetTm();
+                const wxDateTime::Tm tm = CLocalTime::Fields(shown);
                 dayNumber = DayNumber(tm);
                 clockMs = ((tm.hour * 60LL + tm.min) * 60 + tm.sec) * 1000;
                 return;
@@ -796,7 +781,7 @@ void CalendarManagerDetail::ToSeriesClock(const OccurrenceData& data, const wxDa
     long long civil = 0;
     if (!data.ownClock)
     {
-        const wxDateTime::Tm tm = shown.GetTm();
+        const wxDateTime::Tm tm = CLocalTime::Fields(shown);
         dayNumber = DayNumber(tm);
         clockMs = ((tm.hour * 60LL + tm.min) * 60 + tm.sec) * 1000 + tm.msec;
         return;
@@ -859,7 +844,7 @@ void CalendarManagerDetail::FillSeries(OccurrenceData& data, icalcomponent* comp
     }
     else
     {
-        wxDateTime::Tm tm = data.start.GetTm();
+        wxDateTime::Tm tm = CLocalTime::Fields(data.start);
         data.startDayNumber = DayNumber(tm);
         data.startYear = tm.year;
         data.startMonth = tm.mon;
@@ -868,7 +853,7 @@ void CalendarManagerDetail::FillSeries(OccurrenceData& data, icalcomponent* comp
         data.startClockMs = ((tm.hour * 60LL + tm.min) * 60 + tm.sec) * 1000 + tm.msec;
     }
     data.startMidnight = data.start;
-    data.startMidnight.ResetTime();
+    data.startMidnight = CLocalTime::Midnight(data.startMidnight);
     if (data.end.IsValid())
     {
         if (data.allDay)

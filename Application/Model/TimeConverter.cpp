@@ -14,6 +14,7 @@
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarComponent.h"
 #include "Application/Model/ItemProperties.h"
+#include "Application/Model/LocalTime.h"
 
 CTimeZoneHashMap CTimeConverter::c_Timezones;
 CStringMap CTimeConverter::c_TimezoneLocations;
@@ -484,15 +485,15 @@ wxDateTime CTimeConverter::DateTimeFromIcalTime(const icaltimetype& icalTime, ic
     if (!IsUsable(icalTime) || !HasValidFields(icalTime))
         return wxDateTime();
     if (icalTime.is_date)
-        return wxDateTime(icalTime.day, static_cast<wxDateTime::Month>(icalTime.month - 1), icalTime.year);
+        return CLocalTime::Make(icalTime.day, static_cast<wxDateTime::Month>(icalTime.month - 1), icalTime.year);
 
     if (timezone)
     {
         // The item's clock in the display zone becomes the shown (local) clock; a floating
         // time keeps its own clock.
         const icaltimetype shown = icaltime_convert_to_zone(icalTime, timezone);
-        return wxDateTime(shown.day, static_cast<wxDateTime::Month>(shown.month - 1), shown.year,
-                          shown.hour, shown.minute, std::min(shown.second, 59));
+        return CLocalTime::Make(shown.day, static_cast<wxDateTime::Month>(shown.month - 1), shown.year, shown.hour,
+                                shown.minute, std::min(shown.second, 59));
     }
     if (icalTime.zone)
     {
@@ -502,8 +503,8 @@ wxDateTime CTimeConverter::DateTimeFromIcalTime(const icaltimetype& icalTime, ic
         moment.Add(wxTimeSpan(utc.hour, utc.minute, std::min(utc.second, 59)));
         return moment;
     }
-    return wxDateTime(icalTime.day, static_cast<wxDateTime::Month>(icalTime.month - 1), icalTime.year,
-                      icalTime.hour, icalTime.minute, std::min(icalTime.second, 59));
+    return CLocalTime::Make(icalTime.day, static_cast<wxDateTime::Month>(icalTime.month - 1), icalTime.year,
+                            icalTime.hour, icalTime.minute, std::min(icalTime.second, 59));
 }
 
 icaltimetype CTimeConverter::IcalTimeFromDateTime(const wxDateTime& dtValue, bool bDate, icaltimezone* timezone)
@@ -560,5 +561,6 @@ void CTimeConverter::SettleSystemZone()
     {
         setenv("TZ", ":/etc/localtime", 0);
         tzset();
+        CLocalTime::ZoneChanged();
     }
 }

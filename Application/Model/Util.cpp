@@ -420,7 +420,16 @@ wxString CUtil::ConvertString(const char* szText)
     for (; szText[length]; ++length)
         high |= static_cast<unsigned char>(szText[length]);
     if (!(high & 0x80))
-        return wxString::FromAscii(szText, length);
+    {
+        // Widened here: the toolkit's own widening goes through a string buffer and checks
+        // each character, several times the work of the copy itself.
+        wchar_t wide[256];
+        if (length > sizeof(wide) / sizeof(wide[0]))
+            return wxString::FromAscii(szText, length);
+        for (size_t i = 0; i < length; ++i)
+            wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(szText[i]));
+        return wxString(wide, length);
+    }
     wxString result = wxString::FromUTF8(szText, length);
     if (result.empty())
     {

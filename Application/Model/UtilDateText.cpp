@@ -35,6 +35,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarComponent.h"
+#include "Application/Model/LocalTime.h"
 #include "Application/Model/MathParser.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/SupportFlags.h"
@@ -552,7 +553,7 @@ wxString CUtil::GetYearsFromStart(CalendarComponent* pComponent, const wxDateTim
 wxDateTime& CUtil::ResetTime(wxDateTime& dt)
 {
     if (dt.IsValid())
-        dt.ResetTime();
+        dt = CLocalTime::Midnight(dt);
     return dt;
 }
 
@@ -560,10 +561,8 @@ int CUtil::DifferenceInDays(const wxDateTime& dtFrom, const wxDateTime& dtTo)
 {
     if (!dtFrom.IsValid() || !dtTo.IsValid())
         return 0;
-    wxDateTime from = dtFrom;
-    wxDateTime to = dtTo;
-    from.ResetTime();
-    to.ResetTime();
+    const wxDateTime from = CLocalTime::Midnight(dtFrom);
+    const wxDateTime to = CLocalTime::Midnight(dtTo);
     return DaysBetweenMidnights(from.GetValue().GetValue(), to.GetValue().GetValue());
 }
 
@@ -571,9 +570,9 @@ wxDateTime& CUtil::AddDays(wxDateTime& date, int iDays)
 {
     if (!date.IsValid())
         return date;
-    const int hour = date.GetHour();
-    date.Add(wxDateSpan::Days(iDays));
-    if (date.GetHour() != hour)
+    const int hour = CLocalTime::Fields(date).hour;
+    date = CLocalTime::PlusDays(date, iDays);
+    if (CLocalTime::Fields(date).hour != hour)
     {
         // A daylight-saving change at that hour moved the clock: bring the date onto the day
         // it was moved to.

@@ -7,6 +7,7 @@
 #include <wx/datetime.h>
 
 #include "Application/Core/Clock.h"
+#include "Application/Model/LocalTime.h"
 
 CTestClock::CTestClock(int64_t startMillis) : m_Now(startMillis)
 {
@@ -37,6 +38,7 @@ CScopedTimeZone::CScopedTimeZone(const char* tz)
     }
     setenv("TZ", tz, 1);
     tzset();
+    CLocalTime::ZoneChanged();
 }
 
 CScopedTimeZone::~CScopedTimeZone()
@@ -46,4 +48,5 @@ CScopedTimeZone::~CScopedTimeZone()
     else
         unsetenv("TZ");
     tzset();
+    CLocalTime::ZoneChanged();
 }

@@ -1,0 +1,222 @@
+#include "Application/Model/LocalTime.h"
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+
+namespace
+{
+const long long c_DaySeconds = 86400;
+// The years the toolkit converts through the C library (1970 to 2037), less one at each end,
+// so that a day either side is still inside them.
+const int c_FirstYear = 1971;
+const int c_LastYear = 2036;
+// Offsets of the local clock from UTC that the arithmetic takes; none is wider.
+const long long c_WidestOffset = 18 * 3600;
+
+long long FloorDivide(long long value, long long divisor)
+{
+    const long long quotient = value / divisor;
+    return quotient - ((value % divisor != 0 && (value < 0) != (divisor < 0)) ? 1 : 0);
+}
+
+// Days from 1970-01-01 of a date of the proleptic Gregorian calendar (month 0 = January).
+long long DaysFromCivil(int year, int month, int day)
+{
+    const int shifted = month < 2 ? year - 1 : year;
+    const long long era = FloorDivide(shifted, 400);
+    const long long yoe = shifted - era * 400;
+    const int mp = month < 2 ? month + 10 : month - 2;
+    const long long doy = (153 * mp + 2) / 5 + day - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+bool IsLeap(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 1 && IsLeap(year) ? 29 : days[month];
+}
+
+// The offsets found, one entry a UTC day, in a table indexed by the day: day (32 bits), offset
+// + 2^17 (18 bits), "the clock changes on this day" (1 bit), the zone's generation (12 bits)
+// and "filled" (1 bit). One word, so that the sources' threads read and fill it without a lock.
+const size_t c_Entries = 8192;   // 22 years
+std::atomic<uint64_t> g_Days[c_Entries];
+std::atomic<uint32_t> g_Generation{0};
+
+const uint64_t c_Filled = uint64_t(1) << 63;
+const uint64_t c_Changes = uint64_t(1) << 50;
+const long long c_OffsetBias = 1LL << 17;
+
+uint64_t Pack(long long day, long long offset, bool changes, uint32_t generation)
+{
+    return c_Filled | (uint64_t(generation & 0xFFFu) << 51) | (changes ? c_Changes : 0) |
+           (uint64_t(offset + c_OffsetBias) << 32) | uint64_t(static_cast<uint32_t>(day));
+}
+
+// The C library's offset at a moment; false when it gives none.
+bool LibraryOffset(long long seconds, long long& offset)
+{
+    const time_t moment = static_cast<time_t>(seconds);
+    struct tm local;
+    if (!localtime_r(&moment, &local))
+        return false;
+    offset = local.tm_gmtoff;
+    return true;
+}
+
+// The local clock's offset all through a UTC day; false when the clock changes on that day
+// (or the C library says nothing).
+bool DayOffset(long long day, long long& offset)
+{
+    const uint32_t generation = g_Generation.load(std::memory_order_acquire);
+    std::atomic<uint64_t>& slot = g_Days[static_cast<size_t>(day) & (c_Entries - 1)];
+    const uint64_t known = slot.load(std::memory_order_relaxed);
+    if ((known & c_Filled) && static_cast<uint32_t>(known) == static_cast<uint32_t>(day) &&
+        ((known >> 51) & 0xFFFu) == (generation & 0xFFFu))
+    {
+        offset = static_cast<long long>((known >> 32) & 0x3FFFFu) - c_OffsetBias;
+        return !(known & c_Changes);
+    }
+    // The clock is read at four moments of the day: no zone changes its clock and back again
+    // within six hours.
+    long long first = 0;
+    bool steady = LibraryOffset(day * c_DaySeconds, first);
+    for (long long part = 1; steady && part <= 4; ++part)
+    {
+        long long later = 0;
+        steady = LibraryOffset(day * c_DaySeconds + (part == 4 ? c_DaySeconds - 1 : part * c_DaySeconds / 4), later) &&
+                 later == first;
+    }
+    steady = steady && first > -c_WidestOffset && first < c_WidestOffset;
+    slot.store(Pack(day, steady ? first : 0, !steady, generation), std::memory_order_relaxed);
+    offset = first;
+    return steady;
+}
+
+bool InYears(int year)
+{
+    return year >= c_FirstYear && year <= c_LastYear;
+}
+
+// The toolkit's own sum. It keeps the day of month of a date span's sum in 16 bits, so a span
+// of more than about 65,000 days would come out wrong: long spans are added in steps.
+wxDateTime ToolkitPlusDays(const wxDateTime& moment, int days)
+{
+    const int step = 20000;
+    wxDateTime result = moment;
+    for (; days > step; days -= step)
+        result += wxDateSpan::Days(step);
+    for (; days < -step; days += step)
+        result -= wxDateSpan::Days(step);
+    return result + wxDateSpan::Days(days);
+}
+}   // namespace
+
+wxDateTime::Tm CLocalTime::Fields(const wxDateTime& moment)
+{
+    const long long ms = moment.IsValid() ? moment.GetValue().GetValue() : -1;
+    const long long seconds = FloorDivide(ms, 1000);
+    long long offset = 0;
+    const long long firstSecond = DaysFromCivil(c_FirstYear, 0, 1) * c_DaySeconds;
+    const long long endSecond = DaysFromCivil(c_LastYear + 1, 0, 1) * c_DaySeconds;
+    if (seconds < firstSecond || seconds >= endSecond || !DayOffset(FloorDivide(seconds, c_DaySeconds), offset))
+        return moment.GetTm();
+    const long long local = seconds + offset;
+    const long long days = FloorDivide(local, c_DaySeconds);
+    const long long clock = local - days * c_DaySeconds;
+    struct tm fields = {};
+    CivilOfDay(days, fields.tm_year, fields.tm_mon, fields.tm_mday);
+    fields.tm_yday = static_cast<int>(days - DaysFromCivil(fields.tm_year, 0, 1));
+    fields.tm_year -= 1900;
+    fields.tm_hour = static_cast<int>(clock / 3600);
+    fields.tm_min = static_cast<int>(clock / 60 % 60);
+    fields.tm_sec = static_cast<int>(clock % 60);
+    fields.tm_wday = static_cast<int>(((days + 4) % 7 + 7) % 7);   // 1970-01-01: Thursday
+    wxDateTime::Tm result(fields, wxDateTime::TimeZone(wxDateTime::Local));
+    result.msec = static_cast<wxDateTime::wxDateTime_t>(ms - seconds * 1000);
+    return result;
+}
+
+wxDateTime CLocalTime::Make(int day, wxDateTime::Month month, int year, int hour, int minute, int second)
+{
+    const bool fields = month >= wxDateTime::Jan && month <= wxDateTime::Dec && InYears(year) && day >= 1 &&
+                        day <= DaysInMonth(year, month) && hour >= 0 && hour < 24 && minute >= 0 &&
+                        minute < 60 && second >= 0 && second < 60;
+    if (fields)
+    {
+        const long long date = DaysFromCivil(year, month, day);
+        const long long local = date * c_DaySeconds + (hour * 60LL + minute) * 60 + second;
+        // The moment lies within the widest offset of the clock: when the clock keeps one
+        // offset over all the days that can hold it, that offset is the moment's.
+        long long offset = 0;
+        long long other = 0;
+        bool steady = DayOffset(date, offset);
+        for (long long near = date - 1; steady && near <= date + 1; near += 2)
+            steady = DayOffset(near, other) && other == offset;
+        if (steady)
+            return wxDateTime(wxLongLong((local - offset) * 1000));
+    }
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), month, year,
+                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
+                      static_cast<wxDateTime::wxDateTime_t>(second));
+}
+
+wxDateTime CLocalTime::PlusDays(const wxDateTime& moment, int days)
+{
+    if (!moment.IsValid())
+        return moment;
+    const wxDateTime::Tm tm = Fields(moment);
+    const long long date = DaysFromCivil(tm.year, tm.mon, tm.mday) + days;
+    int year = 0;
+    int month = 0;
+    int mday = 0;
+    CivilOfDay(date, year, month, mday);
+    if (!InYears(year) || !InYears(tm.year))
+        return ToolkitPlusDays(moment, days);
+    wxDateTime result = Make(mday, static_cast<wxDateTime::Month>(month), year, tm.hour, tm.min, tm.sec);
+    if (tm.msec && result.IsValid())
+        result.SetMillisecond(tm.msec);
+    return result;
+}
+
+wxDateTime CLocalTime::Midnight(const wxDateTime& moment)
+{
+    if (!moment.IsValid())
+        return moment;
+    const wxDateTime::Tm tm = Fields(moment);
+    if (!tm.hour && !tm.min && !tm.sec && !tm.msec)
+        return moment;
+    if (!InYears(tm.year))
+    {
+        wxDateTime midnight = moment;
+        return midnight.ResetTime();
+    }
+    return Make(tm.mday, tm.mon, tm.year);
+}
+
+void CLocalTime::CivilOfDay(long long day, int& year, int& month, int& mday)
+{
+    const long long z = day + 719468;
+    const long long era = FloorDivide(z, 146097);
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    mday = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 2 : mp - 10);   // 0 = January
+    year = static_cast<int>(yoe + era * 400 + (month < 2 ? 1 : 0));
+}
+
+void CLocalTime::ZoneChanged()
+{
+    g_Generation.fetch_add(1, std::memory_order_acq_rel);
+    for (std::atomic<uint64_t>& slot : g_Days)
+        slot.store(0, std::memory_order_relaxed);
+}
