@@ -84,8 +84,8 @@ bool DayOffset(long long day, long long& offset)
         offset = static_cast<long long>((known >> 32) & 0x3FFFFu) - c_OffsetBias;
         return !(known & c_Changes);
     }
-    // The clock is read at four moments of the day: no zone changes its clock and back again
-    // within six hours.
+    // The clock is read at the day's start, every six hours and at its last second: no zone
+    // changes its clock and back again within six hours.
     long long first = 0;
     bool steady = LibraryOffset(day * c_DaySeconds, first);
     for (long long part = 1; steady && part <= 4; ++part)
