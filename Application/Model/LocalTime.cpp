@@ -43,21 +43,27 @@ int DaysInMonth(int year, int month)
     return month == 1 && IsLeap(year) ? 29 : days[month];
 }
 
-// The offsets found, one entry a UTC day, in a table indexed by the day: day (32 bits), offset
-// + 2^17 (18 bits), "the clock changes on this day" (1 bit), the zone's generation (12 bits)
-// and "filled" (1 bit). One word, so that the sources' threads read and fill it without a lock.
+// The offsets found, one entry a UTC day, in a table indexed by the day. An entry is one word,
+// so that the sources' threads read and fill it without a lock: the day (16 bits; the days
+// asked for lie between 1970 and 2037), the offset + 2^17 (18 bits), the generation of the
+// zone it was found in (28 bits), "the clock changes on this day" and "filled". A change of the
+// zone only moves the generation on, so the table's pages are not written before they are used.
 const size_t c_Entries = 8192;   // 22 years
 std::atomic<uint64_t> g_Days[c_Entries];
 std::atomic<uint32_t> g_Generation{0};
 
 const uint64_t c_Filled = uint64_t(1) << 63;
-const uint64_t c_Changes = uint64_t(1) << 50;
+const uint64_t c_Changes = uint64_t(1) << 62;
+const int c_GenerationShift = 34;
+const uint64_t c_GenerationMask = (uint64_t(1) << 28) - 1;
+const int c_OffsetShift = 16;
+const uint64_t c_OffsetMask = (uint64_t(1) << 18) - 1;
 const long long c_OffsetBias = 1LL << 17;
 
 uint64_t Pack(long long day, long long offset, bool changes, uint32_t generation)
 {
-    return c_Filled | (uint64_t(generation & 0xFFFu) << 51) | (changes ? c_Changes : 0) |
-           (uint64_t(offset + c_OffsetBias) << 32) | uint64_t(static_cast<uint32_t>(day));
+    return c_Filled | (changes ? c_Changes : 0) | ((uint64_t(generation) & c_GenerationMask) << c_GenerationShift) |
+           (uint64_t(offset + c_OffsetBias) << c_OffsetShift) | (uint64_t(day) & 0xFFFFu);
 }
 
 // The C library's offset at a moment; false when it gives none.
@@ -78,10 +84,10 @@ bool DayOffset(long long day, long long& offset)
     const uint32_t generation = g_Generation.load(std::memory_order_acquire);
     std::atomic<uint64_t>& slot = g_Days[static_cast<size_t>(day) & (c_Entries - 1)];
     const uint64_t known = slot.load(std::memory_order_relaxed);
-    if ((known & c_Filled) && static_cast<uint32_t>(known) == static_cast<uint32_t>(day) &&
-        ((known >> 51) & 0xFFFu) == (generation & 0xFFFu))
+    if ((known & c_Filled) && (known & 0xFFFFu) == (uint64_t(day) & 0xFFFFu) &&
+        ((known >> c_GenerationShift) & c_GenerationMask) == (uint64_t(generation) & c_GenerationMask))
     {
-        offset = static_cast<long long>((known >> 32) & 0x3FFFFu) - c_OffsetBias;
+        offset = static_cast<long long>((known >> c_OffsetShift) & c_OffsetMask) - c_OffsetBias;
         return !(known & c_Changes);
     }
     // The clock is read at the day's start, every six hours and at its last second: no zone
@@ -217,6 +223,4 @@ void CLocalTime::CivilOfDay(long long day, int& year, int& month, int& mday)
 void CLocalTime::ZoneChanged()
 {
     g_Generation.fetch_add(1, std::memory_order_acq_rel);
-    for (std::atomic<uint64_t>& slot : g_Days)
-        slot.store(0, std::memory_order_relaxed);
 }
