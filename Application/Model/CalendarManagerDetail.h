@@ -30,7 +30,6 @@ bool HasByDay(const icalrecurrencetype& rule);
 int WeekdayOf(short entry);
 // Whether BYDAY holds exactly Monday to Friday without positions (the working-day rules).
 bool IsWorkingDaySet(const icalrecurrencetype& rule);
-wxDateTime PlusDays(const wxDateTime& date, int days);
 void WeeklyAnchor(icalcomponent* component, const wxDateTime& dtComponentStart, int& adjust, int& base);
 unsigned char WeeklyHits(const icalrecurrencetype& rule, int adjust);
 
@@ -57,12 +56,6 @@ private:
 };
 
 // ---- Day numbers and the day sieve -------------------------------------------------------
-// Division rounding toward minus infinity.
-inline long long FloorDiv(long long value, long long divisor)
-{
-    return value / divisor - ((value % divisor != 0 && (value < 0) != (divisor < 0)) ? 1 : 0);
-}
-
 // The local date of a Tm as a day number.
 inline int DayNumber(const wxDateTime::Tm& tm)
 {

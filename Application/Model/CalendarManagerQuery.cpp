@@ -16,6 +16,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/AlarmManager.h"
 #include "Application/Model/CalendarManagerDetail.h"
+#include "Application/Model/LocalTime.h"
 #include "Application/Model/ItemProperties.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/SupportFlags.h"
@@ -1633,7 +1634,7 @@ bool CheckOnOwnClock(const wxDateTime& dtGetStart, const wxDateTime& dtGetEnd, c
         tried = occurrenceDay;
         const wxDateTime start = OccurrenceOnDay(data, occurrenceDay, pDay, range);
         const wxDateTime end =
-            data.allDay ? PlusDays(start, data.allDayLength) : start + wxTimeSpan::Milliseconds(data.durationMs);
+            data.allDay ? CLocalTime::PlusDays(start, data.allDayLength) : start + wxTimeSpan::Milliseconds(data.durationMs);
         if (Touches(data.task, start, end, dtGetStart, dtGetEnd))
         {
             found = start;
@@ -1786,7 +1787,7 @@ bool CCalendarManager::OccursOnShownClock(const wxDateTime& dtGetStart, const wx
             LocalMoment(*pDay, occurrenceDay + length, data.startClockMs, moment))
             occurrenceEnd = wxDateTime(wxLongLong(moment));
         else
-            occurrenceEnd = PlusDays(occurrence, length);
+            occurrenceEnd = CLocalTime::PlusDays(occurrence, length);
     }
     return data.task ? !(dtGetStart > occurrenceEnd) : dtGetStart < occurrenceEnd;
 }

@@ -88,11 +88,6 @@ short FirstSetPos(const icalrecurrencetype& rule)
     return rule.by_set_pos[0];
 }
 
-wxDateTime PlusDays(const wxDateTime& date, int days)
-{
-    return CLocalTime::PlusDays(date, days);
-}
-
 wxDateTime PlusMonths(const wxDateTime& date, int months)
 {
     return date + wxDateSpan::Months(months);
@@ -101,7 +96,7 @@ wxDateTime PlusMonths(const wxDateTime& date, int months)
 // Back by the date's day of month: the last day of the previous month.
 wxDateTime LastDayOfPreviousMonth(const wxDateTime& date)
 {
-    return PlusDays(date, -static_cast<int>(date.GetDay()));
+    return CLocalTime::PlusDays(date, -static_cast<int>(date.GetDay()));
 }
 
 bool IsLastDayOfMonth(const wxDateTime& date)
@@ -233,7 +228,7 @@ wxDateTime CWeeklyNearest::Nearest(const wxDateTime& dtGetStart)
     {
         m_HaveWeek = true;
         m_Steps = steps;
-        m_Aligned = PlusDays(m_Start, steps);
+        m_Aligned = CLocalTime::PlusDays(m_Start, steps);
         m_Weekday = m_Base > 0 ? m_Base : m_Aligned.GetWeekDay() + 1;   // 1 = Sunday ... 7 = Saturday
         std::fill(std::begin(m_Known), std::end(m_Known), false);
     }
@@ -245,7 +240,7 @@ wxDateTime CWeeklyNearest::Nearest(const wxDateTime& dtGetStart)
             continue;
         if (!m_Known[i])
         {
-            m_Days[i] = i == 0 ? m_Aligned : PlusDays(m_Aligned, i);
+            m_Days[i] = i == 0 ? m_Aligned : CLocalTime::PlusDays(m_Aligned, i);
             m_Known[i] = true;
         }
         if (m_Days[i] >= dtGetStart)
@@ -269,7 +264,7 @@ wxDateTime SkipWeekendDays(const wxDateTime& date, int direction)
     {
         if (!CUtil::IsWeekend(result))
             return result;
-        result = PlusDays(result, direction);
+        result = CLocalTime::PlusDays(result, direction);
     }
     return date;
 }
@@ -304,7 +299,7 @@ wxDateTime NearestMonthly(const icalrecurrencetype& rule, const wxDateTime& dtCo
         result = LastDayOfPreviousMonth(result);
         const int lastWeekday = result.GetWeekDay();
         const int weekday = WeekdayOf(first) - 1;
-        return PlusDays(result, -((lastWeekday - weekday + 7) % 7));
+        return CLocalTime::PlusDays(result, -((lastWeekday - weekday + 7) % 7));
     }
 
     if (IsWorkingDaySet(rule))
@@ -334,8 +329,8 @@ wxDateTime NearestMonthly(const icalrecurrencetype& rule, const wxDateTime& dtCo
         const wxDateTime::Month month = result.GetMonth();
         // One step from the first of the month, so a clock time that a day skips moves only
         // that day.
-        const wxDateTime week = PlusDays(result, (position - 1) * 7);
-        result = PlusDays(result, (position - 1) * 7 + (startWeekday - week.GetWeekDay() + 7) % 7);
+        const wxDateTime week = CLocalTime::PlusDays(result, (position - 1) * 7);
+        result = CLocalTime::PlusDays(result, (position - 1) * 7 + (startWeekday - week.GetWeekDay() + 7) % 7);
         if (result.GetMonth() == month)
             return result;
         result = PlusMonths(result, -2);
@@ -930,7 +925,7 @@ void CalendarManagerDetail::FillSeries(OccurrenceData& data, icalcomponent* comp
         else if (period)
             extra.end = extra.start + wxTimeSpan::Seconds(icaldurationtype_as_int(value.period.duration));
         else if (data.allDay || time.is_date)
-            extra.end = PlusDays(extra.start, std::max(data.allDayLength, 1));
+            extra.end = CLocalTime::PlusDays(extra.start, std::max(data.allDayLength, 1));
         else
             extra.end = extra.start + wxTimeSpan::Milliseconds(data.durationMs);
         if (!extra.end.IsValid() || extra.end < extra.start)
@@ -988,7 +983,7 @@ wxDateTime CCalendarManager::CalculateNearestDate(icalcomponent* pIcalComponent,
     case ICAL_DAILY_RECURRENCE:
     {
         const int days = DifferenceInDays(dtComponentStart, dtGetStart);
-        return PlusDays(dtComponentStart, (days / interval) * interval);
+        return CLocalTime::PlusDays(dtComponentStart, (days / interval) * interval);
     }
     case ICAL_WEEKLY_RECURRENCE:
         return NearestWeekly(pIcalComponent, type, dtComponentStart, dtGetStart);
@@ -1016,14 +1011,14 @@ wxDateTime CCalendarManager::CalculateNextDate(icalcomponent* pIcalComponent, co
     switch (type.freq)
     {
     case ICAL_DAILY_RECURRENCE:
-        return PlusDays(dtComponentStart, interval);
+        return CLocalTime::PlusDays(dtComponentStart, interval);
     case ICAL_YEARLY_RECURRENCE:
         return RestoreClampedDay(pIcalComponent, type, dtComponentStart,
                                  dtComponentStart + wxDateSpan::Years(interval));
     case ICAL_WEEKLY_RECURRENCE:
     {
         if (!HasByDay(type))
-            return PlusDays(dtComponentStart, 7 * interval);
+            return CLocalTime::PlusDays(dtComponentStart, 7 * interval);
         // The weekday as BYDAY means it: the local one for an all-day or floating item, else
         // the one in the zone its times name (UTC for a UTC start).
         int weekday = dtComponentStart.GetWeekDay() + 1;
@@ -1039,9 +1034,9 @@ wxDateTime CCalendarManager::CalculateNextDate(icalcomponent* pIcalComponent, co
         for (int step = 0; step < 7; ++step)
         {
             weekday = weekday % 7 + 1;
-            date = PlusDays(date, 1);
+            date = CLocalTime::PlusDays(date, 1);
             if ((weekday - 1) % 7 == ((weekStartDay % 7) + 7) % 7 && interval > 1)
-                date = PlusDays(date, 7 * (interval - 1));
+                date = CLocalTime::PlusDays(date, 7 * (interval - 1));
             if (RuleHasWeekday(type, weekday))
                 return date;
         }
@@ -1115,10 +1110,10 @@ wxDateTime EndOfSeries(icalcomponent* pIcalComponent, icaltimezone* timezone, wx
         if (!end.IsValid())
             return wxDateTime();
         if (allDayEvent)
-            end = PlusDays(end, 1);
+            end = CLocalTime::PlusDays(end, 1);
     }
     else if (start == end && allDayEvent)
-        end = PlusDays(end, 1);
+        end = CLocalTime::PlusDays(end, 1);
 
     // No series: the data made for the item tells so without reading the item again.
     if (made && !made->hasRule && !made->addedDates)
@@ -1150,7 +1145,7 @@ wxDateTime EndOfSeries(icalcomponent* pIcalComponent, icaltimezone* timezone, wx
     wxDateTime last = data.lastDay == data.startDayNumber ? start : SeriesOccurrence(data, data.lastDay);
     if (!last.IsValid())
         last = start;
-    wxDateTime lastEnd = allDay ? PlusDays(last, CCalendarManager::DifferenceInDays(start, end)) : last + (end - start);
+    wxDateTime lastEnd = allDay ? CLocalTime::PlusDays(last, CCalendarManager::DifferenceInDays(start, end)) : last + (end - start);
     for (const OccurrenceData::ExtraDate& extra : data.extraDates)
     {
         if (extra.end > lastEnd)

@@ -14,6 +14,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/AlarmManager.h"
 #include "Application/Model/CalendarManagerDetail.h"
+#include "Application/Model/LocalTime.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/SupportFlags.h"
 #include "Application/Model/TimeConverter.h"
@@ -228,7 +229,7 @@ wxDateTime CurrentStart(const wxDateTime& start, const wxDateTime& end, bool all
     // All-day dates keep their distance in calendar days, so a daylight-saving change between
     // start and due cannot move the start off midnight.
     if (allDay)
-        return PlusDays(due, -CCalendarManager::DifferenceInDays(start, end));
+        return CLocalTime::PlusDays(due, -CCalendarManager::DifferenceInDays(start, end));
     return due - (end - start);
 }
 }   // namespace

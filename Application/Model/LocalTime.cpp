@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "Application/Model/Util.h"
+
 namespace
 {
 const long long c_DaySeconds = 86400;
@@ -14,34 +16,16 @@ const int c_LastYear = 2036;
 // Offsets of the local clock from UTC that the arithmetic takes; none is wider.
 const long long c_WidestOffset = 18 * 3600;
 
-long long FloorDivide(long long value, long long divisor)
-{
-    const long long quotient = value / divisor;
-    return quotient - ((value % divisor != 0 && (value < 0) != (divisor < 0)) ? 1 : 0);
-}
-
-// Days from 1970-01-01 of a date of the proleptic Gregorian calendar (month 0 = January).
+// Days from 1970-01-01 of a date (month 0 = January).
 long long DaysFromCivil(int year, int month, int day)
 {
-    const int shifted = month < 2 ? year - 1 : year;
-    const long long era = FloorDivide(shifted, 400);
-    const long long yoe = shifted - era * 400;
-    const int mp = month < 2 ? month + 10 : month - 2;
-    const long long doy = (153 * mp + 2) / 5 + day - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    static const long long epoch = CUtil::GetTruncatedJDN(1, 0, 1970);
+    return CUtil::GetTruncatedJDN(day, month, year) - epoch;
 }
 
-bool IsLeap(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 1 && IsLeap(year) ? 29 : days[month];
-}
+// The first second of the years the arithmetic takes, and the first one after them.
+const long long c_FirstSecond = 365 * c_DaySeconds;              // 1971-01-01
+const long long c_EndSecond = (67 * 365 + 17) * c_DaySeconds;    // 2037-01-01 (17 leap days)
 
 // The offsets found, one entry a UTC day, in a table indexed by the day. An entry is one word,
 // so that the sources' threads read and fill it without a lock: the day (16 bits; the days
@@ -128,14 +112,12 @@ wxDateTime ToolkitPlusDays(const wxDateTime& moment, int days)
 wxDateTime::Tm CLocalTime::Fields(const wxDateTime& moment)
 {
     const long long ms = moment.IsValid() ? moment.GetValue().GetValue() : -1;
-    const long long seconds = FloorDivide(ms, 1000);
+    const long long seconds = FloorDiv(ms, 1000);
     long long offset = 0;
-    const long long firstSecond = DaysFromCivil(c_FirstYear, 0, 1) * c_DaySeconds;
-    const long long endSecond = DaysFromCivil(c_LastYear + 1, 0, 1) * c_DaySeconds;
-    if (seconds < firstSecond || seconds >= endSecond || !DayOffset(FloorDivide(seconds, c_DaySeconds), offset))
+    if (seconds < c_FirstSecond || seconds >= c_EndSecond || !DayOffset(FloorDiv(seconds, c_DaySeconds), offset))
         return moment.GetTm();
     const long long local = seconds + offset;
-    const long long days = FloorDivide(local, c_DaySeconds);
+    const long long days = FloorDiv(local, c_DaySeconds);
     const long long clock = local - days * c_DaySeconds;
     struct tm fields = {};
     CivilOfDay(days, fields.tm_year, fields.tm_mon, fields.tm_mday);
@@ -153,7 +135,7 @@ wxDateTime::Tm CLocalTime::Fields(const wxDateTime& moment)
 wxDateTime CLocalTime::Make(int day, wxDateTime::Month month, int year, int hour, int minute, int second)
 {
     const bool fields = month >= wxDateTime::Jan && month <= wxDateTime::Dec && InYears(year) && day >= 1 &&
-                        day <= DaysInMonth(year, month) && hour >= 0 && hour < 24 && minute >= 0 &&
+                        day <= wxDateTime::GetNumberOfDays(month, year) && hour >= 0 && hour < 24 && minute >= 0 &&
                         minute < 60 && second >= 0 && second < 60;
     if (fields)
     {
@@ -210,7 +192,7 @@ wxDateTime CLocalTime::Midnight(const wxDateTime& moment)
 void CLocalTime::CivilOfDay(long long day, int& year, int& month, int& mday)
 {
     const long long z = day + 719468;
-    const long long era = FloorDivide(z, 146097);
+    const long long era = FloorDiv(z, 146097);
     const long long doe = z - era * 146097;
     const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
     const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);

@@ -13,6 +13,12 @@
 // the process's zone calls ZoneChanged.
 #include <wx/datetime.h>
 
+// Division rounding toward minus infinity (day numbers and clocks before 1970 are negative).
+inline long long FloorDiv(long long value, long long divisor)
+{
+    return value / divisor - ((value % divisor != 0 && (value < 0) != (divisor < 0)) ? 1 : 0);
+}
+
 class CLocalTime
 {
 public:
