@@ -1,7 +1,7 @@
 #pragma once
 // Helpers the files of the component store (CalendarManager*.cpp) share: small tests of an
-// item's kind and rule, the date arithmetic of series, the day numbers of the day query and
-// fetching records and trees ahead from memory.
+// item's kind and rule, category texts and sort buckets, the date arithmetic of series, the
+// day numbers of the day query and fetching records and trees ahead from memory.
 // Only those files include this header.
 
 #include <algorithm>
@@ -10,12 +10,16 @@
 #include <vector>
 
 #include <libical/ical.h>
+#include <wx/arrstr.h>
 #include <wx/datetime.h>
+#include <wx/string.h>
 
 #include "Application/Core/BorrowedVector.h"
 #include "Application/Model/CalendarComponent.h"
 #include "Application/Model/LocalTime.h"
 #include "Application/Model/Util.h"
+
+class CItemProperties;
 
 namespace CalendarManagerDetail
 {
@@ -129,7 +133,23 @@ inline bool Touches(bool task, const wxDateTime& start, const wxDateTime& end, c
     return task ? !(rangeStart > end) : rangeStart < end;
 }
 
-// ---- Day arithmetic of series (CalendarManagerQuery.cpp) ---------------------------------
+// ---- Categories and ordering (CalendarManagerFilter.cpp) --------------------------------
+// The texts of the CATEGORIES properties that have a value, in property order; empty texts
+// are skipped.
+wxArrayString CollectCategories(icalcomponent* component, const CItemProperties* properties = nullptr);
+// A number shared by every item with the same category texts in the same order (0: none),
+// so a query decides its filter once per calendar and category list.
+int CategoryClass(const wxArrayString& categories);
+// The one copy of a text that every item with that text shares; copies stay until the
+// program ends.
+const wxString* SharedText(const wxString& text);
+// The buckets of an event with these shown times (GetSortedPositions). knownStartTm: the
+// fields of a valid start when the caller has them already.
+void SortedPositions(icalcomponent* component, icaltimezone* shownZone, wxDateTime start, wxDateTime end,
+                     const CItemProperties& properties, int* startIndex, int* endIndex,
+                     const wxDateTime::Tm* knownStartTm = nullptr);
+
+// ---- Day arithmetic of series (CalendarManagerOccurrence.cpp) ----------------------------
 // The nearest occurrence (CalculateNearestDate's rules) of the series for a day of its clock,
 // as a day number; false when a monthly rule finds no month.
 bool NearestSeriesDay(const OccurrenceData& data, const QueryDay& day, int& found);
