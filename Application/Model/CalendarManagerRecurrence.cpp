@@ -880,7 +880,9 @@ void CalendarManagerDetail::FillSeries(OccurrenceData& data, icalcomponent* comp
     }
 
     // Exceptions, each read in its own zone and dated on the series' clock; their list is
-    // made once at its size, so it lies next to the data in the record pool.
+    // made once at its size, so it lies next to the data in the record pool. A series of dates
+    // takes the date each names as written: an override of one of its days is often named as
+    // midnight in some zone, which is the evening before west of that zone.
     size_t exceptions = 0;
     for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY); property;
          property = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY))
@@ -892,9 +894,10 @@ void CalendarManagerDetail::FillSeries(OccurrenceData& data, icalcomponent* comp
         icaltimetype time;
         if (!ZonedValue(property, time) || !icaltime_is_valid_time(time) || icaltime_is_null_time(time))
             continue;
-        int day = 0;
+        int day = DayNumberOf(time);
         long long clock = 0;
-        OnSeriesClock(data, time, day, clock);
+        if (!data.allDay)
+            OnSeriesClock(data, time, day, clock);
         data.exceptionDays.push_back(DayKeyOf(day));
     }
     std::sort(data.exceptionDays.begin(), data.exceptionDays.end());
@@ -1177,12 +1180,16 @@ bool CCalendarManager::IsExceptionDate(icalcomponent* pIcalComponent, const wxDa
 {
     if (!pIcalComponent || !dtStart.IsValid())
         return false;
+    // A series of dates matches its exceptions by the date each names (as the day query does).
+    const bool byDate = CTimeConverter::IsAllDay(pIcalComponent);
     for (icalproperty* property = icalcomponent_get_first_property(pIcalComponent, ICAL_EXDATE_PROPERTY); property;
          property = icalcomponent_get_next_property(pIcalComponent, ICAL_EXDATE_PROPERTY))
     {
         icaltimetype time;
         if (!ZonedValue(property, time))
             continue;
+        if (byDate)
+            time.is_date = 1;
         const wxDateTime exception = CTimeConverter::DateTimeFromIcalTime(time, nullptr);
         if (exception.IsValid() && exception.GetDay() == dtStart.GetDay() &&
             exception.GetMonth() == dtStart.GetMonth() && exception.GetYear() == dtStart.GetYear())

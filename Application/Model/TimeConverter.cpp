@@ -216,6 +216,76 @@ void CTimeConverter::AddTimeZone(const wxString& strTimeZone, icaltimezone* time
     AddTimeZoneLocked(strTimeZone, timezone);
 }
 
+namespace
+{
+// The first onset of a VTIMEZONE, in UTC: the earliest DTSTART of its observances, each on the
+// clock of the offset it changes from. Null when it has no observance with a start.
+icaltimetype FirstOnset(icalcomponent* vtimezone)
+{
+    icaltimetype first = icaltime_null_time();
+    for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT); observance;
+         observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT))
+    {
+        const icalcomponent_kind kind = icalcomponent_isa(observance);
+        icalproperty* start = icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
+        icalproperty* from = icalcomponent_get_first_property(observance, ICAL_TZOFFSETFROM_PROPERTY);
+        if ((kind != ICAL_XSTANDARD_COMPONENT && kind != ICAL_XDAYLIGHT_COMPONENT) || !start || !from)
+            continue;
+        icaltimetype onset = icalproperty_get_dtstart(start);
+        if (!IsUsable(onset) || !HasValidFields(onset))
+            continue;
+        onset.is_date = 0;
+        onset.zone = nullptr;
+        icaltime_adjust(&onset, 0, 0, 0, -icalproperty_get_tzoffsetfrom(from));
+        if (icaltime_is_null_time(first) || icaltime_compare(onset, first) < 0)
+            first = onset;
+    }
+    if (!icaltime_is_null_time(first))
+        first = icaltime_set_timezone(&first, icaltimezone_get_utc_timezone());
+    return first;
+}
+
+// Exporters often write a zone's rules of recent years only, and libical keeps the offset the
+// first onset changes from for every earlier date. For a zone of the system's tz database the
+// VTIMEZONE gains the system's observances before its first onset, so older dates follow the
+// system's rules and later ones the calendar's own.
+void AddSystemHistory(icalcomponent* vtimezone, icaltimezone* system)
+{
+    icaltimetype end = FirstOnset(vtimezone);
+    icalcomponent* rules = system ? icaltimezone_get_component(system) : nullptr;
+    if (icaltime_is_null_time(end) || !rules)
+        return;
+    icaltime_adjust(&end, 0, 0, 0, -1);
+    icalcomponent* history = icalcomponent_new_clone(rules);
+    icaltimezone_truncate_vtimezone(history, icaltime_null_time(), end, 0);
+    for (icalcomponent* observance = icalcomponent_get_first_component(history, ICAL_ANY_COMPONENT); observance;
+         observance = icalcomponent_get_next_component(history, ICAL_ANY_COMPONENT))
+    {
+        const icalcomponent_kind kind = icalcomponent_isa(observance);
+        if (kind == ICAL_XSTANDARD_COMPONENT || kind == ICAL_XDAYLIGHT_COMPONENT)
+            icalcomponent_add_component(vtimezone, icalcomponent_new_clone(observance));
+    }
+    icalcomponent_free(history);
+}
+}   // namespace
+
+icaltimezone* CTimeConverter::SystemZoneLocked(const wxString& tzid)
+{
+    // The TZID itself, or the location its last two pieces name (another publisher's prefix).
+    auto location = c_TimezoneLocations.find(tzid);
+    if (location == c_TimezoneLocations.end())
+    {
+        const wxArrayString pieces = wxStringTokenize(tzid, "/", wxTOKEN_STRTOK);
+        if (pieces.size() < 2)
+            return nullptr;
+        location = c_TimezoneLocations.find(pieces[pieces.size() - 2] + "/" + pieces[pieces.size() - 1]);
+        if (location == c_TimezoneLocations.end())
+            return nullptr;
+    }
+    // libical's own zone of that location: the one it gives an item's TZID of that name.
+    return icaltimezone_get_builtin_timezone(location->first.utf8_str());
+}
+
 icaltimezone* CTimeConverter::RegisterTimeZone(icalcomponent* pVTimeZone)
 {
     if (!pVTimeZone || icalcomponent_isa(pVTimeZone) != ICAL_VTIMEZONE_COMPONENT)
@@ -228,10 +298,13 @@ icaltimezone* CTimeConverter::RegisterTimeZone(icalcomponent* pVTimeZone)
     std::lock_guard<std::mutex> lock(c_Guard);
     if (icaltimezone* known = FindTimeZoneLocked(tzid, true))
         return known;
+    icalcomponent* component = icalcomponent_new_clone(pVTimeZone);
+    AddSystemHistory(component, SystemZoneLocked(tzid));
     icaltimezone* zone = icaltimezone_new();
-    if (!icaltimezone_set_component(zone, icalcomponent_new_clone(pVTimeZone)))
+    if (!icaltimezone_set_component(zone, component))
     {
         icaltimezone_free(zone, 1);
+        icalcomponent_free(component);   // the zone takes the component only when it reads it
         CLog::WarningArgs("Unable to read the time zone definition %s", tzid);
         return nullptr;
     }

@@ -46,7 +46,9 @@ public:
     // entry of that name; the replaced zone stays valid until Clear(). An empty name does nothing.
     static void AddTimeZone(const wxString& strTimeZone, icaltimezone* timezone);
     // What a calendar source does with a VTIMEZONE it read: registers a zone made around a
-    // clone of the component under its TZID unless that TZID is already a key. Checking and
+    // clone of the component under its TZID unless that TZID is already a key. When the TZID
+    // names a zone of the system's tz database, dates before the component's first onset follow
+    // the system's rules (the clone gains the system's earlier observances). Checking and
     // inserting happen under one hold of the lock, so two threads cannot both register it.
     // Returns the registered zone (the earlier one when the TZID was known), or none for a
     // component without TZID.
@@ -119,5 +121,8 @@ private:
     static std::mutex c_Guard;                  // guards the three containers above
 
     static icaltimezone* FindTimeZoneLocked(const wxString& strTimeZone, bool noLocation);
+    // libical's zone of the system's tz database that a TZID names (as a location, or by the
+    // location its last two pieces name), or none.
+    static icaltimezone* SystemZoneLocked(const wxString& tzid);
     static void AddTimeZoneLocked(const wxString& strTimeZone, icaltimezone* timezone);
 };

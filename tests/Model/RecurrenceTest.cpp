@@ -428,6 +428,22 @@ TEST_F(RecurrenceTest, ExceptionDatesIgnoreTheTimeOfDay)
     EXPECT_FALSE(CCalendarManager::IsExceptionDate(plain.Item(), At("2026-03-01 10:00")));
 }
 
+// A series of dates matches its exceptions by the date each names: midnight in Tokyo of the
+// 5th (an override as Outlook names it) is the afternoon of the 4th in Helsinki, and still
+// excepts the 5th.
+TEST_F(RecurrenceTest, ExceptionsOfASeriesOfDatesMatchByDate)
+{
+    CIcalFixture item(Event("DTSTART;VALUE=DATE:20260301\r\nDTEND;VALUE=DATE:20260302\r\nRRULE:FREQ=DAILY\r\n"
+                            "EXDATE;TZID=Asia/Tokyo:20260305T000000\r\nEXDATE:20260310T230000Z\r\n"));
+    struct Case
+    {
+        const char* date;
+        bool exception;
+    } cases[] = {{"2026-03-04", false}, {"2026-03-05", true}, {"2026-03-10", true}, {"2026-03-11", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CCalendarManager::IsExceptionDate(item.Item(), At(c.date)), c.exception) << c.date;
+}
+
 // ---- The arithmetic against libical's rule iterator -------------------------------------
 
 namespace

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
+#include "Application/Core/Clock.h"
+#include "Application/Model/AlarmManager.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/TimeConverter.h"
+#include "Application/Settings/Config.h"
 #include "IcalExpansion.h"
+#include "TempDir.h"
 #include "TestClock.h"
 
 namespace
@@ -122,6 +126,15 @@ const Row c_Rows[] = {
      "2027-03-17",
      "2027-03-09 2027-03-10 2027-03-11 2027-03-12 2027-03-13 2027-03-14 2027-03-15 2027-03-16 2027-03-17 "
      "2027-03-18"},
+    // An all-day series whose moved day is named as midnight in a Windows zone, as Outlook
+    // writes it: the moved day stays hidden west of that zone too, where that midnight is the
+    // evening before.
+    {"all-day override named in a Windows zone",
+     "DTSTART;VALUE=DATE:20270104\nDTEND;VALUE=DATE:20270105\nRRULE:FREQ=DAILY;COUNT=3|"
+     "RECURRENCE-ID;TZID=W. Europe Standard Time:20270105T000000\nDTSTART;VALUE=DATE:20270108\n"
+     "DTEND;VALUE=DATE:20270109\nSUMMARY:moved",
+     "2027-01-01", 12, "2027-01-04 2027-01-06 2027-01-08", "2027-01-04 2027-01-06 2027-01-08",
+     "2027-01-04 2027-01-06 2027-01-08"},
     // A weekly UTC meeting begun in summer stays at 09:00 UTC in winter (the iterator checks
     // the time).
     {"UTC series across the autumn change",
@@ -130,9 +143,18 @@ const Row c_Rows[] = {
      "2027-10-18 2027-10-25 2027-11-01"},
 };
 
+// The zone of the rows' Windows names, as Outlook writes it: rules from 1601 on.
+const char c_WindowsZone[] =
+    "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard Time\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+    "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+    "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+
 std::string Calendar(const std::string& items)
 {
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Toskavelin tests//EN\r\n";
+    text += c_WindowsZone;
     size_t begin = 0;
     while (begin <= items.size())
     {
@@ -155,6 +177,14 @@ std::string Calendar(const std::string& items)
         begin = bar + 1;
     }
     return text + "END:VCALENDAR\r\n";
+}
+
+// As a calendar source hands a file over: its zones first, then every item.
+void RegisterZones(icalcomponent* root)
+{
+    for (icalcomponent* zone = icalcomponent_get_first_component(root, ICAL_VTIMEZONE_COMPONENT); zone;
+         zone = icalcomponent_get_next_component(root, ICAL_VTIMEZONE_COMPONENT))
+        (void)CTimeConverter::RegisterTimeZone(zone);
 }
 
 wxDateTime DateOf(const std::string& text)
@@ -190,6 +220,7 @@ TEST_P(SeriesZoneTest, DaysAgreeWithTheRowsAndTheIterator)
         ASSERT_NE(root, nullptr) << row.fault;
         CCalendarManager store(&table);
         const CHandlerArray handlers{store.CreateHandler("Fixture", "iCalendar Format")};
+        RegisterZones(root);
         for (icalcomponent* child = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); child;
              child = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT))
             (void)store.AddComponent(icalcomponent_new_clone(child), handlers, 0);
@@ -208,6 +239,81 @@ TEST_P(SeriesZoneTest, DaysAgreeWithTheRowsAndTheIterator)
         store.Clear("", true);
         icalcomponent_free(root);
     }
+    CTimeConverter::Clear();
+}
+
+// A Berlin zone as exporters write it, with the rules of recent years only: its first onset is
+// the autumn change of 2019.
+const char c_RecentBerlin[] =
+    "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:20191027T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nTZNAME:CET\r\nEND:STANDARD\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:20200329T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nTZNAME:CEST\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+
+// Before a zone's first onset its TZID, a name of the system's tz database, follows the
+// system's rules: a Monday meeting at 10:00 in Berlin since 2017 is at 09:00 UTC in the winter
+// of 2018 and at 08:00 in its summer, in the day query, beside the iterator and in its alarm.
+TEST_P(SeriesZoneTest, ZoneWrittenFromLaterYearsKeepsTheSystemsEarlierRules)
+{
+    const std::string zoneName = GetParam();
+    CScopedTimeZone zone(zoneName.c_str());
+    CTestClock clock(1515369600000LL);   // 2018-01-08 00:00 UTC
+    CTimeConverter::Initialize();
+    CPluginManager table;
+    table.RescanPlugins();
+    table.RegisterHandlerConstructor("iCalendar Format", MakePlainHandler);
+    CTempDir folder;
+    CConfig config(false);
+    CAlarmManager alarms(folder.Path(), &config);
+    CCalendarManager::SetAlarmManager(&alarms);
+
+    std::string text = Calendar("UID:m\nDTSTART;TZID=Europe/Berlin:20170102T100000\n"
+                                "DTEND;TZID=Europe/Berlin:20170102T110000\nRRULE:FREQ=WEEKLY;BYDAY=MO\n"
+                                "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nEND:VALARM");
+    text.insert(text.find("BEGIN:VEVENT"), c_RecentBerlin);
+    icalcomponent* root = icalparser_parse_string(text.c_str());
+    ASSERT_NE(root, nullptr);
+    {
+        CCalendarManager store(&table);
+        const CHandlerArray handlers{store.CreateHandler("Fixture", "iCalendar Format")};
+        RegisterZones(root);
+        (void)store.AddComponent(icalcomponent_new_clone(icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT)),
+                                 handlers, 0);
+        bool success = false;
+        (void)store.FlushComponents(success);
+
+        struct Day
+        {
+            const char* date;
+            long long utcStart;   // seconds
+        } days[] = {{"2018-01-08", 1515402000}, {"2018-07-02", 1530518400}, {"2019-01-07", 1546851600},
+                    {"2020-01-06", 1578301200}, {"2020-07-06", 1594022400}};
+        for (const Day& day : days)
+        {
+            CComponentArray found;
+            (void)store.GetComponent(found, DateOf(day.date), COMPONENT_QUERY_EVENTS, nullptr);
+            ASSERT_EQ(found.size(), 1u) << day.date << " in " << zoneName;
+            EXPECT_EQ(found[0]->movedStart.GetTicks(), day.utcStart) << day.date << " in " << zoneName;
+        }
+        for (const char* month : {"2018-01-01", "2018-07-01"})
+        {
+            const MonthAgreement agreement = CompareDays(store, root, DateOf(month), 31);
+            EXPECT_EQ(agreement.agreeing, agreement.entries) << month << " in " << zoneName;
+            for (const std::string& difference : agreement.differences)
+                ADD_FAILURE() << zoneName << ": " << difference;
+        }
+        // The alarm of a winter Monday of 2018 rings at 08:45 UTC.
+        auto stored = store.GetAllComponents().find("m");
+        ASSERT_NE(stored, store.GetAllComponents().end());
+        ASSERT_EQ(stored->second->alarms.size(), 1u);
+        const wxDateTime alarm = stored->second->alarms[0]->alarm;
+        ASSERT_TRUE(alarm.IsValid());
+        EXPECT_EQ(alarm.GetTicks() % 86400, 8 * 3600 + 45 * 60) << alarm.FormatISOCombined(' ').ToStdString() << " in " << zoneName;
+        store.Clear("", true);
+    }
+    CCalendarManager::SetAlarmManager(nullptr);
+    icalcomponent_free(root);
     CTimeConverter::Clear();
 }
 

@@ -1,5 +1,6 @@
 // The time-zone registry and the conversions between iCalendar times and local date-times.
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -453,6 +454,50 @@ TEST_F(TimeConverterTest, SourcesRegisterZonesFromTheirCalendars)
     EXPECT_EQ(icaltime_convert_to_zone(utc, replacement).hour, 13);
     CTimeConverter::AddTimeZone("", replacement);   // an empty name stores nothing
     EXPECT_EQ(CTimeConverter::FindTimeZone("", true), nullptr);
+}
+
+// A VTIMEZONE whose rules begin late: before its first onset a TZID of the system's tz
+// database (by itself or after another publisher's prefix) follows the system's rules, from it
+// on the calendar's own, even where they differ from the system's; any other TZID keeps what
+// libical does (the offset the first onset changes from).
+TEST_F(TimeConverterTest, ZonesOfTheSystemKeepItsRulesBeforeTheFirstOnset)
+{
+    const auto zone = [](const std::string& tzid, const char* fromYear, const char* after) {
+        return "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\nBEGIN:STANDARD\r\nDTSTART:" + fromYear +
+               "1027T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:" + after +
+               "\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:" +
+               std::to_string(std::stoi(fromYear) + 1) + "0329T020000\r\nTZOFFSETFROM:" + after +
+               "\r\nTZOFFSETTO:+0200\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    };
+    struct Case
+    {
+        std::string vtimezone;
+        const char* utc;   // a moment
+        int hour;          // its hour on the registered zone's clock
+    } cases[] = {
+        {zone("Europe/Berlin", "2019", "+0100"), "20180115T090000Z", 10},
+        {zone("Europe/Berlin", "2019", "+0100"), "20180715T090000Z", 11},
+        {zone("Europe/Berlin", "2019", "+0100"), "20200115T090000Z", 10},
+        {zone("/example.org/2019/Europe/Paris", "2019", "+0100"), "20180115T090000Z", 10},
+        // The calendar's own winter offset (+03:00) holds from its first onset on.
+        {zone("Europe/Vienna", "2019", "+0300"), "20180115T090000Z", 10},
+        {zone("Europe/Vienna", "2019", "+0300"), "20200115T090000Z", 12},
+        {zone("W. Europe Standard Time", "2019", "+0100"), "20180115T090000Z", 11},
+        {zone("W. Europe Standard Time", "2019", "+0100"), "20200115T090000Z", 10},
+        // Rules from 1601, as Windows writes them: the system has nothing earlier to add.
+        {zone("Europe/Rome", "1601", "+0100"), "20180115T090000Z", 10},
+    };
+    for (const Case& c : cases)
+    {
+        CTimeConverter::Initialize();
+        icalcomponent* vtimezone = icalparser_parse_string(c.vtimezone.c_str());
+        ASSERT_NE(vtimezone, nullptr);
+        icaltimezone* registered = CTimeConverter::RegisterTimeZone(vtimezone);
+        icalcomponent_free(vtimezone);
+        ASSERT_NE(registered, nullptr);
+        EXPECT_EQ(icaltime_convert_to_zone(icaltime_from_string(c.utc), registered).hour, c.hour)
+            << c.vtimezone << " at " << c.utc;
+    }
 }
 
 TEST_F(TimeConverterTest, RegistryIsSafeToUseFromSourceThreads)

@@ -27,13 +27,19 @@ public:
     {
         std::vector<icalcomponent*> events;
         Collect(root, events);
-        // The moved occurrences of each series, by moment.
+        // The moved occurrences of each series, by moment, and by the date each names (a series
+        // of dates matches its overrides by date, whatever clock the RECURRENCE-ID is on).
         std::map<std::string, std::set<long long>> moved;
+        std::map<std::string, std::set<int>> movedDates;
         for (icalcomponent* event : events)
         {
             icalproperty* rid = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
             if (rid)
-                moved[Uid(event)].insert(Moment(ValueOf(rid, event)));
+            {
+                const icaltimetype named = ValueOf(rid, event);
+                moved[Uid(event)].insert(Moment(named));
+                movedDates[Uid(event)].insert(DateKey(named));
+            }
         }
         std::vector<ExpectedOccurrence> result;
         for (icalcomponent* event : events)
@@ -51,6 +57,7 @@ public:
             }
             const std::string uid = Uid(event);
             const std::set<long long>& movedHere = moved[uid];
+            const std::set<int>& movedDatesHere = movedDates[uid];
             std::vector<icaltimetype> starts;
             icalproperty* rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
             if (rrule)
@@ -93,7 +100,8 @@ public:
             std::set<long long> seen;
             auto take = [&](const icaltimetype& occurrence, const icaltimetype& givenEnd) {
                 const long long moment = Moment(occurrence);
-                if (!seen.insert(moment).second || movedHere.count(moment) || IsExcepted(event, occurrence))
+                if (!seen.insert(moment).second || IsExcepted(event, occurrence) ||
+                    (occurrence.is_date ? movedDatesHere.count(DateKey(occurrence)) : movedHere.count(moment)))
                     return;
                 Add(result, uid, occurrence, givenEnd, start, from, to, &end);
             };
@@ -120,10 +128,33 @@ public:
             local.tm_isdst = -1;
             return static_cast<long long>(mktime(&local)) * 1000;
         }
-        return static_cast<long long>(icaltime_as_timet_with_zone(time, time.zone)) * 1000;
+        return static_cast<long long>(icaltime_as_timet_with_zone(time, RulesFor(time))) * 1000;
     }
 
 private:
+    // The zone whose rules give a zoned time's moment: a calendar's VTIMEZONE for a name of the
+    // system's tz database holds for dates from its first onset on, the system's zone before.
+    static const icaltimezone* RulesFor(const icaltimetype& time)
+    {
+        icaltimezone* zone = const_cast<icaltimezone*>(time.zone);
+        const char* tzid = icaltimezone_get_tzid(zone);
+        icaltimezone* system = tzid ? icaltimezone_get_builtin_timezone(tzid) : nullptr;
+        icalcomponent* vtimezone = system && system != zone ? icaltimezone_get_component(zone) : nullptr;
+        if (!vtimezone)
+            return zone;
+        icaltimetype clock = time;
+        clock.zone = nullptr;
+        for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
+             observance; observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT))
+        {
+            // An onset's DTSTART is on the clock before it, as the time's own clock is.
+            icalproperty* start = icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
+            if (start && icaltime_compare(clock, icalproperty_get_dtstart(start)) >= 0)
+                return zone;
+        }
+        return system;
+    }
+
     static void Collect(icalcomponent* parent, std::vector<icalcomponent*>& events)
     {
         for (icalcomponent* child = icalcomponent_get_first_component(parent, ICAL_ANY_COMPONENT); child;
@@ -136,6 +167,8 @@ private:
                 Collect(child, events);
         }
     }
+
+    static int DateKey(const icaltimetype& time) { return time.year * 10000 + time.month * 100 + time.day; }
 
     static std::string Uid(icalcomponent* event)
     {
