@@ -244,14 +244,17 @@ void CWindowAlarm::Tick()
 
 bool CWindowAlarm::IsAudioFile(const wxString& strFile)
 {
-    static const char* const suffixes[] = {"wav", "mp3", "aac", "aif", "iff", "mid", "idi", "mpa", ".ra",
-                                           "wma", "ogg", "oga", "lac", "pus"};
-    const wxString end = strFile.Right(3).Lower();
-    if (strFile.length() < 3)
+    // The whole suffix after the last dot of the file's name (a program named "shellac" is no
+    // FLAC file).
+    static const char* const suffixes[] = {"wav", "mp3", "aac", "aif", "aiff", "mid", "midi", "mpa",
+                                           "ra",  "wma", "ogg", "oga", "flac", "opus"};
+    const wxString name = strFile.AfterLast('/');
+    if (name.Find('.') == wxNOT_FOUND)
         return false;
-    for (const char* suffix : suffixes)
+    const wxString suffix = name.AfterLast('.');
+    for (const char* known : suffixes)
     {
-        if (end == suffix)
+        if (suffix.IsSameAs(known, false))
             return true;
     }
     return false;

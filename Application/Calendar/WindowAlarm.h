@@ -61,7 +61,7 @@ public:
 
     // -1, 1 or 0 by time.
     static int CompareAlarms(const AlarmComponent* a, const AlarmComponent* b);
-    // Whether the file's last three characters name an audio format.
+    // Whether the suffix after the last dot of the file's name (any case) names an audio format.
     static bool IsAudioFile(const wxString& strFile);
     // The program and arguments of an alarm command, with the placeholders replaced inside
     // their arguments; empty when the line holds no program.

@@ -174,9 +174,13 @@ TEST_F(AlarmWindowTest, ANewAlarmSoundsEveryDueAlarmAgainTheLaterOneLast)
 
 TEST_F(AlarmWindowTest, AudioSuffixes)
 {
-    for (const char* file : {"a.wav", "a.WAV", "b.mp3", "c.ogg", "c.oga", "d.flac", "e.opus", "f.wma", "g.ra"})
+    for (const char* file : {"a.wav", "a.WAV", "b.mp3", "c.ogg", "c.oga", "d.flac", "d.FLAC", "e.opus", "f.wma",
+                             "g.ra", "h.aiff", "i.midi", "file:///sounds/j.Mid"})
         EXPECT_TRUE(CWindowAlarm::IsAudioFile(file)) << file;
-    for (const char* file : {"run.sh", "notify-send", "x.txt", "av"})
+    // The whole suffix after the last dot counts: programs whose names end as a suffix does
+    // are run, not played.
+    for (const char* file : {"run.sh", "notify-send", "x.txt", "av", "/usr/bin/shellac", "/usr/bin/sniff",
+                             "/usr/bin/octopus", "song.xflac", "a.wav.sh", "/sounds.wav/alarm", "wav", ".wav/x"})
         EXPECT_FALSE(CWindowAlarm::IsAudioFile(file)) << file;
 }
 
