@@ -487,12 +487,12 @@ wxMenu* CItemCalendar::GetContextMenu(const wxPoint& pos, wxString& strTitle, bo
         ids.Add(CUtil::GetGUID(component->component));
     }
     auto shown = [&](size_t i) { return names[i].empty() ? wxString("*Empty*") : names[i]; };
-    for (size_t i = 0; i < components.size(); i++)
-    {
-        const bool recurring = CCalendarManager::IsRecurring(components[i]->component);
-        CItemScheduleEvent::AppendMenuEntry(menu, int(200 + i), wxString::Format(_("Edit \"%s\""), shown(i)),
-                              recurring ? "pencil_recurring.png" : "pencil.png");
-    }
+    // Groups of entries are parted by a separator.
+    auto startGroup = [&] {
+        if (menu->GetMenuItemCount() > 0)
+            menu->AppendSeparator();
+    };
+    // The editors are not built yet: the menu offers no "Edit", "New event" or "New task".
     if (components.size() == 1)
     {
         CalendarComponent* only = components[0];
@@ -506,16 +506,15 @@ wxMenu* CItemCalendar::GetContextMenu(const wxPoint& pos, wxString& strTitle, bo
             const wxDateTime dismissed = CCalendarManager::GetAlarmManager()->GetAlarmDismissTime(only);
             if (!dismissed.IsValid() || dismissed < only->alarmTarget)
             {
-                menu->AppendSeparator();
+                startGroup();
                 CItemScheduleEvent::AppendMenuEntry(menu, 177, _("Dismiss alarm"), "accept.png");
             }
         }
-        menu->AppendSeparator();
+        startGroup();
         CItemScheduleEvent::AppendMenuEntry(menu, 300, wxString::Format(_("Delete \"%s\""), names[0]), "delete.png");
     }
     else if (components.size() >= 2)
     {
-        menu->AppendSeparator();
         wxMenu* deletes = new wxMenu;
         for (size_t i = 0; i < components.size(); i++)
             CItemScheduleEvent::AppendMenuEntry(deletes, int(300 + i), shown(i), "delete.png");
@@ -527,10 +526,11 @@ wxMenu* CItemCalendar::GetContextMenu(const wxPoint& pos, wxString& strTitle, bo
             sub->SetBitmap(icon);
         menu->Append(sub);
     }
-    if (!components.empty())
-        menu->AppendSeparator();
-    CItemScheduleEvent::AppendMenuEntry(menu, 102, _("New event"), "add.png");
-    CItemScheduleEvent::AppendMenuEntry(menu, 105, _("New task"), "add.png");
+    if (menu->GetMenuItemCount() == 0)
+    {
+        delete menu;
+        return nullptr;
+    }
     context.SetMenuComponentIds(ids);
     return menu;
 }

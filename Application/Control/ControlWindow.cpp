@@ -511,7 +511,10 @@ void CControlWindow::OnCommand(wxCommandEvent& event)
         }
         return;
     }
-    CLog::DebugArgs("CControlWindow::OnCommand(%i): the menu commands are not built yet", event.GetId());
+    if (HandleItemCommand(event.GetId()))
+        CLog::DebugArgs("CControlWindow::OnCommand(%i)", event.GetId());
+    else
+        CLog::DebugArgs("CControlWindow::OnCommand(%i): the menu command is not built yet", event.GetId());
 }
 
 // ---- Custom command events ------------------------------------------------------------------

@@ -37,6 +37,7 @@
 class CContextMenu;
 class CDialogComponent;
 class CDownloadResult;
+struct CalendarComponent;
 typedef struct icalcomponent_impl icalcomponent;
 
 // The custom command events (ids 2000 to 2021) that items, dialogs and threads queue to the
@@ -126,6 +127,26 @@ public:
     {
         COMMAND_TOGGLE_TODAY = 547,
     };
+    // The menu commands that change items (ControlWindowItems.cpp). The item is the first of
+    // the remembered menu ids, or for COMMAND_DELETE_ITEM + n the n-th.
+    enum
+    {
+        COMMAND_DELETE_ALL = 101,
+        COMMAND_DELETE_FIRST = 107,
+        COMMAND_DELETE_FIRST_TOO = 119,
+        COMMAND_STATUS_NEEDS_ACTION = 157,
+        COMMAND_STATUS_PROGRESS_0 = 158,     // 158 to 168: 0 % to 100 % in steps of 10
+        COMMAND_STATUS_PROGRESS_100 = 168,
+        COMMAND_STATUS_COMPLETED = 169,      // the current occurrence of a series
+        COMMAND_STATUS_COMPLETED_NOW = 170,  // a series up to now
+        COMMAND_STATUS_CANCELLED = 171,
+        COMMAND_DISMISS_ALARM = 177,
+        COMMAND_DISMISS_ALL = 198,
+        COMMAND_DELETE_ITEM = 300,           // 300 to 399
+        COMMAND_MOVE_NEXT_DAY = 1001,
+        COMMAND_STATUS_NONE = 1002,
+        COMMAND_MOVE_NEXT_WEEK = 1003,
+    };
 
     CControlWindow();
     ~CControlWindow() override;
@@ -173,6 +194,21 @@ public:
     void EnableMenuBar(bool) {}
 
     void CheckForUpdates();
+
+    // ---- Item commands (ControlWindowItems.cpp) ---------------------------------------------
+    // Deletes the item, asking first (which occurrences, for a series opened on a day); a
+    // read-only item or one of calendars that cannot write is kept, with a box saying so.
+    void DeleteComponent(CalendarComponent* pComponent);
+    // Deletes every remembered item the store holds that is not read-only, after one question.
+    void DeleteAllEvents();
+    void MoveToNextDay(CalendarComponent* pComponent) { MoveByDays(pComponent, 1); }
+    void MoveToNextWeek(CalendarComponent* pComponent) { MoveByDays(pComponent, 7); }
+    // A changed copy of the task with the status of command cmd (progress for the in-progress
+    // ones), its alarm acknowledged when it is done or cancelled; the caller stages it. Null for
+    // no task or a read-only one (whose warning shows).
+    static icalcomponent* HandleTaskStatus(CalendarComponent* pTask, int cmd, int progress);
+    // Runs an item command of the menus; false when the id is none of them.
+    bool HandleItemCommand(int id);
 
     // ---- Script callbacks (ControlWindowScripts.cpp) --------------------------------------------
     // Appends an application event handler; several may be registered for one event.
@@ -257,6 +293,15 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnResolutionCheck(wxTimerEvent& event);
     void OnCommand(wxCommandEvent& event);
+
+    // The store's item of the remembered menu id at the index; null when there is none.
+    CalendarComponent* MenuComponent(size_t index) const;
+    void MoveByDays(CalendarComponent* pComponent, int days);
+    // The status command of the menus: the first remembered task, and its sub-tasks unless
+    // the command sets a percentage; flushed and redrawn.
+    void SetMenuTaskStatus(int cmd);
+    // Dismisses the alarm of the one remembered item in the alarm window, storing it.
+    void DismissMenuAlarm();
 
     // Counts and traces a custom event as it is handled.
     void TraceEvent(const wxCommandEvent& event);

@@ -2,28 +2,48 @@
 // file, and the items and tasks of the component store.
 #include <wx/config.h>
 
+#include <libical/ical.h>
+
+#include "Application/Calendar/WindowAlarm.h"
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Control/ScriptingSupport.h"
 #include "Application/Core/Log.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Settings/Config.h"
+#include "Application/SkinReaders/SkinManager.h"
 
 using namespace Scripting;
 
 // ---- Alarms ----------------------------------------------------------------------------------
 
+namespace
+{
+CWindowAlarm* CurrentAlarmWindow()
+{
+    SkinData* data = CAppContext::Get().GetCurrentSkin();
+    return data ? data->alarm : nullptr;
+}
+}   // namespace
+
 int Lua_GetAlarmItems(lua_State* L)
 {
-    NotBuilt("Lua_GetAlarmItems", "the alarm window is");
-    lua_newtable(L);   // no alarm window shows an alarm
+    CWindowAlarm* window = CurrentAlarmWindow();
+    const wxArrayString ids = window ? window->GetVisibleAlarmGUIDs() : wxArrayString();
+    lua_createtable(L, static_cast<int>(ids.size()), 0);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        PushText(L, ids[i]);
+        lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+    }
     return 1;
 }
 
 int Lua_DismissAlarm(lua_State* L)
 {
-    CheckText(L, 1);
-    NotBuilt("Lua_DismissAlarm", "the alarm window is");
+    const char* id = CheckText(L, 1);
+    if (CWindowAlarm* window = CurrentAlarmWindow())
+        (void)window->Dismiss(ToText(id), true);   // an empty id dismisses every shown alarm
     return 0;
 }
 
@@ -271,19 +291,99 @@ int Lua_FlushComponents(lua_State* L)
     return 1;
 }
 
+namespace
+{
+// The task status names of scripts with the menu command that applies each.
+struct TaskStatusName
+{
+    const char* name;
+    int command;
+};
+const TaskStatusName c_TaskStatusNames[] = {
+    {"NEEDSACTION", CControlWindow::COMMAND_STATUS_NEEDS_ACTION},
+    {"INPROCESS", CControlWindow::COMMAND_STATUS_PROGRESS_0},
+    {"COMPLETED", CControlWindow::COMMAND_STATUS_COMPLETED},
+    {"CANCELLED", CControlWindow::COMMAND_STATUS_CANCELLED},
+};
+}   // namespace
+
 int Lua_SetTaskStatus(lua_State* L)
 {
-    CheckText(L, 1);
-    CheckText(L, 2);
-    if (!lua_isnoneornil(L, 3))
-        CheckInt(L, 3);
-    NotBuilt("Lua_SetTaskStatus", c_Tasks);
+    const char* uidBytes = CheckText(L, 1);
+    const char* statusBytes = CheckText(L, 2);
+    const int progress = lua_isnoneornil(L, 3) ? 0 : CheckInt(L, 3);
+    const wxString uid = ToText(uidBytes);
+    const wxString status = ToText(statusBytes);
+    if (uid.empty() || status.empty())
+    {
+        Warn("Lua_SetTaskStatus", "Some parameter is missing.");
+        return 0;
+    }
+    int command = 0;
+    for (const TaskStatusName& entry : c_TaskStatusNames)
+        if (status.CmpNoCase(entry.name) == 0)
+            command = entry.command;
+    if (!command)
+    {
+        Warn("Lua_SetTaskStatus", wxString::Format("Unknown status: %s", status));
+        return 0;
+    }
+    CCalendarManager* store = CAppContext::Get().GetCalendarManager();
+    CalendarComponent* task = store ? store->GetComponent(uid) : nullptr;
+    if (!task)
+    {
+        Warn("Lua_SetTaskStatus", "The task could not be found.");
+        return 0;
+    }
+    // The sub-tasks are found before the task's own change is staged; a percentage is the
+    // task's alone.
+    const CComponentArray subTasks = command == CControlWindow::COMMAND_STATUS_PROGRESS_0
+                                         ? CComponentArray()
+                                         : store->GetSubTasks(task->component, true);
+    if (icalcomponent* copy = CControlWindow::HandleTaskStatus(task, command, progress))
+        if (!store->AddComponent(copy, task->handlers, ADD_WRITE | ADD_OVERWRITE))
+            Warn("Lua_SetTaskStatus", wxString::Format("The status of %s could not be staged.", uid));
+    for (CalendarComponent* sub : subTasks)
+        if (icalcomponent* copy = CControlWindow::HandleTaskStatus(sub, command, progress))
+            if (!store->AddComponent(copy, sub->handlers, ADD_WRITE | ADD_OVERWRITE))
+                Warn("Lua_SetTaskStatus", "The status of a sub-task could not be staged.");
+    bool success = true;
+    (void)store->FlushComponents(success);
     return 0;
 }
 
 int Lua_GetTaskStatus(lua_State* L)
 {
-    return TextsNotBuilt(L, "Lua_GetTaskStatus", c_Tasks);
+    const char* uidBytes = CheckText(L, 1);
+    const wxString uid = ToText(uidBytes);
+    if (uid.empty())
+    {
+        Warn("Lua_GetTaskStatus", "Some parameter is missing.");
+        return 0;
+    }
+    CCalendarManager* store = CAppContext::Get().GetCalendarManager();
+    CalendarComponent* task = store ? store->GetComponent(uid) : nullptr;
+    if (!task || !task->component)
+    {
+        Warn("Lua_GetTaskStatus", "The task could not be found.");
+        return 0;
+    }
+    const icalproperty_status status = CCalendarManager::GetComponentStatus(task);
+    int progress = 0;
+    const char* name = "NEEDSACTION";
+    if (status == ICAL_STATUS_COMPLETED)
+        name = "COMPLETED";
+    else if (status == ICAL_STATUS_CANCELLED)
+        name = "CANCELLED";
+    else if (status == ICAL_STATUS_INPROCESS)
+    {
+        name = "INPROCESS";
+        if (icalproperty* percent = icalcomponent_get_first_property(task->component, ICAL_PERCENTCOMPLETE_PROPERTY))
+            progress = icalproperty_get_percentcomplete(percent);
+    }
+    lua_pushstring(L, name);
+    lua_pushinteger(L, progress);
+    return 2;
 }
 
 int Lua_CollapseTask(lua_State* L)

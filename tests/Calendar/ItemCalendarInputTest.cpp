@@ -75,7 +75,8 @@ protected:
     }
 };
 
-TEST_F(MonthInteraction, ADayWithThreeEventsOffersEditAndDeleteEntriesForEach)
+// The editors are not built yet, so the menu offers no entry that would open one.
+TEST_F(MonthInteraction, ADayWithThreeEventsOffersADeleteEntryForEach)
 {
     for (const char* uid : {"a", "b", "c"})
         AddEvent(std::string("UID:") + uid + "\nSUMMARY:" + uid + "\nDTSTART:20250903T100000\nDTEND:20250903T110000");
@@ -84,8 +85,8 @@ TEST_F(MonthInteraction, ADayWithThreeEventsOffersEditAndDeleteEntriesForEach)
     wxString title;
     std::unique_ptr<wxMenu> menu(m_Calendar->GetContextMenu(wxPoint(45, 5), title));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(MenuIds(menu.get()), "200 201 202 - [300 301 302 - 101] - 102 105");
-    EXPECT_EQ(menu->GetLabelText(201), "Edit \"b\"");
+    EXPECT_EQ(MenuIds(menu.get()), "[300 301 302 - 101]");
+    EXPECT_EQ(menu->GetLabelText(301), "b");
     EXPECT_EQ(wxJoin(m_Context.m_MenuIds, ','), "a,b,c");
     EXPECT_EQ(m_Context.m_Trigger, "TestSkin::Calendar");
     EXPECT_EQ(Iso(m_Context.m_MenuDate), "2025-09-03");
@@ -102,24 +103,22 @@ TEST_F(MonthInteraction, OneMovableEventOffersMovesAndItsOwnDeleteEntry)
     wxString title;
     std::unique_ptr<wxMenu> menu(m_Calendar->GetContextMenu(wxPoint(45, 5), title));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(MenuIds(menu.get()), "200 1001 1003 - 300 - 102 105");
-    EXPECT_EQ(menu->GetLabelText(200), "Edit \"*Empty*\"");
+    EXPECT_EQ(MenuIds(menu.get()), "1001 1003 - 300");
     EXPECT_EQ(menu->GetLabelText(300), "Delete \"\"");
     // A series is not movable.
     menu.reset(m_Calendar->GetContextMenu(wxPoint(65, 5), title));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(MenuIds(menu.get()), "200 - 300 - 102 105");
+    EXPECT_EQ(MenuIds(menu.get()), "300");
 }
 
-TEST_F(MonthInteraction, AnEmptyDayHasAMenuOnlyWhenAskedToCreateOne)
+// Its only entries would open the editors, which are not built yet: no menu.
+TEST_F(MonthInteraction, AnEmptyDayHasNoMenu)
 {
     MakeCalendar(140, 120);
     Layout();
     wxString title;
     EXPECT_EQ(m_Calendar->GetContextMenu(wxPoint(45, 5), title), nullptr);
-    std::unique_ptr<wxMenu> menu(m_Calendar->GetContextMenu(wxPoint(45, 5), title, true));
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(MenuIds(menu.get()), "102 105");
+    EXPECT_EQ(m_Calendar->GetContextMenu(wxPoint(45, 5), title, true), nullptr);
     // Outside every shown day there is no menu at all.
     EXPECT_EQ(m_Calendar->GetContextMenu(wxPoint(45, 105), title, true), nullptr);
 }

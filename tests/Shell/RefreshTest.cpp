@@ -46,6 +46,7 @@
 #include "Application/Windows/WindowContainer.h"
 #include "Plugins/Common/API.h"
 #include "SettingsBackup.h"
+#include "StartedApplication.h"
 #include "TempDir.h"
 #include "TestMain.h"
 
@@ -238,38 +239,10 @@ protected:
     }
     // Starts the application object as the program's entry does: its command line (its own
     // settings folder, no single-instance lock), then its start-up.
-    bool Start()
-    {
-        Stop();
-        wxAppConsole* previous = wxApp::GetInstance();
-        m_App = std::make_unique<CToskavelin>();
-        wxApp::SetInstance(previous);   // the toolkit keeps pointing at the test's own
-        const std::string folder = m_Config.Path().ToStdString();
-        std::vector<char*> argv = {const_cast<char*>("toskavelin"), const_cast<char*>("-m"), const_cast<char*>("-c"),
-                                   const_cast<char*>(folder.c_str())};
-        m_App->argc = static_cast<int>(argv.size());
-        m_App->argv.Init(m_App->argc, argv.data());
-        m_Started = m_App->OnInit();
-        // Start-up sends toolkit asserts to its log; in a test they fail the test.
-        InstallTestAssertHandler();
-        return m_Started;
-    }
+    bool Start() { return m_App.Start(m_Config.Path()); }
 
     // Shuts the started application down as the program's end does.
-    void Stop()
-    {
-        if (!m_App)
-            return;
-        if (m_Started)
-            (void)m_App->OnExit();
-        wxLog::Resume();
-        PumpEvents(20);   // windows destroyed late go now
-        wxAppConsole* previous = wxApp::GetInstance();
-        m_App.reset();
-        wxApp::SetInstance(previous);
-        m_Started = false;
-        InstallTestAssertHandler();
-    }
+    void Stop() { m_App.Stop(); }
 
     // The settings the application wrote, read from disk once it has flushed them.
     CWrittenSettings WrittenSettings() const
@@ -311,22 +284,14 @@ protected:
         m_App->GetControlWindow()->GetEventHandler()->ProcessEvent(event);
     }
 
-    // Runs the toolkit's events until the condition holds; false after the time-out.
     static bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 15000)
     {
-        for (int waited = 0; waited < timeoutMs; waited += 50)
-        {
-            if (condition())
-                return true;
-            PumpEvents(50);
-        }
-        return condition();
+        return CStartedApplication::PumpUntil(condition, timeoutMs);
     }
 
     CTempDir m_Home;
     CTempDir m_Config;
-    std::unique_ptr<CToskavelin> m_App;
-    bool m_Started = false;
+    CStartedApplication m_App;
     std::vector<wxString> m_Asked;
     std::map<wxString, std::vector<int>> m_Answers;
     wxString m_OldHome;

@@ -1,0 +1,319 @@
+// The controls of the default skin's windows, used as a user uses them, in the application
+// object started in this process on a calendar file of the test's own: the alarm window's
+// "Dismiss all" button, a task row's check box and the entries of a day's menu, each checked
+// in the files the program writes (the calendar and "alarms.ini").
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/fileconf.h>
+#include <wx/filefn.h>
+#include <wx/menu.h>
+
+#include "Application/Calendar/ItemCalendar.h"
+#include "Application/Calendar/ItemListTodo.h"
+#include "Application/Calendar/WindowAlarm.h"
+#include "Application/Control/ControlWindow.h"
+#include "Application/Dialogs/DialogMessage.h"
+#include "Application/Items/ItemGroupItem.h"
+#include "Application/Model/CalendarManager.h"
+#include "Application/Shell/Toskavelin.h"
+#include "Application/SkinReaders/SkinManager.h"
+#include "Application/Windows/WindowBase.h"
+#include "Application/Windows/WindowContainer.h"
+#include "StartedApplication.h"
+#include "TempDir.h"
+#include "TestMain.h"
+
+namespace
+{
+// A local time as the calendar file writes a floating one.
+std::string Floating(const wxDateTime& time)
+{
+    return time.Format("%Y%m%dT%H%M%S").ToStdString();
+}
+
+class ScreenControlsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_WorkingFolder = wxGetCwd();
+        wxGetEnv("HOME", &m_OldHome);
+        wxSetEnv("HOME", m_Home.Path());
+        CDialogMessage::c_TestAnswer = [this](const wxString& title, const wxString&) {
+            m_Asked.push_back(title);
+            return m_Answer;
+        };
+        CToskavelin::c_MessageBox = [this](const wxString& message, const wxString&, long) {
+            m_Asked.push_back(message);
+            return static_cast<int>(wxOK);
+        };
+    }
+    void TearDown() override
+    {
+        m_App.Stop();
+        CDialogMessage::c_TestAnswer = nullptr;
+        CToskavelin::c_MessageBox = nullptr;
+        wxSetEnv("HOME", m_OldHome);
+        wxSetWorkingDirectory(m_WorkingFolder);
+    }
+
+    // Starts the program on a local calendar "Home" holding the items (VEVENT and VTODO texts),
+    // shown by the default skin's alarm window, month calendar and task list.
+    bool Start(const std::string& items)
+    {
+        const std::string skin = (CWindowBase::DoesDesktopSupportNativeTransparency() ? "Vevavo4" : "Zorerararid");
+        std::string settings = "[GlobalSettings]\nFirstRun=0\nStartupDelaySecs=0\n"
+                               "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
+                               "[iCalendar Format/Home]\nFilename=" + CalendarFile().ToStdString() + "\n"
+                               "[ActiveSkins]\nCount=4\n";
+        const char* windows[] = {"Alarm", "Tooltip", "Calendar", "Todo List"};
+        for (int i = 0; i < 4; ++i)
+            settings += "[ActiveSkins/Window" + std::to_string(i + 1) + "]\nSkin=" + skin + "\nName=" + windows[i] + "\n";
+        if (!CTempDir::WriteFile(CalendarFile(), "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + items +
+                                                     "END:VCALENDAR\r\n") ||
+            !CTempDir::WriteFile(m_Config.File("furmxrccyz1.ini"), settings))
+            return false;
+        return m_App.Start(m_Config.Path());
+    }
+
+    wxString CalendarFile() const { return m_Config.File("home.ics"); }
+    std::string CalendarText() const { return CTempDir::ReadFile(CalendarFile()); }
+    // The entry of alarms.ini, "<missing>" when there is none.
+    wxString AlarmsEntry(const wxString& key) const
+    {
+        wxFileConfig file(wxEmptyString, wxEmptyString, m_Config.File("alarms.ini"), wxEmptyString,
+                          wxCONFIG_USE_LOCAL_FILE);
+        return file.Read(key, "<missing>");
+    }
+
+    static bool PumpUntil(const std::function<bool()>& condition)
+    {
+        return CStartedApplication::PumpUntil(condition);
+    }
+
+    CWindowContainer* Window(const wxString& name) const
+    {
+        const std::vector<CWindowContainer*> found = m_App->FindWindows(name);
+        return found.size() == 1 ? found[0] : nullptr;
+    }
+
+    // A click of the left button at the window's point, as the window receives it.
+    static void Click(CWindowContainer* window, const wxPoint& at)
+    {
+        for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+        {
+            wxMouseEvent event(type);
+            event.SetPosition(at);
+            event.m_leftDown = type == wxEVT_LEFT_DOWN;
+            event.SetEventObject(window);
+            window->ProcessEvent(event);
+            PumpEvents(20);
+        }
+    }
+
+    // The item's middle in its window's coordinates: rows of a list lie in the list's frame.
+    static wxPoint Middle(const CItem* item, const CItem* list = nullptr)
+    {
+        wxPoint middle = item->GetItemRect().GetTopLeft() + wxPoint(item->GetItemRect().width / 2,
+                                                                    item->GetItemRect().height / 2);
+        return list ? middle + list->GetItemRect().GetTopLeft() : middle;
+    }
+
+    CTempDir m_Home;
+    CTempDir m_Config;
+    CStartedApplication m_App;
+    std::vector<wxString> m_Asked;
+    int m_Answer = MESSAGE_BUTTON_YES;
+    wxString m_OldHome;
+    wxString m_WorkingFolder;
+};
+
+// Two events whose alarms rang while the program did not run: the alarm window shows both, and
+// its "Dismiss all" button dismisses them, stored in alarms.ini and in the calendar file.
+TEST_F(ScreenControlsTest, DismissAllDismissesEveryShownAlarmAndStoresIt)
+{
+    const wxDateTime soon = wxDateTime::Now() + wxTimeSpan::Minutes(10);
+    std::string items;
+    for (const char* uid : {"standup", "review"})
+        items += std::string("BEGIN:VEVENT\r\nUID:") + uid + "\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:" + uid +
+                 "\r\nDTSTART:" + Floating(soon) + "\r\nDURATION:PT30M\r\n"
+                 "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\nTRIGGER:-PT30M\r\nEND:VALARM\r\nEND:VEVENT\r\n";
+    ASSERT_TRUE(Start(items));
+    CWindowAlarm* alarm = m_App->GetCurrentSkin()->alarm;
+    ASSERT_NE(nullptr, alarm);
+    ASSERT_TRUE(PumpUntil([&] { return alarm->IsShown() && alarm->GetVisibleAlarmGUIDs().size() == 2; }));
+    CItem* button = alarm->FindItem("dismiss");
+    ASSERT_NE(nullptr, button);
+    Click(alarm, Middle(button));
+    EXPECT_TRUE(alarm->GetVisibleAlarmGUIDs().empty());
+    EXPECT_TRUE(PumpUntil([&] { return !alarm->IsShown(); }));
+    for (const char* uid : {"standup", "review"})
+        EXPECT_NE("<missing>", AlarmsEntry(wxString("/AlarmDismissTimes/") + uid)) << uid;
+    EXPECT_TRUE(PumpUntil([&] {
+        const std::string text = CalendarText();
+        return text.find("X-TOSKAVELIN-LASTALARMACK") != std::string::npos &&
+               text.find("X-TOSKAVELIN-LASTALARMACK", text.find("X-TOSKAVELIN-LASTALARMACK") + 1) != std::string::npos;
+    })) << CalendarText();
+}
+
+// The check box of a task row completes the task in its calendar file.
+TEST_F(ScreenControlsTest, TaskCheckBoxCompletesTheTaskInItsFile)
+{
+    const wxDateTime due = wxDateTime::Now() + wxDateSpan::Day();
+    ASSERT_TRUE(Start("BEGIN:VTODO\r\nUID:report\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Report\r\nDUE:" +
+                      Floating(due) + "\r\nEND:VTODO\r\n"));
+    CWindowContainer* window = Window("Todo List");
+    ASSERT_NE(nullptr, window);
+    CItemListTodo* list = nullptr;
+    CItemGroupItem* row = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        list = dynamic_cast<CItemListTodo*>(window->FindItem("tasks"));
+        row = nullptr;
+        if (list)
+            for (const auto& candidate : list->GetGroupItems())
+                if (candidate->GetItemID() == "report")
+                    row = candidate.get();
+        return row != nullptr;
+    }));
+    CItem* check = row->FindID("check");
+    ASSERT_NE(nullptr, check);
+    Click(window, Middle(check, list));
+    EXPECT_TRUE(PumpUntil([&] { return CalendarText().find("STATUS:COMPLETED") != std::string::npos; }))
+        << CalendarText();
+}
+}   // namespace
+
+namespace
+{
+// An event of the day at 9:30 for an hour, with the lines added inside it.
+std::string MorningEvent(const char* uid, const wxDateTime& day, const std::string& inside = std::string())
+{
+    const std::string date = day.Format("%Y%m%d").ToStdString();
+    return std::string("BEGIN:VEVENT\r\nUID:") + uid + "\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:" + uid +
+           "\r\nDTSTART:" + date + "T093000\r\nDTEND:" + date + "T103000\r\n" + inside + "END:VEVENT\r\n";
+}
+
+class DayMenuTest : public ScreenControlsTest
+{
+protected:
+    // The day's menu as a double click on its cell shows it; null when it shows none. The ids
+    // of its entries in order, "-" for a separator and "[...]" around a submenu's.
+    wxMenu* MenuOf(const wxDateTime& day)
+    {
+        m_App->SetDisplayMonth(day);
+        m_App->RedrawAll(false, true);
+        PumpEvents(50);
+        CWindowContainer* window = Window("Calendar");
+        auto* month = window ? dynamic_cast<CItemCalendar*>(FindMonth(window)) : nullptr;
+        if (!month)
+            return nullptr;
+        const wxRect area = month->GetItemRect();
+        for (int y = area.y; y < area.GetBottom(); y += 2)
+            for (int x = area.x; x < area.GetRight(); x += 2)
+            {
+                const wxDateTime hit = month->HitTest(wxPoint(x, y));
+                if (hit.IsValid() && hit.IsSameDate(day))
+                {
+                    wxString title;
+                    m_Menu.reset(month->GetContextMenu(wxPoint(x, y), title));
+                    return m_Menu.get();
+                }
+            }
+        return nullptr;
+    }
+    static CItem* FindMonth(CWindowContainer* window)
+    {
+        for (const auto& item : window->GetItems())
+            if (dynamic_cast<CItemCalendar*>(item.get()))
+                return item.get();
+        return nullptr;
+    }
+    static std::string Ids(wxMenu* menu)
+    {
+        std::string ids;
+        for (wxMenuItem* item : menu->GetMenuItems())
+        {
+            if (!ids.empty())
+                ids += " ";
+            if (item->IsSeparator())
+                ids += "-";
+            else if (item->GetSubMenu())
+                ids += "[" + Ids(item->GetSubMenu()) + "]";
+            else
+                ids += std::to_string(item->GetId());
+        }
+        return ids;
+    }
+    // Chooses the entry: the control window receives its command, as from the popped-up menu.
+    void Choose(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(m_Menu.get());
+        m_App->GetControlWindow()->GetEventHandler()->ProcessEvent(command);
+        PumpEvents(20);
+    }
+    bool FileHas(const std::string& text) const { return CalendarText().find(text) != std::string::npos; }
+
+    std::unique_ptr<wxMenu> m_Menu;
+};
+}   // namespace
+
+// Every entry of a day's menu does what it says, in the calendar file: an item moves a day or a
+// week on, its coming alarm is dismissed, one item or every item of the day is deleted.
+TEST_F(DayMenuTest, EveryEntryDoesWhatItSays)
+{
+    wxDateTime base = wxDateTime::Today() + wxDateSpan::Days(2);
+    auto day = [&](int days) { return base + wxDateSpan::Days(days); };
+    auto date = [&](int days) { return day(days).Format("%Y%m%d").ToStdString(); };
+    ASSERT_TRUE(Start(MorningEvent("nextday", day(0)) + MorningEvent("nextweek", day(2)) +
+                      MorningEvent("alarm", day(4), "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\n"
+                                                "TRIGGER:-PT15M\r\nEND:VALARM\r\n") +
+                      MorningEvent("single", day(5)) + MorningEvent("a", day(6)) + MorningEvent("b", day(6)) +
+                      MorningEvent("c", day(7)) + MorningEvent("d", day(7))));
+    // Once the calendar is read the day has its menu; not one entry opens an editor (they are
+    // not built yet).
+    ASSERT_TRUE(PumpUntil([&] { return MenuOf(day(0)) != nullptr; }));
+    EXPECT_EQ("1001 1003 - 300", Ids(m_Menu.get()));
+    Choose(CControlWindow::COMMAND_MOVE_NEXT_DAY);
+    EXPECT_TRUE(PumpUntil([&] { return FileHas("DTSTART:" + date(1) + "T093000"); })) << CalendarText();
+
+    ASSERT_NE(nullptr, MenuOf(day(2)));
+    Choose(CControlWindow::COMMAND_MOVE_NEXT_WEEK);
+    EXPECT_TRUE(PumpUntil([&] { return FileHas("DTSTART:" + date(9) + "T093000"); })) << CalendarText();
+
+    ASSERT_NE(nullptr, MenuOf(day(4)));
+    EXPECT_EQ("1001 1003 - 177 - 300", Ids(m_Menu.get()));
+    Choose(CControlWindow::COMMAND_DISMISS_ALARM);
+    EXPECT_NE("<missing>", AlarmsEntry("/AlarmDismissTimes/alarm"));
+    EXPECT_TRUE(PumpUntil([&] { return FileHas("X-TOSKAVELIN-LASTALARMACK"); })) << CalendarText();
+    ASSERT_NE(nullptr, MenuOf(day(4)));
+    EXPECT_EQ("1001 1003 - 300", Ids(m_Menu.get())) << "the alarm is dismissed";
+
+    ASSERT_NE(nullptr, MenuOf(day(5)));
+    Choose(CControlWindow::COMMAND_DELETE_ITEM);
+    EXPECT_EQ(m_Asked, (std::vector<wxString>{"Do you want to delete this item?"}));
+    EXPECT_TRUE(PumpUntil([&] { return !FileHas("UID:single"); })) << CalendarText();
+
+    ASSERT_NE(nullptr, MenuOf(day(6)));
+    EXPECT_EQ("[300 301 - 101]", Ids(m_Menu.get()));
+    Choose(CControlWindow::COMMAND_DELETE_ITEM + 1);
+    EXPECT_TRUE(PumpUntil([&] { return !FileHas("UID:b"); })) << CalendarText();
+    EXPECT_TRUE(FileHas("UID:a"));
+
+    ASSERT_NE(nullptr, MenuOf(day(7)));
+    Choose(CControlWindow::COMMAND_DELETE_ALL);
+    EXPECT_EQ(m_Asked.back(), "Do you want to delete these items?");
+    EXPECT_TRUE(PumpUntil([&] { return !FileHas("UID:c") && !FileHas("UID:d"); })) << CalendarText();
+    EXPECT_EQ(nullptr, MenuOf(day(7))) << "nothing is left on the day";
+
+    // An answer other than Yes keeps the item.
+    m_Answer = MESSAGE_BUTTON_NO;
+    ASSERT_NE(nullptr, MenuOf(day(6)));
+    Choose(CControlWindow::COMMAND_DELETE_ITEM);
+    PumpEvents(300);
+    EXPECT_TRUE(FileHas("UID:a"));
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The application object started in the test's process as the program's entry starts it, on a
+// settings folder of the test's own, and shut down as the program's end does.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/log.h>
+
+#include "Application/Shell/Toskavelin.h"
+#include "TestMain.h"
+
+class CStartedApplication
+{
+public:
+    ~CStartedApplication() { Stop(); }
+
+    // Its command line (the settings folder, no single-instance lock), then its start-up; false
+    // when the start-up failed (the object stays until Stop).
+    bool Start(const wxString& settingsFolder)
+    {
+        Stop();
+        wxAppConsole* previous = wxApp::GetInstance();
+        m_App = std::make_unique<CToskavelin>();
+        wxApp::SetInstance(previous);   // the toolkit keeps pointing at the test's own
+        const std::string folder = settingsFolder.ToStdString();
+        std::vector<char*> argv = {const_cast<char*>("toskavelin"), const_cast<char*>("-m"), const_cast<char*>("-c"),
+                                   const_cast<char*>(folder.c_str())};
+        m_App->argc = static_cast<int>(argv.size());
+        m_App->argv.Init(m_App->argc, argv.data());
+        m_Started = m_App->OnInit();
+        // Start-up sends toolkit asserts to its log; in a test they fail the test.
+        InstallTestAssertHandler();
+        return m_Started;
+    }
+
+    void Stop()
+    {
+        if (!m_App)
+            return;
+        if (m_Started)
+            (void)m_App->OnExit();
+        wxLog::Resume();
+        PumpEvents(20);   // windows destroyed late go now
+        wxAppConsole* previous = wxApp::GetInstance();
+        m_App.reset();
+        wxApp::SetInstance(previous);
+        m_Started = false;
+        InstallTestAssertHandler();
+    }
+
+    CToskavelin* operator->() const { return m_App.get(); }
+    CToskavelin* Get() const { return m_App.get(); }
+    explicit operator bool() const { return m_App != nullptr; }
+
+    // Runs the toolkit's events until the condition holds; false after the time-out.
+    static bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 15000)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 50)
+        {
+            if (condition())
+                return true;
+            PumpEvents(50);
+        }
+        return condition();
+    }
+
+private:
+    std::unique_ptr<CToskavelin> m_App;
+    bool m_Started = false;
+};
