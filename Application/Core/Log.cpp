@@ -107,8 +107,21 @@ void CLog::DateTime(int level, const wxString& label, const wxDateTime& time, bo
     }
 }
 
-CLogStream::CLogStream(FILE* file) : m_os(file)
+CLogStream::CLogStream(FILE* file, bool keepLines) : m_os(file), m_Keep(keepLines && !file)
 {
+}
+
+void CLogStream::WriteKeptLines(CLogStream& from)
+{
+    if (m_os && !from.m_Kept.empty())
+    {
+        std::fwrite(from.m_Kept.data(), 1, from.m_Kept.size(), m_os);
+        if (from.m_Dropped > 0)
+            std::fprintf(m_os, "(%zu more lines logged before the log file opened are left out)\n", from.m_Dropped);
+        std::fflush(m_os);
+    }
+    from.m_Kept.clear();
+    from.m_Dropped = 0;
 }
 
 CLogStream::~CLogStream()
@@ -119,7 +132,7 @@ CLogStream::~CLogStream()
 
 void CLogStream::DoLogText(const wxString& text)
 {
-    if (!m_os)
+    if (!m_os && !m_Keep)
         return;
     wxLogNull quiet;   // a failing write must not log about itself
     // The toolkit's own messages may quote a whole line of a file: they are cut as ours are.
@@ -127,6 +140,17 @@ void CLogStream::DoLogText(const wxString& text)
     if (text.length() > CLog::c_MaxLineLength + 64)
         cut = CLog::Excerpt(text, CLog::c_MaxLineLength);
     const wxScopedCharBuffer utf8 = (cut.empty() ? text : cut).utf8_str();
+    if (!m_os)
+    {
+        if (m_Kept.size() + utf8.length() + 1 > c_KeptLimit)
+        {
+            ++m_Dropped;
+            return;
+        }
+        m_Kept.append(utf8.data(), utf8.length());
+        m_Kept += '\n';
+        return;
+    }
     std::fwrite(utf8.data(), 1, utf8.length(), m_os);
     std::fputc('\n', m_os);
     std::fflush(m_os);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include <wx/log.h>
 #include <wx/string.h>
@@ -105,16 +106,27 @@ private:
     static std::mutex m_LogGuard;   // guards the building and hand-over of one line
 };
 
-// The toolkit log target that writes lines into the log file; without a file it drops them.
+// The toolkit log target that writes lines into the log file; without a file it drops them, or
+// keeps them (up to a bound) when made to keep lines: start-up reads the settings files before
+// the log file opens, and what it logs meanwhile goes into the file once it is open.
 class CLogStream : public wxLog
 {
 public:
-    explicit CLogStream(FILE* file);   // takes the file over and closes it when deleted
+    // Takes the file over and closes it when deleted; keepLines matters only without a file.
+    explicit CLogStream(FILE* file, bool keepLines = false);
     ~CLogStream() override;
+
+    // Writes the lines `from` kept into this target's file, first; `from` keeps none after.
+    void WriteKeptLines(CLogStream& from);
 
 protected:
     void DoLogText(const wxString& text) override;
 
 private:
+    static constexpr size_t c_KeptLimit = 256 * 1024;
+
     FILE* m_os = nullptr;
+    bool m_Keep = false;
+    std::string m_Kept;     // the lines kept, each ended by "\n" (GUI thread only, as all writing)
+    size_t m_Dropped = 0;   // lines that did not fit into the bound
 };

@@ -4,7 +4,6 @@
 #include <set>
 #include <vector>
 
-#include <wx/convauto.h>
 #include <wx/debug.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -24,6 +23,67 @@ const wxUniChar c_Replacement(0xFFFD);
 bool IsInvalid(wxUint32 ch)
 {
     return ch == 0 || !IsUnicodeScalar(ch);
+}
+
+// The bytes as UTF-8, whatever they hold: a leading byte-order mark goes, and each sequence
+// that is not UTF-8 (the longest start of one that could still have become a character, else
+// one byte) becomes one lone surrogate, which the caller's check of invalid characters counts
+// and replaces, as it does a surrogate or a value past U+10FFFF spelt out in full. Valid text is
+// taken as it is: one stray Latin-1 byte never turns the whole file into another encoding.
+wxString DecodeUTF8(const std::string& bytes)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = bytes.size();
+    size_t i = size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF ? 3 : 0;
+    std::wstring text;
+    text.reserve(size - i);
+    const wchar_t invalid = static_cast<wchar_t>(0xD800);
+    while (i < size)
+    {
+        const unsigned char lead = p[i];
+        if (lead < 0x80)
+        {
+            text += static_cast<wchar_t>(lead);
+            ++i;
+            continue;
+        }
+        int length = 0;
+        wxUint32 ch = 0;
+        // The lowest second byte, raised so that no overlong form passes. A whole sequence for a
+        // surrogate or for a value past U+10FFFF is one character, which the caller replaces.
+        unsigned char low = 0x80;
+        if (lead >= 0xC2 && lead <= 0xDF)
+        {
+            length = 2;
+            ch = lead & 0x1F;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            length = 3;
+            ch = lead & 0x0F;
+            if (lead == 0xE0)
+                low = 0xA0;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF7)
+        {
+            length = 4;
+            ch = lead & 0x07;
+            if (lead == 0xF0)
+                low = 0x90;
+        }
+        size_t next = i + 1;
+        bool valid = length > 0;
+        for (int k = 1; valid && k < length; ++k)
+        {
+            // A byte that cannot continue the sequence is not part of it: it is read anew.
+            valid = next < size && p[next] >= (k == 1 ? low : 0x80) && p[next] <= 0xBF;
+            if (valid)
+                ch = (ch << 6) | (p[next++] & 0x3F);
+        }
+        text += valid ? static_cast<wchar_t>(ch) : invalid;
+        i = next;
+    }
+    return wxString(text);
 }
 
 // UTF-8 that writes U+FFFD for every character UTF-8 cannot hold, instead of failing the
@@ -280,16 +340,7 @@ wxString CSettingsFile::DecodeText(const std::string& bytes, const wxString& fil
 {
     if (bytes.empty())
         return wxString();
-    wxString text;
-    {
-        wxLogNull quiet;
-        text = wxString(bytes.data(), wxConvAuto(), bytes.size());
-    }
-    if (text.empty())
-    {
-        CLog::WarningArgs("The file \"%s\" is no text in a known encoding; it is read as Latin-1", fileName);
-        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
-    }
+    wxString text = DecodeUTF8(bytes);
 
     // The toolkit's parser ends a line at "\n", "\r\n" and a lone "\r": the checks below and the
     // line numbers they give see the same lines.

@@ -6,9 +6,10 @@
 // written back here, so that
 //  - the file is replaced in one step (CSafeFile): a crash while saving leaves the old or the
 //    new file whole, and the temporary files of an interrupted save go at the next open;
-//  - what is read is valid text: the file's encoding is detected as the toolkit does (byte-order
-//    mark, else UTF-8 with a Latin-1 fallback), and a character no Unicode text can hold (above
-//    U+10FFFF, a lone surrogate, NUL) becomes U+FFFD with a warning, so every later save works;
+//  - what is read is valid text: the file is read as UTF-8 always (a leading byte-order mark is
+//    skipped), and each sequence that is not UTF-8, and each character no Unicode text can hold
+//    (above U+10FFFF, a lone surrogate, NUL), becomes U+FFFD with a warning, so every later save
+//    works; the rest of the file's text is never re-encoded;
 //  - a key the file repeats within one group is read from its first line, and the later lines
 //    are dropped (with a warning), so the next save leaves one copy and the value stays;
 //  - the file is written with mode 0600.

@@ -219,8 +219,8 @@ bool CToskavelin::OnInit()
     // Every relative path from here on is relative to the program folder.
     wxSetWorkingDirectory(ProgramFolder());
 
-    // Until the log file is open, lines go nowhere (the debug echo to standard output stays).
-    delete wxLog::SetActiveTarget(new CLogStream(nullptr));
+    // Until the log file is open, lines are kept for it (the debug echo to standard output stays).
+    delete wxLog::SetActiveTarget(new CLogStream(nullptr, true));
     wxSetAssertHandler(LogAssert);
 
     if (!wxApp::OnInit())
@@ -358,7 +358,12 @@ void CToskavelin::OpenLogFile()
         return;
     }
     m_Log = new wxFFile(file);
-    delete wxLog::SetActiveTarget(new CLogStream(file));
+    CLogStream* target = new CLogStream(file);
+    wxLog* early = wxLog::SetActiveTarget(target);
+    // What start-up logged before (a settings file's warnings) comes first.
+    if (CLogStream* kept = dynamic_cast<CLogStream*>(early))
+        target->WriteKeptLines(*kept);
+    delete early;
 }
 
 bool CToskavelin::LoadLayoutResources()

@@ -65,6 +65,36 @@ TEST_F(LogFileTest, LinesFromOtherThreadsWaitForTheMainLoopFlush)
     EXPECT_NE(FileText().find("ERROR: from the worker"), std::string::npos);
 }
 
+// Start-up logs before the log file opens (a settings file's warnings): a target made to keep
+// lines holds them, and the file's target writes them first; a plain target drops them.
+TEST(LogKept, LinesBeforeTheFileOpensAreWrittenFirst)
+{
+    CTempDir dir;
+    const wxString path = dir.File("Toskavelin.log");
+    const int mask = CLog::GetMask();
+    CLog::SetMask(LOG_ERROR | LOG_WARNING);
+    wxLog* previous = wxLog::SetActiveTarget(new CLogStream(nullptr));
+    CLog::Warning("dropped");
+    delete wxLog::SetActiveTarget(new CLogStream(nullptr, true));
+    CLog::Warning("kept");
+    CLog::Error("kept too");
+    auto* file = new CLogStream(std::fopen(path.utf8_str().data(), "w"));
+    wxLog* early = wxLog::SetActiveTarget(file);
+    file->WriteKeptLines(*static_cast<CLogStream*>(early));
+    delete early;
+    CLog::Warning("after");
+    delete wxLog::SetActiveTarget(previous);
+    CLog::SetMask(mask);
+    const std::string text = CTempDir::ReadFile(path);
+    EXPECT_EQ(text.find("dropped"), std::string::npos) << text;
+    const size_t kept = text.find("WARNING: kept\n");
+    const size_t keptToo = text.find("ERROR: kept too\n");
+    const size_t after = text.find("WARNING: after\n");
+    EXPECT_LT(kept, keptToo) << text;
+    EXPECT_LT(keptToo, after) << text;
+    EXPECT_NE(after, std::string::npos) << text;
+}
+
 TEST(Log, MaskBitsFilterLevels)
 {
     struct Row

@@ -157,6 +157,53 @@ TEST(SettingsFileText, InvalidCharactersAreReplacedAndSavesKeepWorking)
     EXPECT_TRUE(log.Contains("that UTF-8 cannot hold are written as U+FFFD")) << log.All();
 }
 
+// The file is read as UTF-8 whatever it holds: each sequence that is not UTF-8 (a Latin-1 byte
+// typed by hand, a cut or overlong sequence) becomes one U+FFFD with the warning, and the valid
+// text around it, "josé" in a path, is read and saved again byte for byte.
+TEST(SettingsFileText, BytesThatAreNotUTF8ReplaceOnlyThemselves)
+{
+    const std::string path = "Filename=/home/jos\xC3\xA9/cal.ics\n";
+    const struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::string read;   // what the value reads as, in UTF-8
+        int replaced;
+    } cases[] = {
+        {"a Latin-1 e acute", "Caf\xE9", "Caf\xEF\xBF\xBD", 1},
+        {"a lone continuation byte", "a\x80z", "a\xEF\xBF\xBDz", 1},
+        {"an overlong slash", "a\xC0\xAFz", "a\xEF\xBF\xBD\xEF\xBF\xBDz", 2},
+        {"a sequence cut short", "a\xE2\x82z", "a\xEF\xBF\xBDz", 1},
+        {"a surrogate cut short", "a\xED\xA0z", "a\xEF\xBF\xBDz", 1},
+        {"a byte no UTF-8 has", "a\xF5z\xFF", "a\xEF\xBF\xBDz\xEF\xBF\xBD", 2},
+        {"a sequence cut by the end", "\xF0\x9F\x98", "\xEF\xBF\xBD", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        const wxString file = dir.File("furmxrccyz1.ini");
+        const std::string bytes = "\xEF\xBB\xBF[iCalendar Format/Home]\n" + path + "[GlobalSettings]\nDefaultCategories=" +
+                                  c.bytes + "\nName=\xE2\x82\xAC \xF0\x9F\x98\x80\n";
+        ASSERT_TRUE(CTempDir::WriteFile(file, bytes));
+        CLogCapture log;
+        std::unique_ptr<wxFileConfig> config(CConfig::CreateFileConfig(file));
+        log.Flush();
+        EXPECT_TRUE(log.Contains(wxString::Format("WARNING: The file \"%s\" holds %i characters that are not valid "
+                                                  "text (the first on line 4)",
+                                                  file, c.replaced)))
+            << log.All();
+        EXPECT_EQ(config->Read("/iCalendar Format/Home/Filename", wxString()),
+                  wxString::FromUTF8("/home/jos\xC3\xA9/cal.ics"));
+        EXPECT_EQ(config->Read("/GlobalSettings/DefaultCategories", wxString()), wxString::FromUTF8(c.read.c_str()));
+        EXPECT_EQ(config->Read("/GlobalSettings/Name", wxString()), wxString::FromUTF8("\xE2\x82\xAC \xF0\x9F\x98\x80"));
+        config->Write("/GlobalSettings/New", 1L);
+        EXPECT_TRUE(CConfig::SaveFileConfig(*config, file));
+        EXPECT_EQ(CTempDir::ReadFile(file), "[iCalendar Format/Home]\n" + path + "[GlobalSettings]\nDefaultCategories=" +
+                                                c.read + "\nName=\xE2\x82\xAC \xF0\x9F\x98\x80\nNew=1\n");
+    }
+}
+
 // The main settings file with such a value saves at once, without the retry of a failed flush.
 TEST_F(ConfigFileTest, InvalidCharacterInTheSettingsFileDoesNotStopSaving)
 {

@@ -630,6 +630,38 @@ TEST_F(ProgramTest, LocalCalendarIsReadIntoTheStoreAtStart)
     }
 }
 
+// One Latin-1 byte typed by hand into the settings file costs that byte alone: the calendar in
+// a folder named "josé" is still found, the warning reaches the log file though the file is
+// read before the log opens, and the save keeps every valid text as it was.
+TEST_F(ProgramTest, ByteThatIsNotUTF8InTheSettingsLeavesTheOtherTextsAlone)
+{
+    CTempDir config;
+    const wxString folder = config.File(wxString::FromUTF8("jos\xC3\xA9"));
+    ASSERT_TRUE(wxMkdir(folder));
+    const wxString file = folder + "/cal.ics";
+    ASSERT_TRUE(CTempDir::WriteFile(file, "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:c\r\nDTSTART:20260105T100000Z\r\n"
+                                          "SUMMARY:Caf\xC3\xA9\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+    const std::string calendars = "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
+                                  "[iCalendar Format/Home]\nFilename=" + std::string(file.utf8_str()) + "\n";
+    const wxString settings = config.File("furmxrccyz1.ini");
+    ASSERT_TRUE(CTempDir::WriteFile(settings, "[GlobalSettings]\nStartupDelaySecs=0\nDefaultCategories=Caf\xE9\n" +
+                                                  calendars));
+    const wxString log = config.File("furmxrccyz1.log");
+    auto process = Start({"--debug", "-c", config.Path().ToStdString()});
+    ASSERT_TRUE(process->WaitFor([&] { return Contains(CTempDir::ReadFile(log), "New event \"Caf\xC3\xA9\""); }))
+        << CTempDir::ReadFile(log);
+    process->Terminate();
+    EXPECT_EQ(0, process->Wait());
+    const std::string text = CTempDir::ReadFile(log);
+    EXPECT_TRUE(Contains(text, "WARNING: The file \"" + std::string(settings.utf8_str()) +
+                                   "\" holds 1 characters that are not valid text (the first on line 3)"))
+        << text;
+    EXPECT_FALSE(Contains(text, "does not exist")) << text;
+    const std::string saved = CTempDir::ReadFile(settings);
+    EXPECT_TRUE(Contains(saved, "DefaultCategories=Caf\xEF\xBF\xBD\n")) << saved;
+    EXPECT_TRUE(Contains(saved, "Filename=" + std::string(file.utf8_str()) + "\n")) << saved;
+}
+
 // Settings reach the model in the running program: the weekend days move a series on the first
 // working day of each month, and the date and time formats change how its alarm is shown.
 TEST_F(ProgramTest, ChangedSettingsChangeWhatTheModelDoes)
