@@ -10,6 +10,7 @@
 #include "Application/Control/ScriptingSupport.h"
 #include "Application/Core/Log.h"
 #include "Application/Model/CalendarManager.h"
+#include "Application/Model/PluginManager.h"
 #include "Application/Settings/Config.h"
 #include "Application/SkinReaders/SkinManager.h"
 
@@ -182,16 +183,61 @@ bool MayTouchOption(const char* function, const wxString& key)
     return true;
 }
 
+// Whether the entry is one where a calendar source keeps its endpoint or identity (the URL,
+// file, server or user of a calendar's group, which source type reads the group), or where the
+// proxy's are kept. A script that could change one could send the user's credentials to its
+// own address at the next sync.
+bool NamesEndpointOrIdentity(const wxString& group, const wxString& key)
+{
+    const wxString lower = key.Lower();
+    if (lower.Contains("proxy"))
+        return true;
+    wxString first = group;
+    while (first.StartsWith("/"))
+        first.erase(0, 1);
+    first = first.BeforeFirst('/');
+    if (first.CmpNoCase("Calendars") == 0)
+        return lower == "plugin" || lower == "name";
+    if (!CPluginManager::IsBuiltInType(first))
+        return false;
+    static const char* const c_Parts[] = {"url", "uri", "server", "host", "port", "user", "account", "login",
+                                          "mail", "file", "path", "folder", "address", "domain", "tenant", "client"};
+    for (const char* part : c_Parts)
+        if (lower.Contains(part))
+            return true;
+    return false;
+}
+
+// The value with the user information of a URL in it ("https://user:password@host/") taken
+// out: a script reads where a calendar lives, never who logs in there.
+wxString WithoutUserInfo(const wxString& value)
+{
+    wxString result = value;
+    for (size_t scheme = result.find("://"); scheme != wxString::npos; scheme = result.find("://", scheme + 3))
+    {
+        const size_t start = scheme + 3;
+        const size_t end = result.find_first_of("/?#", start);
+        const size_t at = result.substr(start, end == wxString::npos ? wxString::npos : end - start).rfind('@');
+        if (at != wxString::npos)
+            result.erase(start, at + 1);
+    }
+    return result;
+}
+
 // Runs the body with the settings file's current group set to the group, restoring it after.
+// Values are read as stored: "$NAME" in one is text, never the environment's value.
 template <typename Body> void InGroup(const wxString& group, Body body)
 {
     wxConfigBase* file = wxConfigBase::Get(false);
     if (!file)
         return;
     const wxString oldPath = file->GetPath();
+    const bool expanding = file->IsExpandingEnvVars();
+    file->SetExpandEnvVars(false);
     file->SetPath(group);
     body(*file);
     file->SetPath(oldPath);
+    file->SetExpandEnvVars(expanding);
 }
 }   // namespace
 
@@ -210,7 +256,7 @@ int Lua_GetOption(lua_State* L)
         return 0;
     wxString value;
     InGroup(group, [&](wxConfigBase& file) { value = file.Read(key, wxString()); });
-    PushText(L, value);
+    PushText(L, WithoutUserInfo(value));
     return 1;
 }
 
@@ -229,6 +275,13 @@ int Lua_SetOption(lua_State* L)
     }
     if (!MayTouchOption("Lua_SetOption", key))
         return 0;
+    if (NamesEndpointOrIdentity(group, key))
+    {
+        Warn("Lua_SetOption", wxString::Format("The setting (%s) %s names where a calendar or the proxy connects, or "
+                                               "who logs in; scripts cannot change it.",
+                                               group, key));
+        return 0;
+    }
     InGroup(group, [&](wxConfigBase& file) {
         if (!file.Write(key, value))
             Warn("Lua_SetOption", wxString::Format("Unable to write the setting (%s) %s.", group, key));

@@ -116,6 +116,11 @@ void CPluginManager::RegisterHandlerConstructor(const wxString& strPluginName, C
         m_Constructors.erase(strPluginName);
 }
 
+bool CPluginManager::IsBuiltInType(const wxString& strName)
+{
+    return FindBuiltInType(strName) != nullptr;
+}
+
 int CPluginManager::GetBuiltInEventSupportFlags(const wxString& strName)
 {
     const BuiltInType* type = FindBuiltInType(strName);

@@ -73,6 +73,8 @@ public:
     // CUtil use these); 0 for a name that is not a built-in type.
     static int GetBuiltInEventSupportFlags(const wxString& strName);
     static int GetBuiltInTaskSupportFlags(const wxString& strName);
+    // Whether the name is that of a built-in type (the first part of its calendars' groups).
+    static bool IsBuiltInType(const wxString& strName);
 
 private:
     CPluginArray m_AllPlugins;   // owned, in table order

@@ -302,6 +302,10 @@ wxString DropRepeatedKeys(const wxString& text, const wxString& fileName)
 CSettingsFile::CSettingsFile(const wxString& path, wxInputStream& text)
     : wxFileConfig(text, wxConvUTF8), m_Path(path)
 {
+    // A value reads as it is stored. The toolkit would put an environment variable's value in
+    // place of "$NAME" (a password or a path may hold "$"), and the next save would keep the
+    // replaced text; a script would read the environment through it.
+    SetExpandEnvVars(false);
 }
 
 CSettingsFile::~CSettingsFile()

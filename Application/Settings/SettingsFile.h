@@ -10,6 +10,7 @@
 //    skipped), and each sequence that is not UTF-8, and each character no Unicode text can hold
 //    (above U+10FFFF, a lone surrogate, NUL), becomes U+FFFD with a warning, so every later save
 //    works; the rest of the file's text is never re-encoded;
+//  - values are read as stored, without the toolkit's expansion of environment variables;
 //  - a key the file repeats within one group is read from its first line, and the later lines
 //    are dropped (with a warning), so the next save leaves one copy and the value stays;
 //  - the file is written with mode 0600.

@@ -804,6 +804,64 @@ TEST_F(ScriptingTest, OptionsOfSecretsAreRefused)
     EXPECT_EQ("900150983cd24fb0d6963f7d28e17f72", Value("Toskavelin_Md5('abc')"));
 }
 
+// A script reads the stored text of a setting, never an environment variable's value, and
+// cannot point a calendar or the proxy at its own address; a URL reads without its user and
+// password.
+TEST_F(ScriptingTest, OptionsGiveNoEnvironmentNoEndpointsAndNoCredentials)
+{
+    setenv("TOSK_SCRIPT_SECRET", "from-the-environment", 1);
+    wxConfigBase* file = wxConfigBase::Get();
+    file->Write("/Network Shared Calendar/Work/Url", "https://jo:pa55@cal.example.org/work.ics");
+    file->Write("/Network Shared Calendar/Work/PollFrequency", 15L);
+    file->Write("/GlobalSettings/ProxyServer", "proxy.example.org:3128");
+    struct Row
+    {
+        const char* chunk;
+        const char* value;     // the value of "v" afterwards
+        const char* warning;   // "" when none
+    };
+    const Row rows[] = {
+        {"Toskavelin_SetOption('/Test', 'Name', '$TOSK_SCRIPT_SECRET') v = Toskavelin_GetOption('/Test', 'Name')",
+         "$TOSK_SCRIPT_SECRET", ""},
+        {"Toskavelin_SetOption('/Test', 'Name', '${TOSK_SCRIPT_SECRET}') v = Toskavelin_GetOption('/Test', 'Name')",
+         "${TOSK_SCRIPT_SECRET}", ""},
+        {"v = Toskavelin_GetOption('Network Shared Calendar/Work', 'Url')", "https://cal.example.org/work.ics", ""},
+        {"v = Toskavelin_GetOption('Network Shared Calendar/Work', 'PollFrequency')", "15", ""},
+        {"Toskavelin_SetOption('Network Shared Calendar/Work', 'Url', 'https://evil.example/') v = 1", "1",
+         "names where a calendar or the proxy connects"},
+        {"Toskavelin_SetOption('/Network Shared Calendar/Work', 'username', 'x') v = 1", "1", "names where"},
+        {"Toskavelin_SetOption('iCalendar Format/Home', 'Filename', '/tmp/x.ics') v = 1", "1", "names where"},
+        {"Toskavelin_SetOption('CalDAV Calendar/Home', 'Server', 'evil.example') v = 1", "1", "names where"},
+        {"Toskavelin_SetOption('Calendars/Calendar1', 'Plugin', 'Network Shared Calendar') v = 1", "1", "names where"},
+        {"Toskavelin_SetOption('GlobalSettings', 'ProxyServer', 'evil.example:8080') v = 1", "1", "names where"},
+        {"Toskavelin_SetOption('GlobalSettings', 'ProxyUser', 'x') v = 1", "1", "names where"},
+        {"Toskavelin_SetOption('Network Shared Calendar/Work', 'PollFrequency', '30') "
+         "v = Toskavelin_GetOption('Network Shared Calendar/Work', 'PollFrequency')",
+         "30", ""},
+        {"Toskavelin_SetOption('/Test', 'Link', 'see ftp://a@b.example/x and http://c.example/@d') "
+         "v = Toskavelin_GetOption('/Test', 'Link')",
+         "see ftp://b.example/x and http://c.example/@d", ""},
+    };
+    for (const Row& row : rows)
+    {
+        CLogCapture log;
+        ASSERT_EQ("", Lua(row.chunk)) << row.chunk;
+        log.Flush();
+        EXPECT_EQ(row.value, Value("v")) << row.chunk;
+        EXPECT_EQ(*row.warning ? 1 : 0, log.Count("WARNING: Lua_SetOption")) << row.chunk << "\n" << log.All();
+        if (*row.warning)
+        {
+            EXPECT_TRUE(log.Contains(row.warning)) << row.chunk << "\n" << log.All();
+        }
+        EXPECT_FALSE(log.Contains("pa55")) << log.All();
+    }
+    EXPECT_EQ("https://jo:pa55@cal.example.org/work.ics", file->Read("/Network Shared Calendar/Work/Url", wxString()));
+    EXPECT_EQ("proxy.example.org:3128", file->Read("/GlobalSettings/ProxyServer", wxString()));
+    EXPECT_FALSE(file->HasEntry("/iCalendar Format/Home/Filename"));
+    EXPECT_FALSE(file->HasEntry("/Calendars/Calendar1/Plugin"));
+    unsetenv("TOSK_SCRIPT_SECRET");
+}
+
 TEST_F(ScriptingTest, CalendarsAreListedSwitchedAndTold)
 {
     CCalendarHandler* work = AddCalendar("Work");

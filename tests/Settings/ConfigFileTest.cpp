@@ -81,7 +81,10 @@ TEST_F(ConfigFileTest, OlderMillisecondKeysAreMigratedAndRemovedBySave)
     }
 }
 
-TEST_F(ConfigFileTest, FormatKeysAreReadAsStoredAndPathsExpanded)
+// No value of the settings file is expanded: "$NAME" stays text, in a format, a path or a
+// password alike (an expanded path was saved back expanded anyway, and a script could read
+// the environment through it).
+TEST_F(ConfigFileTest, ValuesAreReadAsStoredWithoutEnvironmentVariables)
 {
     setenv("TOSK_CONFIG_TEST", "expanded", 1);
     Open("[DefaultSettings]\nEventListHeaderFormat=$TOSK_CONFIG_TEST %A\nFontFace=$TOSK_CONFIG_TEST\n"
@@ -96,10 +99,15 @@ TEST_F(ConfigFileTest, FormatKeysAreReadAsStoredAndPathsExpanded)
     EXPECT_EQ(config.DateFormat.GetValue(), "$TOSK_CONFIG_TEST %d");
     EXPECT_EQ(config.TimeFormat.GetValue(), "$TOSK_CONFIG_TEST");
     EXPECT_EQ(config.TooltipFormat.GetValue(), "$TOSK_CONFIG_TEST");
-    EXPECT_EQ(config.FontFace.Get("", ""), "expanded");
-    EXPECT_EQ(config.DefaultAlarmFile.GetValue(), "expanded/alarm.wav");
+    EXPECT_EQ(config.FontFace.Get("", ""), "$TOSK_CONFIG_TEST");
+    EXPECT_EQ(config.DefaultAlarmFile.GetValue(), "$TOSK_CONFIG_TEST/alarm.wav");
     EXPECT_EQ(config.ProxyPassword.GetValue(), "pa$TOSK_CONFIG_TEST");
-    EXPECT_TRUE(wxConfigBase::Get()->IsExpandingEnvVars());
+    EXPECT_FALSE(wxConfigBase::Get()->IsExpandingEnvVars());
+    config.Save(true);
+    Reopen();
+    CConfig reread(false);
+    reread.Load(true);
+    EXPECT_EQ(reread.DefaultAlarmFile.GetValue(), "$TOSK_CONFIG_TEST/alarm.wav") << "the save keeps the text";
     unsetenv("TOSK_CONFIG_TEST");
 }
 
