@@ -8,6 +8,7 @@
 
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Model/ScriptLibraries.h"
 
 // What the allocator and the hook of one state share; the allocator's user data.
 struct Limits
@@ -17,6 +18,7 @@ struct Limits
     int paused = 0;                  // calls paused in a modal wait (CPause)
     long long deadline = 0;          // steady-clock milliseconds at which the running call is stopped
     int timeLimitMs = CScriptState::c_TimeLimitMs;
+    bool expired = false;            // the running call is past its deadline: every instruction fails
 };
 
 namespace
@@ -61,11 +63,44 @@ Limits* LimitsOf(lua_State* L)
     return lua_getallocf(L, &ud) == &Allocate ? static_cast<Limits*>(ud) : nullptr;
 }
 
+// The count hook. Once the running call is past its deadline, the hook of the thread it fires
+// on fires at every instruction and raises each time, until the call is back in the program: a
+// pcall or xpcall that catches the error, or a coroutine that returns it, gets no instruction
+// further before the next error, so no loop of them outlives the limit. A thread still set to
+// every instruction by a call that ended so goes back to the normal count at its next hook.
 void Watchdog(lua_State* L, lua_Debug*)
 {
     Limits* limits = LimitsOf(L);
-    if (limits && limits->depth > 0 && SteadyMillis() > limits->deadline)
+    if (!limits)
+        return;
+    if (limits->depth > 0 && (limits->expired || SteadyMillis() > limits->deadline))
+    {
+        limits->expired = true;
+        if (lua_gethookcount(L) != 1)
+            lua_sethook(L, Watchdog, LUA_MASKCOUNT, 1);
         luaL_error(L, "the script ran longer than %d ms and was stopped", limits->timeLimitMs);
+    }
+    if (lua_gethookcount(L) != c_HookCount)
+        lua_sethook(L, Watchdog, LUA_MASKCOUNT, c_HookCount);
+}
+
+// setmetatable without finalizers: Lua runs a __gc function with the hook off (at a collection,
+// and at the state's close when the program quits), so a finalizer that loops would hold the
+// program for ever. A metatable is marked for finalizers only when it holds __gc as it is set;
+// a __gc added later is never called. The original setmetatable is the first upvalue.
+int SafeSetMetatable(lua_State* L)
+{
+    if (lua_type(L, 2) == LUA_TTABLE)
+    {
+        lua_pushliteral(L, "__gc");
+        if (lua_rawget(L, 2) != LUA_TNIL)
+            return luaL_error(L, "setmetatable: a metatable with __gc is not allowed in a script");
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
 }
 
 // load, with binary chunks refused: the mode argument is always "t". The original load is the
@@ -138,7 +173,9 @@ int OpenSandbox(lua_State* L)
     lua_pushnil(L);
     lua_setfield(L, -2, "loadfile");
     WrapField(L, "load", SafeLoad);
+    WrapField(L, "setmetatable", SafeSetMetatable);
     lua_pop(L, 1);
+    CScriptLibraries::Replace(L);
 
     // Of os only the clock functions, in a table of their own; the full library is not kept
     // anywhere a script could reach it.
@@ -230,7 +267,11 @@ int CScriptState::ProtectedCall(lua_State* L, int nargs, int nresults)
         limits->deadline = SteadyMillis() + limits->timeLimitMs;
     }
     const int result = lua_pcall(L, nargs, nresults, 0);
-    --limits->depth;
+    if (--limits->depth == 0)
+    {
+        limits->expired = false;
+        lua_sethook(L, Watchdog, LUA_MASKCOUNT, c_HookCount);
+    }
     return result;
 }
 
@@ -265,6 +306,8 @@ CScriptState::CPause::CPause(lua_State* L) : m_Limits(LimitsOf(L))
         return;
     m_Depth = m_Limits->depth;
     m_Deadline = m_Limits->deadline;
+    m_Expired = m_Limits->expired;
+    m_Limits->expired = false;
     m_PausedAt = SteadyMillis();
     // While paused the state counts as running (a refresh must not close it under the call),
     // and calls made meanwhile start a time limit of their own.
@@ -278,5 +321,6 @@ CScriptState::CPause::~CPause()
         return;
     --m_Limits->paused;
     m_Limits->depth = m_Depth;
+    m_Limits->expired = m_Expired;
     m_Limits->deadline = m_Deadline + (SteadyMillis() - m_PausedAt);
 }

@@ -3,19 +3,22 @@
 //
 // Skin packages are downloaded and shared, and their scripts run at every settings refresh, so
 // the state opens only what a skin needs: the base library (without dofile, loadfile and
-// binary chunks in load), string, table, math, utf8, coroutine and, of os, only time, date,
-// clock and difftime (time and date without a time argument read the program's clock). There
-// is no io, no package library, no debug library: a script reaches files, links and the
-// network only through the application's registered functions.
+// binary chunks in load, and with a setmetatable that refuses __gc), string, table, math,
+// utf8, coroutine and, of os, only time, date, clock and difftime (time and date without a
+// time argument read the program's clock). There is no io, no package library, no debug
+// library: a script reaches files, links and the network only through the application's
+// registered functions.
 //
 // Two limits keep a script from taking the application with it:
 // - memory: the state's allocator refuses to grow past c_MemoryLimit, which Lua turns into a
 //   "not enough memory" error in the script;
 // - time: every call from the program into the state goes through ProtectedCall, which starts
 //   a watchdog; a count hook raises an error in the script once one call has run longer than
-//   the time limit. Modal waits inside a call (a message box) pause the watchdog (CPause).
-//   The hook cannot interrupt one long call of a library function; it fires at the next
-//   instruction of script code.
+//   the time limit, and at every instruction after it until the call is back in the program
+//   (so a pcall cannot catch its way past the limit). Modal waits inside a call (a message
+//   box) pause the watchdog (CPause). The hook cannot interrupt one call of a library
+//   function: the library functions whose one call could take long do bounded work
+//   (CScriptLibraries).
 //
 // GUI thread only, like every use of the state.
 
@@ -71,6 +74,7 @@ public:
         int m_Depth = 0;
         long long m_Deadline = 0;
         long long m_PausedAt = 0;
+        bool m_Expired = false;
     };
 
 private:
