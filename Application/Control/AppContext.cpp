@@ -57,17 +57,13 @@ bool CAppContext::IsQuitting()
     return c_Quitting.load();
 }
 
-namespace
+bool CAppContext::SkipBox(const wxString& title)
 {
-// True (and logged) when the box must not be shown because the program is quitting.
-bool SkipBox(const wxString& title)
-{
-    if (!CAppContext::IsQuitting())
+    if (!IsQuitting())
         return false;
     CLog::DebugArgs("The program is quitting: the box \"%s\" is not shown", title);
     return true;
 }
-}   // namespace
 
 bool CAppContext::HasApplication()
 {

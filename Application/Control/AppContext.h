@@ -55,6 +55,9 @@ public:
     // cancelled, so nothing waits for a person while the program ends. One-way; any thread.
     static void SetQuitting();
     static bool IsQuitting();
+    // True (and logged at debug level) when the box with this title must not open: the program
+    // is quitting.
+    static bool SkipBox(const wxString& title);
 
     // ---- Managers: null while the application has none (before start-up, in shutdown) ----
     virtual bool HasApplication();

@@ -8,6 +8,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "Application/Control/AppContext.h"
 #include "Application/Core/Log.h"
 
 std::function<int(const wxString& title, const wxString& message)> CDialogMessage::c_TestAnswer;
@@ -18,6 +19,8 @@ int CDialogMessage::Question(wxWindow* pParent, const wxString& strTitle, const 
         CLog::Debug("CDialogMessage::Question: the \"to all\" buttons are not built yet");
     if (c_TestAnswer)
         return c_TestAnswer(strTitle, strMessage);
+    if (CAppContext::SkipBox(strTitle))
+        return MESSAGE_BUTTON_NO;   // what closing the box answers
     wxMessageDialog dialog(pParent, strMessage, strTitle, wxYES_NO | wxICON_QUESTION);
     return dialog.ShowModal() == wxID_YES ? MESSAGE_BUTTON_YES : MESSAGE_BUTTON_NO;
 }
@@ -28,6 +31,8 @@ int CDialogMessage::Show(wxWindow* pParent, const wxString& strCaption, const wx
     const int fallback = buttons.empty() ? MESSAGE_BUTTON_OK : buttons.back().first;
     if (c_TestAnswer)
         return c_TestAnswer(strTitle, strMessage);
+    if (CAppContext::SkipBox(strTitle))
+        return fallback;
 
     wxDialog dialog(pParent, wxID_ANY, strCaption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE);
     auto top = new wxBoxSizer(wxVERTICAL);

@@ -44,6 +44,8 @@ CWindowBase* CApplicationWindowContext::GetTodayWindow()
 
 int CApplicationWindowContext::ShowMessage(const wxString& strMessage, const wxString& strCaption, long style)
 {
+    if (CAppContext::SkipBox(strMessage.BeforeFirst('\n')))
+        return wxCANCEL;   // what closing the box answers
     if (CToskavelin::c_MessageBox)
         return CToskavelin::c_MessageBox(strMessage, strCaption, style);
     return wxMessageBox(strMessage, strCaption, style);

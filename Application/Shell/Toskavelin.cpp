@@ -14,6 +14,7 @@
 #include <libical/ical.h>
 
 #include <wx/cmdline.h>
+#include <wx/dialog.h>
 #include <wx/ffile.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -29,6 +30,7 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include "Application/Control/AppContext.h"
 #include "Application/Control/ContextMenu.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Control/TrayIcon.h"
@@ -86,12 +88,24 @@ void OnQuitSignal(int signal)
     CLog::MessageArgs("Quitting on signal %i", signal);
     // No box opens from now on: the code a cancelled box returns to may want to show another.
     CAppContext::SetQuitting();
-    // A message box waiting for an answer would keep the program from ending: it is cancelled.
+    // A box waiting for an answer would keep the program from ending: each ends with what
+    // closing it answers (never a choice that changes something). The toolkit's message and
+    // file boxes are GTK dialogs; our own dialogs are toolkit dialogs, with an escape answer.
     GList* windows = gtk_window_list_toplevels();
     for (GList* item = windows; item; item = item->next)
         if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
             gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_CANCEL);
     g_list_free(windows);
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        wxDialog* dialog = wxDynamicCast(window, wxDialog);
+        if (dialog && dialog->IsModal())
+        {
+            const int escape = dialog->GetEscapeId();
+            dialog->EndModal(escape == wxID_ANY || escape == wxID_NONE ? wxID_CANCEL : escape);
+        }
+    }
+    // Before start-up has finished there is no main loop yet to leave: OnRun does not start it.
     if (wxTheApp)
         wxTheApp->ExitMainLoop();
 }
@@ -193,6 +207,8 @@ void CToskavelin::SetDisplayMonth(const wxDateTime& date)
 
 int CToskavelin::MessageBox(const wxString& message, long style)
 {
+    if (CAppContext::SkipBox(message.BeforeFirst('\n')))
+        return (style & wxYES_NO) ? wxNO : wxCANCEL;   // what closing the box answers
     if (c_MessageBox)
         return c_MessageBox(message, "Toskavelin", style);
     return wxMessageBox(message, "Toskavelin", style);
@@ -310,6 +326,13 @@ bool CToskavelin::OnInit()
 
     CLog::DebugArgs("DPI Scaling: %f", CUtil::GetDPIScale());
 
+    if (!refreshed && CAppContext::IsQuitting())
+    {
+        // The boxes were ended by a quit signal: what start-up made is shut down in full.
+        CLog::Debug("The settings were not refreshed: the program quits");
+        DropPendingEvent();
+        return true;
+    }
     if (!refreshed)
     {
         DropPendingEvent();
@@ -589,6 +612,18 @@ void CToskavelin::GradientTest()
 }
 
 // ---- Shutdown ---------------------------------------------------------------------------
+
+int CToskavelin::OnRun()
+{
+    // A quit signal during start-up (while a box was open) ends the program as soon as start-up
+    // is over, through the whole shutdown of OnExit.
+    if (CAppContext::IsQuitting())
+    {
+        CLog::Debug("The program was asked to quit during start-up: the event loop does not run");
+        return 0;
+    }
+    return wxApp::OnRun();
+}
 
 int CToskavelin::OnExit()
 {

@@ -19,6 +19,7 @@
 #include <wx/utils.h>
 
 #include "Application/Calendar/WindowAlarm.h"
+#include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Control/TrayIcon.h"
 #include "Application/Core/Clock.h"
@@ -215,7 +216,7 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
             _("Unable to load the skin!"),
             _("The selected skin could not be loaded. You can find more details from the Toskavelin's log."),
             CDialogMessage::KIND_WARNING, {{MESSAGE_BUTTON_YES, _("&Ok")}, {MESSAGE_BUTTON_NO, _("&Show log")}});
-        if (answer == MESSAGE_BUTTON_NO)
+        if (answer == MESSAGE_BUTTON_NO && !CAppContext::IsQuitting())
             OpenLogInViewer();
         // The user has been told once; the default skin is tried before giving up, so a broken
         // skin never leaves the desktop without a window.

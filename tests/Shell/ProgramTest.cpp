@@ -516,6 +516,43 @@ TEST_F(ProgramTest, MissingLayoutFileShowsTheResourceErrorAndEnds)
     EXPECT_EQ(-1, LineOf(lines, "Created CControlWindow"));
 }
 
+// A quit signal while a start-up box waits for an answer (our own dialog, or the toolkit's
+// message box) ends the box with what closing it answers, opens no other box and runs the whole
+// shutdown on the one signal.
+TEST_F(ProgramTest, QuitSignalEndsAStartUpBoxAndShutsDown)
+{
+    const struct Row
+    {
+        const char* name;
+        const char* skins;
+    } rows[] = {
+        // "Unable to load the skin!", our own dialog
+        {"a window the skin does not have", "Skin=Zorerararid\nName=No Such Window\n"},
+        // "The skin doesn't exist", the toolkit's message box
+        {"a skin that is not there", "Skin=No Such Skin\nName=Calendar\n"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CTempDir config;
+        ASSERT_TRUE(CTempDir::WriteFile(config.File("furmxrccyz1.ini"),
+                                        std::string("[GlobalSettings]\nFirstRun=0\n[ActiveSkins]\nCount=1\n"
+                                                    "[ActiveSkins/Window1]\n") + row.skins));
+        auto process = Start({"--debug", "-c", config.Path().ToStdString()});
+        const std::string window = WindowOf(*process);
+        ASSERT_FALSE(window.empty()) << CTempDir::ReadFile(config.File("furmxrccyz1.log"));
+        process->Terminate();
+        const int status = process->Wait();
+        const std::string log = CTempDir::ReadFile(config.File("furmxrccyz1.log"));
+        EXPECT_EQ(0, status) << log;
+        const std::vector<std::string> lines = Lines(log);
+        EXPECT_GE(LineOf(lines, "Quitting on signal 15"), 0) << log;
+        EXPECT_GE(LineOf(lines, "CToskavelin::OnExit()"), 0) << log;
+        EXPECT_EQ(static_cast<int>(lines.size()) - 1, LineOf(lines, "Writing the settings file")) << log;
+        EXPECT_TRUE(Contains(CTempDir::ReadFile(config.File("furmxrccyz1.ini")), "FirstRun=0")) << "saved";
+    }
+}
+
 TEST_F(ProgramTest, RunScriptStartsTheProgramUntilItIsQuit)
 {
     const wxString build = wxFileName(TOSKAVELIN_BIN_DIR "/..").GetAbsolutePath();
