@@ -177,6 +177,13 @@ TEST(ScriptStateTest, CaughtTimeOutsDoNotOutliveTheLimit)
         "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
         "while true do pcall(string.rep, 'x', 10) end",
         "local ok = pcall(function() while true do end end) while true do end",
+        // a to-be-closed value's __close runs with the hook on, at the block's end and while an
+        // error unwinds
+        "do local x <close> = setmetatable({}, {__close = function() while true do end end}) end",
+        "local x <close> = setmetatable({}, {__close = function() while true do pcall(error) end end}) "
+        "while true do end",
+        "local co = coroutine.create(function() local x <close> = setmetatable({}, {__close = function() "
+        "while true do end end}) coroutine.yield() end) coroutine.resume(co) while true do coroutine.close(co) end",
     };
     CScriptState state;
     lua_State* L = state.Get();
