@@ -8,6 +8,23 @@
 
 #include "Application/Model/ScriptState.h"
 
+// The pattern matcher below follows the one in Lua 5.4's string library, which carries this notice:
+//   Copyright (C) 1994-2022 Lua.org, PUC-Rio.
+//   Permission is hereby granted, free of charge, to any person obtaining a copy of this software
+//   and associated documentation files (the "Software"), to deal in the Software without
+//   restriction, including without limitation the rights to use, copy, modify, merge, publish,
+//   distribute, sublicense, and/or sell copies of the Software, and to permit persons to whom the
+//   Software is furnished to do so, subject to the following conditions: The above copyright
+//   notice and this permission notice shall be included in all copies or substantial portions of
+//   the Software. THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR
+//   IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY, FITNESS FOR A
+//   PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE AUTHORS OR COPYRIGHT HOLDERS BE
+//   LIABLE FOR ANY CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR
+//   OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER
+//   DEALINGS IN THE SOFTWARE.
+// It is kept here, with a step count, because a call into the library cannot be interrupted by
+// the time-limit hook; every other string function is still the library's own.
+//
 // How the matcher works: it is the library's own backtracking matcher (a pattern item is tried
 // at a position; a repetition takes as many or as few characters as it can and gives them back
 // one by one while the rest of the pattern fails), with a step count added. Lua errors leave the
