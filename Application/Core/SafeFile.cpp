@@ -1,14 +1,17 @@
 #include "Application/Core/SafeFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <wx/arrstr.h>
 #include <wx/filename.h>
 
 const char* const CSafeFile::c_RenameDelayVariable = "TOSKAVELIN_TEST_RENAME_DELAY_MS";
@@ -23,7 +26,39 @@ wxString SystemError(const char* what, int error)
     return wxString::Format("%s: %s", what, wxString(std::strerror(error)));
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
+// A temporary file beside `name` in the folder, "<name>.tmp-XXXXXX" with six random letters
+// or digits, made new with mode 0600 (never one that exists, never through a link); -1 when
+// none can be made.
+int CreateTemporary(int folder, const std::string& name, std::string& temporary)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned seed = static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(time(nullptr)) ^
+                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(&temporary));
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        temporary = name + c_TempMarker;
+        for (int i = 0; i < 6; ++i)
+            temporary += letters[rand_r(&seed) % (sizeof(letters) - 1)];
+        const int fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void WaitBeforeRename()
+{
+    const char* delay = std::getenv(CSafeFile::c_RenameDelayVariable);
+    if (!delay)
+        return;
+    const long ms = std::strtol(delay, nullptr, 10);
+    if (ms > 0 && ms < 60000)
+        usleep(static_cast<useconds_t>(ms) * 1000);
+}
+}   // namespace
+
+bool CSafeFile::WriteAll(int fd, const char* data, size_t size)
 {
     while (size > 0)
     {
@@ -38,42 +73,36 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
-// Syncs the folder so that a rename in it reaches the disk. Some file systems refuse to sync a
-// folder; that is no failure of the write.
-void SyncFolder(const wxString& folder)
-{
-    const int fd = open(folder.empty() ? "." : static_cast<const char*>(folder.fn_str()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    (void)fsync(fd);
-    close(fd);
-}
-
-void WaitBeforeRename()
-{
-    const char* delay = std::getenv(CSafeFile::c_RenameDelayVariable);
-    if (!delay)
-        return;
-    const long ms = std::strtol(delay, nullptr, 10);
-    if (ms > 0 && ms < 60000)
-        usleep(static_cast<useconds_t>(ms) * 1000);
-}
-}   // namespace
-
 bool CSafeFile::Replace(const wxString& path, const std::string& bytes, wxString& errorText)
 {
     const wxString folder = wxFileName(path).GetPath();
-    wxCharBuffer temp = (path + c_TempMarker + "XXXXXX").fn_str();
-    // mkstemp makes the file with mode 0600 and never opens one that exists.
-    const int fd = mkstemp(temp.data());
+    const int dir = open(folder.empty() ? "." : static_cast<const char*>(folder.fn_str()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+    {
+        errorText = SystemError("cannot open the folder", errno);
+        return false;
+    }
+    const bool ok = ReplaceAt(dir, wxFileName(path).GetFullName(),
+                              [&bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, errorText);
+    close(dir);
+    return ok;
+}
+
+bool CSafeFile::ReplaceAt(int folder, const wxString& name, const std::function<bool(int fd)>& write,
+                          wxString& errorText)
+{
+    const std::string target(name.fn_str());
+    std::string temp;
+    const int fd = CreateTemporary(folder, target, temp);
     if (fd < 0)
     {
         errorText = SystemError("cannot create a temporary file", errno);
         return false;
     }
-    bool ok = WriteAll(fd, bytes.data(), bytes.size());
+    errno = 0;
+    bool ok = write(fd);
     if (!ok)
-        errorText = SystemError("cannot write", errno);
+        errorText = errno ? SystemError("cannot write", errno) : wxString("cannot write");
     else if (fsync(fd) != 0)
     {
         errorText = SystemError("cannot sync", errno);
@@ -88,7 +117,7 @@ bool CSafeFile::Replace(const wxString& path, const std::string& bytes, wxString
     {
         WaitBeforeRename();
         // rename replaces the old file in one step: there is no moment without a file.
-        if (rename(temp.data(), path.fn_str()) != 0)
+        if (renameat(folder, temp.c_str(), folder, target.c_str()) != 0)
         {
             errorText = SystemError("cannot rename the temporary file", errno);
             ok = false;
@@ -96,11 +125,64 @@ bool CSafeFile::Replace(const wxString& path, const std::string& bytes, wxString
     }
     if (!ok)
     {
-        unlink(temp.data());
+        unlinkat(folder, temp.c_str(), 0);
         return false;
     }
-    SyncFolder(folder);
+    // The folder is synced so that the rename reaches the disk. Some file systems refuse to
+    // sync a folder; that is no failure of the write.
+    (void)fsync(folder);
     return true;
+}
+
+bool CSafeFile::LiesWithin(const wxString& path, const wxString& folder)
+{
+    char* realFile = realpath(path.fn_str(), nullptr);
+    char* realFolder = realpath(folder.fn_str(), nullptr);
+    bool inside = false;
+    if (realFile && realFolder)
+    {
+        const std::string file(realFile), base = std::string(realFolder) == "/" ? "/" : std::string(realFolder) + "/";
+        inside = file.compare(0, base.size(), base) == 0;
+    }
+    free(realFile);
+    free(realFolder);
+    return inside;
+}
+
+int CSafeFile::OpenFolderBelow(const wxString& root, const wxString& relative, bool makeFolders, wxString& errorText)
+{
+    int dir = open(root.empty() ? "." : static_cast<const char*>(root.fn_str()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+    {
+        errorText = SystemError("cannot open the folder", errno);
+        return -1;
+    }
+    for (const wxString& step : wxSplit(relative, '/', 0))
+    {
+        if (step.empty() || step == ".")
+            continue;
+        const std::string name(step.fn_str());
+        int next = -1;
+        if (step != "..")
+        {
+            next = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next < 0 && errno == ENOENT && makeFolders && mkdirat(dir, name.c_str(), 0700) == 0)
+                next = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0)
+        {
+            // ELOOP and ENOTDIR: the step is a link or a file.
+            errorText = step == ".." ? wxString("a step leads up and out")
+                                     : SystemError(wxString::Format("the step \"%s\" is no folder of its own", step)
+                                                       .utf8_str(),
+                                                   errno);
+            close(dir);
+            return -1;
+        }
+        close(dir);
+        dir = next;
+    }
+    return dir;
 }
 
 int CSafeFile::RemoveLeftovers(const wxString& path)

@@ -6,6 +6,7 @@
 // 0600), which is synced to disk and then renamed over the old name; the folder is synced last
 // so that the rename itself survives. A crash before the rename leaves the temporary file
 // behind; RemoveLeftovers takes such files away when the file is next opened.
+#include <functional>
 #include <string>
 
 #include <wx/string.h>
@@ -16,6 +17,25 @@ public:
     // Writes bytes to path as above. False when any step failed; the old file is then
     // untouched and errorText says what went wrong (the system's message).
     [[nodiscard]] static bool Replace(const wxString& path, const std::string& bytes, wxString& errorText);
+
+    // Writes the file `name` of the open folder the same way, the bytes coming from `write`,
+    // which gets the temporary file's descriptor and says whether it wrote everything; so a
+    // file of any size is written in pieces. A link of that name is replaced, never followed.
+    [[nodiscard]] static bool ReplaceAt(int folder, const wxString& name, const std::function<bool(int fd)>& write,
+                                        wxString& errorText);
+
+    // Opens the folder `relative` (steps split at "/") below `root` for ReplaceAt, following no
+    // link on the way down (root itself may be one): a step that is a link, no folder or ".."
+    // gives -1 and errorText. Missing steps are made (mode 0700) with makeFolders. The caller
+    // closes the descriptor.
+    static int OpenFolderBelow(const wxString& root, const wxString& relative, bool makeFolders, wxString& errorText);
+
+    // Whether the file's real path (links resolved) lies inside the folder's real path; false
+    // when either does not exist.
+    static bool LiesWithin(const wxString& path, const wxString& folder);
+
+    // Writes all bytes to the descriptor; false on an error of the system.
+    [[nodiscard]] static bool WriteAll(int fd, const char* data, size_t size);
 
     // Removes the temporary files that an interrupted Replace of path left; the count removed.
     static int RemoveLeftovers(const wxString& path);

@@ -335,21 +335,29 @@ wxString CUtil::EncodePath(const wxString& strPath)
 
 bool CUtil::WriteStreamToFile(wxInputStream& in, const wxString& strTarget)
 {
-    // Read whole, then written through the one safe writer (temporary file beside the target,
-    // fsynced, renamed over it, owner-only), so a failed write leaves whatever was there.
-    std::string bytes;
-    char chunk[65536];
-    while (in.IsOk() && !in.Eof())
-    {
-        in.Read(chunk, sizeof chunk);
-        bytes.append(chunk, in.LastRead());
-        if (in.LastRead() == 0)
-            break;
-    }
-    if (!in.Eof())
+    // Written in pieces through the one safe writer (temporary file beside the target, fsynced,
+    // renamed over it, owner-only), so a failed write leaves whatever was there and a large
+    // stream is never held whole.
+    const wxFileName target(strTarget);
+    const wxString folder = target.GetPath();
+    const int dir = open(folder.empty() ? "." : static_cast<const char*>(folder.fn_str()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
         return false;
     wxString error;
-    return CSafeFile::Replace(strTarget, bytes, error);
+    const bool ok = CSafeFile::ReplaceAt(dir, target.GetFullName(), [&in](int fd) {
+        char chunk[65536];
+        while (in.IsOk() && !in.Eof())
+        {
+            in.Read(chunk, sizeof chunk);
+            if (in.LastRead() == 0)
+                break;
+            if (!CSafeFile::WriteAll(fd, chunk, in.LastRead()))
+                return false;
+        }
+        return in.Eof();
+    }, error);
+    close(dir);
+    return ok;
 }
 
 wxString CUtil::MakeFileURI(const wxFileName& fileName)

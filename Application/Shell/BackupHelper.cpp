@@ -21,6 +21,7 @@
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Core/ZipReader.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/Util.h"
@@ -296,40 +297,35 @@ wxArrayString CBackupHelper::CreateBackup(const wxString& strBackupFile)
     return result;
 }
 
-// Moves the archive to its entry of the settings file; null when it has none.
-static std::unique_ptr<wxZipEntry> FindSettingsEntry(wxZipInputStream& zip)
+// The entry of the settings file in the archive, -1 when it has none or cannot be read.
+static int FindSettingsEntry(CZipReader& zip, const wxString& strBackupFile)
 {
-    const wxString wanted = CConfig::c_SettingsFileName;
-    std::unique_ptr<wxZipEntry> entry;
-    while (entry.reset(zip.GetNextEntry()), entry)
-        if (entry->GetName(wxPATH_UNIX) == wanted)
-            return entry;
-    return nullptr;
+    if (!zip.Open(strBackupFile))
+    {
+        CLog::ErrorArgs("Unable to read the backup %s: %s", strBackupFile, zip.GetError());
+        return -1;
+    }
+    return zip.Find(CConfig::c_SettingsFileName);
 }
 
 bool CBackupHelper::HoldsSettings(const wxString& strBackupFile)
 {
-    wxLogNull quiet;   // an unreadable archive simply holds nothing
-    wxFFileInputStream in(strBackupFile);
-    if (!in.IsOk())
-        return false;
-    wxZipInputStream zip(in, wxConvUTF8);
-    const std::unique_ptr<wxZipEntry> entry = FindSettingsEntry(zip);
-    return entry && entry->GetSize() > 0;
+    CZipReader zip(CZipReader::c_BackupLimits);
+    const int index = FindSettingsEntry(zip, strBackupFile);
+    return index >= 0 && zip.GetEntries()[index].size > 0;
 }
 
 bool CBackupHelper::ExtractBackedUpSettings(const wxString& strBackupFile, const wxString& strConfigFile)
 {
-    wxFFileInputStream in(strBackupFile);
-    if (!in.IsOk())
-        return false;
-    wxZipInputStream zip(in, wxConvUTF8);
-    if (const std::unique_ptr<wxZipEntry> entry = FindSettingsEntry(zip))
+    CZipReader zip(CZipReader::c_BackupLimits);
+    const int index = FindSettingsEntry(zip, strBackupFile);
+    if (index >= 0)
     {
         // A failed extraction leaves whatever was there.
-        if (CUtil::WriteStreamToFile(zip, strConfigFile))
+        const wxFileName config(strConfigFile);
+        if (zip.Extract(index, config.GetPath(), config.GetFullName(), false))
             return true;
-        CLog::ErrorArgs("Unable to extract the settings from the backup \"%s\"", strBackupFile);
+        CLog::ErrorArgs("Unable to extract the settings from the backup \"%s\": %s", strBackupFile, zip.GetError());
         return false;
     }
     CLog::WarningArgs("The backup \"%s\" doesn't contain the settings file.", strBackupFile);
@@ -384,38 +380,90 @@ bool CBackupHelper::ExtractBackedUpSettings()
 bool CBackupHelper::RestoreBackup(wxWindow* pParent, const wxString& strFilePath, wxString& strUnknownFiles)
 {
     CAppContext& app = CAppContext::Get();
-    wxFFileInputStream in(strFilePath);
-    if (!in.IsOk())
+    CZipReader zip(CZipReader::c_BackupLimits);
+    if (!zip.Open(strFilePath))
     {
-        CLog::ErrorArgs("Unable to open the backup file %s", strFilePath);
+        CLog::ErrorArgs("Unable to open the backup file %s: %s", strFilePath, zip.GetError());
         return false;
     }
-    wxZipInputStream zip(in, wxConvUTF8);
-    std::set<wxString> relativePaths;   // of the files that lay in the backed-up settings folder
-    bool result = true;
-    bool yesToAll = false, noToAll = false;
-    int written = 0;
-    std::unique_ptr<wxZipEntry> entry;
-    while (entry.reset(zip.GetNextEntry()), entry)
+    // Where each entry goes: the folder it is written below (nothing there is followed through
+    // a link) and its path inside; an empty folder for an entry that is left out.
+    struct Place
     {
-        const wxString name = entry->GetName(wxPATH_UNIX);
-        const wxString comment = entry->GetComment();
-        if (!comment.StartsWith("QX:") || entry->IsDir())
+        wxString root, relative, target;
+    };
+    const std::vector<CZipReader::Entry>& entries = zip.GetEntries();
+    std::vector<Place> places(entries.size());
+    std::set<wxString> targets;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const CZipReader::Entry& entry = entries[i];
+        const wxString& name = entry.name;
+        if (entry.refusal == "a name that occurs twice")
+        {
+            // Which of the two is the user's file cannot be told: nothing is restored.
+            CLog::ErrorArgs("The backup %s holds the entry %s twice; nothing is restored.", strFilePath, name);
+            if (pParent)
+                app.ShowError(pParent, _("Restore error!"),
+                              wxString::Format(_("The backup holds the file %s twice."), name));
+            return false;
+        }
+        if (!entry.comment.StartsWith("QX:") || entry.folder)
         {
             strUnknownFiles += name + "\n";
             continue;
         }
-        const wxString target = FixString(comment.Mid(3), false);
-        if (!IsRestoreTarget(target, c_SettingsFolder))
+        const wxString target = FixString(entry.comment.Mid(3), false);
+        if (!entry.refusal.empty() || !IsRestoreTarget(target, c_SettingsFolder))
         {
-            // Only the settings folder and the configured local calendars are written to.
+            // Only plain files, and only to the settings folder and the configured local calendars.
             CLog::WarningArgs("The backup entry %s would be restored to %s; it is left out.", name, target);
             strUnknownFiles += name + "\n";
             continue;
         }
+        if (!targets.insert(target).second)
+        {
+            CLog::ErrorArgs("The backup %s holds two files for %s; nothing is restored.", strFilePath, target);
+            if (pParent)
+                app.ShowError(pParent, _("Restore error!"),
+                              wxString::Format(_("The backup holds the file %s twice."), target));
+            return false;
+        }
+        Place& place = places[i];
+        place.target = target;
+        if (!c_SettingsFolder.empty() && target.StartsWith(c_SettingsFolder))
+        {
+            place.root = c_SettingsFolder;
+            place.relative = target.Mid(c_SettingsFolder.length());
+            continue;
+        }
+        // A calendar file elsewhere, or a file of its attachments folder.
+        for (const wxString& file : LocalCalendarFiles(c_SettingsFolder))
+        {
+            if (target == file || target.StartsWith(file + "-attachments/"))
+            {
+                place.root = wxFileName(file).GetPath();
+                place.relative = target.Mid(place.root.length() + 1);
+                break;
+            }
+        }
+    }
+
+    std::set<wxString> relativePaths;   // of the files that lay in the backed-up settings folder
+    bool result = true;
+    bool yesToAll = false, noToAll = false;
+    int written = 0;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const Place& place = places[i];
+        if (place.root.empty())
+            continue;
+        const wxString& comment = entries[i].comment;
+        const wxString& target = place.target;
         if (comment.Mid(3).StartsWith(c_ConfigVariable))
             relativePaths.insert(comment.Mid(13));
 
+        bool makeFolders = false;
         if (wxFileExists(target))
         {
             if (noToAll)
@@ -437,21 +485,16 @@ bool CBackupHelper::RestoreBackup(wxWindow* pParent, const wxString& strFilePath
         {
             // A calendar's attachments folder (and its subfolders) is made again, next to the
             // restored calendar file; no other folder is.
-            const wxString parent = wxFileName(target).GetPath();
             const int attachments = target.Find("-attachments/");
-            if (!wxDirExists(parent) && attachments != wxNOT_FOUND && wxFileExists(target.Left(attachments)))
-            {
-                wxLogNull quiet;   // a folder that cannot be made fails the write below
-                wxFileName::Mkdir(parent, 0777, wxPATH_MKDIR_FULL);
-            }
+            makeFolders = attachments != wxNOT_FOUND && wxFileExists(target.Left(attachments));
         }
-        if (CUtil::WriteStreamToFile(zip, target))
+        if (zip.Extract(i, place.root, place.relative, makeFolders))
         {
             ++written;
             continue;
         }
         result = false;
-        CLog::ErrorArgs("Unable to restore the file %s from the backup %s", target, strFilePath);
+        CLog::ErrorArgs("Unable to restore the file %s from the backup %s: %s", target, strFilePath, zip.GetError());
         if (pParent)
         {
             if (wxFileExists(target))

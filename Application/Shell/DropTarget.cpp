@@ -1,9 +1,13 @@
 #include "Application/Shell/DropTarget.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <libical/ical.h>
 #include <wx/dir.h>
@@ -20,6 +24,8 @@
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Core/SafeFile.h"
+#include "Application/Core/ZipReader.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/SupportFlags.h"
@@ -28,104 +34,45 @@
 
 namespace
 {
-// One entry of a zip archive's central directory, as the archive writes it: the toolkit's own
-// reader cleans names up (drops a leading "/", for one), which would hide what a package tries.
-struct RawEntry
+// Opens the package and lists its refused entries, one "name (why)" a line; false when it
+// cannot be read (the log says why) or holds a name twice, which refuses it whole: which of the
+// two is meant cannot be told.
+bool CheckEntries(CZipReader& zip, const wxString& path, wxString& refused)
 {
-    std::string name;
-    bool link = false;   // a symbolic link made on a Unix system
-};
-
-uint32_t Read32(const std::string& data, size_t at)
-{
-    return static_cast<uint32_t>(static_cast<unsigned char>(data[at])) |
-           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 3])) << 24;
-}
-uint16_t Read16(const std::string& data, size_t at)
-{
-    return static_cast<uint16_t>(static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8);
-}
-
-// The central directory of the archive, in its order; false when it is no readable zip archive.
-bool ReadZipDirectory(const wxString& path, std::vector<RawEntry>& entries)
-{
-    std::string data;
+    if (!zip.Open(path))
     {
-        wxLogNull quiet;   // the caller reports an unreadable package
-        wxFFile file(path, "rb");
-        if (!file.IsOpened())
-            return false;
-        const wxFileOffset length = file.Length();
-        if (length < 22 || length > 512 * 1024 * 1024)
-            return false;
-        data.resize(static_cast<size_t>(length));
-        if (file.Read(&data[0], data.size()) != data.size())
-            return false;
-    }
-    // The end record lies in the last 64 kB + 22 bytes (its comment is at most 64 kB).
-    size_t end = std::string::npos;
-    for (size_t at = data.size() - 22;; --at)
-    {
-        if (Read32(data, at) == 0x06054b50)
-        {
-            end = at;
-            break;
-        }
-        if (at == 0 || data.size() - at > 65557)
-            break;
-    }
-    if (end == std::string::npos)
+        CLog::ErrorArgs("The package %s cannot be read: %s", path, zip.GetError());
         return false;
-    const size_t count = Read16(data, end + 10);
-    size_t at = Read32(data, end + 16);
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (at + 46 > data.size() || Read32(data, at) != 0x02014b50)
-            return false;
-        const size_t nameLength = Read16(data, at + 28);
-        const size_t extra = Read16(data, at + 30), comment = Read16(data, at + 32);
-        if (at + 46 + nameLength > data.size())
-            return false;
-        RawEntry entry;
-        entry.name = data.substr(at + 46, nameLength);
-        const bool unix = (Read16(data, at + 4) >> 8) == 3;
-        entry.link = unix && ((Read32(data, at + 38) >> 16) & 0170000) == 0120000;
-        entries.push_back(entry);
-        at += 46 + nameLength + extra + comment;
     }
-    return true;
+    bool twice = false;
+    for (const CZipReader::Entry& entry : zip.GetEntries())
+    {
+        if (!entry.refusal.empty())
+            refused += entry.name + " (" + wxGetTranslation(entry.refusal) + ")\n";
+        twice = twice || entry.refusal == "a name that occurs twice";
+    }
+    if (twice)
+        CLog::ErrorArgs("The package %s holds a name twice:\n%s", path, refused);
+    return !twice;
 }
 
-// Why the entry may not be unpacked; empty when its name is a plain relative path.
-wxString WhyRefused(const RawEntry& entry)
+// Moves the file `relative` from below one folder to below another, following no link below
+// either; false when it cannot be moved.
+bool MoveBelow(const wxString& from, const wxString& to, const wxString& relative)
 {
-    const wxString name = wxString::FromUTF8(entry.name.data(), entry.name.size());
-    if (entry.link)
-        return _("a symbolic link");
-    if (name.empty() || name.StartsWith("/") || name.StartsWith("\\") || (name.length() > 1 && name[1] == ':'))
-        return _("an absolute path");
-    for (const wxString& step : wxSplit(name, '/', 0))
-    {
-        if (step == ".." || step.Contains("\\"))
-            return _("a path leading outside the folder");
-    }
-    return wxString();
-}
-
-// The refused entries of the package, one "name (why)" a line; false when it cannot be read.
-bool CheckEntries(const wxString& path, std::vector<RawEntry>& entries, wxString& refused)
-{
-    if (!ReadZipDirectory(path, entries))
-        return false;
-    for (const RawEntry& entry : entries)
-    {
-        const wxString why = WhyRefused(entry);
-        if (!why.empty())
-            refused += wxString::FromUTF8(entry.name.data(), entry.name.size()) + " (" + why + ")\n";
-    }
-    return true;
+    const wxString folder = relative.Contains("/") ? relative.BeforeLast('/') : wxString();
+    const std::string name(relative.AfterLast('/').fn_str());
+    wxString error;
+    const int source = CSafeFile::OpenFolderBelow(from, folder, false, error);
+    const int target = source < 0 ? -1 : CSafeFile::OpenFolderBelow(to, folder, true, error);
+    const bool moved = target >= 0 && renameat(source, name.c_str(), target, name.c_str()) == 0;
+    if (source >= 0)
+        close(source);
+    if (target >= 0)
+        close(target);
+    if (!moved)
+        CLog::WarningArgs("Unable to install %s: %s", relative, error.empty() ? wxString(strerror(errno)) : error);
+    return moved;
 }
 
 // The last box of an installation; an installed package asks for the settings refresh.
@@ -149,7 +96,7 @@ void Report(bool installed, const wxString& source, const wxString& refused)
 
 // Unpacks the language package's plain entries into a temporary folder beside the languages
 // folder, then moves them into place; the number of files installed, -1 when unpacking failed.
-int InstallLanguage(const wxString& source, const wxString& folder, const std::vector<RawEntry>& raw)
+int InstallLanguage(CZipReader& zip, const wxString& source, const wxString& folder)
 {
     CAppContext& app = CAppContext::Get();
     wxString temporary;
@@ -160,30 +107,19 @@ int InstallLanguage(const wxString& source, const wxString& folder, const std::v
         if (temporary.empty() || !wxMkdir(temporary, 0700))
             return -1;
     }
-    temporary += "/";
     std::vector<wxString> names;
     bool whole = true;
+    const std::vector<CZipReader::Entry>& entries = zip.GetEntries();
+    for (size_t i = 0; i < entries.size() && whole; ++i)
     {
-        wxFFileInputStream in(source);
-        wxZipInputStream zip(in, wxConvUTF8);
-        std::unique_ptr<wxZipEntry> entry;
-        for (size_t i = 0; entry.reset(zip.GetNextEntry()), entry; ++i)
-        {
-            if (i >= raw.size() || !WhyRefused(raw[i]).empty())
-                continue;   // already listed as refused
-            const wxString name = wxString::FromUTF8(raw[i].name.data(), raw[i].name.size());
-            if (entry->IsDir() || name.EndsWith("/"))
-                continue;
-            wxLogNull quiet;
-            wxFileName::Mkdir(wxFileName(temporary + name).GetPath(), 0700, wxPATH_MKDIR_FULL);
-            if (!CUtil::WriteStreamToFile(zip, temporary + name))
-            {
-                CLog::WarningArgs("Unable to unpack %s from the language package %s", name, source);
-                whole = false;
-                break;
-            }
+        if (!entries[i].refusal.empty() || entries[i].folder)
+            continue;   // refused ones are already listed
+        const wxString& name = entries[i].name;
+        whole = zip.Extract(i, temporary, name, true);
+        if (whole)
             names.push_back(name);
-        }
+        else
+            CLog::WarningArgs("Unable to unpack %s from the language package %s: %s", name, source, zip.GetError());
     }
     int installed = whole ? 0 : -1;
     for (size_t i = 0; whole && i < names.size(); ++i)
@@ -194,12 +130,8 @@ int InstallLanguage(const wxString& source, const wxString& folder, const std::v
                             target + "\n" + _("The above file already exists. Do you want to overwrite it?"),
                             false) != MESSAGE_BUTTON_YES)
             continue;
-        wxLogNull quiet;
-        wxFileName::Mkdir(wxFileName(target).GetPath(), 0777, wxPATH_MKDIR_FULL);
-        if (wxRenameFile(temporary + names[i], target, true))
+        if (MoveBelow(temporary, folder, names[i]))
             ++installed;
-        else
-            CLog::WarningArgs("Unable to install %s", target);
     }
     wxLogNull quiet;
     wxDir::Remove(temporary, wxPATH_RMDIR_RECURSIVE);
@@ -207,22 +139,19 @@ int InstallLanguage(const wxString& source, const wxString& folder, const std::v
 }
 
 // The skin an add-on names and the skin version it was made for, from its "skin" entry.
-bool ReadAddonSkin(const wxString& source, wxString& skinName, wxString& version)
+bool ReadAddonSkin(CZipReader& zip, wxString& skinName, wxString& version)
 {
-    wxLogNull quiet;
-    wxFFileInputStream in(source);
-    if (!in.IsOk())
-        return false;
-    wxZipInputStream zip(in, wxConvUTF8);
-    std::unique_ptr<wxZipEntry> entry;
-    while (entry.reset(zip.GetNextEntry()), entry)
+    const std::vector<CZipReader::Entry>& entries = zip.GetEntries();
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        if (entry->GetName(wxPATH_UNIX).Lower() != "skin")
+        if (entries[i].name.Lower() != "skin")
             continue;
         std::string bytes;
-        char buffer[4096];
-        while (zip.Read(buffer, sizeof(buffer)).LastRead() > 0)
-            bytes.append(buffer, zip.LastRead());
+        if (!zip.ReadAll(i, bytes, 65536))
+        {
+            CLog::WarningArgs("The skin entry of the add-on cannot be read: %s", zip.GetError());
+            return false;
+        }
         const wxArrayString lines = CUtil::ParseStrings(wxString::FromUTF8(bytes.data(), bytes.size()), "\n", false);
         if (lines.size() > 0)
             skinName = wxString(lines[0]).Trim(true).Trim(false);
@@ -293,44 +222,35 @@ bool ApplyPatch(const wxString& patchFile)
     return true;
 }
 
-// Unpacks the plain entries of the archive into the folder (which ends with "/"); entries that
-// are no plain relative paths are logged and left out. With patches, each ".diff" file is
-// applied right after it was written. False at the first failure.
+// Unpacks the entries of the archive into the folder (which ends with "/"); an archive with an
+// entry that is no plain relative path is refused. With patches, each ".diff" file is applied
+// right after it was written. False at the first failure.
 bool UnpackInto(const wxString& archive, const wxString& folder, const char* what, bool patches)
 {
-    std::vector<RawEntry> raw;
+    CZipReader zip(CZipReader::c_PackageLimits);
     wxString refused;
-    if (!CheckEntries(archive, raw, refused))
+    if (!CheckEntries(zip, archive, refused) || !refused.empty())
     {
         CLog::WarningArgs("Merge: Unable to extract the archive: %s", archive);
         return false;
     }
-    wxFFileInputStream in(archive);
-    wxZipInputStream zip(in, wxConvUTF8);
-    std::unique_ptr<wxZipEntry> entry;
-    for (size_t i = 0; entry.reset(zip.GetNextEntry()), entry; ++i)
+    const std::vector<CZipReader::Entry>& entries = zip.GetEntries();
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        if (i >= raw.size())
-            break;
-        const wxString name = wxString::FromUTF8(raw[i].name.data(), raw[i].name.size());
-        const wxString why = WhyRefused(raw[i]);
-        if (!why.empty())
-        {
-            CLog::WarningArgs("Merge: The entry %s of %s is left out: %s", name, archive, why);
-            continue;
-        }
+        const wxString& name = entries[i].name;
         CLog::DebugArgs(wxString("Merge: Unzipping ") + what + " file: %s %i", name,
-                        static_cast<int>(entry->GetSize()));
-        wxLogNull quiet;
-        if (entry->IsDir() || name.EndsWith("/"))
+                        static_cast<int>(entries[i].size));
+        if (entries[i].folder)
         {
-            wxFileName::Mkdir(folder + name, 0700, wxPATH_MKDIR_FULL);
+            wxString error;
+            const int made = CSafeFile::OpenFolderBelow(folder, name, true, error);
+            if (made >= 0)
+                close(made);
             continue;
         }
-        wxFileName::Mkdir(wxFileName(folder + name).GetPath(), 0700, wxPATH_MKDIR_FULL);
-        if (!CUtil::WriteStreamToFile(zip, folder + name))
+        if (!zip.Extract(i, folder, name, true))
         {
-            CLog::WarningArgs("Merge: Unable to extract the archive: %s", archive);
+            CLog::WarningArgs("Merge: Unable to extract the archive: %s (%s)", archive, zip.GetError());
             return false;
         }
         if (patches && name.Lower().EndsWith(".diff"))
@@ -399,11 +319,10 @@ bool InstallPackage(const wxFileName& fnSource, wxFileName fnTarget, bool bQuiet
     }
     wxRemoveFile(folder + "qxtmp");
 
-    std::vector<RawEntry> raw;
+    CZipReader zip(CZipReader::c_PackageLimits);
     wxString refused;
-    if (!CheckEntries(source, raw, refused))
+    if (!CheckEntries(zip, source, refused))
     {
-        CLog::ErrorArgs("The package %s is no readable zip archive", source);
         if (!bQuiet)
             Report(false, fnSource.GetFullName(), refused);
         return !bQuiet;
@@ -415,13 +334,22 @@ bool InstallPackage(const wxFileName& fnSource, wxFileName fnTarget, bool bQuiet
                       wxString(_("The package holds entries that are not plain relative paths:")) + "\n" + refused);
         return false;
     }
+    // A skin is installed as it is and read at every start: it must inflate within the limits
+    // (an add-on and a language package are inflated while they are installed).
+    if (kind == PACKAGE_SKIN && !zip.Verify())
+    {
+        CLog::ErrorArgs("The skin package %s is refused: %s", source, zip.GetError());
+        app.ShowError(nullptr, _("Unable to install the skin!"),
+                      wxString::Format(_("The skin cannot be read: %s."), wxGetTranslation(zip.GetError())));
+        return false;
+    }
 
     bool installed = false;
     if (kind == PACKAGE_ADDON)
     {
         CLog::DebugArgs("Skin for merge: %s", fnTarget.GetFullPath());
         wxString skinName, version;
-        (void)ReadAddonSkin(source, skinName, version);
+        (void)ReadAddonSkin(zip, skinName, version);
         // Only a plain file name is looked up; any other is a skin that does not exist.
         const bool plain = skinName.empty() || IsPlainName(skinName);
         if (!skinName.empty() && plain)
@@ -447,8 +375,8 @@ bool InstallPackage(const wxFileName& fnSource, wxFileName fnTarget, bool bQuiet
         if (kind == PACKAGE_SKIN)
         {
             bool hasSkinFile = false;
-            for (const RawEntry& entry : raw)
-                hasSkinFile = hasSkinFile || wxString::FromUTF8(entry.name.c_str()).Lower() == "skin.xml";
+            for (const CZipReader::Entry& entry : zip.GetEntries())
+                hasSkinFile = hasSkinFile || entry.name.Lower() == "skin.xml";
             if (!hasSkinFile)
             {
                 app.ShowError(nullptr, _("Unable to install the skin!"),
@@ -470,7 +398,7 @@ bool InstallPackage(const wxFileName& fnSource, wxFileName fnTarget, bool bQuiet
         }
         else
         {
-            installed = InstallLanguage(source, folder, raw) > 0;
+            installed = InstallLanguage(zip, source, folder) > 0;
         }
     }
     if (bQuiet)

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 #include <wx/dir.h>
@@ -26,6 +28,7 @@
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 #include "TempDir.h"
 #include "TestClock.h"
+#include "ZipFixture.h"
 
 namespace
 {
@@ -391,5 +394,71 @@ TEST_F(BackupHelperTest, InteractiveExtractionOffersTheAutomaticBackupsByDate)
     wxDir::Remove(folder, wxPATH_RMDIR_RECURSIVE);
     EXPECT_FALSE(CBackupHelper::ExtractBackedUpSettings());
     EXPECT_EQ(std::vector<wxString>{"No backups found!"}, m_Context.boxes);
+}
+// Crafted backups: a folder of the settings folder that is a link out of it, a bomb, the same
+// place twice, a link entry, and a large file that must be written in pieces. Resident memory
+// stays far below the sizes involved in every case.
+TEST_F(BackupHelperTest, CraftedArchivesAreRestoredSafelyInLittleMemory)
+{
+    constexpr uint64_t c_MiB = 1024 * 1024;
+    CTempDir outside;
+    const wxString archive = m_Output.File("crafted.zip");
+    const std::string zeros(c_MiB, '\0');
+    wxDir::Remove(m_Old + "work.ics-attachments", wxPATH_RMDIR_RECURSIVE);
+    ASSERT_EQ(0, symlink(outside.Path().fn_str(), (m_Old + "work.ics-attachments").fn_str()));
+    const std::string home = CTempDir::ReadFile(m_Old + "home.ics");
+    struct Row
+    {
+        const char* name;
+        std::vector<ZipFixtureEntry> entries;
+        bool result;
+        const char* unknown;
+        const char* log;
+    };
+    const Row rows[] = {
+        {"through a linked folder",
+         {{"Work/work.ics-attachments/a.txt", "planted", 1, "QX:%QXCONFIG%work.ics-attachments/a.txt"}},
+         false, "", "the step \"work.ics-attachments\" is no folder of its own"},
+        {"1.5 GiB of zeros in 1.5 MB", {{"Home/home.ics", zeros, 1536, "QX:%QXCONFIG%home.ics"}}, false, "",
+         "the entry Home/home.ics inflates more than 100-fold"},
+        {"the same place twice",
+         {{"categories.ini", "[A]\n", 1, "QX:%QXCONFIG%categories.ini"},
+          {"again/categories.ini", "[B]\n", 1, "QX:%QXCONFIG%categories.ini"}},
+         false, "", "holds two files for"},
+        {"the same name twice",
+         {{"categories.ini", "[A]\n", 1, "QX:%QXCONFIG%categories.ini"},
+          {"categories.ini", "[B]\n", 1, "QX:%QXCONFIG%alarms.ini"}},
+         false, "", "holds the entry categories.ini twice; nothing is restored."},
+        {"a link entry", {{"categories.ini", "/etc/passwd", 1, "QX:%QXCONFIG%categories.ini", true}}, false,
+         "categories.ini\n", "The backup entry categories.ini would be restored to"},
+    };
+    m_Context.answers = {MESSAGE_BUTTON_YES_TO_ALL};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(WriteZipFixture(archive, row.entries));
+        ResetPeakResident();
+        CLogCapture log;
+        wxString unknown;
+        EXPECT_EQ(row.result, CBackupHelper::RestoreBackup(nullptr, archive, unknown));
+        EXPECT_LT(PeakResidentBytes(), 200 * c_MiB);
+        EXPECT_EQ(row.unknown, unknown);
+        log.Flush();
+        EXPECT_TRUE(log.Contains(row.log)) << log.All();
+        wxArrayString planted;
+        wxDir::GetAllFiles(outside.Path(), &planted, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        EXPECT_TRUE(planted.empty()) << wxJoin(planted, ' ');
+        EXPECT_EQ(home, CTempDir::ReadFile(m_Old + "home.ics"));
+        EXPECT_EQ("[Work]\nColor=1,2,3,255\n", CTempDir::ReadFile(m_Old + "categories.ini"));
+    }
+
+    // A calendar of 256 MiB is restored whole, in pieces.
+    const std::string piece = CompressiblePiece(c_MiB, 50);
+    ASSERT_TRUE(WriteZipFixture(archive, {{"Home/home.ics", piece, 256, "QX:%QXCONFIG%home.ics"}}));
+    ResetPeakResident();
+    wxString unknown;
+    EXPECT_TRUE(CBackupHelper::RestoreBackup(nullptr, archive, unknown));
+    EXPECT_LT(PeakResidentBytes(), 200 * c_MiB);
+    EXPECT_EQ(wxULongLong(256 * c_MiB), wxFileName::GetSize(m_Old + "home.ics"));
 }
 }   // namespace

@@ -31,6 +31,7 @@
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 #include "TempDir.h"
 #include "TestClock.h"
+#include "ZipFixture.h"
 
 namespace
 {
@@ -486,6 +487,48 @@ TEST_F(PackageTest, AddonThatDoesNotFitChangesNothing)
         wxArrayString merges;
         wxDir::GetAllFiles(wxFileName::GetTempDir(), &merges, "QX*", wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
         EXPECT_TRUE(merges.empty()) << wxJoin(merges, ' ') << ": the merge folder is removed";
+    }
+}
+// Bombs and names twice in each kind of package: refused, nothing installed, and the memory
+// the program holds meanwhile stays far below what the package would inflate to.
+TEST_F(PackageTest, BombsAndTwinsInPackagesAreRefusedInLittleMemory)
+{
+    constexpr uint64_t c_MiB = 1024 * 1024;
+    const std::string zeros(c_MiB, '\0');
+    const wxString skins = m_Context.folders[PATH_SKINS_CONFIG];
+    wxMkdir(skins);
+    ASSERT_TRUE(MakePackage(skins + "Blue.qxskin", {"skin.xml=" + c_SkinXml}));
+    const std::string blue = CTempDir::ReadFile(skins + "Blue.qxskin");
+    struct Row
+    {
+        const char* file;
+        std::vector<ZipFixtureEntry> entries;
+        const char* box;   // the start of the last box
+    };
+    const Row rows[] = {
+        {"de.qxlang", {{"de/toskavelin.mo", zeros, 2200}}, "The installation failed!"},
+        {"de.qxlang", {{"de/a.mo", "x"}, {"de/./a.mo", "y"}}, "The installation failed!"},
+        {"Bomb.qxskin", {{"skin.xml", zeros, 2048}},
+         "Unable to install the skin! The skin cannot be read: the entry skin.xml inflates to more than 64 MiB."},
+        {"Twins.qxskin", {{"skin.xml", "<skin/>"}, {"skin.xml", "<skin/>"}}, "The installation failed!"},
+        {"More.qxskin-addon", {{"skin", "Blue"}, {"images/b.png", zeros, 2048}}, "The installation failed!"},
+        {"Twins.qxskin-addon", {{"skin", "Blue"}, {"x", "1"}, {"x", "2"}}, "The installation failed!"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        m_Context.boxes.clear();
+        const wxString package = m_Dir.File(row.file);
+        ASSERT_TRUE(WriteZipFixture(package, row.entries));
+        ResetPeakResident();
+        (void)CDropTarget::Install(wxFileName(package), wxFileName(), false);
+        EXPECT_LT(PeakResidentBytes(), 200 * c_MiB);
+        ASSERT_FALSE(m_Context.boxes.empty());
+        EXPECT_TRUE(m_Context.boxes.back().StartsWith(row.box)) << m_Context.boxes.back();
+        wxArrayString left;
+        wxDir::GetAllFiles(m_UserFolder.Path(), &left, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        EXPECT_EQ(1u, left.size()) << wxJoin(left, ' ') << ": only the skin that was there";
+        EXPECT_EQ(blue, CTempDir::ReadFile(skins + "Blue.qxskin"));
     }
 }
 }   // namespace
