@@ -18,6 +18,7 @@
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
 #include "Application/Skins/Appearance.h"
+#include "Application/Skins/ImageTools.h"
 #include "Application/Skins/Skin.h"
 #include "Application/Windows/WindowContext.h"
 
@@ -145,10 +146,11 @@ wxBitmap Thumbnail(icalcomponent* pIcalComponent)
             return wxBitmap();
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
-        wxMemoryInputStream stream(bytes.GetData(), bytes.GetDataLen());
-        wxLogNull quiet;   // undecodable data leaves the entry without a picture, unannounced
+        // Undecodable data leaves the entry without a picture, unannounced; one beyond the
+        // pixel budget is logged.
         wxImage image;
-        if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG) || !image.IsOk())
+        if (!CImageTools::DecodePicture(bytes.GetData(), bytes.GetDataLen(), wxBITMAP_TYPE_PNG,
+                                        "X-TOSKAVELIN-THUMBNAIL", image))
             return wxBitmap();
         if (!image.HasAlpha())
             image.InitAlpha();

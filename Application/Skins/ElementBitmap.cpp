@@ -8,6 +8,7 @@
 #include <wx/log.h>
 
 #include "Application/Core/Log.h"
+#include "Application/Core/SafeFile.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
 #include "Application/Skins/ImageTools.h"
@@ -102,12 +103,14 @@ bool CElementBitmap::ReadImage(wxImage& image)
         CLog::ErrorArgs("Unable to open file: %s", m_File);
         return false;
     }
-    bool decoded;
+    // A folder skin's picture reached through a link to outside the skin is not read.
+    if (!m_Folder.empty() && m_File.StartsWith("file:") && !m_File.Contains("#") &&
+        !CSafeFile::LiesWithin(wxFileSystem::URLToFileName(m_File).GetFullPath(), m_Folder))
     {
-        wxLogNull quiet;   // the decoder's own complaint would repeat ours
-        decoded = image.LoadFile(*file->GetStream(), CUtil::GetBitmapType(m_File)) && image.IsOk();
+        CLog::ErrorArgs("The picture %s is refused: it lies outside the skin's folder %s.", m_File, m_Folder);
+        return false;
     }
-    if (!decoded)
+    if (!CImageTools::DecodePicture(*file->GetStream(), CUtil::GetBitmapType(m_File), m_File, image))
     {
         CLog::ErrorArgs("Unable to create bitmap: %s", m_File);
         return false;

@@ -34,6 +34,9 @@ public:
     void SetContrast(double value) { m_Contrast = value; }
     void SetRotate(double degrees) { m_Rotate = degrees; }
     void IgnoreFirstFrame() { m_IgnoreFirstFrame = true; }
+    // The folder a local picture file must really lie in (after its links are resolved): a
+    // folder skin's own; empty: anywhere.
+    void SetFolder(const wxString& strFolder) { m_Folder = strFolder; }
 
     // The bitmap of the frame, loading the store on first use; stays the element's until a
     // field is set, the frame is replaced or the element goes. None for an empty entry; a frame
@@ -74,5 +77,6 @@ private:
     // becomes the location opened.
     bool ReadImage(wxImage& image);
 
+    wxString m_Folder;           // see SetFolder
     bool m_LoadFailed = false;   // reported; not tried again until a field changes
 };

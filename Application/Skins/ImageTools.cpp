@@ -29,13 +29,8 @@ bool ReadEntry(wxFileSystem& fileSystem, const wxString& location, wxImage& imag
     std::unique_ptr<wxFSFile> file(fileSystem.OpenFile(location, wxFS_READ));
     if (!file || !file->GetStream())
         return false;
-    wxImage decoded;
-    // The decoder's complaints about a broken entry go nowhere: a bad entry is a missing one.
-    wxLogNull quiet;
-    if (!decoded.LoadFile(*file->GetStream(), wxBITMAP_TYPE_PNG) || !decoded.IsOk())
-        return false;
-    image = decoded;
-    return true;
+    // A bad entry is a missing one.
+    return CImageTools::DecodePicture(*file->GetStream(), wxBITMAP_TYPE_PNG, location, image);
 }
 }   // namespace
 

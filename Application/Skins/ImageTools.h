@@ -12,7 +12,11 @@
 //
 // Pixel arithmetic is integer: the product of two bytes is divided by 256 with a shift.
 // ImageToolsBlit.cpp holds the blits, ImageToolsFilters.cpp the colour filters, mirroring and
-// blur, ImageToolsRotate.cpp the rotated blit, ImageTools.cpp the making of pictures.
+// blur, ImageToolsRotate.cpp the rotated blit, ImageTools.cpp the making of pictures and
+// ImageToolsDecode.cpp the decoding of picture files within the pixel budget.
+
+#include <cstdint>
+#include <string>
 
 #include <wx/gdicmn.h>
 #include <wx/string.h>
@@ -20,6 +24,7 @@
 class wxBitmap;
 class wxColour;
 class wxImage;
+class wxInputStream;
 
 class CImageTools
 {
@@ -83,6 +88,23 @@ public:
     // A box blur of width 2 * radius + 1 across and down the colour plane, edge pixels
     // repeating; alpha is kept. The result is left in image and returned.
     static wxImage Blur(int radius, wxImage& image);
+
+    // ---- Decoding picture files (ImageToolsDecode.cpp) -------------------------------------
+    // Every picture the program decodes from a file, a download or a calendar goes through
+    // these: its size is read from its header first, and a picture of more than
+    // c_MaxPicturePixels pixels (all its frames together), of a kind whose header is not read
+    // here, or from more than c_MaxPictureFile bytes, is refused with a log line naming it
+    // before anything is decoded. Read are PNG, JPEG, BMP, ICO and CUR, and GIF. type is the
+    // kind the caller expects (wxBITMAP_TYPE_ANY: whatever the header says). False when the
+    // picture is refused (logged) or does not decode (left to the caller to report).
+    static constexpr uint64_t c_MaxPicturePixels = 64000000;
+    static constexpr size_t c_MaxPictureFile = 64 * 1024 * 1024;
+    static bool DecodePicture(wxInputStream& stream, int type, const wxString& strName, wxImage& image);
+    static bool DecodePicture(const void* data, size_t size, int type, const wxString& strName, wxImage& image);
+    // The kind (a wxBitmapType) and size a picture's header declares: the pixels of every
+    // image it holds together, and the width and height of the largest; false when the header
+    // is not one read here or is cut short.
+    static bool MeasurePicture(const std::string& bytes, int& type, uint64_t& pixels, int& width, int& height);
 
     // ---- Pictures ------------------------------------------------------------------------
     // A 32-bit bitmap of w x h pixels, each (0, 0, 0, alpha); invalid when a size is 0 or less

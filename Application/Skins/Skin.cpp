@@ -110,11 +110,8 @@ bool CSkin::CreateElement(const wxMemoryBuffer& buffer, const wxString& strFilen
     wxImage image;
     bool decoded = false;
     if (buffer.GetDataLen() > 0)
-    {
-        wxLogNull quiet;   // the decoder's own complaint would repeat ours
-        wxMemoryInputStream stream(buffer.GetData(), buffer.GetDataLen());
-        decoded = image.LoadFile(stream, CUtil::GetBitmapType(strFilename)) && image.IsOk();
-    }
+        decoded = CImageTools::DecodePicture(buffer.GetData(), buffer.GetDataLen(), CUtil::GetBitmapType(strFilename),
+                                             strID, image);
     if (!decoded)
     {
         CLog::WarningArgs("Unable to create the image: %s", strID);

@@ -89,7 +89,7 @@ wxBitmap CUtil::ReadIcon(wxString strName)
         return wxBitmap();
     }
     wxImage image;
-    if (!image.LoadFile(*file->GetStream(), wxBITMAP_TYPE_PNG) || !image.IsOk())
+    if (!CImageTools::DecodePicture(*file->GetStream(), wxBITMAP_TYPE_PNG, location, image))
     {
         CLog::WarningArgs("Failed to create the icon: %s", location);
         return wxBitmap();

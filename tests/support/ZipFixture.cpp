@@ -154,3 +154,45 @@ void ResetPeakResident()
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
 }
+
+namespace
+{
+void PutBig32(std::string& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+void Chunk(std::string& png, const char* type, const std::string& data)
+{
+    PutBig32(png, static_cast<uint32_t>(data.size()));
+    const std::string body = type + data;
+    png += body;
+    PutBig32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+}   // namespace
+
+std::string BlackPng(uint32_t width, uint32_t height)
+{
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    PutBig32(header, width);
+    PutBig32(header, height);
+    header += std::string("\x08\x02\x00\x00\x00", 5);   // 8 bits, RGB, deflate, no filter choice, no interlace
+    Chunk(png, "IHDR", header);
+    const std::string row(1 + 3 * size_t(width), '\0');   // filter byte "none", then the pixels
+    std::string blocks, end;
+    Deflate(row, blocks, end);
+    std::string data = "\x78\x01";   // the zlib header
+    for (uint32_t y = 0; y < height; ++y)
+        data += blocks;
+    data += end;
+    uLong adler = adler32(0, nullptr, 0);
+    const uLong rowAdler = adler32(1, reinterpret_cast<const Bytef*>(row.data()), static_cast<uInt>(row.size()));
+    for (uint32_t y = 0; y < height; ++y)
+        adler = adler32_combine(adler, rowAdler, static_cast<z_off_t>(row.size()));
+    PutBig32(data, static_cast<uint32_t>(adler));
+    Chunk(png, "IDAT", data);
+    Chunk(png, "IEND", "");
+    return png;
+}

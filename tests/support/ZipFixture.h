@@ -39,3 +39,7 @@ std::string CompressiblePiece(size_t size, size_t ratio);
 // the process holds now, so that a test measures only what it does itself.
 uint64_t PeakResidentBytes();
 void ResetPeakResident();
+
+// A real PNG file of black RGB pixels, made in a moment whatever its size: its one row is
+// deflated once as above and repeated (20,000 x 20,000 pixels take 1.4 MB).
+std::string BlackPng(uint32_t width, uint32_t height);
