@@ -16,14 +16,19 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include <wx/dir.h>
+#include <wx/ffile.h>
 #include <wx/filesys.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
 #include "Application/Core/Log.h"
+#include "Application/Core/SafeFile.h"
+#include "Application/Core/ZipReader.h"
 #include "Application/Model/MathParser.h"
 #include "Application/Model/Util.h"
 
@@ -34,6 +39,14 @@ namespace
 constexpr int c_MaxIncludeDepth = 16;
 constexpr int c_MaxElementDepth = 256;
 constexpr size_t c_MaxIncludes = 4096;   // includes expanded per top-level file
+// A skin file (a document or a script) larger than this is refused: the largest real skin.xml
+// is a few hundred kB, and a document's tree takes many times its size.
+constexpr uint64_t c_MaxSkinFile = 8 * 1024 * 1024;
+// Elements nested deeper, or with more attributes, than this are refused before the document
+// is parsed: the toolkit's tree frees nested elements by recursion and appends attributes one
+// walk of the list at a time.
+constexpr int c_MaxXmlDepth = 10000;
+constexpr int c_MaxAttributes = 1024;
 
 bool NameIs(const wxXmlNode* pNode, const char* name)
 {
@@ -65,15 +78,90 @@ wxString NormalName(const wxString& strFile)
     return result.Lower();
 }
 
+// Why the document's shape is refused before it is parsed: a document type (a skin has no use
+// for one, and its entities could multiply the text), elements nested deeper than
+// c_MaxXmlDepth or with more than c_MaxAttributes attributes; empty when none of these. A rough
+// scan of the tags: the parser itself judges whether the document is well-formed.
+wxString WhyShapeRefused(const std::string& text)
+{
+    int depth = 0;
+    const size_t size = text.size();
+    for (size_t at = text.find('<'); at != std::string::npos && at + 1 < size; at = text.find('<', at + 1))
+    {
+        const char next = text[at + 1];
+        if (text.compare(at, 4, "<!--") == 0)
+        {
+            at = text.find("-->", at + 4);
+            if (at == std::string::npos)
+                break;
+            continue;
+        }
+        if (text.compare(at, 9, "<![CDATA[") == 0)
+        {
+            at = text.find("]]>", at + 9);
+            if (at == std::string::npos)
+                break;
+            continue;
+        }
+        if (next == '!')
+            return "it declares a document type";
+        if (next == '?')
+            continue;
+        if (next == '/')
+        {
+            --depth;
+            continue;
+        }
+        // A start tag: its attributes are the "=" outside quoted values.
+        int attributes = 0;
+        char quote = 0;
+        size_t end = at + 1;
+        for (; end < size; ++end)
+        {
+            const char c = text[end];
+            if (quote)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '=')
+                ++attributes;
+            else if (c == '>')
+                break;
+        }
+        if (attributes > c_MaxAttributes)
+            return wxString::Format("an element has more than %i attributes", c_MaxAttributes);
+        if (end >= size)
+            break;
+        if (text[end - 1] != '/' && ++depth > c_MaxXmlDepth)
+            return wxString::Format("its elements nest deeper than %i levels", c_MaxXmlDepth);
+        at = end;
+    }
+    return wxString();
+}
+
 // Parses a whole XML document from the file; the toolkit's own log lines are kept quiet, the
-// caller reports the failure.
+// caller reports the failure. A document of a refused shape (logged) is not parsed.
 bool ParseDocument(wxFSFile& file, wxXmlDocument& doc)
 {
     wxInputStream* stream = file.GetStream();
     if (!stream)
         return false;
+    std::string text;
+    char chunk[16384];
+    while (text.size() <= c_MaxSkinFile && stream->Read(chunk, sizeof chunk).LastRead() > 0)
+        text.append(chunk, stream->LastRead());
+    const wxString why = WhyShapeRefused(text);
+    if (!why.empty())
+    {
+        CLog::ErrorArgs("The skin file %s is refused: %s.", file.GetLocation(), why);
+        return false;
+    }
+    wxMemoryInputStream memory(text.data(), text.size());
     wxLogNull quiet;
-    return doc.Load(*stream) && doc.GetRoot();
+    return doc.Load(memory) && doc.GetRoot();
 }
 }   // namespace
 
@@ -119,52 +207,114 @@ wxString CSkinXML::GetFullPath(const wxString& strFile) const
     return LocalLocation(SkinFolder() + "/" + name);
 }
 
-bool CSkinXML::ListArchive(wxArrayString& names) const
+CZipReader* CSkinXML::Archive()
 {
-    wxLogNull quiet;
-    wxFFileInputStream file(m_SkinPath.GetFullPath());
-    if (!file.IsOk())
-        return false;
-    wxZipInputStream zip(file);
-    if (!zip.IsOk())
-        return false;
-    while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()})
+    if (!m_Zipped || m_ZipBroken)
+        return nullptr;
+    if (!m_Zip)
     {
-        wxString name = entry->GetName(wxPATH_UNIX);
+        m_Zip = std::make_unique<CZipReader>(CZipReader::c_PackageLimits);
+        const int twice = m_Zip->Open(m_SkinPath.GetFullPath()) ? m_Zip->FirstRefused() : -1;
+        wxString why = m_Zip->GetError();
+        if (twice >= 0 && m_Zip->GetEntries()[twice].refusal == "a name that occurs twice")
+            why = "it holds the entry " + m_Zip->GetEntries()[twice].name + " twice";
+        else if (twice < 0 && why.empty())
+            return m_Zip.get();
+        if (!why.empty())
+        {
+            CLog::ErrorArgs("The skin archive %s is refused: %s.", m_SkinPath.GetFullPath(), why);
+            m_ZipBroken = true;
+            m_Zip.reset();
+            return nullptr;
+        }
+    }
+    return m_Zip.get();
+}
+
+bool CSkinXML::ListArchive(wxArrayString& names)
+{
+    CZipReader* zip = Archive();
+    if (!zip)
+        return false;
+    for (const CZipReader::Entry& entry : zip->GetEntries())
+    {
+        wxString name = entry.name;
         name.Replace("\\", "/");
         names.Add(name);
     }
     return true;
 }
 
+bool CSkinXML::ReadSkinFile(const wxString& strFile, std::string& bytes)
+{
+    if (!IsSafeFileName(strFile, m_Zipped))
+    {
+        CLog::ErrorArgs("The file name \"%s\" is refused: a skin names its files inside its own folder.", strFile);
+        return false;
+    }
+    wxString name = strFile;
+    name.Replace("\\", "/");
+    if (!m_Zipped)
+    {
+        const wxString path = SkinFolder() + "/" + name;
+        if (wxFileName::FileExists(path) && !CSafeFile::LiesWithin(path, SkinFolder()))
+        {
+            CLog::ErrorArgs("The skin file %s is refused: it lies outside the skin's folder %s.", strFile, SkinFolder());
+            return false;
+        }
+        wxLogNull quiet;
+        wxFFile file(path, "rb");
+        if (!file.IsOpened())
+            return false;
+        const wxFileOffset length = file.Length();
+        if (length < 0 || static_cast<uint64_t>(length) > c_MaxSkinFile)
+        {
+            CLog::ErrorArgs("The skin file %s of %s is refused: it is larger than %i MiB.", strFile,
+                            m_SkinPath.GetFullPath(), static_cast<int>(c_MaxSkinFile >> 20));
+            return false;
+        }
+        bytes.resize(static_cast<size_t>(length));
+        return file.Read(&bytes[0], bytes.size()) == bytes.size();
+    }
+    CZipReader* zip = Archive();
+    if (!zip)
+        return false;
+    int index = zip->Find(m_ZipRootPath + name);
+    // A zipped skin may keep its files below one top folder: the archive's first entry.
+    if (index < 0 && strFile == "skin.xml" && m_ZipRootPath.empty() && !m_ZipRootChecked && !zip->GetEntries().empty())
+    {
+        m_ZipRootChecked = true;
+        const wxString first = zip->GetEntries()[0].name;
+        if (!IsSafeFileName(first, true))
+        {
+            CLog::ErrorArgs("The archive entry \"%s\" is refused: entries are plain relative paths.", first);
+            return false;
+        }
+        m_ZipRootPath = first;
+        CLog::DebugArgs("The skin's files lie below \"%s\" in the archive.", m_ZipRootPath);
+        index = zip->Find(m_ZipRootPath + name);
+    }
+    if (index < 0)
+        return false;
+    const CZipReader::Entry& entry = zip->GetEntries()[index];
+    if (!entry.refusal.empty() || !zip->ReadAll(index, bytes, c_MaxSkinFile))
+    {
+        CLog::ErrorArgs("The skin file %s of %s is refused: %s.", strFile, m_SkinPath.GetFullPath(),
+                        entry.refusal.empty() ? zip->GetError() : "it is " + entry.refusal);
+        return false;
+    }
+    return true;
+}
+
 wxFSFile* CSkinXML::OpenFile(const wxString& strFile)
 {
-    wxFileSystem fileSystem;
-    const wxString location = GetFullPath(strFile);
-    if (location.empty())
+    std::string bytes;
+    if (!ReadSkinFile(strFile, bytes))
         return nullptr;
-    {
-        wxLogNull quiet;
-        if (wxFSFile* file = fileSystem.OpenFile(location, wxFS_READ))
-            return file;
-    }
-    // A zipped skin may keep its files below one top folder: the archive's first entry. The
-    // archive is known by how it was created, whatever the case of its name.
-    if (strFile != "skin.xml" || !m_Zipped || !m_ZipRootPath.empty() || m_ZipRootChecked)
-        return nullptr;
-    m_ZipRootChecked = true;
-    wxArrayString names;
-    if (!ListArchive(names) || names.empty())
-        return nullptr;
-    if (!IsSafeFileName(names[0], true))
-    {
-        CLog::ErrorArgs("The archive entry \"%s\" is refused: entries are plain relative paths.", names[0]);
-        return nullptr;
-    }
-    m_ZipRootPath = names[0];
-    CLog::DebugArgs("The skin's files lie below \"%s\" in the archive.", m_ZipRootPath);
-    wxLogNull quiet;
-    return fileSystem.OpenFile(GetFullPath(strFile), wxFS_READ);
+    wxMemoryOutputStream copy;
+    copy.Write(bytes.data(), bytes.size());
+    return new wxFSFile(new wxMemoryInputStream(copy), GetFullPath(strFile), wxEmptyString, wxEmptyString,
+                        wxDateTime());
 }
 
 wxArrayString CSkinXML::ReadAddons(bool bForInfo)

@@ -17,6 +17,8 @@
 // stay valid until the reader goes. Elements, colours, variables and appearances belong to the
 // CSkin base. GUI thread only.
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -38,6 +40,7 @@ class CItemImage;
 class CItemList;
 class wxVariant;
 class CItemText;
+class CZipReader;
 class CItemTime;
 
 typedef std::vector<wxXmlNode*> CXmlNodeList;
@@ -210,7 +213,13 @@ private:
     void MakeCategoryElement(const wxString& strElement);
     // The archive's entry names, in archive order, backslashes turned into "/"; false when the
     // archive cannot be read.
-    bool ListArchive(wxArrayString& names) const;
+    bool ListArchive(wxArrayString& names);
+    // The archive of a zipped skin, its directory read on first use; null (logged once) when it
+    // cannot be read.
+    CZipReader* Archive();
+    // The bytes of a skin file, at most c_MaxSkinFile of them; false (a refusal logged) when
+    // it cannot be opened or is refused.
+    bool ReadSkinFile(const wxString& strFile, std::string& bytes);
     // The folder that holds the skin's file (the "skin.xml" or the archive).
     wxString SkinFolder() const;
 
@@ -218,6 +227,8 @@ private:
     bool m_Zipped;
     wxString m_ZipRootPath;        // the archive's folder under which the files lie; set once
     bool m_ZipRootChecked = false;
+    std::unique_ptr<CZipReader> m_Zip;   // of a zipped skin, once opened
+    bool m_ZipBroken = false;            // the archive could not be read (logged)
     wxXmlDocument m_XmlDoc;        // root "Root" holds the root of every top-level file read
     CXmlNodeList m_ElementNodes;
     CXmlNodeList m_ColorNodes;

@@ -212,6 +212,7 @@ void CSkinXML::ReadCategories(bool bJustSettings)
 void CSkinXML::MakeCategoryElement(const wxString& strElement)
 {
     wxString location;
+    wxString folder;   // that the picture must really lie in: the skin's, for a file of it
     if (strElement.StartsWith("#zip:", &location))
     {
         while (location.StartsWith("/"))
@@ -235,15 +236,18 @@ void CSkinXML::MakeCategoryElement(const wxString& strElement)
         wxString path = SkinFolder() + "/" + strElement;
         if (!wxFileName::FileExists(path))
         {
-            wxString folder;
+            wxString icons;
             if (const CConfig* config = CSkinContext::Get().GetConfig())
-                folder = config->CustomCategoryIconPath.GetValue();
-            CUtil::AddPathSeparator(folder);
-            path = folder + strElement;
+                icons = config->CustomCategoryIconPath.GetValue();
+            CUtil::AddPathSeparator(icons);
+            path = icons + strElement;
         }
+        else if (!m_Zipped)
+            folder = SkinFolder();
         location = wxFileSystem::FileNameToURL(wxFileName(path));
     }
     auto element = new CElementBitmap(strElement);
     element->SetFile(location);
+    element->SetFolder(folder);
     (void)AddElement(element, false);
 }

@@ -151,6 +151,8 @@ bool CSkinXML::ReadElements()
             element = bitmap;
             const wxString file = GetPropertyValue(node, "file");
             bitmap->SetFile(file.empty() ? wxString() : GetFullPath(file));
+            if (!m_Zipped)
+                bitmap->SetFolder(SkinFolder());
             const wxString frames = GetPropertyValue(node, "frames");
             if (!frames.empty())
                 bitmap->SetFrames(std::max(1, ReadInt(frames, 1)));

@@ -3,11 +3,16 @@
 // the refusal of file names that leave the skin. No display.
 #include <memory>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <wx/filesys.h>
+#include <wx/image.h>
 
 #include "Application/SkinReaders/SkinManager.h"
+#include "Application/Skins/ElementBitmap.h"
 #include "SkinXMLFixture.h"
+#include "ZipFixture.h"
 
 namespace
 {
@@ -352,4 +357,86 @@ TEST_F(SkinXMLTest, TheSkinManagerDescribesAZippedSkinOnceAndThenFromItsCache)
     log.Flush();
     EXPECT_EQ(log.Count("Reading skin "), 1) << log.All();
     EXPECT_TRUE(log.Contains("match with the cached values.")) << log.All();
+}
+
+// Skin files that would take the program's memory or time: a zipped skin.xml that inflates to
+// 2 GiB, and documents whose shape the parser's tree cannot take. Each is refused with a line
+// saying why, at once.
+TEST_F(SkinXMLTest, HugeOrBombedSkinFilesAreRefused)
+{
+    std::string deep, wide = "<skin version=\"1\"><window id=\"W\"";
+    for (int i = 0; i < 20000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 2000; ++i)
+        wide += " a" + std::to_string(i) + "=\"\"";
+    wide += "/></skin>";
+    struct Row
+    {
+        const char* name;
+        std::vector<ZipFixtureEntry> entries;
+        const char* log;
+    };
+    const Row rows[] = {
+        {"2 GiB of skin.xml", {{"skin.xml", std::string(1024 * 1024, ' '), 2048}},
+         "The skin file skin.xml of %s is refused: the entry skin.xml is larger than 8 MiB."},
+        {"an include of 2 GiB",
+         {{"skin.xml", Skin("<include file=\"more.xml\"/>")}, {"more.xml", std::string(1024 * 1024, ' '), 2048}},
+         "The skin file more.xml of %s is refused: the entry more.xml is larger than 8 MiB."},
+        {"nested 20,000 deep", {{"skin.xml", deep}}, "is refused: its elements nest deeper than 10000 levels."},
+        {"2,000 attributes", {{"skin.xml", wide}}, "is refused: an element has more than 1024 attributes."},
+        {"entities", {{"skin.xml", "<!DOCTYPE skin [<!ENTITY a \"aaaaaaaaaa\">]><skin version=\"1\">&a;</skin>"}},
+         "is refused: it declares a document type."},
+        {"twice", {{"skin.xml", Skin("")}, {"skin.xml", Skin("<window id=\"Other\"/>")}},
+         "The skin archive %s is refused: it holds the entry skin.xml twice."},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const wxString archive = m_Dir.File("Bomb.qxskin");
+        ASSERT_TRUE(WriteZipFixture(archive, row.entries));
+        CLogCapture log;
+        CSkinXML skin(archive, "Bomb", true);
+        const bool loaded = skin.LoadSkin(false);
+        log.Flush();
+        const wxString line = wxString::Format(row.log, archive);
+        EXPECT_EQ(line.empty(), loaded) << log.All().Left(2000);
+        if (!line.empty())
+        {
+            EXPECT_TRUE(log.Contains(line)) << log.All().Left(2000);
+        }
+    }
+}
+
+// A folder skin's files reached through a link to outside the folder are not read; a link
+// that stays inside the folder is.
+TEST_F(SkinXMLTest, FilesLinkedFromOutsideAFolderSkinAreNotRead)
+{
+    CTempDir outside;
+    CTempDir::WriteFile(outside.File("part.xml"), "<elements><bitmap id=\"x\" file=\"p.png\"/></elements>");
+    wxImage picture(2, 2);
+    ASSERT_TRUE(picture.SaveFile(outside.File("p.png"), wxBITMAP_TYPE_PNG));
+    Write("skin.xml", Skin("<include file=\"part.xml\"/>"));
+    ASSERT_EQ(0, symlink(outside.File("part.xml").fn_str(), m_Dir.File("part.xml").fn_str()));
+    CLogCapture log;
+    EXPECT_FALSE(FolderSkin()->LoadSkin(false));
+    log.Flush();
+    EXPECT_TRUE(log.Contains("The skin file part.xml is refused: it lies outside the skin's folder " + m_Dir.Path()))
+        << log.All();
+
+    // Pictures: one linked from outside, one linked to a picture inside.
+    wxRemoveFile(m_Dir.File("part.xml"));
+    wxMkdir(m_Dir.File("images"));
+    ASSERT_TRUE(picture.SaveFile(m_Dir.File("images/own.png"), wxBITMAP_TYPE_PNG));
+    ASSERT_EQ(0, symlink(outside.File("p.png").fn_str(), m_Dir.File("images/out.png").fn_str()));
+    ASSERT_EQ(0, symlink("own.png", m_Dir.File("images/in.png").fn_str()));
+    Write("skin.xml", Skin("<elements><bitmap id=\"out\" file=\"images/out.png\"/>"
+                           "<bitmap id=\"in\" file=\"images/in.png\"/></elements>"));
+    auto skin = FolderSkin();
+    ASSERT_TRUE(skin->LoadSkin(false));
+    ASSERT_TRUE(skin->ReadElements());
+    log.Clear();
+    EXPECT_EQ(nullptr, static_cast<CElementBitmap*>(skin->GetElement("out"))->GetBitmap(0));
+    EXPECT_NE(nullptr, static_cast<CElementBitmap*>(skin->GetElement("in"))->GetBitmap(0));
+    log.Flush();
+    EXPECT_TRUE(log.Contains("lies outside the skin's folder")) << log.All();
 }
