@@ -567,7 +567,19 @@ SkinData* CSkinManager::LoadSkin(const CSkinConfigArray& arraySkinsOrig)
         records.clear();
         if (m_SkinsNames.empty())
             return nullptr;
-        std::unique_ptr<SkinInfo> info(GetSkinInfo(chosenSkin));
+        // Without a skin named, the first skin that can be made and described: a legacy skin
+        // while those are not read, or a broken one, would leave no window at all.
+        std::unique_ptr<SkinInfo> info;
+        for (size_t i = 0; !info && i < (named ? 1 : m_SkinsNames.size()); ++i)
+        {
+            if (!named)
+            {
+                chosenSkin = m_SkinsNames[i];
+                if (!std::unique_ptr<CSkin>(CreateSkin(m_SkinsPaths[i], chosenSkin)))
+                    continue;
+            }
+            info.reset(GetSkinInfo(chosenSkin));
+        }
         if (info)
         {
             auto add = [&](const wxString& window) {
