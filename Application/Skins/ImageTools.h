@@ -92,10 +92,10 @@ public:
     // ---- Decoding picture files (ImageToolsDecode.cpp) -------------------------------------
     // Every picture the program decodes from a file, a download or a calendar goes through
     // these: its size is read from its header first, and a picture of more than
-    // c_MaxPicturePixels pixels (all its frames together), of a kind whose header is not read
-    // here, or from more than c_MaxPictureFile bytes, is refused with a log line naming it
-    // before anything is decoded. Read are PNG, JPEG, BMP, ICO and CUR, and GIF. type is the
-    // kind the caller expects (wxBITMAP_TYPE_ANY: whatever the header says). False when the
+    // c_MaxPicturePixels pixels (all its frames together) or from more than c_MaxPictureFile
+    // bytes is refused with a log line naming it before anything is decoded. Read are PNG,
+    // JPEG, BMP, ICO and CUR, and GIF; a file of another kind is not decoded at all. type is
+    // the kind the caller expects (wxBITMAP_TYPE_ANY: whatever the header says). False when the
     // picture is refused (logged) or does not decode (left to the caller to report).
     static constexpr uint64_t c_MaxPicturePixels = 64000000;
     static constexpr size_t c_MaxPictureFile = 64 * 1024 * 1024;

@@ -225,11 +225,10 @@ bool CImageTools::DecodePicture(const void* data, size_t size, int type, const w
     int kind = wxBITMAP_TYPE_INVALID;
     uint64_t pixels = 0;
     int width = 0, height = 0;
+    // A header that is not one read here is no picture to us: not decoded, and left to the
+    // caller to report like any picture that does not decode.
     if (!MeasurePicture(bytes, kind, pixels, width, height))
-    {
-        CLog::WarningArgs("The picture %s is refused: its size cannot be read from its header.", strName);
         return false;
-    }
     if (pixels > c_MaxPicturePixels)
     {
         CLog::WarningArgs("The picture %s is refused: %i x %i pixels are more than %i million.", strName, width,

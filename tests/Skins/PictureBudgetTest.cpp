@@ -62,19 +62,20 @@ TEST(PictureBudgetTest, PicturesBeyondTheBudgetAreRefusedBeforeDecoding)
     {
         const char* name;
         std::string bytes;
-        const char* log;   // empty: it decodes
+        const char* log;   // of the refusal; empty: none
+        bool decodes;
     };
     const Row rows[] = {
-        {"PNG 20,000 x 20,000", huge, "20000 x 20000 pixels are more than 64 million"},
-        {"PNG 12,000 x 12,000", BlackPng(12000, 12000), "12000 x 12000 pixels are more than 64 million"},
-        {"PNG 8,001 x 8,000", BlackPng(8001, 8000), "8001 x 8000 pixels are more than 64 million"},
-        {"JPEG 30,000 x 30,000", JpegOf(30000, 30000), "30000 x 30000 pixels are more than 64 million"},
-        {"BMP 20,000 x 20,000", BmpOf(20000, 20000), "20000 x 20000 pixels are more than 64 million"},
-        {"GIF 65,535 x 65,535", GifOf(65535, 65535), "65535 x 65535 pixels are more than 64 million"},
-        {"ICO holding a PNG of 20,000 x 20,000", IconOf(huge), "20000 x 20000 pixels are more than 64 million"},
-        {"TIFF", "II*\0" + std::string(100, '\0'), "its size cannot be read from its header"},
-        {"PNG 16 x 8", BlackPng(16, 8), ""},
-        {"GIF 1 x 1", GifOf(1, 1), ""},
+        {"PNG 20,000 x 20,000", huge, "20000 x 20000 pixels are more than 64 million", false},
+        {"PNG 12,000 x 12,000", BlackPng(12000, 12000), "12000 x 12000 pixels are more than 64 million", false},
+        {"PNG 8,001 x 8,000", BlackPng(8001, 8000), "8001 x 8000 pixels are more than 64 million", false},
+        {"JPEG 30,000 x 30,000", JpegOf(30000, 30000), "30000 x 30000 pixels are more than 64 million", false},
+        {"BMP 20,000 x 20,000", BmpOf(20000, 20000), "20000 x 20000 pixels are more than 64 million", false},
+        {"GIF 65,535 x 65,535", GifOf(65535, 65535), "65535 x 65535 pixels are more than 64 million", false},
+        {"ICO holding a PNG of 20,000 x 20,000", IconOf(huge), "20000 x 20000 pixels are more than 64 million", false},
+        {"TIFF, whose header is not read", "II*" + std::string(100, '\0'), "", false},
+        {"PNG 16 x 8", BlackPng(16, 8), "", true},
+        {"GIF 1 x 1", GifOf(1, 1), "", true},
     };
     for (const Row& row : rows)
     {
@@ -85,10 +86,14 @@ TEST(PictureBudgetTest, PicturesBeyondTheBudgetAreRefusedBeforeDecoding)
         const bool decoded = CImageTools::DecodePicture(row.bytes.data(), row.bytes.size(), wxBITMAP_TYPE_ANY, "pic", image);
         EXPECT_LT(PeakResidentBytes(), 200u * 1024 * 1024);
         log.Flush();
-        EXPECT_EQ(*row.log == 0, decoded) << log.All();
+        EXPECT_EQ(row.decodes, decoded) << log.All();
         if (*row.log)
         {
             EXPECT_TRUE(log.Contains(wxString("The picture pic is refused: ") + row.log)) << log.All();
+        }
+        else
+        {
+            EXPECT_FALSE(log.Contains("refused")) << log.All();
         }
     }
 
