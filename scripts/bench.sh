@@ -10,7 +10,7 @@ dir=build-bench
 generator=()
 command -v ninja >/dev/null && [ ! -f "$dir/CMakeCache.txt" ] && generator=(-G Ninja)
 cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOSKAVELIN_BENCH=ON -DTOSKAVELIN_TESTS=OFF
-cmake --build "$dir" -j "$(nproc)" --target bench_store bench_blit bench_start
+cmake --build "$dir" -j "$(nproc)" --target bench_store bench_blit bench_hostile bench_start
 data=$dir/bench-data
 # The generator lives in the shared tools beside the repository (one folder further up from a
 # worktree); TOSKAVELIN_GEN_CALENDAR names another copy.
@@ -27,6 +27,12 @@ done
 env -u DISPLAY taskset -c 0 "$dir/bin/bench_blit" "$@"
 # The zone the calendars were made around.
 TZ=Europe/Helsinki taskset -c 0 "$dir/bin/bench_store" --data="$data" "$@"
+# The redraws over a hostile calendar need a display, as the start does.
+if [ -n "${DISPLAY:-}" ]; then
+  "$dir/bin/bench_hostile" "$@"
+else
+  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$dir/bin/bench_hostile" "$@"
+fi
 # The start runs the program itself, with all its threads (no taskset).
 if [ -n "${DISPLAY:-}" ]; then
   exec "$dir/bin/bench_start" --data="$data" "$@"

@@ -156,10 +156,22 @@ CItemGroupItem* CItemList::CreateGroupImage(const wxBitmap& image)
     return pRow;
 }
 
+size_t CItemList::RowLimit()
+{
+    // No skin's row is lower than a line of 8 pixels.
+    constexpr int c_LowestRow = 8;
+    return size_t(ShownHeightLimit() / c_LowestRow);
+}
+
 void CItemList::AddGroupItem(CItemGroupItem* pRow)
 {
     if (!pRow)
         return;
+    if (RowsFull())
+    {
+        delete pRow;
+        return;
+    }
     pRow->SetParent(this);
     pRow->SetWindow(m_Window);
     m_GroupItems.emplace_back(pRow);
@@ -226,14 +238,25 @@ int CItemList::CalculateX(int areaWidth, CItem* pPreviousItem)
     {
         const int width = int(m_Position.value[ItemPosition::X2] - m_Position.value[ItemPosition::X1]);
         CItem* pPrevious = this;
-        for (auto& row : m_GroupItems)
+        // Rows below the bottom of the tallest screen are never seen: they are neither fitted
+        // nor kept.
+        const int shown = ShownHeightLimit();
+        int height = 0;
+        for (size_t i = 0; i < m_GroupItems.size(); ++i)
         {
+            CItemGroupItem* row = m_GroupItems[i].get();
             // An indented row starts further right but ends at the list's right edge: its
             // text is fitted into what is left of the width.
             if (row->GetIndentCount() > 0)
                 row->FitText(std::max(0, width - row->GetIndentCount() * m_SubitemIndent));
             row->CalculateX(width, pPrevious);
-            pPrevious = row.get();
+            pPrevious = row;
+            height += row->GetTextAreaHeight();
+            if (height >= shown)
+            {
+                DropRowsFrom(i + 1);
+                break;
+            }
         }
     }
     return result;
@@ -268,6 +291,14 @@ int CItemList::CalculateY(int areaHeight, CItem* pPreviousItem)
     if (!m_Position.ok[ItemPosition::Y2] && !m_Position.valid[ItemPosition::H])
         return int(m_Position.value[ItemPosition::Y1] + m_TotalHeight + margin);
     return int(m_Position.value[ItemPosition::Y2] + margin);
+}
+
+void CItemList::DropRowsFrom(size_t index)
+{
+    if (index < m_GroupItems.size())
+        m_GroupItems.erase(m_GroupItems.begin() + long(index), m_GroupItems.end());
+    if (index < m_TooltipComponents.size())
+        m_TooltipComponents.resize(index);
 }
 
 void CItemList::Initialize(const wxSize& size)

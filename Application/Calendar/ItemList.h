@@ -61,8 +61,13 @@ public:
     CItemGroupItem* CreateGroupSeparator();
     // A row showing the image.
     CItemGroupItem* CreateGroupImage(const wxBitmap& image);
-    // Appends the row (taken over).
+    // Appends the row (taken over); a row past RowLimit is deleted instead.
     void AddGroupItem(CItemGroupItem* pRow);
+    // The most rows a list holds: as many as fill the tallest screen at the smallest row height
+    // a skin gives (a line of the smallest font), so that a day of thousands of items costs what
+    // a screenful costs. The lists stop building rows once they hold that many.
+    static size_t RowLimit();
+    bool RowsFull() const { return m_GroupItems.size() >= RowLimit(); }
     const std::vector<std::unique_ptr<CItemGroupItem>>& GetGroupItems() const { return m_GroupItems; }
     // The component of each row, or null; one entry per appended row.
     CComponentArray& GetTooltipComponents() { return m_TooltipComponents; }
@@ -137,4 +142,6 @@ private:
     template <typename Handler> eEventResult ForwardToRows(Handler handler);
     // The clip of the enclosing scrolling group in window coordinates; empty without one.
     wxRect ScrollClip() const;
+    // Drops the rows from the index on, with their tooltip components.
+    void DropRowsFrom(size_t index);
 };

@@ -164,7 +164,7 @@ void CItemListAlarm::Create(bool bRecalculate)
     const bool inAlarmWindow = pAlarm && static_cast<CWindowContainer*>(pAlarm) == m_Window;
     const bool showDue = settings.AlarmShowDueToEvent.Get(skin, id) && (!inAlarmWindow || pAlarm->GetShowDueToEvent());
     const wxDateTime now = CClock::Now();
-    for (size_t i = 0; i < records.size(); ++i)
+    for (size_t i = 0; i < records.size() && !RowsFull(); ++i)
     {
         CalendarComponent* pComponent = records[i].component;
         if (i > 0)

@@ -309,7 +309,7 @@ void CItemListEvent::Create(bool bRecalculate)
     {
         std::stable_sort(m_ArrayItems.begin(), m_ArrayItems.end(),
                          [](const auto& a, const auto& b) { return SortSortableEventItem(a.get(), b.get()) < 0; });
-        for (size_t i = 0; i < m_ArrayItems.size(); ++i)
+        for (size_t i = 0; i < m_ArrayItems.size() && !RowsFull(); ++i)
         {
             SortableEventItem* pEntry = m_ArrayItems[i].get();
             bool needsHeader = false;

@@ -70,6 +70,8 @@ void CItemListGeneral::Create(bool bRecalculate)
     m_RowRecords.clear();
     for (const auto& record : m_GeneralListItems)
     {
+        if (RowsFull())
+            break;
         CItemGroupItem* pRow = nullptr;
         if (record->type == 2)
             pRow = CreateGroupSeparator();

@@ -150,6 +150,8 @@ void CItemListTodo::Create(bool bRecalculate)
         wxString previousHeader;
         for (auto& entry : m_ArrayItems)
         {
+            if (RowsFull())
+                break;
             if (entry->text.empty())
                 continue;
             if (entry->header.CmpNoCase(previousHeader) != 0)
@@ -213,6 +215,8 @@ void CItemListTodo::Create(bool bRecalculate)
 
 bool CItemListTodo::AddGroupItems(SortableTodoItem* pItem, int indent, const CTodoListBuilder& builder)
 {
+    if (RowsFull())
+        return false;
     CItemGroupItem* pRow = FillGroupItemData(pItem, builder);
     if (!pRow)
         return false;

@@ -49,7 +49,7 @@ void CItemListTooltip::Create(bool bRecalculate)
     }
     else if (client && client->window)
     {
-        for (size_t i = 0; i < client->tooltips.size(); ++i)
+        for (size_t i = 0; i < client->tooltips.size() && !RowsFull(); ++i)
         {
             const TooltipText& entry = *client->tooltips[i];
             if (i > 0)
@@ -83,7 +83,9 @@ void CItemListTooltip::Create(bool bRecalculate)
             Append(pHeader);
         }
         for (const std::unique_ptr<TooltipText>& entry : client->tooltips)
-            if (CItemGroupItem* pText = CreateGroupItem(TOOLTIPLIST_ITEM_TEXT, wxString()))
+            if (RowsFull())
+                break;
+            else if (CItemGroupItem* pText = CreateGroupItem(TOOLTIPLIST_ITEM_TEXT, wxString()))
             {
                 const CAppearanceItemArray own = CAppearanceContainer::Borrow(entry->appearance);
                 pText->SetAppearance(CAppearanceContainer::CombineAppearances(&textSlot, &own, -1));

@@ -176,6 +176,9 @@ TooltipClient* CWindowTooltip::CreateTooltip(CComponentArray& components, CWindo
     auto client = std::make_unique<TooltipClient>(rect, pWindow);
     for (CalendarComponent* component : components)
     {
+        // Each entry takes a row at least: more than a list holds are never shown.
+        if (client->tooltips.size() >= CItemList::RowLimit())
+            break;
         if (!component || !component->component)
             continue;
         icalcomponent* ical = component->component;

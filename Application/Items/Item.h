@@ -225,8 +225,17 @@ public:
     // many, the last ending in "..." when cut), with line formatting and links unless
     // DisableTextFormatting is on. *ppOutput must be null; the caller owns the chain and the
     // links appended to arrayLinks. The size of the whole text.
+    // Only what can be shown is measured: never more lines than fit ShownHeightLimit (the
+    // last of them then ends in "..." when cut), and of each line no more characters than
+    // MeasuredChars of its room, so a text of a megabyte costs what a screenful costs.
     static wxSize FitMultilineString(const wxString& strText, int iNumOfLines, IElementTextable* pFont, int width,
                                      int iconWidth, int indentFirstLine, FittedText** ppOutput, CLinkArray& arrayLinks);
+    // The tallest a text can be on the screen: the tallest display's height, or 4096 pixels
+    // without a display.
+    static int ShownHeightLimit();
+    // The most characters of a line that could fit room pixels: one pixel a character (no
+    // printed glyph is narrower) plus a margin.
+    static size_t MeasuredChars(int room);
     // Fits the line starting at pLine into width - indent; pLine is left at the piece that
     // ends it. The line's size, its width including the indent.
     static wxSize FitString(FittedText*& pLine, IElementTextable* pFont, int indent, int width, bool bWordBreak,

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+#include <gdk/gdk.h>
+#include <wx/display.h>
+
 #include "Application/Items/Item.h"
 #include "Application/Skins/Appearance.h"
 #include "Application/Skins/ElementTextable.h"
@@ -205,6 +208,25 @@ void FindLinks(FittedText* pFirst, CLinkArray& arrayLinks)
 }
 }   // namespace
 
+int CItem::ShownHeightLimit()
+{
+    constexpr int c_WithoutDisplay = 4096;
+    // Without a display connection the toolkit's display queries abort the process.
+    if (!gdk_display_get_default())
+        return c_WithoutDisplay;
+    int tallest = 0;
+    for (unsigned int i = 0; i < wxDisplay::GetCount(); ++i)
+        tallest = std::max(tallest, wxDisplay(i).GetGeometry().height);
+    return tallest > 0 ? tallest : c_WithoutDisplay;
+}
+
+size_t CItem::MeasuredChars(int room)
+{
+    // The margin keeps a word that ends just past the room whole for the word break.
+    constexpr size_t c_Margin = 16;
+    return size_t(std::max(0, room)) + c_Margin;
+}
+
 wxSize CItem::FindStringLength(wxString& strFullText, wxString& strHalfText, IElementTextable* pFont, int width)
 {
     if (width < 1 || strHalfText.empty())
@@ -242,7 +264,9 @@ wxSize CItem::FitString(FittedText*& pLine, IElementTextable* pFont, int indent,
             break;
     }
     const int room = width - indent;
-    wxString full = text, start = text;
+    // The search sees only what could fit the room; a longer line is cut within it as a line
+    // too long is, and its rest goes on to the next line.
+    wxString full = text.Left(MeasuredChars(room)), start = full;
     wxSize size = FindStringLength(full, start, pFont, room);
 
     if (start.length() < text.length())
@@ -345,7 +369,14 @@ wxSize CItem::FitMultilineString(const wxString& strText, int iNumOfLines, IElem
 {
     if (!pFont || !ppOutput)
         return wxSize(0, 0);
-    const wxString text = Normalise(strText);
+    // Lines below the screen are never seen: a text without a limit, or with a larger one,
+    // gets the lines that fit the screen, the last ending in "..." when the text goes on.
+    const int shownLines = std::max(1, ShownHeightLimit() / std::max(1, pFont->GetHeight()));
+    const int lineLimit = iNumOfLines > 0 ? std::min(iNumOfLines, shownLines) : shownLines;
+    // Each shown line takes at most MeasuredChars of the text, a space dropped at its cut and a
+    // line break (two characters when escaped): the rest cannot reach the screen.
+    const size_t rawLimit = size_t(lineLimit) * (MeasuredChars(width) + 2);
+    const wxString text = Normalise(strText.length() > rawLimit ? strText.Left(rawLimit) : strText);
 
     // One piece per line, each ending its line.
     FittedText* first = nullptr;
@@ -354,7 +385,7 @@ wxSize CItem::FitMultilineString(const wxString& strText, int iNumOfLines, IElem
     size_t from = 0;
     for (size_t at = text.find('\n'); at != wxString::npos; at = text.find('\n', from))
     {
-        if (iNumOfLines > 0 && lines == iNumOfLines)
+        if (lines == lineLimit)
             break;
         FittedText* piece = new FittedText();
         piece->text = text.Mid(from, at - from);
@@ -378,7 +409,7 @@ wxSize CItem::FitMultilineString(const wxString& strText, int iNumOfLines, IElem
     int laidOut = 0;
     FittedText* piece = first;
     FittedText* lineEnd = nullptr;
-    while (piece && (iNumOfLines <= 0 || laidOut < iNumOfLines))
+    while (piece && laidOut < lineLimit)
     {
         int indent = piece->indent;
         if (indentFirstLine > 0 && laidOut == 0)
@@ -388,7 +419,7 @@ wxSize CItem::FitMultilineString(const wxString& strText, int iNumOfLines, IElem
         piece->pos = wxPoint(indent, y);
         if (piece->bNewLine && piece->text.empty())
             piece->text = " ";
-        const bool lastAllowed = iNumOfLines > 0 && laidOut == iNumOfLines - 1;
+        const bool lastAllowed = laidOut == lineLimit - 1;
         const wxSize size = FitString(piece, pFont, indent + (laidOut == 0 ? iconWidth : 0), width, !lastAllowed,
                                       lastAllowed);
         total.x = std::max(total.x, size.x);
@@ -398,7 +429,7 @@ wxSize CItem::FitMultilineString(const wxString& strText, int iNumOfLines, IElem
         lineEnd = piece;
         piece = piece->next;
     }
-    if (lineEnd && iNumOfLines > 0 && laidOut >= iNumOfLines)
+    if (lineEnd && laidOut >= lineLimit)
         lineEnd->DropRest();
     return total;
 }

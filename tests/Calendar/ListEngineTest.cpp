@@ -11,6 +11,8 @@
 #include "Application/Calendar/ItemListAlarm.h"
 #include "Application/Items/ItemGroupItem.h"
 #include "Application/Items/ItemImage.h"
+#include "Application/Skins/Element.h"
+#include "Application/Skins/ElementTextable.h"
 #include "ListFixture.h"
 #include "TestSkin.h"
 
@@ -50,6 +52,26 @@ public:
         }
         return rows;
     }
+};
+
+// A text element of fixed metrics (6 pixels a character, lines 10 high) that counts the texts it
+// measures.
+class CCountingFont : public CElement, public IElementTextable
+{
+public:
+    CCountingFont() : CElement("fixed") {}
+    wxSize CalculateTextSize(const wxString& text, const AppearanceItem*) override
+    {
+        ++m_Measured;
+        return wxSize(int(text.length()) * 6, 10);
+    }
+    int GetHeight() override { return 10; }
+    wxRect DrawText(CSkin*, wxString, wxBitmap&, const wxRect& targetArea, const AppearanceItem*, eLinkState,
+                    bool) override
+    {
+        return targetArea;
+    }
+    int m_Measured = 0;
 };
 
 class ListEngineTest : public ::testing::Test
@@ -197,4 +219,42 @@ TEST(AlarmListKeys, HeaderAndItemAppearancesStaySeparate)
     list.Set("item.color", "#445566");
     EXPECT_EQ(list.Get("header.color"), "#112233");
     EXPECT_EQ(list.Get("ITEM.color"), "#445566");
+}
+
+// Thousands of rows (a hostile calendar's day of 5,000 events): the list builds no more rows than
+// could fill the tallest screen at the lowest row a skin gives, and lays out, measures and keeps
+// only those that fill it.
+TEST_F(ListEngineTest, ADayOfThousandsOfRowsLaysOutOnlyTheRowsThatFit)
+{
+    auto* font = new CCountingFont();
+    ASSERT_TRUE(m_Skin.AddElement(font, true));
+    auto* look = new AppearanceItem();
+    look->element = "fixed";
+    m_List.GetAppearance().AddAppearanceItem(0ul, look);
+    m_List.Set("x1", "0");
+    m_List.Set("y1", "0");
+    m_List.Set("x2", "200");
+    std::vector<CTestList::Spec> specs;
+    std::vector<std::string> ids;
+    ids.reserve(5000);
+    for (int i = 0; i < 5000; ++i)
+        ids.push_back("event" + std::to_string(i));
+    for (const std::string& id : ids)
+        specs.push_back({0, id.c_str(), 0});
+    m_List.Build(specs);
+    EXPECT_LE(m_List.GetGroupItems().size(), CItemList::RowLimit());
+    EXPECT_TRUE(m_List.RowsFull());
+
+    m_List.Create(false);
+    m_List.CalculateX(200, nullptr);
+    m_List.CalculateY(-1, nullptr);
+    const int shown = CItem::ShownHeightLimit();
+    const size_t fit = size_t((shown + 9) / 10);   // rows of one line, 10 high
+    EXPECT_EQ(m_List.GetGroupItems().size(), fit);
+    EXPECT_EQ(m_List.GetTooltipComponents().size(), fit);
+    EXPECT_GE(m_List.GetTotalHeight(), shown);
+    EXPECT_LT(m_List.GetTotalHeight(), shown + 10);
+    // Each kept row's text measured a few times, and no other.
+    EXPECT_LE(font->m_Measured, int(8 * fit));
+    EXPECT_EQ(m_List.GetGroupItems().back()->GetItemID(), wxString(ids[fit - 1]));
 }

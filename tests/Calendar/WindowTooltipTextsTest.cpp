@@ -11,6 +11,7 @@
 
 #include "TestClock.h"
 #include "TooltipFixture.h"
+#include "Application/Calendar/ItemList.h"
 #include "Application/Model/CalendarComponent.h"
 #include "Application/Model/Util.h"
 
@@ -258,4 +259,24 @@ TEST_F(WindowTooltipTexts, ClientHoldsOneEntryPerComponentInOrder)
     ASSERT_EQ(2u, client->tooltips.size());
     EXPECT_EQ("A", client->tooltips[0]->header);
     EXPECT_EQ("B", client->tooltips[1]->header);
+}
+
+// A day of 5,000 events with long descriptions: no more entries are made than a tooltip's list
+// could show rows, and those are the day's first.
+TEST_F(WindowTooltipTexts, ADayOfThousandsOfEventsMakesOnlyTheEntriesThatCanBeShown)
+{
+    const std::string description = "DESCRIPTION:" + std::string(20000, 'd');
+    std::vector<std::unique_ptr<Component>> day;
+    std::vector<Component*> components;
+    for (int i = 0; i < 5000; ++i)
+    {
+        const std::string summary = "SUMMARY:Event " + std::to_string(i);
+        day.push_back(std::make_unique<Component>(
+            Lines({"DTSTART:20260302T100000", "DTEND:20260302T110000", summary.c_str(), description.c_str()})));
+        components.push_back(day.back().get());
+    }
+    std::unique_ptr<TooltipClient> client = Build(components);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->tooltips.size(), CItemList::RowLimit());
+    EXPECT_TRUE(client->tooltips.front()->header.Contains(" Event 0"));
 }

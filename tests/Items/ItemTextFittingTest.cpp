@@ -1,5 +1,7 @@
 // Text fitted into lines: line breaks, bullets, numbering and quotes, links, word breaks and the
 // ellipsis, and drawing the fitted pieces. The text element has fixed metrics (CTestFont).
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "ItemFixture.h"
@@ -204,4 +206,75 @@ TEST_F(ItemTextFitting, DrawsEveryPieceAtItsPlaceWithTheLinkState)
               wxRect(3, 4, 0, 0));
     EXPECT_TRUE(none.m_Drawn.empty());
     delete chain;
+}
+
+namespace
+{
+// The test font that writes down the longest text it was asked to measure and how many
+// characters it measured in all.
+class CMeasuringFont : public CTestFont
+{
+public:
+    wxSize CalculateTextSize(const wxString& text, const AppearanceItem* pAppearance) override
+    {
+        m_Longest = std::max(m_Longest, text.length());
+        m_Total += text.length();
+        return CTestFont::CalculateTextSize(text, pAppearance);
+    }
+    size_t m_Longest = 0;
+    size_t m_Total = 0;
+};
+
+// A megabyte of words, as a hostile calendar's summary or description holds.
+wxString Megabyte(const wxString& separator)
+{
+    wxString text;
+    text.reserve(1 << 20);
+    for (int i = 0; text.length() < (1u << 20); ++i)
+        text << "word" << i << separator;
+    return text;
+}
+}   // namespace
+
+TEST_F(ItemTextFitting, AHugeTextIsMeasuredOnlyAsFarAsItCanBeShown)
+{
+    struct Row
+    {
+        const char* name;
+        wxString text;
+        int lines;
+        bool ellipsis;   // the last line is cut (a line that fits whole keeps its end)
+    } rows[] = {
+        {"one line of a megabyte, one line allowed", Megabyte(" "), 1, true},
+        {"one line of a megabyte, no limit", Megabyte(" "), 0, true},
+        {"a megabyte of short lines, no limit", Megabyte("\n"), 0, false},
+        {"a megabyte of short lines, a limit past the screen", Megabyte("\n"), 1000000, false},
+    };
+    const int width = 60;
+    const int shownLines = CItem::ShownHeightLimit() / CTestFont::c_Height;
+    for (const Row& row : rows)
+    {
+        CMeasuringFont font;
+        FittedText* chain = nullptr;
+        CLinkArray links;
+        const wxSize size = CItem::FitMultilineString(row.text, row.lines, &font, width, 0, 0, &chain, links);
+        // A line's search sees no more than could fit its room at one pixel a character; the
+        // ellipsis is measured on what was kept.
+        EXPECT_LE(font.m_Longest, CItem::MeasuredChars(width) + 3) << row.name;
+        int lines = 0;
+        const FittedText* lastPiece = chain;
+        for (const FittedText* piece = chain; piece; piece = piece->next)
+        {
+            lines += piece->bNewLine ? 1 : 0;
+            lastPiece = piece;
+        }
+        const int expected = row.lines == 1 ? 1 : shownLines;
+        EXPECT_EQ(lines, expected) << row.name;
+        EXPECT_EQ(size.y, expected * CTestFont::c_Height) << row.name;
+        ASSERT_TRUE(lastPiece) << row.name;
+        EXPECT_EQ(lastPiece->text.EndsWith("..."), row.ellipsis) << row.name;
+        // Every line measured at most a few times over.
+        EXPECT_LE(font.m_Total, size_t(expected) * 8 * CItem::MeasuredChars(width)) << row.name;
+        delete chain;
+    }
 }
