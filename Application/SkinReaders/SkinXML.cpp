@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <wx/dir.h>
 #include <wx/ffile.h>
@@ -77,6 +78,20 @@ wxString NormalName(const wxString& strFile)
     }
     return result.Lower();
 }
+
+// A memory stream over bytes it owns: what OpenFile read, handed to its caller.
+struct CBytesHolder
+{
+    std::string m_Bytes;
+};
+class COwnedBytesStream : private CBytesHolder, public wxMemoryInputStream
+{
+public:
+    explicit COwnedBytesStream(std::string bytes)
+        : CBytesHolder{std::move(bytes)}, wxMemoryInputStream(m_Bytes.data(), m_Bytes.size())
+    {
+    }
+};
 
 // Why the document's shape is refused before it is parsed: a document type (a skin has no use
 // for one, and its entities could multiply the text), elements nested deeper than
@@ -311,9 +326,7 @@ wxFSFile* CSkinXML::OpenFile(const wxString& strFile)
     std::string bytes;
     if (!ReadSkinFile(strFile, bytes))
         return nullptr;
-    wxMemoryOutputStream copy;
-    copy.Write(bytes.data(), bytes.size());
-    return new wxFSFile(new wxMemoryInputStream(copy), GetFullPath(strFile), wxEmptyString, wxEmptyString,
+    return new wxFSFile(new COwnedBytesStream(std::move(bytes)), GetFullPath(strFile), wxEmptyString, wxEmptyString,
                         wxDateTime());
 }
 

@@ -440,3 +440,16 @@ TEST_F(SkinXMLTest, FilesLinkedFromOutsideAFolderSkinAreNotRead)
     log.Flush();
     EXPECT_TRUE(log.Contains("lies outside the skin's folder")) << log.All();
 }
+
+// An empty skin file (found by the fuzzer) is a file without nodes, not a failed assertion.
+TEST_F(SkinXMLTest, EmptySkinFilesFailQuietly)
+{
+    Write("skin.xml", "");
+    EXPECT_FALSE(FolderSkin()->LoadSkin(false));
+    Write("skin.xml", Skin("<include file=\"empty.xml\"/>"));
+    Write("empty.xml", "");
+    EXPECT_FALSE(FolderSkin()->LoadSkin(false));
+    const wxString archive = m_Dir.File("Empty.qxskin");
+    ASSERT_TRUE(WriteZipFixture(archive, {{"skin.xml", ""}}));
+    EXPECT_FALSE(CSkinXML(archive, "Empty", true).LoadSkin(false));
+}
