@@ -10,6 +10,7 @@
 
 #include <wx/arrstr.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 
 #include "Application/Core/SafeFile.h"
 
@@ -109,13 +110,13 @@ bool CZipReader::ReadAt(uint64_t offset, void* buffer, size_t size)
 wxString CZipReader::WhyRefused(const wxString& name)
 {
     if (name.empty() || name.StartsWith("/") || name.StartsWith("\\") || (name.length() > 1 && name[1] == ':'))
-        return "an absolute path";
+        return wxTRANSLATE("an absolute path");
     if (name.Contains("\\") || name.Contains(wxUniChar(0)))
-        return "a path leading outside the folder";
+        return wxTRANSLATE("a path leading outside the folder");
     for (const wxString& step : wxSplit(name, '/', 0))
     {
         if (step == "..")
-            return "a path leading outside the folder";
+            return wxTRANSLATE("a path leading outside the folder");
     }
     return wxString();
 }
@@ -190,9 +191,9 @@ bool CZipReader::Open(const wxString& path)
         entry.folder = entry.name.EndsWith("/");
         const bool unix = (Get16(p + 4) >> 8) == 3;
         entry.link = unix && ((Get32(p + 38) >> 16) & S_IFMT) == S_IFLNK;
-        entry.refusal = entry.link ? wxString("a symbolic link") : WhyRefused(entry.name);
+        entry.refusal = entry.link ? wxString(wxTRANSLATE("a symbolic link")) : WhyRefused(entry.name);
         if (entry.refusal.empty() && !seen.insert(PlainForm(entry.name)).second)
-            entry.refusal = "a name that occurs twice";
+            entry.refusal = wxTRANSLATE("a name that occurs twice");
         m_Entries.push_back(entry);
         pos += 46 + nameLength + extra + commentLength;
     }

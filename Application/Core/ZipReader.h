@@ -43,7 +43,7 @@ public:
         uint16_t flags = 0;
         bool folder = false;
         bool link = false;     // a symbolic link made on a Unix system
-        wxString refusal;      // why it may not be unpacked; empty for a plain relative path
+        wxString refusal;      // why it may not be unpacked, untranslated; empty for a plain relative path
     };
 
     // Backups: calendars and attachments may be large, but never a bomb.

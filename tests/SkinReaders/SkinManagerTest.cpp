@@ -14,6 +14,7 @@
 #include "Application/Skins/SkinRecords.h"
 #include "LogCapture.h"
 #include "TempDir.h"
+#include "ZipFixture.h"
 
 namespace
 {
@@ -228,4 +229,23 @@ TEST_F(SkinManagerTest, FolderAndLegacySkinsAreNeverCached)
     m_Manager.CacheSkinInfo(legacy, "Old:old.ini", &info);
     EXPECT_FALSE(wxFileExists(Path("settings/skincache.ini")));
     EXPECT_EQ(m_Manager.CheckSkinInfo(folderSkin, "Blue"), nullptr);
+}
+
+// A zipped skin whose skin.xml inflates to 2 GiB is described as no skin, at once, and nothing
+// of it reaches the description cache.
+TEST_F(SkinManagerTest, ABombedZippedSkinIsNotDescribedNorCached)
+{
+    wxFileName::Mkdir(Path("user"), 0700, wxPATH_MKDIR_FULL);
+    ASSERT_TRUE(WriteZipFixture(Path("user/Bomb.qxskin"), {{"skin.xml", std::string(1024 * 1024, ' '), 2048}}));
+    ASSERT_TRUE(m_Manager.RescanSkins());
+    CLogCapture log;
+    ResetPeakResident();
+    EXPECT_EQ(nullptr, m_Manager.GetSkinInfo("Bomb"));
+    EXPECT_LT(PeakResidentBytes(), 200u * 1024 * 1024);
+    log.Flush();
+    EXPECT_TRUE(log.Contains("The skin file skin.xml of " + Path("user/Bomb.qxskin") +
+                             " is refused: the entry skin.xml is larger than 8 MiB."))
+        << log.All();
+    EXPECT_TRUE(log.Contains("Loading the skin Bomb failed."));
+    EXPECT_FALSE(wxFileExists(Path("settings/skincache.ini")));
 }
