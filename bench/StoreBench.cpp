@@ -71,11 +71,11 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// Parses a calendar file and registers its VTIMEZONEs, as a local calendar source does.
-std::unique_ptr<Calendar> Parse(const std::string& text)
+// Registers the VTIMEZONEs of a parsed file and lists its items, as a local calendar source does.
+std::unique_ptr<Calendar> Walk(icalcomponent* root)
 {
     auto calendar = std::make_unique<Calendar>();
-    calendar->root = icalparser_parse_string(text.c_str());
+    calendar->root = root;
     if (!calendar->root)
         return calendar;
     for (icalcomponent* child = icalcomponent_get_first_component(calendar->root, ICAL_ANY_COMPONENT); child;
@@ -88,6 +88,23 @@ std::unique_ptr<Calendar> Parse(const std::string& text)
             calendar->events.push_back(child);
     }
     return calendar;
+}
+
+// Parses a calendar file and walks it (Walk).
+std::unique_ptr<Calendar> Parse(const std::string& text)
+{
+    return Walk(icalparser_parse_string(text.c_str()));
+}
+
+// Frees a parsed file's tree and lets the C library merge the many small blocks it leaves,
+// which it does when the next block of some size is asked for: that work belongs to the tree's
+// freeing, not to whatever happens to ask first.
+void FreeAndSettle(std::unique_ptr<Calendar>& calendar)
+{
+    calendar.reset();
+    void* settle = std::malloc(4096);
+    benchmark::DoNotOptimize(settle);
+    std::free(settle);
 }
 
 std::string FilePath(int items)
@@ -150,15 +167,20 @@ size_t AllocatedBytes()
     return mallinfo2().uordblks + CRecordPool::BytesInUse();
 }
 
+// A plain libical parse of the file's text into one tree; the tree is freed outside the time.
 void BM_Parse(benchmark::State& state)
 {
     const std::string text = ReadFile(FilePath(static_cast<int>(state.range(0))));
     size_t events = 0;
     for (auto _ : state)
     {
-        auto calendar = Parse(text);
+        icalcomponent* root = icalparser_parse_string(text.c_str());
+        benchmark::DoNotOptimize(root);
+        state.PauseTiming();
+        auto calendar = Walk(root);
         events = calendar->events.size();
-        benchmark::DoNotOptimize(calendar->root);
+        FreeAndSettle(calendar);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * events));
 }
@@ -193,10 +215,10 @@ void BM_StageAndFlush(benchmark::State& state)
 }
 
 // A whole load as a local calendar source and the flush make it: libical's parse of the file,
-// then every item staged and one flush (the copies the source hands over are made between the
-// two, untimed). Each iteration times the parse and the staging and flush apart, so
+// then the zones registered, every item staged and one flush (the copies the source hands over
+// are made between the two, untimed). Each iteration times the parse and the rest apart, so
 // `vs_parse`, (parse + staging + flush) / parse, compares them under the same load. The parse
-// is timed as Parse/N times it: the tree made and freed again.
+// is timed as Parse/N times it: a plain libical parse, the tree freed outside the time.
 void BM_Load(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -208,23 +230,18 @@ void BM_Load(benchmark::State& state)
     for (auto _ : state)
     {
         Clock::time_point start = Clock::now();
-        auto calendar = Parse(text);
-        double parse = seconds(Clock::now() - start);
+        icalcomponent* root = icalparser_parse_string(text.c_str());
+        const double parse = seconds(Clock::now() - start);
+        start = Clock::now();
+        auto calendar = Walk(root);
+        double stored = seconds(Clock::now() - start);
         events = calendar->events.size();
         auto store = std::make_unique<Store>();
         const std::vector<icalcomponent*> copies = Store::MakeCopies(*calendar);
-        start = Clock::now();
-        calendar.reset();
-        // The C library merges the many small blocks the tree freed when the next block of
-        // some size is asked for: that work belongs to the tree's freeing, not to whatever
-        // happens to ask first (at 1,000 items the store's first map would pay for it).
-        void* settle = std::malloc(4096);
-        benchmark::DoNotOptimize(settle);
-        std::free(settle);
-        parse += seconds(Clock::now() - start);
+        FreeAndSettle(calendar);
         start = Clock::now();
         store->StageAndFlush(copies);
-        const double stored = seconds(Clock::now() - start);
+        stored += seconds(Clock::now() - start);
         state.SetIterationTime(parse + stored);
         parseSeconds += parse;
         storeSeconds += stored;

@@ -3,6 +3,7 @@
 // between two moments, with exceptions (EXDATE), added dates (RDATE) and moved occurrences
 // (RECURRENCE-ID) applied as RFC 5545 says, each as a moment. The day query is compared with it
 // (tests and the store benchmark); header-only so both can use it.
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <set>
@@ -62,7 +63,15 @@ public:
             icalproperty* rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
             if (rrule)
             {
-                icalrecur_iterator* iterator = icalrecur_iterator_new(icalproperty_get_rrule(rrule), start);
+                const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+                icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
+                const eStart moved = iterator ? StartNear(iterator, rule, start, end, from) : START_KEPT;
+                if (moved != START_KEPT && moved != START_MOVED)
+                {
+                    // Ended before the range, or refused: then from the first start after all.
+                    icalrecur_iterator_free(iterator);
+                    iterator = moved == START_REFUSED ? icalrecur_iterator_new(rule, start) : nullptr;
+                }
                 for (int n = 0; iterator && n < 200000; ++n)
                 {
                     const icaltimetype next = icalrecur_iterator_next(iterator);
@@ -153,6 +162,48 @@ private:
                 return zone;
         }
         return system;
+    }
+
+    // Moves the iterator on to the first occurrence that may still touch `from`, as libical
+    // allows for a rule without COUNT once that moment lies after the first start: a day more
+    // than the event lasts before `from`, so no clock change nor whole day can hide one.
+    enum eStart
+    {
+        START_KEPT,      // the first start is near enough, or the rule counts its occurrences
+        START_MOVED,
+        START_ENDED,     // the rule ends before that moment: none of its occurrences touches the range
+        START_REFUSED,   // libical would not move it
+    };
+    static eStart StartNear(icalrecur_iterator* iterator, const icalrecurrencetype& rule, const icaltimetype& start,
+                          const icaltimetype& end, long long from)
+    {
+        const long long c_Day = 86400000LL;
+        const long long first = Moment(start);
+        const long long near = from - std::max(0LL, Moment(end) - first) - c_Day;
+        if (rule.count != 0 || near <= first)
+            return START_KEPT;
+        icaltimetype moment;
+        const time_t seconds = static_cast<time_t>(near / 1000);
+        if (start.is_date || !start.zone)
+        {
+            struct tm local = {};
+            localtime_r(&seconds, &local);
+            moment = start;
+            moment.year = local.tm_year + 1900;
+            moment.month = local.tm_mon + 1;
+            moment.day = local.tm_mday;
+            if (!start.is_date)
+            {
+                moment.hour = local.tm_hour;
+                moment.minute = local.tm_min;
+                moment.second = local.tm_sec;
+            }
+        }
+        else
+            moment = icaltime_from_timet_with_zone(seconds, 0, const_cast<icaltimezone*>(start.zone));
+        if (!icaltime_is_null_time(rule.until) && icaltime_compare(moment, rule.until) > 0)
+            return START_ENDED;
+        return icalrecur_iterator_set_start(iterator, moment) ? START_MOVED : START_REFUSED;
     }
 
     static void Collect(icalcomponent* parent, std::vector<icalcomponent*>& events)
