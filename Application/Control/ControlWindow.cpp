@@ -225,24 +225,8 @@ void CControlWindow::Tick()
     // 1. Flush once a tick falls in a later second than the last staging, so a burst of
     // components from a source thread is flushed together.
     const int64_t lastAdd = store->GetLastAddTime();
-    const int64_t nowSeconds = CClock::NowSeconds();
-    if (lastAdd == 0 || lastAdd < nowSeconds)
-    {
-        if (lastAdd > m_LastFlushedAddTime)
-        {
-            CLog::DebugArgs("Flushing the components staged until %lld", static_cast<long long>(lastAdd));
-            m_LastFlushedAddTime = lastAdd;
-        }
-        bool bSuccess = true;   // a failed flush is handled and logged by the store
-        const int64_t flushStart = CClock::NowMillis();
-        if (store->FlushComponents(bSuccess))
-        {
-            CLog::VerboseArgs("Flushed the staged items in %lld ms: %i items in the store",
-                              static_cast<long long>(CClock::NowMillis() - flushStart),
-                              static_cast<int>(store->GetAllComponents().size()));
-            app.RedrawAll(false, false);
-        }
-    }
+    if (lastAdd == 0 || lastAdd < CClock::NowSeconds())
+        FlushStagedItems();
 
     // 2. Settings are written once one whole tick passed without a new save request.
     SaveSettingsWhenSettled();
@@ -278,6 +262,29 @@ void CControlWindow::Tick()
 
     // 5. Stays off screen and hidden.
     KeepHidden();
+}
+
+void CControlWindow::FlushStagedItems()
+{
+    CAppContext& app = CAppContext::Get();
+    CCalendarManager* store = app.GetCalendarManager();
+    if (!store)
+        return;
+    const int64_t lastAdd = store->GetLastAddTime();
+    if (lastAdd > m_LastFlushedAddTime)
+    {
+        CLog::DebugArgs("Flushing the components staged until %lld", static_cast<long long>(lastAdd));
+        m_LastFlushedAddTime = lastAdd;
+    }
+    bool bSuccess = true;   // a failed flush is handled and logged by the store
+    const int64_t flushStart = CClock::NowMillis();
+    if (store->FlushComponents(bSuccess))
+    {
+        CLog::VerboseArgs("Flushed the staged items in %lld ms: %i items in the store",
+                          static_cast<long long>(CClock::NowMillis() - flushStart),
+                          static_cast<int>(store->GetAllComponents().size()));
+        app.RedrawAll(false, false);
+    }
 }
 
 bool CControlWindow::SaveSettingsWhenSettled()
@@ -741,6 +748,9 @@ void CControlWindow::OnUpdateStatus(wxCommandEvent& event)
         break;
     }
     params["calendar"] = event.GetString();
+    // A pass that ended (ok or offline) has staged all it read.
+    if (event.GetInt() == 0 || event.GetInt() == 1)
+        FlushStagedItems();
     HandleLuaEvent(1001, params);
     if (CTrayIcon* tray = CAppContext::Get().GetTrayIcon())
         tray->SetStatus(event.GetInt(), event.GetString());

@@ -157,6 +157,10 @@ public:
     void HandleTimer(int id);
     // The main tick: flush, deferred settings save, change of day, Today window.
     void Tick();
+    // Flushes what the sources staged into the store and, when anything changed, redraws every
+    // window. The tick does it once a burst of staging has settled; the end of a source's pass
+    // does it at once, so what a pass read is on screen without waiting for the tick.
+    void FlushStagedItems();
 
     // ---- Today window, task bar, editors --------------------------------------------------------
     // Lays the current skin's Today window out, places it where it was left (else in the middle

@@ -153,7 +153,7 @@ bool CApplicationContext::RefreshSettings(bool bReloadEvents)
 
 void CApplicationContext::OrganizeBackups(const wxString& folder, int count)
 {
-    CBackupHelper::OrganizeBackups(folder, count);
+    CBackupHelper::OrganizeBackupsInBackground(folder, count);
 }
 
 bool CApplicationContext::InstallFile(const wxString& strPath, bool bQuiet)

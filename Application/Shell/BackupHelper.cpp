@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,16 +80,30 @@ bool CanRead(const wxString& path)
     return in.IsOk();
 }
 
-// Writes one entry holding the file under the name, with the file's place as its comment.
-bool PutFile(wxZipOutputStream& zip, const wxString& name, const wxString& path, const wxDateTime& now)
+// One file of a backup: the entry's name, the file, the entry's comment (the file's place) and
+// the name the backup lists it under (empty: not listed).
+struct BackupFile
 {
-    auto* entry = new wxZipEntry(name, now);
-    entry->SetComment("QX:" + CBackupHelper::FixString(path, true));
+    wxString entry;
+    wxString path;
+    wxString comment;
+    wxString listed;
+    bool calendar = false;   // a calendar or attachment file: one that cannot be read is skipped
+};
+
+// Writes one entry holding the file under the name, with the file's place as its comment.
+bool PutFile(wxZipOutputStream& zip, const BackupFile& file, const wxDateTime& now)
+{
+    auto* entry = new wxZipEntry(file.entry, now);
+    entry->SetComment(file.comment);
     if (!zip.PutNextEntry(entry))
         return false;
-    CopyInto(path, zip);
+    CopyInto(file.path, zip);
     return true;
 }
+
+// A background backup: the worker thread and whether it has ended. GUI thread only.
+std::thread g_BackupWorker;
 
 // The calendar files of the store's local calendars, absolute.
 std::vector<wxString> LocalCalendarFiles(const wxString& settingsFolder)
@@ -195,14 +211,17 @@ wxString CBackupHelper::GetLatestBackup(const wxString& strBackupPath)
     return paths[numbers.back()];
 }
 
-void CBackupHelper::OrganizeBackups(const wxString& strBackupPath, int count)
+namespace
+{
+// Removes the oldest automatic backups until `count` are left; the name today's backup gets.
+wxString RemoveOldBackups(const wxString& strBackupPath, int count)
 {
     // Backups hold the settings, and with them the calendar addresses and stored passwords.
     if (!wxDirExists(strBackupPath))
         wxMkdir(strBackupPath, 0700);
     wxArrayInt numbers;
     CBackupMap paths;
-    ScanBackups(strBackupPath, numbers, paths);
+    CBackupHelper::ScanBackups(strBackupPath, numbers, paths);
     while (static_cast<int>(numbers.size()) > count)
     {
         const wxString oldest = paths[numbers[0]];
@@ -213,21 +232,61 @@ void CBackupHelper::OrganizeBackups(const wxString& strBackupPath, int count)
         }
         numbers.RemoveAt(0);
     }
-    wxFileName today(strBackupPath, CClock::Now().Format("%Y%m%d-") + c_BackupName, "zip");
-    CreateBackup(today.GetFullPath());
-    if (today.FileExists())
-        CLog::MessageArgs("Created backup file \"%s\"", today.GetFullPath());
-    else
-        CLog::ErrorArgs("Unable to create backup file \"%s\"", today.GetFullPath());
+    return wxFileName(strBackupPath, CClock::Now().Format("%Y%m%d-") + c_BackupName, "zip").GetFullPath();
 }
 
-wxArrayString CBackupHelper::CreateBackup(const wxString& strBackupFile)
+void ReportBackup(const wxString& path)
+{
+    if (wxFileExists(path))
+        CLog::MessageArgs("Created backup file \"%s\"", path);
+    else
+        CLog::ErrorArgs("Unable to create backup file \"%s\"", path);
+}
+
+// What a backup of the settings folder holds: the settings files (the main one always, the
+// others when they exist), then each local calendar's file and its attachments. Made on the GUI
+// thread, which alone reads the store and the settings folder's name.
+std::vector<BackupFile> ListBackupFiles(const wxString& folder)
+{
+    std::vector<BackupFile> files;
+    const wxString names[] = {CConfig::c_SettingsFileName, "categories.ini", "alarms.ini", "windows.ini",
+                              "taskstates.ini"};
+    for (size_t i = 0; i < WXSIZEOF(names); ++i)
+    {
+        const wxString path = folder + names[i];
+        if (i > 0 && !wxFileExists(path))
+            continue;
+        files.push_back({names[i], path, "QX:" + CBackupHelper::FixString(path, true), names[i], false});
+    }
+    CCalendarManager* store = CAppContext::Get().GetCalendarManager();
+    for (auto& [name, handler] : store ? store->GetAllHandlers() : CHandlerMap())
+    {
+        const wxString file = handler ? handler->GetBackupFile() : wxString();
+        if (file.empty())
+            continue;
+        wxFileName calendar(file);
+        if (!calendar.IsAbsolute())
+            calendar.MakeAbsolute(folder);
+        const wxString path = calendar.GetFullPath();
+        files.push_back({name + "/" + calendar.GetFullName(), path, "QX:" + CBackupHelper::FixString(path, true),
+                         calendar.GetFullName(), true});
+        const wxString attachments = path + "-attachments";
+        wxArrayString found;
+        if (wxDirExists(attachments))
+            wxDir::GetAllFiles(attachments, &found, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        for (const wxString& attachment : found)
+            files.push_back({name + "/" + calendar.GetFullName() + "-attachments/" + wxFileName(attachment).GetFullName(),
+                             attachment, "QX:" + CBackupHelper::FixString(attachment, true), wxString(), true});
+    }
+    return files;
+}
+
+// Writes the archive of the listed files beside its name and renames it over the name once it is
+// complete; the names it lists (empty when it failed). Any thread: it reads only its arguments.
+wxArrayString WriteBackup(const wxString& strBackupFile, const std::vector<BackupFile>& files,
+                          const wxString& folder)
 {
     wxArrayString result;
-    if (c_SettingsFolder.empty())
-        return result;
-    const wxString folder = wxFileName::DirName(c_SettingsFolder).GetPath(wxPATH_GET_SEPARATOR);
-    // The archive is written beside its final name and renamed over it once it is complete.
     const wxString partial = strBackupFile + ".part";
     {
         wxFFileOutputStream out(OpenPrivate(partial));
@@ -235,51 +294,24 @@ wxArrayString CBackupHelper::CreateBackup(const wxString& strBackupFile)
             return result;
         wxZipOutputStream zip(out, -1, wxConvUTF8);
         const wxDateTime now = CClock::Now();
-        const wxString names[] = {CConfig::c_SettingsFileName, "categories.ini", "alarms.ini",
-                                  "windows.ini", "taskstates.ini"};
-        for (size_t i = 0; i < WXSIZEOF(names); ++i)
+        bool settingsEnded = false;   // an entry that could not be made ends the settings files
+        for (const BackupFile& file : files)
         {
-            const wxString path = folder + names[i];
-            if (i > 0 && !wxFileExists(path))
+            if (!file.calendar && settingsEnded)
                 continue;
-            if (!PutFile(zip, names[i], path, now))   // an unreadable settings file gives an empty entry
-                break;
-            result.Add(names[i]);
-        }
-        CCalendarManager* store = CAppContext::Get().GetCalendarManager();
-        for (auto& [name, handler] : store ? store->GetAllHandlers() : CHandlerMap())
-        {
-            const wxString file = handler ? handler->GetBackupFile() : wxString();
-            if (file.empty())
-                continue;
-            wxFileName calendar(file);
-            if (!calendar.IsAbsolute())
-                calendar.MakeAbsolute(folder);
-            const wxString path = calendar.GetFullPath();
-            if (!CanRead(path))
+            if (file.calendar && !CanRead(file.path))
             {
-                CLog::Warning("Unable to open file: " + path);
+                CLog::Warning("Unable to open file: " + file.path);
                 continue;
             }
-            (void)PutFile(zip, name + "/" + calendar.GetFullName(), path, now);
-            result.Add(calendar.GetFullName());
-
-            const wxString attachments = path + "-attachments";
-            wxArrayString files;
-            if (wxDirExists(attachments))
-                wxDir::GetAllFiles(attachments, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
-            for (const wxString& attachment : files)
+            // An unreadable settings file gives an empty entry.
+            if (!PutFile(zip, file, now) && !file.calendar)
             {
-                if (!CanRead(attachment))
-                {
-                    CLog::Warning("Unable to open file: " + attachment);
-                    continue;
-                }
-                (void)PutFile(zip,
-                              name + "/" + calendar.GetFullName() + "-attachments/" +
-                                  wxFileName(attachment).GetFullName(),
-                              attachment, now);
+                settingsEnded = true;
+                continue;
             }
+            if (!file.listed.empty())
+                result.Add(file.listed);
         }
         zip.SetComment(c_FolderComment + folder);
         if (!zip.Close() || !out.Close())
@@ -295,6 +327,50 @@ wxArrayString CBackupHelper::CreateBackup(const wxString& strBackupFile)
         return wxArrayString();
     }
     return result;
+}
+
+wxString SettingsFolderOf(const wxString& settingsFolder)
+{
+    return wxFileName::DirName(settingsFolder).GetPath(wxPATH_GET_SEPARATOR);
+}
+}   // namespace
+
+void CBackupHelper::OrganizeBackups(const wxString& strBackupPath, int count)
+{
+    const wxString today = RemoveOldBackups(strBackupPath, count);
+    CreateBackup(today);
+    ReportBackup(today);
+}
+
+void CBackupHelper::OrganizeBackupsInBackground(const wxString& strBackupPath, int count)
+{
+    WaitForBackgroundBackup();
+    if (c_SettingsFolder.empty())
+        return;
+    const wxString folder = SettingsFolderOf(c_SettingsFolder);
+    std::vector<BackupFile> files = ListBackupFiles(folder);
+    // Deep copies: the worker shares no text with the GUI thread.
+    const wxString path = wxString(strBackupPath.wc_str());
+    CLog::Debug("Writing today's backup on a worker thread");
+    g_BackupWorker = std::thread([path, count, folder = wxString(folder.wc_str()), files = std::move(files)] {
+        const wxString today = RemoveOldBackups(path, count);
+        (void)WriteBackup(today, files, folder);
+        ReportBackup(today);
+    });
+}
+
+void CBackupHelper::WaitForBackgroundBackup()
+{
+    if (g_BackupWorker.joinable())
+        g_BackupWorker.join();
+}
+
+wxArrayString CBackupHelper::CreateBackup(const wxString& strBackupFile)
+{
+    if (c_SettingsFolder.empty())
+        return wxArrayString();
+    const wxString folder = SettingsFolderOf(c_SettingsFolder);
+    return WriteBackup(strBackupFile, ListBackupFiles(folder), folder);
 }
 
 // The entry of the settings file in the archive, -1 when it has none or cannot be read.

@@ -1,7 +1,9 @@
 #pragma once
 // CBackupHelper: zip backups of the settings folder. Automatic backups are named
 // "<yyyymmdd>-Furmxrccyz1Backup.zip" and live in the backup folder; their leading number orders
-// them by date. Static operations only, on the GUI thread.
+// them by date. Static operations only, on the GUI thread; the daily backup is written on a
+// worker thread of this class (OrganizeBackupsInBackground), which reads only what the GUI
+// thread listed for it.
 
 #include <set>
 #include <unordered_map>
@@ -22,6 +24,12 @@ public:
     static void SetSettingsFolder(const wxString& strConfigPath);
     // Keeps at most `count` automatic backups besides today's, then writes today's.
     static void OrganizeBackups(const wxString& strBackupPath, int count);
+    // The same on a worker thread: the files are listed now, the old backups removed and
+    // today's zipped there (an archive of a big calendar takes a while). A background backup
+    // still running is waited for first.
+    static void OrganizeBackupsInBackground(const wxString& strBackupPath, int count);
+    // Returns once no background backup runs (at exit, and before the next one).
+    static void WaitForBackgroundBackup();
     // The automatic backup with the largest number, empty when there is none.
     static wxString GetLatestBackup(const wxString& strBackupPath);
     // Lists the automatic backups: their numbers sorted ascending, and number to absolute path.

@@ -349,7 +349,7 @@ bool CToskavelin::OnInit()
     }
     const int backups = m_Config->AutomaticBackups.GetValue();
     if (backups > 0)
-        CBackupHelper::OrganizeBackups(GetPath(PATH_BACKUP), backups);
+        CBackupHelper::OrganizeBackupsInBackground(GetPath(PATH_BACKUP), backups);
 
     ShowReleaseNotes();
     m_Initialized = true;
@@ -639,6 +639,7 @@ int CToskavelin::OnExit()
         (void)CDownloadThread::WaitForAll(3000);
     }
     FlushStagedChanges();
+    CBackupHelper::WaitForBackgroundBackup();
     m_Refreshing = true;
     delete m_IPCServer;
     m_IPCServer = nullptr;

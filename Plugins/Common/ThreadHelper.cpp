@@ -312,10 +312,15 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
 
     int64_t lastTick = CClock::NowMillis();
     bool retry = false;
+    // A source that touches no network reads at once: its first pass waits neither for the
+    // tick nor for the start-up delay, which is there for the network's sake.
+    bool firstTick = true;
     while (!ShouldQuit())
     {
         FlushOfflineQueue(pHandler, pOffline);
-        if (!WaitMillis(1000))
+        const bool atOnce = firstTick && !m_UsesTransferLock;
+        firstTick = false;
+        if (!atOnce && !WaitMillis(1000))
             break;
 
         if (CClock::NowMillis() - lastTick > 30000)
@@ -326,7 +331,7 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
         }
         lastTick = CClock::NowMillis();
 
-        while (!Toskavelin_HasStartupDelayPassed() && !ShouldQuit())
+        while (m_UsesTransferLock && !Toskavelin_HasStartupDelayPassed() && !ShouldQuit())
         {
             if (!WaitMillis(100))
                 break;

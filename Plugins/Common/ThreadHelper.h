@@ -174,8 +174,9 @@ protected:
     bool m_KeepOfflineFile = false;
     bool m_RemoveCompletedTasks = false;   // passed to every save of the offline copy
     bool m_SimultaneousTransfers = false;  // the pass does not take the transfer lock
-    // False for sources that touch no network (the local file source): they never take the
-    // transfer lock, so a slow server never holds up a local calendar.
+    // False for sources that touch no network (the local file source, also for CSV files):
+    // they never take the transfer lock, so a slow server never holds up a local calendar, and
+    // they neither wait for the start-up delay nor for the loop's first tick.
     bool m_UsesTransferLock = true;
     icaltimetype m_ServerTime;             // the server's clock at the last reply
 

@@ -72,6 +72,35 @@ TEST_F(ControlWindowTest, ComponentStagedInASecondIsFlushedByTheFirstTickOfTheNe
         << log.All();
 }
 
+// The end of a source's pass (ok or offline, not the start of one) flushes what it staged at
+// once, in the second it was staged, and draws the windows; no tick is waited for.
+TEST_F(ControlWindowTest, PassThatEndedIsFlushedAtOnce)
+{
+    CCalendarHandler* work = AddCalendar("Work");
+    struct Row
+    {
+        int status;
+        bool flushed;
+    };
+    const Row rows[] = {{2, false}, {0, true}, {1, true}};
+    int n = 0;
+    for (const Row& row : rows)
+    {
+        const std::string uid = "passed-" + std::to_string(n++);
+        Toskavelin_AddComponent(ParseComponent("VEVENT", "UID:" + uid + "\nDTSTART:20251221T100000Z"), work, 0);
+        m_Context.redraws.clear();
+        Toskavelin_SetTrayStatus(row.status, "Work");
+        PumpEvents(50);
+        EXPECT_EQ(row.flushed ? 1u : 0u, m_Store->GetAllComponents().count(uid)) << row.status;
+        EXPECT_EQ(row.flushed, !m_Context.redraws.empty()) << row.status;
+        if (!row.flushed)
+        {
+            bool success = true;
+            (void)m_Store->FlushComponents(success);
+        }
+    }
+}
+
 TEST_F(ControlWindowTest, SettingsAreSavedOnceTheyStoppedChangingForOneTick)
 {
     m_Config->Save(false);

@@ -212,20 +212,37 @@ TEST_F(BackupHelperTest, RotationKeepsTheConfiguredCount)
     };
     const wxString folder = m_Backups.Path() + "/";
     CTempDir::WriteFile(folder + "Furmxrccyz1 backup 2024-01-01.zip", "manual");
-    for (const Row& row : rows)
+    // The daily backup is the same whether it is written here or on its worker thread.
+    for (const bool background : {false, true})
     {
-        for (int day : row.days)
-            CTempDir::WriteFile(folder + wxString::Format("202401%02i-Furmxrccyz1Backup.zip", day), "old");
-        m_Clock.SetLocal(2024, 1, row.today, 12, 0);
-        CBackupHelper::OrganizeBackups(folder, 3);
-        wxArrayInt numbers;
-        CBackupMap paths;
-        CBackupHelper::ScanBackups(folder, numbers, paths);
-        std::vector<int> days;
-        for (int number : numbers)
-            days.push_back(number % 100);
-        EXPECT_EQ(row.after, days);
-        EXPECT_FALSE(Entries(paths[20240100 + row.today]).empty()) << "today's backup is a real archive";
+        // Each form starts from the same folder: the automatic backups of the other are gone.
+        wxArrayInt left;
+        CBackupMap leftPaths;
+        CBackupHelper::ScanBackups(folder, left, leftPaths);
+        for (int number : left)
+            wxRemoveFile(leftPaths[number]);
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(background ? "worker thread" : "this thread");
+            for (int day : row.days)
+                CTempDir::WriteFile(folder + wxString::Format("202401%02i-Furmxrccyz1Backup.zip", day), "old");
+            m_Clock.SetLocal(2024, 1, row.today, 12, 0);
+            if (background)
+            {
+                CBackupHelper::OrganizeBackupsInBackground(folder, 3);
+                CBackupHelper::WaitForBackgroundBackup();
+            }
+            else
+                CBackupHelper::OrganizeBackups(folder, 3);
+            wxArrayInt numbers;
+            CBackupMap paths;
+            CBackupHelper::ScanBackups(folder, numbers, paths);
+            std::vector<int> days;
+            for (int number : numbers)
+                days.push_back(number % 100);
+            EXPECT_EQ(row.after, days);
+            EXPECT_FALSE(Entries(paths[20240100 + row.today]).empty()) << "today's backup is a real archive";
+        }
     }
     EXPECT_TRUE(wxFileExists(folder + "Furmxrccyz1 backup 2024-01-01.zip")) << "manual backups are never rotated";
 }

@@ -205,6 +205,17 @@ protected:
         }
         return done();
     }
+    // Moves the program clock a second at a time for a thread of the test's own, waking it
+    // after each, `steps` times or until the condition holds.
+    void DriveOther(CFakeThread* thread, int steps, const std::function<bool()>& done = nullptr)
+    {
+        for (int i = 0; i < steps && !(done && done()); ++i)
+        {
+            m_Clock.AdvanceMillis(1000);
+            thread->Wake();
+            std::this_thread::sleep_for(std::chrono::milliseconds(done ? 1 : 2));
+        }
+    }
     // Lets the loop run its current tick to the end without moving the clock.
     void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
@@ -456,21 +467,38 @@ TEST_F(SyncLoopTest, TransferLockHoldsNetworkSourcesButNotLocalFiles)
     {
         wxCriticalSectionLocker held(CThreadHelper::c_AccessCriticalSection);
         ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
-        for (int i = 0; i < 20; ++i)
-        {
-            m_Clock.AdvanceMillis(1000);
-            thread->Wake();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        DriveOther(thread, 20);
         EXPECT_EQ(thread->Count("write:N"), 0u);
     }
-    for (int i = 0; i < 3000 && thread->Count("write:N") == 0; ++i)
-    {
-        m_Clock.AdvanceMillis(1000);
-        thread->Wake();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    DriveOther(thread, 3000, [&] { return thread->Count("write:N") != 0; });
     EXPECT_EQ(thread->Count("write:N"), 1u);
+    thread->QuitThread(thread);
+    delete thread;
+}
+
+// A local file is read at once when its thread starts, while the start-up delay still holds the
+// network sources back and without waiting for the loop's first tick; a network source reads
+// only once the delay has passed.
+TEST_F(SyncLoopTest, LocalFilesAreReadAtOnceNetworkSourcesAfterTheStartupDelay)
+{
+    m_Recorder.SetStartupDelayPassed(false);
+    m_Handler.CreateOperation(true, ASYNC_OPERATION_TYPE_READ, CIcalComponentArray());
+    Start(0, false, false);
+    // The clock stands still: only a read that waits for nothing happens.
+    for (int i = 0; i < 5000 && Statuses().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(m_Thread->Count("read"), 1u);
+    EXPECT_EQ(Statuses(), (std::vector<int>{2, 0}));
+
+    CTestHandler network;
+    network.CreateOperation(true, ASYNC_OPERATION_TYPE_READ, CIcalComponentArray());
+    CFakeThread* thread = new CFakeThread(&network, 0, false, true);
+    ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+    DriveOther(thread, 20);
+    EXPECT_EQ(thread->Count("read"), 0u);
+    m_Recorder.SetStartupDelayPassed(true);
+    DriveOther(thread, 3000, [&] { return thread->Count("read") != 0; });
+    EXPECT_EQ(thread->Count("read"), 1u);
     thread->QuitThread(thread);
     delete thread;
 }
