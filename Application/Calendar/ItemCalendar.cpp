@@ -236,9 +236,12 @@ void CItemCalendar::AddTooltips()
         auto* box = dynamic_cast<CItemScheduleEvent*>(item.get());
         if (!box || !box->GetComponent())
             continue;
-        if (TooltipClient* client =
-                context.CreateTooltip({box->GetComponent()}, m_Window, box->GetItemRect(), box->GetTargetDate()))
-            AddTooltipItem(client);
+        // The box may be laid out anew before its tooltip is asked for: what it shows is kept.
+        AddTooltipWhenAsked(box->GetItemRect(), [this, component = box->GetComponent(), rect = box->GetItemRect(),
+                                                 target = box->GetTargetDate()]() -> TooltipClient* {
+            CCalendarContext& context = CCalendarContext::Get();
+            return context.HasTooltipWindow() ? context.CreateTooltip({component}, m_Window, rect, target) : nullptr;
+        });
     }
 }
 

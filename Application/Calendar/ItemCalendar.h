@@ -274,8 +274,10 @@ private:
     // Gathers one day's events and makes their boxes, laid out from the first cell on.
     void GatherDayBoxes(const wxDateTime& day, const wxDateTime& firstDay, const wxRect& firstCell, int maxDay,
                         bool bVertical);
-    // What every enumeration does for the tooltips of one day.
-    void AddDayTooltip(const CComponentArray& components, const wxRect& cell, const wxDateTime& day);
+    // What every enumeration does for the tooltips of one day: the tooltip of its cell, made
+    // when it is asked for from the items the layout found for the day (bQueryStore: from the
+    // store's day query through the item's filter).
+    void AddDayTooltip(const wxRect& cell, const wxDateTime& day, bool bQueryStore);
     // The week number of a strip day, drawn into its cell unless the week-number rules skip it.
     void DrawStripWeekNumber(const wxDateTime& day, const wxDateTime& firstDay, wxBitmap& destBitmap,
                              const wxRect& cell);

@@ -26,13 +26,23 @@ wxDateTime AddedDays(wxDateTime day, int days)
 
 } // namespace
 
-void CItemCalendar::AddDayTooltip(const CComponentArray& components, const wxRect& cell, const wxDateTime& day)
+void CItemCalendar::AddDayTooltip(const wxRect& cell, const wxDateTime& day, bool bQueryStore)
 {
-    CCalendarContext& context = CCalendarContext::Get();
-    if (!context.HasTooltipWindow())
+    if (!CCalendarContext::Get().HasTooltipWindow())
         return;
-    if (TooltipClient* client = context.CreateTooltip(components, m_Window, cell, day))
-        AddTooltipItem(client);
+    AddTooltipWhenAsked(cell, [this, cell, day, bQueryStore]() -> TooltipClient* {
+        CCalendarContext& context = CCalendarContext::Get();
+        CComponentArray components;
+        if (!bQueryStore)
+            components = GetComponentsForDay(day);
+        else if (CCalendarManager* store = context.GetCalendarManager())
+        {
+            ComponentFilter filter = CreateFilter();
+            (void)store->GetComponent(components, day, COMPONENT_QUERY_EVENTS | COMPONENT_QUERY_CALENDAR_TODOS,
+                                      &filter);
+        }
+        return context.HasTooltipWindow() ? context.CreateTooltip(components, m_Window, cell, day) : nullptr;
+    });
 }
 
 DayEnumResult CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* pDestBitmap, const wxPoint* pPos)
@@ -114,7 +124,7 @@ DayEnumResult CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* pDestBit
                 }
                 break;
             case DAY_ACTION_ADD_TOOLTIPS:
-                AddDayTooltip(GetComponentsForDay(day), cell, day);
+                AddDayTooltip(cell, day, false);
                 break;
             case DAY_ACTION_CREATE_EVENTS:
                 GatherEvents(day, boxes ? &placements : nullptr);
@@ -228,7 +238,7 @@ DayEnumResult CItemCalendar::EnumDaysStrip(eItemAction action, wxBitmap* pDestBi
             }
             break;
         case DAY_ACTION_ADD_TOOLTIPS:
-            AddDayTooltip(GetComponentsForDay(day), cell, day);
+            AddDayTooltip(cell, day, false);
             break;
         case DAY_ACTION_CREATE_EVENTS:
             if (!boxes)
@@ -301,15 +311,7 @@ DayEnumResult CItemCalendar::EnumDaysFree(eItemAction action, wxBitmap* pDestBit
             }
             break;
         case DAY_ACTION_ADD_TOOLTIPS:
-            if (CCalendarContext::Get().HasTooltipWindow())
-            {
-                CComponentArray components;
-                ComponentFilter filter = CreateFilter();
-                if (CCalendarManager* store = CCalendarContext::Get().GetCalendarManager())
-                    (void)store->GetComponent(components, day, COMPONENT_QUERY_EVENTS | COMPONENT_QUERY_CALENDAR_TODOS,
-                                              &filter);
-                AddDayTooltip(components, cell, day);
-            }
+            AddDayTooltip(cell, day, true);
             break;
         case DAY_ACTION_CREATE_EVENTS:
             GatherDayBoxes(day, day, cell, 1, true);

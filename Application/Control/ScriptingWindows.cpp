@@ -46,7 +46,8 @@ int Lua_Redraw(lua_State* L)
     CAppContext& app = CAppContext::Get();
     if (name.empty())
     {
-        app.RedrawAll(background, false);
+        // A third argument true: only the shown month changed, so only the windows that show it.
+        app.RedrawAll(background, OptBoolean(L, 3, false));
         return 0;
     }
     const std::vector<CWindowContainer*> windows = app.FindWindows(name);

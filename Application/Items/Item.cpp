@@ -303,6 +303,7 @@ wxDateTime CItem::GetDisplayDate(int iMonth, bool bAbsolute)
 
 void CItem::ClearTooltips()
 {
+    m_UnmadeTooltips.clear();
     // Nothing to clear leaves the tooltip window alone, so items that go with the tooltip
     // window itself never call into it while it is being destroyed.
     if (m_Tooltips.empty())
@@ -322,6 +323,18 @@ void CItem::ClearTooltips()
 
 TooltipClient* CItem::GetToolTip(const wxPoint& pos)
 {
+    // The areas under the point get their clients now, in the order they were added.
+    for (size_t i = 0; i < m_UnmadeTooltips.size();)
+    {
+        if (!m_UnmadeTooltips[i].first.Contains(pos))
+        {
+            ++i;
+            continue;
+        }
+        const std::function<TooltipClient*()> make = std::move(m_UnmadeTooltips[i].second);
+        m_UnmadeTooltips.erase(m_UnmadeTooltips.begin() + static_cast<std::ptrdiff_t>(i));
+        AddTooltipItem(make());
+    }
     TooltipClient* best = nullptr;
     int64_t bestArea = 0;
     for (const std::unique_ptr<TooltipClient>& client : m_Tooltips)
@@ -342,6 +355,12 @@ void CItem::AddTooltipItem(TooltipClient* pClient)
 {
     if (pClient)
         m_Tooltips.emplace_back(pClient);
+}
+
+void CItem::AddTooltipWhenAsked(const wxRect& rect, std::function<TooltipClient*()> make)
+{
+    if (make)
+        m_UnmadeTooltips.emplace_back(rect, std::move(make));
 }
 
 wxMenu* CItem::GetContextMenu(const wxPoint&, wxString&)

@@ -18,6 +18,7 @@
 // and parent are lent. GUI thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -196,7 +197,14 @@ public:
     void CopyToRaw();
     // The item takes the client over.
     void AddTooltipItem(TooltipClient* pClient);
+    // An area whose tooltip is made only when it is asked for (GetToolTip at a point inside
+    // it, which the tooltip window does when the pointer moves over it): make returns the
+    // client for the area, or null when it has nothing to show. The item keeps what it made
+    // until the tooltips are cleared.
+    void AddTooltipWhenAsked(const wxRect& rect, std::function<TooltipClient*()> make);
+    // The clients made so far, and the areas whose clients are not made yet.
     size_t GetTooltipCount() const { return m_Tooltips.size(); }
+    size_t GetUnmadeTooltipCount() const { return m_UnmadeTooltips.size(); }
     // A coordinate text (ItemPosition::X1 to H), as now substituted or as the skin wrote it.
     const wxString& GetCoordinate(int index) const { return m_Str[index]; }
     const wxString& GetRawCoordinate(int index) const { return m_StrRaw[index]; }
@@ -273,6 +281,7 @@ protected:
     int m_ZOrder = 0;                       // kept only; the window's order rules
     eSmartHideStatus m_SmartHideStatus = SMART_HIDE_DONT_CARE;
     std::vector<std::unique_ptr<TooltipClient>> m_Tooltips;
+    std::vector<std::pair<wxRect, std::function<TooltipClient*()>>> m_UnmadeTooltips;
     eAlign m_Origin1 = ALIGN_TOP_LEFT;      // of x1, y1
     eAlign m_Origin2 = ALIGN_TOP_LEFT;      // of x2, y2
     wxString m_Str[ItemPosition::COUNT];    // current texts, variables resolved

@@ -65,6 +65,7 @@ void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChan
     }
 
     // Every window after the window it hangs from: follow the links to the end of the chain.
+    int drawn = 0;
     CWindowArray remaining = m_CurrentSkin->windows;
     wxPoint defaultPos(0, 0);
     while (!remaining.empty())
@@ -79,14 +80,21 @@ void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChan
             window = static_cast<CWindowContainer*>(linked);
         }
         if (!bUpdateOnlyForMonthChange || FollowsTheMonth(*window))
+        {
+            ++drawn;
             if (RedrawOne(window, bUpdateBackground, defaultPos))
                 visible = true;
+        }
         remaining.erase(std::find(remaining.begin(), remaining.end(), window));
     }
 
     if (CWindowContainer* today = m_CurrentSkin->today)
-        if (today->IsShown() || today->GetWindowState() == WINDOW_STATE_SMARTLY_HIDDEN)
+        if ((today->IsShown() || today->GetWindowState() == WINDOW_STATE_SMARTLY_HIDDEN) &&
+            (!bUpdateOnlyForMonthChange || FollowsTheMonth(*today)))
+        {
+            ++drawn;
             (void)RedrawOne(today, bUpdateBackground, defaultPos);
+        }
 
     if (!bUpdateOnlyForMonthChange && !visible && !m_CurrentSkin->windows.empty() &&
         m_Config->CheckHiddenWindows.GetValue())
@@ -116,6 +124,9 @@ void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChan
     if (m_ControlWindow)
         m_ControlWindow->ResetTaskbarUpdate();
     CLog::DebugArgs("Redrawing all windows took %i ms", static_cast<int>(watch.Time()));
+    // The line the benchmarks read (without the debug level, which slows the drawing).
+    CLog::VerboseArgs("Drew %i windows in %i ms%s", drawn, static_cast<int>(watch.Time()),
+                      bUpdateOnlyForMonthChange ? " for the month change" : "");
 }
 
 bool CToskavelin::RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, wxPoint& defaultPos)

@@ -101,6 +101,7 @@ CAppearanceContainer& CAppearanceContainer::operator=(const CAppearanceContainer
     if (this == &other)
         return *this;
     m_AppearanceIndices = other.m_AppearanceIndices;
+    m_TranslatedValid = false;
     m_Appearances.clear();
     m_Appearances.resize(other.m_Appearances.size());
     for (size_t i = 0; i < other.m_Appearances.size(); ++i)
@@ -124,6 +125,7 @@ int CAppearanceContainer::GetStringIndex(const wxString& name, bool create)
         return -1;
     const unsigned long index = m_AppearanceIndices.size();
     m_AppearanceIndices[name] = index;
+    m_TranslatedValid = false;
     return static_cast<int>(index);
 }
 
@@ -195,15 +197,29 @@ CAppearanceItemArray CAppearanceContainer::GetAppearances(const wxString& name) 
 CAppearanceItemArray CAppearanceContainer::FindCategory(const wxString& name) const
 {
     auto slot = m_AppearanceIndices.find(name);
-    if (slot == m_AppearanceIndices.end())
+    unsigned long index = 0;
+    if (slot != m_AppearanceIndices.end())
+        index = slot->second;
+    else
     {
-        slot = std::find_if(m_AppearanceIndices.begin(), m_AppearanceIndices.end(), [&](const auto& entry) {
-            return wxGetTranslation(entry.first).CmpNoCase(name) == 0;
-        });
+        // A name in the user's language: the slot whose translated name it is, in any case.
+        const void* catalogue = wxTranslations::Get();
+        if (!m_TranslatedValid || m_TranslatedWith != catalogue)
+        {
+            m_TranslatedIndices.clear();
+            for (const auto& entry : m_AppearanceIndices)
+                m_TranslatedIndices.emplace(wxGetTranslation(entry.first).Lower(), entry.second);
+            m_TranslatedWith = catalogue;
+            m_TranslatedValid = true;
+        }
+        const auto translated = m_TranslatedIndices.find(name.Lower());
+        if (translated == m_TranslatedIndices.end())
+            return CAppearanceItemArray();
+        index = translated->second;
     }
-    if (slot == m_AppearanceIndices.end() || slot->second >= m_Appearances.size())
+    if (index >= m_Appearances.size())
         return CAppearanceItemArray();
-    return Borrow(m_Appearances[slot->second]);
+    return Borrow(m_Appearances[index]);
 }
 
 wxArrayString CAppearanceContainer::GetAllCategoryNames() const

@@ -146,4 +146,10 @@ private:
 
     CAppearanceIndexMap m_AppearanceIndices;
     CAppearanceItemArrayArray m_Appearances;
+    // The slot names translated and in lower case, for FindCategory; made at its first use
+    // after a name was added or the translations changed (the toolkit's catalogue they were
+    // made with is kept), so a lookup never translates every name again.
+    mutable CAppearanceIndexMap m_TranslatedIndices;
+    mutable const void* m_TranslatedWith = nullptr;
+    mutable bool m_TranslatedValid = false;
 };

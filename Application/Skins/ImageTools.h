@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -51,6 +53,10 @@ public:
 
     // Brings a straight-colour bitmap into premultiplied form in place.
     static void PreMultiplyAlpha(wxBitmap& bitmap);
+    // The shape of a 32-bit bitmap: the pixels whose alpha is at least the threshold, as
+    // rectangles that do not overlap, row by row with rows of the same runs joined into one
+    // band (empty for a bitmap without alpha pixels). The window shape is made of them.
+    static std::vector<wxRect> ShapeRectangles(const wxBitmap& bitmap, int alphaThreshold);
     // The red channel of alpha becomes the alpha of image, its colour premultiplied by it.
     // Pixels of image that alpha does not cover are left alone.
     static void SetAlpha(wxBitmap& image, const wxBitmap& alpha);

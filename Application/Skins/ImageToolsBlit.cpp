@@ -566,3 +566,47 @@ void CImageTools::SetAlpha(wxBitmap& image, const wxBitmap& alpha)
         }
     }
 }
+
+std::vector<wxRect> CImageTools::ShapeRectangles(const wxBitmap& bitmap, int alphaThreshold)
+{
+    std::vector<wxRect> shape;
+    if (!bitmap.IsOk())
+        return shape;
+    CBitmapPixels pixels(bitmap);
+    if (!pixels.IsOk())
+        return shape;
+    const unsigned threshold = static_cast<unsigned>(std::clamp(alphaThreshold, 0, 255));
+    // The runs of the row above, as start and end columns; a row with the same runs makes the
+    // band above one row taller instead of adding rectangles.
+    std::vector<std::pair<int, int>> runs;
+    std::vector<std::pair<int, int>> above;
+    size_t bandStart = 0;   // the first rectangle of the band the row above belongs to
+    for (int y = 0; y < pixels.Height(); ++y)
+    {
+        runs.clear();
+        const unsigned char* p = pixels.Row(y);
+        int x = 0;
+        const int width = pixels.Width();
+        while (x < width)
+        {
+            while (x < width && p[x * 4 + 3] < threshold)
+                ++x;
+            const int start = x;
+            while (x < width && p[x * 4 + 3] >= threshold)
+                ++x;
+            if (x > start)
+                runs.emplace_back(start, x);
+        }
+        if (y > 0 && runs == above)
+        {
+            for (size_t i = bandStart; i < shape.size(); ++i)
+                ++shape[i].height;
+            continue;
+        }
+        bandStart = shape.size();
+        for (const auto& [start, end] : runs)
+            shape.emplace_back(start, y, end - start, 1);
+        above.swap(runs);
+    }
+    return shape;
+}

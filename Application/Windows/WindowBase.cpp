@@ -407,12 +407,9 @@ void CWindowBase::SetTransparency(wxBitmap& image)
         m_Impl.SetTrueTransparency(false, m_CurrentAlpha);
         image = CreateScaledBitmap(image, nullptr);
         m_Impl.SetBitmap(image);
-        wxRegion shape;
-        wxImage pixels = image.IsOk() ? image.ConvertToImage() : wxImage();
-        if (pixels.IsOk() && pixels.HasAlpha() &&
-            pixels.ConvertAlphaToMask(static_cast<unsigned char>(std::clamp(m_AlphaThreshold, 0, 255))))
-            shape = wxRegion(wxBitmap(pixels));
-        m_Impl.SetShape(shape);
+        // The pixels at least as opaque as the threshold, read from the picture's alpha in
+        // runs; an unchanged shape is not sent to the display again.
+        m_Impl.SetShape(CImageTools::ShapeRectangles(image, m_AlphaThreshold));
     }
     m_Impl.RefreshChanged();   // only what changed since the last picture
 }

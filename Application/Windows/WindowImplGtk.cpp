@@ -547,9 +547,34 @@ void CWindowImplGtk::RefreshChanged()
 
 void CWindowImplGtk::SetShape(const wxRegion& region)
 {
+    m_ShapeRectangles.clear();
+    if (!m_Region && region.IsEmpty())
+        return;   // no shape before, none now
     if (m_Region)
         cairo_region_destroy(m_Region);
     m_Region = region.IsEmpty() ? nullptr : CairoRegionFromRegion(region);
+    if (IsShown())
+        ApplyShape();
+}
+
+void CWindowImplGtk::SetShape(const std::vector<wxRect>& rectangles)
+{
+    if (rectangles.empty())
+    {
+        SetShape(wxRegion());   // nothing opaque enough: no shape, as an empty region gives
+        return;
+    }
+    if (m_Region && rectangles == m_ShapeRectangles)
+        return;
+    if (m_Region)
+        cairo_region_destroy(m_Region);
+    std::vector<cairo_rectangle_int_t> cairo;
+    cairo.reserve(rectangles.size());
+    for (const wxRect& rect : rectangles)
+        cairo.push_back({rect.x, rect.y, rect.width, rect.height});
+    // One call for all: adding them one by one merges the region again at every rectangle.
+    m_Region = cairo_region_create_rectangles(cairo.data(), static_cast<int>(cairo.size()));
+    m_ShapeRectangles = rectangles;
     if (IsShown())
         ApplyShape();
 }

@@ -93,6 +93,9 @@ public:
     void SetBitmap(const wxBitmap& bitmap);
     // An empty region removes the shape. Applied at once to a visible window, else on Show.
     void SetShape(const wxRegion& region);
+    // The same from rectangles that do not overlap (CImageTools::ShapeRectangles); the shape
+    // the window has already is not applied again.
+    void SetShape(const std::vector<wxRect>& rectangles);
     // alphaValue / 255 when bEnabled and window fading is allowed, else opaque.
     void SetTrueTransparency(bool bEnabled, int alphaValue);
     // Repaints rect (all when null) of a shown window; motion is dropped until it is drawn.
@@ -173,6 +176,7 @@ private:
     cairo_surface_t* m_Surface = nullptr;      // owned: ARGB32 over m_pSurfaceData
     unsigned char* m_pSurfaceData = nullptr;   // owned: height x stride bytes
     cairo_region_t* m_Region = nullptr;        // owned: the shape; null = the whole rectangle
+    std::vector<wxRect> m_ShapeRectangles;     // the shape, when rectangles gave it
     bool m_InsideWindow = false;               // as far as enter and leave notifications tell
     ePosition m_ZPosition = POSITION_NORMAL;   // the stacking position last applied
     bool m_SupportsAlpha;                      // the window uses a visual with alpha

@@ -14,6 +14,11 @@ local function Redraw()
     Toskavelin_Redraw(0)
 end
 
+-- After a change of the shown month only the windows that show the month are drawn again.
+local function RedrawMonth()
+    Toskavelin_Redraw(0, nil, true)
+end
+
 -- Shows another month in every window: "+n" and "-n" move by n months from the one shown,
 -- "0" (or nothing) goes back to the current month, a number 1 to 12 is that month of the year
 -- shown; anything else is logged and changes nothing.
@@ -45,7 +50,7 @@ function Global_ShowMonth(value)
         return
     end
     Toskavelin_SetDisplayDate(1, month, year)
-    Redraw()
+    RedrawMonth()
 end
 
 -- Calls `action` with the window id, or with every window of the skin when no id is given.

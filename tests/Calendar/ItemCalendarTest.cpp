@@ -380,6 +380,16 @@ TEST_F(MonthCalendar, OverlappingEventsShareTheCellInLanesUpToTheMaximumHeight)
     EXPECT_TRUE(m_Calendar->GetComponentsForDay(Day(2025, 12, 2)).empty());
 }
 
+// Asks the calendar for a tooltip at every other point of its area, as pointer motion does.
+void AskEverywhere(CItemCalendar& calendar)
+{
+    const wxRect area = calendar.GetItemRect();
+    for (int y = area.GetTop(); y <= area.GetBottom(); y += 2)
+        for (int x = area.GetLeft(); x <= area.GetRight(); x += 2)
+            (void)calendar.GetToolTip(wxPoint(x, y));
+}
+
+// The tooltips are made only when asked for: of every day, or of every box when there are boxes.
 TEST_F(MonthCalendar, TooltipsGoToTheBoxesWhenThereAreBoxesElseToTheDays)
 {
     AddEvent("UID:a\nSUMMARY:A\nDTSTART:20250902T090000\nDTEND:20250902T100000");
@@ -387,13 +397,20 @@ TEST_F(MonthCalendar, TooltipsGoToTheBoxesWhenThereAreBoxesElseToTheDays)
     MakeCalendar(140, 120);
     Layout();
     m_Calendar->AddTooltips();
+    EXPECT_TRUE(m_Context.m_TooltipAreas.empty());
+    EXPECT_EQ(m_Calendar->GetUnmadeTooltipCount(), 30u);
+    AskEverywhere(*m_Calendar);
     EXPECT_EQ(m_Context.m_TooltipAreas.size(), 30u);   // every September day
+    ASSERT_GE(m_Context.m_TooltipCounts.size(), 2u);
     EXPECT_EQ(m_Context.m_TooltipCounts[1], 1u);
+    EXPECT_EQ(m_Calendar->GetUnmadeTooltipCount(), 0u);
     m_Context.m_TooltipAreas.clear();
     Solid("box", 4, 4, 10, 10, 10);
     AddBoxTemplate("box");
     Layout();
     m_Calendar->AddTooltips();
+    EXPECT_TRUE(m_Context.m_TooltipAreas.empty());
+    AskEverywhere(*m_Calendar);
     EXPECT_EQ(m_Context.m_TooltipAreas, (std::vector<wxRect>{wxRect(20, 0, 20, 20)}));
 }
 } // namespace

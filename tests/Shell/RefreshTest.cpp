@@ -27,11 +27,13 @@
 #include <wx/utils.h>
 
 #include "Application/Calendar/CalendarContext.h"
+#include "Application/Calendar/ItemCalendar.h"
 #include "Application/Calendar/ItemListEvent.h"
 #include "Application/Calendar/WindowTooltip.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Control/TrayIcon.h"
 #include "Application/Dialogs/DialogMessage.h"
+#include "Application/Items/ItemButton.h"
 #include "Application/Items/ItemGroupItem.h"
 #include "Application/Model/AlarmManager.h"
 #include "Application/Model/CalendarHandler.h"
@@ -222,7 +224,7 @@ protected:
 
     // A local calendar "Home" with a dentist's appointment tomorrow at 9:30, shown by the default
     // skin's month, event list and task list.
-    bool StartWithTomorrowsDentist()
+    bool StartWithTomorrowsDentist(const std::vector<std::string>& windows = {"Calendar", "Event List", "Todo List"})
     {
         const wxDateTime tomorrow = wxDateTime::Today() + wxDateSpan::Day();
         const wxString day = tomorrow.Format("%Y%m%d");
@@ -234,7 +236,7 @@ protected:
                WriteSettings("[GlobalSettings]\nFirstRun=0\nStartupDelaySecs=0\nTimeFormat=%H:%M\n"
                              "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
                              "[iCalendar Format/Home]\nFilename=" + calendar.ToStdString() + "\n" +
-                             ActiveSkins({"Calendar", "Event List", "Todo List"})) &&
+                             ActiveSkins(windows)) &&
                Start();
     }
     // Starts the application object as the program's entry does: its command line (its own
@@ -795,6 +797,75 @@ TEST_F(RefreshTest, StoreTellsTheListsBeforeItFreesTheirItems)
         EXPECT_EQ(nullptr, component) << "the dentist was held by Home alone; headers have none";
     EXPECT_TRUE(list->GetClearTime().IsValid() && (!before.IsValid() || list->GetClearTime() >= before));
     EXPECT_EQ(nullptr, m_App->GetCalendarManager()->GetComponent("dentist"));
+}
+
+// How often the window has handed a picture to the screen.
+int Pictures(CWindowBase& window)
+{
+    CWindowImplGtk& impl = window.GetImpl();
+    return impl.GetFullRepaints() + impl.GetPartialRepaints() + impl.GetSkippedRepaints();
+}
+
+// The month calendar's "next month" button shows the next month and draws only the windows that
+// show a month: the event and task lists are not drawn again.
+TEST_F(RefreshTest, MonthButtonDrawsOnlyTheWindowsThatShowTheMonth)
+{
+    ASSERT_TRUE(StartWithTomorrowsDentist());
+    CWindowContainer* calendar = Window("Calendar");
+    CWindowContainer* events = Window("Event List");
+    CWindowContainer* tasks = Window("Todo List");
+    ASSERT_TRUE(calendar && events && tasks);
+    auto* next = dynamic_cast<CItemButton*>(calendar->FindItem("next"));
+    ASSERT_TRUE(next && next->GetLeftAction());
+    ASSERT_TRUE(PumpUntil([&] { return m_App->GetCalendarManager()->GetAllComponents().count("dentist") == 1; }))
+        << "flushed into the store";
+    PumpEvents(100);
+    const wxDateTime shown = *m_App->GetDisplayMonth();
+    const int calendarBefore = Pictures(*calendar), eventsBefore = Pictures(*events), tasksBefore = Pictures(*tasks);
+    m_App->ExecuteAction(next->GetLeftAction());
+    EXPECT_EQ(shown + wxDateSpan::Month(), *m_App->GetDisplayMonth());
+    EXPECT_GT(Pictures(*calendar), calendarBefore);
+    EXPECT_EQ(eventsBefore, Pictures(*events));
+    EXPECT_EQ(tasksBefore, Pictures(*tasks));
+}
+
+// A redraw of the month calendar makes no day tooltip; the tooltip of a day is made when it is
+// asked for at a point of the day, and shows the day's items.
+TEST_F(RefreshTest, DayTooltipIsMadeWhenAskedFor)
+{
+    ASSERT_TRUE(StartWithTomorrowsDentist({"Calendar", "Tooltip"}));
+    CWindowContainer* calendar = Window("Calendar");
+    ASSERT_TRUE(calendar && m_App->GetCurrentSkin()->tooltip);
+    auto* month = dynamic_cast<CItemCalendar*>(calendar->FindItem("month"));
+    ASSERT_NE(nullptr, month);
+    ASSERT_TRUE(PumpUntil([&] { return m_App->GetCalendarManager()->GetAllComponents().count("dentist") == 1; }))
+        << "flushed into the store";
+    m_App->RedrawAll(false, false);
+    EXPECT_EQ(0u, month->GetTooltipCount());
+    const size_t unmade = month->GetUnmadeTooltipCount();
+    EXPECT_GT(unmade, 0u);
+
+    const wxDateTime tomorrow = wxDateTime::Today() + wxDateSpan::Day();
+    const wxRect area = month->GetItemRect();
+    wxPoint inside(-1, -1);
+    for (int y = area.GetTop(); y <= area.GetBottom() && inside.x < 0; y += 2)
+        for (int x = area.GetLeft(); x <= area.GetRight() && inside.x < 0; x += 2)
+        {
+            const wxDateTime day = month->HitTest(wxPoint(x, y));
+            if (day.IsValid() && day.IsSameDate(tomorrow))
+                inside = wxPoint(x, y);
+        }
+    ASSERT_GE(inside.x, 0) << "tomorrow is shown";
+    ASSERT_EQ(1u, month->GetComponentsForDay(tomorrow).size());
+    TooltipClient* client = calendar->GetToolTip(inside);
+    ASSERT_NE(nullptr, client);
+    ASSERT_EQ(1u, client->tooltips.size());
+    EXPECT_NE(wxNOT_FOUND, client->tooltips[0]->header.Find("Dentist"));
+    EXPECT_EQ(1u, month->GetTooltipCount());
+    EXPECT_EQ(unmade - 1, month->GetUnmadeTooltipCount());
+    // Asked again: the same client, nothing made anew.
+    EXPECT_EQ(client, calendar->GetToolTip(inside));
+    EXPECT_EQ(1u, month->GetTooltipCount());
 }
 
 // The group of the task list row a menu opened on reaches the control window whole, for the

@@ -30,7 +30,7 @@ local function record(...)
 end
 function Toskavelin_GetDisplayDate() return 1.0, shown.month + 0.0, shown.year + 0.0 end
 function Toskavelin_SetDisplayDate(d, m, y) record("date", d + 0.0, m + 0.0, y + 0.0) end
-function Toskavelin_Redraw(full) record("redraw") end
+function Toskavelin_Redraw(full, name, month) record(month and "redraw month" or "redraw") end
 function Toskavelin_Log(text) record("log") end
 function Toskavelin_GetWindows() return windows end
 function Toskavelin_IsWindowVisible(name) return visible[name] == true end
@@ -104,17 +104,17 @@ TEST_F(CommonScriptsTest, ShowMonthMovesRelativelyGoesBackToTodayOrPicksAMonth)
         const char* expected;
     };
     const Row rows[] = {
-        {"shown = { month = 11, year = 2026 }", "Global_ShowMonth('+1')", "date 1 0 2027; redraw"},
-        {"shown = { month = 0, year = 2027 }", "Global_ShowMonth('-1')", "date 1 11 2026; redraw"},
-        {"shown = { month = 11, year = 2026 }", "Global_ShowMonth('+14')", "date 1 1 2028; redraw"},
-        {"shown = { month = 1, year = 2026 }", "Global_ShowMonth('-25')", "date 1 0 2024; redraw"},
-        {"shown = { month = 11, year = 2026 }", "Global_ShowMonth('+')", "date 1 0 2027; redraw"},
+        {"shown = { month = 11, year = 2026 }", "Global_ShowMonth('+1')", "date 1 0 2027; redraw month"},
+        {"shown = { month = 0, year = 2027 }", "Global_ShowMonth('-1')", "date 1 11 2026; redraw month"},
+        {"shown = { month = 11, year = 2026 }", "Global_ShowMonth('+14')", "date 1 1 2028; redraw month"},
+        {"shown = { month = 1, year = 2026 }", "Global_ShowMonth('-25')", "date 1 0 2024; redraw month"},
+        {"shown = { month = 11, year = 2026 }", "Global_ShowMonth('+')", "date 1 0 2027; redraw month"},
         // "0" and nothing: the current month of the program's clock (15 March 2026).
-        {"shown = { month = 7, year = 2030 }", "Global_ShowMonth('0')", "date 1 2 2026; redraw"},
-        {"shown = { month = 7, year = 2030 }", "Global_ShowMonth()", "date 1 2 2026; redraw"},
+        {"shown = { month = 7, year = 2030 }", "Global_ShowMonth('0')", "date 1 2 2026; redraw month"},
+        {"shown = { month = 7, year = 2030 }", "Global_ShowMonth()", "date 1 2 2026; redraw month"},
         // A month number picks that month of the shown year.
-        {"shown = { month = 7, year = 2030 }", "Global_ShowMonth('5')", "date 1 4 2030; redraw"},
-        {"shown = { month = 7, year = 2030 }", "Global_ShowMonth(' 12 ')", "date 1 11 2030; redraw"},
+        {"shown = { month = 7, year = 2030 }", "Global_ShowMonth('5')", "date 1 4 2030; redraw month"},
+        {"shown = { month = 7, year = 2030 }", "Global_ShowMonth(' 12 ')", "date 1 11 2030; redraw month"},
         {"shown = { month = 7, year = 2030 }", "Global_ShowMonth('13')", "log"},
         {"shown = { month = 7, year = 2030 }", "Global_ShowMonth('May')", "log"},
     };

@@ -231,3 +231,25 @@ TEST(PictureTest, DumpsWriteOneLinePerRow)
     quiet.Flush();
     EXPECT_TRUE(quiet.Lines().empty());
 }
+
+// The window shape read from the alpha: runs of pixels at least as opaque as the threshold, and
+// rows with the same runs joined into one band.
+TEST(PictureTest, ShapeRectanglesAreTheRunsAtTheThresholdInBands)
+{
+    const std::string o = "0,0,0,255 ", h = "0,0,0,64 ", l = "0,0,0,63 ", t = "0,0,0,0 ";
+    // Rows 0 and 1 alike, row 2 other runs, row 3 empty, row 4 like rows 0 and 1.
+    const std::string rows = o + h + t + o +   // runs 0-1 and 3
+                             o + h + t + o +   //
+                             t + o + o + l +   // run 1-2
+                             t + l + t + t +   // nothing
+                             o + h + t + o;
+    const wxBitmap bitmap = Bitmap(4, 5, rows);
+    EXPECT_EQ(CImageTools::ShapeRectangles(bitmap, 64),
+              (std::vector<wxRect>{wxRect(0, 0, 2, 2), wxRect(3, 0, 1, 2), wxRect(1, 2, 2, 1), wxRect(0, 4, 2, 1),
+                                   wxRect(3, 4, 1, 1)}));
+    // Threshold 0: every pixel belongs, one band of the whole bitmap.
+    EXPECT_EQ(CImageTools::ShapeRectangles(bitmap, 0), (std::vector<wxRect>{wxRect(0, 0, 4, 5)}));
+    // Nothing at the threshold, and a bitmap without alpha pixels: no rectangle.
+    EXPECT_TRUE(CImageTools::ShapeRectangles(Filled(3, 3, "0,0,0,10"), 64).empty());
+    EXPECT_TRUE(CImageTools::ShapeRectangles(wxBitmap(), 64).empty());
+}
