@@ -314,10 +314,34 @@ bool CAppearanceContainer::GetVisualCategory(CalendarComponent* component, COwne
     return named;
 }
 
+namespace
+{
+// The item's occurrence data when it is that of its component as it is now (the flush makes
+// it): its categories, rule and times are read there instead of from the component again.
+const OccurrenceData* CurrentData(const CalendarComponent* component)
+{
+    const OccurrenceData* data = component->occurrence.get();
+    return data && data->madeFor == component->component ? data : nullptr;
+}
+}   // namespace
+
 bool CAppearanceContainer::GetCategory(CalendarComponent* component, COwnedAppearanceArray& result, int target,
                                        const wxString& window) const
 {
     bool found = false;
+    if (const OccurrenceData* data = CurrentData(component))
+    {
+        // The texts of the CATEGORIES properties that have one, in their order.
+        for (const wxString& name : data->categories)
+        {
+            const CAppearanceItemArray slot = FindCategory(name);
+            if (slot.empty())
+                continue;
+            found = true;
+            CombineInto(result, slot, window, target);
+        }
+        return found;
+    }
     for (icalproperty* property = icalcomponent_get_first_property(component->component, ICAL_CATEGORIES_PROPERTY);
          property; property = icalcomponent_get_next_property(component->component, ICAL_CATEGORIES_PROPERTY))
     {
@@ -371,13 +395,15 @@ COwnedAppearanceArray CAppearanceContainer::CreateCategoryAppearance(CalendarCom
 
 void CAppearanceContainer::AdjustPriorities(CalendarComponent* component, COwnedAppearanceArray& list)
 {
-    if (!component || !component->component)
+    if (!component || !component->component || list.empty())
         return;
     int bonus = 50;
-    icalproperty* rule = icalcomponent_get_first_property(component->component, ICAL_RRULE_PROPERTY);
-    if (rule && icalproperty_get_value(rule))
+    const OccurrenceData* data = CurrentData(component);
+    icalproperty* rule = data ? nullptr : icalcomponent_get_first_property(component->component, ICAL_RRULE_PROPERTY);
+    const bool hasRule = data ? data->hasRule : rule && icalproperty_get_value(rule);
+    if (hasRule)
     {
-        switch (icalproperty_get_rrule(rule).freq)
+        switch (data ? static_cast<icalrecurrencetype_frequency>(data->freq) : icalproperty_get_rrule(rule).freq)
         {
             case ICAL_DAILY_RECURRENCE: bonus = 10; break;
             case ICAL_WEEKLY_RECURRENCE: bonus = 20; break;
@@ -388,8 +414,11 @@ void CAppearanceContainer::AdjustPriorities(CalendarComponent* component, COwned
     }
     wxDateTime start, end;
     bool allDay = false;
-    if (CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false) && start.IsValid() &&
-        end.IsValid())
+    // The data's start and end are the same times (a task without a start has its due for
+    // both, which adds no days).
+    const bool times = data ? (start = data->start, end = data->end, true)
+                            : CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
+    if (times && start.IsValid() && end.IsValid())
     {
         const int days = CUtil::DifferenceInDays(start, end);
         if (days > 1)
