@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in build-bench/ and runs them: the full-window blits, then the store on
 # generated calendars of 1,000, 10,000 and 100,000 items (written once into
-# build-bench/bench-data/), then the program's start on the 10,000-item calendar (under the
-# display, or a virtual one without it). Extra arguments go to Google Benchmark (to both programs), e.g.
-# --benchmark_filter=MonthView.
+# build-bench/bench-data/), then the program's start on the 10,000-item calendar and its month
+# change at 10,000 and 100,000 items (under the display, or a virtual one without it). Extra
+# arguments go to Google Benchmark (to every program), e.g. --benchmark_filter=MonthView.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-bench
 generator=()
 command -v ninja >/dev/null && [ ! -f "$dir/CMakeCache.txt" ] && generator=(-G Ninja)
 cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOSKAVELIN_BENCH=ON -DTOSKAVELIN_TESTS=OFF
-cmake --build "$dir" -j "$(nproc)" --target bench_store bench_blit bench_hostile bench_start
+cmake --build "$dir" -j "$(nproc)" --target bench_store bench_blit bench_hostile bench_start bench_monthchange
 data=$dir/bench-data
 # The generator lives in the shared tools beside the repository (one folder further up from a
 # worktree); TOSKAVELIN_GEN_CALENDAR names another copy.
@@ -33,8 +33,10 @@ if [ -n "${DISPLAY:-}" ]; then
 else
   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$dir/bin/bench_hostile" "$@"
 fi
-# The start runs the program itself, with all its threads (no taskset).
+# The start and the month change run the program itself, with all its threads (no taskset).
+both='start=$1; month=$2; data=$3; shift 3; "$start" --data="$data" "$@" && "$month" --data="$data" "$@"'
+run=(bash -c "$both" _ "$dir/bin/bench_start" "$dir/bin/bench_monthchange" "$data" "$@")
 if [ -n "${DISPLAY:-}" ]; then
-  exec "$dir/bin/bench_start" --data="$data" "$@"
+  exec "${run[@]}"
 fi
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$dir/bin/bench_start" --data="$data" "$@"
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "${run[@]}"
