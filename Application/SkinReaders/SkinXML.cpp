@@ -48,6 +48,11 @@ constexpr uint64_t c_MaxSkinFile = 8 * 1024 * 1024;
 // walk of the list at a time.
 constexpr int c_MaxXmlDepth = 10000;
 constexpr int c_MaxAttributes = 1024;
+// All the documents of one skin together ("skin.xml", its includes and add-ons): a real skin
+// has a few thousand elements in well under a MiB, and every element of the tree costs a few
+// hundred bytes.
+constexpr uint64_t c_MaxSkinDocuments = 16 * 1024 * 1024;
+constexpr size_t c_MaxSkinElements = 100000;
 
 bool NameIs(const wxXmlNode* pNode, const char* name)
 {
@@ -97,7 +102,7 @@ public:
 // for one, and its entities could multiply the text), elements nested deeper than
 // c_MaxXmlDepth or with more than c_MaxAttributes attributes; empty when none of these. A rough
 // scan of the tags: the parser itself judges whether the document is well-formed.
-wxString WhyShapeRefused(const std::string& text)
+wxString WhyShapeRefused(const std::string& text, size_t& elements)
 {
     int depth = 0;
     const size_t size = text.size();
@@ -148,6 +153,8 @@ wxString WhyShapeRefused(const std::string& text)
         }
         if (attributes > c_MaxAttributes)
             return wxString::Format("an element has more than %i attributes", c_MaxAttributes);
+        if (++elements > c_MaxSkinElements)
+            return wxString::Format("the skin's documents hold more than %zu elements", c_MaxSkinElements);
         if (end >= size)
             break;
         if (text[end - 1] != '/' && ++depth > c_MaxXmlDepth)
@@ -158,8 +165,10 @@ wxString WhyShapeRefused(const std::string& text)
 }
 
 // Parses a whole XML document from the file; the toolkit's own log lines are kept quiet, the
-// caller reports the failure. A document of a refused shape (logged) is not parsed.
-bool ParseDocument(wxFSFile& file, wxXmlDocument& doc)
+// caller reports the failure. A document of a refused shape (logged) is not parsed, nor one
+// that takes the skin's documents beyond c_MaxSkinDocuments bytes; `bytes` and `elements`
+// count what the skin's documents hold so far.
+bool ParseDocument(wxFSFile& file, wxXmlDocument& doc, uint64_t& bytes, size_t& elements)
 {
     wxInputStream* stream = file.GetStream();
     if (!stream)
@@ -168,7 +177,11 @@ bool ParseDocument(wxFSFile& file, wxXmlDocument& doc)
     char chunk[16384];
     while (text.size() <= c_MaxSkinFile && stream->Read(chunk, sizeof chunk).LastRead() > 0)
         text.append(chunk, stream->LastRead());
-    const wxString why = WhyShapeRefused(text);
+    bytes += text.size();
+    const wxString why = bytes > c_MaxSkinDocuments
+                             ? wxString::Format("the skin's documents are larger than %i MiB together",
+                                                static_cast<int>(c_MaxSkinDocuments >> 20))
+                             : WhyShapeRefused(text, elements);
     if (!why.empty())
     {
         CLog::ErrorArgs("The skin file %s is refused: %s.", file.GetLocation(), why);
@@ -389,7 +402,7 @@ bool CSkinXML::LoadSkin(bool /*bForSkinInfo*/, const wxString& strFilename)
         return false;
     }
     wxXmlDocument doc;
-    if (!ParseDocument(*file, doc))
+    if (!ParseDocument(*file, doc, m_DocumentBytes, m_DocumentElements))
     {
         CLog::ErrorArgs("Unable to read the file: %s", strFilename);
         return false;
@@ -458,7 +471,7 @@ void CSkinXML::ReadInclude(wxXmlNode* pInclude, bool& bError, int depth)
     }
     CLog::DebugArgs("Reading file %s", strFile);
     wxXmlDocument doc;
-    if (!ParseDocument(*file, doc))
+    if (!ParseDocument(*file, doc, m_DocumentBytes, m_DocumentElements))
     {
         CLog::ErrorArgs("Failed to parse the file \"%s\".", strFile);
         bError = true;

@@ -17,6 +17,7 @@
 // stay valid until the reader goes. Elements, colours, variables and appearances belong to the
 // CSkin base. GUI thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,6 +230,8 @@ private:
     bool m_ZipRootChecked = false;
     std::unique_ptr<CZipReader> m_Zip;   // of a zipped skin, once opened
     bool m_ZipBroken = false;            // the archive could not be read (logged)
+    uint64_t m_DocumentBytes = 0;        // read into the skin's documents so far
+    size_t m_DocumentElements = 0;       // the elements they hold
     wxXmlDocument m_XmlDoc;        // root "Root" holds the root of every top-level file read
     CXmlNodeList m_ElementNodes;
     CXmlNodeList m_ColorNodes;

@@ -453,3 +453,45 @@ TEST_F(SkinXMLTest, EmptySkinFilesFailQuietly)
     ASSERT_TRUE(WriteZipFixture(archive, {{"skin.xml", ""}}));
     EXPECT_FALSE(CSkinXML(archive, "Empty", true).LoadSkin(false));
 }
+
+// The documents of one skin together are bounded too, in bytes and in elements, so that no
+// number of includes (of the same file, say) builds a tree that fills the memory.
+TEST_F(SkinXMLTest, ASkinsDocumentsTogetherAreBounded)
+{
+    std::string many = "<elements>";
+    for (int i = 0; i < 120000; ++i)
+        many += "<a/>";
+    many += "</elements>";
+    const std::string big = std::string(6 * 1024 * 1024, ' ') + "<elements/>";
+    struct Row
+    {
+        const char* name;
+        std::string include;
+        int includes;
+        const char* log;
+    };
+    const Row rows[] = {
+        {"120,000 elements", many, 1, "is refused: the skin's documents hold more than 100000 elements."},
+        {"three includes of 6 MiB", big, 3, "is refused: the skin's documents are larger than 16 MiB together."},
+        {"two includes of 6 MiB", big, 2, ""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Write("part.xml", row.include);
+        std::string includes;
+        for (int i = 0; i < row.includes; ++i)
+            includes += "<include file=\"part.xml\"/>";
+        Write("skin.xml", Skin(includes));
+        CLogCapture log;
+        ResetPeakResident();
+        const bool loaded = FolderSkin()->LoadSkin(false);
+        EXPECT_LT(PeakResidentBytes(), 200u * 1024 * 1024);
+        log.Flush();
+        EXPECT_EQ(*row.log == 0, loaded) << log.All().Left(1000);
+        if (*row.log)
+        {
+            EXPECT_TRUE(log.Contains(row.log)) << log.All().Left(1000);
+        }
+    }
+}
