@@ -312,15 +312,19 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
 
     int64_t lastTick = CClock::NowMillis();
     bool retry = false;
-    // A source that touches no network reads at once: its first pass waits neither for the
-    // tick nor for the start-up delay, which is there for the network's sake.
+    // A source that touches no network reads at once: it never waits for the start-up delay,
+    // which is there for the network's sake, its first tick does not wait, and until its first
+    // pass it looks at its queue every 50 ms instead of every second (the first read may be
+    // queued just after the thread started).
     bool firstTick = true;
+    bool passed = false;
     while (!ShouldQuit())
     {
         FlushOfflineQueue(pHandler, pOffline);
-        const bool atOnce = firstTick && !m_UsesTransferLock;
+        const bool local = !m_UsesTransferLock;
+        const bool atOnce = firstTick && local;
         firstTick = false;
-        if (!atOnce && !WaitMillis(1000))
+        if (!atOnce && !WaitMillis(local && !passed ? 50 : 1000))
             break;
 
         if (CClock::NowMillis() - lastTick > 30000)
@@ -407,6 +411,7 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
             }
         }
         Toskavelin_SetTrayStatus(lostConnection ? 1 : 0, pHandler->GetName());
+        passed = true;
     }
 
     {

@@ -503,6 +503,22 @@ TEST_F(SyncLoopTest, LocalFilesAreReadAtOnceNetworkSourcesAfterTheStartupDelay)
     delete thread;
 }
 
+// The first read of a local file may be queued just after its thread went to sleep: the thread
+// looks again within 50 ms until its first pass, not a second later.
+TEST_F(SyncLoopTest, LocalFileQueuedLateIsReadWithin50Ms)
+{
+    Start(0, false, false);
+    for (int i = 0; i < 5000 && m_Thread->GetSleepCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(m_Thread->GetSleepCount(), 0u) << "asleep with nothing to do";
+    m_Handler.CreateOperation(true, ASYNC_OPERATION_TYPE_READ, CIcalComponentArray());
+    m_Thread->Advance(m_Clock, 50);
+    m_Thread->Wake();
+    for (int i = 0; i < 5000 && m_Thread->Count("read") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(m_Thread->Count("read"), 1u);
+}
+
 // A loopback server that accepts connections (through the listen queue) and never answers.
 class CSilentServer
 {
