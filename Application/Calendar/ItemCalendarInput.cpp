@@ -24,6 +24,7 @@
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/TimeConverter.h"
 #include "Application/Settings/Config.h"
+#include "Application/Windows/MenuIcons.h"
 #include "Application/Windows/WindowContainer.h"
 #include "Application/Windows/WindowContext.h"
 #include "Plugins/Common/API.h"
@@ -521,9 +522,7 @@ wxMenu* CItemCalendar::GetContextMenu(const wxPoint& pos, wxString& strTitle, bo
         deletes->AppendSeparator();
         CItemScheduleEvent::AppendMenuEntry(deletes, 101, _("Delete all"), "delete_all.png");
         wxMenuItem* sub = new wxMenuItem(menu, wxID_ANY, _("Delete"), wxString(), wxITEM_NORMAL, deletes);
-        const wxBitmap icon = CUtil::ReadIcon("delete.png");
-        if (icon.IsOk())
-            sub->SetBitmap(icon);
+        CMenuIcons::Apply(sub, "delete.png");
         menu->Append(sub);
     }
     if (menu->GetMenuItemCount() == 0)

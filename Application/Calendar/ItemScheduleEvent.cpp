@@ -14,6 +14,7 @@
 #include "Application/Skins/ElementBitmapFont.h"
 #include "Application/Skins/ElementTextable.h"
 #include "Application/Skins/Skin.h"
+#include "Application/Windows/MenuIcons.h"
 #include "Application/Windows/WindowContainer.h"
 #include "Application/Windows/WindowContext.h"
 
@@ -84,12 +85,7 @@ CItemScheduleEvent::~CItemScheduleEvent()
 wxMenuItem* CItemScheduleEvent::AppendMenuEntry(wxMenu* pMenu, int id, const wxString& label, const wxString& icon)
 {
     wxMenuItem* item = new wxMenuItem(pMenu, id, label, wxString(), wxITEM_NORMAL);
-    if (!icon.empty())
-    {
-        wxBitmap bitmap = CUtil::ReadIcon(icon);
-        if (bitmap.IsOk())
-            item->SetBitmap(bitmap);
-    }
+    CMenuIcons::Apply(item, icon);
     return pMenu->Append(item);
 }
 

@@ -504,26 +504,6 @@ void CControlWindow::OnClose(wxCloseEvent&)
         wxTheApp->ExitMainLoop();
 }
 
-void CControlWindow::OnCommand(wxCommandEvent& event)
-{
-    if (event.GetId() == COMMAND_TOGGLE_TODAY)
-    {
-        CLog::DebugArgs("CControlWindow::OnCommand(%i)", event.GetId());
-        if (CWindowContainer* today = CurrentTodayWindow())
-        {
-            if (today->IsShown())
-                HideTodayWindow();
-            else
-                ShowTodayWindow(true);
-        }
-        return;
-    }
-    if (HandleItemCommand(event.GetId()))
-        CLog::DebugArgs("CControlWindow::OnCommand(%i)", event.GetId());
-    else
-        CLog::DebugArgs("CControlWindow::OnCommand(%i): the menu command is not built yet", event.GetId());
-}
-
 // ---- Custom command events ------------------------------------------------------------------
 
 void CControlWindow::TraceEvent(const wxCommandEvent& event)
@@ -763,6 +743,7 @@ void CControlWindow::OnEventWritten(wxCommandEvent& event)
     const wxString calendar = event.GetString().BeforeFirst('\n', &uid);
     const bool success = event.GetExtraLong() != 0;
     CLog::DebugArgs("Calendar %s %s item %s", calendar, success ? "wrote" : "failed to write", uid);
+    FinishMove(calendar, uid, success);
     for (CDialogComponent* editor : m_OpenEditorDialogs)
     {
         if (uid.empty() || uid == editor->GetID())

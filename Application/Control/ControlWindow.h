@@ -34,10 +34,15 @@
 #include "Application/Model/Util.h"        // CStringSet, CStringMap
 #include "Application/Settings/Config.h"   // eTodoListSorting
 
+class CCalendarHandler;
 class CContextMenu;
 class CDialogComponent;
-class CDownloadResult;
+class CSkin;
+class CWindowContainer;
 struct CalendarComponent;
+struct SkinData;
+struct Variable;
+class CDownloadResult;
 typedef struct icalcomponent_impl icalcomponent;
 
 // The custom command events (ids 2000 to 2021) that items, dialogs and threads queue to the
@@ -192,6 +197,58 @@ public:
     const wxArrayString& GetMenuComponentIds() const { return m_MenuComponentIds; }
     const wxString& GetMenuComponentTriggerWindow() const { return m_MenuTriggerWindow; }
     const wxDateTime& GetMenuDate() const { return m_MenuDate; }
+    // The list window whose list opened the menu, and that window's skin name.
+    void SetMenuString(const wxString& text) { m_MenuString = text; }
+    void SetMenuString2(const wxString& text) { m_MenuString2 = text; }
+    int GetAPIMenuItem() const { return m_ApiMenuItem; }
+    void ResetAPIMenuItem() { m_ApiMenuItem = 0; }
+
+    // ---- Menus (ControlWindowMenus.cpp) --------------------------------------------------------
+    // The menu of the desktop window at the point (client coordinates) or, with a null window,
+    // of the tray icon: the menu of the item under the point alone, or the main menu with the
+    // item's menu as a submenu (Shift held, or full menus always); null when nothing is shown.
+    // Its choices reach the command dispatcher. The caller pops it up and gives it to DeleteMenu.
+    wxMenu* CreateMenu(CWindowContainer* pWindow, const wxPoint& pos, bool bForTray);
+    void DeleteMenu(wxMenu* pMenu);
+    // The submenus, built afresh for each menu; the caller appends (and so owns) them.
+    CContextMenu* CreateWindowsMenu();
+    CContextMenu* CreateCalendarsMenu();
+    CContextMenu* CreateMonthsMenu();
+    CContextMenu* CreateScheduleMenu(CWindowContainer* pWindow);
+    // The boolean variables a menu offers for a window of the skin (the skin's own with an empty
+    // id), visible ones only, ordered by name; the menu and the command count them alike.
+    static std::vector<const Variable*> BooleanVariables(CSkin* pSkin, const wxString& strWindowId);
+    // The skin whose global variables the Windows submenu lists: the first window's.
+    static CSkin* GlobalVariablesSkin(const SkinData* pSkin);
+    struct WindowVariable
+    {
+        CWindowContainer* window;
+        const Variable* variable;
+    };
+    // Every window's boolean variables in window order, as ids 900 and on count them.
+    static std::vector<WindowVariable> WindowVariables(const SkinData* pSkin);
+    // Test seam: whether Shift is held; unset asks the keyboard.
+    static std::function<bool()> c_IsShiftDown;
+
+    // ---- Editors (ControlWindowMoves.cpp) ------------------------------------------------------
+    // Raise the open editor of the UID, or open one (for a new item with an empty UID). The
+    // editors come in a later version: until then no editor opens and null comes back.
+    static CDialogComponent* OpenEventDialog(const wxString& strId, const wxDateTime* date, bool allDay,
+                                             const wxString& strTriggerWindow);
+    static CDialogComponent* OpenTodoDialog(const wxString& strId, eTodoListSorting sorting, const wxVariant* pData,
+                                            const wxString& strTriggerWindow, const wxString& strParent);
+
+    // ---- Copy and move (ControlWindowMoves.cpp) ------------------------------------------------
+    // Copies the item to the calendar at position `index` of the configured list; with bMove
+    // it leaves its old calendars once the new one reported the write.
+    void CopyToCalendar(CalendarComponent* pComponent, int index, bool bMove);
+    // Deletes the item, a task with its sub-tasks first, from every calendar (null) or only
+    // from the one calendar (the sub-tasks too leave only that one).
+    void DeleteWithSubTasks(const wxString& uid, CCalendarHandler* pHandler);
+    // Whether the calendar's type stores items through a network (every type but the local
+    // iCalendar and CSV files).
+    static bool IsOnlineCalendar(const CCalendarHandler* pHandler);
+
     // Global hotkeys and a menu bar do not exist on this platform: these do nothing.
     void RegisterHotkeys() {}
     void UnregisterHotkeys() {}
@@ -297,6 +354,16 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnResolutionCheck(wxTimerEvent& event);
     void OnCommand(wxCommandEvent& event);
+    // Parts of the dispatcher (ControlWindowCommands.cpp).
+    void HandleSingleCommand(wxCommandEvent& event);
+    void ToggleCalendars(int id);
+    void MoveScheduleDays(wxCommandEvent& event);
+    void ChangeMonth(int id);
+    void CallScriptMenu(const MenuData& record);
+    // Hands the menu's choices to OnCommand.
+    void ConnectMenu(wxMenu* pMenu);
+    // The end of a move: the write report of the new calendar arrived.
+    void FinishMove(const wxString& calendar, const wxString& uid, bool success);
 
     // The store's item of the remembered menu id at the index; null when there is none.
     CalendarComponent* MenuComponent(size_t index) const;
@@ -352,6 +419,14 @@ private:
     };
     std::vector<ScriptDownload> m_Downloaders;
     int m_HandledOffGuiThread = 0;
+    // Moves to another calendar waiting for that calendar's write report.
+    struct PendingMove
+    {
+        wxString uid;
+        wxString target;         // the new calendar
+        wxArrayString sources;   // the calendars it leaves once the new one stored it
+    };
+    std::vector<PendingMove> m_PendingMoves;
 
     wxDECLARE_EVENT_TABLE();
 };

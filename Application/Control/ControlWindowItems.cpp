@@ -69,15 +69,67 @@ void StageAndFlush(CCalendarManager* pStore, icalcomponent* pCopy, const CHandle
         CLog::ErrorArgs("A calendar refused the change of %s", uid);
 }
 
-// Deletes a task's sub-tasks (for a task) and then the item from all its calendars.
-void DeleteWhole(CCalendarManager* pStore, CalendarComponent* pComponent)
+bool IsTask(icalcomponent* component)
 {
-    const wxString uid = CUtil::GetGUID(pComponent->component);
-    if (icalcomponent_isa(pComponent->component) == ICAL_VTODO_COMPONENT)
-        for (const wxString& sub : pStore->GetSubTaskGuids(uid, true))
-            (void)pStore->DeleteComponent(sub, nullptr, true, false);
-    if (!pStore->DeleteComponent(uid, nullptr, true, false))
-        CLog::WarningArgs("The item %s was not in the store to delete", uid);
+    return component && icalcomponent_isa(component) == ICAL_VTODO_COMPONENT;
+}
+
+// The start of the item as written: its value type, clock and zone (TZID resolved).
+struct StartValue
+{
+    icaltimetype time = icaltime_null_time();
+    wxString tzid;   // the TZID parameter as written; empty for UTC, floating and dates
+};
+
+StartValue ReadStart(icalcomponent* component)
+{
+    StartValue start;
+    icalproperty* property = icalcomponent_get_first_property(
+        component, IsTask(component) ? ICAL_DUE_PROPERTY : ICAL_DTSTART_PROPERTY);
+    if (IsTask(component))
+        if (icalproperty* dtstart = icalcomponent_get_first_property(component, ICAL_DTSTART_PROPERTY))
+            property = dtstart;   // a task's series runs from its start when it has one
+    if (!property)
+        return start;
+    start.time = icalproperty_get_dtstart(property);
+    if (icalproperty_isa(property) == ICAL_DUE_PROPERTY)
+        start.time = icalproperty_get_due(property);
+    if (icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER))
+    {
+        start.tzid = wxString::FromUTF8(icalparameter_get_tzid(tzid));
+        if (!start.time.is_date)
+            start.time.zone = CTimeConverter::FindTimeZone(start.tzid);
+    }
+    return start;
+}
+
+// The first occurrence of the series that falls on the local day of `day` or later, on the
+// start's own clock, type and zone; a null time when there is none.
+icaltimetype OccurrenceFrom(const icalrecurrencetype& rule, const StartValue& start,
+                            const wxDateTime& day)
+{
+    const wxDateTime midnight = wxDateTime(day).ResetTime();
+    icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start.time);
+    icaltimetype found = icaltime_null_time();
+    if (!iterator)
+        return found;
+    for (int guard = 0; guard < 200000; guard++)
+    {
+        const icaltimetype next = icalrecur_iterator_next(iterator);
+        if (icaltime_is_null_time(next))
+            break;
+        icaltimetype occurrence = next;
+        occurrence.zone = start.time.zone;
+        occurrence.is_date = start.time.is_date;
+        const wxDateTime local = CTimeConverter::DateTimeFromIcalTime(occurrence, nullptr);
+        if (local.IsValid() && wxDateTime(local).ResetTime() >= midnight)
+        {
+            found = occurrence;
+            break;
+        }
+    }
+    icalrecur_iterator_free(iterator);
+    return found;
 }
 }   // namespace
 
@@ -116,41 +168,60 @@ void CControlWindow::DeleteComponent(CalendarComponent* pComponent)
         icaltimezone* zone = CTimeConverter::FindTimeZone(pComponent);
         wxDateTime menuDay = m_MenuDate;
         menuDay.ResetTime();
-        if (answer == MESSAGE_BUTTON_YES)
+        const wxString uid = CUtil::GetGUID(ical);
+        if (answer == MESSAGE_BUTTON_NO)
+            DeleteWithSubTasks(uid, nullptr);
+        else if (answer == MESSAGE_BUTTON_YES || answer == MESSAGE_BUTTON_OK)
         {
-            icalcomponent* copy = icalcomponent_new_clone(ical);
-            wxDateTime start, end;
-            bool allDay = false;
-            (void)CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false);
-            const wxDateTime occurrence =
-                CCalendarManager::CalculateNearestDate(copy, icalproperty_get_rrule(rrule), start, menuDay);
-            wxDateTime excluded = occurrence.IsValid() ? occurrence : menuDay;
-            if (!allDay && start.IsValid())
-                excluded = wxDateTime(excluded.GetDay(), excluded.GetMonth(), excluded.GetYear(), start.GetHour(),
-                                      start.GetMinute());
+            // The occurrence on the menu's day (or the next one), on the start's own clock,
+            // value type and zone.
+            const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+            const StartValue start = ReadStart(ical);
+            const icaltimetype occurrence =
+                icaltime_is_null_time(start.time) ? icaltime_null_time() : OccurrenceFrom(rule, start, menuDay);
+            if (icaltime_is_null_time(occurrence))
+            {
+                CLog::WarningArgs("No occurrence of %s falls on or after the menu's day; nothing is deleted", uid);
+                return;
+            }
+            if (answer == MESSAGE_BUTTON_OK && icaltime_compare(occurrence, start.time) <= 0)
+                DeleteWithSubTasks(uid, nullptr);   // every occurrence follows: the whole series goes
             else
-                excluded.ResetTime();
-            icalcomponent_add_property(
-                copy, icalproperty_new_exdate(CTimeConverter::IcalTimeFromDateTime(excluded, allDay, zone)));
-            SetLastModified(copy);
-            if (task)
-                CUtil::SetProperty(copy, ICAL_COMPLETED_PROPERTY, &menuDay, false, zone);
-            StageAndFlush(store, copy, pComponent->handlers);
-        }
-        else if (answer == MESSAGE_BUTTON_NO)
-            DeleteWhole(store, pComponent);
-        else if (answer == MESSAGE_BUTTON_OK)
-        {
-            icalcomponent* copy = icalcomponent_new_clone(ical);
-            icalrecurrencetype rule = icalproperty_get_rrule(rrule);
-            CUtil::RemoveProperty(copy, ICAL_RRULE_PROPERTY);
-            rule.count = 0;
-            rule.until = CTimeConverter::IcalTimeFromDateTime(menuDay - wxDateSpan::Day(), true, zone);
-            icalcomponent_add_property(copy, icalproperty_new_rrule(rule));
-            SetLastModified(copy);
-            if (task)
-                CUtil::SetProperty(copy, ICAL_COMPLETED_PROPERTY, &menuDay, false, zone);
-            StageAndFlush(store, copy, pComponent->handlers);
+            {
+                icalcomponent* copy = icalcomponent_new_clone(ical);
+                if (answer == MESSAGE_BUTTON_YES)
+                {
+                    // The exception names the occurrence as the series makes it: a date for an
+                    // all-day series, else the start's clock in the start's zone (or UTC, or
+                    // floating).
+                    icalproperty* exdate = icalproperty_new_exdate(occurrence);
+                    if (!occurrence.is_date && !start.tzid.empty() && !icaltime_is_utc(occurrence))
+                        icalproperty_add_parameter(exdate, icalparameter_new_tzid(start.tzid.utf8_str()));
+                    icalcomponent_add_property(copy, exdate);
+                }
+                else
+                {
+                    // The series ends just before the occurrence, with UNTIL of the start's value
+                    // type: the day before for dates, the last second before it in UTC for times.
+                    icalrecurrencetype cut = rule;
+                    cut.count = 0;
+                    icaltimetype until = occurrence;
+                    if (occurrence.is_date)
+                        icaltime_adjust(&until, -1, 0, 0, 0);
+                    else
+                    {
+                        until = icaltime_convert_to_zone(occurrence, icaltimezone_get_utc_timezone());
+                        icaltime_adjust(&until, 0, 0, 0, -1);
+                    }
+                    cut.until = until;
+                    CUtil::RemoveProperty(copy, ICAL_RRULE_PROPERTY);
+                    icalcomponent_add_property(copy, icalproperty_new_rrule(cut));
+                }
+                SetLastModified(copy);
+                if (task)
+                    CUtil::SetProperty(copy, ICAL_COMPLETED_PROPERTY, &menuDay, false, zone);
+                StageAndFlush(store, copy, pComponent->handlers);
+            }
         }
         else
             return;
@@ -161,7 +232,7 @@ void CControlWindow::DeleteComponent(CalendarComponent* pComponent)
     if ((!config || config->ShowDeleteConfirmations.GetValue()) &&
         CAppContext::Get().AskQuestion(nullptr, title, BriefText(ical), false) != MESSAGE_BUTTON_YES)
         return;
-    DeleteWhole(store, pComponent);
+    DeleteWithSubTasks(CUtil::GetGUID(pComponent->component), nullptr);
     CAppContext::Get().RedrawAll(false, false);
 }
 

@@ -245,6 +245,23 @@ void CControlWindow::RegisterMenu(CContextMenu* pMenu, const wxArrayString& scri
     }
 }
 
+void CControlWindow::CallScriptMenu(const MenuData& record)
+{
+    CLog::Debug("Selected menu item: " + record.text);
+    lua_State* L = CAppContext::Get().GetLuaState();
+    if (!L)
+        return;
+    const std::string key = Utf8(record.text);
+    const int ref = record.callback;
+    const int result = CScriptState::ProtectedRun(L, [&](lua_State* state) {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
+        lua_pushlstring(state, key.data(), key.size());
+        lua_call(state, 1, 0);
+    });
+    if (result != LUA_OK)
+        LogScriptFailure(L, "Script menu callback failed: %hs");
+}
+
 void CControlWindow::ClearScriptMenus()
 {
     for (CContextMenu* menu : m_ScriptMenus)

@@ -81,3 +81,16 @@ CWindowAlarm* CApplicationListContext::GetAlarm()
     const SkinData* skin = CAppContext::Get().GetCurrentSkin();
     return skin ? skin->alarm : nullptr;
 }
+
+void CApplicationListContext::OpenEventDialog(const wxString& id, const wxDateTime& date, bool bAllDay,
+                                              const wxString& triggerWindow)
+{
+    (void)CControlWindow::OpenEventDialog(id, date.IsValid() ? &date : nullptr, bAllDay, triggerWindow);
+}
+
+void CApplicationListContext::OpenTodoDialog(const wxString& id, eTodoListSorting sorting, const wxString& data,
+                                             const wxString& triggerWindow, const wxString& parent)
+{
+    const wxVariant group(data);
+    (void)CControlWindow::OpenTodoDialog(id, sorting, data.empty() ? nullptr : &group, triggerWindow, parent);
+}

@@ -25,6 +25,11 @@ public:
     // calendar, a date), for the "new task" of that menu.
     void SetMenuTodoVariant(eTodoListSorting sorting, const wxDateTime& date) override;
     void SetMenuTodoGroup(eTodoListSorting sorting, const wxVariant& group) override;
+    // The editors, through the control window (one editor per item).
+    void OpenEventDialog(const wxString& id, const wxDateTime& date, bool bAllDay,
+                         const wxString& triggerWindow) override;
+    void OpenTodoDialog(const wxString& id, eTodoListSorting sorting, const wxString& data,
+                        const wxString& triggerWindow, const wxString& parent) override;
     // The task states file (taskstates.ini) through the application's task manager.
     bool AreSubtasksCollapsed(const wxString& uid) override;
 

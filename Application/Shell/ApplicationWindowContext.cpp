@@ -1,6 +1,7 @@
 #include "Application/Shell/ApplicationWindowContext.h"
 
 #include "Application/Control/AppContext.h"
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 
 #include "Application/Calendar/WindowAlarm.h"
@@ -141,10 +142,18 @@ void CApplicationWindowContext::SendCommand(int id)
     control->GetEventHandler()->ProcessEvent(command);
 }
 
-wxMenu* CApplicationWindowContext::CreateMenu(CWindowContainer*, const wxPoint& pos)
+wxMenu* CApplicationWindowContext::CreateMenu(CWindowContainer* pWindow, const wxPoint& pos)
 {
-    CLog::DebugArgs("CControlWindow::CreateMenu(%i, %i): the context menus are not built yet", pos.x, pos.y);
-    return nullptr;
+    CControlWindow* control = m_App.GetControlWindow();
+    return control ? control->CreateMenu(pWindow, pos, false) : nullptr;
+}
+
+void CApplicationWindowContext::DeleteMenu(wxMenu* pMenu)
+{
+    if (CControlWindow* control = m_App.GetControlWindow())
+        control->DeleteMenu(pMenu);
+    else
+        delete pMenu;
 }
 
 void CApplicationWindowContext::SetDisplayMonth(const wxDateTime& month)

@@ -29,6 +29,7 @@ public:
     void RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, const wxPoint& defaultPlace) override;
     void SendCommand(int id) override;
     wxMenu* CreateMenu(CWindowContainer* pWindow, const wxPoint& pos) override;
+    void DeleteMenu(wxMenu* pMenu) override;
     int ShowMessage(const wxString& strMessage, const wxString& strCaption, long style) override;
     CTrayIcon* GetTrayIcon() override;
     void SetDefaultTrayIcon(CSkin& skin) override;

@@ -93,6 +93,10 @@ public:
     {
         errors.push_back({title, message});
     }
+    void ShowInformation(wxWindow*, const wxString& title, const wxString& message) override
+    {
+        informations.push_back({title, message});
+    }
     int ShowModalMessage(const wxString& text, long) override
     {
         modalMessages.push_back(text);
@@ -118,6 +122,7 @@ public:
     std::vector<bool> refreshes;
     std::vector<std::pair<wxString, int>> backups;
     std::vector<Box> errors;
+    std::vector<Box> informations;
     std::vector<wxString> modalMessages;
     std::vector<Box> asyncMessages;   // text, style in hexadecimal
     int offGuiThread = 0;

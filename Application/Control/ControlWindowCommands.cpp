@@ -1,0 +1,300 @@
+// The control window's menu commands: every id a menu, a key of a desktop window or a script
+// sends is given its meaning here. The item commands that change events and tasks are in
+// ControlWindowItems.cpp.
+
+#include <wx/app.h>
+#include <wx/intl.h>
+
+#include "Application/Calendar/WindowAlarm.h"
+#include "Application/Control/AppContext.h"
+#include "Application/Control/ContextMenu.h"
+#include "Application/Control/ControlWindow.h"
+#include "Application/Core/Clock.h"
+#include "Application/Core/Log.h"
+#include "Application/Model/CalendarHandler.h"
+#include "Application/Model/CalendarManager.h"
+#include "Application/Model/Util.h"
+#include "Application/Settings/Config.h"
+#include "Application/SkinReaders/SkinManager.h"
+#include "Application/Skins/Skin.h"
+#include "Application/Skins/SkinRecords.h"
+#include "Application/Windows/WindowContainer.h"
+
+namespace
+{
+wxString Flipped(const wxString& value)
+{
+    return (value == "true" || value == "1") ? "false" : "true";
+}
+}   // namespace
+
+void CControlWindow::OnCommand(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    CLog::DebugArgs("CControlWindow::OnCommand(%i)", id);
+    CAppContext& app = CAppContext::Get();
+    CCalendarManager* store = app.GetCalendarManager();
+    CConfig* config = app.GetConfig();
+    SkinData* skin = app.GetCurrentSkin();
+    if (HandleItemCommand(id))
+        return;
+    const wxString first = m_MenuComponentIds.empty() ? wxString() : m_MenuComponentIds[0];
+    CalendarComponent* firstItem = (store && !first.empty()) ? store->GetComponent(first) : nullptr;
+
+    if (id >= 200 && id <= 299)
+    {
+        const size_t n = size_t(id - 200);
+        if (n >= m_MenuComponentIds.size())
+            return;
+        const wxString uid = m_MenuComponentIds[n];
+        CalendarComponent* item = store ? store->GetComponent(uid) : nullptr;
+        if (item && icalcomponent_isa(item->component) == ICAL_VTODO_COMPONENT)
+            OpenTodoDialog(uid, TODOLIST_SORT_ALPHABETICALLY, nullptr, wxString(), wxString());
+        else
+            OpenEventDialog(uid, m_MenuDate.IsValid() ? &m_MenuDate : nullptr, false, wxString());
+    }
+    else if (id >= 700 && id <= 797)
+        CopyToCalendar(firstItem, id - 700, false);
+    else if (id >= 800 && id <= 897)
+        CopyToCalendar(firstItem, id - 800, true);
+    else if (id >= 900 && id <= 949)
+    {
+        const auto variables = WindowVariables(skin);
+        const size_t n = size_t(id - 900);
+        if (n < variables.size())
+        {
+            CWindowContainer* window = variables[n].window;
+            const Variable* variable = variables[n].variable;
+            window->GetSkin()->SetVariableValue(window->GetID(), variable->name, Flipped(variable->value));
+        }
+        wxQueueEvent(this, new wxCommandEvent(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_REFRESH));
+    }
+    else if (id >= 951 && id <= 999)
+    {
+        CSkin* owner = GlobalVariablesSkin(skin);
+        const auto variables = BooleanVariables(owner, wxString());
+        const size_t n = size_t(id - 951);
+        if (n < variables.size())
+            owner->SetVariableValue(wxString(), variables[n]->name, Flipped(variables[n]->value));
+        wxQueueEvent(this, new wxCommandEvent(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_REFRESH));
+    }
+    else if (id >= 550 && id <= 599)
+        CLog::DebugArgs("CControlWindow::OnCommand(%i): the window settings dialog comes with the options dialog", id);
+    else if (id == COMMAND_TOGGLE_TODAY)
+    {
+        if (CWindowContainer* today = skin ? skin->today : nullptr)
+        {
+            if (today->IsShown())
+                HideTodayWindow();
+            else
+                ShowTodayWindow(true);
+        }
+    }
+    else if (id >= 500 && id <= 549)
+    {
+        if (!skin || !config)
+            return;
+        for (size_t i = 0; i < skin->windows.size(); i++)
+        {
+            CWindowContainer* window = skin->windows[i];
+            if (!window || (id < 548 && int(i) != id - 500))
+                continue;
+            const bool visible = id == 548   ? true
+                                 : id == 549 ? false
+                                             : !config->WindowVisible.Get(window->GetSkinName(), window->GetID());
+            config->WindowVisible.Set(window->GetSkinName(), window->GetID(), visible);
+            config->Save(true);
+        }
+        app.RedrawAll(false, false);
+    }
+    else if (id >= 400 && id <= 499)
+        ToggleCalendars(id);
+    else if (id >= 180 && id <= 197)
+    {
+        if (!config)
+            return;
+        const bool primary = id <= 188;
+        config->SetTodoListSorting(m_MenuString2, m_MenuString, eTodoListSorting(id - (primary ? 180 : 189)), primary);
+        config->Save(false);
+        app.RedrawAll(false, false);
+    }
+    else if (id >= 147 && id <= 153)
+        MoveScheduleDays(event);
+    else if (id >= 130 && id <= 146)
+        ChangeMonth(id);
+    else if (id >= 10000 && id <= 19999)
+    {
+        m_ApiMenuItem = id;
+        auto* menu = dynamic_cast<CContextMenu*>(event.GetEventObject());
+        if (menu && menu->IsMainMenu() && size_t(id - 10000) < m_ScriptKeys.size())
+            CallScriptMenu(m_ScriptKeys[size_t(id - 10000)]);
+    }
+    else if (id >= 600 && id <= 699)
+    {
+        CWindowAlarm* alarm = skin ? skin->alarm : nullptr;
+        if (m_MenuComponentIds.size() != 1 || !alarm || !config)
+            return;
+        const wxString uid = firstItem ? CUtil::GetGUID(firstItem->component) : wxString();
+        int n = id - 600;
+        for (const auto& choice : config->GetSnoozeValues())
+        {
+            if (choice->value < 0)
+                continue;
+            if (n-- == 0)
+            {
+                alarm->Snooze(uid, wxTimeSpan::Minutes(choice->value), choice->relative);
+                break;
+            }
+        }
+    }
+    else if (id == 199)
+    {
+        CWindowAlarm* alarm = skin ? skin->alarm : nullptr;
+        if (!alarm)
+            return;
+        const wxArrayString shown = alarm->GetVisibleAlarmGUIDs();   // a copy: snoozing changes it
+        const int seconds = config ? config->AlarmDefaultSnoozeTime.GetValue() : 60;
+        for (const wxString& uid : shown)
+            alarm->Snooze(uid, wxTimeSpan::Seconds(seconds), false);
+    }
+    else
+        HandleSingleCommand(event);
+}
+
+// The commands that create an item hand the trigger window to the new item's editor, which
+// takes it: it is emptied once an editor opened, and until the editors come it stays.
+void CControlWindow::HandleSingleCommand(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    const wxString first = m_MenuComponentIds.empty() ? wxString() : m_MenuComponentIds[0];
+    switch (id)
+    {
+    case 102:
+        if (OpenEventDialog(wxString(), &m_MenuDate, true, m_MenuTriggerWindow))
+            m_MenuTriggerWindow.clear();
+        break;
+    case 103:
+        wxQueueEvent(this, new wxCommandEvent(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_REFRESH));
+        break;
+    case 105:
+        if (OpenTodoDialog(wxString(), m_MenuTodoSorting, &m_MenuTodoVariant, m_MenuTriggerWindow, wxString()))
+            m_MenuTriggerWindow.clear();
+        break;
+    case 106:
+        if (!first.empty())
+            OpenTodoDialog(first, TODOLIST_SORT_ALPHABETICALLY, nullptr, wxString(), wxString());
+        else
+        {
+            if (OpenTodoDialog(wxString(), TODOLIST_SORT_ALPHABETICALLY, nullptr, m_MenuTriggerWindow, wxString()))
+                m_MenuTriggerWindow.clear();
+        }
+        break;
+    case 118:
+        if (!first.empty())
+            OpenEventDialog(first, m_MenuDate.IsValid() ? &m_MenuDate : nullptr, false, wxString());
+        else
+        {
+            if (OpenEventDialog(wxString(), &m_MenuDate, true, m_MenuTriggerWindow))
+                m_MenuTriggerWindow.clear();
+        }
+        break;
+    case 125:
+        if (OpenTodoDialog(wxString(), m_MenuTodoSorting, &m_MenuTodoVariant, m_MenuTriggerWindow, first))
+            m_MenuTriggerWindow.clear();
+        break;
+    case 117:
+    case 5006:
+        Hide();
+        CLog::Debug("Exiting the application");
+        if (wxTheApp)
+            wxTheApp->ExitMainLoop();
+        break;
+    default:
+        CLog::DebugArgs("CControlWindow: the menu command %i comes with its dialog or list in a later version", id);
+        break;
+    }
+}
+
+void CControlWindow::ToggleCalendars(int id)
+{
+    CAppContext& app = CAppContext::Get();
+    CConfig* config = app.GetConfig();
+    CCalendarManager* store = app.GetCalendarManager();
+    if (!config || !store)
+        return;
+    const wxArrayString names = config->GetCalendars();
+    for (size_t i = 0; i < names.size(); i++)
+    {
+        if (id < 498 && int(i) != id - 400)
+            continue;
+        CCalendarHandler* handler = store->FindHandler(names[i]);
+        if (!handler)
+            continue;
+        const bool state = id == 498 ? true : id == 499 ? false : !handler->IsEnabled();
+        CStringMap params;
+        params["state"] = state ? "enabled" : "disabled";
+        params["calendar"] = names[i];
+        HandleLuaEvent(LUA_APP_EVENT_CALENDAR_STATE, params);
+        handler->SetEnabled(state);
+        config->EnableCalendar(names[i], state);
+        if (state)
+        {
+            handler->Initialize(nullptr);
+            handler->Read();
+        }
+        else
+            store->Clear(names[i], false);
+    }
+    config->Save(true);
+    bool success = true;
+    (void)store->FlushComponents(success);
+    app.RedrawAll(false, false);
+}
+
+void CControlWindow::MoveScheduleDays(wxCommandEvent& event)
+{
+    auto* menu = dynamic_cast<wxMenu*>(event.GetEventObject());
+    wxMenuItem* entry = menu ? menu->FindItem(event.GetId()) : nullptr;
+    if (!entry)
+        return;
+    const std::vector<CWindowContainer*> windows = CAppContext::Get().FindWindows(entry->GetHelp());
+    if (windows.empty() || !windows[0])
+        return;
+    CWindowContainer* window = windows[0];
+    int offset = window->GetScheduleOffset();
+    const wxDateTime shown = wxDateTime(CClock::Now()).ResetTime().Add(wxDateSpan::Days(offset));
+    const int monthDays = wxDateTime::GetNumberOfDays(shown.GetMonth(), wxDateTime::Now().GetYear());
+    switch (event.GetId())
+    {
+    case 148: offset += 1; break;
+    case 149: offset -= 1; break;
+    case 150: offset += 7; break;
+    case 151: offset -= 7; break;
+    case 152: offset += monthDays; break;
+    case 153: offset -= monthDays; break;
+    default: offset = 0; break;
+    }
+    window->SetScheduleOffset(offset);
+    CAppContext::Get().RedrawOne(window, false);
+}
+
+void CControlWindow::ChangeMonth(int id)
+{
+    CAppContext& app = CAppContext::Get();
+    wxDateTime month = app.GetDisplayMonth();
+    if (!month.IsValid())
+        month = CClock::Now();
+    switch (id)
+    {
+    case 130: month = CClock::Now(); break;
+    case 131: month.Add(wxDateSpan::Month()); break;
+    case 132: month.Subtract(wxDateSpan::Month()); break;
+    case 133: month.Add(wxDateSpan::Year()); break;
+    case 134: month.Subtract(wxDateSpan::Year()); break;
+    default:
+        month = wxDateTime(1, wxDateTime::Month(id - 135), wxDateTime(CClock::Now()).GetYear());
+        break;
+    }
+    app.SetDisplayMonth(month);
+    app.RedrawAll(false, true);
+}
