@@ -521,22 +521,23 @@ bool CItemList::HeldOnlyBy(const CalendarComponent* pComponent, const wxString& 
 wxString CItemList::ComponentText(CalendarComponent* pComponent, const wxDateTime& date, wxString strTime,
                                   bool bAddYears, bool bLocation, bool bCalendars)
 {
+    // The calendar's texts are isolated runs, so that none reorders the times around them.
     wxString text = strTime;
     const wxString summary = CUtil::GetBriefText(pComponent->component, false, false);
-    text += summary;
+    text += CUtil::IsolateText(summary);
     if (!summary.empty() && bAddYears)
         text += CUtil::GetYearsFromStart(pComponent, date);
     CUtil::ReplaceKeywords(text, date);
     const wxString location = bLocation ? GetPropertyText(pComponent->component, ICAL_LOCATION_PROPERTY) : wxString();
     if (!location.empty())
-        text += " (" + location + ")";
+        text += " (" + CUtil::IsolateText(location) + ")";
     if (bCalendars)
     {
         wxString names;
         for (CCalendarHandler* pHandler : pComponent->handlers)
         {
             if (pHandler)
-                names += (names.empty() ? "" : ", ") + pHandler->GetName();
+                names += (names.empty() ? "" : ", ") + CUtil::IsolateText(pHandler->GetName());
         }
         text += " [" + names + "]";
     }

@@ -159,7 +159,8 @@ void CItemScheduleEvent::CreateText(wxDateTime target)
             m_Text += " ";
         }
     }
-    m_Text += CUtil::GetBriefText(m_Component->component, false, false);
+    // The calendar's texts are isolated runs, so that none reorders the times around them.
+    m_Text += CUtil::IsolateText(CUtil::GetBriefText(m_Component->component, false, false));
     if (!m_Text.empty() && settings.AddYears.Get(wxString(), wxString()))
         m_Text += CUtil::GetYearsFromStart(m_Component, target);
     CUtil::ReplaceKeywords(m_Text, target);
@@ -167,7 +168,7 @@ void CItemScheduleEvent::CreateText(wxDateTime target)
     {
         wxString location;
         if (CUtil::GetProperty(m_Component->component, ICAL_LOCATION_PROPERTY, location) && !location.empty())
-            m_Text += " (" + location + ")";
+            m_Text += " (" + CUtil::IsolateText(location) + ")";
     }
     if (settings.ScheduleShowCalendar.Get(skin, window))
     {

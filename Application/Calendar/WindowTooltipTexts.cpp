@@ -54,7 +54,7 @@ void AddLine(wxString& body, const wxString& label, const wxString& value)
 {
     if (!body.empty())
         body += "\n";
-    body += label + ": " + value;
+    body += label + ": " + CUtil::IsolateText(value);
 }
 
 // Appends a finished line (a builder's result) unless it is empty.
@@ -125,7 +125,8 @@ void AddAttendees(wxString& body, icalcomponent* pIcalComponent)
             continue;
         const wxString cn = CnText(property);
         body += AttendeeWord(RoleText(property), PartstatText(property));
-        body += cn.empty() ? " - " + value : " - " + cn + " (" + value + ")";
+        const wxString address = CUtil::IsolateText(value);
+        body += cn.empty() ? " - " + address : " - " + CUtil::IsolateText(cn) + " (" + address + ")";
     }
 }
 
@@ -217,8 +218,9 @@ TooltipClient* CWindowTooltip::CreateTooltip(CComponentArray& components, CWindo
             header = times + " ";
         }
 
+        // The calendar's texts are isolated runs, so that none reorders the times around them.
         const wxString summary = Utf8(icalcomponent_get_summary(ical));
-        header += summary;
+        header += CUtil::IsolateText(summary);
         if (!summary.empty() && addYears)
             header += CUtil::GetYearsFromStart(component, dtTarget);
         CUtil::ReplaceKeywords(header, dtTarget);
@@ -227,7 +229,7 @@ TooltipClient* CWindowTooltip::CreateTooltip(CComponentArray& components, CWindo
         const bool showLocation = isTask ? config.TodoListShowLocation.Get(wxString(), wxString())
                                          : config.EventListShowLocation.Get(wxString(), wxString());
         if (showLocation && !location.empty())
-            header += " (" + location + ")";
+            header += " (" + CUtil::IsolateText(location) + ")";
         const bool showCalendar = isTask ? config.TodoListShowCalendar.Get(wxString(), wxString())
                                          : config.EventListShowCalendar.Get(wxString(), wxString());
         if (showCalendar)
@@ -235,7 +237,7 @@ TooltipClient* CWindowTooltip::CreateTooltip(CComponentArray& components, CWindo
             wxString names;
             for (CCalendarHandler* handler : component->handlers)
                 if (handler)
-                    names += (names.empty() ? "" : ", ") + handler->GetName();
+                    names += (names.empty() ? "" : ", ") + CUtil::IsolateText(handler->GetName());
             header += " [" + names + "]";
         }
         if (header.empty())
@@ -247,6 +249,7 @@ TooltipClient* CWindowTooltip::CreateTooltip(CComponentArray& components, CWindo
             body = Utf8(icalcomponent_get_description(ical));
             body.Replace("\r", "");
             CUtil::ReplaceKeywords(body, dtTarget);
+            body = CUtil::IsolateText(body);
 
             if (icalproperty* url = icalcomponent_get_first_property(ical, ICAL_URL_PROPERTY))
             {
@@ -344,7 +347,7 @@ wxString CWindowTooltip::AddCategoriesText(icalcomponent* pIcalComponent)
         return wxString();
     wxString list;
     for (const wxString& category : categories)
-        list += (list.empty() ? "" : ", ") + category;
+        list += (list.empty() ? "" : ", ") + CUtil::IsolateText(category);
     return _("Category") + ": " + list;
 }
 

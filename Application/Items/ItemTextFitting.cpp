@@ -52,19 +52,24 @@ void FormatLines(FittedText* pFirst, int lineHeight)
     for (FittedText* line = pFirst; line; line = line->next)
     {
         wxString& text = line->text;
-        if (text.empty())
+        // A calendar's text starts with the mark of its isolated run; its first character
+        // follows it, and the bullet or number, being ours, goes before the mark.
+        size_t lead = 0;
+        while (lead < text.length() && text[lead] >= 0x2066 && text[lead] <= 0x2068)
+            ++lead;
+        if (lead == text.length())
             continue;
-        const wxUniChar first = text[0];
+        const wxUniChar first = text[lead];
         if (first != '*' && first != '#' && first != '>')
         {
             numbering.clear();
             continue;
         }
         size_t n = 0;
-        while (n < text.length() && text[n] == first)
+        while (lead + n < text.length() && text[lead + n] == first)
             ++n;
         line->indent += int(n - 1) * lineHeight;
-        text.Remove(0, n);
+        text.Remove(lead, n);
         if (first == '*')
         {
             text.Prepend(wxString(n % 2 ? c_BlackSquare : c_WhiteSquare));
@@ -80,7 +85,8 @@ void FormatLines(FittedText* pFirst, int lineHeight)
         else
         {
             line->indent += lineHeight;
-            text.Trim(false);
+            while (lead < text.length() && wxIsspace(text[lead]))
+                text.Remove(lead, 1);
         }
     }
 }

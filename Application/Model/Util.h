@@ -166,6 +166,23 @@ public:
 
     // Texts. CleanText removes "[[target]]" and "[[target][name]]" link markup in place.
     static wxString CleanText(wxString& strText, bool bKeepLink);
+    // Bidirectional text (UtilBidi.cpp). IsolateText makes a text from calendar data one
+    // isolated run (FSI ... PDI) for placing among the program's own text: whatever direction
+    // it has and whatever controls it holds, it never reorders the text around it. A stray PDI
+    // in it is dropped, its unclosed isolates are closed before the final PDI (which closes its
+    // embeddings and overrides); an empty text stays empty.
+    static wxString IsolateText(const wxString& strText);
+    // Appends the length characters at pText to strOut as IsolateText makes them.
+    static void AppendIsolated(wxString& strOut, const wxChar* pText, size_t length);
+    // A piece of a text about to be drawn on its own (one fitted line, or part of one) in the
+    // program's direction: when it holds isolate marks, the isolates it starts inside of are
+    // reopened, those it leaves open closed, and a mark of the program's direction (LRM or
+    // RLM) leads, because the toolkit takes a line's direction from its first strong
+    // character, even one inside an isolate. Texts without isolate marks are returned as they are.
+    static wxString BalanceIsolates(const wxString& strText, bool bRightToLeft);
+    // The text without the bidirectional controls (marks, embeddings, overrides, isolates),
+    // for fonts that draw glyph by glyph.
+    static wxString StripBidiControls(const wxString& strText);
     // Line breaks inserted so that no line is longer than wrapPos (at least 1).
     static wxString WrapText(const wxString& strText, int wrapPos);
     static wxString FixHotkeyString(const wxString& strFunction);

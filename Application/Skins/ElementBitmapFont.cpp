@@ -106,9 +106,10 @@ wxRect CElementBitmapFont::Draw(wxBitmap& destBitmap, int x, int y, const wxStri
     return wxRect(x, y, width, cell.y);
 }
 
+// Glyph by glyph, left to right: the direction controls of calendar texts take no cell.
 wxSize CElementBitmapFont::CalculateTextSize(const wxString& text, const AppearanceItem*)
 {
-    return GetSize(text);
+    return GetSize(CUtil::StripBidiControls(text));
 }
 
 int CElementBitmapFont::GetHeight()
@@ -121,8 +122,9 @@ wxRect CElementBitmapFont::DrawText(CSkin*, wxString text, wxBitmap& destBitmap,
 {
     if (!pAppearance)
         return wxRect();
-    const wxPoint pos = CUtil::AlignCoords(pAppearance->align, targetArea, GetSize(text));
-    return Draw(destBitmap, pos.x, pos.y, text);
+    const wxString shown = CUtil::StripBidiControls(text);
+    const wxPoint pos = CUtil::AlignCoords(pAppearance->align, targetArea, GetSize(shown));
+    return Draw(destBitmap, pos.x, pos.y, shown);
 }
 
 void CElementBitmapFont::Set(const wxString& strField, const wxString& strValue)

@@ -201,7 +201,8 @@ wxRect CElementFont::DrawText(CSkin* pSkin, wxString text, wxBitmap& destBitmap,
     if ((state == LINK_STATE_HOVER || state == LINK_STATE_PRESSED) && !m_Underlined)
         font.SetUnderlined(true);
 
-    const wxString converted = ConvertTextCase(text);
+    // A piece of a calendar's text keeps to its isolate, and the line to the program's direction.
+    const wxString converted = CUtil::BalanceIsolates(ConvertTextCase(text), CSkinContext::Get().IsRightToLeft());
     const wxSize textSize = CalculateTextSize(converted, pAppearance);
     const DrawParams params{converted,
                             destBitmap,

@@ -9,6 +9,7 @@
 #include <wx/config.h>
 #include <wx/menu.h>
 
+#include "Application/Model/Util.h"
 #include "Application/Calendar/ItemListAlarm.h"
 #include "Application/Calendar/ItemListEvent.h"
 #include "Application/Calendar/WindowAlarm.h"
@@ -107,7 +108,7 @@ protected:
     {
         std::vector<std::string> texts;
         for (const auto& row : list->GetGroupItems())
-            texts.push_back(row->GetText().ToStdString());
+            texts.push_back(CUtil::StripBidiControls(row->GetText()).utf8_string());
         return texts;
     }
     // A point inside the text of the list's row, in window coordinates.
@@ -466,7 +467,7 @@ TEST_F(AlarmWindowTest, TheEventListKeepsAnEventWhoseAlarmStillShows)
     events.Create(false);
     ASSERT_EQ(events.GetGroupItems().size(), 2u);
     EXPECT_EQ(events.GetGroupItems()[0]->GetText(), "Yesterday");
-    EXPECT_EQ(events.GetGroupItems()[1]->GetText().Mid(5), " - 15:30 Yesterday's call");
+    EXPECT_EQ(CUtil::StripBidiControls(events.GetGroupItems()[1]->GetText()).Mid(5), " - 15:30 Yesterday's call");
     // Once it is dismissed, the list is back to the days it covers.
     EXPECT_TRUE(m_Window->Dismiss("yesterday", true));
     events.Create(false);
@@ -515,6 +516,6 @@ TEST_F(AlarmWindowTest, TheItemRowFollowsTheAlarmListSettings)
         m_Window->Tick();
         ASSERT_TRUE(m_Window->ShowWindowIfNecessary(true));   // lays the rows out again
         ASSERT_EQ(list->GetGroupItems().size(), 2u);
-        EXPECT_EQ(list->GetGroupItems()[1]->GetText().ToStdString(), c.expected);
+        EXPECT_EQ(CUtil::StripBidiControls(list->GetGroupItems()[1]->GetText()).utf8_string(), c.expected);
     }
 }

@@ -47,7 +47,8 @@ protected:
         for (const auto& row : m_List.GetGroupItems())
         {
             const char* tag = row->GetIndex() == EVENTLIST_ITEM_EMPTY ? "E:" : (row->GetIndex() % 2 ? "H:" : "I:");
-            rows.push_back(tag + row->GetText().ToStdString());
+            // The calendar's texts are isolated runs; the marks are checked on their own.
+            rows.push_back(tag + CUtil::StripBidiControls(row->GetText()).utf8_string());
         }
         return rows;
     }
@@ -185,4 +186,21 @@ TEST_F(EventListTest, AppearanceKeysReachTheirKinds)
     EXPECT_EQ(m_List.Get("header.color"), "#00ff00");
     EXPECT_EQ(m_List.Get("Empty.Text"), "No events");
     EXPECT_EQ(m_List.GetEmptyItemText(), "No events");
+}
+
+// A summary that starts with a right-to-left override, and a location that opens an isolate it
+// never closes, stay inside runs of their own: the row keeps the times first, in their order,
+// and its closing bracket after the location.
+TEST_F(EventListTest, CalendarTextsAreIsolatedRunsInTheRow)
+{
+    Add("UID:rlo\nSUMMARY:\xE2\x80\xAEOverride\nDTSTART:20261223T110000\nDTEND:20261223T120000\n"
+        "LOCATION:\xE2\x81\xA7Hall");
+    m_List.Create(false);
+    const wxString F(wxUniChar(0x2068)), P(wxUniChar(0x2069)), RLO(wxUniChar(0x202E)), RLI(wxUniChar(0x2067));
+    std::vector<wxString> items;
+    for (const auto& row : m_List.GetGroupItems())
+        if (!row->GetItemID().empty())
+            items.push_back(row->GetText());
+    EXPECT_EQ(items, (std::vector<wxString>{"11:00 - 12:00 " + F + RLO + "Override" + P + " (" + F + RLI + "Hall" + P +
+                                            P + ")"}));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Application/Model/Util.h"
 #include "CalendarFixture.h"
 
 namespace
@@ -50,28 +51,28 @@ TEST_F(EventBox, TextShowsTimesAndDetailsAsTheSettingsSay)
     AddEvent("UID:point\nSUMMARY:Call\nDTSTART:20250916T093000\nDTEND:20250916T093000\nLOCATION:");
     AddEvent("UID:day\nSUMMARY:Holiday\nDTSTART;VALUE=DATE:20250916\nDTEND;VALUE=DATE:20250917");
     CConfig& config = m_Windows.m_Config;
-    EXPECT_EQ(Box("meet")->GetText(), "Meeting");
+    EXPECT_EQ(CUtil::StripBidiControls(Box("meet")->GetText()), "Meeting");
     Setting(config.ScheduleShowEndTime, true);
-    EXPECT_EQ(Box("meet")->GetText(), "Meeting");   // no end time without the start time
+    EXPECT_EQ(CUtil::StripBidiControls(Box("meet")->GetText()), "Meeting");   // no end time without the start time
     Setting(config.ScheduleShowStartTime, true);
-    EXPECT_EQ(Box("meet")->GetText(), "9:30 - 11:00 Meeting");
-    EXPECT_EQ(Box("point")->GetText(), "9:30 Call");
-    EXPECT_EQ(Box("day")->GetText(), "Holiday");
+    EXPECT_EQ(CUtil::StripBidiControls(Box("meet")->GetText()), "9:30 - 11:00 Meeting");
+    EXPECT_EQ(CUtil::StripBidiControls(Box("point")->GetText()), "9:30 Call");
+    EXPECT_EQ(CUtil::StripBidiControls(Box("day")->GetText()), "Holiday");
     Setting(config.ScheduleShowLocation, true);
     Setting(config.ScheduleShowCalendar, true);
-    EXPECT_EQ(Box("meet")->GetText(), "9:30 - 11:00 Meeting (Room 4) [Office]");
-    EXPECT_EQ(Box("point")->GetText(), "9:30 Call [Office]");
+    EXPECT_EQ(CUtil::StripBidiControls(Box("meet")->GetText()), "9:30 - 11:00 Meeting (Room 4) [Office]");
+    EXPECT_EQ(CUtil::StripBidiControls(Box("point")->GetText()), "9:30 Call [Office]");
     // The box's own id decides whether it shows text at all.
     config.ScheduleShowDescriptions.Set("TestSkin", "Calendar", false);
-    EXPECT_EQ(Box("meet")->GetText(), "9:30 - 11:00 Meeting (Room 4) [Office]");
+    EXPECT_EQ(CUtil::StripBidiControls(Box("meet")->GetText()), "9:30 - 11:00 Meeting (Room 4) [Office]");
     config.ScheduleShowDescriptions.Set("TestSkin", "box", false);
-    EXPECT_EQ(Box("meet")->GetText(), "");
+    EXPECT_EQ(CUtil::StripBidiControls(Box("meet")->GetText()), "");
 }
 
 TEST_F(EventBox, LongDescriptionWithoutSummaryIsCut)
 {
     AddEvent("UID:long\nDESCRIPTION:" + std::string(150, 'x') + "\nDTSTART:20250916T093000\nDTEND:20250916T110000");
-    EXPECT_EQ(Box("long")->GetText(), wxString(std::string(97, 'x') + "..."));
+    EXPECT_EQ(CUtil::StripBidiControls(Box("long")->GetText()), wxString(std::string(97, 'x') + "..."));
 }
 
 TEST_F(EventBox, CopiesKeepAppearancesAndFittedTextButNotTheTextOrDay)
@@ -84,7 +85,7 @@ TEST_F(EventBox, CopiesKeepAppearancesAndFittedTextButNotTheTextOrDay)
     auto* other = dynamic_cast<CItemScheduleEvent*>(copy.get());
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->GetComponent(), box->GetComponent());
-    EXPECT_EQ(other->GetText(), "");
+    EXPECT_EQ(CUtil::StripBidiControls(other->GetText()), "");
     EXPECT_FALSE(other->GetTargetDate().IsValid());
     ASSERT_EQ(other->GetAppearance().size(), 1u);
     EXPECT_NE(other->GetAppearance()[0].get(), box->GetAppearance()[0].get());

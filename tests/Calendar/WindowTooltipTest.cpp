@@ -6,6 +6,7 @@
 
 #include <wx/display.h>
 
+#include "Application/Model/Util.h"
 #include "TooltipFixture.h"
 #include "Application/Calendar/CalendarContext.h"
 #include "Application/Items/Item.h"
@@ -474,7 +475,7 @@ TEST_F(WindowTooltip, ContextsHandTheirCallsToTheTooltipWindow)
     std::unique_ptr<TooltipClient> client(
         items.CreateTooltip({&record}, m_Owner.get(), wxRect(1, 1, 5, 5), wxDateTime(2, wxDateTime::Mar, 2026)));
     ASSERT_TRUE(client);
-    EXPECT_EQ("Fair", client->tooltips[0]->header);
+    EXPECT_EQ("Fair", CUtil::StripBidiControls(client->tooltips[0]->header));
     icalcomponent_free(event);
 
     m_Context.m_Tooltip = nullptr;

@@ -89,8 +89,9 @@ protected:
         if (!client || client->tooltips.empty())
             return TooltipText();
         TooltipText copy;
-        copy.header = client->tooltips[0]->header;
-        copy.text = client->tooltips[0]->text;
+        // The calendar's texts are isolated runs; here only what they say counts.
+        copy.header = CUtil::StripBidiControls(client->tooltips[0]->header);
+        copy.text = CUtil::StripBidiControls(client->tooltips[0]->text);
         copy.image = client->tooltips[0]->image;
         return copy;
     }
@@ -257,8 +258,8 @@ TEST_F(WindowTooltipTexts, ClientHoldsOneEntryPerComponentInOrder)
     EXPECT_EQ(wxRect(1, 2, 3, 4), client->rect);
     EXPECT_EQ(nullptr, client->window);
     ASSERT_EQ(2u, client->tooltips.size());
-    EXPECT_EQ("A", client->tooltips[0]->header);
-    EXPECT_EQ("B", client->tooltips[1]->header);
+    EXPECT_EQ("A", CUtil::StripBidiControls(client->tooltips[0]->header));
+    EXPECT_EQ("B", CUtil::StripBidiControls(client->tooltips[1]->header));
 }
 
 // A day of 5,000 events with long descriptions: no more entries are made than a tooltip's list
@@ -278,5 +279,5 @@ TEST_F(WindowTooltipTexts, ADayOfThousandsOfEventsMakesOnlyTheEntriesThatCanBeSh
     std::unique_ptr<TooltipClient> client = Build(components);
     ASSERT_TRUE(client);
     EXPECT_EQ(client->tooltips.size(), CItemList::RowLimit());
-    EXPECT_TRUE(client->tooltips.front()->header.Contains(" Event 0"));
+    EXPECT_TRUE(CUtil::StripBidiControls(client->tooltips.front()->header).EndsWith(" Event 0"));
 }

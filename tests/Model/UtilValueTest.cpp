@@ -424,3 +424,43 @@ TEST(UtilPathTest, VersionAndWordSize)
     EXPECT_EQ(CUtil::GetVersionNumber(), "2.24.3");
     EXPECT_EQ(CUtil::Is64Bit(), sizeof(void*) == 8);
 }
+
+// A calendar's text becomes one isolated run that closes everything it opened and cannot close
+// ours early; a piece drawn alone gets back the isolates it was cut from, in our direction.
+TEST(UtilTextTest, IsolatedRunsAndTheirPieces)
+{
+    const wxString F(wxUniChar(0x2068)), P(wxUniChar(0x2069)), R(wxUniChar(0x2067)), O(wxUniChar(0x202E)),
+        L(wxUniChar(0x200E)), M(wxUniChar(0x200F));
+    struct Row
+    {
+        const char* name;
+        wxString text;
+        wxString isolated;
+    } rows[] = {
+        {"empty stays empty", "", ""},
+        {"plain", "Lunch", F + "Lunch" + P},
+        {"an override is closed by the end", O + "abc", F + O + "abc" + P},
+        {"a stray end is dropped", "a" + P + "b", F + "ab" + P},
+        {"an open isolate is closed before ours", R + "ab", F + R + "ab" + P + P},
+        {"a closed isolate stays", R + "a" + P + "b", F + R + "a" + P + "b" + P},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CUtil::IsolateText(row.text), row.isolated) << row.name;
+
+    struct Piece
+    {
+        const char* name;
+        wxString text;
+        bool rtl;
+        wxString drawn;
+    } pieces[] = {
+        {"no marks: as it is", "11:00 " + O + "x", false, "11:00 " + O + "x"},
+        {"a whole run: our direction first", "11:00 " + F + "x" + P, false, L + "11:00 " + F + "x" + P},
+        {"right to left", "11:00 " + F + "x" + P, true, M + "11:00 " + F + "x" + P},
+        {"the start of a run is closed", "11:00 " + F + O + "x", false, L + "11:00 " + F + O + "x" + P},
+        {"the end of a run is reopened", "x" + P + " (y)", false, L + F + "x" + P + " (y)"},
+    };
+    for (const Piece& piece : pieces)
+        EXPECT_EQ(CUtil::BalanceIsolates(piece.text, piece.rtl), piece.drawn) << piece.name;
+    EXPECT_EQ(CUtil::StripBidiControls(L + F + O + "ab" + P), "ab");
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Application/Model/Util.h"
 #include "Application/Calendar/ItemListAlarm.h"
 #include "Application/Calendar/ItemListTooltip.h"
 #include "Application/Calendar/WindowAlarm.h"
@@ -254,7 +255,7 @@ TEST(DefaultSkinTooltip, Vevavo4ShowsAnEventTooltip)
     const wxRect area(100, 100, 40, 30);
     TooltipClient* client = tooltip->CreateTooltip(components, owner.get(), area, wxDateTime(14, wxDateTime::Dec, 2026));
     ASSERT_TRUE(client);
-    EXPECT_EQ("10:00 - 11:00 Design review (Room 4)", client->tooltips[0]->header);
+    EXPECT_EQ("10:00 - 11:00 Design review (Room 4)", CUtil::StripBidiControls(client->tooltips[0]->header));
     auto* holder = new CItemImage(skin.get(), owner.get());
     holder->SetItemRect(area);
     holder->AddTooltipItem(client);
@@ -272,8 +273,8 @@ TEST(DefaultSkinTooltip, Vevavo4ShowsAnEventTooltip)
         PumpEvents(10);
     ASSERT_TRUE(tooltip->IsShown());
     ASSERT_EQ(2u, list->GetGroupItems().size());
-    EXPECT_EQ("10:00 - 11:00 Design review (Room 4)", list->GetGroupItems()[0]->GetText());
-    EXPECT_EQ("Bring the sketches", list->GetGroupItems()[1]->GetText());
+    EXPECT_EQ("10:00 - 11:00 Design review (Room 4)", CUtil::StripBidiControls(list->GetGroupItems()[0]->GetText()));
+    EXPECT_EQ("Bring the sketches", CUtil::StripBidiControls(list->GetGroupItems()[1]->GetText()));
     EXPECT_EQ("2", tooltip->GetTooltipBackground()->Get("frame"));
     PumpEvents(400);
     if (const char* keep = std::getenv("TOSKAVELIN_KEEP_SCREENSHOTS"))

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
 #include "Application/Skins/Appearance.h"
 #include "Application/Skins/ElementFont.h"
@@ -331,5 +332,49 @@ TEST_F(FontElementTest, DrawingKeepsTheDestinationPremultiplied)
             EXPECT_EQ(At(m_Dest, 0, 39), Text(Filled(1, 1, background))) << renderer << " " << background;
             EXPECT_FALSE(Box(m_Dest, [](const Pixel& p) { return p[3] == 255; }).IsEmpty()) << renderer;
         }
+    }
+}
+
+// A calendar's text placed after the program's own ("11:00 - 12:00 " before a summary) leaves
+// the program's text where it would stand alone, whatever direction the calendar's text takes:
+// a right-to-left override, right-to-left letters, or a piece of a wrapped line that begins
+// inside the calendar's text.
+TEST_F(FontElementTest, ACalendarTextNeverReordersTheProgramsTextBeforeIt)
+{
+    m_Appearance.align = ALIGN_CENTER_LEFT;
+    const wxString times = "11:00 - 12:00 ";
+    ASSERT_TRUE(Draw(times).width > 0);
+    const wxBitmap alone = m_Dest;
+    const wxRect box = Box(alone, Inked);
+    ASSERT_FALSE(box.IsEmpty());
+    const wxString rlo(wxUniChar(0x202E)), fsi(wxUniChar(0x2068)), pdi(wxUniChar(0x2069));
+    struct Row
+    {
+        const char* name;
+        wxString text;
+    } rows[] = {
+        {"an override", times + CUtil::IsolateText(rlo + "abc")},
+        {"right-to-left letters", times + CUtil::IsolateText(wxString::FromUTF8("\xD7\x90\xD7\x91\xD7\x92"))},
+        {"an override never closed and a stray end", times + CUtil::IsolateText(rlo + "ab" + pdi + "c")},
+        {"the end of a wrapped isolate, then ours", "x" + rlo + "y" + pdi + " " + times},
+    };
+    for (const Row& row : rows)
+    {
+        Draw(row.text);
+        const std::vector<Pixel> drawn = Pixels(m_Dest), expected = Pixels(alone);
+        const bool after = row.text.StartsWith(times);
+        // The times' pixels where they stand alone (or, after a piece, moved as one block).
+        int shift = 0;
+        if (!after)
+        {
+            const wxRect ours = Box(m_Dest, Inked);
+            shift = ours.GetRight() - box.GetRight();
+        }
+        int differing = 0;
+        for (int y = box.GetTop(); y <= box.GetBottom(); ++y)
+            for (int x = box.GetLeft(); x <= box.GetRight(); ++x)
+                if (drawn[size_t(y) * 300 + size_t(x + shift)] != expected[size_t(y) * 300 + size_t(x)])
+                    ++differing;
+        EXPECT_EQ(differing, 0) << row.name;
     }
 }
