@@ -512,6 +512,7 @@ wxMenu* CItemCalendar::GetContextMenu(const wxPoint& pos, wxString& strTitle, bo
             }
         }
         startGroup();
+        CItemScheduleEvent::AppendCalendarEntries(menu, only);
         CItemScheduleEvent::AppendMenuEntry(menu, 300, wxString::Format(_("Delete \"%s\""), names[0]), "delete.png");
     }
     else if (components.size() >= 2)

@@ -7,6 +7,7 @@
 
 #include "Application/Calendar/CalendarContext.h"
 #include "Application/Core/Log.h"
+#include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/TimeConverter.h"
 #include "Application/Settings/Config.h"
@@ -87,6 +88,40 @@ wxMenuItem* CItemScheduleEvent::AppendMenuEntry(wxMenu* pMenu, int id, const wxS
     wxMenuItem* item = new wxMenuItem(pMenu, id, label, wxString(), wxITEM_NORMAL);
     CMenuIcons::Apply(item, icon);
     return pMenu->Append(item);
+}
+
+void CItemScheduleEvent::AppendCalendarEntries(wxMenu* pMenu, const CalendarComponent* pComponent)
+{
+    CConfig* config = CWindowContext::Get().GetConfig();
+    CCalendarManager* store = CCalendarContext::Get().GetCalendarManager();
+    if (!pMenu || !pComponent || !config || !store)
+        return;
+    // Ids by position in the configured list, as the command finds the calendar again; the
+    // calendars that hold the item already are left out.
+    wxMenu* copies = new wxMenu;
+    wxMenu* moves = new wxMenu;
+    const wxArrayString& names = config->GetCalendars();
+    for (size_t i = 0; i < names.size() && i < 98; i++)
+    {
+        CCalendarHandler* handler = store->FindHandler(names[i]);
+        if (!handler ||
+            std::find(pComponent->handlers.begin(), pComponent->handlers.end(), handler) != pComponent->handlers.end())
+            continue;
+        copies->Append(int(700 + i), names[i]);
+        moves->Append(int(800 + i), names[i]);
+    }
+    if (copies->GetMenuItemCount() == 0)
+    {
+        delete copies;
+        delete moves;
+        return;
+    }
+    wxMenuItem* copy = new wxMenuItem(pMenu, wxID_ANY, _("Copy to calendar"), wxString(), wxITEM_NORMAL, copies);
+    CMenuIcons::Apply(copy, "page_copy.png");
+    pMenu->Append(copy);
+    wxMenuItem* move = new wxMenuItem(pMenu, wxID_ANY, _("Move to calendar"), wxString(), wxITEM_NORMAL, moves);
+    CMenuIcons::Apply(move, "move.png");
+    pMenu->Append(move);
 }
 
 void CItemScheduleEvent::SetTextMargins(const wxArrayInt& margins)
@@ -372,6 +407,7 @@ wxMenu* CItemScheduleEvent::GetContextMenu(const wxPoint&, wxString& strTitle)
         AppendMenuEntry(menu, 1001, _("Move to next day"), "move.png");
         AppendMenuEntry(menu, 1003, _("Move to next week"), "move.png");
     }
+    AppendCalendarEntries(menu, m_Component);
     wxMenuItem* remove = AppendMenuEntry(menu, task ? 107 : 119, task ? _("Delete task") : _("Delete event"),
                                          "delete.png");
     if (!m_Component)

@@ -67,6 +67,10 @@ public:
     // Appends a menu entry with its translated label and its icon from the resources (none when
     // the icon cannot be read), no shortcut, not checkable. Shared by the calendar items' menus.
     static wxMenuItem* AppendMenuEntry(wxMenu* pMenu, int id, const wxString& label, const wxString& icon);
+    // The "Copy to calendar" and "Move to calendar" submenus of an item (commands 700 and 800
+    // plus the calendar's position in the configured list), listing the calendars that do not
+    // hold it yet; nothing when there is none.
+    static void AppendCalendarEntries(wxMenu* pMenu, const CalendarComponent* pComponent);
 
 private:
     // The box's rectangle inset by the text margins.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Application/Calendar/CalendarContext.h"
+#include "Application/Calendar/ItemScheduleEvent.h"
 #include "Application/Control/ContextMenu.h"
 #include "Application/Core/Log.h"
 #include "Application/Items/Item.h"
@@ -58,6 +60,15 @@ public:
         return found;
     }
     SkinData* skins = nullptr;
+};
+
+class CMenuCalendarContext : public CCalendarContext
+{
+public:
+    CCalendarManager* GetCalendarManager() override { return store; }
+    void SetMenuComponentIds(const wxArrayString&) override {}
+    void SetMenuDate(const wxDateTime&) override {}
+    CCalendarManager* store = nullptr;
 };
 
 class CMenuWindowContext : public CWindowContext
@@ -332,4 +343,27 @@ TEST_F(ContextMenuTest, IconsAreReadOnceForAllMenus)
     wxMenuItem* b = second->FindItem(105);
     ASSERT_TRUE(a && b);
     EXPECT_TRUE(&CMenuIcons::Get("add.png") == &CMenuIcons::Get("add.png"));
+}
+
+TEST_F(ContextMenuTest, AnItemOffersTheCalendarsThatDoNotHoldItForCopyAndMove)
+{
+    CCountingHandler* work = AddCalendar("Work");
+    AddCalendar("Home");
+    m_Config->GetCalendars().Add("Gone");
+    AddCalendar("Travel");
+    ASSERT_TRUE(m_Store->AddComponent(
+        ParseComponent("VEVENT", "UID:lunch\nSUMMARY:Lunch\nDTSTART:20270310T110000Z\nDTEND:20270310T120000Z"),
+        CHandlerArray{work}, 0));
+    bool success = true;
+    (void)m_Store->FlushComponents(success);
+    CMenuCalendarContext calendars;
+    calendars.store = m_Store.get();
+    CCalendarContext::Install(&calendars);
+    CItemScheduleEvent box(m_Skin, m_Skins.windows[0]);
+    box.SetComponent(m_Store->GetComponent("lunch"), wxDateTime(10, wxDateTime::Mar, 2027));
+    wxString title;
+    std::unique_ptr<wxMenu> menu(box.GetContextMenu(wxPoint(0, 0), title));
+    CCalendarContext::Install(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"701 Home", "703 Travel"}), Submenu(menu.get(), "Copy to calendar"));
+    EXPECT_EQ((std::vector<std::string>{"801 Home", "803 Travel"}), Submenu(menu.get(), "Move to calendar"));
 }
