@@ -54,6 +54,18 @@ wxDateTime Midnight(wxDateTime date)
     return date;
 }
 
+// Whether the item has a summary or, failing that, a description (the row's brief text).
+bool HasBriefText(icalcomponent* pIcalComponent)
+{
+    icalproperty* summary = icalcomponent_get_first_property(pIcalComponent, ICAL_SUMMARY_PROPERTY);
+    const char* text = summary ? icalproperty_get_summary(summary) : nullptr;
+    if (text && *text)
+        return true;
+    icalproperty* description = icalcomponent_get_first_property(pIcalComponent, ICAL_DESCRIPTION_PROPERTY);
+    text = description ? icalproperty_get_description(description) : nullptr;
+    return text && *text;
+}
+
 bool IsEvent(CalendarComponent* pComponent)
 {
     return pComponent && pComponent->component &&
@@ -121,26 +133,18 @@ void CItemListEvent::AddEventsForDay(const CComponentArray& components, int grou
             }
         }
 
-        wxString text;
-        if (settings.EventListShowStartTime.Get(skin, id) && !bAllDay)
-        {
-            text = (groupFormat == GROUP_FORMAT_NONE && start.IsEarlierThan(showDay)) ? CUtil::FormatTime(showDay)
-                                                                                      : CUtil::FormatTime(start);
-            if (settings.EventListShowEndTime.Get(skin, id) && end.IsValid() && start != end)
-            {
-                wxDateTime lastMinute = showDay + wxTimeSpan::Hours(23) + wxTimeSpan::Minutes(59);
-                const bool beyondDay = groupFormat == GROUP_FORMAT_NONE && end.IsLaterThan(showDay + wxDateSpan::Day());
-                text += " - " + (beyondDay ? CUtil::FormatTime(lastMinute) : CUtil::FormatTime(end));
-            }
-            text += " ";
-        }
-        text = ComponentText(pComponent, showDay, text, settings.AddYears.Get(skin, id),
-                             settings.EventListShowLocation.Get(skin, id), settings.EventListShowCalendar.Get(skin, id));
-        if (text.empty())
+        // A row without times, summary, location and calendars would have no text at all.
+        if (!(settings.EventListShowStartTime.Get(skin, id) && !bAllDay) && !HasBriefText(pComponent->component) &&
+            !(settings.EventListShowLocation.Get(skin, id) &&
+              !GetPropertyText(pComponent->component, ICAL_LOCATION_PROPERTY).empty()) &&
+            !settings.EventListShowCalendar.Get(skin, id))
             continue;
 
         auto entry = std::make_unique<SortableEventItem>();
         entry->component = pComponent;
+        entry->startTime = start;
+        entry->endTime = end;
+        entry->listedDay = showDay;
         entry->start = start;
         if (end.IsValid())
         {
@@ -161,7 +165,6 @@ void CItemListEvent::AddEventsForDay(const CComponentArray& components, int grou
         entry->time = start.GetHour() * 3600 + start.GetMinute() * 60 + start.GetSecond();
         entry->start = Midnight(entry->start);
         entry->end = Midnight(entry->end);
-        entry->text = text;
         entry->showDate = groupFormat == GROUP_FORMAT_NONE ? showDay : entry->start;
         if (groupFormat == GROUP_FORMAT_NONE)
         {
@@ -178,6 +181,31 @@ void CItemListEvent::AddEventsForDay(const CComponentArray& components, int grou
     }
 }
 
+void CItemListEvent::MakeEntryText(SortableEventItem& entry, int groupFormat) const
+{
+    const CConfig& settings = CWindowContext::Get().GetSettings();
+    const wxString skin = SkinName(), id = WindowID();
+    const wxDateTime& start = entry.startTime;
+    const wxDateTime& end = entry.endTime;
+    const wxDateTime& showDay = entry.listedDay;
+    wxString text;
+    if (settings.EventListShowStartTime.Get(skin, id) && !entry.bAllDay)
+    {
+        text = (groupFormat == GROUP_FORMAT_NONE && start.IsEarlierThan(showDay)) ? CUtil::FormatTime(showDay)
+                                                                                  : CUtil::FormatTime(start);
+        if (settings.EventListShowEndTime.Get(skin, id) && end.IsValid() && start != end)
+        {
+            wxDateTime lastMinute = showDay + wxTimeSpan::Hours(23) + wxTimeSpan::Minutes(59);
+            const bool beyondDay = groupFormat == GROUP_FORMAT_NONE && end.IsLaterThan(showDay + wxDateSpan::Day());
+            text += " - " + (beyondDay ? CUtil::FormatTime(lastMinute) : CUtil::FormatTime(end));
+        }
+        text += " ";
+    }
+    entry.text = ComponentText(entry.component, showDay, text, settings.AddYears.Get(skin, id),
+                               settings.EventListShowLocation.Get(skin, id), settings.EventListShowCalendar.Get(skin, id));
+    entry.bTextMade = true;
+}
+
 wxString CItemListEvent::CreateHeaderString(const SortableEventItem* pEntry)
 {
     const CConfig& settings = CWindowContext::Get().GetSettings();
@@ -192,7 +220,7 @@ wxString CItemListEvent::CreateHeaderString(const SortableEventItem* pEntry)
            wxString::Format(_(" (%i days)"), CUtil::DifferenceInDays(pEntry->start, pEntry->end) + 1);
 }
 
-int CItemListEvent::SortSortableEventItem(const SortableEventItem* a, const SortableEventItem* b)
+int CItemListEvent::SortSortableEventItem(const SortableEventItem* a, const SortableEventItem* b, bool bWithText)
 {
     int result = 0;
     const bool va = a->showDate.IsValid(), vb = b->showDate.IsValid();
@@ -206,7 +234,7 @@ int CItemListEvent::SortSortableEventItem(const SortableEventItem* a, const Sort
     {
         if (a->time != b->time)
             result = a->time < b->time ? -1 : 1;
-        else
+        else if (bWithText)
             result = a->text.CmpNoCase(b->text);
     }
     else
@@ -216,7 +244,7 @@ int CItemListEvent::SortSortableEventItem(const SortableEventItem* a, const Sort
             result = a->start.IsEarlierThan(b->start) ? -1 : 1;
         else if (a->end != b->end)
             result = a->end.IsEarlierThan(b->end) ? -1 : 1;
-        else
+        else if (bWithText)
             result = a->text.CmpNoCase(b->text);
     }
     result = result < 0 ? -1 : (result > 0 ? 1 : 0);
@@ -307,7 +335,19 @@ void CItemListEvent::Create(bool bRecalculate)
     }
     else
     {
-        std::stable_sort(m_ArrayItems.begin(), m_ArrayItems.end(),
+        // In order first by all but the texts; then the entries that can become rows, with those
+        // tied with the last of them, get their texts and are put in order with them.
+        std::stable_sort(m_ArrayItems.begin(), m_ArrayItems.end(), [](const auto& a, const auto& b) {
+            return SortSortableEventItem(a.get(), b.get(), false) < 0;
+        });
+        size_t made = std::min(m_ArrayItems.size(), RowLimit());
+        while (made > 0 && made < m_ArrayItems.size() &&
+               SortSortableEventItem(m_ArrayItems[made - 1].get(), m_ArrayItems[made].get(), false) == 0)
+            ++made;
+        for (size_t i = 0; i < made; ++i)
+            if (m_ArrayItems[i]->component)
+                MakeEntryText(*m_ArrayItems[i], groupFormat);
+        std::stable_sort(m_ArrayItems.begin(), m_ArrayItems.begin() + long(made),
                          [](const auto& a, const auto& b) { return SortSortableEventItem(a.get(), b.get()) < 0; });
         for (size_t i = 0; i < m_ArrayItems.size() && !RowsFull(); ++i)
         {
@@ -349,6 +389,8 @@ void CItemListEvent::Create(bool bRecalculate)
             }
             if (!pEntry->component)
                 continue;
+            if (!pEntry->bTextMade)
+                break;   // past the rows a list holds
             size_t kind = EVENTLIST_ITEM_ITEM;
             if (pEntry->bPassed && m_Appearance.HasAppearance(EVENTLIST_ITEM_PAST_ITEM))
                 kind = EVENTLIST_ITEM_PAST_ITEM;

@@ -37,6 +37,12 @@ struct SortableEventItem
     int time = 0;          // seconds after midnight of the start
     bool bPassed = false;
     bool bReverseSorting = false;
+    // The row's text is made only for the entries that can become rows (a day may hold
+    // thousands): from these, once the entries are in order.
+    wxDateTime startTime;   // the start and the end with their times of day
+    wxDateTime endTime;
+    wxDateTime listedDay;   // the day the entry was asked for
+    bool bTextMade = false;
 };
 
 class CItemListEvent : public CItemList
@@ -58,8 +64,13 @@ public:
     wxString Get(const wxString& strField) override;
 
     void AddEventsForDay(const CComponentArray& components, int groupFormat, const wxDateTime& showDate);
+
+    // Makes the row text of the entry (its times, summary, years, location and calendars).
+
+    void MakeEntryText(SortableEventItem& entry, int groupFormat) const;
     wxString CreateHeaderString(const SortableEventItem* pEntry);
-    static int SortSortableEventItem(const SortableEventItem* a, const SortableEventItem* b);
+    // Without bWithText, entries that differ only in their texts compare equal.
+    static int SortSortableEventItem(const SortableEventItem* a, const SortableEventItem* b, bool bWithText = true);
     const std::vector<std::unique_ptr<SortableEventItem>>& GetEntries() const { return m_ArrayItems; }
 
 private:

@@ -1,5 +1,7 @@
 // The event list's entries and rows: days, headers, times of events that cross midnight under
 // each grouping, order, past entries and the redraw when an event ends.
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -203,4 +205,30 @@ TEST_F(EventListTest, CalendarTextsAreIsolatedRunsInTheRow)
             items.push_back(row->GetText());
     EXPECT_EQ(items, (std::vector<wxString>{"11:00 - 12:00 " + F + RLO + "Override" + P + " (" + F + RLI + "Hall" + P +
                                             P + ")"}));
+}
+
+// A day of 5,000 events: all are counted, but only the entries that can become rows get their
+// texts made, and the rows are the day's first.
+TEST_F(EventListTest, ADayOfThousandsOfEventsMakesTextsOnlyForTheRowsThatCanBeShown)
+{
+    for (int i = 0; i < 5000; ++i)
+    {
+        char lines[160];
+        // Each a second later than the one before, from 08:00:00.
+        std::snprintf(lines, sizeof lines, "UID:e%d\nSUMMARY:Event %d\nDTSTART:20261224T%02d%02d%02d\n", i, i,
+                      8 + i / 3600, i / 60 % 60, i % 60);
+        (void)m_Store.AddComponent(Event(lines), Calendars("A"), ADD_WRITE | ADD_OVERWRITE);
+    }
+    bool success = false;
+    (void)m_Store.FlushComponents(success);
+    const std::vector<std::string> rows = Rows();
+    EXPECT_EQ(m_List.Get("count"), "5000");
+    const auto& entries = m_List.GetEntries();
+    const size_t made = size_t(std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e->bTextMade; }));
+    EXPECT_EQ(made, CItemList::RowLimit());
+    EXPECT_LE(rows.size(), CItemList::RowLimit());
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "H:Tomorrow");
+    EXPECT_EQ(rows[1], "I:08:00 Event 0");
+    EXPECT_EQ(rows[2], "I:08:00 Event 1");
 }
