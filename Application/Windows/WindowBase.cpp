@@ -4,6 +4,7 @@
 
 #include <gdk/gdk.h>
 #include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/region.h>
@@ -123,8 +124,32 @@ void CWindowBase::Move(wxPoint pos, bool bUpdateFromReal)
 
 void CWindowBase::SetSize(const wxSize& size)
 {
-    m_Impl.SetSize(size);
-    m_WindowSize = size;
+    const wxSize limited = LimitToScreen(size);
+    if (limited != size)
+        CLog::DebugArgs("The window %s is cut from %i x %i to the screen's %i x %i", m_ID, size.x, size.y,
+                        limited.x, limited.y);
+    m_Impl.SetSize(limited);
+    m_WindowSize = limited;
+}
+
+wxSize CWindowBase::GetScreenLimit()
+{
+    wxSize limit(0, 0);
+    for (unsigned int i = 0; i < wxDisplay::GetCount(); ++i)
+    {
+        const wxRect geometry = wxDisplay(i).GetGeometry();
+        limit.x = std::max(limit.x, geometry.width);
+        limit.y = std::max(limit.y, geometry.height);
+    }
+    if (limit.x < 1 || limit.y < 1)
+        return wxSize(1024, 768);
+    return limit;
+}
+
+wxSize CWindowBase::LimitToScreen(const wxSize& size)
+{
+    const wxSize limit = GetScreenLimit();
+    return wxSize(std::min(size.x, limit.x), std::min(size.y, limit.y));
 }
 
 void CWindowBase::Centre(int dir)

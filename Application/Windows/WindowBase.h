@@ -76,8 +76,14 @@ public:
     virtual void RedrawWindow(bool bRedrawAll, bool bUpdateBackground) = 0;
     // Must draw the contents and hand the bitmap to SetTransparency (the delayed redraw).
     virtual void RedrawContents(bool bRedrawAll) = 0;
-    // Resizes the native window; an override calls this first.
+    // Resizes the native window, never past the screen (LimitToScreen); an override calls
+    // this first.
     virtual void SetSize(const wxSize& size);
+    // The largest width and the largest height of the desktop's displays: no window is made
+    // larger, nor any picture for one. (1024, 768) when no display answers.
+    static wxSize GetScreenLimit();
+    // The size cut down to the screen limit in each direction.
+    static wxSize LimitToScreen(const wxSize& size);
 
     // ---- Identity, geometry and limits ----------------------------------------------------
     const wxString& GetID() const { return m_ID; }

@@ -259,6 +259,8 @@ protected:
     int ShortcutCommand(wxKeyEvent& event);
     // The scale of the window in per cent / 100.
     double Scale() const;
+    // A size in skin pixels cut down so that, at the window's scale, it fits the screen.
+    wxSize LimitToScreenInSkinPixels(const wxSize& size) const;
     // The windows of the skin that are shown, without this one.
     std::vector<CWindowBase*> OtherShownWindows() const;
 

@@ -91,6 +91,9 @@ bool CWindowContainer::Initialize(bool bRecalculate)
         CLog::WarningArgs("Window \"%s\" doesn't have any height. Using the default value.", m_ID);
         height = config.DefaultSizeY;
     }
+    // No window is larger than the screen: items that reach further are cut off at its edge
+    // (a list that long belongs in a scrolling group).
+    height = LimitToScreenInSkinPixels(wxSize(1, height)).y;
     {
         CItem* previous = nullptr;
         for (const std::unique_ptr<CItem>& item : m_Items)
@@ -110,6 +113,7 @@ bool CWindowContainer::Initialize(bool bRecalculate)
         CLog::Message("Unable to initialize the window: The window does not have a proper size");
         return false;
     }
+    size = LimitToScreenInSkinPixels(size);
     for (const std::unique_ptr<CItem>& item : m_Items)
         item->Initialize(size);
     for (const std::unique_ptr<CItem>& item : m_Items)
@@ -155,4 +159,12 @@ double CWindowContainer::Scale() const
 {
     const int scale = Setting(CWindowContext::Get().GetSettings().WindowScale);
     return scale > 0 ? scale / 100.0 : 1.0;
+}
+
+wxSize CWindowContainer::LimitToScreenInSkinPixels(const wxSize& size) const
+{
+    const wxSize screen = GetScreenLimit();
+    const double scale = Scale();
+    const wxSize limit(std::max(1, static_cast<int>(screen.x / scale)), std::max(1, static_cast<int>(screen.y / scale)));
+    return wxSize(std::min(size.x, limit.x), std::min(size.y, limit.y));
 }

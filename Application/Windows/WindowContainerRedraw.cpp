@@ -78,8 +78,11 @@ void CWindowContainer::RedrawContents(bool bRedrawAll)
 {
     SendLuaEvent(LUA_EVENT_REDRAW, CStringMap());
     const CConfig& config = CWindowContext::Get().GetSettings();
-    const int width = std::max(m_ResizeWindowSize.x, m_RealWindowSize.x);
-    const int height = std::max(m_ResizeWindowSize.y, m_RealWindowSize.y);
+    // Never a picture larger than the window can be on the screen.
+    const wxSize drawn = LimitToScreenInSkinPixels(
+        wxSize(std::max(m_ResizeWindowSize.x, m_RealWindowSize.x), std::max(m_ResizeWindowSize.y, m_RealWindowSize.y)));
+    const int width = drawn.x;
+    const int height = drawn.y;
     wxBitmap bitmap = CImageTools::CreateBitmap(width, height, 0);
     if (!bitmap.IsOk())
     {

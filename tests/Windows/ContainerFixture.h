@@ -61,6 +61,7 @@ public:
     wxRect Draw(wxBitmap& bitmap) override
     {
         ++m_Draws;
+        m_BitmapSize = bitmap.GetSize();
         if (m_Colour.IsOk())
         {
             wxAlphaPixelData data(bitmap);
@@ -105,6 +106,7 @@ public:
 
     wxColour m_Colour;
     int m_Draws = 0;
+    wxSize m_BitmapSize;   // of the last picture it drew into
     int m_TooltipQuestions = 0;
     eEventResult m_TimerAnswer = EVENT_RESULT_NONE;
     eEventResult m_InputAnswer = EVENT_RESULT_NONE;

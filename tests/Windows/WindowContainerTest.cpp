@@ -57,6 +57,44 @@ TEST_F(ContainerTest, LayoutSizesTheWindowFromSkinStoreMinimumItemsAndScale)
     }
 }
 
+// Items far taller or wider than the screen (a list of thousands of rows) never make a window, nor a
+// picture drawn for it, larger than the screen, at any window scale.
+TEST_F(ContainerTest, NoWindowNorItsPictureIsLargerThanTheScreen)
+{
+    const wxSize screen = CWindowBase::GetScreenLimit();
+    ASSERT_GT(screen.x, 100);
+    struct Row
+    {
+        wxRect item;
+        wxSize defaultSize;
+        int scale;
+    } rows[] = {
+        {{0, 0, 200, 60000}, {-1, -1}, 100},
+        {{0, 0, 200, 60000}, {-1, -1}, 200},
+        {{0, 0, 90000, 100}, {-1, -1}, 100},
+        {{0, 0, 10, 10}, {3000, 2000}, 150},
+    };
+    for (const Row& row : rows)
+    {
+        const wxString id = wxString::Format("W%i", static_cast<int>(&row - rows));
+        Config().WindowScale.Set("MySkin", id, row.scale);
+        CTestContainer window(id, &m_Skin);
+        window.SetDefaultWindowSize(row.defaultSize);
+        CProbeItem* item = window.Add(row.item);
+        ShowOnScreen(window, wxPoint(0, 0));
+        EXPECT_LE(window.GetSize().x, screen.x) << id;
+        EXPECT_LE(window.GetSize().y, screen.y) << id;
+        EXPECT_LE(window.m_RealWindowSize.x * row.scale / 100, screen.x) << id;
+        EXPECT_LE(window.m_RealWindowSize.y * row.scale / 100, screen.y) << id;
+        window.RedrawWindow(true, false);
+        EXPECT_LE(item->m_BitmapSize.x * row.scale / 100, screen.x) << id;
+        EXPECT_LE(item->m_BitmapSize.y * row.scale / 100, screen.y) << id;
+        const std::string geometry = Shell("xwininfo -id " + std::to_string(XidOf(window)));
+        EXPECT_NE(geometry.find("Width: " + std::to_string(window.GetSize().x)), std::string::npos) << geometry;
+        EXPECT_NE(geometry.find("Height: " + std::to_string(window.GetSize().y)), std::string::npos) << geometry;
+    }
+}
+
 TEST_F(ContainerTest, ResizableWindowWithoutWidthOrHeightIsWarnedAbout)
 {
     CLogCapture log;
