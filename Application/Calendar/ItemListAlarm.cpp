@@ -164,10 +164,29 @@ void CItemListAlarm::Create(bool bRecalculate)
     const bool inAlarmWindow = pAlarm && static_cast<CWindowContainer*>(pAlarm) == m_Window;
     const bool showDue = settings.AlarmShowDueToEvent.Get(skin, id) && (!inAlarmWindow || pAlarm->GetShowDueToEvent());
     const wxDateTime now = CClock::Now();
+    // Rows under the same header text (one day, and the same due text where it shows) share
+    // that one header; a separator stands between such blocks.
+    wxString previousHeader;
+    bool firstBlock = true;
     for (size_t i = 0; i < records.size() && !RowsFull(); ++i)
     {
         CalendarComponent* pComponent = records[i].component;
-        if (i > 0)
+        const wxString text = CreateItemText(pComponent, records[i].target);
+        if (text.empty())
+            continue;
+        wxDateTime start, end;
+        bool bAllDay = false;
+        (void)CTimeConverter::GetStartAndEndTimes(pComponent, start, end, bAllDay, false);
+        wxDateTime date = records[i].target;
+        if (!date.IsValid())
+            date = IsTask(pComponent) ? end : start;
+        wxString header = CreateStringFromDate(bAllDay && date.IsValid() ? date + wxTimeSpan::Hours(12) : date,
+                                               m_Window, settings.EventListHeaderFormat.Get(skin, id));
+        if (showDue)
+            header += CreateDueText(date, bAllDay);
+        const bool newBlock = firstBlock || header != previousHeader;
+        previousHeader = header;
+        if (!firstBlock && newBlock)
         {
             if (CItemGroupItem* pSeparator = CreateGroupSeparator())
             {
@@ -175,23 +194,10 @@ void CItemListAlarm::Create(bool bRecalculate)
                 m_TooltipComponents.push_back(nullptr);
             }
         }
-        const wxString text = CreateItemText(pComponent, records[i].target);
-        if (text.empty())
-            continue;
+        firstBlock = false;
         const wxString guid = CUtil::GetGUID(pComponent->component);
-        wxDateTime start, end;
-        bool bAllDay = false;
-        (void)CTimeConverter::GetStartAndEndTimes(pComponent, start, end, bAllDay, false);
-        if (CItemGroupItem* pHeader = CreateGroupItem(ALARMLIST_ITEM_HEADER, wxString()))
+        if (CItemGroupItem* pHeader = newBlock ? CreateGroupItem(ALARMLIST_ITEM_HEADER, wxString()) : nullptr)
         {
-            wxDateTime date = records[i].target;
-            if (!date.IsValid())
-                date = IsTask(pComponent) ? end : start;
-            wxString header =
-                CreateStringFromDate(bAllDay && date.IsValid() ? date + wxTimeSpan::Hours(12) : date, m_Window,
-                                     settings.EventListHeaderFormat.Get(skin, id));
-            if (showDue)
-                header += CreateDueText(date, bAllDay);
             pHeader->SetText(header);
             pHeader->SetItemID(guid);
             pHeader->SetDate(now);

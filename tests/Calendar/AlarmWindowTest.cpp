@@ -301,6 +301,27 @@ TEST_F(AlarmWindowTest, TheAlarmListShowsABlockPerItemEarliestFirst)
                                                      "Today (Due in 5 minutes)", "12:00 - 12:30 Review"}));
 }
 
+// Many missed alarms (no due texts): the rows of one day stand under one header of that day.
+TEST_F(AlarmWindowTest, RowsOfOneDayShareOneHeader)
+{
+    CItemListAlarm* list = AddList();
+    for (int i = 0; i < 6; ++i)
+        AddEvent("yesterday" + std::to_string(i), "Old " + std::to_string(i), {c_Display15},
+                 "20261222T1" + std::to_string(i) + "0000");
+    for (int i = 0; i < 6; ++i)
+        AddEvent("today" + std::to_string(i), "New " + std::to_string(i), {c_Display15},
+                 "20261223T0" + std::to_string(i) + "3000");
+    m_Clock.Set(LocalTime(2026, 12, 23, 9, 0));
+    m_Window->Tick();
+    ASSERT_FALSE(m_Window->GetShowDueToEvent());
+    const std::vector<std::string> texts = Texts(list);
+    ASSERT_EQ(texts.size(), 14u);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Yesterday"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Today"), 1);
+    EXPECT_EQ(texts[0], "Yesterday");
+    EXPECT_EQ(texts[7], "Today");
+}
+
 TEST_F(AlarmWindowTest, TheAlarmMenuOffersTenSnoozeEntries)
 {
     CItemListAlarm* list = AddList();
