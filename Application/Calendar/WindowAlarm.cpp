@@ -19,6 +19,7 @@
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
 #include "Application/Windows/WindowContext.h"
+#include "Application/Windows/WindowLayout.h"
 #include "Application/Windows/WindowManager.h"
 
 wxBEGIN_EVENT_TABLE(CWindowAlarm, CWindowContainer)
@@ -367,7 +368,7 @@ bool CWindowAlarm::ShowWindowIfNecessary(bool bForceShow)
             Move(CUtil::MapRectangleToScreen(wxRect(stored, GetSize()), 0, 0, false), false);
         }
         else
-            Centre(wxBOTH);
+            Move(CWindowLayout::PlaceAfterOthers(this), false);   // covering none of the others
         SetZPosition();
         RedrawWindow(true, true);
         if (Setting(CWindowContext::Get().GetSettings().TransparencyType) != 0)

@@ -22,6 +22,7 @@
 #include "Application/SkinReaders/SkinManager.h"
 #include "Application/Windows/WindowContainer.h"
 #include "Application/Windows/WindowContext.h"
+#include "Application/Windows/WindowLayout.h"
 #include "Application/Windows/WindowManager.h"
 #include "Plugins/Common/API.h"
 
@@ -326,7 +327,7 @@ void CControlWindow::ShowTodayWindow(bool bForceShow)
         today->Move(CUtil::MapRectangleToScreen(stored, size.x, size.y, true), false);
     }
     else
-        today->Centre(wxBOTH);
+        today->Move(CWindowLayout::PlaceAfterOthers(today), false);   // beside the skin's windows
     today->SetZPosition();
     today->RedrawWindow(true, true);
     today->ShowWindow(false);

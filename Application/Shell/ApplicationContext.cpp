@@ -141,9 +141,8 @@ void CApplicationContext::RedrawAll(bool bUpdateBackground, bool bOnlyMonthChang
 
 void CApplicationContext::RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground)
 {
-    wxPoint place(0, 0);
     if (pWindow)
-        (void)m_App.RedrawOne(pWindow, bUpdateBackground, place);
+        (void)m_App.RedrawOne(pWindow, bUpdateBackground);
 }
 
 bool CApplicationContext::RefreshSettings(bool bReloadEvents)

@@ -121,12 +121,12 @@ void CApplicationWindowContext::RedrawAll(bool bUpdateBackground, bool bOnlyMont
     m_App.RedrawAll(bUpdateBackground, bOnlyMonthChange);
 }
 
-void CApplicationWindowContext::RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, const wxPoint& defaultPlace)
+void CApplicationWindowContext::RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, const wxPoint&)
 {
+    // A window never placed stands beside the others (CWindowLayout), not at a given point.
     if (!pWindow)
         return;
-    wxPoint place = defaultPlace;
-    (void)m_App.RedrawOne(pWindow, bUpdateBackground, place);
+    (void)m_App.RedrawOne(pWindow, bUpdateBackground);
 }
 
 void CApplicationWindowContext::SendCommand(int id)

@@ -35,6 +35,7 @@ class CApplicationListContext;
 class CApplicationWindowContext;
 class CConfig;
 class CControlWindow;
+class CWindowLayout;
 class CIPCServer;
 class CPasswordManager;
 class CPluginManager;
@@ -148,8 +149,9 @@ public:
     // Re-initialises, places, redraws and shows or hides every window of the current skin;
     // bUpdateOnlyForMonthChange: only the windows whose items follow the shown month.
     void RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChange);
-    // One window of such a pass; defaultPos stacks windows never placed. Its visible setting.
-    bool RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, wxPoint& defaultPos);
+    // One window of such a pass; a window never placed takes its place beside the others in
+    // the pass's layout (without one, beside the windows shown before it). Its visible setting.
+    bool RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, CWindowLayout* pLayout = nullptr);
 
     // ---- Dialogs, languages (filled by their own subsystems) -------------------------------
     // Hands the model the settings it keeps copies of: date and time text, the day query's

@@ -19,6 +19,7 @@
 #include "Application/Settings/Config.h"
 #include "Application/SkinReaders/SkinManager.h"
 #include "Application/Windows/WindowContainer.h"
+#include "Application/Windows/WindowLayout.h"
 #include "Application/Windows/WindowManager.h"
 
 namespace
@@ -54,8 +55,6 @@ void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChan
     bool visible = false;
     if (!bUpdateOnlyForMonthChange)
     {
-        if (m_CurrentSkin->alarm)
-            (void)m_CurrentSkin->alarm->ShowWindowIfNecessary(true);
         if (m_TrayIcon)
         {
             m_TrayIcon->UpdateIcon(m_Refreshing);
@@ -64,10 +63,24 @@ void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChan
         }
     }
 
+    // The windows the user placed keep their places; the others stand beside them and beside
+    // each other in the work area.
+    CWindowContainer* today = m_CurrentSkin->today;
+    CWindowLayout layout(CWindowLayout::PrimaryWorkArea());
+    std::vector<CWindowContainer*> placed(m_CurrentSkin->windows.begin(), m_CurrentSkin->windows.end());
+    placed.push_back(m_CurrentSkin->today);
+    placed.push_back(m_CurrentSkin->alarm);
+    for (CWindowContainer* window : placed)
+        if (window && m_WindowManager->HasValue(window->GetSkinName(), window->GetID()) &&
+            (window->IsShown() || m_Config->WindowVisible.Get(window->GetSkinName(), window->GetID())) &&
+            (window != m_CurrentSkin->today || today->IsShown()) &&
+            (window != m_CurrentSkin->alarm || window->IsShown()))
+            layout.AddOccupied(wxRect(m_WindowManager->GetPosition(window->GetSkinName(), window->GetID()),
+                                      window->GetSize()));
+
     // Every window after the window it hangs from: follow the links to the end of the chain.
     int drawn = 0;
     CWindowArray remaining = m_CurrentSkin->windows;
-    wxPoint defaultPos(0, 0);
     while (!remaining.empty())
     {
         CWindowContainer* window = remaining.front();
@@ -82,19 +95,23 @@ void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChan
         if (!bUpdateOnlyForMonthChange || FollowsTheMonth(*window))
         {
             ++drawn;
-            if (RedrawOne(window, bUpdateBackground, defaultPos))
+            if (RedrawOne(window, bUpdateBackground, &layout))
                 visible = true;
         }
+        else if (window->IsShown())
+            layout.AddOccupied(window->GetRect());   // not redrawn, but it stands there
         remaining.erase(std::find(remaining.begin(), remaining.end(), window));
     }
 
-    if (CWindowContainer* today = m_CurrentSkin->today)
-        if ((today->IsShown() || today->GetWindowState() == WINDOW_STATE_SMARTLY_HIDDEN) &&
-            (!bUpdateOnlyForMonthChange || FollowsTheMonth(*today)))
-        {
-            ++drawn;
-            (void)RedrawOne(today, bUpdateBackground, defaultPos);
-        }
+    if (today && (today->IsShown() || today->GetWindowState() == WINDOW_STATE_SMARTLY_HIDDEN) &&
+        (!bUpdateOnlyForMonthChange || FollowsTheMonth(*today)))
+    {
+        ++drawn;
+        (void)RedrawOne(today, bUpdateBackground, &layout);
+    }
+    // The alarm window last, where it covers none of the others.
+    if (!bUpdateOnlyForMonthChange && m_CurrentSkin->alarm)
+        (void)m_CurrentSkin->alarm->ShowWindowIfNecessary(true);
 
     if (!bUpdateOnlyForMonthChange && !visible && !m_CurrentSkin->windows.empty() &&
         m_Config->CheckHiddenWindows.GetValue())
@@ -129,7 +146,7 @@ void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChan
                       bUpdateOnlyForMonthChange ? " for the month change" : "");
 }
 
-bool CToskavelin::RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, wxPoint& defaultPos)
+bool CToskavelin::RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, CWindowLayout* pLayout)
 {
     const wxString skin = pWindow->GetSkinName();
     const wxString& id = pWindow->GetID();
@@ -167,23 +184,21 @@ bool CToskavelin::RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, w
             }
         }
     }
-    else
-    {
-        // Never placed: centred, stacked downwards from y = 100.
-        const int display = wxDisplay::GetFromPoint(wxPoint(0, 0));
-        if (display != wxNOT_FOUND)
-        {
-            const wxRect geometry = wxDisplay(static_cast<unsigned>(display)).GetGeometry();
-            defaultPos.x = (geometry.width - size.x) / 2;
-            if (defaultPos.y == 0)
-                defaultPos.y = 100;
-            pos = defaultPos;
-            defaultPos.y += size.y;
-        }
-    }
-
+    const bool stored = m_WindowManager->HasValue(skin, id);
+    const bool visible = m_Config->WindowVisible.Get(skin, id);
     const std::vector<CWindowBase*> all = AsBases(m_CurrentSkin->windows);
-    if (CWindowBase* linked = m_WindowManager->GetLinkedWindow(all, pWindow))
+    // A window hangs below another only where the user put it: the links the layout's own
+    // places give (a column of windows) do not carry a window out of the work area.
+    CWindowBase* linked = stored ? m_WindowManager->GetLinkedWindow(all, pWindow) : nullptr;
+    if (!stored && visible)
+    {
+        // Never placed: beside the windows placed before it, covering none.
+        pos = pLayout ? pLayout->Place(size) : CWindowLayout::PlaceAfterOthers(pWindow);
+    }
+    else if (!stored)
+        pos = pWindow->GetPosition();
+
+    if (linked)
     {
         if (m_Config->GrowUpwards.Get(skin, id))
         {
@@ -204,9 +219,10 @@ bool CToskavelin::RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, w
     if (!m_Config->LockWindows.Get(skin, id))
         pos = CUtil::MapRectangleToScreen(wxRect(pos, size), 0, 0, false);
     pWindow->Move(pos, false);
+    if (pLayout && visible && (stored || linked))
+        pLayout->AddOccupied(pWindow->GetRect());
     pWindow->RedrawWindow(true, bUpdateBackground);
 
-    const bool visible = m_Config->WindowVisible.Get(skin, id);
     if (visible)
     {
         if (!pWindow->IsShown() && pWindow->GetWindowState() != WINDOW_STATE_SMARTLY_HIDDEN)

@@ -32,6 +32,7 @@
 #include "Application/Model/CategoryManager.h"
 #include "Application/Model/PasswordManager.h"
 #include "Application/Model/PluginManager.h"
+#include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
 #include "Application/Settings/SettingsFile.h"
 #include "Application/Shell/BackupHelper.h"
@@ -345,10 +346,11 @@ void CToskavelin::SetupInitialConfig(bool bJustTheSkin)
     wxConfigBase* file = wxConfigBase::Get();
     const bool native = CWindowBase::DoesDesktopSupportNativeTransparency();
 
-    // A wide screen is offered larger fonts and windows.
+    // A wide screen is offered larger fonts and windows; a screen that is wide because the
+    // desktop is scaled already draws everything larger.
     const int primary = wxDisplay::GetFromPoint(wxPoint(0, 0));
     const wxRect area = wxDisplay(primary == wxNOT_FOUND ? 0u : static_cast<unsigned>(primary)).GetClientArea();
-    if (area.width > 1920 && native)
+    if (area.width / CUtil::GetDPIScale() > 1920 && native)
     {
         const int answer = CDialogMessage::Show(
             nullptr, wxString(), _("Use large default skin?"),
@@ -360,11 +362,7 @@ void CToskavelin::SetupInitialConfig(bool bJustTheSkin)
             file->Write("/Variables/Vevavo4/Large", "1");
             file->Write("/DefaultSettings/FontScale", "150");
             file->SetPath(group);
-            m_WindowManager->SetPosition("Vevavo4", "Calendar", wxPoint(0, 0));
-            m_WindowManager->SetPosition("Vevavo4", "Event List", wxPoint(0, 310));
-            m_WindowManager->SetPosition("Vevavo4", "Todo List", wxPoint(0, 376));
-            m_WindowManager->SetSize("Vevavo4", "Event List", wxSize(330, 64));
-            m_WindowManager->SetSize("Vevavo4", "Todo List", wxSize(330, 64));
+            // No places are stored: the windows stand side by side like any never placed.
         }
     }
 

@@ -327,7 +327,32 @@ def pill(cr, w, h, ink, k):
     cr.stroke()
 
 
+def cross(cr, w, h, ink, k):
+    """Closes a window: two crossed strokes."""
+    a = 3.5 * k
+    cr.move_to(w / 2.0 - a, h / 2.0 - a)
+    cr.line_to(w / 2.0 + a, h / 2.0 + a)
+    cr.move_to(w / 2.0 + a, h / 2.0 - a)
+    cr.line_to(w / 2.0 - a, h / 2.0 + a)
+    cr.set_source_rgba(*rgb(ink))
+    cr.set_line_width(STROKE * k)
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    cr.stroke()
+
+
+def draw_scroll(p, folder, k):
+    """The scroll bar of long lists: a faint track and a thumb, both 4 px wide in an 8-px strip,
+    stretched along the list with their rounded ends kept (margins of 4)."""
+    for name, colour, alpha, h in (("scroll-bar", p["border"], 0.9, 16), ("scroll-thumb", p["dim"], 1.0, 16)):
+        s, cr = surface(8 * k, h * k)
+        rounded_rect(cr, 2 * k, 0, 4 * k, h * k, 2 * k)
+        cr.set_source_rgba(*rgb(colour, alpha))
+        cr.fill()
+        save(s, folder, name, k)
+
+
 def draw_buttons(p, folder, k):
+    button_strip(p, folder, "button-close", 20, 20, k, cross)
     button_strip(p, folder, "button-prev", 20, 20, k, chevron(True))
     button_strip(p, folder, "button-next", 20, 20, k, chevron(False))
     button_strip(p, folder, "button-today", 20, 20, k, ring)
@@ -486,7 +511,7 @@ def main():
         os.makedirs(folder, exist_ok=True)
         for k in SCALES:
             for draw in (draw_card, draw_tooltip_card, draw_weekend, draw_today, draw_marks, draw_separator,
-                         draw_buttons, draw_icons, draw_tray):
+                         draw_scroll, draw_buttons, draw_icons, draw_tray):
                 draw(p, folder, k)
         write_colors(name, p, os.path.join(root, name))
 

@@ -13,6 +13,7 @@
 
 #include "Application/Calendar/ItemListEvent.h"
 #include "Application/Calendar/ItemListTodo.h"
+#include "Application/Items/ItemGroup.h"
 #include "Application/Items/ItemGroupItem.h"
 #include "Application/SkinReaders/SkinManager.h"
 #include "Application/Skins/Skin.h"
@@ -67,10 +68,17 @@ protected:
         EXPECT_TRUE(m_Window);
         if (!m_Window)
             return nullptr;
+        // The list stands in the window or in its scrolling group.
         List* list = nullptr;
         for (const auto& item : m_Window->GetItems())
+        {
             if (auto* found = dynamic_cast<List*>(item.get()))
                 list = found;
+            if (auto* group = dynamic_cast<CItemGroup*>(item.get()))
+                for (const auto& child : group->GetContainedItems())
+                    if (auto* found = dynamic_cast<List*>(child.get()))
+                        list = found;
+        }
         EXPECT_TRUE(list);
         EXPECT_TRUE(m_Window->Initialize(false));
         m_Window->Move(wxPoint(60, 60), true);
@@ -92,16 +100,24 @@ protected:
         return nullptr;
     }
 
+    // Where the list's rows start in the window: its rectangle lies in its scrolling group's
+    // contents, which start at the group's corner (scrolled to the top here).
+    static wxPoint Origin(const CItemList* list)
+    {
+        const CItem* group = list->GetParent();
+        return list->GetItemRect().GetTopLeft() + (group ? group->GetItemRect().GetTopLeft() : wxPoint(0, 0));
+    }
+
     // The colour drawn at a point of a row (row coordinates, in pictures of the 100 % size).
     wxColour At(CItemList* list, CItemGroupItem* row, int x, int y) const
     {
-        const wxPoint p = list->GetItemRect().GetTopLeft() + row->GetItemRect().GetTopLeft() + wxPoint(x, y) * m_P;
+        const wxPoint p = Origin(list) + row->GetItemRect().GetTopLeft() + wxPoint(x, y) * m_P;
         return wxColour(m_Image.GetRed(p.x, p.y), m_Image.GetGreen(p.x, p.y), m_Image.GetBlue(p.x, p.y));
     }
     // The colour of the category bar at the start of a row's text.
     wxColour Bar(CItemList* list, CItemGroupItem* row) const
     {
-        const wxPoint p = list->GetItemRect().GetTopLeft() + row->GetTextRect().GetTopLeft() + wxPoint(1, 8) * m_P;
+        const wxPoint p = Origin(list) + row->GetTextRect().GetTopLeft() + wxPoint(1, 8) * m_P;
         return wxColour(m_Image.GetRed(p.x, p.y), m_Image.GetGreen(p.x, p.y), m_Image.GetBlue(p.x, p.y));
     }
     // How many pixels of a box of the row (100 % units) stand out from the card colour.
@@ -113,7 +129,7 @@ protected:
                 for (int dy = 0; dy < m_P; ++dy)
                     for (int dx = 0; dx < m_P; ++dx)
                     {
-                        const wxPoint p = list->GetItemRect().GetTopLeft() + row->GetItemRect().GetTopLeft() +
+                        const wxPoint p = Origin(list) + row->GetItemRect().GetTopLeft() +
                                           wxPoint(x, y) * m_P + wxPoint(dx, dy);
                         const int difference = std::abs(m_Image.GetRed(p.x, p.y) - card.Red()) +
                                                std::abs(m_Image.GetGreen(p.x, p.y) - card.Green()) +

@@ -148,14 +148,14 @@ protected:
     CWindowTooltip* m_Tooltip = nullptr;
 };
 
-TEST_F(TodayWindowTest, NeverPlacedWindowIsShownInTheMiddleOfTheScreen)
+TEST_F(TodayWindowTest, NeverPlacedWindowStandsAtTheTopRightOfTheWorkArea)
 {
     m_Window->ShowTodayWindow(false);
     ASSERT_TRUE(Viewable());
     EXPECT_EQ(c_TodaySize, m_Today->GetSize()) << "laid out from its items";
-    // Centred on the whole screen (the screen device context spans every display).
-    const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
-    EXPECT_EQ(wxRect(c_TodaySize).CentreIn(screen, wxBOTH).GetPosition(), m_Today->GetPosition());
+    // No other window stands there: the first place of the layout is the work area's top right.
+    const wxRect area = Screen();
+    EXPECT_EQ(wxPoint(area.GetRight() + 1 - c_TodaySize.x, area.y), m_Today->GetPosition());
     EXPECT_NE(WINDOW_STATE_FORCED_VISIBLE, m_Today->GetWindowState());
 }
 

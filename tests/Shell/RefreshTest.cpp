@@ -530,7 +530,7 @@ TEST_F(RefreshTest, SkinThatCannotBeShownResetsToTheDefaultSkin)
     }
 }
 
-// Windows never placed stand centred, stacked downwards from y = 100; a stored window keeps its
+// Windows never placed stand side by side from the work area's top right; a stored window keeps its
 // place, one linked to another hangs below it, one growing upwards carries the chain above it,
 // and a place off every display is pulled back onto one.
 TEST_F(RefreshTest, WindowsArePlacedByStoreLinksAndScreen)
@@ -552,9 +552,10 @@ TEST_F(RefreshTest, WindowsArePlacedByStoreLinksAndScreen)
     ASSERT_NE(wxNOT_FOUND, display);
     const wxRect screen = wxDisplay(static_cast<unsigned>(display)).GetGeometry();
 
-    // Never placed: centred, the second right below the first.
-    EXPECT_EQ(wxPoint((screen.width - calendar->GetSize().x) / 2, 100), calendar->GetPosition());
-    EXPECT_EQ(wxPoint((screen.width - events->GetSize().x) / 2, 100 + calendar->GetSize().y), events->GetPosition());
+    // Never placed: the first at the top right of the work area, the second right below it.
+    const wxRect work = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
+    EXPECT_EQ(wxPoint(work.GetRight() + 1 - calendar->GetSize().x, work.y), calendar->GetPosition());
+    EXPECT_EQ(wxPoint(work.GetRight() + 1 - events->GetSize().x, work.y + calendar->GetSize().y), events->GetPosition());
     // Stored and linked: its own x, right below the window it hangs from.
     EXPECT_EQ(wxPoint(40, calendar->GetRect().GetBottom() + 1), tasks->GetPosition());
     // Stored far off the desktop: pulled onto the display.
@@ -697,8 +698,7 @@ TEST_F(RefreshTest, SettingsChangeReachesWindowsAndModelThroughTheRefreshEvent)
         CWindowContainer* window = Window("Event List");
         if (!window)
             return texts;
-        for (const auto& item : window->GetItems())
-            if (auto* list = dynamic_cast<CItemListEvent*>(item.get()))
+        if (auto* list = dynamic_cast<CItemListEvent*>(window->FindItem("events")))
                 for (const auto& row : list->GetGroupItems())
                     if (!row->GetText().empty())
                         texts.push_back(row->GetText());
@@ -784,8 +784,7 @@ TEST_F(RefreshTest, StoreTellsTheListsBeforeItFreesTheirItems)
     CItemListEvent* list = nullptr;
     ASSERT_TRUE(PumpUntil([&] {
         if (CWindowContainer* window = Window("Event List"))
-            for (const auto& item : window->GetItems())
-                if (auto* found = dynamic_cast<CItemListEvent*>(item.get()))
+                if (auto* found = dynamic_cast<CItemListEvent*>(window->FindItem("events")))
                     for (const CalendarComponent* component : found->GetTooltipComponents())
                         if (component)
                             list = found;

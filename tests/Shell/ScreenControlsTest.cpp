@@ -120,7 +120,11 @@ protected:
     {
         wxPoint middle = item->GetItemRect().GetTopLeft() + wxPoint(item->GetItemRect().width / 2,
                                                                     item->GetItemRect().height / 2);
-        return list ? middle + list->GetItemRect().GetTopLeft() : middle;
+        if (!list)
+            return middle;
+        // A list's rectangle lies in its scrolling group, which stands at its own corner.
+        const CItem* group = list->GetParent();
+        return middle + list->GetItemRect().GetTopLeft() + (group ? group->GetItemRect().GetTopLeft() : wxPoint(0, 0));
     }
 
     CTempDir m_Home;

@@ -121,7 +121,7 @@ TEST_F(DefaultSkinWindowsTest, Vevavo4BuildsItsCalendarWindow)
 
     window->Move(wxPoint(100, 100), true);
     ASSERT_TRUE(window->Initialize(false));
-    EXPECT_EQ(window->GetSize(), wxSize(260, 260));
+    EXPECT_EQ(window->GetSize(), wxSize(284, 260));   // as wide as the lists below it
     window->ShowWindow(false);
     PumpEvents(300);
 

@@ -114,6 +114,17 @@ public:
         for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
             ForEachElement(child, visit);
     }
+    // The first element of that name below a node (lists stand in scrolling groups); null none.
+    static wxXmlNode* FindElement(wxXmlNode* node, const wxString& name)
+    {
+        wxXmlNode* found = nullptr;
+        for (wxXmlNode* child = node ? node->GetChildren() : nullptr; child && !found; child = child->GetNext())
+            ForEachElement(child, [&](wxXmlNode* element) {
+                if (!found && element->GetName() == name)
+                    found = element;
+            });
+        return found;
+    }
 
 private:
     wxXmlNode* Parse(const wxString& file)
@@ -351,9 +362,7 @@ TEST_P(DefaultSkinTest, ButtonsHaveTheirFramesAndEveryTaskRowItsArrow)
         });
     EXPECT_GT(buttons, 10u);
 
-    wxXmlNode* list = m_Skin->windows["Todo List"]->GetChildren();
-    while (list && list->GetName() != "todolist")
-        list = list->GetNext();
+    wxXmlNode* list = CSkinDocument::FindElement(m_Skin->windows["Todo List"], "todolist");
     ASSERT_NE(list, nullptr);
     for (const char* family : {"item", "duetodayitem", "overdueitem", "completeditem"})
     {
@@ -503,6 +512,35 @@ TEST_P(DefaultSkinTest, EveryFunctionItNamesIsDefinedByTheScripts)
         }
 }
 
+// Every list the skin shows (the event, task, Today and alarm lists) stands in a scrolling group
+// of a bounded height that shrinks to its rows, with its bar and thumb; the Today window, which
+// opens by itself, has a button that closes it.
+TEST_P(DefaultSkinTest, ListsScrollInsideABoundedHeightAndTheTodayWindowCloses)
+{
+    size_t lists = 0;
+    for (wxXmlNode* definition : m_Skin->DrawnDefinitions())
+        CSkinDocument::ForEachElement(definition, [&](wxXmlNode* node) {
+            const wxString name = node->GetName().Lower();
+            if (name != "eventlist" && name != "todolist" && name != "alarmlist")
+                return;
+            ++lists;
+            wxXmlNode* group = node->GetParent();
+            ASSERT_TRUE(group && group->GetName().Lower() == "scrollgroup") << node->GetAttribute("id");
+            EXPECT_EQ(group->GetAttribute("shrinktofit"), "1");
+            EXPECT_FALSE(group->GetAttribute("h").empty());
+            for (const char* element : {"barelement", "thumbelement"})
+                EXPECT_EQ(m_Skin->elements.count(group->GetAttribute(element)), 1u) << element;
+        });
+    EXPECT_EQ(lists, 4u);
+
+    ASSERT_TRUE(m_Skin->today);
+    bool closes = false;
+    CSkinDocument::ForEachElement(m_Skin->today, [&](wxXmlNode* node) {
+        closes = closes || (node->GetName() == "button" && node->GetAttribute("action") == "Global_HideWindow(Today)");
+    });
+    EXPECT_TRUE(closes);
+}
+
 INSTANTIATE_TEST_SUITE_P(DefaultSkins, DefaultSkinTest, ::testing::ValuesIn(c_SkinNames));
 
 // The two skins are one family: the same windows, items and elements, only their colours and
@@ -633,9 +671,7 @@ TEST_F(DefaultSkinScaleTest, TaskRowButtonsStayClearOfTheText)
         std::unique_ptr<CTestSkin> owned = SkinWithVariables(document, name);
         CTestSkin& skin = *owned;
         std::vector<wxXmlNode*> rows;
-        wxXmlNode* list = document.windows["Todo List"]->GetChildren();
-        while (list && list->GetName() != "todolist")
-            list = list->GetNext();
+        wxXmlNode* list = CSkinDocument::FindElement(document.windows["Todo List"], "todolist");
         ASSERT_NE(list, nullptr);
         CSkinDocument::ForEachElement(list, [&](wxXmlNode* node) {
             for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
