@@ -227,9 +227,17 @@ int CItemList::CalculateX(int areaWidth, CItem* pPreviousItem)
     int needed = -1;
     if (areaWidth == -1 && m_MaxWidth != -1)
     {
-        int width = 0;
+        // Only the rows down to the tallest screen's bottom count: the layout drops the others.
+        const int shown = ShownHeightLimit();
+        int width = 0, height = 0;
         for (auto& row : m_GroupItems)
-            width = std::max(width, row->CalculateItemSize(m_MaxWidth).GetWidth() + row->GetHorizontalPadding());
+        {
+            const wxSize size = row->CalculateItemSize(m_MaxWidth);
+            width = std::max(width, size.GetWidth() + row->GetHorizontalPadding());
+            height += size.GetHeight() + row->GetVerticalPadding();
+            if (height >= shown)
+                break;
+        }
         areaWidth = width + int(m_Position.orig[ItemPosition::X1]) - int(m_Position.orig[ItemPosition::X2]);
         needed = areaWidth;
     }

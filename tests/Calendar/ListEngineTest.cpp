@@ -1,6 +1,7 @@
 // The list engine without a window: rows made from templates and kept between rebuilds, their
 // coordinates and substitutes, look-ups by id, separator keys and dropping the components of a
 // calendar; and the due texts of the alarm list.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ public:
     wxSize CalculateTextSize(const wxString& text, const AppearanceItem*) override
     {
         ++m_Measured;
+        m_Texts.insert(text);
         return wxSize(int(text.length()) * 6, 10);
     }
     int GetHeight() override { return 10; }
@@ -72,6 +74,7 @@ public:
         return targetArea;
     }
     int m_Measured = 0;
+    std::set<wxString> m_Texts;
 };
 
 class ListEngineTest : public ::testing::Test
@@ -257,4 +260,14 @@ TEST_F(ListEngineTest, ADayOfThousandsOfRowsLaysOutOnlyTheRowsThatFit)
     // Each kept row's text measured a few times, and no other.
     EXPECT_LE(font->m_Measured, int(8 * fit));
     EXPECT_EQ(m_List.GetGroupItems().back()->GetItemID(), wxString(ids[fit - 1]));
+
+    // A list that takes its width from its rows (a tooltip's) measures no more of them.
+    m_List.Build(specs);
+    m_List.Create(false);
+    m_List.SetMaxWidth(200);
+    m_List.Set("x2", "");
+    font->m_Texts.clear();
+    m_List.CalculateX(-1, nullptr);
+    EXPECT_TRUE(font->m_Texts.count(wxString(ids[fit - 1])));
+    EXPECT_FALSE(font->m_Texts.count(wxString(ids[fit + 5])));
 }
