@@ -189,6 +189,23 @@ TooltipClient* CWindowTooltip::CreateTooltip(CComponentArray& components, CWindo
         wxDateTime start, end;
         bool allDay = false;
         CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
+        // A series shows its occurrence on the day, found as the day query finds it (the event
+        // list and the Today window show the same): the first start converted is an occurrence
+        // of another season, an hour off where its zone changes the clock in between.
+        bool onTheDay = false;
+        if (CCalendarManager::IsRecurring(ical) && dtTarget.IsValid())
+        {
+            wxDateTime day = dtTarget;
+            day.ResetTime();
+            wxDateTime next = day;
+            CUtil::AddDays(next, 1);
+            if (CCalendarManager::CheckComponent(day, next, component) && component->movedStart.IsValid())
+            {
+                start = component->movedStart;
+                end = start + component->duration;
+                onTheDay = true;
+            }
+        }
 
         wxString header;
         if (isEvent && !allDay && start.IsValid())
@@ -200,7 +217,9 @@ TooltipClient* CWindowTooltip::CreateTooltip(CComponentArray& components, CWindo
                 if (CCalendarManager::DifferenceInDays(start, end) > 0)
                 {
                     // A series spanning midnight shows the dates of the occurrence nearest the day.
-                    if (icalproperty* rrule = icalcomponent_get_first_property(ical, ICAL_RRULE_PROPERTY))
+                    icalproperty* rrule =
+                        onTheDay ? nullptr : icalcomponent_get_first_property(ical, ICAL_RRULE_PROPERTY);
+                    if (rrule)
                     {
                         const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
                         const wxDateTime nearest = CCalendarManager::CalculateNearestDate(ical, rule, start, dtTarget);

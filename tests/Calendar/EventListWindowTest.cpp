@@ -8,9 +8,11 @@
 #include <wx/menu.h>
 
 #include "Application/Calendar/ItemListEvent.h"
+#include "Application/Calendar/WindowTooltip.h"
 #include "Application/Items/ItemGroupItem.h"
 #include "Application/Items/ItemGroupScroll.h"
 #include "Application/Skins/ElementFont.h"
+#include "Application/Model/Util.h"
 #include "Application/Windows/WindowContainer.h"
 #include "ListFixture.h"
 #include "TestSkin.h"
@@ -105,6 +107,32 @@ TEST_F(EventListWindowTest, TheMenuOffersTheEventCommandsOverAnEvent)
 
     // Over a header only the list's own entries follow the new event.
     EXPECT_EQ(MenuIds(Inside(0), title), (std::vector<int>{102, 0, 174, 175, 0, 172, 173}));
+}
+
+// On a clock without summer time (UTC) a daily series of Helsinki that began in its summer
+// shows its winter 17:30 as 15:30 in the event list and in the day's tooltip alike (the
+// tooltip once converted its first, summer start: 14:30).
+TEST_F(EventListWindowTest, TooltipShowsASeriesAtTheTimeTheListShows)
+{
+    CScopedTimeZone utc("UTC");
+    const wxString savedFormat = CUtil::GetDateTextSettings().timeFormat;
+    CUtil::GetDateTextSettings().timeFormat = "%H:%M";
+    StageAndFlush(Event("UID:daily\nSUMMARY:Daily\nDTSTART;TZID=Europe/Helsinki:20250709T173000\n"
+                        "DTEND;TZID=Europe/Helsinki:20250709T183000\nRRULE:FREQ=DAILY"),
+                  Calendars("A"), ADD_WRITE | ADD_OVERWRITE);
+    Lay();
+    ASSERT_GE(m_List->GetGroupItems().size(), 2u);
+    EXPECT_EQ(m_List->GetGroupItems()[1]->GetText(), "15:30 - 16:30 Daily");
+    CComponentArray day;
+    ASSERT_TRUE(m_Store.GetComponent(day, LocalTime(2026, 12, 24), COMPONENT_QUERY_EVENTS, nullptr));
+    // Another day was asked about last: the tooltip finds the day's occurrence itself.
+    CComponentArray other;
+    (void)m_Store.GetComponent(other, LocalTime(2026, 7, 1), COMPONENT_QUERY_EVENTS, nullptr);
+    CWindowTooltip tooltip(&m_Skin);
+    std::unique_ptr<TooltipClient> client(tooltip.CreateTooltip(day, nullptr, wxRect(), LocalTime(2026, 12, 24)));
+    ASSERT_TRUE(client && !client->tooltips.empty());
+    EXPECT_EQ(client->tooltips[0]->header, "15:30 - 16:30 Daily");
+    CUtil::GetDateTextSettings().timeFormat = savedFormat;
 }
 
 TEST_F(EventListWindowTest, InAScrollingGroupOnlyTheVisibleRowsAreDrawn)
