@@ -555,8 +555,9 @@ void CControlWindow::OnInstallCommand(wxCommandEvent& event)
 void CControlWindow::OnReloadComponents(wxCommandEvent& event)
 {
     TraceEvent(event);
-    CLog::MessageArgs("Reloading components for calendar %s in 500 millisecs...", event.GetString());
-    m_TimerReloadComponents.StartOnce(500);   // restarts a running wait
+    CLog::MessageArgs("Reloading components for calendar %s in %i millisecs...", event.GetString(),
+                      c_ReloadDelayMs);
+    m_TimerReloadComponents.StartOnce(c_ReloadDelayMs);   // restarts a running wait
     m_ReloadCalendars.insert(event.GetString());
 }
 

@@ -127,6 +127,8 @@ public:
         TIMER_RELOAD_COMPONENTS = 308,
         TIMER_RESOLUTION_CHECK = 311,
     };
+    // How long a reload request waits for further ones (a file written in several steps).
+    static constexpr int c_ReloadDelayMs = 200;
     // The menu command that shows the Today window when it is hidden and hides it when shown.
     enum
     {

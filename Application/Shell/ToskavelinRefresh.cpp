@@ -385,6 +385,10 @@ void CToskavelin::SetupInitialConfig(bool bJustTheSkin)
                 item->settings[0]->strData = GetPath(PATH_CONFIG) == GetPath(PATH_PROGRAM)
                                                  ? wxString("Default.ics")
                                                  : GetPath(PATH_CONFIG) + "Default.ics";
+            // The file is watched: a change another program makes shows within a second.
+            for (CalendarHandlerSetting** setting = item->settings; setting && *setting; ++setting)
+                if ((*setting)->name == "Monitor changes")
+                    (*setting)->bData = true;
             calendars.push_back(std::move(item));
         }
         else

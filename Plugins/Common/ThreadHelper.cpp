@@ -202,7 +202,17 @@ void CThreadHelper::Wake()
     m_WakeCondition.notify_all();
 }
 
-bool CThreadHelper::WaitMillis(int64_t ms)
+void CThreadHelper::WakeForWork()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+        m_WorkPending = true;
+        m_WakePending = true;
+    }
+    m_WakeCondition.notify_all();
+}
+
+bool CThreadHelper::WaitMillis(int64_t ms, bool bUntilWork)
 {
     const int64_t deadline = CClock::NowMillis() + ms;
     std::unique_lock<std::mutex> lock(m_WakeMutex);
@@ -211,6 +221,11 @@ bool CThreadHelper::WaitMillis(int64_t ms)
         const int64_t left = deadline - CClock::NowMillis();
         if (left <= 0)
             return true;
+        if (bUntilWork && m_WorkPending)
+        {
+            m_WorkPending = false;
+            return true;
+        }
         if (m_WakePending)
         {
             // Someone moved the clock or queued work: look at the clock again.
@@ -324,7 +339,7 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
         const bool local = !m_UsesTransferLock;
         const bool atOnce = firstTick && local;
         firstTick = false;
-        if (!atOnce && !WaitMillis(local && !passed ? 50 : 1000))
+        if (!atOnce && !WaitMillis(local && !passed ? 50 : 1000, true))
             break;
 
         if (CClock::NowMillis() - lastTick > 30000)

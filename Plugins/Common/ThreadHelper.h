@@ -98,6 +98,9 @@ public:
     bool ShouldQuit() const { return m_ShouldQuit.load(); }
     // Makes the loop look at the clock again now (the clock was moved, or work was queued).
     void Wake();
+    // Work was queued that should not wait for the loop's next pass (a read asked for by the
+    // user or the file monitor): the wait between passes ends now. Any thread.
+    void WakeForWork();
     // How often the loop has gone to sleep; a test that moves the clock waits for it to grow.
     uint64_t GetSleepCount() const { return m_Sleeps.load(); }
     // True once QuitThread had to kill the thread.
@@ -166,8 +169,9 @@ public:
 
 protected:
     // Waits until CClock has moved on by ms or the thread is asked to quit; a Wake() makes it
-    // look at the clock again. False when asked to quit.
-    bool WaitMillis(int64_t ms);
+    // look at the clock again. With bUntilWork a WakeForWork() ends the wait early. False when
+    // asked to quit.
+    bool WaitMillis(int64_t ms, bool bUntilWork = false);
 
     bool m_TryWithoutProxy = false;        // flipped after every lost connection
     bool m_RetryProxyless = false;         // the running loop's bRetryProxy
@@ -214,6 +218,7 @@ private:
     std::mutex m_WakeMutex;                  // guards m_WakePending; mutex of m_WakeCondition
     std::condition_variable m_WakeCondition;
     bool m_WakePending = false;
+    bool m_WorkPending = false;              // set by WakeForWork, taken by a wait for work
     wxMutex m_QuitMutex;                     // guards m_LoopEnded; mutex of m_QuitCondition
     wxCondition m_QuitCondition;             // broadcast when the loop has ended
     std::atomic<bool> m_LoopEnded{false};    // set under m_QuitMutex; read without it too

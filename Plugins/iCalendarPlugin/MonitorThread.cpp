@@ -7,7 +7,9 @@
 #include "Plugins/Common/API.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 
-std::atomic<int> CMonitorThread::c_IntervalMs{1000};
+// A quarter second: a change another program makes is on screen within a second (the look is
+// one stat of the file).
+std::atomic<int> CMonitorThread::c_IntervalMs{250};
 
 CMonitorThread::CMonitorThread(CiCalendarHandler* handler, iCalendarSettings* settings)
     : wxThread(wxTHREAD_JOINABLE), m_Handler(handler), m_Settings(settings)

@@ -225,6 +225,14 @@ void CiCalendarHandler::Initialize(void*)
         StartMonitor();
 }
 
+bool CiCalendarHandler::Read()
+{
+    const bool queued = CPluginHandler::Read();
+    if (m_IcalThread)
+        m_IcalThread->WakeForWork();
+    return queued;
+}
+
 void CiCalendarHandler::StartMonitor()
 {
     iCalendarSettings* settings = DuplicateSettings();

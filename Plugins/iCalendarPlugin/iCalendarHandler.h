@@ -43,6 +43,9 @@ public:
     [[nodiscard]] CCalendarHandler* Duplicate() override;
     void Initialize(void* pData) override;
     void SetEnabled(bool enabled) override;
+    // Queues the read and wakes the sync thread: a local file needs no pacing, so a change
+    // another program made is read at once.
+    bool Read() override;
     bool Import(CIcalComponentArray& components, const wxString& file) override;
     bool CanImport(const wxString& file) override;
     bool Export(const CIcalComponentArray& components, const wxString& file) override;

@@ -276,7 +276,7 @@ TEST_F(ControlWindowTest, ReloadRequestsWithinTheWaitReadEachCalendarOnce)
     EXPECT_EQ(4, m_Window->GetHandledCount(CUSTOM_EVENT_RELOAD));
     wxTimer& wait = m_Window->GetTimer(CControlWindow::TIMER_RELOAD_COMPONENTS);
     EXPECT_TRUE(wait.IsRunning());
-    EXPECT_EQ(500, wait.GetInterval());
+    EXPECT_EQ(CControlWindow::c_ReloadDelayMs, wait.GetInterval());
     EXPECT_EQ(2u, m_Window->GetReloadCalendars().size());
     EXPECT_EQ(0, home->reads) << "nothing is read before the wait ends";
 

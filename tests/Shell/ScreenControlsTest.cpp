@@ -1,7 +1,8 @@
 // The controls of the default skin's windows, used as a user uses them, in the application
 // object started in this process on a calendar file of the test's own: the alarm window's
 // "Dismiss all" button, a task row's check box and the entries of a day's menu, each checked
-// in the files the program writes (the calendar and "alarms.ini").
+// in the files the program writes (the calendar and "alarms.ini"), and a change another program
+// makes to the calendar file.
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,8 @@
 #include "Application/SkinReaders/SkinManager.h"
 #include "Application/Windows/WindowBase.h"
 #include "Application/Windows/WindowContainer.h"
+#include "Plugins/Common/API.h"
+#include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 #include "StartedApplication.h"
 #include "TempDir.h"
 #include "TestMain.h"
@@ -320,4 +323,24 @@ TEST_F(DayMenuTest, EveryEntryDoesWhatItSays)
     Choose(CControlWindow::COMMAND_DELETE_ITEM);
     PumpEvents(300);
     EXPECT_TRUE(FileHas("UID:a"));
+}
+
+// The calendar a first run makes watches its file: an event another program writes into it is
+// in the store and on screen within a second.
+TEST_F(ScreenControlsTest, FirstRunCalendarSeesAnOutsideChangeWithinASecond)
+{
+    ASSERT_TRUE(m_App.Start(m_Config.Path()));
+    CCalendarManager* store = m_App->GetCalendarManager();
+    auto* calendar = dynamic_cast<CiCalendarHandler*>(store->FindHandler("Default"));
+    ASSERT_NE(nullptr, calendar);
+    // Some time after the start (its delay over, the first read done), another program writes
+    // the file.
+    ASSERT_TRUE(PumpUntil([&] { return calendar->GetMonitorThread() != nullptr && Toskavelin_HasStartupDelayPassed(); }));
+    PumpEvents(1500);
+    const std::string day = (wxDateTime::Today() + wxDateSpan::Day()).Format("%Y%m%d").ToStdString();
+    ASSERT_TRUE(CTempDir::WriteFile(m_Config.File("Default.ics"),
+                                    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\nBEGIN:VEVENT\r\n"
+                                    "UID:outside\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Outside\r\nDTSTART:" +
+                                        day + "T090000\r\nDTEND:" + day + "T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+    EXPECT_TRUE(CStartedApplication::PumpUntil([&] { return store->GetAllComponents().count("outside") == 1; }, 1000));
 }
