@@ -10,7 +10,6 @@
 #include "Application/Calendar/TaskPosition.h"
 #include "Application/Core/AddressSort.h"
 #include "Application/Core/BorrowedVector.h"
-#include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Core/RadixSort.h"
 #include "Application/Core/TextPrefix.h"
@@ -75,12 +74,6 @@ CTodoListBuilder::CTodoListBuilder(CCalendarManager& store, const CConfig* pConf
 {
     if (m_Today.IsValid())
         CUtil::ResetTime(m_Today);
-    // The days a due date text may name relative to today (yesterday, today, tomorrow), as the
-    // date text sees today; other days are named by their date alone.
-    wxDateTime clockToday = CClock::Now();
-    CUtil::ResetTime(clockToday);
-    m_RelativeFrom = clockToday - wxDateSpan::Day();
-    m_RelativeTo = clockToday + wxDateSpan::Days(2);
     m_PlainAscii = TodoSortValue::PlainAsciiCase();
     // Equal orders would sort twice by the same value: the second level then goes by the text.
     if (m_Options.secondaryOrder == m_Options.primaryOrder)

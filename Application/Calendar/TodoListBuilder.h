@@ -379,7 +379,6 @@ private:
     TodoListOptions m_Options;
     wxDateTime m_Now;
     wxDateTime m_Today;                       // midnight of m_Now
-    wxDateTime m_RelativeFrom, m_RelativeTo;  // yesterday's midnight and the one after tomorrow
     bool m_PlainAscii = false;                // TodoSortValue::PlainAsciiCase, once per build
     CollapsedTest m_Collapsed;
     DateHeaderText m_DateHeader;

@@ -86,14 +86,14 @@ void CTodoListBuilder::MakeTodoString(CalendarComponent* pComponent, const TodoT
     }
     if (m_Options.showDueTime && due.IsValid())
     {
-        // The date text names the day only; one per day and build.
+        // The date text names the day only, in the one date form of the settings (never "today"
+        // or "tomorrow" beside dates of other days); one per day and build.
         const long long day = facts.dueDay.GetValue().GetValue();
         auto known = m_DueTexts.find(day);
         if (known == m_DueTexts.end())
         {
             wxString dueText = _("[Due %x]");
-            const bool relative = !due.IsEarlierThan(m_RelativeFrom) && due.IsEarlierThan(m_RelativeTo);
-            dueText.Replace("%x", CUtil::FormatDate(due, relative));
+            dueText.Replace("%x", CUtil::FormatDate(due, false));
             known = m_DueTexts.emplace(day, dueText).first;
         }
         text << wxS(" ") << known->second;

@@ -672,7 +672,9 @@ TEST_F(TodoListBuildTest, ChangesThroughTheStoreShowInTheNextBuild)
     };
     const wxDateTime june20(20, wxDateTime::Jun, 2026, 10, 0, 0);
     std::map<std::string, Row> before = rows();
-    EXPECT_EQ(before["t"].text, "Old (Desk) [Due " + CUtil::FormatDate(june20, true).ToStdString() + "]");
+    // Due texts name the day in the settings' one date form, near days too.
+    auto due = [](const wxDateTime& day) { return "[Due " + CUtil::FormatDate(day, false).ToStdString() + "]"; };
+    EXPECT_EQ(before["t"].text, "Old (Desk) " + due(june20));
     EXPECT_EQ(before["t"].statusGroup, 0);
     EXPECT_EQ(before["t"].due, june20);
     EXPECT_EQ(before["r"].due, wxDateTime(10, wxDateTime::Jun, 2026, 10, 0, 0));
@@ -690,17 +692,17 @@ TEST_F(TodoListBuildTest, ChangesThroughTheStoreShowInTheNextBuild)
         CCalendarManager::SetComponentStatus(task, ICAL_STATUS_COMPLETED, 0, wxDateTime(), nullptr);
     });
     std::map<std::string, Row> after = rows();
-    EXPECT_EQ(after["t"].text, "New (Room) [Due tomorrow]");
+    EXPECT_EQ(after["t"].text, "New (Room) " + due(wxDateTime(16, wxDateTime::Jun, 2026)));
     EXPECT_EQ(after["t"].statusGroup, 1);
     EXPECT_EQ(after["t"].parent, "p");
     EXPECT_EQ(after["t"].due, wxDateTime(16, wxDateTime::Jun, 2026, 9, 0, 0));
     EXPECT_EQ(after["r"].due, wxDateTime(17, wxDateTime::Jun, 2026, 10, 0, 0));
     EXPECT_EQ(after["r"].statusGroup, 0);
 
-    // A day later the same stored task is due today.
+    // A day later the same stored task is due today: the text stays.
     m_Now += wxDateSpan::Day();
     m_Clock.Set(m_Now);
-    EXPECT_EQ(rows()["t"].text, "New (Room) [Due today]");
+    EXPECT_EQ(rows()["t"].text, "New (Room) " + due(wxDateTime(16, wxDateTime::Jun, 2026)));
 
     // A deleted task is gone.
     restage("t", ADD_DELETE, [](icalcomponent*) {});
