@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <wx/bitmap.h>
@@ -85,7 +86,10 @@ wxBitmap CUtil::ReadIcon(wxString strName)
     std::unique_ptr<wxFSFile> file(fileSystem.OpenFile(location));
     if (!file || !file->GetStream())
     {
-        CLog::WarningArgs("Failed to load the icon: %s", location);
+        // Every menu asks for its icons again: a missing one is reported once.
+        static std::set<wxString> c_Missing;   // GUI thread
+        if (c_Missing.insert(strName).second)
+            CLog::WarningArgs("Failed to load the icon: %s", location);
         return wxBitmap();
     }
     wxImage image;

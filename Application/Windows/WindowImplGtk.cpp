@@ -1,7 +1,9 @@
 #include "Application/Windows/WindowImplGtk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <set>
 
 #include <canberra.h>
 #include <gdk/gdk.h>
@@ -42,7 +44,10 @@ public:
             const int result = ca_context_create(&context);
             if (result != CA_SUCCESS)
             {
-                CLog::ErrorArgs("CWindowImplGtk::PlaySound() Creating context failed: %i", result);
+                if (m_ReportedFailures.insert(result).second)
+                    CLog::ErrorArgs("CWindowImplGtk::PlaySound() Creating context failed: %i (%s); the same failure "
+                                    "is not logged again",
+                                    result, ca_strerror(result));
                 return;   // the next call tries again
             }
             ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "toskavelin", CA_PROP_APPLICATION_ID,
@@ -62,8 +67,13 @@ public:
         result = ca_context_play_full(m_Context, 1, properties, &CCanberraSound::Finished, properties);
         if (result != CA_SUCCESS)
         {
-            // The callback comes only for a sound that started: the list is still ours.
-            CLog::ErrorArgs("CWindowImplGtk::PlaySound() ca_context_play_full failed: %i", result);
+            // The callback comes only for a sound that started: the list is still ours. A
+            // machine without a sound server fails every alarm the same way: each kind of
+            // failure is logged once.
+            if (m_ReportedFailures.insert(result).second)
+                CLog::ErrorArgs("CWindowImplGtk::PlaySound() ca_context_play_full failed: %i (%s); the same failure "
+                                "is not logged again",
+                                result, ca_strerror(result));
             ca_proplist_destroy(properties);
         }
     }
@@ -81,12 +91,15 @@ private:
     // Runs on the library's own thread: it only logs and frees the sound's property list.
     static void Finished(ca_context*, uint32_t, int errorCode, void* userdata)
     {
-        if (errorCode < 0)
-            CLog::ErrorArgs("CWindowImplGtk::PlaySound() callback failed: %i", errorCode);
+        static std::atomic<bool> c_Reported{false};   // a failed sound is logged once
+        if (errorCode < 0 && !c_Reported.exchange(true))
+            CLog::ErrorArgs("CWindowImplGtk::PlaySound() callback failed: %i; later failures are not logged",
+                            errorCode);
         ca_proplist_destroy(static_cast<ca_proplist*>(userdata));
     }
 
     ca_context* m_Context = nullptr;   // lives to the end of the process
+    std::set<int> m_ReportedFailures;   // play results already logged (GUI thread)
 };
 
 CSoundOutput& CanberraSound()

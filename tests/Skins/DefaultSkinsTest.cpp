@@ -316,6 +316,14 @@ TEST_P(DefaultSkinTest, IsAWholeSkinWithEveryWindowAFirstRunActivates)
     EXPECT_EQ(m_Skin->variables["Large"]->GetAttribute("window"), "");
 }
 
+// The program's built-in elements ("internal." ids) are the program's: a skin element of such
+// an id is refused with a warning at every start.
+TEST_P(DefaultSkinTest, NoElementTakesTheIdOfABuiltInOne)
+{
+    for (const auto& element : m_Skin->elements)
+        EXPECT_FALSE(element.first.StartsWith("internal.")) << element.first;
+}
+
 TEST_P(DefaultSkinTest, EveryFileItNamesExistsAtBothSizes)
 {
     size_t files = 0;

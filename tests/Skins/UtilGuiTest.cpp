@@ -165,3 +165,13 @@ TEST_F(IconTest, ReadsFromTheArchiveAndWarnsOnFailures)
     log.Flush();
     EXPECT_TRUE(log.Contains("WARNING: Failed to create the icon: ")) << log.All();
 }
+
+// Every menu asks for its icons again; a missing one is reported the first time only.
+TEST_F(IconTest, AMissingIconIsReportedOnce)
+{
+    CLogCapture log;
+    for (int menu = 0; menu < 3; ++menu)
+        EXPECT_FALSE(CUtil::ReadIcon("gone.png").IsOk());
+    log.Flush();
+    EXPECT_EQ(log.Count("res/icons/gone.png"), 1) << log.All();
+}

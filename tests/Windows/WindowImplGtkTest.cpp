@@ -544,3 +544,18 @@ TEST(PlatformTest, ScreenFacts)
     // The theme under Xvfb is the light default.
     EXPECT_FALSE(CWindowBase::IsDarkMode());
 }
+
+// Without a sound server (or with a file that is not there) every alarm's sound fails the same
+// way: the failure is logged once, not at every alarm.
+TEST(SoundOutputTest, TheSameFailureIsLoggedOnce)
+{
+    CSoundOutput* previous = CWindowImplGtk::SetSoundOutput(nullptr);   // the real player
+    CLogCapture log;
+    for (int alarm = 0; alarm < 3; ++alarm)
+        CWindowImplGtk::PlaySound("/nonexistent/alarm.wav", false);
+    PumpEvents(200);
+    CWindowImplGtk::StopSound();
+    log.Flush();
+    EXPECT_LE(log.Count("ERROR: CWindowImplGtk::PlaySound()"), 1) << log.All();
+    CWindowImplGtk::SetSoundOutput(previous);
+}
