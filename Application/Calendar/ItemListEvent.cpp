@@ -335,20 +335,34 @@ void CItemListEvent::Create(bool bRecalculate)
     }
     else
     {
+        // Grouped by their span of days, a day's entries of one span stay together: each span
+        // gets one header, however the times of its events and the day's others interleave.
+        const bool grouped = groupFormat != GROUP_FORMAT_NONE;
+        auto order = [grouped](const SortableEventItem* a, const SortableEventItem* b, bool texts) {
+            if (grouped && a->showDate.IsValid() && b->showDate.IsValid() && a->showDate == b->showDate &&
+                a->start.IsValid() && b->start.IsValid() && a->end.IsValid() && b->end.IsValid())
+            {
+                const bool aOneDay = a->start == a->end, bOneDay = b->start == b->end;
+                if (aOneDay != bOneDay)
+                    return aOneDay ? -1 : 1;
+                if (a->end != b->end)
+                    return a->end.IsEarlierThan(b->end) ? -1 : 1;
+            }
+            return SortSortableEventItem(a, b, texts);
+        };
         // In order first by all but the texts; then the entries that can become rows, with those
         // tied with the last of them, get their texts and are put in order with them.
-        std::stable_sort(m_ArrayItems.begin(), m_ArrayItems.end(), [](const auto& a, const auto& b) {
-            return SortSortableEventItem(a.get(), b.get(), false) < 0;
-        });
+        std::stable_sort(m_ArrayItems.begin(), m_ArrayItems.end(),
+                         [&](const auto& a, const auto& b) { return order(a.get(), b.get(), false) < 0; });
         size_t made = std::min(m_ArrayItems.size(), RowLimit());
         while (made > 0 && made < m_ArrayItems.size() &&
-               SortSortableEventItem(m_ArrayItems[made - 1].get(), m_ArrayItems[made].get(), false) == 0)
+               order(m_ArrayItems[made - 1].get(), m_ArrayItems[made].get(), false) == 0)
             ++made;
         for (size_t i = 0; i < made; ++i)
             if (m_ArrayItems[i]->component)
                 MakeEntryText(*m_ArrayItems[i], groupFormat);
         std::stable_sort(m_ArrayItems.begin(), m_ArrayItems.begin() + long(made),
-                         [](const auto& a, const auto& b) { return SortSortableEventItem(a.get(), b.get()) < 0; });
+                         [&](const auto& a, const auto& b) { return order(a.get(), b.get(), true) < 0; });
         for (size_t i = 0; i < m_ArrayItems.size() && !RowsFull(); ++i)
         {
             SortableEventItem* pEntry = m_ArrayItems[i].get();

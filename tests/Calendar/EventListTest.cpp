@@ -117,6 +117,18 @@ TEST_F(EventListTest, EveryEventRowGetsItsEventsTooltip)
     EXPECT_EQ(m_List.GetTooltipCount(), 2u);
 }
 
+// Grouped by span, a day's events of one span stay under one header even when an event of
+// several days starts between them: no second "Tomorrow" header below the first.
+TEST_F(EventListTest, EachSpanOfDaysHasOneHeaderOnItsDay)
+{
+    Settings().EventListGroupMultidayEvents.Set(wxString(), wxString(), GROUP_FORMAT_DURATION);
+    Add("UID:b\nSUMMARY:Breakfast\nDTSTART:20261224T080000\nDTEND:20261224T090000");
+    Add("UID:t\nSUMMARY:Trip\nDTSTART:20261224T100000\nDTEND:20261225T120000");
+    Add("UID:l\nSUMMARY:Lunch\nDTSTART:20261224T130000\nDTEND:20261224T140000");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"H:Tomorrow", "I:08:00 - 09:00 Breakfast", "I:13:00 - 14:00 Lunch",
+                                                "H:Tomorrow (2 days)", "I:10:00 - 12:00 Trip"}));
+}
+
 TEST_F(EventListTest, AnAllDayEntryAndTheOrderOfOneDay)
 {
     Add("UID:day\nSUMMARY:Holiday\nDTSTART;VALUE=DATE:20261224\nDTEND;VALUE=DATE:20261225");
