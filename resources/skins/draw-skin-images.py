@@ -25,8 +25,9 @@ SKINS = {
         "text": (28, 31, 36),
         "secondary": (88, 95, 106),         # weekday names, week numbers, day headers
         "dim": (122, 128, 138),             # days of the neighbouring months
+        "past": (98, 104, 114),             # events and headers of days gone by
         "weekend": (236, 238, 242),         # a quiet tint of the card
-        "accent": (30, 108, 232),           # today and the selection
+        "accent": (22, 92, 204),            # today and the selection
         "on_accent": (255, 255, 255),
         "link": (31, 104, 214),
         "warning": (196, 43, 28),           # overdue tasks
@@ -41,6 +42,7 @@ SKINS = {
         "text": (232, 234, 237),
         "secondary": (170, 176, 186),
         "dim": (122, 128, 138),
+        "past": (150, 156, 166),
         "weekend": (38, 42, 48),
         "accent": (90, 155, 255),
         "on_accent": (12, 20, 33),
@@ -57,6 +59,7 @@ SHADOW_OFFSET = 2        # the shadow falls this far down
 SHADOW_ALPHA = 0.22      # strongest shadow; below the window shape's alpha threshold of 64
 RADIUS = 8               # corner radius of cards
 INNER_RADIUS = 4         # corner radius of inner boxes (weekend cells, buttons)
+DESKTOP_GREY = 128       # the desktop behind a translucent card when contrasts are measured
 STROKE = 1.5             # one stroke width for every icon at 100 %
 TODAY_DIAMETER = 24      # the accent circle behind today's number
 DOT = 4                  # the mark under a day with events
@@ -101,8 +104,14 @@ def check_contrast(name, p):
              ("secondary", "weekend", 4.5), ("dim", "card", 3.0), ("dim", "weekend", 3.0),
              ("link", "card", 4.5), ("warning", "card", 4.5), ("accent", "card", 4.5), ("on_accent", "accent", 4.5),
              ("text", "raised", 4.5), ("secondary", "raised", 4.5), ("link", "raised", 4.5)]
+    # The card is translucent: texts are measured on it as it is seen over a mid-grey desktop
+    # too, which is how the screen shows it.
+    seen = tuple(round(c * p["card_opacity"] + DESKTOP_GREY * (1 - p["card_opacity"])) for c in p["card"])
+    colours = dict(p, seen=seen)
+    rules += [(fg, "seen", 4.5) for fg in ("text", "secondary", "past", "link", "warning", "accent")]
+    rules += [("past", "card", 4.5), ("past", "weekend", 4.5), ("dim", "seen", 3.0)]
     for fg, bg, least in rules:
-        ratio = contrast(p[fg], p[bg])
+        ratio = contrast(colours[fg], colours[bg])
         if ratio < least:
             sys.exit("%s: %s on %s has a contrast of %.2f, below %.1f" % (name, fg, bg, ratio, least))
 
@@ -490,7 +499,7 @@ def draw_tray(p, folder, k):
 def write_colors(name, p, folder):
     def rgba(c, a=255):
         return "%d,%d,%d,%d" % (c[0], c[1], c[2], a)
-    rows = [("text", p["text"]), ("text.secondary", p["secondary"]), ("text.dim", p["dim"]),
+    rows = [("text", p["text"]), ("text.secondary", p["secondary"]), ("text.dim", p["dim"]), ("text.past", p["past"]),
             ("text.onaccent", p["on_accent"]), ("accent", p["accent"]), ("link", p["link"]), ("text.warning", p["warning"]),
             ("shadow", (0, 0, 0))]
     lines = ["<?xml version=\"1.0\" encoding=\"UTF-8\"?>",

@@ -3,6 +3,8 @@
 // elements, colours and variables it defines, and names only script functions that the common
 // scripts (or its own) define; the scripts load; the picture generator draws exactly the
 // committed pictures.
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -17,6 +19,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/xml/xml.h>
 
 #include "Application/Skins/ElementBitmap.h"
@@ -322,6 +325,58 @@ TEST_P(DefaultSkinTest, NoElementTakesTheIdOfABuiltInOne)
 {
     for (const auto& element : m_Skin->elements)
         EXPECT_FALSE(element.first.StartsWith("internal.")) << element.first;
+}
+
+// Every text of the lists (rows, headers, links: today's header and past events included) reaches
+// WCAG AA's 4.5:1 on the card as the screen shows it, translucent over a mid-grey desktop.
+TEST_P(DefaultSkinTest, ListTextsReachAContrastOfFourAndAHalfOnTheCard)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage card(m_Skin->Folder() + "/images/card.png", wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(card.IsOk() && card.HasAlpha());
+    const int x = card.GetWidth() / 2, y = card.GetHeight() / 2;
+    const double alpha = card.GetAlpha(x, y) / 255.0;
+    auto seen = [&](unsigned char c) { return c * alpha + 128 * (1 - alpha); };
+    const double cardRgb[3] = {seen(card.GetRed(x, y)), seen(card.GetGreen(x, y)), seen(card.GetBlue(x, y))};
+    auto luminance = [](const double* rgb) {
+        double sum = 0;
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        for (int i = 0; i < 3; ++i)
+        {
+            const double v = rgb[i] / 255.0;
+            sum += weights[i] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    wxXmlDocument colours(m_Skin->Folder() + "/colors.xml");
+    ASSERT_TRUE(colours.IsOk());
+    std::map<wxString, std::array<double, 3>> table;
+    for (wxXmlNode* node = colours.GetRoot()->GetChildren(); node; node = node->GetNext())
+    {
+        const wxArrayString parts = wxSplit(node->GetAttribute("rgba"), ',');
+        if (parts.size() >= 3)
+            table[node->GetAttribute("id")] = {wxAtof(parts[0]), wxAtof(parts[1]), wxAtof(parts[2])};
+    }
+    const double cardLuminance = luminance(cardRgb);
+    size_t measured = 0;
+    for (wxXmlNode* definition : m_Skin->DrawnDefinitions())
+        CSkinDocument::ForEachElement(definition, [&](wxXmlNode* node) {
+            const wxString element = node->GetAttribute("element");
+            if (node->GetName() != "appearance" || (element != "font.row" && element != "font.header"))
+                return;
+            for (const char* attribute : {"color", "linkcolor"})
+            {
+                const wxString id = node->GetAttribute(attribute);
+                if (id.empty() || !table.count(id))
+                    continue;
+                const double text = luminance(table[id].data());
+                const double ratio = (std::max(text, cardLuminance) + 0.05) / (std::min(text, cardLuminance) + 0.05);
+                EXPECT_GE(ratio, 4.5) << id << " in <" << node->GetParent()->GetName() << ">";
+                ++measured;
+            }
+        });
+    EXPECT_GT(measured, 20u);
 }
 
 TEST_P(DefaultSkinTest, EveryFileItNamesExistsAtBothSizes)
