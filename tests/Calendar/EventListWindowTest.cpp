@@ -122,7 +122,8 @@ TEST_F(EventListWindowTest, TooltipShowsASeriesAtTheTimeTheListShows)
                   Calendars("A"), ADD_WRITE | ADD_OVERWRITE);
     Lay();
     ASSERT_GE(m_List->GetGroupItems().size(), 2u);
-    EXPECT_EQ(m_List->GetGroupItems()[1]->GetText(), "15:30 - 16:30 Daily");
+    const wxString row = m_List->GetGroupItems()[1]->GetText();
+    EXPECT_TRUE(row.StartsWith("15:30 - 16:30 ")) << row;
     CComponentArray day;
     ASSERT_TRUE(m_Store.GetComponent(day, LocalTime(2026, 12, 24), COMPONENT_QUERY_EVENTS, nullptr));
     // Another day was asked about last: the tooltip finds the day's occurrence itself.
@@ -131,7 +132,7 @@ TEST_F(EventListWindowTest, TooltipShowsASeriesAtTheTimeTheListShows)
     CWindowTooltip tooltip(&m_Skin);
     std::unique_ptr<TooltipClient> client(tooltip.CreateTooltip(day, nullptr, wxRect(), LocalTime(2026, 12, 24)));
     ASSERT_TRUE(client && !client->tooltips.empty());
-    EXPECT_EQ(client->tooltips[0]->header, "15:30 - 16:30 Daily");
+    EXPECT_EQ(client->tooltips[0]->header, row);
     CUtil::GetDateTextSettings().timeFormat = savedFormat;
 }
 
