@@ -1,5 +1,7 @@
 #include "Application/Control/AppContext.h"
 
+#include <memory>
+
 #include <wx/datetime.h>
 #include <wx/choicdlg.h>
 #include <wx/msgdlg.h>
@@ -15,15 +17,6 @@
 std::atomic<CAppContext*> CAppContext::c_Installed{nullptr};
 std::atomic<CAppContext*> CAppContext::c_Application{nullptr};
 std::atomic<bool> CAppContext::c_Quitting{false};
-
-namespace
-{
-// Splits "title\nmessage" at its first line feed; without one all of it is the title.
-void SplitMessage(const wxString& text, wxString& title, wxString& message)
-{
-    title = text.BeforeFirst('\n', &message);
-}
-}   // namespace
 
 CAppContext::CAppContext() = default;
 CAppContext::~CAppContext() = default;
@@ -211,14 +204,14 @@ void CAppContext::ShowInformation(wxWindow* pParent, const wxString& strTitle, c
 {
     if (SkipBox(strTitle))
         return;
-    wxMessageBox(strMessage, strTitle, wxOK | wxICON_INFORMATION, pParent);
+    CDialogMessage::Information(pParent, strTitle, strMessage);
 }
 
 void CAppContext::ShowWarning(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage)
 {
     if (SkipBox(strTitle))
         return;
-    wxMessageBox(strMessage, strTitle, wxOK | wxICON_WARNING, pParent);
+    CDialogMessage::Warning(pParent, strTitle, strMessage);
 }
 
 int CAppContext::AskQuestion(wxWindow* pParent, const wxString& strTitle, const wxString& strMessage, bool addToAll)
@@ -242,37 +235,20 @@ void CAppContext::ShowError(wxWindow* pParent, const wxString& strTitle, const w
 {
     if (SkipBox(strTitle))
         return;
-    CLog::DebugArgs("CDialogMessage::Error: the common message box is not built yet; shown as a plain box: %s",
-                    strTitle);
-    wxMessageBox(strMessage, strTitle, wxOK | wxICON_ERROR, pParent);
+    CDialogMessage::Error(pParent, strTitle, strMessage);
 }
 
 int CAppContext::ShowModalMessage(const wxString& strMessage, long style)
 {
     if (SkipBox(strMessage.BeforeFirst('\n')))
         return 5101;   // cancelled
-    CLog::Debug("CDialogMessage::Create: the common message box is not built yet; shown as a plain box");
-    wxString title, message;
-    SplitMessage(strMessage, title, message);
-    wxMessageDialog dialog(nullptr, message, title, style);
-    switch (dialog.ShowModal())
-    {
-    case wxID_CANCEL:
-        return 5101;
-    case wxID_YES:
-        return 5103;
-    case wxID_NO:
-        return 5104;
-    default:
-        return 5100;
-    }
+    std::unique_ptr<CDialogMessage> box(CDialogMessage::Create(nullptr, style, strMessage));
+    return box->ShowModal();
 }
 
 void CAppContext::ShowAsyncMessage(const wxString& strMessage, long style)
 {
-    // Until the common message box exists the message goes to the log, where the user finds it.
-    CLog::DebugArgs("CDialogMessage::Create: the common message box is not built yet (style 0x%lx)", style);
-    CLog::WarningArgs("%s", strMessage);
+    CDialogMessage::ShowAsync(strMessage, style);
 }
 
 int CAppContext::ShowScriptMessage(const wxString& strMessage, long style)

@@ -377,7 +377,8 @@ void CControlWindow::RemoveOpenEditorDialog(CDialogComponent* pDialog)
 
 void CControlWindow::NullMessageDialog()
 {
-    // The common message box is not built yet; the context shows the messages.
+    // The modeless box of the sources' messages is kept by CDialogMessage::ShowAsync and closed
+    // with every other box by CDialogMessage::DestroyWindows.
 }
 
 void CControlWindow::CheckForUpdates()

@@ -151,7 +151,7 @@ void CToskavelin::CloseAllDialogs()
 {
     if (m_ControlWindow)
         m_ControlWindow->NullMessageDialog();
-    CLog::Debug("CDialogMessage::DestroyWindows: the remembered message boxes are not built yet");
+    CDialogMessage::DestroyWindows();
     for (const char* name : {"About", "NewManager", "DebugWindow", "Options"})
         if (auto window = wxDynamicCast(wxWindow::FindWindowByName(name), wxTopLevelWindow))
             window->Destroy();

@@ -1,0 +1,126 @@
+#pragma once
+// What the dialog tests share: a skin context that gives the program's resource folder and the
+// desktop theme's darkness, keys sent into a window's own GTK event handling (so tests running
+// side by side on one display never fight over the keyboard focus), the widget that has a
+// window's focus, a timer that acts on the first modal dialog it finds, and screenshots taken
+// when TOSKAVELIN_SHOT_DIR names a folder.
+#include <cstdlib>
+#include <functional>
+
+#include <gtk/gtk.h>
+
+#include <wx/dialog.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/image.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include "Application/Skins/SkinContext.h"
+#include "Application/Windows/WindowBase.h"
+#include "TestMain.h"
+
+class CDialogTestContext : public CSkinContext
+{
+public:
+    CDialogTestContext()
+    {
+        static const bool registered = [] {
+            wxFileSystem::AddHandler(new wxArchiveFSHandler);
+            if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+                wxImage::AddHandler(new wxPNGHandler);
+            return true;
+        }();
+        (void)registered;
+        CSkinContext::Install(this);
+    }
+    ~CDialogTestContext() override { CSkinContext::Install(nullptr); }
+    wxString GetPath(PATH_TYPE type) override
+    {
+        return type == PATH_RESOURCES ? wxString(TOSKAVELIN_BIN_DIR "/resources/") : wxString();
+    }
+    bool IsDarkMode() override { return CWindowBase::IsDarkMode(); }
+};
+
+// Presses and releases the key (a GDK key value such as GDK_KEY_Escape) in the window, as the
+// keyboard would: through GTK's handling of the window's key events.
+inline void SendKey(wxWindow* window, guint keyval, GdkModifierType state = GdkModifierType(0))
+{
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdkWindow = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+    GdkDisplay* display = gdk_window_get_display(gdkWindow);
+    GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    guint16 hardware = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count) && count > 0)
+        hardware = static_cast<guint16>(keys[0].keycode);
+    g_free(keys);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
+    {
+        GdkEvent* event = gdk_event_new(type);
+        event->key.window = GDK_WINDOW(g_object_ref(gdkWindow));
+        event->key.send_event = FALSE;
+        event->key.time = GDK_CURRENT_TIME;
+        event->key.state = state;
+        event->key.keyval = keyval;
+        event->key.hardware_keycode = hardware;
+        gdk_event_set_device(event, keyboard);
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+}
+
+// The GTK widget that has the focus inside the window.
+inline GtkWidget* FocusedWidget(wxTopLevelWindow* window)
+{
+    return gtk_window_get_focus(GTK_WINDOW(window->GetHandle()));
+}
+
+// Calls the action once with the first modal dialog that opens while the object lives; the
+// timer also runs inside the dialog's modal loop.
+class CModalActor : public wxTimer
+{
+public:
+    explicit CModalActor(std::function<void(wxDialog*)> action) : m_Action(std::move(action)) { Start(30); }
+    ~CModalActor() override { Stop(); }
+    void Notify() override
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+        {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (!dialog || !dialog->IsModal() || !dialog->IsShown() || !gtk_widget_get_mapped(dialog->GetHandle()))
+                continue;
+            // Keys reach a window only once it is mapped and drawn.
+            if (++m_Ticks < 3)
+                return;
+            Stop();
+            ++m_Opened;
+            m_Action(dialog);
+            return;
+        }
+    }
+    int Opened() const { return m_Opened; }
+
+private:
+    std::function<void(wxDialog*)> m_Action;
+    int m_Opened = 0;
+    int m_Ticks = 0;
+};
+
+// Saves what the screen shows of the window (with its frame) as <TOSKAVELIN_SHOT_DIR>/<name>.png
+// when that variable is set; nothing otherwise.
+inline void SaveShot(wxWindow* window, const wxString& name)
+{
+    const char* folder = std::getenv("TOSKAVELIN_SHOT_DIR");
+    if (!folder || !*folder)
+        return;
+    window->Raise();
+    PumpEvents(300);
+    const wxRect rect = window->GetScreenRect().Inflate(8, 8);
+    const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d %s/%s.png", rect.width,
+                                              rect.height, std::max(0, rect.x), std::max(0, rect.y), folder, name);
+    // Not through the toolkit's process handling: it would run a loop of its own here.
+    (void)std::system(command.utf8_str());
+}
