@@ -1,6 +1,6 @@
 #include "Application/Dialogs/DialogMessage.h"
 
-#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -66,7 +66,9 @@ wxWeakRef<CDialogMessage> c_AsyncBox;   // the control window's modeless box
 
 CDialogMessage::CDialogMessage(wxWindow* pParent, wxWindowID id, const wxString& strTitle, const wxPoint& pos,
                                const wxSize& size, long style)
-    : wxDialog(pParent, id, strTitle, pos, size, style | wxSTAY_ON_TOP,
+    // Without a parent the box belongs to no other window (the toolkit would make it the hidden
+    // control window's, and the window manager would place it there).
+    : wxDialog(pParent, id, strTitle, pos, size, style | wxSTAY_ON_TOP | (pParent ? 0 : wxDIALOG_NO_PARENT),
                wxString::Format("MessageDialog%i", c_Instances))
 {
     ++c_Instances;
@@ -226,18 +228,23 @@ int CDialogMessage::ShowModal()
     if (early != wxID_NONE)
         return early;
 
+    // The box grows a little beyond its contents, and that is its smallest size.
+    const wxSize size = GetSize() + wxSize(10, 30);
+    SetSize(size);
+    SetMinSize(size);
     // Placement: on its parent, where the control window's boxes were left, or on the screen.
     wxWindow* parent = GetParent();
     if (parent && parent == static_cast<wxWindow*>(CWindowContext::Get().GetControlWindow()))
         CUtil::PlaceDialog(this, "Dialog", "MessageBox", 0, wxSize(0, 0), true);
-    else if (parent)
+    else if (parent && parent->IsShown())
         CentreOnParent();
     else
+    {
+        // Asked of GTK itself: the window manager places a new window without a parent by its
+        // own rule unless the window says it wants the centre.
         CentreOnScreen();
-    const wxSize size = GetSize() + wxSize(10, 30);
-    SetSize(size);
-    SetMinSize(size);
-
+        gtk_window_set_position(GTK_WINDOW(GetHandle()), GTK_WIN_POS_CENTER_ALWAYS);
+    }
     if (!m_Buttons.empty())
         m_Buttons.front()->SetFocus();
     m_EndedByButton = false;

@@ -15,6 +15,7 @@
 
 #include <wx/cmdline.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/ffile.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -81,6 +82,21 @@ void LogAssert(const wxString& file, int line, const wxString& func, const wxStr
     CLog::DebugArgs("Assert failed at %s:%i in %s: %s %s", file, line, func, cond, msg);
 }
 
+// Leaves the main loop once the loops of the boxes that were ended have returned: asked from
+// inside a box's own loop, the toolkit would end only that loop and the program would run on.
+void ExitMainLoopWhenOutermost()
+{
+    if (!wxTheApp)
+        return;
+    wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    if (active && active != wxTheApp->GetMainLoop())
+    {
+        wxTheApp->CallAfter(&ExitMainLoopWhenOutermost);
+        return;
+    }
+    wxTheApp->ExitMainLoop();
+}
+
 // SIGTERM and SIGINT quit the program the way the menu's quit does. The toolkit calls this
 // from its event loop, not from the signal context.
 void OnQuitSignal(int signal)
@@ -106,8 +122,7 @@ void OnQuitSignal(int signal)
         }
     }
     // Before start-up has finished there is no main loop yet to leave: OnRun does not start it.
-    if (wxTheApp)
-        wxTheApp->ExitMainLoop();
+    ExitMainLoopWhenOutermost();
 }
 
 wxString WithSeparator(const wxString& path)

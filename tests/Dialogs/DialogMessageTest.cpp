@@ -7,6 +7,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/stattext.h>
 
@@ -287,4 +288,18 @@ TEST_F(DialogMessageTest, SeamAndDestroyWindows)
     EXPECT_EQ(1, ended);
     PumpEvents(50);
     EXPECT_EQ(0, CDialogMessage::GetInstanceCount());
+}
+
+// Without a parent a box is centred on the screen.
+TEST_F(DialogMessageTest, BoxWithoutParentIsCentredOnTheScreen)
+{
+    wxRect rect;
+    CModalActor actor([&](wxDialog* dialog) {
+        rect = dialog->GetScreenRect();
+        SendKey(dialog, GDK_KEY_Escape);
+    });
+    CDialogMessage::Error(nullptr, "Unknown file", "The file cannot be imported.");
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    EXPECT_NEAR(screen.GetWidth() / 2, rect.x + rect.width / 2, 20) << rect.x << "," << rect.y;
+    EXPECT_NEAR(screen.GetHeight() / 2, rect.y + rect.height / 2, 40);
 }

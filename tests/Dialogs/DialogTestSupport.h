@@ -9,6 +9,8 @@
 
 #include <gtk/gtk.h>
 
+#include <gtest/gtest.h>
+
 #include <wx/dialog.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
@@ -98,6 +100,13 @@ public:
             Stop();
             ++m_Opened;
             m_Action(dialog);
+            // A failed expectation inside the action must not leave the test waiting.
+            PumpEvents(20);
+            if (dialog->IsModal())
+            {
+                ADD_FAILURE() << "the dialog is still open after the test's action";
+                dialog->EndModal(wxID_ABORT);
+            }
             return;
         }
     }

@@ -377,9 +377,9 @@ TEST_F(RefreshTest, UnfinishedRefreshAsksWhetherToResetRestoreOrKeep)
         // A reset empties the settings: the first run's defaults come back.
         {"reset", {MESSAGE_BUTTON_YES}, nullptr, 1, {}, "", 3, false},
         {"backup", {MESSAGE_BUTTON_OK}, backup.c_str(), 1, {"choice: Select .:. Furmxrccyz1"}, "restored", 2, true},
-        // No backup to use: the user is told and asked again.
-        {"no backup", {MESSAGE_BUTTON_OK, MESSAGE_BUTTON_NO}, nullptr, 2, {"message: No backups found!"}, "kept", 1,
-         false},
+        // No backup to use: the user is told (in our own box, answered like the questions) and
+        // asked again.
+        {"no backup", {MESSAGE_BUTTON_OK, MESSAGE_BUTTON_NO}, nullptr, 2, {}, "kept", 1, false},
         // A backup of settings whose own refresh never finished: asked again.
         {"backup crashed too", {MESSAGE_BUTTON_OK, MESSAGE_BUTTON_NO}, unusable.c_str(), 2,
          {"choice: Select .:. Furmxrccyz1"}, "crashed too", 1, false},
@@ -414,8 +414,10 @@ TEST_F(RefreshTest, UnfinishedRefreshAsksWhetherToResetRestoreOrKeep)
         }
         ASSERT_TRUE(started);
         EXPECT_EQ(row.questions, Asked(c_CrashTitle));
+        const wxString told = "No backups found!: ";
+        EXPECT_EQ(row.name == std::string("no backup") ? 1 : 0, Asked("No backups found!"));
         for (const wxString& question : m_Asked)
-            EXPECT_EQ(wxString(c_CrashTitle) + ": " + c_CrashText, question);
+            EXPECT_TRUE(question.StartsWith(told) || question == wxString(c_CrashTitle) + ": " + c_CrashText) << question;
         EXPECT_EQ(row.boxes, boxes);
         CWrittenSettings settings = WrittenSettings();
         EXPECT_EQ(row.dateFormat, settings.Read("/GlobalSettings/DateFormat"));
