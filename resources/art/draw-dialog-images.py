@@ -76,9 +76,190 @@ def warning_icon():
     save(s, "icon-warning.png")
 
 
+# ---- Side bar (hover buttons on a vertical bitmap panel) --------------------------------------
+SIDEBAR = (226, 230, 236)
+SIDEBAR_EDGE = (200, 205, 213)
+BAR_W, BAR_H = 100, 90
+ICON_W, ICON_H = 50, 42
+
+
+SIDEBAR_DARK = (48, 51, 56)
+SIDEBAR_EDGE_DARK = (30, 32, 35)
+
+
+def sidebar_bg(name, top, dark=False):
+    """The side bar's background: a flat column with a hairline at its right edge; the top
+    variant (under the selected button) carries a soft shadow at its top."""
+    s, cr = surface(BAR_W, BAR_H)
+    cr.set_source_rgba(*rgb(SIDEBAR_DARK if dark else SIDEBAR))
+    cr.paint()
+    cr.set_source_rgba(*rgb(SIDEBAR_EDGE_DARK if dark else SIDEBAR_EDGE))
+    cr.rectangle(BAR_W - 1, 0, 1, BAR_H)
+    cr.fill()
+    if top:
+        g = cairo.LinearGradient(0, 0, 0, 8)
+        g.add_color_stop_rgba(0, 0, 0, 0, 0.18)
+        g.add_color_stop_rgba(1, 0, 0, 0, 0)
+        cr.set_source(g)
+        cr.rectangle(0, 0, BAR_W, 8)
+        cr.fill()
+    save(s, name)
+
+
+def icon(name, colour, draw):
+    for state, col in (("normal", INK), ("hover", colour), ("normal-dark", CARD), ("hover-dark", colour)):
+        s, cr = surface(ICON_W, ICON_H)
+        cr.set_source_rgba(*rgb(col))
+        cr.set_line_width(2.5)
+        cr.set_line_cap(cairo.LINE_CAP_ROUND)
+        cr.set_line_join(cairo.LINE_JOIN_ROUND)
+        draw(cr)
+        save(s, "%s-%s.png" % (name, state))
+
+
+def draw_general(cr):   # a gear: a ring with eight teeth
+    cx, cy = ICON_W / 2, ICON_H / 2
+    for i in range(8):
+        a = i * math.pi / 4
+        cr.move_to(cx + 11 * math.cos(a), cy + 11 * math.sin(a))
+        cr.line_to(cx + 16 * math.cos(a), cy + 16 * math.sin(a))
+    cr.stroke()
+    cr.arc(cx, cy, 11, 0, 2 * math.pi)
+    cr.stroke()
+    cr.arc(cx, cy, 4, 0, 2 * math.pi)
+    cr.stroke()
+
+
+def draw_calendars(cr):   # a calendar sheet with two rings
+    x, y, w, h = 11, 7, 28, 28
+    cr.rectangle(x, y, w, h)
+    cr.stroke()
+    cr.move_to(x, y + 8)
+    cr.line_to(x + w, y + 8)
+    cr.stroke()
+    for rx in (x + 7, x + w - 7):
+        cr.move_to(rx, y - 3)
+        cr.line_to(rx, y + 3)
+        cr.stroke()
+    for r in range(2):
+        for c in range(3):
+            cr.rectangle(x + 5 + c * 7, y + 13 + r * 7, 3, 3)
+            cr.fill()
+
+
+def draw_skins(cr):   # a brush over a window
+    cr.rectangle(9, 10, 26, 20)
+    cr.stroke()
+    cr.move_to(42, 6)
+    cr.line_to(26, 26)
+    cr.stroke()
+
+
+def draw_advanced(cr):   # three sliders
+    for i, k in enumerate((0.3, 0.7, 0.5)):
+        y = 11 + i * 10
+        cr.move_to(10, y)
+        cr.line_to(40, y)
+        cr.stroke()
+        cr.arc(10 + 30 * k, y, 3.5, 0, 2 * math.pi)
+        cr.fill()
+
+
+def draw_help(cr):   # a question mark in a ring
+    cr.arc(ICON_W / 2, ICON_H / 2, 14, 0, 2 * math.pi)
+    cr.stroke()
+    cr.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    cr.set_font_size(18)
+    ext = cr.text_extents("?")
+    cr.move_to(ICON_W / 2 - ext.width / 2 - ext.x_bearing, ICON_H / 2 - ext.height / 2 - ext.y_bearing)
+    cr.show_text("?")
+
+
+def draw_reset(cr):   # a circular arrow
+    cx, cy = ICON_W / 2, ICON_H / 2
+    cr.arc(cx, cy, 13, math.pi * 0.25, math.pi * 1.85)
+    cr.stroke()
+    ex, ey = cx + 13 * math.cos(math.pi * 1.85), cy + 13 * math.sin(math.pi * 1.85)
+    cr.move_to(ex - 6, ey - 3)
+    cr.line_to(ex + 1, ey)
+    cr.line_to(ex - 2, ey + 7)
+    cr.stroke()
+
+
+# ---- Search field (a horizontal bitmap panel) and its clear button ----------------------------
+SEARCH_H = 32
+
+
+def search_pieces():
+    for name, w in (("left", 16), ("center", 8), ("right", 16)):
+        s, cr = surface(w, SEARCH_H)
+        cr.set_source_rgba(*rgb(SIDEBAR))
+        cr.paint()
+        # A white rounded field with a hairline, cut into its three pieces.
+        x0 = {"left": 4, "center": -20, "right": -40}[name]
+        rounded_rect(cr, x0 + 0.5, 4.5, 52, SEARCH_H - 9, 11)
+        cr.set_source_rgba(1, 1, 1, 1)
+        cr.fill_preserve()
+        cr.set_source_rgba(*rgb(SIDEBAR_EDGE))
+        cr.set_line_width(1)
+        cr.stroke()
+        if name == "left":   # a magnifier
+            cr.set_source_rgba(*rgb(INK, 0.6))
+            cr.set_line_width(1.5)
+            cr.arc(12, 15, 4, 0, 2 * math.pi)
+            cr.stroke()
+        save(s, "search-background-%s.png" % name)
+    for state, col in (("normal", (110, 118, 129)), ("hover", INK)):
+        s, cr = surface(16, 16)
+        cr.arc(8, 8, 7, 0, 2 * math.pi)
+        cr.set_source_rgba(*rgb(col))
+        cr.fill()
+        cr.set_source_rgba(1, 1, 1, 1)
+        cr.set_line_width(1.6)
+        for a, b in (((5, 5), (11, 11)), ((11, 5), (5, 11))):
+            cr.move_to(*a)
+            cr.line_to(*b)
+            cr.stroke()
+        save(s, "search-clear-%s.png" % state)
+
+
+def rounded_rect(cr, x, y, w, h, r):
+    cr.new_sub_path()
+    cr.arc(x + w - r, y + r, r, -math.pi / 2, 0)
+    cr.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
+    cr.arc(x + r, y + h - r, r, math.pi / 2, math.pi)
+    cr.arc(x + r, y + r, r, math.pi, 3 * math.pi / 2)
+    cr.close_path()
+
+
+# ---- The calendar list's source-type pill ------------------------------------------------------
+def pill_caps():
+    for dark, suffix in ((False, ""), (True, "-dark")):
+        colour = PILL_DARK if dark else PILL
+        for side in ("left", "right"):
+            s, cr = surface(8, 16)
+            cx = 8 if side == "left" else 0
+            cr.arc(cx, 8, 8, 0, 2 * math.pi)
+            cr.set_source_rgba(*rgb(colour))
+            cr.fill()
+            save(s, "manager-category-%s%s.png" % (side, suffix))
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     round_icon("icon-information.png", ACCENT, "i")
     round_icon("icon-question.png", QUESTION, "?")
     round_icon("icon-error.png", ERROR, "\u00d7")
     warning_icon()
+    sidebar_bg("button-settings-bg-normal.png", False)
+    sidebar_bg("button-settings-bg-top.png", True)
+    sidebar_bg("button-settings-bg-normal-dark.png", False, True)
+    sidebar_bg("button-settings-bg-top-dark.png", True, True)
+    icon("button-settings-general", ACCENT, draw_general)
+    icon("button-settings-calendars", ACCENT, draw_calendars)
+    icon("button-settings-skins", ACCENT, draw_skins)
+    icon("button-settings-advanced", ACCENT, draw_advanced)
+    icon("button-settings-help", ACCENT, draw_help)
+    icon("button-settings-reset", ERROR, draw_reset)
+    search_pieces()
+    pill_caps()

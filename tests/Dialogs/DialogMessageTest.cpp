@@ -295,6 +295,8 @@ TEST_F(DialogMessageTest, BoxWithoutParentIsCentredOnTheScreen)
 {
     wxRect rect;
     CModalActor actor([&](wxDialog* dialog) {
+        for (int i = 0; i < 50 && dialog->GetScreenRect().width < 100; ++i)
+            PumpEvents(10);
         rect = dialog->GetScreenRect();
         SendKey(dialog, GDK_KEY_Escape);
     });

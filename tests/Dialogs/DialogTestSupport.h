@@ -94,9 +94,13 @@ public:
             auto* dialog = dynamic_cast<wxDialog*>(window);
             if (!dialog || !dialog->IsModal() || !dialog->IsShown() || !gtk_widget_get_mapped(dialog->GetHandle()))
                 continue;
-            // Keys reach a window only once it is mapped and drawn.
-            if (++m_Ticks < 3)
+            // Keys reach a window only once it is mapped, drawn and active (the toolkit's Tab
+            // navigation follows the window that has the keyboard focus).
+            if (++m_Ticks < 3 || (!dialog->IsActive() && m_Ticks < 60))
+            {
+                dialog->Raise();
                 return;
+            }
             Stop();
             ++m_Opened;
             m_Action(dialog);
