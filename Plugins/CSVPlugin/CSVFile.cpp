@@ -24,6 +24,28 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
+// Every NUL character becomes U+FFFD: a NUL inside a field would end its text wherever the text
+// is handed on as a C string. The number replaced.
+size_t ReplaceNuls(std::string& text)
+{
+    size_t count = 0;
+    std::string replaced;
+    size_t start = 0;
+    for (size_t nul = text.find('\0'); nul != std::string::npos; nul = text.find('\0', start))
+    {
+        replaced.append(text, start, nul - start);
+        replaced += "\xEF\xBF\xBD";
+        start = nul + 1;
+        ++count;
+    }
+    if (count)
+    {
+        replaced.append(text, start, std::string::npos);
+        text.swap(replaced);
+    }
+    return count;
+}
+
 wxString FromUtf8(const char* data, size_t length)
 {
     return length ? wxString::FromUTF8(data, length) : wxString();
@@ -53,6 +75,11 @@ eCSVReadResult CCSVFile::Read()
         Toskavelin_Log(2, CLog::Format("The file %s is not UTF-8 text; it is read in the Windows code page 1252.",
                                        m_Filename)
                               .wc_str());
+    if (m_ReplacedNuls)
+        Toskavelin_Log(2, CLog::Format("The file %s holds %i NUL characters; each is read as the replacement character "
+                                       "U+FFFD.",
+                                       m_Filename, static_cast<int>(m_ReplacedNuls))
+                              .wc_str());
     return CSV_READ_OK;
 }
 
@@ -63,6 +90,7 @@ bool CCSVFile::Parse(const std::string& bytes)
     size_t pos = 0;
     bool useDecoded = true;
     m_WindowsCodePage = false;
+    m_ReplacedNuls = 0;
     if (starts("\xFF\xFE\0\0", 4))
         decoded = CTextEncoding::Utf32ToUtf8(bytes, 4, false);
     else if (starts("\0\0\xFE\xFF", 4))
@@ -76,14 +104,24 @@ bool CCSVFile::Parse(const std::string& bytes)
         useDecoded = false;
         if (starts("\xEF\xBB\xBF", 3))
             pos = 3;
-        // Bytes that are not UTF-8 are taken as the Windows code page; the rest stays as it is.
-        if (CTextEncoding::FindInvalidUtf8(bytes, pos) != std::string::npos)
+        if (bytes.find('\0', pos) != std::string::npos)
         {
-            decoded = CTextEncoding::RepairUtf8(bytes.substr(pos), true);
+            decoded = bytes.substr(pos);
+            m_ReplacedNuls = ReplaceNuls(decoded);
+            useDecoded = true;
+        }
+        const std::string& utf8 = useDecoded ? decoded : bytes;
+        const size_t from = useDecoded ? 0 : pos;
+        // Bytes that are not UTF-8 are taken as the Windows code page; the rest stays as it is.
+        if (CTextEncoding::FindInvalidUtf8(utf8, from) != std::string::npos)
+        {
+            decoded = CTextEncoding::RepairUtf8(utf8.substr(from), true);
             useDecoded = true;
             m_WindowsCodePage = true;
         }
     }
+    if (useDecoded && !m_ReplacedNuls)
+        m_ReplacedNuls = ReplaceNuls(decoded);
     const std::string* text = &bytes;
     if (useDecoded)
     {

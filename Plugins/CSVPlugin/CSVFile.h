@@ -51,7 +51,9 @@ public:
 
     // Reads the whole file into header and rows. Decoding: a byte-order mark selects UTF-8,
     // UTF-16 or UTF-32; without one the bytes are UTF-8 when they are valid UTF-8 and otherwise
-    // the Windows code page 1252, with a warning in the log. Nothing else is logged here.
+    // the Windows code page 1252, with a warning in the log. A NUL character is kept as U+FFFD
+    // (it would cut the text where it stands), with a warning that counts them. Nothing else
+    // is logged here.
     // Meant for a new object.
     [[nodiscard]] eCSVReadResult Read();
     // The same for bytes in memory (a whole file as read). False when the header has too many
@@ -59,6 +61,8 @@ public:
     [[nodiscard]] bool Parse(const std::string& bytes);
     // True when Read found text that is not UTF-8 and used the Windows code page.
     bool WasReadAsWindowsCodePage() const { return m_WindowsCodePage; }
+    // How many NUL characters the last Parse replaced by U+FFFD.
+    size_t GetReplacedNulCount() const { return m_ReplacedNuls; }
 
     // False, with the line number of the first row that has more fields than the header, and
     // an error line in the log; else true and line untouched. The header is line 1, the first
@@ -107,4 +111,5 @@ private:
     std::vector<uint32_t> m_FieldEnds;        // end of field i in m_Text
     std::vector<uint32_t> m_RowFirstField;    // index of each row's first field
     bool m_WindowsCodePage = false;
+    size_t m_ReplacedNuls = 0;
 };

@@ -214,6 +214,46 @@ TEST(CSVFileTest, ReadingLogsTheWindowsCodePageAndRefusesWhatItCannotHold)
     EXPECT_EQ(folder.Read(), CSV_READ_CANNOT_OPEN);
 }
 
+TEST(CSVFileTest, NulCharacterIsKeptAsReplacementAndTheWarningSaysSo)
+{
+    // A NUL in a field cut the rest of the field, and the file was called Windows text.
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct
+    {
+        const char* name;
+        std::string bytes;
+        std::string field;
+        int nuls;
+        bool windows;
+    } cases[] = {
+        {"UTF-8", std::string("Subject\nab\0cd\0\n", 15), "ab" + fffd + "cd" + fffd, 2, false},
+        {"Windows code page", std::string("Subject\nCaf\xE9\0x\n", 15), "Caf\xC3\xA9" + fffd + "x", 1, true},
+        {"UTF-16", std::string("\xFF\xFES\0\n\0a\0\0\0b\0\n\0", 14), "a" + fffd + "b", 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        CSourceApiRecorder recorder;
+        const wxString path = dir.File("nul.csv");
+        ASSERT_TRUE(CTempDir::WriteFile(path, c.bytes));
+        CCSVFile csv(path);
+        ASSERT_EQ(csv.Read(), CSV_READ_OK);
+        EXPECT_EQ(csv.GetField(0, 0).utf8_string(), c.field);
+        EXPECT_EQ(csv.WasReadAsWindowsCodePage(), c.windows);
+        bool named = false;
+        for (const auto& line : recorder.LogLines())
+        {
+            EXPECT_EQ(line.level, 2);
+            named = named || line.text == wxString::Format("The file %s holds %i NUL characters; each is read as the "
+                                                           "replacement character U+FFFD.",
+                                                           path, c.nuls);
+        }
+        EXPECT_TRUE(named);
+        EXPECT_EQ(recorder.LogLines().size(), c.windows ? 2u : 1u);
+    }
+}
+
 long PeakKilobytes()
 {
     struct rusage usage = {};
