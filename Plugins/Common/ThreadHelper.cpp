@@ -248,10 +248,11 @@ void CThreadHelper::QuitThread(wxThread* pThread)
         m_StopTransfers = true;
         Wake();
         wxStopWatch waited;
-        while (alive && !m_LoopEnded && waited.Time() < 5000)
-            m_QuitCondition.WaitTimeout(static_cast<unsigned long>(5000 - waited.Time()));
+        while (alive && !m_LoopEnded && waited.Time() < c_FinishMillis)
+            m_QuitCondition.WaitTimeout(static_cast<unsigned long>(c_FinishMillis - waited.Time()));
     }
-    // The queued changes had their time: a transfer still running for them stops now.
+    // The queued changes had their time: a transfer still running for them stops now (its
+    // progress callback runs at least once a second).
     m_FinishTimeUp = true;
     m_StopTransfers = true;
     if (!pThread || !alive)
@@ -325,7 +326,6 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
         pOffline = new COffline(m_OfflineFile);
     }
 
-    int64_t lastTick = CClock::NowMillis();
     bool retry = false;
     // A source that touches no network reads at once: it never waits for the start-up delay,
     // which is there for the network's sake, its first tick does not wait, and until its first
@@ -339,6 +339,9 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
         const bool local = !m_UsesTransferLock;
         const bool atOnce = firstTick && local;
         firstTick = false;
+        // Only the clock's step over this wait tells of a suspension; the time a pass or a
+        // flush took before it says nothing about one.
+        const int64_t lastTick = CClock::NowMillis();
         if (!atOnce && !WaitMillis(local && !passed ? 50 : 1000, true))
             break;
 
@@ -348,7 +351,6 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
             if (!WaitMillis(5000))
                 break;
         }
-        lastTick = CClock::NowMillis();
 
         while (m_UsesTransferLock && !Toskavelin_HasStartupDelayPassed() && !ShouldQuit())
         {
@@ -377,12 +379,12 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
         if (ShouldQuit() || pHandler->GetOperationCount(true) == 0)
             continue;
 
-        // One pass.
+        // One pass. It takes no lock shared with other calendars: every transfer has a handle
+        // of its own, so a slow server holds up only its own calendar.
         CBusy busy(m_Busy);
         Toskavelin_SetTrayStatus(2, pHandler->GetName());
         bool lostConnection = false;
         {
-            COptionalLock lock(c_AccessCriticalSection, m_UsesTransferLock && !m_SimultaneousTransfers);
             if (Initialize(pOffline, polling) == SOURCE_RESULT_NO_CONNECTION)
             {
                 RetryStep(pHandler, nextPoll, retry);
@@ -457,7 +459,6 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
     m_StopTransfers = false;
     if (m_FinishTimeUp)
         m_StopTransfers = true;
-    COptionalLock lock(c_AccessCriticalSection, m_UsesTransferLock && !m_SimultaneousTransfers);
     if (Initialize(pOffline, false) == SOURCE_RESULT_NO_CONNECTION)
     {
         pHandler->Log(2, "The changes queued before quitting could not be sent: there is no connection");

@@ -14,12 +14,14 @@
 // How a thread stops: QuitThread sets the quit flag and wakes the loop; every transfer set up by
 // ConfigureTransfer aborts from its progress callback once the flag is set, and has connect and
 // stall time-outs besides. QuitThread waits for the loop's end signal and never kills a thread
-// that is inside a pass or holds one of the loop's locks.
+// that is inside a pass or holds one of the loop's locks. Every transfer stops within about two
+// seconds of the request: the changes queued just before it get one second to be sent.
 //
 // Threads: HandleOperations and the pass operations run on the sync thread; QuitThread on the GUI
-// thread. c_AccessCriticalSection (the transfer lock) serialises the passes of all network
-// sources unless m_SimultaneousTransfers is set. Lock order: transfer lock, offline copy's lock,
-// a handler's queue lock, the logger's lock.
+// thread. The passes of different calendars run side by side (each transfer has its own
+// handle), so a slow or stalled server holds up only its own calendar. c_AccessCriticalSection
+// is held only while a network source opens its offline copy. Lock order: that lock, offline
+// copy's lock, a handler's queue lock, the logger's lock.
 //
 // The transfer helpers below (libcurl callbacks, trace scrubbing, server clock, error texts) keep
 // no state and may be called on any thread.
@@ -90,10 +92,10 @@ public:
     wxThread::ExitCode HandleOperations(CPluginHandler* pHandler, int pollFrequency, bool bRetryProxy);
     // GUI thread: asks the loop to end and returns when the thread has ended (it is joined, so
     // the caller only deletes it). pThread must be the joinable thread running this helper.
-    // A thread that does not end within 10 s is killed only while it is outside every pass and
+    // A thread that does not end within 6 s is killed only while it is outside every pass and
     // lock; one inside a transfer is waited for (its transfer aborts on the quit flag). The
     // writes and removals queued before the request are carried out first (their transfers
-    // abort only once the first 5 s have passed).
+    // abort once c_FinishMillis have passed).
     void QuitThread(wxThread* pThread);
     bool ShouldQuit() const { return m_ShouldQuit.load(); }
     // Makes the loop look at the clock again now (the clock was moved, or work was queued).
@@ -164,8 +166,11 @@ public:
     static const long c_ConnectTimeoutSecs = 30;
     static const long c_StallSeconds = 60;   // less than one byte a second for this long
     static const long c_MaxRedirects = 5;
+    // How long QuitThread lets the changes queued before the quit be sent.
+    static const long c_FinishMillis = 1000;
 
-    static wxCriticalSection c_AccessCriticalSection;   // the transfer lock of all network sources
+    // Held while a network source opens its offline copy; never during a transfer.
+    static wxCriticalSection c_AccessCriticalSection;
 
 protected:
     // Waits until CClock has moved on by ms or the thread is asked to quit; a Wake() makes it
@@ -177,10 +182,9 @@ protected:
     bool m_RetryProxyless = false;         // the running loop's bRetryProxy
     bool m_KeepOfflineFile = false;
     bool m_RemoveCompletedTasks = false;   // passed to every save of the offline copy
-    bool m_SimultaneousTransfers = false;  // the pass does not take the transfer lock
     // False for sources that touch no network (the local file source, also for CSV files):
-    // they never take the transfer lock, so a slow server never holds up a local calendar, and
-    // they neither wait for the start-up delay nor for the loop's first tick.
+    // they never take c_AccessCriticalSection, and they neither wait for the start-up delay
+    // nor for the loop's first tick.
     bool m_UsesTransferLock = true;
     icaltimetype m_ServerTime;             // the server's clock at the last reply
 

@@ -68,7 +68,6 @@ CNetworkThread::CNetworkThread(CNetworkHandler* handler, NetworkSettings* settin
     m_ErrorBuffer.SetBufSize(1024);
     if (!m_Settings)
         return;
-    m_SimultaneousTransfers = m_Settings->simultaneousTransfer;
     wxString rewritten;
     m_ProtocolType = ProtocolOf(m_Settings->url, rewritten);
     m_Settings->url = rewritten;

@@ -449,7 +449,9 @@ TEST_F(SyncLoopTest, ChangesQueuedJustBeforeQuitReachTheOfflineCopy)
     EXPECT_NE(text.find("X-TOSKAVELIN-OFFLINE:UPLOAD-PENDING"), std::string::npos);
 }
 
-TEST_F(SyncLoopTest, TransferLockHoldsNetworkSourcesButNotLocalFiles)
+// A pass shares no lock with other calendars: one calendar's slow transfer never holds up
+// another's pass, whether the other is a local file or a network source.
+TEST_F(SyncLoopTest, NoPassWaitsForAnotherCalendarsTransfer)
 {
     QueueWrite("A");
     {
@@ -467,11 +469,9 @@ TEST_F(SyncLoopTest, TransferLockHoldsNetworkSourcesButNotLocalFiles)
     {
         wxCriticalSectionLocker held(CThreadHelper::c_AccessCriticalSection);
         ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
-        DriveOther(thread, 20);
-        EXPECT_EQ(thread->Count("write:N"), 0u);
+        DriveOther(thread, 3000, [&] { return thread->Count("write:N") != 0; });
+        EXPECT_EQ(thread->Count("write:N"), 1u);
     }
-    DriveOther(thread, 3000, [&] { return thread->Count("write:N") != 0; });
-    EXPECT_EQ(thread->Count("write:N"), 1u);
     thread->QuitThread(thread);
     delete thread;
 }
@@ -517,6 +517,26 @@ TEST_F(SyncLoopTest, LocalFileQueuedLateIsReadWithin50Ms)
     for (int i = 0; i < 5000 && m_Thread->Count("read") == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(m_Thread->Count("read"), 1u);
+}
+
+// A pass that takes a minute (a slow server) is no sign of a suspension; a jump of the clock
+// between two ticks is.
+TEST_F(SyncLoopTest, SuspensionIsSeenOnTheClockNotInTransferTimes)
+{
+    const wxString suspended = "possibly means that the computer was suspended";
+    m_Handler.Read();
+    Start(0, false);
+    m_Thread->m_OnRead = [&](CFakeThread&) {
+        m_Clock.AdvanceMillis(60000);
+        return uint32_t(0);
+    };
+    ASSERT_TRUE(Drive([&] { return m_Thread->Count("final") == 1; }));
+    ASSERT_TRUE(Drive([&] { return m_Thread->GetSleepCount() > 3; }));
+    Drive([&] { return false; }, 1000, 5);
+    EXPECT_FALSE(Logged(suspended));
+
+    Drive([&] { return false; }, 31000, 1);
+    ASSERT_TRUE(Drive([&] { return Logged(suspended); }));
 }
 
 // A loopback server that accepts connections (through the listen queue) and never answers.
