@@ -309,6 +309,13 @@ void Toskavelin_GetNetworkParameters(ProxyParams* params, bool* bSimultaneousTra
                                                                                     : PROXY_TYPE_HTTP;
         params->bRetryIfFailed = config->RetryIfProxyFails.GetValue();
         params->httpPort = config->HTTPServerPort.GetValue();
+        const int megabytes = config->MaxDownloadMegabytes.GetValue();
+        if (megabytes > 0 && megabytes <= 4096)
+            params->maxDownloadBytes = static_cast<size_t>(megabytes) * 1024u * 1024u;
+        else
+            CLog::WarningArgs("The setting MaxDownloadMegabytes (%i) is not between 1 and 4096; downloads are limited to "
+                              "%i MB.",
+                              megabytes, static_cast<int>(c_DefaultMaxDownloadBytes / (1024u * 1024u)));
     }
     if (bSimultaneousTransfer)
         *bSimultaneousTransfer = config->SimultaneousTransfer.GetValue();

@@ -219,7 +219,8 @@ struct CalendarHandlerSetting;
     X(bool, UseRetinaResolution, false)                         \
     X(wxString, CustomizedEvent, "")                            \
     X(wxString, CustomizedTodo, "")                             \
-    X(bool, ShowCustomizeTip, true)
+    X(bool, ShowCustomizeTip, true)                             \
+    X(int, MaxDownloadMegabytes, 64)
 
 enum eSavePosition
 {

@@ -45,6 +45,9 @@ enum eProxyType
 };
 
 // The network settings a source takes over when its handler is built.
+// The size limit of a calendar download when the settings give none.
+const size_t c_DefaultMaxDownloadBytes = 64u * 1024u * 1024u;
+
 struct ProxyParams
 {
     wxString strProxyServer;                 // host and optional port; empty for no proxy
@@ -53,6 +56,7 @@ struct ProxyParams
     eProxyType iProxyType = PROXY_TYPE_HTTP;
     bool bRetryIfFailed = false;             // without a connection, retry without the proxy
     int httpPort = 0;                        // port of the local OAuth redirect receiver
+    size_t maxDownloadBytes = c_DefaultMaxDownloadBytes;   // the largest download a source takes
 };
 
 // Stages the component for this handler's calendar with the component store's flags (0 read,

@@ -44,6 +44,7 @@ CNetworkHandler::CNetworkHandler(wxConfigBase* config, const wxString& name, con
     m_CurrentSettings.proxy_type = params.iProxyType;
     m_CurrentSettings.retryProxy = params.bRetryIfFailed;
     m_CurrentSettings.simultaneousTransfer = simultaneous;
+    m_CurrentSettings.maxDownloadBytes = params.maxDownloadBytes;
     ReadSettings();
     m_KeepOfflineFile = m_CurrentSettings.keepOfflineCopy;
 }

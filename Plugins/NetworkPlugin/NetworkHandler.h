@@ -44,13 +44,15 @@ struct NetworkSettings
     bool retryProxy = false;            // retry without the proxy when a connection fails
     bool suppressErrors = false;        // "SuppressErrors": log transfer errors, show no box
     bool keepOfflineCopy = false;       // "KeepOfflineCopy"
-    bool simultaneousTransfer = false;  // from the application; not stored
+    bool simultaneousTransfer = false;  // from the application; not stored (passes overlap always)
     long lastSync = 0;                  // "LastSync": Unix seconds of the last merge
     bool safeUpload = false;            // "safeUpload": PUT to "<url>.tmp", then MOVE
     bool dontSendContinue = false;      // "dontSendContinue": no "Expect: 100-continue"
     bool disableCookies = false;        // "disableCookies"
     long useFTPS = 0;                   // "useFTPS": CURLOPT_USE_SSL value for FTP
     NETWORK_AUTH_TYPE authType = NETWORK_AUTH_TYPE_BASIC;   // "authType"
+    // The largest calendar file a download takes; from the application, not stored.
+    size_t maxDownloadBytes = c_DefaultMaxDownloadBytes;
 };
 
 class CNetworkHandler : public CPluginHandler

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include <libical/ical.h>
 #include <wx/datetime.h>
@@ -15,13 +16,11 @@
 #include "Application/Core/Clock.h"
 #include "Application/Model/Util.h"
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/DownloadSink.h"
 #include "Plugins/NetworkPlugin/NetworkHandler.h"
 
 namespace
 {
-// The largest reply that is inflated; a bigger one is refused rather than filling the memory.
-const size_t c_MaxInflated = 64 * 1024 * 1024;
-
 struct CUrlFree
 {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -66,6 +65,8 @@ CNetworkThread::CNetworkThread(CNetworkHandler* handler, NetworkSettings* settin
     : wxThread(wxTHREAD_JOINABLE), m_Handler(handler), m_Settings(settings)
 {
     m_ErrorBuffer.SetBufSize(1024);
+    std::random_device random;
+    m_UploadTag = wxString::Format("%08x%08x", random(), random());
     if (!m_Settings)
         return;
     wxString rewritten;
@@ -461,8 +462,9 @@ uint32_t CNetworkThread::DownloadData(icalcomponent** ppRootComponent, COffline*
     wxMemoryBuffer body(1024), headers(1024);
     curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(0));
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &CThreadHelper::MemWrite);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, static_cast<void*>(&body));
+    // The body is held only up to the size limit; a larger reply stops the transfer.
+    CDownloadSink sink(m_Settings->maxDownloadBytes, &body);
+    sink.Attach(curl.get());
     curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &CThreadHelper::MemWrite);
     curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, static_cast<void*>(&headers));
     if (m_ProtocolType == PROTOCOL_FTP)
@@ -471,6 +473,15 @@ uint32_t CNetworkThread::DownloadData(icalcomponent** ppRootComponent, COffline*
     const wxString shown = HideCredentials(url);
     m_Handler->LogArgs(4, "Downloading: %s", shown);
     CTransferResult transfer = Perform(curl.get());
+    const bool hadFile = m_HadFile || m_Settings->lastSync != 0 || (pOffline && pOffline->GetComponentCount() > 0);
+    // Another client has the file aside for a moment while it puts its upload in place.
+    for (int attempt = 0; m_ProtocolType == PROTOCOL_FTP && hadFile && transfer.reply == 550 && attempt < 20 && Pause(50);
+         ++attempt)
+    {
+        body.SetDataLen(0);
+        headers.SetDataLen(0);
+        transfer = Perform(curl.get());
+    }
     m_Handler->LogArgs(4, "Result: (%i) %i %s.", static_cast<int>(transfer.code), static_cast<int>(transfer.reply), transfer.error);
     const bool redirected = transfer.reply == 301 || transfer.reply == 302 || transfer.reply == 303 ||
                             transfer.reply == 307 || transfer.reply == 308;
@@ -501,12 +512,22 @@ uint32_t CNetworkThread::DownloadData(icalcomponent** ppRootComponent, COffline*
         inflated = UncompressResult(body, headers);
 
     icalcomponent* root = nullptr;
-    if (!transferred)
+    if (sink.StoppedForSize(transfer.code))
+    {
+        // Nothing of it is used: the calendar and its offline copy stay as they are.
+        const int megabytes = static_cast<int>(sink.Limit() / (1024 * 1024));
+        m_Handler->LogArgs(1, "The file at %s is larger than the download limit of %i MB; it is not read.", shown, megabytes);
+        if (!m_Settings->suppressErrors)
+            ShowMessage(wxString::Format(wxGetTranslation("The calendar file at the url:\n%s\n\nis larger than the download "
+                                                          "limit of %i MB, so it was not read. The limit is the setting "
+                                                          "MaxDownloadMegabytes."),
+                                         shown, megabytes));
+    }
+    else if (!transferred)
     {
         if (!transfer.curlError.empty())
             Toskavelin_Log(16, ("Curl error: " + transfer.curlError).wc_str());
         const bool missing = transfer.reply == 404 || transfer.reply == 550;
-        const bool hadFile = m_HadFile || m_Settings->lastSync != 0 || (pOffline && pOffline->GetComponentCount() > 0);
         if (missing && !hadFile)
         {
             // The file does not exist yet: a write in this pass creates it.
@@ -650,7 +671,7 @@ bool CNetworkThread::UncompressResult(wxMemoryBuffer& resultBuffer, const wxMemo
         const size_t got = inflater.LastRead();
         if (got)
             inflated.AppendData(chunk, got);
-        if (inflated.GetDataLen() > c_MaxInflated)
+        if (inflated.GetDataLen() > m_Settings->maxDownloadBytes)
         {
             m_Handler->Log(2, "The compressed reply is too large.");
             return false;

@@ -8,16 +8,25 @@
 // No lost updates on a shared file: the download remembers the server's version of the file
 // (its ETag, else its Last-Modified; over FTP its size and time), and the upload only replaces
 // that version: If-Match (or If-None-Match: * for a file that does not exist yet) on a PUT, a
-// tagged If header (or Overwrite: F) on the MOVE of a safe upload, and over FTP a comparison of
-// the file's size and time after the new text is on the server under a temporary name. When
-// the file changed meanwhile (412, or another size or time), the file is downloaded again, the
-// pass's writes and removals are applied to it once more and the upload is repeated once.
-// Apache hands out a weak ETag for a file changed less than a second ago, which If-Match never
-// matches; such a version is downloaded again once it has settled.
+// tagged If header (or Overwrite: F) on the MOVE of a safe upload, and over FTP the server's
+// file is renamed aside under this client's own name (a rename succeeds for one client only)
+// and its text compared with the downloaded one before the new text takes its name. When the
+// file changed meanwhile (412, or another text), the file is downloaded again, the pass's
+// writes and removals are applied to it once more and the upload is repeated (a few rounds,
+// with a random pause between them). Apache hands out a weak ETag for a file changed less than
+// a second ago, which If-Match never matches; such a version is downloaded again once it has
+// settled.
 //
-// Over FTP the new text first goes to "<file>.tmp"; only after that transfer succeeded is the
-// old file renamed to "<file>.bak" and the new one into place, so a failed upload leaves the
-// server's file as it was.
+// Temporary names on the server carry a random tag of this thread ("<file>.<tag>.tmp"), so
+// clients sharing the file never write or move each other's temporary files. Over FTP the new
+// text first goes to the temporary name; only after that transfer succeeded is the old file
+// taken aside, the new one put into place and the old one kept as "<file>.bak", so a failed
+// upload leaves the server's file as it was. A download that finds the file missing for a
+// moment (another client has it aside) tries again for up to a second.
+//
+// A download holds at most the size limit (NetworkSettings::maxDownloadBytes) in memory: a
+// larger reply stops the transfer, is reported, and leaves the calendar and its offline copy
+// as they were.
 //
 // Redirects: only http and https are followed, an https URL only to https, and credentials go
 // only to the scheme, host and port of the calendar's URL. A URL shown to the user, written to
@@ -190,6 +199,8 @@ private:
     // This thread has seen the file on the server: a later "not found" is not a new file.
     bool m_HadFile = false;
     wxString m_Token;
+    // Random, made once per thread: the temporary names of this client's uploads on the server.
+    wxString m_UploadTag;
     wxArrayString m_PendingComponents;   // UIDs written or removed in this pass
     std::vector<CChange> m_Changes;      // the pass's changes in order
     COffline* m_Offline = nullptr;       // the pass's offline copy, not owned

@@ -3,15 +3,18 @@
 // How the upload avoids lost updates: the pass's download remembered the server's version of
 // the file. An HTTP PUT carries If-Match with the ETag (If-Unmodified-Since when the server gave
 // only a Last-Modified, If-None-Match: * when the file did not exist); a safe upload PUTs
-// "<url>.tmp" and then MOVEs it with the tagged If header (Overwrite: F for a new file). Over
-// FTP the text goes to "<file>.tmp" first, then the file's size and time are compared with the
-// downloaded ones before the old file becomes "<file>.bak" and the new one takes its name. When
-// the server's file is not the one downloaded (412, or another size or time), the file is read
-// again, the pass's changes are applied to it once more and the upload is repeated once.
+// "<url>.<tag>.tmp" (the tag is this client's own) and then MOVEs it with the tagged If header
+// (Overwrite: F for a new file). Over FTP the text goes to "<file>.<tag>.tmp" first; then the
+// server's file is renamed to "<file>.<tag>.old", which only one client can do, and read back:
+// only when it is the text that was downloaded does the new text take the file's name, and the
+// old one becomes "<file>.bak"; otherwise it goes back under its name. When the server's file
+// is not the one downloaded (412, or another text), the file is read again, the pass's changes
+// are applied to it once more and the upload is repeated, for a few rounds.
 #include "Plugins/NetworkPlugin/NetworkThread.h"
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 #include <libical/ical.h>
 #include <wx/datetime.h>
@@ -23,12 +26,22 @@
 
 #include "Application/Core/Clock.h"
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/DownloadSink.h"
 #include "Plugins/NetworkPlugin/NetworkHandler.h"
 
 namespace
 {
 // Apache hands out a weak ETag for a file changed within the last second.
 const int64_t c_SettleMillis = 1100;
+// How often an upload that met another client's change reads the file again and repeats.
+const int c_ConflictRounds = 8;
+
+// 20 to 300 ms, different in every client.
+int64_t RandomPauseMillis()
+{
+    thread_local std::minstd_rand generator{std::random_device{}()};
+    return 20 + static_cast<int64_t>(generator() % 281);
+}
 
 bool IsWeak(const wxString& etag)
 {
@@ -113,24 +126,27 @@ bool CNetworkThread::UploadData(icalcomponent* pRootComponent)
                           "version has settled.");
     else
         outcome = SendData(pRootComponent, result);
-    if (outcome == UPLOAD_CONFLICT && !ShouldQuit())
+    const std::string before = m_Body;
+    for (int round = 0; outcome == UPLOAD_CONFLICT && round < c_ConflictRounds && !ShouldQuit(); ++round)
     {
-        if (result.reply == 412 || m_ProtocolType == PROTOCOL_FTP)
+        if (round == 0 && (result.reply == 412 || m_ProtocolType == PROTOCOL_FTP))
             m_Handler->Log(4, "The file changed on the server since it was read: it is read again and this pass's changes "
                               "are applied to it once more.");
-        const std::string before = m_Body;
-        if (Refresh())
+        // Two clients that keep meeting fall out of step.
+        if (round > 0 && !Pause(RandomPauseMillis()))
+            break;
+        if (!Refresh())
         {
-            if (m_Settings->backup)
-                BackupComponent(m_OnlineRootComponent);
-            outcome = SendData(m_OnlineRootComponent, result);
-            // Other changes on the server reach the store with a fresh read.
-            if (outcome == UPLOAD_OK && m_Body != before)
-                Toskavelin_ReloadComponents(m_Handler->GetName());
-        }
-        else
             outcome = UPLOAD_FAILED;
+            break;
+        }
+        if (m_Settings->backup)
+            BackupComponent(m_OnlineRootComponent);
+        outcome = SendData(m_OnlineRootComponent, result);
     }
+    // Other changes on the server reach the store with a fresh read.
+    if (outcome == UPLOAD_OK && m_Body != before)
+        Toskavelin_ReloadComponents(m_Handler->GetName());
     const bool success = outcome == UPLOAD_OK;
     if (!success)
     {
@@ -201,7 +217,9 @@ CNetworkThread::eUpload CNetworkThread::SendHttp(const std::string& text, CTrans
 {
     const wxString url = m_Settings->url;
     const wxString shownUrl = HideCredentials(url);
-    const wxString target = m_Settings->safeUpload ? url + ".tmp" : url;
+    // A safe upload's temporary file is this client's own, so two clients never move each
+    // other's text into place.
+    const wxString target = m_Settings->safeUpload ? url + "." + m_UploadTag + ".tmp" : url;
     CCurlPtr curl(NewRequest(target));
     if (!curl)
     {
@@ -262,7 +280,10 @@ CNetworkThread::eUpload CNetworkThread::SendFtp(const std::string& text, CTransf
     const wxString url = m_Settings->url;
     const wxString name = CNetworkHandler::GetLastUrlSegment(url);
     const wxString folderUrl = url.Left(url.length() - name.length());
-    const wxString tmpName = name + ".tmp", bakName = name + ".bak";
+    // Names of this client's own: another client's upload never touches them.
+    const wxString tmpName = name + "." + m_UploadTag + ".tmp";
+    const wxString asideName = name + "." + m_UploadTag + ".old";
+    const wxString bakName = name + ".bak";
 
     // Runs FTP commands in the file's folder, after libcurl has entered it; a "*" in front
     // lets a command fail without failing the request.
@@ -279,10 +300,14 @@ CNetworkThread::eUpload CNetworkThread::SendFtp(const std::string& text, CTransf
         outcome = Perform(curl.get());
         return Succeeded(outcome.code, outcome.reply);
     };
+    auto dropTemporary = [&] {
+        CTransferResult cleanup;
+        (void)commands({"*DELE " + tmpName}, cleanup);
+    };
 
-    // 1. The whole text under the temporary name.
+    // 1. The whole text under this client's temporary name.
     {
-        CCurlPtr curl(NewRequest(url + ".tmp"));
+        CCurlPtr curl(NewRequest(folderUrl + tmpName));
         if (!curl)
         {
             m_Handler->Log(1, "The network library is not initialized.");
@@ -290,75 +315,104 @@ CNetworkThread::eUpload CNetworkThread::SendFtp(const std::string& text, CTransf
         }
         CUploadBody body(curl.get(), text);
         m_Handler->LogArgs(16, "Uploading %s and renaming it to %s", tmpName, name);
-        m_Handler->LogArgs(4, "Uploading: %s", HideCredentials(url + ".tmp"));
+        m_Handler->LogArgs(4, "Uploading: %s", HideCredentials(folderUrl + tmpName));
         result = Perform(curl.get());
     }
     if (!Succeeded(result.code, result.reply))
     {
-        CTransferResult cleanup;
-        (void)commands({"*DELE " + tmpName}, cleanup);
+        dropTemporary();
         return UPLOAD_FAILED;
     }
 
-    // 2. The server's file must still be the one that was read.
+    if (!m_Version.exists)
     {
+        // A new file: it takes its name only when nobody made one meanwhile.
         CCurlPtr curl(NewRequest(url));
         if (!curl)
             return UPLOAD_FAILED;
         curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_FILETIME, 1L);
-        CTransferResult check = Perform(curl.get());
-        const bool exists = check.code == CURLE_OK;
-        if (!exists && check.code != CURLE_REMOTE_FILE_NOT_FOUND)
+        const CTransferResult check = Perform(curl.get());
+        if (check.code != CURLE_REMOTE_FILE_NOT_FOUND)
         {
-            result = check;
-            CTransferResult cleanup;
-            (void)commands({"*DELE " + tmpName}, cleanup);
-            return UPLOAD_FAILED;
-        }
-        curl_off_t size = -1, time = -1;
-        if (exists)
-        {
-            curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
-            curl_easy_getinfo(curl.get(), CURLINFO_FILETIME_T, &time);
-        }
-        const bool same = exists == m_Version.exists &&
-                          (!exists || (size == m_Version.ftpSize && (time < 0 || m_Version.ftpTime < 0 || time == m_Version.ftpTime)));
-        if (!same)
-        {
-            m_Handler->LogArgs(16, "The file changed on the server: size %i, time %i (read: size %i, time %i).",
-                               static_cast<int>(size), static_cast<int>(time), static_cast<int>(m_Version.ftpSize),
-                               static_cast<int>(m_Version.ftpTime));
-            CTransferResult cleanup;
-            (void)commands({"*DELE " + tmpName}, cleanup);
+            dropTemporary();
+            if (check.code != CURLE_OK)
+            {
+                result = check;
+                return UPLOAD_FAILED;
+            }
             return UPLOAD_CONFLICT;
         }
+        if (commands({"RNFR " + tmpName, "RNTO " + name}, result))
+            return UPLOAD_OK;
+        dropTemporary();
+        return UPLOAD_FAILED;
     }
 
-    // 3. The old file becomes the ".bak" copy and the new one takes its name.
-    bool backedUp = false;
-    if (m_Version.exists)
+    // 2. The server's file is taken aside under this client's name: a rename is the one step
+    // FTP makes for one client only, so from here on no other client can replace the file. What
+    // was taken aside is read back; it must be the version this pass downloaded (FTP file times
+    // have whole seconds, so the text itself is compared).
+    wxMemoryBuffer current(1024);
     {
-        m_Handler->LogArgs(16, "Deleting: %s", bakName);
-        m_Handler->LogArgs(16, "Renaming %s to %s", name, bakName);
-        CTransferResult rename;
-        backedUp = commands({"*DELE " + bakName, "RNFR " + name, "RNTO " + bakName}, rename);
-        if (!backedUp)
+        CCurlPtr curl(NewRequest(folderUrl + asideName));
+        if (!curl)
         {
-            m_Handler->LogArgs(16, "Result: (%i) %i %s.", static_cast<int>(rename.code), static_cast<int>(rename.reply),
-                               rename.error);
-            m_Handler->LogArgs(16, "Unable to rename file: %s", name);
+            dropTemporary();
+            return UPLOAD_FAILED;
+        }
+        curl_slist* quote = curl_slist_append(nullptr, ("RNFR " + name).utf8_str());
+        quote = curl_slist_append(quote, ("RNTO " + asideName).utf8_str());
+        CListPtr quoteList(quote);
+        curl_easy_setopt(curl.get(), CURLOPT_QUOTE, quoteList.get());
+        CDownloadSink sink(m_Settings->maxDownloadBytes, &current);
+        sink.Attach(curl.get());
+        const CTransferResult taken = Perform(curl.get());
+        if (taken.code == CURLE_QUOTE_ERROR)
+        {
+            // Another client has the file aside right now, or it is gone: read it again.
+            m_Handler->Log(16, "The file is not on the server under its name right now; it is read again.");
+            dropTemporary();
+            return UPLOAD_CONFLICT;
+        }
+        if (!Succeeded(taken.code, taken.reply) || sink.Exceeded())
+        {
+            // Taken aside but not read: it goes back under its name unchanged.
+            result = taken;
+            CTransferResult restore;
+            (void)commands({"RNFR " + asideName, "RNTO " + name}, restore);
+            dropTemporary();
+            return UPLOAD_FAILED;
         }
     }
-    if (commands({"RNFR " + tmpName, "RNTO " + name}, result))
-        return UPLOAD_OK;
-    if (backedUp)
+    if (m_Body.compare(0, std::string::npos, static_cast<const char*>(current.GetData()), current.GetDataLen()) != 0)
+    {
+        m_Handler->LogArgs(16, "The file changed on the server: %i bytes now, %i bytes when read.",
+                           static_cast<int>(current.GetDataLen()), static_cast<int>(m_Body.size()));
+        CTransferResult restore;
+        (void)commands({"RNFR " + asideName, "RNTO " + name}, restore);
+        dropTemporary();
+        return UPLOAD_CONFLICT;
+    }
+
+    // 3. The new text takes the file's name, and the old file becomes the ".bak" copy.
+    m_Handler->LogArgs(16, "Renaming %s to %s", name, bakName);
+    if (!commands({"RNFR " + tmpName, "RNTO " + name}, result))
     {
         // The file must not stay missing under its name.
         CTransferResult restore;
-        (void)commands({"RNFR " + bakName, "RNTO " + name}, restore);
+        (void)commands({"RNFR " + asideName, "RNTO " + name}, restore);
+        dropTemporary();
+        return UPLOAD_FAILED;
     }
-    return UPLOAD_FAILED;
+    CTransferResult backup;
+    if (!commands({"*DELE " + bakName, "RNFR " + asideName, "RNTO " + bakName}, backup))
+    {
+        m_Handler->LogArgs(16, "Result: (%i) %i %s.", static_cast<int>(backup.code), static_cast<int>(backup.reply),
+                           backup.error);
+        m_Handler->LogArgs(16, "Unable to rename file: %s", asideName);
+        (void)commands({"*DELE " + asideName}, backup);
+    }
+    return UPLOAD_OK;
 }
 
 // ---- Dated backups --------------------------------------------------------------------------

@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 
 CLoopbackHttpServer::CLoopbackHttpServer(std::map<std::string, Route> routes) : m_Routes(std::move(routes))
@@ -55,42 +58,80 @@ void CLoopbackHttpServer::Serve()
         const int connection = accept(m_Listener, nullptr, nullptr);
         if (connection < 0)
             continue;
-        std::string request;
-        char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos)
+        m_Answers.emplace_back([this, connection] { Answer(connection); });
+    }
+    for (std::thread& answer : m_Answers)
+        answer.join();
+}
+
+void CLoopbackHttpServer::Answer(int connection)
+{
+    ++m_Answering;
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos)
+    {
+        pollfd readable{connection, POLLIN, 0};
+        if (poll(&readable, 1, 2000) <= 0)
+            break;
+        const ssize_t got = read(connection, buffer, sizeof(buffer));
+        if (got <= 0)
+            break;
+        request.append(buffer, static_cast<size_t>(got));
+    }
+    const std::string line = request.substr(0, request.find("\r\n"));
+    const size_t start = line.find(' ') + 1;
+    const std::string path = line.substr(start, line.find(' ', start) - start);
+    {
+        std::lock_guard<std::mutex> lock(m_Guard);
+        m_Requests.push_back(line);
+        if (path == "/silent")
         {
-            pollfd readable{connection, POLLIN, 0};
-            if (poll(&readable, 1, 2000) <= 0)
-                break;
-            const ssize_t got = read(connection, buffer, sizeof(buffer));
-            if (got <= 0)
-                break;
-            request.append(buffer, static_cast<size_t>(got));
+            m_Held.push_back(connection);
+            --m_Answering;
+            return;
         }
-        const std::string line = request.substr(0, request.find("\r\n"));
-        const size_t start = line.find(' ') + 1;
-        const std::string path = line.substr(start, line.find(' ', start) - start);
-        {
-            std::lock_guard<std::mutex> lock(m_Guard);
-            m_Requests.push_back(line);
-            if (path == "/silent")
-            {
-                m_Held.push_back(connection);
-                continue;
-            }
-        }
-        auto found = m_Routes.find(path);
-        const Route route = found == m_Routes.end() ? Route{404, ""} : found->second;
-        const std::string reply = "HTTP/1.1 " + std::to_string(route.status) + " Test\r\nContent-Length: " +
-                                  std::to_string(route.body.size()) + "\r\nConnection: close\r\n\r\n" + route.body;
+    }
+    auto found = m_Routes.find(path);
+    const Route route = found == m_Routes.end() ? Route{404, ""} : found->second;
+    const bool endless = route.generatedBytes == SIZE_MAX;
+    std::string head = "HTTP/1.1 " + std::to_string(route.status) + " Test\r\n";
+    if (route.announceLength && !endless)
+        head += "Content-Length: " + std::to_string(route.body.size() + route.generatedBytes) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    auto send = [&](const char* data, size_t size) {
         size_t sent = 0;
-        while (sent < reply.size())
+        while (sent < size)
         {
-            const ssize_t wrote = write(connection, reply.data() + sent, reply.size() - sent);
+            const ssize_t wrote = ::send(connection, data + sent, size - sent, MSG_NOSIGNAL);
             if (wrote <= 0)
-                break;
+                return false;
             sent += static_cast<size_t>(wrote);
         }
-        close(connection);
+        return true;
+    };
+    bool open = send(head.data(), head.size()) && send(route.body.data(), route.body.size());
+    // Filler: lines of one repeated letter, each ending in CRLF.
+    std::string filler(std::max<size_t>(route.piece, 1), 'x');
+    for (size_t i = 63; i < filler.size(); i += 64)
+    {
+        filler[i - 1] = '\r';
+        filler[i] = '\n';
     }
+    size_t left = route.generatedBytes;
+    while (open && left > 0 && !m_Stop)
+    {
+        if (route.pauseMillis > 0)
+        {
+            // Waits in short steps, so the server ends at once when asked to.
+            for (int waited = 0; waited < route.pauseMillis && !m_Stop; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const size_t size = std::min(left, filler.size());
+        open = send(filler.data(), size);
+        if (!endless)
+            left -= size;
+    }
+    close(connection);
+    --m_Answering;
 }

@@ -2,7 +2,10 @@
 // A small HTTP server of the test's own on 127.0.0.1 (a free port): it answers each request for
 // a known path with that route's status and body and closes the connection; the path "/silent"
 // is accepted and never answered (the connection stays open until the server ends), as a host
-// that does not answer. Anything else is a 404 with an empty body.
+// that does not answer. Anything else is a 404 with an empty body. A route may also send a
+// generated body of any size (never held in memory), in pieces with pauses between them, with
+// or without announcing its length: a huge, a slow or an endless reply. Each connection is
+// served on a thread of its own, so a slow reply holds up no other request.
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -17,6 +20,11 @@ public:
     {
         int status;
         std::string body;
+        // After the body, this many bytes of filler (text lines) are sent; SIZE_MAX: endless.
+        size_t generatedBytes = 0;
+        size_t piece = 64 * 1024;   // bytes sent at a time
+        int pauseMillis = 0;        // between two pieces
+        bool announceLength = true; // a Content-Length header; else the body ends with the connection
     };
 
     explicit CLoopbackHttpServer(std::map<std::string, Route> routes);
@@ -29,8 +37,12 @@ public:
     // The request lines received so far ("GET /path HTTP/1.1").
     std::vector<std::string> Requests();
 
+    // How many connections are being answered right now.
+    int Answering() const { return m_Answering.load(); }
+
 private:
     void Serve();
+    void Answer(int connection);
 
     std::map<std::string, Route> m_Routes;
     int m_Listener = -1;
@@ -39,5 +51,7 @@ private:
     std::mutex m_Guard;                  // guards m_Requests and m_Held
     std::vector<std::string> m_Requests;
     std::vector<int> m_Held;             // silent connections, closed at the end
+    std::vector<std::thread> m_Answers;  // one per connection; only the serving thread adds
+    std::atomic<int> m_Answering{0};
     std::thread m_Thread;
 };

@@ -1,24 +1,30 @@
 // The shared-file source against servers on loopback: Apache with mod_dav (Basic, Digest and a
 // read-only folder), pyftpdlib, and a scripted server for replies a real one will not send.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
 
 #include <gtest/gtest.h>
 #include <libical/ical.h>
+#include <wx/dir.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/mstream.h>
 #include <wx/sstream.h>
+#include <wx/stopwatch.h>
 #include <wx/zstream.h>
 
 #include "LogCapture.h"
+#include "LoopbackHttpServer.h"
 #include "NetworkServers.h"
 #include "Plugins/Common/Offline.h"
 #include "Plugins/NetworkPlugin/NetworkHandler.h"
@@ -109,6 +115,30 @@ bool Has(const std::vector<std::string>& lines, const std::string& text)
         if (line.find(text) != std::string::npos)
             return true;
     return false;
+}
+
+// Access log lines with each client's random temporary-file tag written as "<tag>".
+std::vector<std::string> Untagged(const std::vector<std::string>& lines)
+{
+    static const std::regex c_Tag("\\.[0-9a-f]{16}\\.(tmp|old)");
+    std::vector<std::string> result;
+    for (const std::string& line : lines)
+        result.push_back(std::regex_replace(line, c_Tag, ".<tag>.$1"));
+    return result;
+}
+
+// Waits (up to 3 s) until the access log holds a line with the text (tags as "<tag>"); the
+// whole log, untagged.
+std::vector<std::string> WaitUntagged(const CApacheServer& server, const std::string& text)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (true)
+    {
+        std::vector<std::string> lines = Untagged(server.Requests());
+        if (Has(lines, text) || std::chrono::steady_clock::now() > until)
+            return lines;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 bool Logged(CSourceApiRecorder& recorder, const wxString& text)
@@ -307,6 +337,117 @@ TEST_F(NetworkFakeServerTest, ItemsAreChangedByFullIdInTheirOwnCalendar)
     EXPECT_EQ(Count(thread->BuildText(thread->GetData()), "UID:rec"), 0u);
 }
 
+// ---- Huge, slow and garbage replies from a loopback server of ours --------------------------
+
+long ResidentPeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A reply larger than the download limit stops while it arrives: the memory stays small, the
+// user is told, and the offline copy keeps what it had. So does garbage.
+TEST(NetworkHostileServerTest, HugeAndGarbageRepliesLeaveTheOfflineCopyAndTheMemoryAlone)
+{
+    const size_t huge = 600u * 1024 * 1024;
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage += static_cast<char>((i * 7919) % 256);
+    CLoopbackHttpServer server({{"/announced.ics", {200, "BEGIN:VCALENDAR\r\n", huge}},
+                                {"/unannounced.ics", {200, "BEGIN:VCALENDAR\r\n", huge, 64 * 1024, 0, false}},
+                                {"/garbage.ics", {200, garbage}}});
+    struct Case
+    {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"/announced.ics", "is larger than the download limit of 64 MB"},
+        {"/unannounced.ics", "is larger than the download limit of 64 MB"},
+        {"/garbage.ics", "Unable to parse the file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        CSourceApiRecorder recorder;
+        CTempDir dir;
+        const wxString copy = dir.File("copy.ics");
+        ASSERT_TRUE(CTempDir::WriteFile(copy, Calendar(Event("kept", "Kept"))));
+        const std::string before = CTempDir::ReadFile(copy);
+        CNetworkHandler handler(nullptr, "Work", c_Type);
+        CNetworkThread thread(&handler, Settings(server.Url(c.path), "", "", dir.Path()));
+        {
+            COffline offline{wxFileName(copy)};
+            EXPECT_EQ(thread.Initialize(&offline, false), SOURCE_RESULT_FAILED);
+            (void)thread.Finalize();
+            EXPECT_NE(offline.GetComponent("kept"), nullptr);
+        }
+        EXPECT_EQ(CTempDir::ReadFile(copy), before);
+        ASSERT_EQ(recorder.Messages().size(), 1u);
+        EXPECT_TRUE(recorder.Messages()[0].text.Contains(c.message)) << recorder.Messages()[0].text;
+        EXPECT_TRUE(recorder.AddedComponents().empty());
+    }
+    // Measured over the whole test: the 600 MB replies never came near the memory.
+    EXPECT_LT(ResidentPeakKilobytes(), 200 * 1024);
+}
+
+// A server that sends one byte every two seconds holds up neither the other calendars nor the
+// quit: the other calendar's pass runs meanwhile, and every transfer stops within about two
+// seconds of its quit request.
+TEST(NetworkHostileServerTest, SlowAndEndlessRepliesHoldUpNeitherOtherCalendarsNorTheQuit)
+{
+    CTestClock clock;
+    CSourceApiRecorder recorder;
+    CTempDir folder;
+    CLoopbackHttpServer server({{"/slow.ics", {200, "BEGIN:VCALENDAR\r\n", 1000, 1, 2000}},
+                                {"/endless.ics", {200, "BEGIN:VCALENDAR\r\n", SIZE_MAX, 1024, 20}},
+                                {"/quick.ics", {200, Calendar(Event("quick", "Quick"))}}});
+    wxStringInputStream empty("");
+    wxFileConfig config(empty);
+    std::vector<std::unique_ptr<CNetworkHandler>> handlers;
+    for (const char* name : {"slow", "endless", "quick"})
+    {
+        const wxString group = wxString(c_Type) + "/" + name + "/";
+        config.Write(group + "Url", wxString(server.Url(std::string("/") + name + ".ics")));
+        config.Write(group + "Backup", false);
+        handlers.push_back(std::make_unique<CNetworkHandler>(&config, name, c_Type));
+        handlers.back()->Initialize(nullptr);
+        ASSERT_NE(handlers.back()->GetThread(), nullptr);
+    }
+    CNetworkHandler& quick = *handlers[2];
+    auto drive = [&](const std::function<bool()>& done) {
+        for (int step = 0; step < 3000 && !done(); ++step)
+        {
+            clock.AdvanceMillis(1000);
+            for (auto& handler : handlers)
+                if (handler->GetThread())
+                    handler->GetThread()->Wake();
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        return done();
+    };
+    ASSERT_TRUE(handlers[0]->Read() && handlers[1]->Read());
+    ASSERT_TRUE(drive([&] { return server.Answering() == 2; }));
+    // Both slow transfers are running; the third calendar reads its file all the same.
+    ASSERT_TRUE(quick.Read());
+    ASSERT_TRUE(drive([&] { return AddedIds(recorder) == std::vector<wxString>{"quick"}; }));
+    // The quick reply's connection closes a moment after its body was read; the slow ones stay.
+    for (int i = 0; i < 2000 && server.Answering() != 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(server.Answering(), 2);
+    for (const auto& line : recorder.LogLines())
+        EXPECT_FALSE(line.text.Contains("suspended")) << line.text;
+
+    for (int which : {1, 0})
+    {
+        wxStopWatch watch;
+        handlers[which]->SetEnabled(false);
+        EXPECT_LT(watch.Time(), 2500) << handlers[which]->GetName();
+    }
+    EXPECT_TRUE(drive([&] { return server.Answering() == 0; }));
+    handlers.clear();
+}
+
 // ---- Apache and FTP -------------------------------------------------------------------------
 
 class NetworkServerTest : public ::testing::Test
@@ -435,10 +576,11 @@ TEST_F(NetworkServerTest, WriteIsAConditionalUpload)
         {"up1.ics", true, false, false, {"PUT /dav/up1.ics 204 im=\\\"", }},
         {"up2.ics", false, false, false, {"PUT /dav/up2.ics 201 im=- inm=*"}},
         {"up3.ics", true, true, true,
-         {"PUT /dav/up3.ics.tmp 201 im=- inm=-", "MOVE /dav/up3.ics.tmp 204 im=- inm=- if=<" + std::string(host.utf8_str()) +
-                                                      "/dav/up3.ics> ([\\\"",
+         {"PUT /dav/up3.ics.<tag>.tmp 201 im=- inm=-", "MOVE /dav/up3.ics.<tag>.tmp 204 im=- inm=- if=<" +
+                                                            std::string(host.utf8_str()) + "/dav/up3.ics> ([\\\"",
           "dest=" + std::string(host.utf8_str()) + "/dav/up3.ics ow=-"}},
-        {"up4.ics", false, true, false, {"PUT /dav/up4.ics.tmp 201", "MOVE /dav/up4.ics.tmp 201 im=- inm=- if=- dest=", "ow=F"}},
+        {"up4.ics", false, true, false,
+         {"PUT /dav/up4.ics.<tag>.tmp 201", "MOVE /dav/up4.ics.<tag>.tmp 201 im=- inm=- if=- dest=", "ow=F"}},
     };
     for (const Case& c : cases)
     {
@@ -468,10 +610,12 @@ TEST_F(NetworkServerTest, WriteIsAConditionalUpload)
         {
             EXPECT_NE(sent.find("PRODID:-//Toskavelin/NetworkPlugin V1.13//EN"), std::string::npos);
         }
-        EXPECT_FALSE(wxFileName::FileExists(c_Apache->FilePath(wxString(c.file) + ".tmp")));
+        wxArrayString left;
+        wxDir::GetAllFiles(c_Apache->FilePath(""), &left, wxString(c.file) + ".*", wxDIR_FILES);
+        EXPECT_TRUE(left.empty()) << left[0];
         for (const std::string& part : c.requests)
-            (void)c_Apache->WaitForRequest(part);
-        const auto all = c_Apache->Requests();
+            (void)WaitUntagged(*c_Apache, part);
+        const auto all = Untagged(c_Apache->Requests());
         const std::vector<std::string> lines(all.begin() + static_cast<long>(logged), all.end());
         // Apache's workers may write the lines of quick requests out of order.
         for (const std::string& part : c.requests)
@@ -496,7 +640,7 @@ TEST_F(NetworkServerTest, RefusedSafeUploadSendsNoMoveAndFailsOncePerItem)
     WritePass(thread, {Event("x", "X"), Event("y", "Y"), Event("x", "X again")});
 
     EXPECT_EQ(c_Apache->ReadFile("forbid.ics"), old);
-    EXPECT_TRUE(Has(c_Apache->WaitForRequest("PUT /ro/forbid.ics.tmp 403"), "PUT /ro/forbid.ics.tmp 403"));
+    EXPECT_TRUE(Has(WaitUntagged(*c_Apache, "PUT /ro/forbid.ics.<tag>.tmp 403"), "PUT /ro/forbid.ics.<tag>.tmp 403"));
     // A move would have been sent before the pass ended; its line would follow soon.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(Has(c_Apache->Requests(), "MOVE /ro/forbid.ics"));
@@ -514,6 +658,26 @@ TEST_F(NetworkServerTest, RefusedSafeUploadSendsNoMoveAndFailsOncePerItem)
 // Two calendars on one shared file change it in the same moment: both changes survive.
 class NetworkSharedFileTest : public NetworkServerTest, public ::testing::WithParamInterface<int>
 {
+protected:
+    // Puts the file on the server of that kind (0 and 1 Apache, 2 FTP, there a minute old);
+    // the URL and the credentials to reach it.
+    static bool PlaceFile(int kind, const wxString& file, const std::string& text, wxString& url, wxString& user,
+                          wxString& password)
+    {
+        if (kind != 2)
+        {
+            url = c_Apache->Url("dav", file);
+            user = CApacheServer::c_User;
+            password = CApacheServer::c_Password;
+            return c_Apache->PutFile(file, text);
+        }
+        url = c_Ftp->Url(file);
+        user = CFtpServer::c_User;
+        password = CFtpServer::c_Password;
+        const time_t past = ::time(nullptr) - 60;
+        utimbuf times{past, past};
+        return CTempDir::WriteFile(FtpFile(file), text) && ::utime(FtpFile(file).fn_str(), &times) == 0;
+    }
 };
 
 TEST_P(NetworkSharedFileTest, TwoClientsBothKeepTheirChanges)
@@ -521,23 +685,8 @@ TEST_P(NetworkSharedFileTest, TwoClientsBothKeepTheirChanges)
     const int kind = GetParam();   // 0 PUT, 1 safe upload, 2 FTP
     const wxString file = wxString::Format("shared%d.ics", kind);
     const std::string start = Calendar(Event("base", "Base"));
-    wxString url;
-    wxString user = "bob", password = CApacheServer::c_Password;
-    if (kind == 2)
-    {
-        ASSERT_TRUE(CTempDir::WriteFile(FtpFile(file), start));
-        const time_t past = ::time(nullptr) - 60;
-        utimbuf times{past, past};
-        ASSERT_EQ(::utime(FtpFile(file).fn_str(), &times), 0);
-        url = c_Ftp->Url(file);
-        user = CFtpServer::c_User;
-        password = CFtpServer::c_Password;
-    }
-    else
-    {
-        ASSERT_TRUE(c_Apache->PutFile(file, start));
-        url = c_Apache->Url("dav", file);
-    }
+    wxString url, user, password;
+    ASSERT_TRUE(PlaceFile(kind, file, start, url, user, password));
     CNetworkHandler first(nullptr, "First", c_Type), second(nullptr, "Second", c_Type);
     NetworkSettings* one = Settings(url, user, password, m_Dir.Path());
     NetworkSettings* two = Settings(url, user, password, m_Dir.Path());
@@ -563,12 +712,100 @@ TEST_P(NetworkSharedFileTest, TwoClientsBothKeepTheirChanges)
     if (kind != 2)
     {
         const std::string conflict = std::string(kind == 1 ? "MOVE /dav/" : "PUT /dav/") + std::string(file.utf8_str()) +
-                                     (kind == 1 ? ".tmp 412" : " 412");
-        EXPECT_TRUE(Has(c_Apache->WaitForRequest(conflict), conflict));
+                                     (kind == 1 ? ".<tag>.tmp 412" : " 412");
+        EXPECT_TRUE(Has(WaitUntagged(*c_Apache, conflict), conflict));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Uploads, NetworkSharedFileTest, ::testing::Values(0, 1, 2));
+
+// Two instances with their own offline copies add items to one shared file at the same time,
+// each pass a whole read-modify-write, as two programs on two computers would: no item of
+// either is lost, on the server or in either offline copy, and every upload is reported done.
+TEST_P(NetworkSharedFileTest, TwoWritersAtTheSameTimeLoseNothing)
+{
+    const int kind = GetParam();   // 0 PUT, 1 safe upload, 2 FTP
+    const wxString file = wxString::Format("busy%d.ics", kind);
+    const std::string start = Calendar(Event("base", "Base"));
+    wxString url, user, password;
+    ASSERT_TRUE(PlaceFile(kind, file, start, url, user, password));
+    // Apache's ETag of a file changed within the last second is weak and makes the next
+    // writer wait for it to settle, so the web server gets fewer items.
+    const int items = kind == 2 ? 10 : 4;
+    struct CWriter
+    {
+        CWriter(const wxString& name, NetworkSettings* settings, const wxString& copy)
+            : handler(nullptr, name, c_Type), thread(&handler, settings), offline(wxFileName(copy))
+        {
+        }
+        CNetworkHandler handler;
+        CNetworkThread thread;
+        COffline offline;
+        // One pass as the sync loop runs it: the download (merged with the offline copy), the
+        // changes the merge queued again, the given ones, and the upload.
+        void Pass(icalcomponent* item)
+        {
+            if (item)
+                offline.WriteComponent(item);
+            if (thread.Initialize(&offline, false) == SOURCE_RESULT_OK)
+            {
+                while (AsyncOperation* queued = handler.GetOperation(true, false))
+                {
+                    (void)thread.WriteItems(queued->components, &offline, true);
+                    delete queued;
+                }
+                if (item)
+                    (void)thread.WriteItems(CIcalComponentArray{item}, &offline, false);
+            }
+            (void)thread.Finalize();
+        }
+    };
+    auto makeSettings = [&] {
+        NetworkSettings* settings = Settings(url, user, password, m_Dir.Path());
+        settings->safeUpload = kind == 1;
+        settings->keepOfflineCopy = true;
+        return settings;
+    };
+    CWriter a("First", makeSettings(), m_Dir.File("first.ics")), b("Second", makeSettings(), m_Dir.File("second.ics"));
+    auto run = [&](CWriter& writer, const std::string& prefix) {
+        for (int i = 0; i < items; ++i)
+        {
+            CItems item({Event(prefix + std::to_string(i), prefix)});
+            writer.Pass(item.array[0]);
+        }
+    };
+    std::thread first([&] { run(a, "a-"); });
+    std::thread second([&] { run(b, "b-"); });
+    first.join();
+    second.join();
+    // Changes still waiting in an offline copy (an upload that kept meeting the other's) go
+    // with the next pass; one more pass each then takes in what the other wrote.
+    for (int round = 0; round < 2; ++round)
+    {
+        a.Pass(nullptr);
+        b.Pass(nullptr);
+    }
+
+    const std::string text = kind == 2 ? CTempDir::ReadFile(FtpFile(file)) : c_Apache->ReadFile(file);
+    EXPECT_EQ(Count(text, "UID:base"), 1u) << text;
+    for (int i = 0; i < items; ++i)
+        for (const char* prefix : {"a-", "b-"})
+        {
+            const std::string uid = prefix + std::to_string(i);
+            EXPECT_EQ(Count(text, "UID:" + uid + "\r\n"), 1u) << uid << "\n" << text;
+            for (CWriter* writer : {&a, &b})
+                EXPECT_NE(writer->offline.GetComponent(wxString(uid)), nullptr) << uid << " " << writer->handler.GetName();
+        }
+    size_t done = 0;
+    for (const auto& report : m_Recorder.WrittenReports())
+        done += report.success ? 1 : 0;
+    EXPECT_GE(done, 2u * items);
+    // No temporary file of either client is left on the server.
+    wxArrayString left;
+    wxDir::GetAllFiles(kind == 2 ? c_Folder->File("ftp") : c_Apache->FilePath(""), &left, file + ".*", wxDIR_FILES);
+    for (const wxString& name : left)
+        EXPECT_TRUE(name.EndsWith(".bak")) << name;
+}
 
 TEST_F(NetworkServerTest, FtpKeepsTheOldFileAsBakAndARefusedUploadChangesNothing)
 {
