@@ -5,6 +5,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include "Application/Dialogs/ControlKeys.h"
 #include "Application/Model/Util.h"
 #include "Application/Skins/ImageTools.h"
 #include "Application/Windows/WindowBase.h"
@@ -188,14 +189,8 @@ void CHoverButton::OnLeftDown(wxMouseEvent&)
 
 void CHoverButton::OnKeyDown(wxKeyEvent& event)
 {
-    switch (event.GetKeyCode())
-    {
-    case WXK_SPACE:
-    case WXK_RETURN:
-    case WXK_NUMPAD_ENTER: Activate(); return;
-    case WXK_TAB: Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward); return;
-    default: event.Skip();
-    }
+    if (!HandleControlKey(this, event, [this] { Activate(); }))
+        event.Skip();
 }
 
 void CHoverButton::OnFocus(wxFocusEvent& event)

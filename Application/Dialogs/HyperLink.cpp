@@ -4,6 +4,7 @@
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
+#include "Application/Dialogs/ControlKeys.h"
 #include "Application/Dialogs/HtmlWindow.h"
 #include "Application/Windows/WindowBase.h"
 
@@ -102,14 +103,8 @@ void CHyperLink::OnLeftDown(wxMouseEvent&)
 
 void CHyperLink::OnKeyDown(wxKeyEvent& event)
 {
-    switch (event.GetKeyCode())
-    {
-    case WXK_SPACE:
-    case WXK_RETURN:
-    case WXK_NUMPAD_ENTER: Activate(); return;
-    case WXK_TAB: Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward); return;
-    default: event.Skip();
-    }
+    if (!HandleControlKey(this, event, [this] { Activate(); }))
+        event.Skip();
 }
 
 void CHyperLink::OnFocus(wxFocusEvent& event)

@@ -5,6 +5,7 @@
 #include <wx/renderer.h>
 #include <wx/stopwatch.h>
 
+#include "Application/Dialogs/ControlKeys.h"
 #include "Application/Core/Log.h"
 #include "Application/Model/Util.h"
 #include "Application/Skins/ImageTools.h"
@@ -200,17 +201,8 @@ void CToolButton::OnLeftUp(wxMouseEvent&)
 
 void CToolButton::OnKeyDown(wxKeyEvent& event)
 {
-    switch (event.GetKeyCode())
-    {
-    case WXK_SPACE:
-    case WXK_RETURN:
-    case WXK_NUMPAD_ENTER:
-        if (m_Enabled)
-            SendClick();
-        return;
-    case WXK_TAB: Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward); return;
-    default: event.Skip();
-    }
+    if (!HandleControlKey(this, event, [this] { if (m_Enabled) SendClick(); }))
+        event.Skip();
 }
 
 void CToolButton::OnFocus(wxFocusEvent& event)
