@@ -421,12 +421,13 @@ private:
     };
     std::vector<ScriptDownload> m_Downloaders;
     int m_HandledOffGuiThread = 0;
-    // Moves to another calendar waiting for that calendar's write report.
+    // Copies and moves to another calendar waiting for that calendar's write report.
     struct PendingMove
     {
         wxString uid;
         wxString target;         // the new calendar
-        wxArrayString sources;   // the calendars it leaves once the new one stored it
+        wxArrayString sources;   // the calendars a move leaves once the new one stored it
+        bool move = false;
     };
     std::vector<PendingMove> m_PendingMoves;
 

@@ -140,19 +140,19 @@ void CControlWindow::CopyToCalendar(CalendarComponent* pComponent, int index, bo
                                      false) != MESSAGE_BUTTON_YES)
             return;
     }
-    // The copy is written to the new calendar alongside the old ones; a move leaves the old
-    // ones only when the new one's write report arrives (OnEventWritten).
+    // The copy is written to the new calendar alongside the old ones; the new one's write
+    // report (OnEventWritten) decides: a move leaves the old ones only when it stored the item,
+    // and a calendar that did not store it does not keep it.
     CHandlerArray handlers = pComponent->handlers;
     handlers.push_back(target);
+    PendingMove pending;
+    pending.uid = uid;
+    pending.target = target->GetName();
+    pending.move = bMove;
     if (bMove)
-    {
-        PendingMove pending;
-        pending.uid = uid;
-        pending.target = target->GetName();
         for (CCalendarHandler* handler : pComponent->handlers)
             pending.sources.Add(handler->GetName());
-        m_PendingMoves.push_back(pending);
-    }
+    m_PendingMoves.push_back(pending);
     icalcomponent* copy = icalcomponent_new_clone(pComponent->component);
     wxDateTime now = CClock::Now();
     CUtil::SetProperty(copy, ICAL_LASTMODIFIED_PROPERTY, &now, false, nullptr);
@@ -185,8 +185,9 @@ void CControlWindow::FinishMove(const wxString& calendar, const wxString& uid, b
             item->handlers.erase(std::remove(item->handlers.begin(), item->handlers.end(), target),
                                  item->handlers.end());
         }
-        Information(_("Unable to move the item."),
-                    wxString::Format(_("The calendar \"%s\" could not store the item. It stays in its old calendar."),
+        Information(pending.move ? _("Unable to move the item.") : _("Unable to copy the item."),
+                    wxString::Format(pending.move ? _("The calendar \"%s\" could not store the item. It stays in its old calendar.")
+                                                  : _("The calendar \"%s\" could not store the item."),
                                      calendar));
         app.RedrawAll(false, false);
         return;

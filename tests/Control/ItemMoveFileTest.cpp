@@ -1,0 +1,145 @@
+// Moving and copying an item between two local calendar files through the control window's
+// menu commands, with the calendars' own threads writing the files: a target that cannot be
+// written loses nothing (the item stays in its old file, the user is told), a move to a
+// writable target leaves the item only in the new file, and a copy leaves it in both.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/config.h>
+#include <wx/filename.h>
+
+#include "ControlWindowFixture.h"
+#include "Plugins/iCalendarPlugin/iCalendarHandler.h"
+
+namespace
+{
+const char c_Calendar[] = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n";
+const char c_Lunch[] = "BEGIN:VEVENT\r\nUID:lunch\r\nSUMMARY:Lunch\r\nDTSTAMP:20261201T080000Z\r\n"
+                       "DTSTART:20270310T110000Z\r\nDTEND:20270310T120000Z\r\nEND:VEVENT\r\n";
+
+bool Holds(const wxString& file, const char* uid)
+{
+    return CTempDir::ReadFile(file).find(std::string("UID:") + uid) != std::string::npos;
+}
+
+class ItemMoveFileTest : public ControlWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControlWindowFixture::SetUp();
+        m_Table.RegisterHandlerConstructor("iCalendar Format", &CiCalendarHandler::Create);
+    }
+    void TearDown() override
+    {
+        m_Store->Clear("", true);   // stops the calendars' threads; their last reports are pumped below
+        ::chmod(m_Dir.File("locked").fn_str(), 0755);
+        ControlWindowFixture::TearDown();
+    }
+
+    // A local calendar on the file, listed in the settings and started.
+    CCalendarHandler* Open(const wxString& name, const wxString& file)
+    {
+        wxConfigBase* settings = wxConfigBase::Get();
+        settings->Write("/iCalendar Format/" + name + "/Filename", file);
+        settings->Write("/iCalendar Format/" + name + "/Monitor", false);
+        settings->SetPath("/");
+        CCalendarHandler* handler = m_Store->CreateHandler(name, "iCalendar Format");
+        EXPECT_NE(dynamic_cast<CiCalendarHandler*>(handler), nullptr);
+        m_Config->GetCalendars().Add(name);
+        handler->Initialize(nullptr);
+        return handler;
+    }
+
+    // Runs the GUI thread's events and moves the program's clock, on which the calendars'
+    // threads wait, until the condition holds or ten seconds have passed.
+    bool WaitFor(const std::function<bool()>& condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            wxTheApp->Yield(true);
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            m_Clock.AdvanceMillis(200);
+        }
+        return condition();
+    }
+
+    int CalendarIndex(const wxString& name) { return m_Config->GetCalendars().Index(name); }
+};
+}   // namespace
+
+TEST_F(ItemMoveFileTest, NothingIsLostWhenTheTargetFileRefusesTheWrite)
+{
+    const wxString work = m_Dir.File("work.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(work, std::string(c_Calendar) + c_Lunch + "END:VCALENDAR\r\n"));
+    CCalendarHandler* workCalendar = Open("Work", work);
+    ASSERT_TRUE(workCalendar->Read());
+    ASSERT_TRUE(WaitFor([&] { return m_Store->GetComponent("lunch") != nullptr; }));
+
+    // Files root cannot write either: a read-only file in a read-only folder (its mode is
+    // honoured even for root), and a file whose folder cannot exist because a regular file
+    // stands in its path (the system refuses that to root too).
+    const wxString locked = m_Dir.File("locked");
+    ASSERT_TRUE(wxFileName::Mkdir(locked));
+    const wxString lockedFile = locked + "/locked.ics";
+    const std::string lockedText = std::string(c_Calendar) + "END:VCALENDAR\r\n";
+    ASSERT_TRUE(CTempDir::WriteFile(lockedFile, lockedText));
+    ASSERT_EQ(::chmod(lockedFile.fn_str(), 0444), 0);
+    ASSERT_EQ(::chmod(locked.fn_str(), 0555), 0);
+    ASSERT_TRUE(CTempDir::WriteFile(m_Dir.File("blocker"), "not a folder"));
+    const wxString blockedFile = m_Dir.File("blocker/blocked.ics");
+    Open("Locked", lockedFile);
+    Open("Blocked", blockedFile);
+
+    struct Refusal
+    {
+        const char* calendar;
+        bool move;
+        const char* title;
+    };
+    const Refusal refusals[] = {{"Locked", true, "Unable to move the item."}, {"Locked", false, "Unable to copy the item."},
+                                {"Blocked", true, "Unable to move the item."}, {"Blocked", false, "Unable to copy the item."}};
+    for (const Refusal& refusal : refusals)
+    {
+        SCOPED_TRACE(std::string(refusal.calendar) + (refusal.move ? " move" : " copy"));
+        m_Context.informations.clear();
+        m_Context.asyncMessages.clear();
+        m_Window->CopyToCalendar(m_Store->GetComponent("lunch"), CalendarIndex(refusal.calendar), refusal.move);
+        ASSERT_TRUE(WaitFor([&] { return !m_Context.asyncMessages.empty(); })) << "no write error shown";
+        EXPECT_TRUE(m_Context.asyncMessages[0].title.StartsWith("Write error!\n")) << m_Context.asyncMessages[0].title;
+        ASSERT_TRUE(WaitFor([&] { return !m_Context.informations.empty(); }));
+        EXPECT_EQ(refusal.title, m_Context.informations[0].title);
+        // Nor does the store take the refusing calendar for one that holds the item.
+        PumpEvents(20);
+        EXPECT_TRUE(Holds(work, "lunch"));
+        ASSERT_NE(nullptr, m_Store->GetComponent("lunch"));
+        EXPECT_EQ(CHandlerArray{workCalendar}, m_Store->GetComponent("lunch")->handlers);
+    }
+    EXPECT_EQ(lockedText, CTempDir::ReadFile(lockedFile));
+    EXPECT_FALSE(wxFileName::Exists(blockedFile));
+
+    // A writable target: the move leaves the item in the new file alone, a copy back keeps both.
+    const wxString home = m_Dir.File("home.ics");
+    CCalendarHandler* homeCalendar = Open("Home", home);
+    m_Context.informations.clear();
+    m_Window->CopyToCalendar(m_Store->GetComponent("lunch"), CalendarIndex("Home"), true);
+    ASSERT_TRUE(WaitFor([&] { return Holds(home, "lunch") && !Holds(work, "lunch"); }))
+        << CTempDir::ReadFile(work) << CTempDir::ReadFile(home);
+    EXPECT_TRUE(m_Context.informations.empty());
+    EXPECT_EQ(CHandlerArray{homeCalendar}, m_Store->GetComponent("lunch")->handlers);
+
+    m_Window->CopyToCalendar(m_Store->GetComponent("lunch"), CalendarIndex("Work"), false);
+    ASSERT_TRUE(WaitFor([&] { return Holds(work, "lunch"); }));
+    PumpEvents(20);
+    EXPECT_TRUE(Holds(home, "lunch"));
+    EXPECT_EQ((CHandlerArray{homeCalendar, workCalendar}), m_Store->GetComponent("lunch")->handlers);
+}
