@@ -80,6 +80,13 @@ inline GtkWidget* FocusedWidget(wxTopLevelWindow* window)
     return gtk_window_get_focus(GTK_WINDOW(window->GetHandle()));
 }
 
+// True when the GTK widget is the window's own or lies inside it (a wx window's focus is often
+// on an inner widget).
+inline bool Inside(GtkWidget* widget, wxWindow* window)
+{
+    return widget && (widget == window->GetHandle() || gtk_widget_is_ancestor(widget, window->GetHandle()));
+}
+
 // Calls the action once with the first modal dialog that opens while the object lives; the
 // timer also runs inside the dialog's modal loop.
 class CModalActor : public wxTimer
