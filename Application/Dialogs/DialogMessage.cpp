@@ -1,11 +1,14 @@
 #include "Application/Dialogs/DialogMessage.h"
 
+#include <algorithm>
+
 #include <gtk/gtk.h>
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
+#include <wx/dcclient.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -222,14 +225,25 @@ int CDialogMessage::NoBoxAnswer(const wxString& strTitle, const wxString& strMes
     return AnswerUnshown(strTitle, strMessage, defaultAnswer);
 }
 
+int CDialogMessage::CaptionWidth() const
+{
+    // The caption in bold, as title bars show it, and room for the title bar's icon and its
+    // three buttons.
+    wxClientDC dc(const_cast<CDialogMessage*>(this));
+    dc.SetFont(GetFont().Bold());
+    return dc.GetTextExtent(GetTitle()).x + static_cast<int>(100 * CUtil::GetDPIScale());
+}
+
 int CDialogMessage::ShowModal()
 {
     const int early = NoBoxAnswer(m_LastTitle, m_LastMessage, m_DontAskKey, m_DefaultAnswer);
     if (early != wxID_NONE)
         return early;
 
-    // The box grows a little beyond its contents, and that is its smallest size.
-    const wxSize size = GetSize() + wxSize(10, 30);
+    // The box grows a little beyond its contents, and that is its smallest size; it is never
+    // so narrow that the window manager has to shorten its caption.
+    wxSize size = GetSize() + wxSize(10, 30);
+    size.x = std::max(size.x, CaptionWidth());
     SetSize(size);
     SetMinSize(size);
     // Placement: on its parent, where the control window's boxes were left, or on the screen.

@@ -132,6 +132,8 @@ private:
     static int NoBoxAnswer(const wxString& strTitle, const wxString& strMessage, const wxString& strKey,
                            int defaultAnswer);
     bool HasButton(int id) const;
+    // The width the title bar needs to show the whole caption.
+    int CaptionWidth() const;
     static int KindOf(eKind kind);
 
     wxBoxSizer* m_ContentSizer = nullptr;

@@ -7,6 +7,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/stattext.h>
@@ -304,4 +305,22 @@ TEST_F(DialogMessageTest, BoxWithoutParentIsCentredOnTheScreen)
     const wxRect screen = wxDisplay(0u).GetGeometry();
     EXPECT_NEAR(screen.GetWidth() / 2, rect.x + rect.width / 2, 20) << rect.x << "," << rect.y;
     EXPECT_NEAR(screen.GetHeight() / 2, rect.y + rect.height / 2, 40);
+}
+
+// A box with short texts is still wide enough for its whole caption and the title bar's
+// buttons, so the window manager does not shorten it.
+TEST_F(DialogMessageTest, NarrowBoxKeepsItsCaptionWhole)
+{
+    int width = 0;
+    int caption = 0;
+    CModalActor actor([&](wxDialog* dialog) {
+        width = dialog->GetSize().x;
+        wxClientDC dc(dialog);
+        dc.SetFont(dialog->GetFont().Bold());
+        caption = dc.GetTextExtent(dialog->GetTitle()).x;
+        SendKey(dialog, GDK_KEY_Escape);
+    });
+    CDialogMessage::Question(nullptr, "Quit?", "Yes.", false, "NarrowQuestion");
+    ASSERT_GT(caption, 0);
+    EXPECT_GE(width, caption + 100);
 }
