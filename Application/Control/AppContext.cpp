@@ -4,6 +4,7 @@
 
 #include <wx/datetime.h>
 #include <wx/choicdlg.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -261,4 +262,28 @@ void CAppContext::LaunchBrowser(const wxString& strUrl)
 {
     if (!wxLaunchDefaultBrowser(strUrl))
         CLog::WarningArgs("Unable to open %s in the browser.", strUrl);
+}
+
+CTaskManager* CAppContext::GetTaskManager()
+{
+    return nullptr;
+}
+
+CSkinManager* CAppContext::GetSkinManager()
+{
+    return nullptr;
+}
+
+void CAppContext::ReloadConfig()
+{
+    CLog::Debug("CToskavelin::ReloadConfig: no application runs to reload its settings");
+}
+
+wxString CAppContext::ChooseFile(const wxString& strMessage, const wxString& strFolder, const wxString& strFile,
+                                 const wxString& strWildcard, long style)
+{
+    if (SkipBox(strMessage))
+        return wxString();
+    wxFileDialog dialog(nullptr, strMessage, strFolder, strFile, strWildcard, style);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }

@@ -26,6 +26,8 @@ class CControlWindow;
 class CDownloadResult;
 class CPasswordManager;
 class CPluginManager;
+class CSkinManager;
+class CTaskManager;
 class CTrayIcon;
 class CWindowContainer;
 class wxDateTime;
@@ -132,6 +134,18 @@ public:
                           const wxArrayString& choices);
     // Hands the address to the desktop's default browser.
     virtual void LaunchBrowser(const wxString& strUrl);
+
+    // ---- What the scripts of items, files and backups ask (GUI thread) ------------------------
+    // The store of the tasks' collapsed states and the list of installed skins; null while
+    // there is none.
+    virtual CTaskManager* GetTaskManager();
+    virtual CSkinManager* GetSkinManager();
+    // Rebuilds the settings object from the settings file (after a restore).
+    virtual void ReloadConfig();
+    // The toolkit's file dialog (wxFD_* style bits) in the folder with the proposed name; the
+    // path chosen, empty when it was cancelled.
+    virtual wxString ChooseFile(const wxString& strMessage, const wxString& strFolder, const wxString& strFile,
+                                const wxString& strWildcard, long style);
 
 private:
     static std::atomic<CAppContext*> c_Installed;

@@ -164,3 +164,18 @@ bool CApplicationContext::LaunchAuthReceiver(wxWindow* pWindow, const wxString& 
 {
     return CAuthenticate::LaunchHTTPServer(pWindow, strState);
 }
+
+CTaskManager* CApplicationContext::GetTaskManager()
+{
+    return m_App.GetTaskManager();
+}
+
+CSkinManager* CApplicationContext::GetSkinManager()
+{
+    return m_App.GetSkinManager();
+}
+
+void CApplicationContext::ReloadConfig()
+{
+    m_App.ReloadConfig();
+}

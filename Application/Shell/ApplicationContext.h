@@ -46,6 +46,9 @@ public:
     void OrganizeBackups(const wxString& folder, int count) override;
     bool InstallFile(const wxString& strPath, bool bQuiet) override;
     bool LaunchAuthReceiver(wxWindow* pWindow, const wxString& strState) override;
+    CTaskManager* GetTaskManager() override;
+    CSkinManager* GetSkinManager() override;
+    void ReloadConfig() override;
 
 private:
     CToskavelin& m_App;   // owns this context
