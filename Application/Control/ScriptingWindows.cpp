@@ -1,6 +1,5 @@
-// Scripting: windows, their items, skin elements and variables, window geometry, the schedule
-// date, sound and the clipboard. Redrawing, listing, showing and hiding windows work on the
-// current skin's windows; the functions on items, skin values, geometry, sound and the clipboard
+// Scripting: windows, their items, skin elements and variables. Redrawing, listing, showing and
+// hiding windows work on the current skin's windows; the functions on items and skin values
 // check their arguments and answer as for a window, item or skin that is not found.
 #include "Application/Control/ScriptingSupport.h"
 
@@ -24,18 +23,6 @@ bool Present(const char* function, const char* name, const char* warning)
         return true;
     Warn(function, warning);
     return false;
-}
-
-// The functions on one window by name, then `integers` integers (hide, show, visibility,
-// geometry).
-int WindowNotBuilt(lua_State* L, const char* function, int integers)
-{
-    const char* name = CheckText(L, 1);
-    for (int arg = 2; arg < 2 + integers; ++arg)
-        CheckInt(L, arg);
-    if (Present(function, name, "The window parameter is missing."))
-        NotBuilt(function, c_Windows);
-    return 0;
 }
 }   // namespace
 
@@ -229,65 +216,5 @@ int Lua_SetVariable(lua_State* L)
     CheckText(L, 4);
     if (Present("Lua_SetVariable", *skin ? name : "", "Some parameter is missing"))
         NotBuilt("Lua_SetVariable", "the skin variables are");
-    return 0;
-}
-
-int Lua_PlaySound(lua_State* L)
-{
-    CheckText(L, 1);
-    if (!lua_isnoneornil(L, 2))
-        CheckInt(L, 2);
-    NotBuilt("Lua_PlaySound", "sounds are");
-    return 0;
-}
-
-int Lua_StopSound(lua_State*)
-{
-    NotBuilt("Lua_StopSound", "sounds are");
-    return 0;
-}
-
-int Lua_GetWindowSize(lua_State* L)
-{
-    return WindowNotBuilt(L, "Lua_GetWindowSize", 0);
-}
-
-int Lua_SetWindowSize(lua_State* L)
-{
-    return WindowNotBuilt(L, "Lua_SetWindowSize", 2);
-}
-
-int Lua_GetWindowPosition(lua_State* L)
-{
-    return WindowNotBuilt(L, "Lua_GetWindowPosition", 0);
-}
-
-int Lua_SetWindowPosition(lua_State* L)
-{
-    return WindowNotBuilt(L, "Lua_SetWindowPosition", 2);
-}
-
-int Lua_CopyToClipboard(lua_State* L)
-{
-    const char* text = CheckText(L, 1);
-    if (Present("Lua_CopyToClipboard", text, "Some parameter is missing"))
-        NotBuilt("Lua_CopyToClipboard", "the clipboard is");
-    return 0;
-}
-
-int Lua_ChangeScheduleDate(lua_State* L)
-{
-    CheckInt(L, 1);
-    const char* name = CheckText(L, 2);
-    if (Present("Lua_ChangeScheduleDate", name, "Some parameter is missing"))
-        NotBuilt("Lua_ChangeScheduleDate", c_Windows);
-    return 0;
-}
-
-int Lua_ResetScheduleDate(lua_State* L)
-{
-    const char* name = CheckText(L, 1);
-    if (Present("Lua_ResetScheduleDate", name, "Some parameter is missing"))
-        NotBuilt("Lua_ResetScheduleDate", c_Windows);
     return 0;
 }
