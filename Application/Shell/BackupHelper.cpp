@@ -1,6 +1,9 @@
 #include "Application/Shell/BackupHelper.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <thread>
@@ -235,9 +238,9 @@ wxString RemoveOldBackups(const wxString& strBackupPath, int count)
     return wxFileName(strBackupPath, CClock::Now().Format("%Y%m%d-") + c_BackupName, "zip").GetFullPath();
 }
 
-void ReportBackup(const wxString& path)
+void ReportBackup(const wxString& path, bool written = true)
 {
-    if (wxFileExists(path))
+    if (written && wxFileExists(path))
         CLog::MessageArgs("Created backup file \"%s\"", path);
     else
         CLog::ErrorArgs("Unable to create backup file \"%s\"", path);
@@ -281,15 +284,49 @@ std::vector<BackupFile> ListBackupFiles(const wxString& folder)
     return files;
 }
 
+// A new file of a name of its own beside the path ("<path>.tmp-XXXXXX"), that only its owner may
+// read; null when it cannot be made. The name is written to `name`.
+FILE* OpenUnique(const wxString& path, wxString& name)
+{
+    std::string pattern = std::string(path.fn_str()) + ".tmp-XXXXXX";
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    name = wxString(pattern.c_str(), *wxConvFileName);
+    FILE* file = fdopen(fd, "wb");
+    if (!file)
+    {
+        close(fd);
+        unlink(pattern.c_str());
+    }
+    return file;
+}
+
+// Gives the file the name unless something has it already (a link too); false then, or when the
+// file system refuses.
+bool RenameNoReplace(const wxString& from, const wxString& to)
+{
+    if (renameat2(AT_FDCWD, from.fn_str(), AT_FDCWD, to.fn_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a second link fails on an existing name just the same.
+    if (link(from.fn_str(), to.fn_str()) != 0)
+        return false;
+    (void)unlink(from.fn_str());
+    return true;
+}
+
 // Writes the archive of the listed files beside its name and renames it over the name once it is
-// complete; the names it lists (empty when it failed). Any thread: it reads only its arguments.
+// complete (with replace false: only onto a name that nothing has); the names it lists (empty
+// when it failed). Any thread: it reads only its arguments.
 wxArrayString WriteBackup(const wxString& strBackupFile, const std::vector<BackupFile>& files,
-                          const wxString& folder)
+                          const wxString& folder, bool replace = true)
 {
     wxArrayString result;
-    const wxString partial = strBackupFile + ".part";
+    wxString partial = strBackupFile + ".part";
     {
-        wxFFileOutputStream out(OpenPrivate(partial));
+        wxFFileOutputStream out(replace ? OpenPrivate(partial) : OpenUnique(strBackupFile, partial));
         if (!out.IsOk())
             return result;
         wxZipOutputStream zip(out, -1, wxConvUTF8);
@@ -321,7 +358,7 @@ wxArrayString WriteBackup(const wxString& strBackupFile, const std::vector<Backu
         }
     }
     wxLogNull quietRename;
-    if (!wxRenameFile(partial, strBackupFile, true))
+    if (!(replace ? wxRenameFile(partial, strBackupFile, true) : RenameNoReplace(partial, strBackupFile)))
     {
         wxRemoveFile(partial);
         return wxArrayString();
@@ -371,6 +408,28 @@ wxArrayString CBackupHelper::CreateBackup(const wxString& strBackupFile)
         return wxArrayString();
     const wxString folder = SettingsFolderOf(c_SettingsFolder);
     return WriteBackup(strBackupFile, ListBackupFiles(folder), folder);
+}
+
+bool CBackupHelper::CreateNewBackup(const wxString& strBackupFile)
+{
+    struct stat status = {};
+    const wxString name = wxFileName(strBackupFile).GetFullName();
+    if (!name.Lower().EndsWith(".zip") || name.length() <= 4)
+    {
+        CLog::WarningArgs("A backup is written only to a new \".zip\" file, not to %s", strBackupFile);
+        return false;
+    }
+    if (lstat(strBackupFile.fn_str(), &status) == 0)
+    {
+        CLog::WarningArgs("The file %s exists already; a backup never replaces a file.", strBackupFile);
+        return false;
+    }
+    if (c_SettingsFolder.empty())
+        return false;
+    const wxString folder = SettingsFolderOf(c_SettingsFolder);
+    const bool written = !WriteBackup(strBackupFile, ListBackupFiles(folder), folder, false).empty();
+    ReportBackup(strBackupFile, written);
+    return written;
 }
 
 // The entry of the settings file in the archive, -1 when it has none or cannot be read.

@@ -37,6 +37,11 @@ public:
     // Writes the settings files, the local calendar files and their attachments into a new
     // archive; the full names of the files backed up (attachments not listed).
     static wxArrayString CreateBackup(const wxString& strBackupFile);
+    // The same backup, but only into a new file: the name must end with ".zip" and name nothing
+    // yet. The archive is written beside it under a name of its own and only then given the
+    // name, which fails when something took the name meanwhile; so no other file is ever
+    // replaced or deleted. False (logged) when it was refused or could not be written.
+    [[nodiscard]] static bool CreateNewBackup(const wxString& strBackupFile);
     // Replaces the settings file with the one held in the archive; false when it holds none.
     [[nodiscard]] static bool ExtractBackedUpSettings(const wxString& strBackupFile, const wxString& strConfigFile);
     // Lets the user pick an automatic backup and takes its settings file; false when none was
