@@ -23,7 +23,6 @@ wxChoice* CDialogCustomize::* const CDialogCustomize::c_Members[10] = {
 
 namespace
 {
-constexpr int c_EventPanelHeight = 300;
 constexpr int c_EventHeight = 370;
 constexpr int c_TodoHeight = 435;
 
@@ -66,19 +65,21 @@ CDialogCustomize::CDialogCustomize(wxWindow* pParent, const wxString& strEditor,
             if (wxWindow* label = combo->GetPrevSibling())
                 label->Hide();
         }
-        if (m_Summary && m_Summary->GetParent() != this)
-        {
-            wxWindow* panel = m_Summary->GetParent();
-            panel->SetSize(wxSize(panel->GetSize().x, Scaled(c_EventPanelHeight)));
-        }
         height = c_EventHeight;
     }
-    // The heights are the dialog's own, but never so small that the layout's controls are cut
-    // (a large desktop font).
-    if (wxSizer* sizer = GetSizer())
+    // The dialog is fitted to its layout, then its fields' panel grows until the dialog has its
+    // own height; a layout that needs more (a large desktop font) is never cut.
+    wxSizer* sizer = GetSizer();
+    if (!sizer)
+        return;
+    sizer->SetSizeHints(this);
+    const int extra = Scaled(height) - GetSize().y;
+    if (extra > 0 && m_Summary && m_Summary->GetParent() != this)
+    {
+        wxWindow* panel = m_Summary->GetParent();
+        panel->SetMinSize(wxSize(-1, panel->GetBestSize().y + extra));
         sizer->SetSizeHints(this);
-    SetSize(wxSize(GetSize().x, std::max(Scaled(height), GetMinSize().y)));
-    Layout();
+    }
 }
 
 std::array<wxChoice*, 10> CDialogCustomize::Combos() const
