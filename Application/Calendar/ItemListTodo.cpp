@@ -266,7 +266,8 @@ CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* pItem, const 
     if (!CUtil::GetProperty(task->component, ICAL_URL_PROPERTY, url))
         url.clear();
     pRow->AddLinkButton(url);
-    pRow->SetText(pItem->text);
+    // The entry's text is its sort key; the row shows the calendar's texts as isolated runs.
+    pRow->SetText(builder.CreateShownTodoString(task, facts));
     pRow->SetItemID(facts.uid);
     pRow->SetUserData(pItem->userData);
     pRow->SetMultiline(Settings().ShowFullTodoSummary.Get(SkinName(), WindowID()));

@@ -130,11 +130,16 @@ public:
     void Build(CSortableTodoItemArray& items);
 
     // ---- The steps, public for the list and its tests ------------------------------------
-    // The row text of a task.
+    // The row text of a task, which is also its alphabetical sort key.
     wxString CreateTodoString(CalendarComponent* pComponent) const;
     wxString CreateTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts) const;
-    // The same into text, which keeps its room.
-    void MakeTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts, wxString& text) const;
+    // The same into text, which keeps its room. With bIsolated the calendar's texts (summary,
+    // location, calendar names) are isolated runs, as the row shows them, so that none
+    // reorders the program's own text (times, due date) around it; the sort key has none.
+    void MakeTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts, wxString& text,
+                        bool bIsolated = false) const;
+    // The text a task's row shows: the row text with isolated calendar texts.
+    wxString CreateShownTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts) const;
     void OrganizeTaskHierarchy(CSortableTodoItemArray& items) const;
     void CreateHeaderLabels(eTodoListSorting sortOrder, CSortableTodoItemArray& items) const;
     // Whether the groups of the order have headers (CreateHeaderLabels leaves the others'

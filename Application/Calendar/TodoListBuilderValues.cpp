@@ -51,12 +51,20 @@ wxString CTodoListBuilder::CreateTodoString(CalendarComponent* pComponent, const
     return text;
 }
 
-void CTodoListBuilder::MakeTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts, wxString& text) const
+wxString CTodoListBuilder::CreateShownTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts) const
+{
+    wxString text;
+    MakeTodoString(pComponent, facts, text, true);
+    return text;
+}
+
+void CTodoListBuilder::MakeTodoString(CalendarComponent* pComponent, const TodoTaskFacts& facts, wxString& text,
+                                      bool bIsolated) const
 {
     text.clear();
     const TextView& brief = facts.briefTextChars;
     const TextView& location = facts.locationChars;
-    text.reserve(brief.length + location.length + 32);
+    text.reserve(brief.length + location.length + (bIsolated ? 48 : 32));
     if (m_Options.showTime)
     {
         wxDateTime time;
@@ -67,12 +75,22 @@ void CTodoListBuilder::MakeTodoString(CalendarComponent* pComponent, const TodoT
         if (time.IsValid() && !facts.shownAllDay)
             text << CUtil::FormatTime(time) << wxS(" ");
     }
-    text.append(brief.data, brief.length);
+    if (bIsolated)
+        CUtil::AppendIsolated(text, brief.data, brief.length);
+    else
+        text.append(brief.data, brief.length);
     const wxDateTime& due = facts.due;
     if (text.find(wxS('[')) != wxString::npos)
         CUtil::ReplaceKeywords(text, due);
     if (m_Options.showLocation && location.length != 0)
-        text.append(wxS(" (")).append(location.data, location.length).append(wxS(")"));
+    {
+        text.append(wxS(" ("));
+        if (bIsolated)
+            CUtil::AppendIsolated(text, location.data, location.length);
+        else
+            text.append(location.data, location.length);
+        text.append(wxS(")"));
+    }
     if (m_Options.showCalendar)
     {
         wxString names;
@@ -80,7 +98,11 @@ void CTodoListBuilder::MakeTodoString(CalendarComponent* pComponent, const TodoT
         {
             if (!names.empty())
                 names << wxS(", ");
-            names << (handler ? handler->GetName() : wxString());
+            const wxString name = handler ? handler->GetName() : wxString();
+            if (bIsolated)
+                CUtil::AppendIsolated(names, name.wx_str(), name.length());
+            else
+                names << name;
         }
         text << wxS(" [") << names << wxS("]");
     }

@@ -218,6 +218,30 @@ TEST_F(TaskListWindowTest, RowsHeadersAndTheEmptyRow)
     EXPECT_EQ(Rows(), (std::vector<std::string>{"[Home]", "a/0", "b/1", "[Work]", "a/0"}));
 }
 
+// A summary that starts with a right-to-left override, a location and the calendar's name are
+// isolated runs in the row, so the time before them and the due text after them keep their
+// order; the entry's own text, the sort key, stays plain.
+TEST_F(TaskListWindowTest, CalendarTextsAreIsolatedRunsInTheRow)
+{
+    m_Windows.m_Config.TodoListShowDueTime.Set(wxString(), wxString(), true);
+    m_Windows.m_Config.TodoListShowTime.Set(wxString(), wxString(), true);
+    m_Windows.m_Config.TodoListShowCalendar.Set(wxString(), wxString(), true);
+    Sorting(TODOLIST_SORT_BY_DUE_DATE, TODOLIST_SORT_ALPHABETICALLY);
+    AddTask("UID:rlo\nSUMMARY:\xE2\x80\xAEOverride\nLOCATION:Hall\nDUE:20261230T090000");
+    MakeList();
+    Lay();
+    const wxString F(wxUniChar(0x2068)), P(wxUniChar(0x2069)), RLO(wxUniChar(0x202E));
+    const wxDateTime due(30, wxDateTime::Dec, 2026, 9, 0);
+    wxString shown;
+    for (const auto& row : m_List->GetGroupItems())
+        if (row->GetItemID() == "rlo")
+            shown = row->GetText();
+    EXPECT_EQ(shown, CUtil::FormatTime(due) + " " + F + RLO + "Override" + P + " (" + F + "Hall" + P + ") [" + F +
+                         "Office" + P + "] [Due " + CUtil::FormatDate(due, false) + "]");
+    ASSERT_EQ(m_List->GetEntries().size(), 1u);
+    EXPECT_EQ(m_List->GetEntries()[0]->text.Find(F), wxNOT_FOUND);
+}
+
 TEST_F(TaskListWindowTest, RowTemplatesFollowTheTaskState)
 {
     MakeList();
