@@ -105,6 +105,10 @@ wxString CItemList::ReuseKey(const CItemGroupItem* pRow)
 
 void CItemList::ResetGroups()
 {
+    m_Plans.clear();
+    m_MadePlans.clear();
+    m_FirstMade = m_EndMade = 0;
+    m_HeightBefore = m_MadeBottom = 0;
     for (auto& row : m_GroupItems)
     {
         const wxString key = ReuseKey(row.get());
@@ -163,11 +167,23 @@ size_t CItemList::RowLimit()
     return size_t(ShownHeightLimit() / c_LowestRow);
 }
 
+bool CItemList::RowsFull() const
+{
+    if (MakesRowsInView())
+        return false;
+    return std::max(m_GroupItems.size(), m_Plans.size()) >= RowLimit();
+}
+
+bool CItemList::MakesRowsInView() const
+{
+    return !m_Plans.empty() && dynamic_cast<const CItemGroupScroll*>(m_Parent) != nullptr;
+}
+
 void CItemList::AddGroupItem(CItemGroupItem* pRow)
 {
     if (!pRow)
         return;
-    if (RowsFull())
+    if (m_GroupItems.size() >= RowLimit())
     {
         delete pRow;
         return;
@@ -179,9 +195,140 @@ void CItemList::AddGroupItem(CItemGroupItem* pRow)
 
 // ---- Layout -----------------------------------------------------------------------------------
 
+// ---- Planned rows -------------------------------------------------------------------------------
+
+void CItemList::PlanRow(size_t kind, RowMaker make)
+{
+    PlannedRow plan;
+    plan.kind = kind;
+    plan.make = std::move(make);
+    m_Plans.push_back(std::move(plan));
+}
+
+void CItemList::PlanSeparator()
+{
+    if (m_Separator)
+        PlanRow(c_SeparatorKind, [this](CalendarComponent*&) { return CreateGroupSeparator(); });
+}
+
+void CItemList::PrepareRows(size_t, size_t) {}
+
+int CItemList::PlannedHeight(const PlannedRow& plan) const
+{
+    if (plan.height >= 0)
+        return plan.height;
+    const auto known = m_KindHeights.find(plan.kind);
+    if (known != m_KindHeights.end())
+        return known->second;
+    // A row of no kind measured yet counts as a line of a small font; a scroll corrects it.
+    constexpr int c_GuessedRowHeight = 12;
+    return m_KindHeights.empty() ? c_GuessedRowHeight : m_KindHeights.begin()->second;
+}
+
+void CItemList::MakePlannedRows(int top, int bottom)
+{
+    const size_t count = m_Plans.size();
+    size_t first = 0, last = 0;
+    int y = 0;
+    if (MakesRowsInView())
+    {
+        while (first + 1 < count && y + PlannedHeight(m_Plans[first]) <= top - c_RowMargin)
+            y += PlannedHeight(m_Plans[first++]);
+        last = first;
+        int end = y;
+        while (last < count && (last == first || end < bottom + c_RowMargin))
+            end += PlannedHeight(m_Plans[last++]);
+    }
+    else
+        last = std::min(count, RowLimit());
+    m_FirstMade = first;
+    m_EndMade = last;
+    m_HeightBefore = y;
+    m_MadePlans.clear();
+    PrepareRows(first, last);
+    for (size_t i = first; i < last; ++i)
+    {
+        CalendarComponent* pTooltip = nullptr;
+        CItemGroupItem* pRow = m_Plans[i].make(pTooltip);
+        if (!pRow)
+        {
+            m_Plans[i].height = 0;
+            continue;
+        }
+        AddGroupItem(pRow);
+        m_TooltipComponents.push_back(pTooltip);
+        m_MadePlans.push_back(i);
+    }
+}
+
+void CItemList::SetViewedPart(int top, int bottom)
+{
+    m_ViewTop = top;
+    m_ViewBottom = bottom;
+    if (!MakesRowsInView())
+        return;
+    const bool above = m_FirstMade > 0 && top < m_HeightBefore;
+    const bool below = m_EndMade < m_Plans.size() && bottom > m_MadeBottom;
+    // A first build, made before the view's height was known, keeps no more than it needs.
+    const bool tooMany = m_MadeBottom - m_HeightBefore > bottom - top + 3 * c_RowMargin;
+    if (above || below || tooMany)
+        RemakeRows(top, bottom);
+}
+
+void CItemList::RemakeRows(int top, int bottom)
+{
+    for (auto& row : m_GroupItems)
+    {
+        const wxString key = ReuseKey(row.get());
+        if (!key.empty() && m_ExistingGroups.find(key) == m_ExistingGroups.end())
+            m_ExistingGroups[key] = std::move(row);
+    }
+    m_GroupItems.clear();
+    m_TooltipComponents.clear();
+    MakePlannedRows(top, bottom);
+    LayOutRows(false);
+    FitRows(int(m_Position.value[ItemPosition::X2] - m_Position.value[ItemPosition::X1]));
+    StackRows();
+    for (auto& row : m_GroupItems)
+        row->Initialize(m_InitSize);
+    if (m_HeightFromRows)
+    {
+        // The list grows or shrinks to the rows' measured heights, and its group's contents
+        // with it.
+        m_Position.value[ItemPosition::Y2] = m_Position.value[ItemPosition::Y1] + m_TotalHeight;
+        m_ItemRect.height = m_TotalHeight;
+        if (auto* pScroll = dynamic_cast<CItemGroupScroll*>(m_Parent))
+            pScroll->UpdateContentHeight();
+    }
+    if (m_TooltipsAdded)
+    {
+        ClearTooltips();
+        AddTooltips();
+    }
+}
+
+// ---- Layout -----------------------------------------------------------------------------------
+
 void CItemList::Create(bool bRecalculate)
 {
     CItem::Create(bRecalculate);
+    if (!m_Plans.empty())
+    {
+        int top = m_ViewTop, bottom = m_ViewBottom;
+        if (bottom <= top)
+        {
+            // Not seen yet: from the top, a view of the group's height.
+            const CItem* pGroup = m_Parent;
+            top = 0;
+            bottom = pGroup && pGroup->GetItemRect().height > 0 ? pGroup->GetItemRect().height : ShownHeightLimit();
+        }
+        MakePlannedRows(top, bottom);
+    }
+    LayOutRows(bRecalculate);
+}
+
+void CItemList::LayOutRows(bool bRecalculate)
+{
     int previousIndent = 0;
     for (size_t i = 0; i < m_GroupItems.size(); ++i)
     {
@@ -192,7 +339,7 @@ void CItemList::Create(bool bRecalculate)
         {
             pRow->SetOrigin1(ALIGN_TOP_LEFT);
             pRow->SetX1(wxString::Format("%i", indent));
-            pRow->SetY1("0");
+            pRow->SetY1(wxString::Format("%i", m_HeightBefore));
             pRow->SetOrigin2(ALIGN_BOTTOM_RIGHT);
             pRow->SetX2("0");
             pRow->SetY2("0");
@@ -210,7 +357,8 @@ void CItemList::Create(bool bRecalculate)
         if (m_Window)
         {
             m_Window->SetSubstitute("#GUID#", pRow->GetItemID());
-            m_Window->SetSubstitute("#COUNT#", wxString::Format("%i", int(i)));
+            const size_t count = i < m_MadePlans.size() ? m_MadePlans[i] : i;
+            m_Window->SetSubstitute("#COUNT#", wxString::Format("%i", int(count)));
             m_Window->SetSubstitute("#TEXT#", pRow->GetText());
             if (pRow->GetDate().IsValid())
                 m_Window->SetSubstitute("#DATE#", pRow->GetDate().Format("%Y%m%d"));
@@ -243,31 +391,34 @@ int CItemList::CalculateX(int areaWidth, CItem* pPreviousItem)
     }
     const int result = std::max(CItem::CalculateX(areaWidth, pPreviousItem), needed);
     if (m_Position.ok[ItemPosition::X1] && m_Position.ok[ItemPosition::X2])
+        FitRows(int(m_Position.value[ItemPosition::X2] - m_Position.value[ItemPosition::X1]));
+    return result;
+}
+
+void CItemList::FitRows(int width)
+{
+    CItem* pPrevious = this;
+    // Rows below the bottom of the tallest screen are never seen: they are neither fitted nor
+    // kept. A list in a scrolling group made only the rows around its view.
+    const bool keepAll = MakesRowsInView();
+    const int shown = ShownHeightLimit();
+    int height = 0;
+    for (size_t i = 0; i < m_GroupItems.size(); ++i)
     {
-        const int width = int(m_Position.value[ItemPosition::X2] - m_Position.value[ItemPosition::X1]);
-        CItem* pPrevious = this;
-        // Rows below the bottom of the tallest screen are never seen: they are neither fitted
-        // nor kept.
-        const int shown = ShownHeightLimit();
-        int height = 0;
-        for (size_t i = 0; i < m_GroupItems.size(); ++i)
+        CItemGroupItem* row = m_GroupItems[i].get();
+        // An indented row starts further right but ends at the list's right edge: its text is
+        // fitted into what is left of the width.
+        if (row->GetIndentCount() > 0)
+            row->FitText(std::max(0, width - row->GetIndentCount() * m_SubitemIndent));
+        row->CalculateX(width, pPrevious);
+        pPrevious = row;
+        height += row->GetTextAreaHeight();
+        if (!keepAll && height >= shown)
         {
-            CItemGroupItem* row = m_GroupItems[i].get();
-            // An indented row starts further right but ends at the list's right edge: its
-            // text is fitted into what is left of the width.
-            if (row->GetIndentCount() > 0)
-                row->FitText(std::max(0, width - row->GetIndentCount() * m_SubitemIndent));
-            row->CalculateX(width, pPrevious);
-            pPrevious = row;
-            height += row->GetTextAreaHeight();
-            if (height >= shown)
-            {
-                DropRowsFrom(i + 1);
-                break;
-            }
+            DropRowsFrom(i + 1);
+            break;
         }
     }
-    return result;
 }
 
 int CItemList::CalculateY(int areaHeight, CItem* pPreviousItem)
@@ -275,15 +426,9 @@ int CItemList::CalculateY(int areaHeight, CItem* pPreviousItem)
     const int base = CItem::CalculateY(areaHeight, pPreviousItem);
     if (!m_Position.ok[ItemPosition::Y1])
         return base;
-    m_TotalHeight = 0;
-    CItem* pPrevious = nullptr;
-    for (auto& row : m_GroupItems)
-    {
-        m_TotalHeight += row->GetTextAreaHeight();
-        row->CalculateY(m_TotalHeight, pPrevious);
-        pPrevious = row.get();
-    }
-    if (m_Str[ItemPosition::Y2].empty() && m_Str[ItemPosition::H].empty())
+    StackRows();
+    m_HeightFromRows = m_Str[ItemPosition::Y2].empty() && m_Str[ItemPosition::H].empty();
+    if (m_HeightFromRows)
     {
         m_Position.value[ItemPosition::Y2] = m_Position.value[ItemPosition::Y1] + m_TotalHeight;
         m_Position.valid[ItemPosition::Y2] = true;
@@ -301,6 +446,28 @@ int CItemList::CalculateY(int areaHeight, CItem* pPreviousItem)
     return int(m_Position.value[ItemPosition::Y2] + margin);
 }
 
+void CItemList::StackRows()
+{
+    m_TotalHeight = m_HeightBefore;
+    CItem* pPrevious = nullptr;
+    for (size_t i = 0; i < m_GroupItems.size(); ++i)
+    {
+        CItemGroupItem* row = m_GroupItems[i].get();
+        m_TotalHeight += row->GetTextAreaHeight();
+        row->CalculateY(m_TotalHeight, pPrevious);
+        pPrevious = row;
+        if (i < m_MadePlans.size() && m_MadePlans[i] < m_Plans.size())
+        {
+            PlannedRow& plan = m_Plans[m_MadePlans[i]];
+            plan.height = row->GetTextAreaHeight();
+            m_KindHeights[plan.kind] = plan.height;
+        }
+    }
+    m_MadeBottom = m_TotalHeight;
+    for (size_t i = m_EndMade; i < m_Plans.size(); ++i)
+        m_TotalHeight += PlannedHeight(m_Plans[i]);
+}
+
 void CItemList::DropRowsFrom(size_t index)
 {
     if (index < m_GroupItems.size())
@@ -312,6 +479,7 @@ void CItemList::DropRowsFrom(size_t index)
 void CItemList::Initialize(const wxSize& size)
 {
     CItem::Initialize(size);
+    m_InitSize = size;
     for (auto& row : m_GroupItems)
         row->Initialize(size);
 }
@@ -402,8 +570,15 @@ eEventResult CItemList::OnLeftDoubleClick(wxMouseEvent& event)
     return ForwardToRows([&](CItemGroupItem* row) { return row->OnLeftDoubleClick(event); });
 }
 
+void CItemList::ClearTooltips()
+{
+    m_TooltipsAdded = false;
+    CItem::ClearTooltips();
+}
+
 void CItemList::AddTooltips()
 {
+    m_TooltipsAdded = true;
     if (!CCalendarContext::Get().HasTooltipWindow())
         return;
     for (size_t i = 0; i < m_GroupItems.size() && i < m_TooltipComponents.size(); ++i)
@@ -468,6 +643,10 @@ CalendarComponent* CItemList::HitTest(const wxPoint& pos, wxDateTime& date)
 
 void CItemList::ClearEvents(const wxString& strCalendar)
 {
+    // The plans may point at what the calendar held: no row is made from them any more.
+    m_Plans.clear();
+    m_MadePlans.clear();
+    m_FirstMade = m_EndMade = 0;
     for (size_t i = m_TooltipComponents.size(); i-- > 0;)
     {
         if (m_TooltipComponents[i] && HeldOnlyBy(m_TooltipComponents[i], strCalendar))

@@ -14,6 +14,7 @@
 // The class also makes the relative day header texts ("Today", "Monday next week") that the
 // event and task lists show (ItemListDateText.cpp). GUI thread only.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -65,9 +66,31 @@ public:
     void AddGroupItem(CItemGroupItem* pRow);
     // The most rows a list holds: as many as fill the tallest screen at the smallest row height
     // a skin gives (a line of the smallest font), so that a day of thousands of items costs what
-    // a screenful costs. The lists stop building rows once they hold that many.
+    // a screenful costs. The lists stop building rows once they hold that many, except a list
+    // in a scrolling group that plans its rows: it holds every row and makes those in view.
     static size_t RowLimit();
-    bool RowsFull() const { return m_GroupItems.size() >= RowLimit(); }
+    bool RowsFull() const;
+
+    // ---- Planned rows (made when they come into view) ---------------------------------------
+    // Gives the row, or null for none, and the component whose tooltip it shows (left null for
+    // none). It may be called again for the same row after a scroll, until the next Create.
+    using RowMaker = std::function<CItemGroupItem*(CalendarComponent*& pTooltip)>;
+    // A list that plans its rows appends one plan per row instead of the rows; Create makes the
+    // rows from them. Inside a scrolling group only the rows in its view and a margin are made
+    // and laid out, the others count with their height (measured once made, else that of a
+    // made row of the same kind), so the scroll range covers every row and a scroll makes the
+    // rows that come into view; elsewhere the first RowLimit rows are made. kind: the row's
+    // template slot (its height's estimate); c_SeparatorKind for a separator.
+    void PlanRow(size_t kind, RowMaker make);
+    // A separator row's plan, none without a separator image.
+    void PlanSeparator();
+    static constexpr size_t c_SeparatorKind = size_t(-1);
+    // How far above and below its view a list in a scrolling group makes its rows, so that a
+    // scroll of a few lines finds them ready.
+    static constexpr int c_RowMargin = 64;
+    size_t GetPlannedRowCount() const { return m_Plans.size(); }
+    // The plan index of the first made row (0 for a list that does not plan).
+    size_t GetFirstMadeRow() const { return m_FirstMade; }
     const std::vector<std::unique_ptr<CItemGroupItem>>& GetGroupItems() const { return m_GroupItems; }
     // The component of each row, or null; one entry per appended row.
     CComponentArray& GetTooltipComponents() { return m_TooltipComponents; }
@@ -81,6 +104,9 @@ public:
     void Initialize(const wxSize& size) override;
     void SetWindow(CWindowContainer* pWindow) override;
     void AddTooltips() override;
+    void ClearTooltips() override;
+    // Makes the rows that came into the view when they were not made yet.
+    void SetViewedPart(int top, int bottom) override;
     wxRect Draw(wxBitmap& destBitmap) override;
     eEventResult OnMouseMove(wxMouseEvent& event) override;
     eEventResult OnLeftDown(wxMouseEvent& event) override;
@@ -122,6 +148,11 @@ protected:
     // The trigger window text of menus and editors: skin name, "::" and window id.
     wxString TriggerWindow() const;
 
+    // Called before the rows of the plans [first, last) are made.
+    virtual void PrepareRows(size_t first, size_t last);
+    // Whether the list plans its rows and sits in a scrolling group.
+    bool MakesRowsInView() const;
+
     int m_TotalHeight = -1;
     int m_MaxWidth = -1;
     wxString m_EmptyItemText;
@@ -144,4 +175,37 @@ private:
     wxRect ScrollClip() const;
     // Drops the rows from the index on, with their tooltip components.
     void DropRowsFrom(size_t index);
+
+    struct PlannedRow
+    {
+        size_t kind = 0;
+        RowMaker make;
+        int height = -1;   // measured once made
+    };
+    // The height a plan counts with.
+    int PlannedHeight(const PlannedRow& plan) const;
+    // Makes the rows of the plans around the list's part [top, bottom) (list coordinates).
+    void MakePlannedRows(int top, int bottom);
+    // The made rows' positions and substitutes, then each row created and sized.
+    void LayOutRows(bool bRecalculate);
+    // Each made row fitted into the width; a list outside a scrolling group drops the rows
+    // below the tallest screen's bottom.
+    void FitRows(int width);
+    // The made rows stacked from the height of the plans before them; m_TotalHeight becomes
+    // the height of every plan.
+    void StackRows();
+    // Makes, lays out and sizes the rows around the view [top, bottom) after a scroll.
+    void RemakeRows(int top, int bottom);
+
+    std::vector<PlannedRow> m_Plans;
+    std::vector<size_t> m_MadePlans;        // the plan of each made row
+    std::map<size_t, int> m_KindHeights;    // the last measured height per kind
+    size_t m_FirstMade = 0;
+    size_t m_EndMade = 0;                   // one past the plan of the last made row
+    int m_HeightBefore = 0;                 // the plans' height before the first made row
+    int m_MadeBottom = 0;                   // the made rows' bottom (list coordinates)
+    int m_ViewTop = 0, m_ViewBottom = -1;   // the part of the list last seen in the group
+    wxSize m_InitSize;
+    bool m_HeightFromRows = false;
+    bool m_TooltipsAdded = false;
 };

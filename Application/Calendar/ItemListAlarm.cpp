@@ -145,7 +145,9 @@ void CItemListAlarm::Create(bool bRecalculate)
     CListContext& context = CListContext::Get();
     CWindowAlarm* pAlarm = context.GetAlarm();
     CCalendarManager* pStore = CCalendarContext::Get().GetCalendarManager();
-    std::vector<SortableAlarmItem> records;
+    // The records stay with the rows' plans: a row made after a scroll reads its own.
+    std::vector<SortableAlarmItem>& records = m_Records;
+    records.clear();
     if (pAlarm && pStore)
     {
         for (const wxString& guid : pAlarm->GetVisibleAlarmGUIDs())
@@ -171,7 +173,7 @@ void CItemListAlarm::Create(bool bRecalculate)
     for (size_t i = 0; i < records.size() && !RowsFull(); ++i)
     {
         CalendarComponent* pComponent = records[i].component;
-        const wxString text = CreateItemText(pComponent, records[i].target);
+        wxString text = CreateItemText(pComponent, records[i].target);
         if (text.empty())
             continue;
         wxDateTime start, end;
@@ -187,44 +189,42 @@ void CItemListAlarm::Create(bool bRecalculate)
         const bool newBlock = firstBlock || header != previousHeader;
         previousHeader = header;
         if (!firstBlock && newBlock)
-        {
-            if (CItemGroupItem* pSeparator = CreateGroupSeparator())
-            {
-                AddGroupItem(pSeparator);
-                m_TooltipComponents.push_back(nullptr);
-            }
-        }
+            PlanSeparator();
         firstBlock = false;
         const wxString guid = CUtil::GetGUID(pComponent->component);
-        if (CItemGroupItem* pHeader = newBlock ? CreateGroupItem(ALARMLIST_ITEM_HEADER, wxString()) : nullptr)
-        {
-            pHeader->SetText(header);
-            pHeader->SetItemID(guid);
-            pHeader->SetDate(now);
-            AddGroupItem(pHeader);
-            m_TooltipComponents.push_back(nullptr);
-        }
-        if (CItemGroupItem* pRow = CreateGroupItem(ALARMLIST_ITEM_ITEM, guid))
-        {
-            const CAppearanceItemArray own = m_Appearance.GetAppearances(ALARMLIST_ITEM_ITEM);
-            // The categories' looks are the skin's, not the list's own.
-            COwnedAppearanceArray categories =
-                m_Skin ? m_Skin->GetCategoryAppearances().CreateCategoryAppearance(pComponent, TARGET_ALARM_LIST, id)
-                       : COwnedAppearanceArray();
-            const CAppearanceItemArray borrowed = CAppearanceContainer::Borrow(categories);
-            COwnedAppearanceArray combined =
-                CAppearanceContainer::CombineAppearances(&own, &borrowed, TARGET_ALARM_LIST);
-            pRow->SetAppearance(combined);
-            wxString url;
-            (void)CUtil::GetProperty(pComponent->component, ICAL_URL_PROPERTY, url);
-            pRow->AddLinkButton(url);
-            pRow->SetMultiline(settings.ShowFullEventSummary.Get(skin, id));
-            pRow->SetText(text);
-            pRow->SetItemID(guid);
-            pRow->SetDate(now);
-            AddGroupItem(pRow);
-            m_TooltipComponents.push_back(pComponent);
-        }
+        if (newBlock && GetGroupItem(ALARMLIST_ITEM_HEADER))
+            PlanRow(ALARMLIST_ITEM_HEADER, [this, header, guid, now](CalendarComponent*&) {
+                CItemGroupItem* pHeader = CreateGroupItem(ALARMLIST_ITEM_HEADER, wxString());
+                pHeader->SetText(header);
+                pHeader->SetItemID(guid);
+                pHeader->SetDate(now);
+                return pHeader;
+            });
+        if (GetGroupItem(ALARMLIST_ITEM_ITEM))
+            PlanRow(ALARMLIST_ITEM_ITEM,
+                    [this, pComponent, text = std::move(text), guid, now, skin, id](CalendarComponent*& pTooltip) {
+                        CItemGroupItem* pRow = CreateGroupItem(ALARMLIST_ITEM_ITEM, guid);
+                        const CConfig& shown = CWindowContext::Get().GetSettings();
+                        const CAppearanceItemArray own = m_Appearance.GetAppearances(ALARMLIST_ITEM_ITEM);
+                        // The categories' looks are the skin's, not the list's own.
+                        COwnedAppearanceArray categories =
+                            m_Skin ? m_Skin->GetCategoryAppearances().CreateCategoryAppearance(pComponent,
+                                                                                               TARGET_ALARM_LIST, id)
+                                   : COwnedAppearanceArray();
+                        const CAppearanceItemArray borrowed = CAppearanceContainer::Borrow(categories);
+                        COwnedAppearanceArray combined =
+                            CAppearanceContainer::CombineAppearances(&own, &borrowed, TARGET_ALARM_LIST);
+                        pRow->SetAppearance(combined);
+                        wxString url;
+                        (void)CUtil::GetProperty(pComponent->component, ICAL_URL_PROPERTY, url);
+                        pRow->AddLinkButton(url);
+                        pRow->SetMultiline(shown.ShowFullEventSummary.Get(skin, id));
+                        pRow->SetText(text);
+                        pRow->SetItemID(guid);
+                        pRow->SetDate(now);
+                        pTooltip = pComponent;
+                        return pRow;
+                    });
     }
     CItemList::Create(bRecalculate);
 }

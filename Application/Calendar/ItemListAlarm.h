@@ -41,4 +41,7 @@ public:
     static wxString CreateDueText(const wxDateTime& date, bool bAllDay);
     // The item row text of a component.
     wxString CreateItemText(CalendarComponent* pComponent, const wxDateTime& target);
+
+private:
+    std::vector<SortableAlarmItem> m_Records;   // the last build's, in order
 };

@@ -335,34 +335,13 @@ void CItemListEvent::Create(bool bRecalculate)
     }
     else
     {
-        // Grouped by their span of days, a day's entries of one span stay together: each span
-        // gets one header, however the times of its events and the day's others interleave.
-        const bool grouped = groupFormat != GROUP_FORMAT_NONE;
-        auto order = [grouped](const SortableEventItem* a, const SortableEventItem* b, bool texts) {
-            if (grouped && a->showDate.IsValid() && b->showDate.IsValid() && a->showDate == b->showDate &&
-                a->start.IsValid() && b->start.IsValid() && a->end.IsValid() && b->end.IsValid())
-            {
-                const bool aOneDay = a->start == a->end, bOneDay = b->start == b->end;
-                if (aOneDay != bOneDay)
-                    return aOneDay ? -1 : 1;
-                if (a->end != b->end)
-                    return a->end.IsEarlierThan(b->end) ? -1 : 1;
-            }
-            return SortSortableEventItem(a, b, texts);
-        };
-        // In order first by all but the texts; then the entries that can become rows, with those
-        // tied with the last of them, get their texts and are put in order with them.
+        // In order first by all but the texts; the texts are made, and the entries tied in all
+        // else put in order by them, only for the rows made (PrepareRows).
+        m_GroupFormat = groupFormat;
         std::stable_sort(m_ArrayItems.begin(), m_ArrayItems.end(),
-                         [&](const auto& a, const auto& b) { return order(a.get(), b.get(), false) < 0; });
-        size_t made = std::min(m_ArrayItems.size(), RowLimit());
-        while (made > 0 && made < m_ArrayItems.size() &&
-               order(m_ArrayItems[made - 1].get(), m_ArrayItems[made].get(), false) == 0)
-            ++made;
-        for (size_t i = 0; i < made; ++i)
-            if (m_ArrayItems[i]->component)
-                MakeEntryText(*m_ArrayItems[i], groupFormat);
-        std::stable_sort(m_ArrayItems.begin(), m_ArrayItems.begin() + long(made),
-                         [&](const auto& a, const auto& b) { return order(a.get(), b.get(), true) < 0; });
+                         [&](const auto& a, const auto& b) { return Order(a.get(), b.get(), false) < 0; });
+        m_RowEntries.clear();
+        bool planned = false;
         for (size_t i = 0; i < m_ArrayItems.size() && !RowsFull(); ++i)
         {
             SortableEventItem* pEntry = m_ArrayItems[i].get();
@@ -378,13 +357,10 @@ void CItemListEvent::Create(bool bRecalculate)
             }
             if (needsHeader)
             {
-                if (!m_GroupItems.empty())
+                if (planned && GetSeparator())
                 {
-                    if (CItemGroupItem* pSeparator = CreateGroupSeparator())
-                    {
-                        AddGroupItem(pSeparator);
-                        m_TooltipComponents.push_back(nullptr);
-                    }
+                    PlanSeparator();
+                    m_RowEntries.push_back(c_NoEntry);
                 }
                 const wxDateTime headerDate = groupFormat != GROUP_FORMAT_NONE ? pEntry->end : pEntry->showDate;
                 size_t kind = EVENTLIST_ITEM_HEADER;
@@ -392,51 +368,37 @@ void CItemListEvent::Create(bool bRecalculate)
                     kind = EVENTLIST_ITEM_PAST_HEADER;
                 else if (headerDate == today && m_Appearance.HasAppearance(EVENTLIST_ITEM_TODAY_HEADER))
                     kind = EVENTLIST_ITEM_TODAY_HEADER;
-                if (CItemGroupItem* pHeader = CreateGroupItem(kind, wxString()))
+                if (GetGroupItem(kind))
                 {
-                    pHeader->SetText(CreateHeaderString(pEntry));
-                    pHeader->SetDate(pEntry->showDate);
-                    pHeader->SetUserData(wxVariant(pEntry->showDate));
-                    AddGroupItem(pHeader);
-                    m_TooltipComponents.push_back(nullptr);
+                    // Entries tied in all but their texts share their header: any of them makes it.
+                    PlanRow(kind, [this, kind, i](CalendarComponent*&) {
+                        SortableEventItem* pFirst = m_ArrayItems[i].get();
+                        CItemGroupItem* pHeader = CreateGroupItem(kind, wxString());
+                        pHeader->SetText(CreateHeaderString(pFirst));
+                        pHeader->SetDate(pFirst->showDate);
+                        pHeader->SetUserData(wxVariant(pFirst->showDate));
+                        return pHeader;
+                    });
+                    m_RowEntries.push_back(c_NoEntry);
+                    planned = true;
                 }
             }
             if (!pEntry->component)
                 continue;
-            if (!pEntry->bTextMade)
-                break;   // past the rows a list holds
-            size_t kind = EVENTLIST_ITEM_ITEM;
-            if (pEntry->bPassed && m_Appearance.HasAppearance(EVENTLIST_ITEM_PAST_ITEM))
-                kind = EVENTLIST_ITEM_PAST_ITEM;
-            else if (pEntry->end == today && m_Appearance.HasAppearance(EVENTLIST_ITEM_TODAY_ITEM))
-                kind = EVENTLIST_ITEM_TODAY_ITEM;
-            const wxString guid = CUtil::GetGUID(pEntry->component->component);
-            if (CItemGroupItem* pRow = CreateGroupItem(kind, guid))
-            {
-                const CAppearanceItemArray own = m_Appearance.GetAppearances(static_cast<unsigned long>(kind));
-                // The categories' looks are the skin's, not the list's own.
-                COwnedAppearanceArray category =
-                    m_Skin ? m_Skin->GetCategoryAppearances().CreateCategoryAppearance(pEntry->component,
-                                                                                       TARGET_EVENT_LIST, id)
-                           : COwnedAppearanceArray();
-                const CAppearanceItemArray borrowed = CAppearanceContainer::Borrow(category);
-                COwnedAppearanceArray combined =
-                    CAppearanceContainer::CombineAppearances(&own, &borrowed, TARGET_EVENT_LIST);
-                pRow->SetAppearance(combined);
-                wxString url;
-                (void)CUtil::GetProperty(pEntry->component->component, ICAL_URL_PROPERTY, url);
-                pRow->AddLinkButton(url);
-                pRow->SetMultiline(settings.ShowFullEventSummary.Get(skin, id));
-                pRow->SetText(pEntry->text);
-                pRow->SetItemID(guid);
-                pRow->SetDate(pEntry->showDate);
-                AddGroupItem(pRow);
-                m_TooltipComponents.push_back(pEntry->component);
-            }
+            const size_t kind = ItemKind(*pEntry, today);
+            if (!GetGroupItem(kind))
+                continue;
+            PlanRow(kind, [this, i, today, skin, id](CalendarComponent*& pTooltip) {
+                SortableEventItem* pShown = m_ArrayItems[i].get();
+                return MakeItemRow(*pShown, ItemKind(*pShown, today), skin, id, pTooltip);
+            });
+            m_RowEntries.push_back(i);
+            planned = true;
         }
         m_SmartHideStatus = m_Visible ? SMART_HIDE_NO : SMART_HIDE_YES;
     }
 
+    CItemList::Create(bRecalculate);
     if (CLog::GetMask() & LOG_DEBUG)
     {
         CLog::DebugArgs("CItemListEvent::Create(%s)", m_ID);
@@ -449,7 +411,93 @@ void CItemListEvent::Create(bool bRecalculate)
         }
     }
     CLog::DebugArgs("Created event list with %i items in the array", int(m_ArrayItems.size()));
-    CItemList::Create(bRecalculate);
+}
+
+size_t CItemListEvent::ItemKind(const SortableEventItem& entry, const wxDateTime& today) const
+{
+    if (entry.bPassed && m_Appearance.HasAppearance(EVENTLIST_ITEM_PAST_ITEM))
+        return EVENTLIST_ITEM_PAST_ITEM;
+    if (entry.end == today && m_Appearance.HasAppearance(EVENTLIST_ITEM_TODAY_ITEM))
+        return EVENTLIST_ITEM_TODAY_ITEM;
+    return EVENTLIST_ITEM_ITEM;
+}
+
+CItemGroupItem* CItemListEvent::MakeItemRow(SortableEventItem& entry, size_t kind, const wxString& skin,
+                                            const wxString& id, CalendarComponent*& pTooltip)
+{
+    const wxString guid = CUtil::GetGUID(entry.component->component);
+    CItemGroupItem* pRow = CreateGroupItem(kind, guid);
+    if (!pRow)
+        return nullptr;
+    const CConfig& settings = CWindowContext::Get().GetSettings();
+    const CAppearanceItemArray own = m_Appearance.GetAppearances(static_cast<unsigned long>(kind));
+    // The categories' looks are the skin's, not the list's own.
+    COwnedAppearanceArray category =
+        m_Skin ? m_Skin->GetCategoryAppearances().CreateCategoryAppearance(entry.component, TARGET_EVENT_LIST, id)
+               : COwnedAppearanceArray();
+    const CAppearanceItemArray borrowed = CAppearanceContainer::Borrow(category);
+    COwnedAppearanceArray combined = CAppearanceContainer::CombineAppearances(&own, &borrowed, TARGET_EVENT_LIST);
+    pRow->SetAppearance(combined);
+    wxString url;
+    (void)CUtil::GetProperty(entry.component->component, ICAL_URL_PROPERTY, url);
+    pRow->AddLinkButton(url);
+    pRow->SetMultiline(settings.ShowFullEventSummary.Get(skin, id));
+    pRow->SetText(entry.text);
+    pRow->SetItemID(guid);
+    pRow->SetDate(entry.showDate);
+    pTooltip = entry.component;
+    return pRow;
+}
+
+int CItemListEvent::Order(const SortableEventItem* a, const SortableEventItem* b, bool bWithText) const
+{
+    // Grouped by their span of days, a day's entries of one span stay together: each span gets
+    // one header, however the times of its events and the day's others interleave.
+    if (m_GroupFormat != GROUP_FORMAT_NONE && a->showDate.IsValid() && b->showDate.IsValid() &&
+        a->showDate == b->showDate && a->start.IsValid() && b->start.IsValid() && a->end.IsValid() &&
+        b->end.IsValid())
+    {
+        const bool aOneDay = a->start == a->end, bOneDay = b->start == b->end;
+        if (aOneDay != bOneDay)
+            return aOneDay ? -1 : 1;
+        if (a->end != b->end)
+            return a->end.IsEarlierThan(b->end) ? -1 : 1;
+    }
+    return SortSortableEventItem(a, b, bWithText);
+}
+
+void CItemListEvent::PrepareRows(size_t first, size_t last)
+{
+    // The entries of the rows to be made, widened to whole runs of entries tied in all but
+    // their texts: those get their texts and are put in order by them.
+    size_t low = m_ArrayItems.size(), high = 0;
+    for (size_t plan = first; plan < last && plan < m_RowEntries.size(); ++plan)
+    {
+        if (m_RowEntries[plan] == c_NoEntry)
+            continue;
+        low = std::min(low, m_RowEntries[plan]);
+        high = std::max(high, m_RowEntries[plan] + 1);
+    }
+    if (low >= high)
+        return;
+    auto tied = [this](size_t a, size_t b) { return Order(m_ArrayItems[a].get(), m_ArrayItems[b].get(), false) == 0; };
+    while (low > 0 && tied(low - 1, low))
+        --low;
+    while (high < m_ArrayItems.size() && tied(high - 1, high))
+        ++high;
+    bool made = false;
+    for (size_t i = low; i < high; ++i)
+    {
+        SortableEventItem& entry = *m_ArrayItems[i];
+        if (entry.component && !entry.bTextMade)
+        {
+            MakeEntryText(entry, m_GroupFormat);
+            made = true;
+        }
+    }
+    if (made)
+        std::stable_sort(m_ArrayItems.begin() + long(low), m_ArrayItems.begin() + long(high),
+                         [this](const auto& a, const auto& b) { return Order(a.get(), b.get(), true) < 0; });
 }
 
 // ---- Timer, input and menu --------------------------------------------------------------------------

@@ -73,8 +73,24 @@ public:
     static int SortSortableEventItem(const SortableEventItem* a, const SortableEventItem* b, bool bWithText = true);
     const std::vector<std::unique_ptr<SortableEventItem>>& GetEntries() const { return m_ArrayItems; }
 
+protected:
+    // Makes the texts of the rows' entries and puts entries tied in all else in their order.
+    void PrepareRows(size_t first, size_t last) override;
+
 private:
+    static constexpr size_t c_NoEntry = size_t(-1);
+    // The row kind of an entry's row.
+    size_t ItemKind(const SortableEventItem& entry, const wxDateTime& today) const;
+    // The row of an entry, with its looks, link, text and tooltip component.
+    CItemGroupItem* MakeItemRow(SortableEventItem& entry, size_t kind, const wxString& skin, const wxString& id,
+                                CalendarComponent*& pTooltip);
+    // The entries' order: a day's entries of one span of days together when grouped, then
+    // SortSortableEventItem.
+    int Order(const SortableEventItem* a, const SortableEventItem* b, bool bWithText) const;
+
     std::vector<std::unique_ptr<SortableEventItem>> m_ArrayItems;
+    std::vector<size_t> m_RowEntries;   // the entry of each planned row; c_NoEntry for others
+    int m_GroupFormat = 0;
     bool m_ShowTodayOnly = false;
     wxDateTime m_LastFullRedraw;
 };

@@ -139,13 +139,15 @@ void CItemListTodo::Create(bool bRecalculate)
     {
         const TodoListOptions options = TodoListOptions::Read(settings, skin, id);
         CWindowContainer* pWindow = m_Window;
-        CTodoListBuilder builder(
+        // The builder stays with the rows' plans: a row made after a scroll asks it for its
+        // task's facts.
+        m_Builder = std::make_unique<CTodoListBuilder>(
             *pStore, &settings, options, CClock::Now(),
             [](const wxString& uid) { return CCalendarContext::Get().AreSubtasksCollapsed(uid); },
             [pWindow, format = options.headerFormat](const wxDateTime& day) {
                 return CItemList::CreateStringFromDate(day, pWindow, format);
             });
-        builder.Build(m_ArrayItems);
+        m_Builder->Build(m_ArrayItems);
 
         wxString previousHeader;
         for (auto& entry : m_ArrayItems)
@@ -157,23 +159,20 @@ void CItemListTodo::Create(bool bRecalculate)
             if (entry->header.CmpNoCase(previousHeader) != 0)
             {
                 previousHeader = entry->header;
-                if (!m_GroupItems.empty())
+                if (GetPlannedRowCount() > 0)
+                    PlanSeparator();
+                if (GetGroupItem(TODOLIST_ITEM_HEADER))
                 {
-                    if (CItemGroupItem* pSeparator = CreateGroupSeparator())
-                    {
-                        AddGroupItem(pSeparator);
-                        m_TooltipComponents.push_back(nullptr);
-                    }
-                }
-                if (CItemGroupItem* pHeader = CreateGroupItem(TODOLIST_ITEM_HEADER, wxString()))
-                {
-                    pHeader->SetText(entry->header);
-                    pHeader->SetUserData(entry->userData);
-                    AddGroupItem(pHeader);
-                    m_TooltipComponents.push_back(nullptr);
+                    SortableTodoItem* pEntry = entry.get();
+                    PlanRow(TODOLIST_ITEM_HEADER, [this, pEntry](CalendarComponent*&) {
+                        CItemGroupItem* pHeader = CreateGroupItem(TODOLIST_ITEM_HEADER, wxString());
+                        pHeader->SetText(pEntry->header);
+                        pHeader->SetUserData(pEntry->userData);
+                        return pHeader;
+                    });
                 }
             }
-            hasTasks = AddGroupItems(entry.get(), 0, builder) || hasTasks;
+            hasTasks = PlanTaskRows(entry.get(), 0) || hasTasks;
         }
     }
     else
@@ -186,15 +185,16 @@ void CItemListTodo::Create(bool bRecalculate)
         m_SmartHideStatus = SMART_HIDE_YES;
         if (settings.ShowEmptyListText.Get(skin, id) && !m_EmptyItemText.empty())
         {
-            if (CItemGroupItem* pEmpty = CreateGroupItem(TODOLIST_ITEM_EMPTY, wxString()))
-            {
-                pEmpty->SetText(wxGetTranslation(m_EmptyItemText));
-                AddGroupItem(pEmpty);
-                m_TooltipComponents.push_back(nullptr);
-            }
+            if (GetGroupItem(TODOLIST_ITEM_EMPTY))
+                PlanRow(TODOLIST_ITEM_EMPTY, [this](CalendarComponent*&) {
+                    CItemGroupItem* pEmpty = CreateGroupItem(TODOLIST_ITEM_EMPTY, wxString());
+                    pEmpty->SetText(wxGetTranslation(m_EmptyItemText));
+                    return pEmpty;
+                });
         }
     }
 
+    CItemList::Create(bRecalculate);
     if (CLog::IsEnabled(LOG_DEBUG))
     {
         CLog::DebugArgs("CItemListTodo::Create(%s)", GetID());
@@ -210,22 +210,36 @@ void CItemListTodo::Create(bool bRecalculate)
         }
         CLog::DebugArgs("Created todo list with %i items in the array", static_cast<int>(m_ArrayItems.size()));
     }
-    CItemList::Create(bRecalculate);
-}
+    }
 
-bool CItemListTodo::AddGroupItems(SortableTodoItem* pItem, int indent, const CTodoListBuilder& builder)
+bool CItemListTodo::PlanTaskRows(SortableTodoItem* pItem, int indent)
 {
     if (RowsFull())
         return false;
-    CItemGroupItem* pRow = FillGroupItemData(pItem, builder);
-    if (!pRow)
+    const int kind = RowKind(pItem);
+    if (kind < 0 || !GetGroupItem(static_cast<size_t>(kind)))
         return false;
-    AddGroupItem(pRow);
-    pRow->SetIndentCount(indent);
-    m_TooltipComponents.push_back(pItem->component);
+    PlanRow(static_cast<size_t>(kind), [this, pItem, indent](CalendarComponent*& pTooltip) {
+        CItemGroupItem* pRow = FillGroupItemData(pItem, *m_Builder);
+        if (pRow)
+        {
+            pRow->SetIndentCount(indent);
+            pTooltip = pItem->component;
+        }
+        return pRow;
+    });
     for (auto& child : pItem->children)
-        AddGroupItems(child.get(), indent + 1, builder);
+        PlanTaskRows(child.get(), indent + 1);
     return true;
+}
+
+int CItemListTodo::RowKind(SortableTodoItem* pItem) const
+{
+    const TodoTaskFacts& facts = m_Builder->Facts(pItem->component);
+    const eTodoListItemState state = m_Builder->GetItemState(facts.uid);
+    return CTodoListBuilder::ChooseRowKind(
+        facts, state, m_Builder->GetNow(), [this](int k) { return GetGroupItem(static_cast<size_t>(k)) != nullptr; },
+        pItem->due, pItem->bOverdue);
 }
 
 CItemGroupItem* CItemListTodo::FillGroupItemData(SortableTodoItem* pItem, const CTodoListBuilder& builder)

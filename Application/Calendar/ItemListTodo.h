@@ -69,7 +69,11 @@ public:
     int GetDragLevel() const { return m_DragCurrentIndex; }
 
 private:
-    bool AddGroupItems(SortableTodoItem* pItem, int indent, const CTodoListBuilder& builder);
+    // Plans the rows of the task and, indented one level further each, of its sub-tasks;
+    // whether the task gets a row.
+    bool PlanTaskRows(SortableTodoItem* pItem, int indent);
+    // The row kind of the task's row; below 0 for none.
+    int RowKind(SortableTodoItem* pItem) const;
     CItemGroupItem* FillGroupItemData(SortableTodoItem* pItem, const CTodoListBuilder& builder);
     // Whether the window's orders allow dragging.
     bool CanDrag() const;
@@ -96,5 +100,6 @@ private:
     CItemGroupItem* m_DragParentItem = nullptr;     // the task row above the drop place; not owned
     int m_DragCurrentIndex = 0;                     // the drop level
     CSortableTodoItemArray m_ArrayItems;            // the top-level entries of the last build
+    std::unique_ptr<CTodoListBuilder> m_Builder;    // the last build's, for rows made later
     wxDateTime m_LastFullRedraw;                    // the last full redraw OnTimer asked for
 };

@@ -129,6 +129,9 @@ public:
     // ---- Drawing and input ------------------------------------------------------------------
     // Draws into the window bitmap; the rectangle covered.
     virtual wxRect Draw(wxBitmap& destBitmap) = 0;
+    // Told by the scrolling group the item stands in, before the group draws it, which part of
+    // it is in view (item coordinates, 0 at its top edge, bottom exclusive).
+    virtual void SetViewedPart(int /*top*/, int /*bottom*/) {}
     virtual eEventResult OnMouseMove(wxMouseEvent&) { return EVENT_RESULT_NONE; }
     virtual eEventResult OnLeftDown(wxMouseEvent&) { return EVENT_RESULT_NONE; }
     virtual eEventResult OnLeftUp(wxMouseEvent&) { return EVENT_RESULT_NONE; }

@@ -93,8 +93,18 @@ bool CItemGroupScroll::GetImages(wxBitmap*& pBar, wxBitmap*& pThumb)
     return true;
 }
 
+bool CItemGroupScroll::ThumbAboveItsShare() const
+{
+    const int view = ViewHeight(), thumb = m_ThumbRect.height;
+    return ContentHeight() > view && thumb < view && thumb > MulDiv(view, view, ContentHeight());
+}
+
 int CItemGroupScroll::GetScrollOffset() const
 {
+    // A thumb kept taller than its share of the bar (long contents) travels less than the
+    // view: its last place still shows the contents' end.
+    if (ThumbAboveItsShare())
+        return MulDiv(m_Offset.y, ContentHeight() - ViewHeight(), ViewHeight() - m_ThumbRect.height);
     return MulDiv(m_Offset.y, ContentHeight(), ViewHeight());
 }
 
@@ -104,7 +114,10 @@ void CItemGroupScroll::SetScrollOffset(int pos, bool bStorePos)
         StoreSetting(m_Window, pos);
     const int last = std::max(0, ContentHeight() - ViewHeight());
     pos = std::clamp(pos, 0, last);
-    m_Offset.y = MulDiv(ViewHeight(), pos, ContentHeight());
+    if (ThumbAboveItsShare())
+        m_Offset.y = MulDiv(ViewHeight() - m_ThumbRect.height, pos, last);
+    else
+        m_Offset.y = MulDiv(ViewHeight(), pos, ContentHeight());
 }
 
 void CItemGroupScroll::ClampOffset()
@@ -191,6 +204,20 @@ int CItemGroupScroll::CalculateContentsSize(const wxSize& size)
     return height;
 }
 
+void CItemGroupScroll::UpdateContentHeight()
+{
+    const int offset = GetScrollOffset();
+    int height = 1;
+    for (const std::unique_ptr<CItem>& child : m_ContainedItems)
+    {
+        const ItemPosition& place = child->GetPosition();
+        if (place.ok[ItemPosition::Y2])
+            height = std::max(height, int(place.value[ItemPosition::Y2]));
+    }
+    m_GroupSize.y = std::max(height, ViewHeight());
+    SetScrollOffset(offset, false);
+}
+
 void CItemGroupScroll::Initialize(const wxSize& size)
 {
     CItem::Initialize(size);
@@ -204,6 +231,12 @@ void CItemGroupScroll::Initialize(const wxSize& size)
 wxRect CItemGroupScroll::Draw(wxBitmap& destBitmap)
 {
     const int view = ViewHeight();
+    // The children learn what of them is in view first (a list makes the rows it shows).
+    for (const std::unique_ptr<CItem>& child : m_ContainedItems)
+    {
+        const int top = GetScrollOffset() - child->GetItemRect().y;
+        child->SetViewedPart(top, top + view);
+    }
     const bool barShown = m_ShowScrollbarAlways || view < ContentHeight();
     wxBitmap* bar = nullptr;
     wxBitmap* thumb = nullptr;

@@ -7,7 +7,8 @@
 // view pixels (m_Offset.y). The matching distance in the contents, the content offset, is
 // that distance times the content height divided by the view height (integer division). The
 // thumb is view height * view height / content height high (at least its image, at most the
-// view). Children are drawn shifted up by the content offset; pointer events reach them moved
+// view); when its image holds it taller than that, the thumb's travel (view less thumb) maps
+// onto the content offsets 0 ... content less view instead, so its last place shows the end. Children are drawn shifted up by the content offset; pointer events reach them moved
 // down by it instead, against rectangles shifted by the group's corner only, so both agree.
 //
 // Every scroll the user makes is remembered in the window's ScrollGroupPosition setting (one
@@ -65,6 +66,9 @@ public:
     int GetScrollOffset() const;
     // Lays the children out in a column of the given width less the bar; the content height.
     int CalculateContentsSize(const wxSize& size);
+    // The content height taken again from the children's bottom edges after one of them
+    // changed its height while drawing, the view staying on the same content offset.
+    void UpdateContentHeight();
     // The bar's and the thumb's frame 0; false (logged) unless both elements are bitmaps.
     [[nodiscard]] bool GetImages(wxBitmap*& pBar, wxBitmap*& pThumb);
 
@@ -74,6 +78,10 @@ public:
 
 private:
     int ViewHeight() const { return m_ItemRect.height; }
+    // Whether the thumb as last drawn is taller than view * view / content (its image's
+    // height holds it up): the thumb's travel, view less thumb, then spans the content offsets
+    // 0 ... content less view.
+    bool ThumbAboveItsShare() const;
     int ContentHeight() const { return m_GroupSize.y; }
     // Into 0 ... view height - thumb height.
     void ClampOffset();

@@ -15,6 +15,7 @@
 #include "Application/Calendar/ItemListTodo.h"
 #include "Application/Items/ItemGroup.h"
 #include "Application/Items/ItemGroupItem.h"
+#include "Application/Items/ItemGroupScroll.h"
 #include "Application/SkinReaders/SkinManager.h"
 #include "Application/Skins/Skin.h"
 #include "Application/Windows/WindowContainer.h"
@@ -202,6 +203,70 @@ TEST_P(DefaultSkinListsTest, SubTaskRowsKeepTheirButtonsAndTextInsideTheCard)
     EXPECT_GT(Marked(list, trip, wxRect(0, 4, 12, 12), card), 4);
     EXPECT_GT(Marked(list, ferry, wxRect(0, 4, 12, 12), card), 4);
     EXPECT_EQ(Marked(list, cabin, wxRect(0, 4, 12, 12), card), 0);
+}
+
+// Three days of a thousand events each in the event list's scrolling group: its range covers
+// every row, only the rows around the view are laid out, and the wheel or a click at the bar's
+// bottom end reaches the last event, drawn inside the view.
+TEST_P(DefaultSkinListsTest, AScrollingListOfThousandsReachesItsLastRow)
+{
+    for (int day = 24; day <= 26; ++day)
+        for (int i = 0; i < 1000; ++i)
+        {
+            char lines[160];
+            std::snprintf(lines, sizeof lines, "UID:e%d-%d\nSUMMARY:Event %d-%d\nDTSTART:202612%02dT%02d%02d%02d\n", day,
+                          i, day, i, day, 8 + i / 3600, i / 60 % 60, i % 60);
+            (void)m_Store.AddComponent(Event(lines), Calendars("A"), ADD_WRITE);
+        }
+    bool flushed = false;
+    (void)m_Store.FlushComponents(flushed);
+    ASSERT_TRUE(flushed);
+    auto* list = Draw<CItemListEvent>("Event List");
+    ASSERT_TRUE(list);
+    auto* scroll = dynamic_cast<CItemGroupScroll*>(list->GetParent());
+    ASSERT_TRUE(scroll);
+    ASSERT_GE(list->GetPlannedRowCount(), 3003u);
+    const int view = scroll->GetItemRect().height;
+    const int rowHeight = list->GetGroupItems().back()->GetItemRect().height;   // an event's row
+    ASSERT_GT(rowHeight, 0);
+    // The range holds every row; the rows laid out are those of a view and its margins.
+    EXPECT_GE(list->GetTotalHeight(), 3000 * rowHeight);
+    const size_t bound = size_t((view + 2 * CItemList::c_RowMargin) / rowHeight + 3);
+    EXPECT_LE(list->GetGroupItems().size(), bound);
+
+    // The last event's row, made, laid out and inside the view.
+    auto lastShown = [&]() {
+        m_Image = m_Window->DrawItems().ConvertToImage();
+        EXPECT_LE(list->GetGroupItems().size(), bound);
+        const auto& rows = list->GetGroupItems();
+        if (rows.empty() || rows.back()->GetItemID() != "e26-999")
+            return false;
+        const int top = list->GetItemRect().y + rows.back()->GetItemRect().y - scroll->GetScrollOffset();
+        return top >= 0 && top + rows.back()->GetItemRect().height <= view;
+    };
+    const wxRect bar = scroll->GetThumbRect();
+    ASSERT_FALSE(bar.IsEmpty());
+    const wxPoint inside = scroll->GetItemRect().GetTopLeft() + wxPoint(10, 10);
+    int wheels = 0;
+    for (int before = -1; scroll->GetScrollOffset() != before && wheels < 10000; ++wheels)
+    {
+        before = scroll->GetScrollOffset();
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.SetPosition(inside);
+        wheel.m_wheelRotation = -120;
+        wheel.m_wheelDelta = 120;
+        scroll->OnMouseWheel(wheel);
+        m_Window->DrawItems();
+    }
+    EXPECT_TRUE(lastShown()) << "after " << wheels << " wheel steps";
+
+    scroll->SetScrollOffset(0, false);
+    EXPECT_FALSE(lastShown());
+    const wxRect thumb = scroll->GetThumbRect();
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(wxPoint(thumb.x + thumb.width / 2, scroll->GetItemRect().GetBottom()));
+    scroll->OnLeftDown(press);
+    EXPECT_TRUE(lastShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSkinsAtBothSizes, DefaultSkinListsTest,

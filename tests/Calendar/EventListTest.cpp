@@ -237,7 +237,7 @@ TEST_F(EventListTest, ADayOfThousandsOfEventsMakesTextsOnlyForTheRowsThatCanBeSh
     EXPECT_EQ(m_List.Get("count"), "5000");
     const auto& entries = m_List.GetEntries();
     const size_t made = size_t(std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e->bTextMade; }));
-    EXPECT_EQ(made, CItemList::RowLimit());
+    EXPECT_EQ(made, CItemList::RowLimit() - 1);   // every row but the day's header shows an entry
     EXPECT_LE(rows.size(), CItemList::RowLimit());
     ASSERT_GE(rows.size(), 3u);
     EXPECT_EQ(rows[0], "H:Tomorrow");

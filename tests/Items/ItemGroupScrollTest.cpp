@@ -116,6 +116,31 @@ TEST_F(ScrollGroups, ThumbAndOffsetsFollowTheContentsToView)
     EXPECT_EQ(group->GetScrollOffset(), 201);
 }
 
+// Contents a hundred views long: the thumb keeps its image's height, taller than its share of
+// the bar, and its last place, by the wheel, a drag or a click at the bar's end, shows the
+// contents' end.
+TEST_F(ScrollGroups, ALongContentsThumbReachesTheEnd)
+{
+    CItemGroupScroll* group = AddScroll(10000);
+    ASSERT_TRUE(m_Window.Initialize(false));
+    m_Window.DrawItems();
+    ASSERT_EQ(group->GetThumbRect(), wxRect(90, 20, 10, 10));
+    for (int i = 0; i < 20; ++i)
+        Turn(group, -120);
+    m_Window.DrawItems();
+    EXPECT_EQ(group->GetThumbOffset(), 90);
+    EXPECT_EQ(group->GetScrollOffset(), 9900);
+    group->SetScrollOffset(4950, false);
+    EXPECT_EQ(group->GetThumbOffset(), 45);
+    EXPECT_EQ(group->GetScrollOffset(), 4950);
+    group->SetScrollOffset(0, false);
+    m_Window.DrawItems();
+    wxMouseEvent press = MouseEventAt(wxEVT_LEFT_DOWN, 95, 119, true);
+    group->OnLeftDown(press);
+    EXPECT_EQ(group->GetThumbOffset(), 90);
+    EXPECT_EQ(group->GetScrollOffset(), 9900);
+}
+
 TEST_F(ScrollGroups, ScrolledChildrenAreDrawnAndHitWhereTheyShow)
 {
     CItemGroupScroll* group = AddScroll(300);
