@@ -1,5 +1,7 @@
 // Scripting: the user's data around the windows: the alarms shown, the calendars, quick add and
 // the entries of the settings file.
+#include <climits>
+
 #include <wx/config.h>
 
 #include "Application/Calendar/WindowAlarm.h"
@@ -49,13 +51,26 @@ int Lua_DismissAlarm(lua_State* L)
 int Lua_SnoozeAlarm(lua_State* L)
 {
     const char* id = CheckText(L, 1);
-    luaL_checknumber(L, 2);
+    const lua_Number seconds = luaL_checknumber(L, 2);
+    const bool relative = OptBoolean(L, 3, false);
     if (!*id)
     {
         Warn("Lua_SnoozeAlarm", "The GUID parameter is missing.");
         return 0;
     }
-    NotBuilt("Lua_SnoozeAlarm", "the alarm window is");
+    CWindowAlarm* window = CurrentAlarmWindow();
+    if (!window)
+        return 0;
+    // Truncated to whole seconds; below one second (or not a number) the default snooze time.
+    // A span past the int range is held at its end.
+    long span = 0;
+    if (seconds >= 1)
+        span = seconds < static_cast<lua_Number>(INT_MAX) ? static_cast<long>(seconds) : INT_MAX;
+    else if (const CConfig* config = CAppContext::Get().GetConfig())
+        span = config->AlarmDefaultSnoozeTime.GetValue();
+    else
+        span = 60;
+    window->Snooze(ToText(id), wxTimeSpan::Seconds(span), relative);
     return 0;
 }
 

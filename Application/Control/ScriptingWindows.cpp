@@ -1,12 +1,13 @@
 // Scripting: windows, their items, skin elements and variables. Redrawing, listing, showing and
-// hiding windows work on the current skin's windows; the functions on items and skin values
-// check their arguments and answer as for a window, item or skin that is not found.
+// hiding windows, their items and the skin values work on the current skin.
 #include "Application/Control/ScriptingSupport.h"
 
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
+#include "Application/Items/Item.h"
 #include "Application/Settings/Config.h"
 #include "Application/SkinReaders/SkinManager.h"
+#include "Application/Skins/Skin.h"
 #include "Application/Windows/WindowContainer.h"
 #include "Application/Windows/WindowContext.h"
 
@@ -14,8 +15,6 @@ using namespace Scripting;
 
 namespace
 {
-const char* const c_Windows = "the desktop windows are";
-
 // Whether a required text is there; false (with the function's warning) when it is empty.
 bool Present(const char* function, const char* name, const char* warning)
 {
@@ -29,7 +28,7 @@ bool Present(const char* function, const char* name, const char* warning)
 int Lua_Redraw(lua_State* L)
 {
     const bool background = CheckInt(L, 1) == 1;
-    const wxString name = wxString::FromUTF8(OptText(L, 2));
+    const wxString name = ToText(OptText(L, 2));
     CAppContext& app = CAppContext::Get();
     if (name.empty())
     {
@@ -67,7 +66,7 @@ namespace
 // is missing or names none.
 std::vector<CWindowContainer*> NamedWindows(lua_State* L, const char* function, wxString& name)
 {
-    name = wxString::FromUTF8(CheckText(L, 1));
+    name = ToText(CheckText(L, 1));
     if (!Present(function, name.utf8_str(), "The window parameter is missing."))
         return {};
     std::vector<CWindowContainer*> windows = CAppContext::Get().FindWindows(name);
@@ -147,74 +146,204 @@ int Lua_IsWindowVisible(lua_State* L)
     return 1;
 }
 
+namespace
+{
+// The texts of the arguments 1 to `count`, all required but the one at `optional` (0: none),
+// all read before any is converted.
+std::vector<wxString> Texts(lua_State* L, int count, int optional = 0)
+{
+    const char* bytes[4] = {};
+    for (int arg = 1; arg <= count; ++arg)
+        bytes[arg - 1] = arg == optional ? OptText(L, arg) : CheckText(L, arg);
+    std::vector<wxString> texts;
+    for (int arg = 1; arg <= count; ++arg)
+        texts.push_back(ToText(bytes[arg - 1]));
+    return texts;
+}
+
+// The one window the name names; null (with the function's warning) when it names none or
+// more than one.
+CWindowContainer* OneWindow(const char* function, const wxString& name)
+{
+    const std::vector<CWindowContainer*> windows = CAppContext::Get().FindWindows(name);
+    if (windows.size() == 1)
+        return windows.front();
+    Warn(function, wxString::Format(windows.empty() ? "Unable to find window \"%s\"." :
+                                                      "Found more than one window called \"%s\".",
+                                    name));
+    return nullptr;
+}
+
+// The loaded skin of the name, exact case, as the skin set keys it; null (with the function's
+// warning) when there is none.
+CSkin* SkinOfElements(const char* function, const wxString& name)
+{
+    const SkinData* data = CAppContext::Get().GetCurrentSkin();
+    if (!data)
+    {
+        Warn(function, "There is no current skin.");
+        return nullptr;
+    }
+    const auto found = data->skins.find(name);
+    if (found == data->skins.end() || !found->second)
+    {
+        Warn(function, wxString::Format("The skin \"%s\" cannot be found. Is it active?", name));
+        return nullptr;
+    }
+    return found->second;
+}
+
+// The loaded skins whose name is the name without regard to case, in the set's order.
+std::vector<CSkin*> SkinsOfVariables(const wxString& name)
+{
+    std::vector<CSkin*> skins;
+    if (const SkinData* data = CAppContext::Get().GetCurrentSkin())
+        for (const auto& entry : data->skins)
+            if (entry.second && entry.second->GetSkinName().IsSameAs(name, false))
+                skins.push_back(entry.second);
+    return skins;
+}
+}   // namespace
+
 int Lua_GetAllItems(lua_State* L)
 {
-    CheckText(L, 1);
-    NotBuilt("Lua_GetAllItems", c_Windows);
-    return 0;
+    const wxString name = ToText(CheckText(L, 1));
+    if (name.empty())
+        return 0;
+    const CWindowContainer* window = OneWindow("Lua_GetAllItems", name);
+    if (!window)
+        return 0;
+    const auto& items = window->GetItems();
+    lua_createtable(L, static_cast<int>(items.size()), 0);
+    lua_Integer index = 1;
+    for (const auto& item : items)
+    {
+        PushText(L, item->GetID());
+        lua_rawseti(L, -2, index++);
+    }
+    return 1;
 }
 
 int Lua_GetItemValue(lua_State* L)
 {
-    const char* window = CheckText(L, 1);
-    const char* item = CheckText(L, 2);
-    const char* key = CheckText(L, 3);
-    if (Present("Lua_GetItemValue", *window && *item ? key : "", "Some parameter is missing"))
-        NotBuilt("Lua_GetItemValue", c_Windows);
-    return 0;
+    const std::vector<wxString> texts = Texts(L, 3);
+    const wxString& name = texts[0];
+    const wxString& id = texts[1];
+    const wxString& key = texts[2];
+    if (name.empty() || id.empty() || key.empty())
+    {
+        Warn("Lua_GetItemValue", "Some parameter is missing");
+        return 0;
+    }
+    const CWindowContainer* window = OneWindow("Lua_GetItemValue", name);
+    if (!window)
+        return 0;
+    CItem* item = window->FindItem(id);
+    if (!item)
+    {
+        Warn("Lua_GetItemValue", wxString::Format("Unable to find item \"%s\" from window \"%s\".", id, name));
+        return 0;
+    }
+    PushText(L, item->Get(key));
+    return 1;
 }
 
 int Lua_SetItemValue(lua_State* L)
 {
-    const char* window = CheckText(L, 1);
-    const char* item = CheckText(L, 2);
-    const char* key = CheckText(L, 3);
-    CheckText(L, 4);
-    if (Present("Lua_SetItemValue", *window && *item ? key : "", "Some parameter is missing"))
-        NotBuilt("Lua_SetItemValue", c_Windows);
+    const std::vector<wxString> texts = Texts(L, 4);
+    const wxString& name = texts[0];
+    const wxString& id = texts[1];
+    const wxString& key = texts[2];
+    const wxString& value = texts[3];
+    if (name.empty() || id.empty() || key.empty())
+    {
+        Warn("Lua_SetItemValue", "Some parameter is missing");
+        return 0;
+    }
+    const std::vector<CWindowContainer*> windows = CAppContext::Get().FindWindows(name);
+    if (windows.empty())
+        Warn("Lua_SetItemValue", wxString::Format("Unable to find window \"%s\".", name));
+    for (const CWindowContainer* window : windows)
+    {
+        if (CItem* item = window->FindItem(id))
+            item->Set(key, value);
+        else
+            Warn("Lua_SetItemValue", wxString::Format("Unable to find item %s from window \"%s\".", id, name));
+    }
     return 0;
 }
 
 int Lua_GetElementValue(lua_State* L)
 {
-    const char* skin = CheckText(L, 1);
-    const char* element = CheckText(L, 2);
-    const char* key = CheckText(L, 3);
-    if (Present("Lua_GetElementValue", *skin && *element ? key : "", "Some parameter is missing"))
-        NotBuilt("Lua_GetElementValue", "the skin values are");
-    return 0;
+    const std::vector<wxString> texts = Texts(L, 3);
+    const wxString& name = texts[0];
+    const wxString& element = texts[1];
+    const wxString& key = texts[2];
+    if (name.empty() || element.empty() || key.empty())
+    {
+        Warn("Lua_GetElementValue", "Some parameter is missing");
+        return 0;
+    }
+    CSkin* skin = SkinOfElements("Lua_GetElementValue", name);
+    if (!skin)
+        return 0;
+    PushText(L, skin->Get(element, key));
+    return 1;
 }
 
 int Lua_SetElementValue(lua_State* L)
 {
-    const char* skin = CheckText(L, 1);
-    const char* element = CheckText(L, 2);
-    const char* key = CheckText(L, 3);
-    CheckText(L, 4);
-    if (Present("Lua_SetElementValue", *skin && *element ? key : "", "Some parameter is missing"))
-        NotBuilt("Lua_SetElementValue", "the skin values are");
+    const std::vector<wxString> texts = Texts(L, 4);
+    const wxString& name = texts[0];
+    const wxString& element = texts[1];
+    const wxString& key = texts[2];
+    const wxString& value = texts[3];
+    if (name.empty() || element.empty() || key.empty())
+    {
+        Warn("Lua_SetElementValue", "Some parameter is missing");
+        return 0;
+    }
+    if (CSkin* skin = SkinOfElements("Lua_SetElementValue", name))
+        skin->Set(element, key, value);
     return 0;
 }
 
 int Lua_GetVariable(lua_State* L)
 {
-    const char* skin = CheckText(L, 1);
-    OptText(L, 2);
-    const char* name = CheckText(L, 3);
-    if (!Present("Lua_GetVariable", *skin ? name : "", "Some parameter is missing"))
+    const std::vector<wxString> texts = Texts(L, 3, 2);
+    const wxString& skin = texts[0];
+    const wxString& window = texts[1];
+    const wxString& name = texts[2];
+    if (skin.empty() || name.empty())
+    {
+        Warn("Lua_GetVariable", "Some parameter is missing");
         return 0;
-    NotBuilt("Lua_GetVariable", "the skin variables are");
-    lua_pushliteral(L, "");   // no loaded skin has the variable
+    }
+    const std::vector<CSkin*> skins = SkinsOfVariables(skin);
+    PushText(L, skins.empty() ? wxString() : skins.front()->GetVariableValue(window, name));
     return 1;
 }
 
 int Lua_SetVariable(lua_State* L)
 {
-    const char* skin = CheckText(L, 1);
-    OptText(L, 2);
-    const char* name = CheckText(L, 3);
-    CheckText(L, 4);
-    if (Present("Lua_SetVariable", *skin ? name : "", "Some parameter is missing"))
-        NotBuilt("Lua_SetVariable", "the skin variables are");
+    const std::vector<wxString> texts = Texts(L, 4, 2);
+    const wxString& skin = texts[0];
+    const wxString& window = texts[1];
+    const wxString& name = texts[2];
+    const wxString& value = texts[3];
+    if (skin.empty() || name.empty())
+    {
+        Warn("Lua_SetVariable", "Some parameter is missing");
+        return 0;
+    }
+    for (CSkin* loaded : SkinsOfVariables(skin))
+    {
+        // A variable the skin never declared is declared first, so that it is stored too.
+        if (!loaded->SetVariableValue(window, name, value))
+        {
+            loaded->CreateVariableValue(window, name, value, wxString(), wxString(), wxString(), false);
+            (void)loaded->SetVariableValue(window, name, value);
+        }
+    }
     return 0;
 }
