@@ -326,6 +326,21 @@ int Toskavelin_GetLogLevel()
     return CLog::GetMask();
 }
 
+void Toskavelin_ReportProblem(const wxString& strCalendar, int kind, const wxString& strMessage, long style)
+{
+    wxCommandEvent* event = NewCustomEvent(CUSTOM_EVENT_PROBLEM, strCalendar + "\n" + strMessage);
+    event->SetInt(kind);
+    event->SetExtraLong(style);
+    QueueToControlWindow(event);
+}
+
+void Toskavelin_ClearProblems(const wxString& strCalendar, int kinds)
+{
+    wxCommandEvent* event = NewCustomEvent(CUSTOM_EVENT_PROBLEMS_OVER, strCalendar);
+    event->SetInt(kinds);
+    QueueToControlWindow(event);
+}
+
 void Toskavelin_SetTrayStatus(int status, const wxString& strSource)
 {
     wxCommandEvent* event = NewCustomEvent(CUSTOM_EVENT_STATUS, strSource);

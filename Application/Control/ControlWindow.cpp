@@ -48,6 +48,8 @@ wxBEGIN_EVENT_TABLE(CControlWindow, wxFrame)
     EVT_COMMAND(CUSTOM_EVENT_VERSION_DOWNLOADED, wxEVT_CUSTOM_EVENT, CControlWindow::OnVersionDownloaded)
     EVT_COMMAND(CUSTOM_EVENT_STATUS, wxEVT_CUSTOM_EVENT, CControlWindow::OnUpdateStatus)
     EVT_COMMAND(CUSTOM_EVENT_EVENT_WRITTEN, wxEVT_CUSTOM_EVENT, CControlWindow::OnEventWritten)
+    EVT_COMMAND(CUSTOM_EVENT_PROBLEM, wxEVT_CUSTOM_EVENT, CControlWindow::OnProblem)
+    EVT_COMMAND(CUSTOM_EVENT_PROBLEMS_OVER, wxEVT_CUSTOM_EVENT, CControlWindow::OnProblemsOver)
     EVT_DISPLAY_CHANGED(CControlWindow::OnDisplayChanged)
     EVT_PAINT(CControlWindow::OnPaint)
     EVT_ACTIVATE(CControlWindow::OnActivate)
@@ -737,6 +739,27 @@ void CControlWindow::OnUpdateStatus(wxCommandEvent& event)
     HandleLuaEvent(1001, params);
     if (CTrayIcon* tray = CAppContext::Get().GetTrayIcon())
         tray->SetStatus(event.GetInt(), event.GetString());
+}
+
+void CControlWindow::OnProblem(wxCommandEvent& event)
+{
+    TraceEvent(event);
+    wxString message;
+    const wxString calendar = event.GetString().BeforeFirst('\n', &message);
+    if (!m_Problems.Report(calendar, event.GetInt()))
+    {
+        // Told already: the source has logged it again.
+        CLog::DebugArgs("The calendar %s still has the trouble the user was told of (%i).", calendar, event.GetInt());
+        return;
+    }
+    CAppContext::Get().ShowAsyncMessage(message, static_cast<long>(event.GetExtraLong()));
+}
+
+void CControlWindow::OnProblemsOver(wxCommandEvent& event)
+{
+    TraceEvent(event);
+    if (m_Problems.Clear(event.GetString(), event.GetInt()))
+        CLog::MessageArgs("The calendar %s works again.", event.GetString());
 }
 
 void CControlWindow::OnEventWritten(wxCommandEvent& event)

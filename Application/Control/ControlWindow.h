@@ -3,7 +3,7 @@
 // (the one-second tick that flushes staged components, writes pending settings and notices
 // the change of day; the one-shot timers for the delayed redraw, the resume reload, the tray
 // tooltip and the debounced calendar reload) and receives the custom command events that
-// threads, calendar sources, items and dialogs post (ids 2000 to 2021).
+// threads, calendar sources, items and dialogs post (ids 2000 to 2023).
 //
 // The frame is 1 x 1 pixel at (-10000, -10000), has no task-bar entry and is never shown: a
 // hidden frame receives its timers and queued events all the same, and a frame that is shown,
@@ -31,6 +31,7 @@
 #include <wx/timer.h>
 #include <wx/variant.h>
 
+#include "Application/Model/CalendarProblems.h"
 #include "Application/Model/Util.h"        // CStringSet, CStringMap
 #include "Application/Settings/Config.h"   // eTodoListSorting
 
@@ -69,6 +70,8 @@ enum eCustomEvent
     CUSTOM_EVENT_REFRESH_NO_RELOAD = 2019,
     CUSTOM_EVENT_AUTH_CODE = 2020,
     CUSTOM_EVENT_REDRAW = 2021,
+    CUSTOM_EVENT_PROBLEM = 2022,         // a calendar's trouble (Toskavelin_ReportProblem)
+    CUSTOM_EVENT_PROBLEMS_OVER = 2023,   // kinds of it are over (Toskavelin_ClearProblems)
 };
 
 // The payload of event 2005: one entry of the settings file. Group, key and value travel as
@@ -349,6 +352,8 @@ private:
     void OnVersionDownloaded(wxCommandEvent& event);
     void OnUpdateStatus(wxCommandEvent& event);
     void OnEventWritten(wxCommandEvent& event);
+    void OnProblem(wxCommandEvent& event);
+    void OnProblemsOver(wxCommandEvent& event);
     // Window events.
     void OnDisplayChanged(wxDisplayChangedEvent& event);
     void OnPaint(wxPaintEvent& event);
@@ -391,6 +396,7 @@ private:
     wxTimer m_TimerReloadComponents;   // 308, one-shot debounced calendar reload
     wxTimer m_TimerResolutionCheck;    // 311, work-area check; never started
     CStringSet m_ReloadCalendars;      // calendars waiting for the debounced reload (2004)
+    CCalendarProblems m_Problems;      // the calendars' troubles the user was told of (2022, 2023)
     wxDateTime m_LastTaskbarUpdate;    // unset after every full redraw
     wxArrayString m_MenuComponentIds;  // context of the menu being shown
     wxDateTime m_MenuDate;

@@ -460,6 +460,12 @@ int CDialogMessage::Show(wxWindow* pParent, const wxString& strCaption, const wx
 
 void CDialogMessage::ShowAsync(const wxString& strText, long style)
 {
+    // A test sees every message, as a person would in the box's rows.
+    if (c_TestAnswer)
+    {
+        (void)c_TestAnswer(strText.BeforeFirst('\n'), strText.AfterFirst('\n'));
+        return;
+    }
     CDialogMessage* box = c_AsyncBox.get();
     if (box && box->IsShown())
     {

@@ -114,7 +114,7 @@ public:
     static void ForgetAllAnswers();
 
     // Test seam: when set, it answers every box (title and text of its last message) in place
-    // of the user.
+    // of the user, and is handed each message of ShowAsync instead of the modeless box.
     static std::function<int(const wxString& title, const wxString& message)> c_TestAnswer;
 
     static int GetInstanceCount() { return c_Instances; }

@@ -14,6 +14,7 @@
 #include <wx/string.h>
 
 #include "Application/Model/CalendarHandler.h"
+#include "Application/Model/CalendarProblems.h"
 #include "Application/Model/Util.h"
 
 class wxMemoryBuffer;
@@ -80,6 +81,14 @@ void Toskavelin_Log(int type, const wchar_t* strTrace);
 // With bAsync the message box is queued to the control window and 0 returned at once (the only
 // form for source threads); without, GUI thread only: shown modally, the button's id returned.
 int Toskavelin_Message(const wxString& strMessage, long style, bool bAsync);
+// Tells the user of a calendar's trouble (kind: one bit of eCalendarProblem): the text, a title,
+// a line feed and the message, is shown with the style as a non-modal message the first time
+// the calendar meets that kind, and not again while the kind stays told. Queued like the
+// asynchronous form above.
+void Toskavelin_ReportProblem(const wxString& strCalendar, int kind, const wxString& strMessage, long style);
+// The kinds (bits of eCalendarProblem) of the calendar's trouble are over: the next one of
+// them is told again. Queued.
+void Toskavelin_ClearProblems(const wxString& strCalendar, int kinds);
 // GUI thread. A new text with the chosen path, owned by the caller; null when cancelled.
 wxString* Toskavelin_ShowFileDialog(wxWindow* pParent, int iFlags, const wchar_t* szWildcard);
 void Toskavelin_GetMachineID(wxMemoryBuffer* buffer);

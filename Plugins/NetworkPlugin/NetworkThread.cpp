@@ -303,12 +303,38 @@ bool CNetworkThread::Pause(int64_t ms)
     return !ShouldQuit();
 }
 
-void CNetworkThread::ShowMessage(const wxString& detail)
+void CNetworkThread::ShowProblem(int kind, const wxString& detail)
 {
+    // A calendar that is closing shows no box; the log has the trouble.
+    if (ShouldQuit())
+        return;
     const wxString name = m_Handler ? m_Handler->GetName() : wxString();
-    Toskavelin_Message("[" + CClock::Now().FormatTime() + "] " + wxString::Format(wxGetTranslation("Network Error (%s)!"), name) +
-                           "\n" + detail,
-                       wxOK | wxICON_WARNING, true);
+    Toskavelin_ReportProblem(name, kind,
+                             "[" + CClock::Now().FormatTime() + "] " +
+                                 wxString::Format(wxGetTranslation("Network Error (%s)!"), name) + "\n" + detail,
+                             wxOK | wxICON_WARNING);
+}
+
+int CNetworkThread::ProblemOf(const CTransferResult& result, int otherwise)
+{
+    switch (result.code)
+    {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_OPERATION_TIMEDOUT:
+        return CALENDAR_PROBLEM_UNREACHABLE;
+    case CURLE_LOGIN_DENIED:
+        return CALENDAR_PROBLEM_SIGN_IN;
+    default:
+        break;
+    }
+    // 401 and 407 over HTTP, 530 (not logged in) over FTP.
+    if (result.reply == 401 || result.reply == 407 || result.reply == 530)
+        return CALENDAR_PROBLEM_SIGN_IN;
+    return otherwise;
 }
 
 bool CNetworkThread::LockData(bool, wxString&)
@@ -342,7 +368,7 @@ uint32_t CNetworkThread::WriteItems(const CIcalComponentArray& components, COffl
     if (!m_DataDownloadedOK)
     {
         if (!m_Settings->suppressErrors && !bSilent)
-            ShowMessage(wxGetTranslation("Unable to add the item to the online calendar."));
+            ShowProblem(CALENDAR_PROBLEM_UPLOAD, wxGetTranslation("Unable to add the item to the online calendar."));
         for (icalcomponent* component : components)
             Toskavelin_EventWritten(false, m_Handler->GetName(), CUtil::GetGUID(component));
         return SOURCE_RESULT_FAILED;
@@ -357,7 +383,7 @@ uint32_t CNetworkThread::RemoveItems(const CIcalComponentArray& components)
     if (!m_DataDownloadedOK)
     {
         if (!m_Settings->suppressErrors)
-            ShowMessage(wxGetTranslation("Unable to remove the item from the online calendar."));
+            ShowProblem(CALENDAR_PROBLEM_UPLOAD, wxGetTranslation("Unable to remove the item from the online calendar."));
         for (icalcomponent* component : components)
             Toskavelin_EventWritten(false, m_Handler->GetName(), CUtil::GetGUID(component));
         return SOURCE_RESULT_FAILED;
@@ -518,7 +544,8 @@ uint32_t CNetworkThread::DownloadData(icalcomponent** ppRootComponent, COffline*
         const int megabytes = static_cast<int>(sink.Limit() / (1024 * 1024));
         m_Handler->LogArgs(1, "The file at %s is larger than the download limit of %i MB; it is not read.", shown, megabytes);
         if (!m_Settings->suppressErrors)
-            ShowMessage(wxString::Format(wxGetTranslation("The calendar file at the url:\n%s\n\nis larger than the download "
+            ShowProblem(CALENDAR_PROBLEM_BAD_DATA,
+                        wxString::Format(wxGetTranslation("The calendar file at the url:\n%s\n\nis larger than the download "
                                                           "limit of %i MB, so it was not read. The limit is the setting "
                                                           "MaxDownloadMegabytes."),
                                          shown, megabytes));
@@ -540,8 +567,12 @@ uint32_t CNetworkThread::DownloadData(icalcomponent** ppRootComponent, COffline*
         else if (transfer.code == CURLE_COULDNT_RESOLVE_PROXY || transfer.code == CURLE_COULDNT_RESOLVE_HOST ||
                  transfer.code == CURLE_COULDNT_CONNECT || transfer.code == CURLE_RECV_ERROR)
             result = SOURCE_RESULT_NO_CONNECTION;
-        if (!m_Settings->suppressErrors && !bPolling && result != SOURCE_RESULT_NO_CONNECTION)
-            ShowMessage(wxString::Format(wxGetTranslation("Error downloading the data from the url:\n%s\n\nServer returned "
+        // The user hears of each kind of trouble once (the application keeps count), so a poll
+        // that meets an unreachable server or a refused password tells it too. Only a file
+        // that does not exist yet is news just when the user asked for the calendar.
+        if (!m_Settings->suppressErrors && !(bPolling && missing && !hadFile))
+            ShowProblem(ProblemOf(transfer, CALENDAR_PROBLEM_DOWNLOAD),
+                        wxString::Format(wxGetTranslation("Error downloading the data from the url:\n%s\n\nServer returned "
                                                           "result: (%i) %i %s."),
                                          shown, static_cast<int>(transfer.code), static_cast<int>(transfer.reply),
                                          transfer.error));
@@ -549,8 +580,9 @@ uint32_t CNetworkThread::DownloadData(icalcomponent** ppRootComponent, COffline*
     else if (body.GetDataLen() == 0)
     {
         m_Handler->Log(2, "The server returned an empty result. Are you sure the url points to a file and not to a folder?");
-        if (!m_Settings->suppressErrors && !bPolling)
-            ShowMessage(wxGetTranslation("The server returned an empty result. Make sure that the calendar url points to a "
+        if (!m_Settings->suppressErrors)
+            ShowProblem(CALENDAR_PROBLEM_BAD_DATA,
+                        wxGetTranslation("The server returned an empty result. Make sure that the calendar url points to a "
                                          "file and not to a folder."));
     }
     else
@@ -566,8 +598,9 @@ uint32_t CNetworkThread::DownloadData(icalcomponent** ppRootComponent, COffline*
         if (!root)
         {
             m_Handler->Log(2, "Unable to parse the file. Are you sure it's an iCalendar file?");
-            if (!m_Settings->suppressErrors && !bPolling)
-                ShowMessage(wxString::Format(wxGetTranslation("Unable to parse the file: %s\nThe file might be corrupted."), shown));
+            if (!m_Settings->suppressErrors)
+                ShowProblem(CALENDAR_PROBLEM_BAD_DATA,
+                            wxString::Format(wxGetTranslation("Unable to parse the file: %s\nThe file might be corrupted."), shown));
         }
         else
         {
@@ -591,6 +624,7 @@ uint32_t CNetworkThread::DownloadData(icalcomponent** ppRootComponent, COffline*
             m_HadFile = true;
             m_DataDownloadedOK = true;
             result = SOURCE_RESULT_OK;
+            Toskavelin_ClearProblems(m_Handler->GetName(), CALENDAR_PROBLEMS_OF_READING);
         }
     }
     m_Version.takenAt = SteadyMillis();

@@ -183,8 +183,12 @@ private:
     // applies the pass's changes to it; false when that failed.
     bool Refresh();
     void ReportWritten(bool success);
-    // Asks for the user to see the detail in the thread's message form.
-    void ShowMessage(const wxString& detail);
+    // Tells the user of the trouble (kind: a bit of eCalendarProblem) with the detail in the
+    // thread's message form; the application shows each kind once until it is over.
+    void ShowProblem(int kind, const wxString& detail);
+    // The kind of trouble a failed transfer is: an unreachable server, a refused sign-in, else
+    // the caller's kind.
+    static int ProblemOf(const CTransferResult& result, int otherwise);
     void FreeChanges();
     // Sleeps in real time, stopping early on a quit request; false when asked to quit.
     bool Pause(int64_t ms);

@@ -154,13 +154,16 @@ bool CNetworkThread::UploadData(icalcomponent* pRootComponent)
             m_Handler->Log(1, "The file changed on the server again while it was uploaded; the changes were not written.");
         if (!result.curlError.empty())
             Toskavelin_Log(16, ("Curl error: " + result.curlError).wc_str());
-        // A calendar that is closing shows no box; its items are still reported.
-        if (!m_Settings->suppressErrors && !ShouldQuit())
-            ShowMessage(wxString::Format(wxGetTranslation("Error uploading the data to the url:\n%s\n\nServer returned "
+        // A calendar that is closing shows no box (ShowProblem); its items are still reported.
+        if (!m_Settings->suppressErrors)
+            ShowProblem(ProblemOf(result, CALENDAR_PROBLEM_UPLOAD),
+                        wxString::Format(wxGetTranslation("Error uploading the data to the url:\n%s\n\nServer returned "
                                                           "result: (%i) %i %s."),
                                          HideCredentials(m_Settings->url), static_cast<int>(result.code),
                                          static_cast<int>(result.reply), result.error));
     }
+    else
+        Toskavelin_ClearProblems(m_Handler->GetName(), CALENDAR_PROBLEMS_OF_UPLOADING);
     m_Handler->LogArgs(4, "Result: (%i) %i %s.", static_cast<int>(result.code), static_cast<int>(result.reply), result.error);
     if (success && m_Offline)
     {

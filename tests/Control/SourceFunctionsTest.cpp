@@ -266,6 +266,30 @@ TEST_F(SourceFunctionsTest, ModalAndAsynchronousMessages)
     EXPECT_EQ("Title\nText", m_Context.asyncMessages[0].title);
 }
 
+// A calendar's trouble reaches the user's non-modal box, from any thread, once per calendar and
+// kind with the source's style; after the kind is over it is shown again.
+TEST_F(SourceFunctionsTest, TroubleIsShownOncePerCalendarAndKind)
+{
+    std::thread source([] {
+        for (int poll = 0; poll < 3; ++poll)
+            Toskavelin_ReportProblem("Work", CALENDAR_PROBLEM_UNREACHABLE, "Away\nNo answer.", 0x104);
+        Toskavelin_ReportProblem("Home", CALENDAR_PROBLEM_UNREACHABLE, "Away\nNo answer here.", 0x104);
+        Toskavelin_ReportProblem("Work", CALENDAR_PROBLEM_SIGN_IN, "Refused\nWrong password.", 0x104);
+        Toskavelin_ClearProblems("Work", CALENDAR_PROBLEMS_OF_READING);
+        Toskavelin_ReportProblem("Work", CALENDAR_PROBLEM_UNREACHABLE, "Away again\nNo answer.", 0x204);
+    });
+    source.join();
+    PumpEvents(20);
+    ASSERT_EQ(m_Context.asyncMessages.size(), 4u);
+    EXPECT_EQ(m_Context.asyncMessages[0].title, "Away\nNo answer.");
+    EXPECT_EQ(m_Context.asyncMessages[0].message, "104");
+    EXPECT_EQ(m_Context.asyncMessages[1].title, "Away\nNo answer here.");
+    EXPECT_EQ(m_Context.asyncMessages[2].title, "Refused\nWrong password.");
+    EXPECT_EQ(m_Context.asyncMessages[3].title, "Away again\nNo answer.");
+    EXPECT_EQ(m_Context.asyncMessages[3].message, "204");
+    EXPECT_EQ(m_Context.offGuiThread, 0);
+}
+
 TEST_F(SourceFunctionsTest, LogTextIsLoggedVerbatimAtItsLevel)
 {
     CLogCapture log;

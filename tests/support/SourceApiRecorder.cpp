@@ -96,6 +96,7 @@ TOSK_RECORDED_LIST(CSourceApiRecorder::Setting, Settings, m_Settings)
 TOSK_RECORDED_LIST(CSourceApiRecorder::TrayStatus, TrayStatuses, m_TrayStatuses)
 TOSK_RECORDED_LIST(CSourceApiRecorder::Written, WrittenReports, m_Written)
 TOSK_RECORDED_LIST(CSourceApiRecorder::LogLine, LogLines, m_LogLines)
+TOSK_RECORDED_LIST(CSourceApiRecorder::Problem, Problems, m_Problems)
 TOSK_RECORDED_LIST(wxString, AuthenticateUrls, m_AuthenticateUrls)
 #undef TOSK_RECORDED_LIST
 
@@ -107,6 +108,8 @@ void CSourceApiRecorder::Clear()
     m_Expected.clear();
     m_TimeZones.clear();
     m_Messages.clear();
+    m_Problems.clear();
+    m_Told = CCalendarProblems();
     m_Reloads.clear();
     m_Settings.clear();
     m_TrayStatuses.clear();
@@ -188,6 +191,15 @@ int CSourceApiRecorder::RecordMessage(const wxString& text, long style, bool asy
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Messages.push_back({text, style, async});
     return async ? 0 : m_ModalResult;
+}
+
+void CSourceApiRecorder::RecordProblem(const wxString& calendar, int kind, int cleared, const wxString& text, long style)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Problems.push_back({calendar, kind, cleared, text});
+    (void)m_Told.Clear(calendar, cleared);
+    if (m_Told.Report(calendar, kind))
+        m_Messages.push_back({text, style, true});
 }
 
 void CSourceApiRecorder::RecordReload(const wxString& calendar)
@@ -343,6 +355,18 @@ int Toskavelin_Message(const wxString& strMessage, long style, bool bAsync)
 {
     CSourceApiRecorder* recorder = CSourceApiRecorder::Active();
     return recorder ? recorder->RecordMessage(strMessage, style, bAsync) : 0;
+}
+
+void Toskavelin_ReportProblem(const wxString& strCalendar, int kind, const wxString& strMessage, long style)
+{
+    if (CSourceApiRecorder* recorder = CSourceApiRecorder::Active())
+        recorder->RecordProblem(strCalendar, kind, 0, strMessage, style);
+}
+
+void Toskavelin_ClearProblems(const wxString& strCalendar, int kinds)
+{
+    if (CSourceApiRecorder* recorder = CSourceApiRecorder::Active())
+        recorder->RecordProblem(strCalendar, CALENDAR_PROBLEM_NONE, kinds, wxString(), 0);
 }
 
 wxString* Toskavelin_ShowFileDialog(wxWindow*, int, const wchar_t*)

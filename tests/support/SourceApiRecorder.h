@@ -55,6 +55,15 @@ public:
         bool success = false;
         wxString calendar, id;
     };
+    // A Toskavelin_ReportProblem (kind: a bit of eCalendarProblem) or, with kind 0, a
+    // Toskavelin_ClearProblems of the kinds in cleared.
+    struct Problem
+    {
+        wxString calendar;
+        int kind = 0;
+        int cleared = 0;
+        wxString text;
+    };
     struct LogLine
     {
         int level = 0;
@@ -73,13 +82,18 @@ public:
     std::vector<Component> RemovedComponents();
     std::vector<Expected> ExpectedCounts();
     std::vector<wxString> TimeZones();   // TZIDs handed to Toskavelin_AddTimeZone
+    // The messages the user would see: those of Toskavelin_Message, and of each
+    // Toskavelin_ReportProblem that the application would show (its first of a kind for the
+    // calendar since the kind was last cleared).
     std::vector<Message> Messages();
+    std::vector<Problem> Problems();
     std::vector<wxString> Reloads();
     std::vector<Setting> Settings();
     std::vector<TrayStatus> TrayStatuses();
     std::vector<Written> WrittenReports();
     std::vector<LogLine> LogLines();
     std::vector<wxString> AuthenticateUrls();
+    // Forgets everything recorded, the troubles told included.
     void Clear();
 
     // Answers. GetPath gives a fresh folder per kind below the recorder's own temporary folder
@@ -101,6 +115,7 @@ public:
     void RecordReload(const wxString& calendar);
     void RecordSetting(const wxString& group, const wxString& key, const wxString& value);
     void RecordTrayStatus(int status, const wxString& calendar);
+    void RecordProblem(const wxString& calendar, int kind, int cleared, const wxString& text, long style);
     void RecordWritten(bool success, const wxString& calendar, const wxString& id);
     void RecordLog(int level, const wxString& text);
     void RecordAuthenticate(const wxString& url);
@@ -118,6 +133,8 @@ private:
     std::vector<Setting> m_Settings;
     std::vector<TrayStatus> m_TrayStatuses;
     std::vector<Written> m_Written;
+    std::vector<Problem> m_Problems;
+    CCalendarProblems m_Told;
     std::vector<LogLine> m_LogLines;
     std::map<int, wxString> m_Paths;
     ProxyParams m_ProxyParams;

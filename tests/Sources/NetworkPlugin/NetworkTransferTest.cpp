@@ -1,5 +1,6 @@
 // The shared-file source against servers on loopback: Apache with mod_dav (Basic, Digest and a
 // read-only folder), pyftpdlib, and a scripted server for replies a real one will not send.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -266,12 +267,57 @@ TEST_F(NetworkFakeServerTest, CredentialsStayWithTheCalendarsOrigin)
     EXPECT_NE(m_Server.Requests().front().find("Authorization: Basic"), std::string::npos);
 }
 
-TEST_F(NetworkFakeServerTest, ClosedPortIsNoConnectionWithoutMessage)
+// An unreachable server, a refused password and a refused file reach the user each as their
+// own kind of trouble, also when a poll meets them (the application shows a kind once; the
+// recorder counts as it does): two polls, one message, with no password in it. A download that
+// works ends the trouble.
+TEST_F(NetworkFakeServerTest, EachTroubleReachesTheUserOnceWithItsKind)
 {
-    auto thread = Thread(wxString::Format("http://127.0.0.1:%d/cal.ics", FreePort()));
-    EXPECT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_NO_CONNECTION);
-    (void)thread->Finalize();
-    EXPECT_TRUE(m_Recorder.Messages().empty());
+    m_Server.SetReply("/denied.ics", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    m_Server.SetReply("/broken.ics", "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    m_Server.SetReply("/fine.ics", CFakeHttpServer::Ok(Calendar(Event("one", "One"))));
+    wxString denied = m_Server.Url("/denied.ics");
+    denied.Replace("http://", "http://bob:Pl4nted@");
+    struct Case
+    {
+        wxString url;
+        uint32_t result;
+        int kind;
+        const char* text;   // part of the message ("" for none)
+    } cases[] = {
+        {wxString::Format("http://127.0.0.1:%d/cal.ics", FreePort()), SOURCE_RESULT_NO_CONNECTION, CALENDAR_PROBLEM_UNREACHABLE,
+         "Unable to connect to the server."},
+        {denied, SOURCE_RESULT_FAILED, CALENDAR_PROBLEM_SIGN_IN, "401 Unauthorized"},
+        {m_Server.Url("/broken.ics"), SOURCE_RESULT_FAILED, CALENDAR_PROBLEM_DOWNLOAD, "500 Internal Server Error"},
+        {m_Server.Url("/fine.ics"), SOURCE_RESULT_OK, CALENDAR_PROBLEM_NONE, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        m_Recorder.Clear();
+        for (int poll = 0; poll < 2; ++poll)
+        {
+            auto thread = Thread(c.url, "bob", "Pl4nted");
+            EXPECT_EQ(thread->Initialize(nullptr, true), c.result);
+            if (c.result != SOURCE_RESULT_NO_CONNECTION)
+                (void)thread->Finalize();
+        }
+        const auto problems = m_Recorder.Problems();
+        ASSERT_EQ(problems.size(), 2u);
+        for (const auto& problem : problems)
+        {
+            EXPECT_EQ(problem.calendar, "Work");
+            EXPECT_EQ(problem.kind, c.kind);
+            EXPECT_EQ(problem.cleared, c.kind == CALENDAR_PROBLEM_NONE ? CALENDAR_PROBLEMS_OF_READING : 0);
+        }
+        const auto messages = m_Recorder.Messages();
+        ASSERT_EQ(messages.size(), *c.text ? 1u : 0u);
+        if (*c.text)
+        {
+            EXPECT_TRUE(messages[0].text.Contains(c.text)) << messages[0].text;
+            EXPECT_FALSE(messages[0].text.Contains("Pl4nted")) << messages[0].text;
+        }
+    }
 }
 
 TEST_F(NetworkFakeServerTest, MissingFileOfACalendarThatHadOneIsNeverReplaced)
@@ -286,8 +332,10 @@ TEST_F(NetworkFakeServerTest, MissingFileOfACalendarThatHadOneIsNeverReplaced)
     EXPECT_TRUE(Logged(m_Recorder, "The file is missing on the server although the calendar had one"));
     ASSERT_EQ(m_Recorder.WrittenReports().size(), 1u);
     EXPECT_FALSE(m_Recorder.WrittenReports()[0].success);
-    ASSERT_EQ(m_Recorder.Messages().size(), 1u);
-    EXPECT_TRUE(m_Recorder.Messages()[0].text.Contains("Unable to add the item to the online calendar."));
+    // The missing file is told, also on a poll, and so is the item that could not be added.
+    ASSERT_EQ(m_Recorder.Messages().size(), 2u);
+    EXPECT_TRUE(m_Recorder.Messages()[0].text.Contains("Error downloading the data from the url:"));
+    EXPECT_TRUE(m_Recorder.Messages()[1].text.Contains("Unable to add the item to the online calendar."));
     for (const std::string& request : m_Server.Requests())
         EXPECT_EQ(request.find("PUT"), std::string::npos);
 }
@@ -904,7 +952,9 @@ TEST(NetworkOfflineTest, OfflineCopyShowsTheItemsAndChangesReachTheServerWhenItR
     ASSERT_TRUE(drive([&] { return statuses().size() >= 2; }));
     EXPECT_EQ(statuses(), (std::vector<int>{2, 1}));
     EXPECT_EQ(AddedIds(recorder), (std::vector<wxString>{"e1", "e2"}));
-    EXPECT_TRUE(recorder.Messages().empty());
+    // The user is told once that the server is away, however often the loop tries again.
+    ASSERT_EQ(recorder.Messages().size(), 1u);
+    EXPECT_TRUE(recorder.Messages()[0].text.Contains("Unable to connect to the server.")) << recorder.Messages()[0].text;
 
     CItems changes({Event("e3", "Made offline", "LAST-MODIFIED:20261227T000000Z\r\n"),
                     Event("e1", "Changed offline", "LAST-MODIFIED:20261227T000000Z\r\n")});
@@ -912,11 +962,17 @@ TEST(NetworkOfflineTest, OfflineCopyShowsTheItemsAndChangesReachTheServerWhenItR
     ASSERT_TRUE(handler.Write(CIcalComponentArray{changes.array[1]}));
     ASSERT_TRUE(drive([&] { return Count(CTempDir::ReadFile(handler.GetOfflineCopy()), "UPLOAD-PENDING") == 2; }));
     EXPECT_TRUE(recorder.WrittenReports().empty());
+    EXPECT_EQ(recorder.Messages().size(), 1u);
 
     ASSERT_TRUE(apache.Start());
     ASSERT_TRUE(drive([&] { return recorder.WrittenReports().size() >= 2; }));
     for (const auto& report : recorder.WrittenReports())
         EXPECT_TRUE(report.success) << report.id;
+    // Back in step: the next time the server is away the user hears of it again.
+    EXPECT_EQ(recorder.Messages().size(), 1u);
+    const auto problems = recorder.Problems();
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+                            [](const CSourceApiRecorder::Problem& p) { return (p.cleared & CALENDAR_PROBLEM_UNREACHABLE) != 0; }));
     const std::string server = apache.ReadFile("off.ics");
     EXPECT_EQ(Count(server, "UID:e1"), 1u) << server;
     EXPECT_EQ(Count(server, "SUMMARY:Changed offline"), 1u) << server;
