@@ -468,16 +468,21 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
     while (AsyncOperation* taken = pHandler->GetOperation(true, false))
     {
         std::unique_ptr<AsyncOperation> operation(taken);
+        uint32_t result = SOURCE_RESULT_OK;
         switch (operation->type)
         {
         case ASYNC_OPERATION_TYPE_WRITE:
         case ASYNC_OPERATION_TYPE_WRITE_SILENT:
-            (void)WriteItems(operation->components, pOffline, operation->type == ASYNC_OPERATION_TYPE_WRITE_SILENT);
+            result = WriteItems(operation->components, pOffline, operation->type == ASYNC_OPERATION_TYPE_WRITE_SILENT);
             break;
-        case ASYNC_OPERATION_TYPE_REMOVE: (void)RemoveItems(operation->components); break;
+        case ASYNC_OPERATION_TYPE_REMOVE: result = RemoveItems(operation->components); break;
         case ASYNC_OPERATION_TYPE_READ:
         case ASYNC_OPERATION_TYPE_READ_POLL: break;
         }
+        // There is no later attempt: the program ends.
+        if (result == SOURCE_RESULT_NO_CONNECTION)
+            pHandler->LogArgs(1, "%i changes queued before quitting could not be written; they are lost.",
+                              static_cast<int>(operation->components.size()));
     }
     Finalize();
     m_StopTransfers = true;

@@ -68,6 +68,8 @@ public:
     void UpdateXCalName(icalcomponent* calendar) const;
     // Called by the sync thread around its writes; null while no monitor runs.
     CMonitorThread* GetMonitorThread() const { return m_MonitorThread.load(); }
+    // The sync thread; null while none runs.
+    CiCalendarThread* GetThread() const { return m_IcalThread; }
     const iCalendarSettings& GetCurrentSettings() const { return m_CurrentSettings; }
 
     // ---- Helpers shared with the threads (any thread) ------------------------------------

@@ -287,7 +287,21 @@ void CiCalendarThread::ReportAll(const CIcalComponentArray& components, bool suc
 
 void CiCalendarThread::PostError(const wxString& detail)
 {
-    Toskavelin_Message(wxGetTranslation("Write error!") + "\n" + detail, wxOK | wxICON_ERROR, true);
+    Toskavelin_ReportProblem(m_Handler->GetName(), CALENDAR_PROBLEM_WRITE, wxGetTranslation("Write error!") + "\n" + detail,
+                             wxOK | wxICON_ERROR);
+}
+
+uint32_t CiCalendarThread::Outcome(bool written)
+{
+    if (written)
+    {
+        Toskavelin_ClearProblems(m_Handler->GetName(), CALENDAR_PROBLEM_WRITE);
+        return SOURCE_RESULT_OK;
+    }
+    // A full disk, a folder that is not there yet, a file that cannot be replaced: the change
+    // stays first in the queue and is tried again with the loop's next attempt.
+    m_Handler->Log(2, "The change could not be written to the file; it is kept and written again later.");
+    return SOURCE_RESULT_NO_CONNECTION;
 }
 
 wxString CiCalendarThread::OpenFailureText(bool forWrite) const
@@ -538,7 +552,8 @@ uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COf
     {
         PostError(OpenFailureText(true));
         ReportAll(components, false);
-        return SOURCE_RESULT_FAILED;
+        // Without a file name no write can ever work; a file may become writable.
+        return path.empty() ? SOURCE_RESULT_FAILED : Outcome(false);
     }
     if (!wxFileName::DirExists(CiCalendarHandler::GetFolder(path)))
     {
@@ -546,7 +561,8 @@ uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COf
                                                     "Options->Calendars and verify that the location of the file is correctly set."),
                                    m_Settings->filename));
         ReportAll(components, false);
-        return SOURCE_RESULT_FAILED;
+        // The folder may be on a drive that is not mounted yet.
+        return Outcome(false);
     }
     CMonitorThread* monitor = m_Handler->GetMonitorThread();
     if (monitor)
@@ -596,7 +612,7 @@ uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COf
     if (monitor)
         monitor->Enable();
     ReportAll(components, result == REWRITE_OK && attachmentsOk);
-    return SOURCE_RESULT_OK;
+    return Outcome(result == REWRITE_OK);
 }
 
 uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
@@ -607,7 +623,7 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
     {
         PostError(OpenFailureText(false));
         ReportAll(components, false);
-        return SOURCE_RESULT_OK;
+        return path.empty() ? SOURCE_RESULT_FAILED : Outcome(false);
     }
     // A removal from a file that is not there creates it empty, as a write would create it.
     CMonitorThread* monitor = m_Handler->GetMonitorThread();
@@ -664,7 +680,7 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
     if (monitor)
         monitor->Enable();
     ReportAll(components, result == REWRITE_OK);
-    return SOURCE_RESULT_OK;
+    return Outcome(result == REWRITE_OK);
 }
 
 // ---- Attachments ----------------------------------------------------------------------------

@@ -7,9 +7,11 @@
 // programs made survive), touches only the components it changes (everything else stays byte
 // for byte, see CiCalendarFile), and replaces the file only once the complete new contents are
 // on disk: they go to the working copy "<file>-bak", which is flushed and renamed over the file.
-// A failure at any step leaves the file as it was and reports failure for every item. When
-// another program changes the file while a change is being made, the change starts again from
-// the new contents; new contents that would not read back are never written.
+// A failure at any step leaves the file as it was and reports failure for every item; the user
+// is told (once until a write works again) and the change stays queued, so it is written as
+// soon as the disk takes it (the loop tries again a minute later). When another program changes
+// the file while a change is being made, the change starts again from the new contents; new
+// contents that would not read back are never written.
 //
 // The loop is the common sync loop (CThreadHelper) with no polling: the file is read only when
 // a read is queued. A local file needs no network, so the thread never takes the transfer lock
@@ -69,7 +71,11 @@ protected:
 private:
     wxString GetFilePath() const;
     void ReportAll(const CIcalComponentArray& components, bool success);
+    // Tells the user that a change could not be written (once until a write works again).
     void PostError(const wxString& detail);
+    // The loop's result for a change: one that was not written stays queued (in the loop's
+    // terms there is no connection) and is tried again; one that was ends the trouble.
+    uint32_t Outcome(bool written);
     wxString OpenFailureText(bool forWrite) const;
     // Puts one component into the parsed file; false when its attachment failed. A version
     // whose attachment reference changed is added to storeCopies for the component store.

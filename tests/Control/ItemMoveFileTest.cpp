@@ -100,24 +100,32 @@ TEST_F(ItemMoveFileTest, NothingIsLostWhenTheTargetFileRefusesTheWrite)
     Open("Locked", lockedFile);
     Open("Blocked", blockedFile);
 
+    // The write error of a calendar is shown once; its next refusal only tells of the item.
     struct Refusal
     {
         const char* calendar;
         bool move;
         const char* title;
+        bool writeErrorShown;
     };
-    const Refusal refusals[] = {{"Locked", true, "Unable to move the item."}, {"Locked", false, "Unable to copy the item."},
-                                {"Blocked", true, "Unable to move the item."}, {"Blocked", false, "Unable to copy the item."}};
+    const Refusal refusals[] = {{"Locked", true, "Unable to move the item.", true},
+                                {"Locked", false, "Unable to copy the item.", false},
+                                {"Blocked", true, "Unable to move the item.", true},
+                                {"Blocked", false, "Unable to copy the item.", false}};
     for (const Refusal& refusal : refusals)
     {
         SCOPED_TRACE(std::string(refusal.calendar) + (refusal.move ? " move" : " copy"));
         m_Context.informations.clear();
         m_Context.asyncMessages.clear();
         m_Window->CopyToCalendar(m_Store->GetComponent("lunch"), CalendarIndex(refusal.calendar), refusal.move);
-        ASSERT_TRUE(WaitFor([&] { return !m_Context.asyncMessages.empty(); })) << "no write error shown";
-        EXPECT_TRUE(m_Context.asyncMessages[0].title.StartsWith("Write error!\n")) << m_Context.asyncMessages[0].title;
+        if (refusal.writeErrorShown)
+        {
+            ASSERT_TRUE(WaitFor([&] { return !m_Context.asyncMessages.empty(); })) << "no write error shown";
+            EXPECT_TRUE(m_Context.asyncMessages[0].title.StartsWith("Write error!\n")) << m_Context.asyncMessages[0].title;
+        }
         ASSERT_TRUE(WaitFor([&] { return !m_Context.informations.empty(); }));
         EXPECT_EQ(refusal.title, m_Context.informations[0].title);
+        EXPECT_EQ(m_Context.asyncMessages.size(), refusal.writeErrorShown ? 1u : 0u);
         // Nor does the store take the refusing calendar for one that holds the item.
         PumpEvents(20);
         EXPECT_TRUE(Holds(work, "lunch"));

@@ -6,10 +6,41 @@
 #include <string>
 #include <vector>
 
+#include <wx/filefn.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 #include "Application/Shell/Toskavelin.h"
+#include "TempDir.h"
 #include "TestMain.h"
+
+// HOME set to a folder of the test's own for the object's life; HOME and the working folder
+// are restored afterwards.
+class CTestHome
+{
+public:
+    CTestHome() : m_WorkingFolder(wxGetCwd())
+    {
+        m_HadHome = wxGetEnv("HOME", &m_OldHome);
+        wxSetEnv("HOME", m_Folder.Path());
+    }
+    ~CTestHome()
+    {
+        if (m_HadHome)
+            wxSetEnv("HOME", m_OldHome);
+        else
+            wxUnsetEnv("HOME");
+        wxSetWorkingDirectory(m_WorkingFolder);
+    }
+    CTestHome(const CTestHome&) = delete;
+    CTestHome& operator=(const CTestHome&) = delete;
+
+private:
+    CTempDir m_Folder;
+    wxString m_OldHome;
+    wxString m_WorkingFolder;
+    bool m_HadHome = false;
+};
 
 class CStartedApplication
 {

@@ -1,12 +1,14 @@
 // The local iCalendar file source: writes and removals through the working copy, attachments,
 // reads of good and broken files, import and export, settings, the file monitor and shutdown.
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -240,7 +242,8 @@ TEST_F(iCalendarSourceTest, FailedReplaceLeavesTheFileAndReportsFailureForEveryI
     // A folder where the working copy should go: it cannot be written.
     ASSERT_TRUE(wxFileName::Mkdir(path + "-bak"));
     CItems items({Event("a", "Changed"), Event("b", "New")});
-    ASSERT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), 0u);
+    // The loop keeps the change and tries again later.
+    ASSERT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), SOURCE_RESULT_NO_CONNECTION);
     EXPECT_EQ(CTempDir::ReadFile(path), original);
     EXPECT_TRUE(AllWritten(false, 2));
     ASSERT_EQ(m_Recorder.Messages().size(), 1u);
@@ -248,7 +251,7 @@ TEST_F(iCalendarSourceTest, FailedReplaceLeavesTheFileAndReportsFailureForEveryI
     EXPECT_TRUE(m_Recorder.Messages()[0].text.StartsWith("Write error!\n"));
 
     m_Recorder.Clear();
-    ASSERT_EQ(Thread(path)->RemoveItems(items.array), 0u);
+    ASSERT_EQ(Thread(path)->RemoveItems(items.array), SOURCE_RESULT_NO_CONNECTION);
     EXPECT_EQ(CTempDir::ReadFile(path), original);
     EXPECT_TRUE(AllWritten(false, 2));
 }
@@ -263,7 +266,8 @@ TEST_F(iCalendarSourceTest, ReadOnlyFileModeIsHonouredEvenForRoot)
     ASSERT_TRUE(CTempDir::WriteFile(path, original));
     ASSERT_EQ(::chmod(path.fn_str(), 0444), 0);
     CItems items({Event("a", "Changed"), Event("b", "New")});
-    EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), SOURCE_RESULT_FAILED);
+    // Kept for a later attempt: the file may become writable.
+    EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), SOURCE_RESULT_NO_CONNECTION);
     CItems removed({Event("a", "A")});
     (void)Thread(path)->RemoveItems(removed.array);
     EXPECT_EQ(CTempDir::ReadFile(path), original);
@@ -298,7 +302,8 @@ TEST_F(iCalendarSourceTest, MissingFolderIsReportedAsFailure)
 {
     const wxString path = File("no/such/folder/cal.ics");
     CItems items({Event("a", "A")});
-    EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), SOURCE_RESULT_FAILED);
+    // Kept for a later attempt: the folder may be on a drive that is not mounted yet.
+    EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), SOURCE_RESULT_NO_CONNECTION);
     EXPECT_FALSE(wxFileName::Exists(path));
     EXPECT_TRUE(AllWritten(false, 1));
     ASSERT_EQ(m_Recorder.Messages().size(), 1u);
@@ -435,9 +440,9 @@ TEST_F(iCalendarSourceTest, BrokenFilesGiveNoItemsAnErrorAndStayUntouched)
             error |= line.level == 1 && line.text.Contains("is not a valid iCalendar file");
         EXPECT_TRUE(error) << c.name;
 
-        // A write does not touch it either.
+        // A write does not touch it either; it waits until the file can be read.
         CItems items({Event("x", "X")});
-        EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), 0u);
+        EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), SOURCE_RESULT_NO_CONNECTION);
         EXPECT_TRUE(AllWritten(false, 1)) << c.name;
         EXPECT_EQ(CTempDir::ReadFile(path), c.bytes) << c.name;
         EXPECT_FALSE(wxFileName::Exists(path + "-bak")) << c.name;
@@ -880,6 +885,63 @@ TEST_F(iCalendarThreadsTest, QueuedWriteIsNotLostAtExit)
     EXPECT_TRUE(m_Recorder.AddedComponents().empty());
 }
 
+// A full disk (here: a file size limit below the new file's size) loses no quick add: the
+// user is told once however often the loop tries again, the change stays queued, and it is
+// written as soon as the disk takes it; then the trouble is over.
+TEST_F(iCalendarThreadsTest, WriteOnAFullDiskIsToldOnceAndKeptUntilItWorks)
+{
+    CTestClock clock;
+    const wxString path = File("cal.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(path, std::string(c_Header) + "END:VCALENDAR\r\n"));
+    auto config = Config(path, false);
+    auto handler = std::make_unique<CiCalendarHandler>(config.get(), "Work", "iCalendar Format");
+    handler->Initialize(nullptr);
+    ASSERT_NE(handler->GetThread(), nullptr);
+    auto drive = [&](const std::function<bool()>& done) {
+        for (int step = 0; step < 3000 && !done(); ++step)
+        {
+            clock.AdvanceMillis(1000);
+            handler->GetThread()->Wake();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    auto failures = [&] {
+        size_t count = 0;
+        for (const auto& report : m_Recorder.WrittenReports())
+            count += !report.success;
+        return count;
+    };
+
+    // Writes past the limit fail with EFBIG, as they fail with ENOSPC on a full disk.
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = old;
+    full.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    CItems items({Event("quick", "Quick add")});
+    handler->Write(items.array);
+    const bool triedTwice = drive([&] { return failures() >= 2; });
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    ::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(triedTwice);
+
+    EXPECT_TRUE(handler->HasOperation(true, ASYNC_OPERATION_TYPE_WRITE));
+    EXPECT_EQ(CTempDir::ReadFile(path).find("UID:quick"), std::string::npos);
+    ASSERT_EQ(m_Recorder.Messages().size(), 1u);
+    EXPECT_TRUE(m_Recorder.Messages()[0].text.StartsWith("Write error!\n"));
+    EXPECT_EQ(m_Recorder.Problems()[0].kind, CALENDAR_PROBLEM_WRITE);
+
+    // Room on the disk again.
+    ASSERT_TRUE(drive([&] { return m_Recorder.WrittenReports().back().success; }));
+    EXPECT_NE(CTempDir::ReadFile(path).find("UID:quick"), std::string::npos);
+    EXPECT_FALSE(handler->HasOperation(true, ASYNC_OPERATION_TYPE_WRITE));
+    EXPECT_EQ(m_Recorder.Problems().back().cleared, CALENDAR_PROBLEM_WRITE);
+    EXPECT_EQ(m_Recorder.Messages().size(), 1u);
+    handler.reset();
+}
+
 TEST_F(iCalendarThreadsTest, ReadThroughTheThreadAndDisable)
 {
     const wxString path = File("cal.ics");
@@ -1005,8 +1067,9 @@ TEST_F(iCalendarSourceTest, AFifoNamedAsTheCalendarNeverHangsTheThread)
     ASSERT_EQ(::mkfifo(path.fn_str(), 0600), 0);
     EXPECT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), SOURCE_RESULT_FAILED);
     CItems items({Event("a", "A")});
-    EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), SOURCE_RESULT_FAILED);
-    EXPECT_EQ(Thread(path)->RemoveItems(items.array), 0u);
+    // Kept for a later attempt, when a file may lie there.
+    EXPECT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), SOURCE_RESULT_NO_CONNECTION);
+    EXPECT_EQ(Thread(path)->RemoveItems(items.array), SOURCE_RESULT_NO_CONNECTION);
     EXPECT_TRUE(AllWritten(false, 2));
     struct stat st;
     ASSERT_EQ(::lstat(path.fn_str(), &st), 0);
