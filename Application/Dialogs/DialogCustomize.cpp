@@ -6,6 +6,7 @@
 
 #include <wx/choice.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/Core/Log.h"
@@ -41,9 +42,14 @@ CDialogCustomize::CDialogCustomize(wxWindow* pParent, const wxString& strEditor,
 {
     if (!wxXmlResource::Get()->LoadDialog(this, pParent, "CustomiseEditor"))
     {
-        // Nothing to choose with: the dialog can only be closed, which keeps the text.
+        // Nothing to choose with: the dialog says so and can only be closed, which keeps the text.
         CLog::Error("The dialog layout \"CustomiseEditor\" is missing: the editor fields cannot be customised");
         Create(pParent, wxID_ANY, wxString());
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(new wxStaticText(this, wxID_ANY, _("The editor fields cannot be customised: a part of the program is missing.")),
+                   0, wxALL, 12);
+        sizer->Add(CreateStdDialogButtonSizer(wxCANCEL), 0, wxALL | wxALIGN_RIGHT, 12);
+        SetSizer(sizer);
     }
     SetTitle(_("Customize") + " .:. " + CWindowContext::Get().GetApplicationTitle());
     const CIndexMap map = StringToMap(strChoices);

@@ -87,7 +87,8 @@ wxImage DrawRow(CTestList* list, size_t n, int width)
 
 // Rows follow the array; Tab reaches the list and shows the focus on its first row before any
 // row is selected, then on the selected row; the arrow, Home and End keys select rows and report each selection, as the
-// options dialog expects; Shift+Tab leaves the list.
+// options dialog expects; Shift+Tab leaves the list; removing the selected last calendar leaves
+// no selection past the rows.
 TEST_F(CalendarListBoxTest, RowsFollowTheArrayAndAreReachedByKeyboard)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Calendars", wxPoint(120, 120), wxSize(420, 200));
@@ -139,6 +140,15 @@ TEST_F(CalendarListBoxTest, RowsFollowTheArrayAndAreReachedByKeyboard)
     EXPECT_TRUE(Inside(FocusedWidget(frame), before)) << "Shift+Tab leaves the list";
     EXPECT_NE(0, Differing(focusedRow, DrawRow(list, 1, 300))) << "the focused row is marked";
     SaveShot(frame, "calendar-list-unfocused");
+
+    // The selected last calendar removed: the selection does not point past the rows.
+    list->SetSelection(2);
+    m_Calendars.pop_back();
+    list->Update();
+    EXPECT_EQ(2u, list->GetItemCount());
+    EXPECT_LT(list->GetSelection(), 2);
+    list->Refresh();
+    PumpEvents(30);
     frame->Destroy();
     PumpEvents(20);
 }

@@ -8,6 +8,7 @@
 
 #include "Application/Dialogs/DialogCustomize.h"
 #include "DialogTestSupport.h"
+#include "LogCapture.h"
 
 namespace
 {
@@ -113,4 +114,23 @@ TEST_F(DialogCustomizeTest, EventsAndTasks)
         EXPECT_TRUE(dialog.GetChoices().EndsWith(";"));
         EXPECT_EQ(wxNOT_FOUND, dialog.GetChoices().Find("Progress"));
     }
+}
+
+// Without its layout the dialog logs an error and can only be closed, which keeps the text.
+TEST_F(DialogCustomizeTest, MissingLayoutKeepsTheText)
+{
+    // Layouts with nothing loaded in place of the program's for the while.
+    wxXmlResource* layouts = wxXmlResource::Set(new wxXmlResource());
+    CLogCapture log;
+    CDialogCustomize dialog(nullptr, "Todo", "Summary;2;");
+    delete wxXmlResource::Set(layouts);
+    log.Flush();
+    EXPECT_TRUE(log.Contains("The dialog layout \"CustomiseEditor\" is missing")) << log.All();
+    EXPECT_EQ(nullptr, dialog.GetCombo(0));
+    CModalActor actor([](wxDialog* open) {
+        SaveShot(open, "customize-missing");
+        SendKey(open, GDK_KEY_Escape);
+    });
+    EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
+    EXPECT_EQ("Summary;2;", dialog.GetChoices());
 }
