@@ -287,3 +287,15 @@ wxString CAppContext::ChooseFile(const wxString& strMessage, const wxString& str
     wxFileDialog dialog(nullptr, strMessage, strFolder, strFile, strWildcard, style);
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
+
+void CAppContext::RunCommand(const wxString& strCommand)
+{
+    if (wxExecute(strCommand, wxEXEC_ASYNC) <= 0)
+        CLog::WarningArgs("Unable to start %s", strCommand);
+}
+
+bool CAppContext::ShowHelp(const wxString& strSection)
+{
+    CLog::WarningArgs("There is no help book to show %s in.", strSection);
+    return false;
+}

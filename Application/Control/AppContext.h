@@ -134,6 +134,11 @@ public:
                           const wxArrayString& choices);
     // Hands the address to the desktop's default browser.
     virtual void LaunchBrowser(const wxString& strUrl);
+    // Starts the command line without waiting for it.
+    virtual void RunCommand(const wxString& strCommand);
+    // Shows the section of the program's help book (e.g. "user/main.html"); false, logged,
+    // when there is no help book.
+    virtual bool ShowHelp(const wxString& strSection);
 
     // ---- What the scripts of items, files and backups ask (GUI thread) ------------------------
     // The store of the tasks' collapsed states and the list of installed skins; null while

@@ -296,6 +296,8 @@ public:
     void ForgetScriptDownloads();
     // Keeps a script's menu (owned from here on) and one record per key.
     void RegisterMenu(CContextMenu* pMenu, const wxArrayString& scriptKeys, int callback);
+    // Deletes the script menus and their records (the settings refresh, before it closes the
+    // state the callbacks live in).
     void ClearScriptMenus();
     std::vector<MenuData> GetScriptMenuKeys() const { return m_ScriptKeys; }
     // At shutdown and at the window's end: timers and handlers cleared, menus and their records
@@ -367,8 +369,27 @@ private:
     void MoveScheduleDays(wxCommandEvent& event);
     void ChangeMonth(int id);
     void CallScriptMenu(const MenuData& record);
+    // Shows, raises and focuses the single dialog of that window name; logged when there is
+    // none (what makes it comes in a later version).
+    static void RaiseDialog(const wxString& name, const char* what);
+    // Opens the log file with the desktop's program for text files; nothing without one.
+    static void OpenDebugLog();
+    // The window in the slot of the skin's window list; null, logged, for none.
+    static CWindowContainer* WindowAtPosition(int id, int position);
+    // 500 to 549: one window's visibility flipped, or every window shown or hidden.
+    void SetWindowsVisible(int id);
+    void OpenWindowSettings(int id);
+    // Whether the list window the last list menu named is still a window of the skin; logged
+    // when it is not.
+    bool MenuListWindowExists(int id) const;
+    // The boolean list setting of the command flipped for the list window; false when the id
+    // is no list switch.
+    bool FlipListSetting(int id);
     // Hands the menu's choices to OnCommand.
     void ConnectMenu(wxMenu* pMenu);
+    // Appends copies of a script menu's entries, submenus, checks and states included: an entry
+    // of the toolkit belongs to one menu, and the script menus keep theirs for the next menu.
+    static void CopyScriptEntries(const wxMenu* pFrom, wxMenu* pTo);
     // The end of a move: the write report of the new calendar arrived.
     void FinishMove(const wxString& calendar, const wxString& uid, bool success);
 
@@ -417,7 +438,7 @@ private:
     std::vector<LuaHandler> m_LuaHandlerArray;
     std::vector<std::unique_ptr<TimerData>> m_ScriptTimers;
     std::vector<CContextMenu*> m_ScriptMenus;   // owned
-    std::vector<MenuData> m_ScriptKeys;         // kept across refreshes: item numbers keep growing
+    std::vector<MenuData> m_ScriptKeys;         // record i: the entry with id 10000 + i
     // Running script downloads, until their event 2007 is handled. A forgotten one was started
     // in a state a refresh has closed: its result is dropped.
     struct ScriptDownload

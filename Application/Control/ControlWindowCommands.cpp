@@ -2,8 +2,12 @@
 // sends is given its meaning here. The item commands that change events and tasks are in
 // ControlWindowItems.cpp.
 
+#include <memory>
+
 #include <wx/app.h>
 #include <wx/intl.h>
+#include <wx/mimetype.h>
+#include <wx/toplevel.h>
 
 #include "Application/Calendar/WindowAlarm.h"
 #include "Application/Control/AppContext.h"
@@ -15,6 +19,7 @@
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
+#include "Application/Shell/TaskManager.h"
 #include "Application/SkinReaders/SkinManager.h"
 #include "Application/Skins/Skin.h"
 #include "Application/Skins/SkinRecords.h"
@@ -65,8 +70,12 @@ void CControlWindow::OnCommand(wxCommandEvent& event)
         {
             CWindowContainer* window = variables[n].window;
             const Variable* variable = variables[n].variable;
-            window->GetSkin()->SetVariableValue(window->GetID(), variable->name, Flipped(variable->value));
+            if (window->GetSkin()->SetVariableValue(window->GetID(), variable->name, Flipped(variable->value)) &&
+                config)
+                config->Save(false);
         }
+        else
+            CLog::DebugArgs("CControlWindow::OnCommand(%i): no window has that variable; nothing changes", id);
         wxQueueEvent(this, new wxCommandEvent(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_REFRESH));
     }
     else if (id >= 951 && id <= 999)
@@ -75,11 +84,16 @@ void CControlWindow::OnCommand(wxCommandEvent& event)
         const auto variables = BooleanVariables(owner, wxString());
         const size_t n = size_t(id - 951);
         if (n < variables.size())
-            owner->SetVariableValue(wxString(), variables[n]->name, Flipped(variables[n]->value));
+        {
+            if (owner->SetVariableValue(wxString(), variables[n]->name, Flipped(variables[n]->value)) && config)
+                config->Save(false);
+        }
+        else
+            CLog::DebugArgs("CControlWindow::OnCommand(%i): the skin has no such variable; nothing changes", id);
         wxQueueEvent(this, new wxCommandEvent(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_REFRESH));
     }
     else if (id >= 550 && id <= 599)
-        CLog::DebugArgs("CControlWindow::OnCommand(%i): the window settings dialog comes with the options dialog", id);
+        OpenWindowSettings(id);
     else if (id == COMMAND_TOGGLE_TODAY)
     {
         if (CWindowContainer* today = skin ? skin->today : nullptr)
@@ -91,27 +105,12 @@ void CControlWindow::OnCommand(wxCommandEvent& event)
         }
     }
     else if (id >= 500 && id <= 549)
-    {
-        if (!skin || !config)
-            return;
-        for (size_t i = 0; i < skin->windows.size(); i++)
-        {
-            CWindowContainer* window = skin->windows[i];
-            if (!window || (id < 548 && int(i) != id - 500))
-                continue;
-            const bool visible = id == 548   ? true
-                                 : id == 549 ? false
-                                             : !config->WindowVisible.Get(window->GetSkinName(), window->GetID());
-            config->WindowVisible.Set(window->GetSkinName(), window->GetID(), visible);
-            config->Save(true);
-        }
-        app.RedrawAll(false, false);
-    }
+        SetWindowsVisible(id);
     else if (id >= 400 && id <= 499)
         ToggleCalendars(id);
     else if (id >= 180 && id <= 197)
     {
-        if (!config)
+        if (!config || !MenuListWindowExists(id))
             return;
         const bool primary = id <= 188;
         config->SetTodoListSorting(m_MenuString2, m_MenuString, eTodoListSorting(id - (primary ? 180 : 189)), primary);
@@ -202,6 +201,21 @@ void CControlWindow::HandleSingleCommand(wxCommandEvent& event)
         if (OpenTodoDialog(wxString(), m_MenuTodoSorting, &m_MenuTodoVariant, m_MenuTriggerWindow, first))
             m_MenuTriggerWindow.clear();
         break;
+    case 100:
+    case 5022:
+        RaiseDialog("Options", "the options dialog");
+        break;
+    case 104:
+    case 5014:
+        RaiseDialog("About", "the about box");
+        break;
+    case 108:
+        RaiseDialog("NewManager", "the manager window");
+        break;
+    case 116:
+    case 5009:
+        (void)CAppContext::Get().ShowHelp(event.GetString().empty() ? wxString("user/main.html") : event.GetString());
+        break;
     case 117:
     case 5006:
         Hide();
@@ -209,10 +223,156 @@ void CControlWindow::HandleSingleCommand(wxCommandEvent& event)
         if (wxTheApp)
             wxTheApp->ExitMainLoop();
         break;
+    case 120:
+        OpenDebugLog();
+        break;
+    case 126:
+    case 127:
+        if (CTaskManager* tasks = CAppContext::Get().GetTaskManager(); tasks && !first.empty())
+        {
+            if (!(id == 126 ? tasks->ExpandSubtasks(first) : tasks->CollapseSubtasks(first)))
+                CLog::WarningArgs("The state of the task %s could not be stored", first);
+            CAppContext::Get().RedrawAll(true, false);
+        }
+        break;
     default:
-        CLog::DebugArgs("CControlWindow: the menu command %i comes with its dialog or list in a later version", id);
+        if (!FlipListSetting(id))
+            CLog::DebugArgs("CControlWindow::OnCommand(%i): no command has this id", id);
         break;
     }
+}
+
+// ---- Dialogs and files -------------------------------------------------------------------------
+
+void CControlWindow::RaiseDialog(const wxString& name, const char* what)
+{
+    // The options dialog, the about box and the manager are single windows found by name.
+    auto* window = wxDynamicCast(wxWindow::FindWindowByName(name), wxTopLevelWindow);
+    if (!window)
+    {
+        CLog::DebugArgs("CControlWindow: %hs comes in a later version", what);
+        return;
+    }
+    window->Show();
+    window->Raise();
+    window->SetFocus();
+}
+
+void CControlWindow::OpenDebugLog()
+{
+    CAppContext& app = CAppContext::Get();
+    const wxString path = app.GetPath(PATH_LOG) + "/" + wxTheApp->GetAppName() + ".log";
+    std::unique_ptr<wxFileType> type(wxTheMimeTypesManager->GetFileTypeFromExtension("txt"));
+    const wxString command = type ? type->GetOpenCommand(path) : wxString();
+    if (command.empty())
+    {
+        CLog::DebugArgs("No program is registered to open %s", path);
+        return;
+    }
+    app.RunCommand(command);
+}
+
+// ---- Windows ---------------------------------------------------------------------------------
+
+// The window of the current skin in that slot of the window list; null, logged, when the slot is
+// beyond the list or empty (the window has gone since the menu was made).
+CWindowContainer* CControlWindow::WindowAtPosition(int id, int position)
+{
+    const SkinData* skin = CAppContext::Get().GetCurrentSkin();
+    CWindowContainer* window =
+        (skin && position >= 0 && size_t(position) < skin->windows.size()) ? skin->windows[size_t(position)] : nullptr;
+    if (!window)
+        CLog::DebugArgs("CControlWindow::OnCommand(%i): there is no window at position %i; nothing changes", id,
+                        position);
+    return window;
+}
+
+void CControlWindow::SetWindowsVisible(int id)
+{
+    CAppContext& app = CAppContext::Get();
+    const SkinData* skin = app.GetCurrentSkin();
+    CConfig* config = app.GetConfig();
+    if (!skin || !config)
+        return;
+    if (id < 548 && !WindowAtPosition(id, id - 500))
+        return;
+    for (size_t i = 0; i < skin->windows.size(); i++)
+    {
+        CWindowContainer* window = skin->windows[i];
+        if (!window || (id < 548 && int(i) != id - 500))
+            continue;
+        const bool visible = id == 548   ? true
+                             : id == 549 ? false
+                                         : !config->WindowVisible.Get(window->GetSkinName(), window->GetID());
+        config->WindowVisible.Set(window->GetSkinName(), window->GetID(), visible);
+    }
+    // One write of the settings file for every window changed.
+    config->Save(true);
+    app.RedrawAll(false, false);
+}
+
+void CControlWindow::OpenWindowSettings(int id)
+{
+    const SkinData* skin = CAppContext::Get().GetCurrentSkin();
+    if (!skin)
+        return;
+    CWindowContainer* window = id == 599 ? skin->today : WindowAtPosition(id, id - 550);
+    if (!window)
+        return;
+    CLog::DebugArgs("CControlWindow: the settings dialog of the window %s::%s comes with the options dialog",
+                    window->GetSkinName(), window->GetID());
+}
+
+// ---- List switches ---------------------------------------------------------------------------
+
+bool CControlWindow::MenuListWindowExists(int id) const
+{
+    if (const SkinData* skin = CAppContext::Get().GetCurrentSkin())
+        for (const CWindowContainer* window : skin->windows)
+            if (window && window->GetSkinName() == m_MenuString2 && window->GetID() == m_MenuString)
+                return true;
+    CLog::DebugArgs("CControlWindow::OnCommand(%i): the list's window %s::%s no longer exists; nothing changes", id,
+                    m_MenuString2, m_MenuString);
+    return false;
+}
+
+bool CControlWindow::FlipListSetting(int id)
+{
+    CConfig* config = CAppContext::Get().GetConfig();
+    struct Switch
+    {
+        int id;
+        CConfigSetting<bool> CConfig::*setting;
+        bool alsoDefault;   // the new value is also the default of every window
+    };
+    static const Switch c_Switches[] = {
+        {154, &CConfig::TodoListReversePrimarySorting, false},
+        {155, &CConfig::TodoListReverseSecondarySorting, false},
+        {156, &CConfig::TodoListHideCompleted, true},
+        {172, &CConfig::EventListReverseSorting, false},
+        {173, &CConfig::EventListShowEmptyDays, false},
+        {174, &CConfig::EventListHideDismissed, false},
+        {175, &CConfig::EventListHidePastEvents, false},
+        {176, &CConfig::TodoListEmptyAtTop, false},
+        {178, &CConfig::TodoListHideComing, false},
+        {179, &CConfig::TodoListHideCanceled, true},
+    };
+    const Switch* found = nullptr;
+    for (const Switch& entry : c_Switches)
+        if (entry.id == id)
+            found = &entry;
+    if (!found)
+        return false;
+    if (!config || !MenuListWindowExists(id))
+        return true;
+    CConfigSetting<bool>& setting = config->*(found->setting);
+    const bool value = !setting.Get(m_MenuString2, m_MenuString);
+    if (found->alsoDefault)
+        setting.Set(wxString(), wxString(), value);
+    setting.Set(m_MenuString2, m_MenuString, value);
+    config->Save(false);
+    CAppContext::Get().RedrawAll(false, false);
+    return true;
 }
 
 void CControlWindow::ToggleCalendars(int id)
@@ -259,11 +419,17 @@ void CControlWindow::MoveScheduleDays(wxCommandEvent& event)
         return;
     const std::vector<CWindowContainer*> windows = CAppContext::Get().FindWindows(entry->GetHelp());
     if (windows.empty() || !windows[0])
+    {
+        CLog::DebugArgs("CControlWindow::OnCommand(%i): the window %s no longer exists; nothing changes",
+                        event.GetId(), entry->GetHelp());
         return;
+    }
     CWindowContainer* window = windows[0];
     int offset = window->GetScheduleOffset();
-    const wxDateTime shown = wxDateTime(CClock::Now()).ResetTime().Add(wxDateSpan::Days(offset));
-    const int monthDays = wxDateTime::GetNumberOfDays(shown.GetMonth(), wxDateTime::Now().GetYear());
+    const wxDateTime today = wxDateTime(CClock::Now()).ResetTime();
+    const wxDateTime shown = today + wxDateSpan::Days(offset);
+    // The month's length in the current year, whatever year the first day falls in.
+    const int monthDays = wxDateTime::GetNumberOfDays(shown.GetMonth(), today.GetYear());
     switch (event.GetId())
     {
     case 148: offset += 1; break;

@@ -161,24 +161,43 @@ wxMenu* CControlWindow::CreateMenu(CWindowContainer* pWindow, const wxPoint& pos
     {
         mainMenu->AppendSeparator();
         for (CContextMenu* scriptMenu : m_ScriptMenus)
-            for (wxMenuItem* item : scriptMenu->GetMenuItems())
-            {
-                if (item->IsSeparator())
-                {
-                    mainMenu->AppendSeparator();
-                    continue;
-                }
-                wxMenuItem* copy = new wxMenuItem(mainMenu, item->GetId(), item->GetItemLabel(), item->GetHelp(),
-                                                  item->GetKind());
-                if (item->GetBitmapBundle().IsOk())
-                    copy->SetBitmap(item->GetBitmapBundle());
-                mainMenu->Append(copy);
-            }
+            CopyScriptEntries(scriptMenu, mainMenu);
     }
     mainMenu->AppendSeparator();
     CContextMenu::AppendMenuItem(mainMenu, 117, _("Exit"), "cross.png", wxString(), false, nullptr);
     ConnectMenu(mainMenu);
     return mainMenu;
+}
+
+void CControlWindow::CopyScriptEntries(const wxMenu* pFrom, wxMenu* pTo)
+{
+    for (const wxMenuItem* item : pFrom->GetMenuItems())
+    {
+        if (item->IsSeparator())
+        {
+            pTo->AppendSeparator();
+            continue;
+        }
+        wxMenu* sub = nullptr;
+        if (const wxMenu* from = item->GetSubMenu())
+        {
+            // A choice in a submenu names the submenu as its menu: it too counts as the main
+            // menu, so the entry's function is called.
+            auto* copy = new CContextMenu;
+            copy->SetMainMenu();
+            CopyScriptEntries(from, copy);
+            sub = copy;
+        }
+        auto* copy = new wxMenuItem(pTo, sub ? wxID_ANY : item->GetId(), item->GetItemLabel(), item->GetHelp(),
+                                    sub ? wxITEM_NORMAL : item->GetKind(), sub);
+        if (item->GetBitmapBundle().IsOk())
+            copy->SetBitmap(item->GetBitmapBundle());
+        pTo->Append(copy);
+        if (copy->IsCheckable())
+            copy->Check(item->IsChecked());
+        if (!item->IsEnabled())
+            copy->Enable(false);
+    }
 }
 
 void CControlWindow::ConnectMenu(wxMenu* pMenu)

@@ -2,8 +2,8 @@
 // timers, script downloads and script menus. Every callback is a registry reference in the
 // application's Lua state (CAppContext::GetLuaState) and is called on the GUI thread through
 // CScriptState::ProtectedRun, so a failing script is logged and never stops the application.
-// A settings refresh clears the timers, handlers and menus before it closes the state, and
-// marks the running downloads forgotten: their references belong to the closed state.
+// A settings refresh clears the timers, handlers, menus and menu records before it closes the
+// state, and marks the running downloads forgotten: their references belong to the closed state.
 #include "Application/Control/ControlWindow.h"
 
 #include <algorithm>
@@ -267,6 +267,9 @@ void CControlWindow::ClearScriptMenus()
     for (CContextMenu* menu : m_ScriptMenus)
         delete menu;
     m_ScriptMenus.clear();
+    // The records go with their menus: their callbacks belong to the state that is being
+    // closed, and the next scripts' entries are numbered from 10000 again.
+    m_ScriptKeys.clear();
 }
 
 // ---- End -------------------------------------------------------------------------------------
@@ -276,7 +279,6 @@ void CControlWindow::EndScripts()
     ClearScriptTimers();
     ClearScriptHandlers();
     ClearScriptMenus();
-    m_ScriptKeys.clear();
     for (ScriptDownload& running : m_Downloaders)
         running.download->End();
     m_Downloaders.clear();

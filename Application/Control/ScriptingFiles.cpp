@@ -1,4 +1,4 @@
-// Scripting: MD5, reading files, backups, skin information, the locale, and script menus.
+// Scripting: MD5, reading files, backups, skin information and the locale.
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -220,23 +220,4 @@ int Lua_GetLocale(lua_State* L)
     const wxLocale* locale = wxGetLocale();
     PushText(L, locale ? locale->GetCanonicalName() : wxString());
     return 1;
-}
-
-// ---- Menus ------------------------------------------------------------------------------------
-
-int Lua_ShowMenu(lua_State* L)
-{
-    CheckInt(L, 1);
-    CheckInt(L, 2);
-    NotBuilt("Lua_ShowMenu", "script menus are");
-    lua_pushliteral(L, "");   // closed without a choice
-    return 1;
-}
-
-int Lua_RegisterMenuItems(lua_State* L)
-{
-    luaL_checkany(L, 1);
-    CheckFunction(L, 2);
-    NotBuilt("Lua_RegisterMenuItems", "script menus are");
-    return 0;
 }

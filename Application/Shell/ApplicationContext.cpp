@@ -179,3 +179,8 @@ void CApplicationContext::ReloadConfig()
 {
     m_App.ReloadConfig();
 }
+
+bool CApplicationContext::ShowHelp(const wxString& strSection)
+{
+    return m_App.ShowHelp(strSection);
+}

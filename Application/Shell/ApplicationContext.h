@@ -49,6 +49,7 @@ public:
     CTaskManager* GetTaskManager() override;
     CSkinManager* GetSkinManager() override;
     void ReloadConfig() override;
+    bool ShowHelp(const wxString& strSection) override;
 
 private:
     CToskavelin& m_App;   // owns this context

@@ -50,6 +50,15 @@ void CApplicationListContext::SetMenuTodoGroup(eTodoListSorting sorting, const w
         pControl->SetMenuTodoVariant(sorting, group);
 }
 
+void CApplicationListContext::SetMenuStrings(const wxString& strSkin, const wxString& strWindow)
+{
+    if (CControlWindow* pControl = m_App.GetControlWindow())
+    {
+        pControl->SetMenuString2(strSkin);
+        pControl->SetMenuString(strWindow);
+    }
+}
+
 bool CApplicationListContext::AreSubtasksCollapsed(const wxString& uid)
 {
     CTaskManager* pTasks = m_App.GetTaskManager();

@@ -34,6 +34,8 @@ public:
     bool AreSubtasksCollapsed(const wxString& uid) override;
 
     // ---- CListContext -------------------------------------------------------------------------------
+    // The list's skin and window, for the list switches of its menu.
+    void SetMenuStrings(const wxString& strSkin, const wxString& strWindow) override;
     CAlarmManager* GetAlarmManager() override;
     CWindowAlarm* GetAlarm() override;
     CWindowManager* GetWindowManager() override;

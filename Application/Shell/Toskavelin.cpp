@@ -107,10 +107,18 @@ void OnQuitSignal(int signal)
     // A box waiting for an answer would keep the program from ending: each ends with what
     // closing it answers (never a choice that changes something). The toolkit's message and
     // file boxes are GTK dialogs; our own dialogs are toolkit dialogs, with an escape answer.
+    // A menu that is open (a script waits for its choice) closes without one.
     GList* windows = gtk_window_list_toplevels();
     for (GList* item = windows; item; item = item->next)
-        if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+    {
+        if (!gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            continue;
+        if (GTK_IS_DIALOG(item->data))
             gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_CANCEL);
+        else if (GtkWidget* child = GTK_IS_BIN(item->data) ? gtk_bin_get_child(GTK_BIN(item->data)) : nullptr;
+                 child && GTK_IS_MENU(child))
+            gtk_menu_shell_deactivate(GTK_MENU_SHELL(child));
+    }
     g_list_free(windows);
     for (wxWindow* window : wxTopLevelWindows)
     {

@@ -170,6 +170,8 @@ public:
     void ShowReleaseNotes();
     // The help controller of the current help language, made when needed.
     wxHtmlHelpController* GetHelpController();
+    // Shows the section of the help book in the help controller; false, logged, without a book.
+    bool ShowHelp(const wxString& strSection);
 
     // The image self-test that "-test" runs: two bitmap elements of "../Testers/gradient.png",
     // the first dumped, blended onto the second and dumped again, at debug level. It needs no
@@ -261,6 +263,7 @@ private:
     wxLocale* m_Locale = nullptr;
     wxHtmlHelpController* m_HelpController = nullptr;
     wxString m_HelpLanguage;
+    bool m_HelpBookLoaded = false;   // whether the help controller holds its book
     CIPCServer* m_IPCServer = nullptr;   // the local IPC server, owned
     std::unique_ptr<wxCommandEvent> m_PendingEvent;
     std::atomic<int64_t> m_StartupTime{0};

@@ -119,9 +119,22 @@ wxHtmlHelpController* CToskavelin::GetHelpController()
         wxString book = folder + GetApplicationName() + "-" + language + ".htb";
         if (!wxFileExists(book))
             book = folder + GetApplicationName() + ".htb";
-        (void)m_HelpController->AddBook(wxFileName(book), false);
+        m_HelpBookLoaded = wxFileExists(book) && m_HelpController->AddBook(wxFileName(book), false);
+        if (!m_HelpBookLoaded)
+            CLog::WarningArgs("Unable to read the help book %s", book);
     }
     return m_HelpController;
+}
+
+bool CToskavelin::ShowHelp(const wxString& strSection)
+{
+    wxHtmlHelpController* controller = GetHelpController();
+    if (!m_HelpBookLoaded)
+    {
+        CLog::WarningArgs("There is no help book to show %s in.", strSection);
+        return false;
+    }
+    return controller->Display(strSection);
 }
 
 void CToskavelin::ShowReleaseNotes()

@@ -12,36 +12,18 @@
 #include <gtest/gtest.h>
 
 #include <wx/dialog.h>
-#include <wx/filesys.h>
-#include <wx/fs_arc.h>
 #include <wx/image.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include "Application/Skins/SkinContext.h"
+#include "ResourcesContext.h"
 #include "Application/Windows/WindowBase.h"
 #include "TestMain.h"
 
-class CDialogTestContext : public CSkinContext
+class CDialogTestContext : public CResourcesContext
 {
 public:
-    CDialogTestContext()
-    {
-        static const bool registered = [] {
-            wxFileSystem::AddHandler(new wxArchiveFSHandler);
-            if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-                wxImage::AddHandler(new wxPNGHandler);
-            return true;
-        }();
-        (void)registered;
-        CSkinContext::Install(this);
-    }
-    ~CDialogTestContext() override { CSkinContext::Install(nullptr); }
-    wxString GetPath(PATH_TYPE type) override
-    {
-        return type == PATH_RESOURCES ? wxString(TOSKAVELIN_BIN_DIR "/resources/") : wxString();
-    }
     bool IsDarkMode() override { return CWindowBase::IsDarkMode(); }
 };
 

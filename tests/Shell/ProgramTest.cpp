@@ -453,6 +453,54 @@ TEST_F(ProgramTest, QuitSignalEndsAStartUpBoxAndShutsDown)
     }
 }
 
+// The quit command runs the whole shutdown and ends with status 0, as a quit signal does while a
+// script waits for the choice of the menu it popped up (the menu closes without one).
+TEST_F(ProgramTest, QuitCommandAndQuitDuringAScriptMenuShutDownFully)
+{
+    const struct Row
+    {
+        const char* name;
+        std::vector<std::string> args;
+        const char* script;   // the user's script, none when empty
+        bool signal;
+    } rows[] = {
+        {"the quit command", {"-e", "Toskavelin_QuitApplication()"}, "", false},
+        {"a signal while a menu is shown", {}, "Toskavelin_CreateTimer(100, function()\n"
+                                               "  Toskavelin_ShowMenu(-1, -1, {a = 'Stay'})\n"
+                                               "  return false\n"
+                                               "end, '')\n", true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CTempDir config;   // a first start
+        if (*row.script)
+        {
+            ASSERT_TRUE(wxMkdir(config.File("scripts")));
+            ASSERT_TRUE(CTempDir::WriteFile(config.File("scripts/menu.lua"), row.script));
+        }
+        std::vector<std::string> args = {"--debug", "-c", config.Path().ToStdString()};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        auto process = Start(args);
+        const wxString logFile = config.File("furmxrccyz1.log");
+        if (row.signal)
+        {
+            ASSERT_TRUE(process->WaitFor([&] { return Contains(CTempDir::ReadFile(logFile), "Lua_ShowMenu(): a - Stay"); }))
+                << CTempDir::ReadFile(logFile);
+            wxMilliSleep(300);   // the menu is up
+            process->Terminate();
+        }
+        const int status = process->Wait();
+        const std::string log = CTempDir::ReadFile(logFile);
+        EXPECT_EQ(0, status) << log;
+        const std::vector<std::string> lines = Lines(log);
+        EXPECT_GE(LineOf(lines, row.signal ? "Quitting on signal 15" : "Exiting the application"), 0) << log;
+        EXPECT_GT(LineOf(lines, "CToskavelin::OnExit()"), LineOf(lines, "Start-up completed")) << log;
+        EXPECT_GE(LineOf(lines, "Deleted CCalendarManager"), 0) << log;
+        EXPECT_EQ(static_cast<int>(lines.size()) - 1, LineOf(lines, "Writing the settings file")) << log;
+    }
+}
+
 TEST_F(ProgramTest, RunScriptStartsTheProgramUntilItIsQuit)
 {
     const wxString build = wxFileName(TOSKAVELIN_BIN_DIR "/..").GetAbsolutePath();

@@ -43,9 +43,6 @@ class ScreenControlsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_WorkingFolder = wxGetCwd();
-        wxGetEnv("HOME", &m_OldHome);
-        wxSetEnv("HOME", m_Home.Path());
         CDialogMessage::c_TestAnswer = [this](const wxString& title, const wxString&) {
             m_Asked.push_back(title);
             return m_Answer;
@@ -60,8 +57,6 @@ protected:
         m_App.Stop();
         CDialogMessage::c_TestAnswer = nullptr;
         CToskavelin::c_MessageBox = nullptr;
-        wxSetEnv("HOME", m_OldHome);
-        wxSetWorkingDirectory(m_WorkingFolder);
     }
 
     // Starts the program on a local calendar "Home" holding the items (VEVENT and VTODO texts),
@@ -130,13 +125,11 @@ protected:
         return middle + list->GetItemRect().GetTopLeft() + (group ? group->GetItemRect().GetTopLeft() : wxPoint(0, 0));
     }
 
-    CTempDir m_Home;
+    CTestHome m_Home;
     CTempDir m_Config;
     CStartedApplication m_App;
     std::vector<wxString> m_Asked;
     int m_Answer = MESSAGE_BUTTON_YES;
-    wxString m_OldHome;
-    wxString m_WorkingFolder;
 };
 
 // Two events whose alarms rang while the program did not run: the alarm window shows both, and

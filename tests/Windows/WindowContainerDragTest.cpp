@@ -3,38 +3,13 @@
 // upwards.
 #include <gtest/gtest.h>
 
-#include <wx/filesys.h>
-#include <wx/fs_arc.h>
-
 #include "ContainerFixture.h"
-#include "Application/Skins/SkinContext.h"
+#include "ResourcesContext.h"   // the program's resource archive, where the resize image lives
 
 using namespace WindowTestTools;
 
 namespace
 {
-// The program's resource archive in the build folder, where the resize image lives.
-class CResourcesContext : public CSkinContext
-{
-public:
-    CResourcesContext()
-    {
-        static const bool registered = [] {
-            wxFileSystem::AddHandler(new wxArchiveFSHandler);
-            if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-                wxImage::AddHandler(new wxPNGHandler);
-            return true;
-        }();
-        (void)registered;
-        Install(this);
-    }
-    ~CResourcesContext() override { Install(nullptr); }
-    wxString GetPath(PATH_TYPE type) override
-    {
-        return type == PATH_RESOURCES ? wxString(TOSKAVELIN_BIN_DIR "/resources/") : wxString();
-    }
-};
-
 class ContainerDragTest : public ContainerTest
 {
 protected:
