@@ -20,6 +20,7 @@
 #include "Application/Items/Item.h"
 #include "Application/Model/AlarmManager.h"
 #include "Application/Settings/Config.h"
+#include "Application/Shell/TaskManager.h"
 #include "Application/Shell/Toskavelin.h"
 #include "Application/SkinReaders/SkinManager.h"
 #include "Application/Windows/WindowBase.h"
@@ -371,5 +372,37 @@ TEST_F(MenuCommandsTest, ScriptMenuWorksAfterAHundredRefreshes)
         lua_getglobal(L, "picked");
         EXPECT_EQ(entry->GetHelp().ToStdString(), lua_tostring(L, -1) ? lua_tostring(L, -1) : "nil") << id;
         lua_pop(L, 1);
+    }
+}
+
+// "Expand" and "Collapse" store the task's state in the task states file; the commands whose
+// windows the program does not have yet, and help without a help book, say so in the log.
+TEST_F(MenuCommandsTest, TaskTreeCommandsStoreTheStateAndMissingWindowsAreLogged)
+{
+    ASSERT_TRUE(Start());
+    CControlWindow* control = m_App->GetControlWindow();
+    control->SetMenuComponentIds(wxArrayString(1, "parent-task"));
+    Command(127);
+    EXPECT_TRUE(m_App->GetTaskManager()->AreSubtasksCollapsed("parent-task"));
+    Command(126);
+    EXPECT_FALSE(m_App->GetTaskManager()->AreSubtasksCollapsed("parent-task"));
+
+    struct Row
+    {
+        int id;
+        const char* logged;
+    };
+    const Row rows[] = {
+        {100, "the options dialog comes in a later version"}, {5022, "the options dialog comes in a later version"},
+        {104, "the about box comes in a later version"},      {108, "the manager window comes in a later version"},
+        {116, "There is no help book to show user/main.html in."},
+        {550, "the settings dialog of the window"},
+    };
+    for (const Row& row : rows)
+    {
+        CLogCapture log(0x1F);
+        Command(row.id);
+        log.Flush();
+        EXPECT_TRUE(log.Contains(row.logged)) << row.id << "\n" << log.All();
     }
 }
