@@ -16,12 +16,15 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <wx/menu.h>
+#include <wx/mstream.h>
 
 #include "Application/Control/ScriptingInterface.h"
 #include "Application/Model/ScriptState.h"
 #include "ControlWindowFixture.h"
+#include "Application/SkinReaders/SkinManager.h"
 #include "LogCapture.h"
 #include "ResourcesContext.h"   // the icons of menu entries
+#include "TestSkin.h"
 
 namespace
 {
@@ -29,8 +32,25 @@ class CMenuScriptContext : public CTestAppContext
 {
 public:
     lua_State* GetLuaState() override { return state ? state->Get() : nullptr; }
+    SkinData* GetCurrentSkin() override { return skins.get(); }
     std::unique_ptr<CScriptState> state;
+    std::unique_ptr<SkinData> skins;
 };
+
+// A skin holding a bitmap element of the name, made from a small PNG picture.
+CSkin* SkinWithBitmap(const wxString& skinName, const wxString& element)
+{
+    wxImage image(6, 4);
+    image.SetRGB(wxRect(0, 0, 6, 4), 200, 40, 40);
+    wxMemoryOutputStream stream;
+    image.SaveFile(stream, wxBITMAP_TYPE_PNG);
+    wxMemoryBuffer bytes;
+    stream.CopyTo(bytes.GetWriteBuf(stream.GetSize()), stream.GetSize());
+    bytes.UngetWriteBuf(stream.GetSize());
+    CSkin* skin = new CTestSkin(skinName);
+    EXPECT_TRUE(skin->CreateElement(bytes, element + ".png", element));
+    return skin;
+}
 
 // One line per entry: "key: label" with "[x]"/"[ ]" for checks, "(off)" for a disabled entry
 // and "(icon)" for one with an icon; "-" for a separator; "> label" for a submenu, its entries
@@ -180,7 +200,11 @@ TEST_F(ScriptMenuTest, TablesBecomeSortedEntriesWhoseChoiceCallsTheFunctionWithT
         // A submenu that holds only a submenu gives way to it.
         {"{outer={middle={inner={z='Zed'}}}}", {"> inner", "  z: Zed"}, 0},
         {"{a='A', f=print, t=true}", {"a: A"}, 2},
+        // An icon the program does not have comes from a bitmap element of the current skins.
+        {"{s='Skinned|ICON:red_dot', n='None|ICON:no_such'}", {"n: None", "s: Skinned (icon)"}, 0},
     };
+    m_Scripts.skins = std::make_unique<SkinData>();
+    m_Scripts.skins->skins["Mine"] = SkinWithBitmap("Mine", "red_dot");
     for (const Row& row : rows)
     {
         m_Window->ClearScriptMenus();
