@@ -136,6 +136,21 @@ protected:
         return value;
     }
 
+    // The real windows "Calendar" and its copy "Calendar.2" of the skin "MySkin", 100 x 80, in
+    // the context's window list; false when one cannot be made.
+    bool AddCalendarWindows()
+    {
+        for (const char* id : {"Calendar", "Calendar.2"})
+        {
+            auto window = std::make_unique<CWindowContainer>("MySkin", id);
+            if (!window->Create())
+                return false;
+            window->SetSize(wxSize(100, 80));
+            m_Scripts.windows.push_back(std::move(window));
+        }
+        return true;
+    }
+
     // Pumps events until the condition holds; false after the time-out.
     bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
     {

@@ -46,13 +46,7 @@ protected:
         m_Windows.config = m_Config.get();
         m_Windows.manager = m_Manager.get();
         CWindowContext::Install(&m_Windows);
-        for (const char* id : {"Calendar", "Calendar.2"})
-        {
-            auto window = std::make_unique<CWindowContainer>("MySkin", id);
-            ASSERT_TRUE(window->Create());
-            window->SetSize(wxSize(100, 80));
-            m_Scripts.windows.push_back(std::move(window));
-        }
+        ASSERT_TRUE(AddCalendarWindows());
         m_Previous = CWindowImplGtk::SetSoundOutput(&m_Sound);
     }
     void TearDown() override
