@@ -250,6 +250,7 @@ void CItemList::MakePlannedRows(int top, int bottom)
     {
         CalendarComponent* pTooltip = nullptr;
         CItemGroupItem* pRow = m_Plans[i].make(pTooltip);
+        ++m_RowsMade;
         if (!pRow)
         {
             m_Plans[i].height = 0;
@@ -269,8 +270,15 @@ void CItemList::SetViewedPart(int top, int bottom)
         return;
     const bool above = m_FirstMade > 0 && top < m_HeightBefore;
     const bool below = m_EndMade < m_Plans.size() && bottom > m_MadeBottom;
-    // A first build, made before the view's height was known, keeps no more than it needs.
-    const bool tooMany = m_MadeBottom - m_HeightBefore > bottom - top + 3 * c_RowMargin;
+    // A first build, made before the view's height was known, keeps no row it does not need:
+    // none wholly above or below the view and its margins.
+    bool tooMany = false;
+    if (m_GroupItems.size() > 1)
+    {
+        const int firstBottom = m_HeightBefore + m_GroupItems.front()->GetTextAreaHeight();
+        const int lastTop = m_MadeBottom - m_GroupItems.back()->GetTextAreaHeight();
+        tooMany = firstBottom <= top - c_RowMargin || lastTop >= bottom + c_RowMargin;
+    }
     if (above || below || tooMany)
         RemakeRows(top, bottom);
 }
@@ -380,7 +388,10 @@ int CItemList::CalculateX(int areaWidth, CItem* pPreviousItem)
         int width = 0, height = 0;
         for (auto& row : m_GroupItems)
         {
-            const wxSize size = row->CalculateItemSize(m_MaxWidth);
+            // Each row's text is fitted once, here: the list's width is that of its widest row,
+            // and a text fitted into the most room lays out the same in any width that holds
+            // its widest line, so the rows' pass below keeps these fits.
+            const wxSize size = row->GetSeparator() ? row->CalculateItemSize(m_MaxWidth) : FittedSize(*row, m_MaxWidth);
             width = std::max(width, size.GetWidth() + row->GetHorizontalPadding());
             height += size.GetHeight() + row->GetVerticalPadding();
             if (height >= shown)
@@ -393,6 +404,12 @@ int CItemList::CalculateX(int areaWidth, CItem* pPreviousItem)
     if (m_Position.ok[ItemPosition::X1] && m_Position.ok[ItemPosition::X2])
         FitRows(int(m_Position.value[ItemPosition::X2] - m_Position.value[ItemPosition::X1]));
     return result;
+}
+
+wxSize CItemList::FittedSize(CItemGroupItem& row, int width) const
+{
+    row.FitText(std::max(0, width - row.GetIndentCount() * m_SubitemIndent));
+    return row.GetTextSize();
 }
 
 void CItemList::FitRows(int width)

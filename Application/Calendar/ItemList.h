@@ -91,6 +91,8 @@ public:
     size_t GetPlannedRowCount() const { return m_Plans.size(); }
     // The plan index of the first made row (0 for a list that does not plan).
     size_t GetFirstMadeRow() const { return m_FirstMade; }
+    // How many rows have been made from plans, in all builds and scrolls.
+    size_t GetRowsMadeFromPlans() const { return m_RowsMade; }
     const std::vector<std::unique_ptr<CItemGroupItem>>& GetGroupItems() const { return m_GroupItems; }
     // The component of each row, or null; one entry per appended row.
     CComponentArray& GetTooltipComponents() { return m_TooltipComponents; }
@@ -188,6 +190,9 @@ private:
     void MakePlannedRows(int top, int bottom);
     // The made rows' positions and substitutes, then each row created and sized.
     void LayOutRows(bool bRecalculate);
+    // The row's text fitted into the width less its indent (once: a fitted row keeps its
+    // fit); the fitted size.
+    wxSize FittedSize(CItemGroupItem& row, int width) const;
     // Each made row fitted into the width; a list outside a scrolling group drops the rows
     // below the tallest screen's bottom.
     void FitRows(int width);
@@ -206,6 +211,7 @@ private:
     int m_MadeBottom = 0;                   // the made rows' bottom (list coordinates)
     int m_ViewTop = 0, m_ViewBottom = -1;   // the part of the list last seen in the group
     wxSize m_InitSize;
+    size_t m_RowsMade = 0;
     bool m_HeightFromRows = false;
     bool m_TooltipsAdded = false;
 };

@@ -269,6 +269,30 @@ TEST_P(DefaultSkinListsTest, AScrollingListOfThousandsReachesItsLastRow)
     EXPECT_TRUE(lastShown());
 }
 
+// A task whose whole summary makes its row taller than the view and its margins: the rows made
+// stay made from one draw to the next, however tall that one row is.
+TEST_P(DefaultSkinListsTest, ARowTallerThanTheViewIsNotMadeAgainAtEachDraw)
+{
+    std::string summary;
+    for (int i = 0; i < 400; ++i)
+        summary += "word" + std::to_string(i) + " ";
+    Add(Todo("UID:tall\nSUMMARY:" + summary + "\nCATEGORIES:Work"));
+    m_Context.m_Config.SetTodoListSorting(wxString(), wxString(), TODOLIST_SORT_BY_CATEGORY, true);
+    auto* list = Draw<CItemListTodo>("Todo List");
+    ASSERT_TRUE(list);
+    auto* scroll = dynamic_cast<CItemGroupScroll*>(list->GetParent());
+    ASSERT_TRUE(scroll);
+    ASSERT_EQ(list->GetGroupItems().size(), 2u);   // the category's header and the task
+    CItemGroupItem* tall = Row(list, "tall");
+    ASSERT_TRUE(tall);
+    ASSERT_GT(tall->GetItemRect().height, scroll->GetItemRect().height + 3 * CItemList::c_RowMargin);
+    const size_t made = list->GetRowsMadeFromPlans();
+    m_Window->DrawItems();
+    m_Window->DrawItems();
+    EXPECT_EQ(list->GetGroupItems().size(), 2u);
+    EXPECT_EQ(list->GetRowsMadeFromPlans(), made);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSkinsAtBothSizes, DefaultSkinListsTest,
                          ::testing::Combine(::testing::Values("Vevavo4", "Zorerararid"), ::testing::Values(1.0, 2.0)),
                          [](const ::testing::TestParamInfo<Param>& info) {

@@ -90,6 +90,18 @@ protected:
         }
     }
 
+    // The counting font, which the rows of kind 0 write in; null when the skin refuses it.
+    CCountingFont* CountingFont()
+    {
+        auto* font = new CCountingFont();
+        if (!m_Skin.AddElement(font, true))
+            return nullptr;
+        auto* look = new AppearanceItem();
+        look->element = "fixed";
+        m_List.GetAppearance().AddAppearanceItem(0ul, look);
+        return font;
+    }
+
     CTestSkin m_Skin;
     CTestList m_List{&m_Skin};
 };
@@ -229,11 +241,8 @@ TEST(AlarmListKeys, HeaderAndItemAppearancesStaySeparate)
 // only those that fill it.
 TEST_F(ListEngineTest, ADayOfThousandsOfRowsLaysOutOnlyTheRowsThatFit)
 {
-    auto* font = new CCountingFont();
-    ASSERT_TRUE(m_Skin.AddElement(font, true));
-    auto* look = new AppearanceItem();
-    look->element = "fixed";
-    m_List.GetAppearance().AddAppearanceItem(0ul, look);
+    CCountingFont* font = CountingFont();
+    ASSERT_TRUE(font);
     m_List.Set("x1", "0");
     m_List.Set("y1", "0");
     m_List.Set("x2", "200");
@@ -270,4 +279,35 @@ TEST_F(ListEngineTest, ADayOfThousandsOfRowsLaysOutOnlyTheRowsThatFit)
     m_List.CalculateX(-1, nullptr);
     EXPECT_TRUE(font->m_Texts.count(wxString(ids[fit - 1])));
     EXPECT_FALSE(font->m_Texts.count(wxString(ids[fit + 5])));
+}
+
+// A list that takes its width from its rows (a tooltip's) fits each row's text once: the fit
+// made to find its width is the one the rows keep, as many measurements as a list of a fixed
+// width makes.
+TEST_F(ListEngineTest, AListSizedByItsRowsFitsEachTextOnce)
+{
+    CCountingFont* font = CountingFont();
+    ASSERT_TRUE(font);
+    const std::vector<CTestList::Spec> specs = {
+        {0, "a text of many words that is far too long for the room it is given", 0},
+        {0, "short", 0},
+        {0, "another text of words that runs past the width of the list", 0}};
+    auto measured = [&](bool sizedByRows) {
+        m_List.Set("x1", "0");
+        m_List.Set("y1", "0");
+        // Sized by its rows: the right edge at the area's, whose width the rows give.
+        m_List.Set("x2", sizedByRows ? "0" : "200");
+        m_List.SetOrigin2(sizedByRows ? ALIGN_BOTTOM_RIGHT : ALIGN_TOP_LEFT);
+        m_List.SetMaxWidth(sizedByRows ? 200 : -1);
+        m_List.Build({});
+        m_List.Build(specs);
+        m_List.Create(false);
+        font->m_Measured = 0;
+        m_List.CalculateX(sizedByRows ? -1 : 200, nullptr);
+        m_List.CalculateY(-1, nullptr);
+        return font->m_Measured;
+    };
+    const int fixed = measured(false);
+    ASSERT_GT(fixed, 3);
+    EXPECT_EQ(measured(true), fixed);
 }
