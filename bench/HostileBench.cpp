@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <libical/ical.h>
@@ -30,6 +31,7 @@
 #include "Application/Calendar/ListContext.h"
 #include "Application/Calendar/WindowTooltip.h"
 #include "Application/Core/Log.h"
+#include "Application/Items/ItemGroup.h"
 #include "Application/Items/TooltipClient.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
@@ -221,14 +223,24 @@ Bench& TheBench()
     return *g_Bench;
 }
 
-// The rows the window's lists hold.
-size_t Rows(CWindowContainer& window)
+// The rows the lists hold, in the window or in its groups (a scrolling group's list lays out
+// only the rows around its view).
+size_t Rows(const std::vector<std::unique_ptr<CItem>>& items)
 {
     size_t rows = 0;
-    for (const auto& item : window.GetItems())
+    for (const auto& item : items)
+    {
         if (const auto* list = dynamic_cast<const CItemList*>(item.get()))
             rows += list->GetGroupItems().size();
+        else if (const auto* group = dynamic_cast<const CItemGroup*>(item.get()))
+            rows += Rows(group->GetContainedItems());
+    }
     return rows;
+}
+
+size_t Rows(CWindowContainer& window)
+{
+    return Rows(window.GetItems());
 }
 
 void Redraw(benchmark::State& state, CWindowContainer* window)

@@ -99,12 +99,13 @@ void CItemListEvent::AddEventsForDay(const CComponentArray& components, int grou
             continue;
         if (groupFormat != GROUP_FORMAT_NONE)
         {
-            const bool listed = std::any_of(m_ArrayItems.begin(), m_ArrayItems.end(), [&](const auto& entry) {
-                if (entry->component != pComponent)
-                    return false;
+            // Only the component's own entries are looked at: a day of thousands of events
+            // would otherwise compare each with all the others.
+            const auto own = m_ListedDates.equal_range(pComponent);
+            const bool listed = std::any_of(own.first, own.second, [&](const auto& entry) {
                 return !pComponent->movedStart.IsValid() ||
-                       (pComponent->movedStart.GetDayOfYear() == entry->showDate.GetDayOfYear() &&
-                        pComponent->movedStart.GetYear() == entry->showDate.GetYear());
+                       (pComponent->movedStart.GetDayOfYear() == entry.second.GetDayOfYear() &&
+                        pComponent->movedStart.GetYear() == entry.second.GetYear());
             });
             if (listed)
                 continue;
@@ -163,8 +164,8 @@ void CItemListEvent::AddEventsForDay(const CComponentArray& components, int grou
             entry->pastTime = start + wxDateSpan::Day();
         }
         entry->time = start.GetHour() * 3600 + start.GetMinute() * 60 + start.GetSecond();
-        entry->start = Midnight(entry->start);
-        entry->end = Midnight(entry->end);
+        entry->start = DayOf(entry->start);
+        entry->end = DayOf(entry->end);
         entry->showDate = groupFormat == GROUP_FORMAT_NONE ? showDay : entry->start;
         if (groupFormat == GROUP_FORMAT_NONE)
         {
@@ -177,8 +178,22 @@ void CItemListEvent::AddEventsForDay(const CComponentArray& components, int grou
         entry->bReverseSorting = settings.EventListReverseSorting.Get(skin, id);
         if (entry->bPassed && settings.EventListHidePastEvents.Get(skin, id))
             continue;
+        m_ListedDates.emplace(pComponent, entry->showDate);
         m_ArrayItems.push_back(std::move(entry));
     }
+}
+
+wxDateTime CItemListEvent::DayOf(const wxDateTime& date)
+{
+    if (!date.IsValid())
+        return date;
+    if (!m_DayStart.IsValid() || date.IsEarlierThan(m_DayStart) || !date.IsEarlierThan(m_DayEnd))
+    {
+        // The local day's bounds, from the local midnights (a day lasts 23 to 25 hours).
+        m_DayStart = Midnight(date);
+        m_DayEnd = Midnight(m_DayStart + wxTimeSpan::Hours(36));
+    }
+    return m_DayStart;
 }
 
 void CItemListEvent::MakeEntryText(SortableEventItem& entry, int groupFormat) const
@@ -256,6 +271,8 @@ int CItemListEvent::SortSortableEventItem(const SortableEventItem* a, const Sort
 void CItemListEvent::Create(bool bRecalculate)
 {
     m_ArrayItems.clear();
+    m_ListedDates.clear();
+    m_DayStart = m_DayEnd = wxDateTime();
     ResetGroups();
     m_TooltipComponents.clear();
 

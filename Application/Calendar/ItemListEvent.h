@@ -6,6 +6,7 @@
 // list asks for a full redraw when an event ends. GUI thread only.
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Application/Calendar/ItemList.h"
@@ -90,6 +91,12 @@ private:
 
     std::vector<std::unique_ptr<SortableEventItem>> m_ArrayItems;
     std::vector<size_t> m_RowEntries;   // the entry of each planned row; c_NoEntry for others
+    // The local midnight that starts the date's day; the last day asked for is kept for the
+    // build (its entries fall on a few days), so that not every entry asks the time zone.
+    wxDateTime DayOf(const wxDateTime& date);
+    wxDateTime m_DayStart, m_DayEnd;
+    // The date each entry of the build is listed under, by its component.
+    std::unordered_multimap<const CalendarComponent*, wxDateTime> m_ListedDates;
     int m_GroupFormat = 0;
     bool m_ShowTodayOnly = false;
     wxDateTime m_LastFullRedraw;
