@@ -67,6 +67,10 @@ enum eCustomEvent
     CUSTOM_EVENT_EVENT_WRITTEN = 2011,
     CUSTOM_EVENT_WIZARD_DONE = 2012,
     CUSTOM_EVENT_SKIN_SETTINGS = 2013,
+    // From the time-zone map to its dialog: a city was picked (string: its name), and the map
+    // was double-clicked (int: the selected city).
+    CUSTOM_EVENT_CITY_PICKED = 2015,
+    CUSTOM_EVENT_MAP_DCLICK = 2016,
     CUSTOM_EVENT_REFRESH_NO_RELOAD = 2019,
     CUSTOM_EVENT_AUTH_CODE = 2020,
     CUSTOM_EVENT_REDRAW = 2021,

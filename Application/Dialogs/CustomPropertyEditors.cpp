@@ -1,0 +1,90 @@
+#include "Application/Dialogs/CustomPropertyEditors.h"
+
+#include <wx/dirdlg.h>
+#include <wx/display.h>
+#include <wx/intl.h>
+#include <wx/weakref.h>
+
+#include "Application/Dialogs/DialogTimeZoneSelector.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(wxFolderProperty, wxFileProperty);
+wxIMPLEMENT_DYNAMIC_CLASS(wxTimeZoneProperty, wxLongStringProperty);
+
+namespace
+{
+wxWeakRef<CDialogTimeZoneSelector> c_LastSelector;
+}
+
+// ---- Folder ---------------------------------------------------------------------------------
+
+wxFolderProperty::wxFolderProperty(const wxString& label, const wxString& name, const wxString& value)
+    : wxFileProperty(label, name, value)
+{
+}
+
+wxPGEditorDialogAdapter* wxFolderProperty::GetEditorDialog() const
+{
+    return new wxPGFolderDialogAdapter();
+}
+
+bool wxPGFolderDialogAdapter::DoShowDialog(wxPropertyGrid* propGrid, wxPGProperty* property)
+{
+    wxString path = property->GetValueAsString(wxPG_FULL_VALUE);
+    const wxVariant initial = property->GetAttribute("InitialPath");
+    if (!initial.IsNull() && !initial.GetString().empty())
+        path = initial.GetString();
+    wxString title = _("Choose a directory");
+    const wxVariant dialogTitle = property->GetAttribute("DialogTitle");
+    if (!dialogTitle.IsNull() && !dialogTitle.GetString().empty())
+        title = dialogTitle.GetString();
+
+    wxDirDialog dialog(propGrid->GetPanel(), title, path, wxDD_DEFAULT_STYLE);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    SetValue(wxVariant(dialog.GetPath()));
+    return true;
+}
+
+// ---- Time zone ------------------------------------------------------------------------------
+
+wxTimeZoneProperty::wxTimeZoneProperty(const wxString& label, const wxString& name, const wxString& value)
+    : wxLongStringProperty(label, name, value)
+{
+    // The zone's name is not typed: only the button changes it.
+    ChangeFlag(wxPG_PROP_NOEDITOR, true);
+}
+
+wxPGEditorDialogAdapter* wxTimeZoneProperty::GetEditorDialog() const
+{
+    return new wxPGTimeZoneDialogAdapter();
+}
+
+wxPoint wxPGTimeZoneDialogAdapter::PlaceSelector(wxPropertyGrid* propGrid, wxPGProperty* property,
+                                                 const wxSize& selector)
+{
+    const int rowHeight = propGrid->GetRowHeight();
+    wxPoint at(propGrid->GetSplitterPosition(), property->GetY());
+    // From the grid's virtual rows to what it shows, then just below the row.
+    at.y += propGrid->CalcScrolledPosition(wxPoint(0, 0)).y + rowHeight;
+    at = propGrid->ClientToScreen(at);
+    int display = wxDisplay::GetFromWindow(propGrid);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    if (at.y + selector.y > area.GetBottom())
+        at.y -= selector.y + rowHeight;
+    return at;
+}
+
+bool wxPGTimeZoneDialogAdapter::DoShowDialog(wxPropertyGrid* propGrid, wxPGProperty* property)
+{
+    auto* selector = new CDialogTimeZoneSelector(propGrid->GetPanel(), property);
+    selector->SetTimeZone(property->GetValueAsString(wxPG_FULL_VALUE));
+    selector->Show();
+    selector->Move(PlaceSelector(propGrid, property, selector->GetSize()));
+    c_LastSelector = selector;
+    return false;
+}
+
+CDialogTimeZoneSelector* wxPGTimeZoneDialogAdapter::LastSelector()
+{
+    return c_LastSelector.get();
+}
