@@ -49,6 +49,7 @@ protected:
             PumpEvents(10);
         PumpEvents(50);
     }
+public:
     // Presses the "..." button of the row, as a click on it does.
     void PressButton(wxPGProperty* row)
     {
@@ -60,6 +61,8 @@ protected:
         press.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(press);
     }
+
+protected:
 
     CDialogTestContext m_Context;
     wxFrame* m_Frame = nullptr;
@@ -109,6 +112,19 @@ wxString CurrentFolder(GtkFileChooser* chooser)
     return text;
 }
 
+// Presses the row's button and cancels the chooser it opens: the chooser's title and the folder
+// it started at (empty texts when none opened).
+std::pair<wxString, wxString> CancelChooser(PropertyEditorsTest& test, wxPGProperty* row)
+{
+    wxString shown;
+    CChooserActor cancel([&](GtkFileChooser* chooser) {
+        shown = CurrentFolder(chooser);
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    });
+    test.PressButton(row);
+    return {cancel.Title(), shown};
+}
+
 TEST_F(PropertyEditorsTest, TheFolderRowsChooserChangesTheRowOnlyWhenConfirmed)
 {
     CTempDir dir;
@@ -116,17 +132,8 @@ TEST_F(PropertyEditorsTest, TheFolderRowsChooserChangesTheRowOnlyWhenConfirmed)
     target.RemoveLast();
     wxPGProperty* row = m_Grid->Append(new wxFolderProperty("Custom category icon path", "Folder", "/usr"));
     row->SetAttribute("DialogTitle", "Pick the icons");
-    {
-        wxString shown;
-        CChooserActor cancel([&](GtkFileChooser* chooser) {
-            shown = CurrentFolder(chooser);
-            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
-        });
-        PressButton(row);
-        ASSERT_EQ(cancel.Opened(), 1);
-        EXPECT_EQ(cancel.Title(), "Pick the icons");
-        EXPECT_EQ(shown, "/usr") << "the chooser starts at the row's folder";
-    }
+    EXPECT_EQ(CancelChooser(*this, row), (std::pair<wxString, wxString>("Pick the icons", "/usr")))
+        << "the chooser starts at the row's folder";
     EXPECT_EQ(row->GetValueAsString(wxPG_FULL_VALUE), "/usr");
     EXPECT_TRUE(m_Changed.empty());
     {
@@ -148,15 +155,7 @@ TEST_F(PropertyEditorsTest, TheFolderChoosersTitleAndStartCanBeGivenByTheRow)
 {
     wxPGProperty* row = m_Grid->Append(new wxFolderProperty("Skin folder", "Skin folder", "/usr"));
     row->SetAttribute("InitialPath", "/etc");
-    wxString shown;
-    CChooserActor cancel([&](GtkFileChooser* chooser) {
-        shown = CurrentFolder(chooser);
-        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
-    });
-    PressButton(row);
-    ASSERT_EQ(cancel.Opened(), 1);
-    EXPECT_EQ(cancel.Title(), "Choose a directory");
-    EXPECT_EQ(shown, "/etc");
+    EXPECT_EQ(CancelChooser(*this, row), (std::pair<wxString, wxString>("Choose a directory", "/etc")));
 }
 
 TEST_F(PropertyEditorsTest, TheTimeZoneRowIsNotTypedAndOpensTheSelectorBelowIt)

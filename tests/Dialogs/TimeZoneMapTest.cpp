@@ -75,10 +75,10 @@ protected:
         return wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y), image.GetBlue(at.x, at.y));
     }
 
-    // The red centre of the marker (no colour of the map is so red).
+    // The red centre of the marker, in either theme (no colour of the map is so red).
     static bool IsMarker(const wxColour& colour)
     {
-        const bool red = colour.Red() > 180 && colour.Green() < 80 && colour.Blue() < 80;
+        const bool red = colour.Red() > 180 && colour.Green() < 110 && colour.Blue() < 110;
         if (!red)
             ADD_FAILURE() << "not the marker: " << colour.GetAsString(wxC2S_CSS_SYNTAX);
         return red;
