@@ -485,9 +485,28 @@ void CDialogMessage::ShowAsync(const wxString& strText, long style)
         return;   // logged
     box = Create(nullptr, style, strText);
     c_AsyncBox = box;
+    gtk_widget_realize(box->GetHandle());
+    box->FitRealized();
     box->wxDialog::Show();
     box->CentreOnScreen();
     box->Raise();
+}
+
+void CDialogMessage::FitRealized()
+{
+    // The texts were measured before the window was realized, smaller than they are drawn: a
+    // long message would lose its last lines.
+    for (wxWindow* child : m_Panel->GetChildren())
+    {
+        child->InvalidateBestSize();
+        child->SetMinSize(wxDefaultSize);
+    }
+    m_Panel->InvalidateBestSize();
+    InvalidateBestSize();
+    m_Panel->Layout();
+    m_ContentSizer->Fit(m_Panel);
+    Layout();
+    Fit();
 }
 
 void CDialogMessage::DestroyWindows()

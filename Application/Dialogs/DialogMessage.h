@@ -132,6 +132,8 @@ private:
     static int NoBoxAnswer(const wxString& strTitle, const wxString& strMessage, const wxString& strKey,
                            int defaultAnswer);
     bool HasButton(int id) const;
+    // Sizes the realized box to its contents again, measured as they are drawn.
+    void FitRealized();
     // The width the title bar needs to show the whole caption.
     int CaptionWidth() const;
     static int KindOf(eKind kind);

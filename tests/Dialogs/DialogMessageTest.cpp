@@ -324,3 +324,26 @@ TEST_F(DialogMessageTest, NarrowBoxKeepsItsCaptionWhole)
     ASSERT_GT(caption, 0);
     EXPECT_GE(width, caption + 100);
 }
+
+// The modeless box shows every line of a long message: each text is as tall as it is shown
+// and none reaches below the box's panel, which would cut its last lines off.
+TEST_F(DialogMessageTest, ModelessBoxShowsEveryLineOfALongMessage)
+{
+    const wxString message = "Error downloading the data from the url:\nhttp://127.0.0.1:1/shared.ics\n\nServer returned "
+                             "result: (7) 0 Unable to connect to the server. Make sure that your network is working and "
+                             "that your firewall is not blocking the connection.";
+    CDialogMessage::ShowAsync("[12:00:00] Network Error (Shared)!\n" + message, wxOK | wxICON_WARNING);
+    PumpEvents(100);
+    auto* box = dynamic_cast<CDialogMessage*>(wxWindow::FindWindowByName("MessageDialog0"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsShown());
+    for (wxWindow* child : box->GetChildren())
+        for (wxWindow* inner : child->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(inner))
+            {
+                EXPECT_LE(text->GetRect().GetBottom(), child->GetClientSize().y) << text->GetLabel();
+                EXPECT_GE(text->GetSize().y, text->GetBestSize().y) << text->GetLabel();
+            }
+    CDialogMessage::DestroyWindows();
+    PumpEvents(20);
+}
