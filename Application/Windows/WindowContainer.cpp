@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/app.h>
 #include <wx/intl.h>
 
 #include "Application/Core/Log.h"
@@ -42,6 +43,8 @@ CWindowContainer::~CWindowContainer()
 {
     m_Timer.Stop();
     m_RedrawTimer.Stop();
+    if (m_IdleBound && wxTheApp)
+        wxTheApp->Unbind(wxEVT_IDLE, &CWindowContainer::OnApplicationIdle, this);
     Unbind(wxEVT_TIMER, &CWindowContainer::OnPaintTimer, this, TIMER_PAINT);
     Unbind(wxEVT_TIMER, &CWindowContainer::OnRedrawTimer, this, TIMER_REDRAW);
     m_Editor = nullptr;

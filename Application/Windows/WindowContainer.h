@@ -144,6 +144,11 @@ public:
     bool IsResizing() const { return m_Resizing; }
     void OnPaintTimer(wxTimerEvent& event);
     void OnRedrawTimer(wxTimerEvent& event);
+    // A redraw once the events and actions at hand are handled (at the application's next
+    // idle); any redraw of the window before then takes its place. A button's press and release
+    // ask for one each, so a quick click costs one redraw, and none when its action redraws the
+    // window anyway (a month change).
+    void RedrawWhenIdle();
 
     // ---- Input (WindowContainerInput.cpp) -------------------------------------------------------
     void OnLeftDown(wxMouseEvent& event);
@@ -248,6 +253,9 @@ protected:
     int PassButton(wxMouseEvent& event, const char* debugLine);
     // Redraw, redraw the month's windows or all windows for an answer; false for the others.
     bool ActOnResult(int result);
+    // As ActOnResult, but a redraw of this window only waits for the idle (RedrawWhenIdle).
+    void ActOnButtonResult(int result);
+    void OnApplicationIdle(wxIdleEvent& event);
     // Drag or resize on a press no item wanted.
     void StartDragOrResize(wxMouseEvent& event, const wxPoint& clientPos);
     void EndDragOrResize(wxMouseEvent& event);
@@ -269,6 +277,8 @@ protected:
     bool m_Dragging = false;
     wxTimer m_Timer;                   // paint tick, 1000 ms, repeating
     wxTimer m_RedrawTimer;             // gathered redraw, 50 ms, once
+    bool m_RedrawWanted = false;       // RedrawWhenIdle asked and no redraw came since
+    bool m_IdleBound = false;          // OnApplicationIdle is bound to the application
     bool m_CheckMousePos = false;      // the next tick sends a motion at the pointer
     int m_DefinedUpdateRate = -1;      // ms from the skin; -1 none
     int64_t m_NextUpdate = 0;          // wall-clock ms of the next timed redraw; 0 none

@@ -3,7 +3,7 @@
 // gets it (presses, releases and motion: every visible item; wheel and double clicks: those
 // under the pointer), and the window acts once on the largest answer. A left press that no item
 // wants starts a drag or, over a resize strip, a resize; motion and wheel redraws are gathered
-// by the 50 ms redraw timer. Key releases become the control window's commands.
+// by the 50 ms redraw timer, those of presses and releases wait for the next idle. Key releases become the control window's commands.
 #include "Application/Windows/WindowContainer.h"
 
 #include <algorithm>
@@ -119,7 +119,7 @@ void CWindowContainer::OnLeftDown(wxMouseEvent& event)
     if (result == EVENT_RESULT_NONE)
         StartDragOrResize(event, client);
     else
-        ActOnResult(result);
+        ActOnButtonResult(result);
 }
 
 void CWindowContainer::OnLeftUp(wxMouseEvent& event)
@@ -128,7 +128,7 @@ void CWindowContainer::OnLeftUp(wxMouseEvent& event)
         return;
     const int result = PassToItems(event, false);
     CLog::DebugArgs("CWindowContainer::OnLeftUp(): result: %i", result);
-    ActOnResult(result);
+    ActOnButtonResult(result);
     // A release that redraws other windows still ends a drag or resize, so that no window keeps
     // the pointer captured.
     EndDragOrResize(event);
@@ -152,7 +152,7 @@ int CWindowContainer::PassButton(wxMouseEvent& event, const char* debugLine)
     if (result == EVENT_RESULT_NONE)
         event.Skip();
     else
-        ActOnResult(result);
+        ActOnButtonResult(result);
     return result;
 }
 

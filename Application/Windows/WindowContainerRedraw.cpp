@@ -1,11 +1,13 @@
 // Drawing a skinned window: all visible items into one bitmap handed to the base, the resize
 // image while the user resizes, smart hiding by the items' wish, and the two timers that redraw
 // a window by itself: the one-second paint tick (items' OnTimer answers and the window's update
-// rate) and the 50 ms one-shot that gathers the redraws asked for by pointer motion and wheel.
+// rate) and the 50 ms one-shot that gathers the redraws asked for by pointer motion and wheel;
+// the redraws button presses and releases ask for wait for the application's next idle.
 #include "Application/Windows/WindowContainer.h"
 
 #include <algorithm>
 
+#include <wx/app.h>
 #include <wx/gdicmn.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
@@ -66,6 +68,7 @@ void CWindowContainer::RedrawWindow(bool bRedrawAll, bool bUpdateBackground)
             return;
         }
     }
+    m_RedrawWanted = false;
     if (m_State == WINDOW_STATE_HIDDEN)
         return;
     const wxStopWatch watch;
@@ -145,6 +148,37 @@ bool CWindowContainer::ActOnResult(int result)
         default:
             return false;
     }
+}
+
+void CWindowContainer::ActOnButtonResult(int result)
+{
+    if (result == EVENT_RESULT_REDRAW || result == EVENT_RESULT_SKIP_REDRAW)
+        RedrawWhenIdle();
+    else
+        ActOnResult(result);
+}
+
+void CWindowContainer::RedrawWhenIdle()
+{
+    if (!wxTheApp)
+    {
+        RedrawWindow(false, false);
+        return;
+    }
+    m_RedrawWanted = true;
+    if (!m_IdleBound)
+    {
+        wxTheApp->Bind(wxEVT_IDLE, &CWindowContainer::OnApplicationIdle, this);
+        m_IdleBound = true;
+    }
+    wxWakeUpIdle();
+}
+
+void CWindowContainer::OnApplicationIdle(wxIdleEvent& event)
+{
+    event.Skip();   // the other windows' and the application's own idle work
+    if (m_RedrawWanted)
+        RedrawWindow(false, false);
 }
 
 void CWindowContainer::OnPaintTimer(wxTimerEvent&)

@@ -322,6 +322,31 @@ TEST_F(ContainerTest, ABurstOfWheelTurnsCostsOneRedraw)
     EXPECT_TRUE(aside->m_Events.empty());   // only the items under the pointer get the wheel
 }
 
+TEST_F(ContainerTest, AClickCostsOneRedrawAndNoneWhenTheWindowIsRedrawnMeanwhile)
+{
+    CTestContainer window("Calendar", &m_Skin);
+    window.SetDefaultWindowSize(wxSize(100, 100));
+    CProbeItem* probe = window.Add(wxRect(0, 0, 100, 100));
+    ASSERT_TRUE(window.Initialize(false));
+    window.SetWindowState(WINDOW_STATE_VISIBLE);
+    probe->m_InputAnswer = EVENT_RESULT_REDRAW;
+    // meanwhile: the click's action redraws the window (as a month change does) before the idle
+    for (const bool meanwhile : {false, true})
+    {
+        probe->m_Draws = 0;
+        for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP})
+        {
+            wxMouseEvent button = Mouse(type, 10, 10, type == wxEVT_LEFT_DOWN);
+            window.ProcessEvent(button);
+        }
+        EXPECT_EQ(probe->m_Draws, 0) << meanwhile;
+        if (meanwhile)
+            window.RedrawWindow(false, false);
+        PumpEvents(50);
+        EXPECT_EQ(probe->m_Draws, 1) << meanwhile;
+    }
+}
+
 TEST_F(ContainerTest, ScaledWindowsHandItemsSkinPixels)
 {
     Config().WindowScale.Set("MySkin", "Calendar", 200);
