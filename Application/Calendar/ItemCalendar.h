@@ -21,6 +21,7 @@
 // Ownership: the calendar owns its sub-items, its event boxes, the queued records and the day
 // lists of m_AllEventsMap; the components belong to the store. GUI thread only.
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -205,6 +206,9 @@ public:
     static int WeekNumber(wxDateTime day, int deltaWeeks);
 
     // ---- Drawing (ItemCalendarDraw.cpp) ------------------------------------------------------
+    // The category appearances of the component for a day cell, from m_DayLooks (made there
+    // when not yet met); valid until the drawing ends. Needs the skin.
+    const COwnedAppearanceArray& DayLooksOf(CalendarComponent* component);
     void DrawDay(const wxDateTime& firstDrawnDay, const wxDateTime& firstDay, wxBitmap& destBitmap,
                  const wxRect& rect);
     wxRect DrawAllDays(wxBitmap& destBitmap, bool bForSample);
@@ -318,6 +322,19 @@ private:
     bool m_IgnoreCategoriesInEvents = false;
     wxArrayInt m_EventMargins;
     CDrawableCalendarItemArray m_DrawnItems;
+    // The category appearances of the components met so far in the drawing under way: those
+    // of each component (a series and an event of several days are on many of the shown days),
+    // made once for components with the same key (most share their categories and calendar)
+    // and priority bonus, and once for each of the others. Cleared when the drawing ends.
+    struct KeyedLooks
+    {
+        COwnedAppearanceArray plain;                            // before the priority bonus
+        std::unordered_map<int, COwnedAppearanceArray> byBonus;   // made from plain, when it has any
+    };
+    std::unordered_map<const CalendarComponent*, const COwnedAppearanceArray*> m_DayLooks;
+    std::unordered_map<CAppearanceContainer::ComponentKey, KeyedLooks, CAppearanceContainer::ComponentKeyHash>
+        m_KeyedDayLooks;
+    std::deque<COwnedAppearanceArray> m_UnkeyedDayLooks;
     CAppearanceContainer m_Appearance;
     CCalendarItems m_CalendarItems;
     CItemArray m_ScheduleEvents;

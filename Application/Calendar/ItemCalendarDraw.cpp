@@ -64,6 +64,9 @@ wxRect CItemCalendar::Draw(wxBitmap& destBitmap)
     if (m_Layout < DAY_LAYOUT_GRID || m_Layout > DAY_LAYOUT_FREE)
         return wxRect(0, 0, 0, 0);
     wxRect drawn = EnumDays(DAY_ACTION_DRAW, &destBitmap, nullptr).drawn;
+    m_DayLooks.clear();
+    m_KeyedDayLooks.clear();
+    m_UnkeyedDayLooks.clear();
     // The drag frame lies over the days and the boxes.
     if (m_pDragItemBackground)
         drawn = UnionOf(drawn, m_pDragItemBackground->Draw(destBitmap));
@@ -123,12 +126,16 @@ void CItemCalendar::DrawDay(const wxDateTime& firstDrawnDay, const wxDateTime& f
         todayLooks = m_Appearance.GetAppearances(CALENDAR_ITEM_TODAY);
         kind = CALENDAR_ITEM_TODAY;
     }
-    COwnedAppearanceArray list = AC::CombineAppearances(&base, &todayLooks, -1);
+    COwnedAppearanceArray list;
 
     const CComponentArray components = GetComponentsForDay(day);
-    if (!components.empty())
+    if (components.empty())
+        list = AC::CombineAppearances(&base, &todayLooks, -1);
+    else
     {
-        COwnedAppearanceArray all;
+        // Combined on borrowed items: the components' own appearances live in m_DayLooks for
+        // the whole drawing.
+        CAppearanceItemArray all;
         bool any = false;
         const bool debug = (CLog::GetMask() & LOG_DEBUG) != 0;
         for (CalendarComponent* component : components)
@@ -136,36 +143,31 @@ void CItemCalendar::DrawDay(const wxDateTime& firstDrawnDay, const wxDateTime& f
             if (debug)
                 CLog::DebugArgs("    Day: %i ID: %s (%s)", day.GetDay(), CUtil::GetGUID(component->component),
                                 CUtil::GetBriefText(component->component, false, true).Left(16));
-            COwnedAppearanceArray categories;
+            CAppearanceItemArray categories;
             if (!m_IgnoreCategoriesInEvents && m_Skin)
-                categories = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(component, TARGET_CALENDAR_DAY,
-                                                                                      WindowID());
+                categories = B(DayLooksOf(component));
             bool wanted = categories.empty();
-            for (const auto& item : categories)
+            for (const AppearanceItem* item : categories)
                 if (item->ignoreDefault == 0)
                     wanted = true;
             any = any || wanted;
             if (m_SeparateEvents && wanted)
-            {
-                const CAppearanceItemArray own = B(categories);
-                categories = AC::CombineAppearances(&own, &events, -1);
-            }
-            const CAppearanceItemArray own = B(categories);
-            const CAppearanceItemArray earlier = B(all);
-            all = AC::CombineAppearances(&own, &earlier, TARGET_CALENDAR_DAY);
+                categories = AC::CombineBorrowed(&categories, &events, -1);
+            // all is combined for the target already: nothing to add leaves it as it is.
+            if (!categories.empty())
+                all = AC::CombineBorrowed(&categories, &all, TARGET_CALENDAR_DAY);
         }
         if (!m_SeparateEvents && (any || all.empty()))
-        {
-            const CAppearanceItemArray earlier = B(all);
-            all = AC::CombineAppearances(&earlier, &events, -1);
-        }
+            all = AC::CombineBorrowed(&all, &events, -1);
+        const CAppearanceItemArray dayList = AC::CombineBorrowed(&base, &todayLooks, -1);
+        const CAppearanceItemArray combined = AC::CombineBorrowed(&dayList, &all, -1);
+        list = AC::Copies(combined);
+        // The day's event looks keep their icons inside the event margins.
         if (m_EventMargins.size() >= 4 &&
             (m_EventMargins[0] || m_EventMargins[1] || m_EventMargins[2] || m_EventMargins[3]))
-            for (auto& item : all)
-                item->eventMargins = m_EventMargins;
-        const CAppearanceItemArray dayList = B(list);
-        const CAppearanceItemArray eventList = B(all);
-        list = AC::CombineAppearances(&dayList, &eventList, -1);
+            for (size_t i = 0; i < combined.size(); ++i)
+                if (std::find(all.begin(), all.end(), combined[i]) != all.end())
+                    list[i]->eventMargins = m_EventMargins;
     }
 
     if (CItemArray* items = GetItems(kind))
@@ -183,6 +185,43 @@ void CItemCalendar::DrawDay(const wxDateTime& firstDrawnDay, const wxDateTime& f
         record->pAppearance = std::move(item);
         m_DrawnItems.push_back(std::move(record));
     }
+}
+
+const COwnedAppearanceArray& CItemCalendar::DayLooksOf(CalendarComponent* component)
+{
+    const COwnedAppearanceArray*& looks = m_DayLooks[component];
+    if (looks)
+        return *looks;
+    const CAppearanceContainer& container = m_Skin->GetCategoryAppearances();
+    AC::ComponentKey key;
+    if (!AC::KeyOf(component, key))
+    {
+        m_UnkeyedDayLooks.push_back(container.CreateCategoryAppearance(component, TARGET_CALENDAR_DAY, WindowID()));
+        looks = &m_UnkeyedDayLooks.back();
+        return *looks;
+    }
+    auto found = m_KeyedDayLooks.find(key);
+    if (found == m_KeyedDayLooks.end())
+    {
+        found = m_KeyedDayLooks.emplace(key, KeyedLooks()).first;
+        found->second.plain = container.CategoryAppearance(component, TARGET_CALENDAR_DAY, WindowID());
+    }
+    KeyedLooks& keyed = found->second;
+    if (keyed.plain.empty())
+        looks = &keyed.plain;   // no bonus to add
+    else
+    {
+        const int bonus = AC::PriorityBonus(component);
+        auto adjusted = keyed.byBonus.find(bonus);
+        if (adjusted == keyed.byBonus.end())
+        {
+            adjusted = keyed.byBonus.emplace(bonus, AC::Copies(B(keyed.plain))).first;
+            for (auto& item : adjusted->second)
+                item->priority += bonus;
+        }
+        looks = &adjusted->second;
+    }
+    return *looks;
 }
 
 wxRect CItemCalendar::DrawAllDays(wxBitmap& destBitmap, bool bForSample)

@@ -57,12 +57,44 @@ void TakeWindow(CAppearanceItemArray& list, const wxString& window, int target, 
     }
 }
 
-// Combines what the slot offers for the window and target into result.
-void CombineInto(COwnedAppearanceArray& result, CAppearanceItemArray slot, const wxString& window, int target)
+// Combines what the slot offers for the window and target into result (borrowed: the copies
+// are made once, of what is kept at the end).
+void CombineInto(CAppearanceItemArray& result, CAppearanceItemArray slot, const wxString& window, int target)
 {
     const CAppearanceItemArray filtered = CAppearanceContainer::FilterForWindow(slot, window, target);
-    const CAppearanceItemArray current = CAppearanceContainer::Borrow(result);
-    result = CAppearanceContainer::CombineAppearances(&current, &filtered, target);
+    result = CAppearanceContainer::CombineBorrowed(&result, &filtered, target);
+}
+
+// The combining rule on a list of either borrowed or owned items; take makes the list's entry
+// for a kept item.
+template <class List, class Take>
+void CombineOne(List& list, const AppearanceItem* item, int target, Take take)
+{
+    if (!item || !Serves(*item, target) || item->visible == 0)
+        return;
+    if (item->showAlways == 0)
+    {
+        for (auto& present : list)
+        {
+            if (present->layer == item->layer && present->showAlways == 0)
+            {
+                if (item->priority > present->priority)
+                    present = take(item);
+                return;
+            }
+        }
+    }
+    list.push_back(take(item));
+}
+
+AppearanceItem* Same(const AppearanceItem* item)
+{
+    return const_cast<AppearanceItem*>(item);
+}
+
+std::unique_ptr<AppearanceItem> Copy(const AppearanceItem* item)
+{
+    return std::make_unique<AppearanceItem>(*item);
 }
 }   // namespace
 
@@ -244,37 +276,43 @@ CAppearanceItemArray CAppearanceContainer::Borrow(const COwnedAppearanceArray& l
 
 void CAppearanceContainer::CombineAppearance(COwnedAppearanceArray& list, const AppearanceItem* item, int target)
 {
-    if (!item || !Serves(*item, target) || item->visible == 0)
-        return;
-    if (item->showAlways == 0)
-    {
-        for (auto& present : list)
-        {
-            if (present->layer == item->layer && present->showAlways == 0)
-            {
-                if (item->priority > present->priority)
-                    present = std::make_unique<AppearanceItem>(*item);
-                return;
-            }
-        }
-    }
-    list.push_back(std::make_unique<AppearanceItem>(*item));
+    CombineOne(list, item, target, Copy);
+}
+
+CAppearanceItemArray CAppearanceContainer::CombineBorrowed(const CAppearanceItemArray* a,
+                                                           const CAppearanceItemArray* b, int target)
+{
+    CAppearanceItemArray result;
+    for (const CAppearanceItemArray* list : {a, b})
+        if (list)
+            for (const AppearanceItem* item : *list)
+                CombineOne(result, item, target, Same);
+    std::stable_sort(result.begin(), result.end(), LayerOrder);
+    return result;
+}
+
+COwnedAppearanceArray CAppearanceContainer::Copies(const CAppearanceItemArray& list)
+{
+    COwnedAppearanceArray copies;
+    copies.reserve(list.size());
+    for (const AppearanceItem* item : list)
+        copies.push_back(Copy(item));
+    return copies;
 }
 
 COwnedAppearanceArray CAppearanceContainer::CombineAppearances(const CAppearanceItemArray* a,
                                                                const CAppearanceItemArray* b, int target)
 {
-    COwnedAppearanceArray result;
-    for (const CAppearanceItemArray* list : {a, b})
-        if (list)
-            for (const AppearanceItem* item : *list)
-                CombineAppearance(result, item, target);
-    std::stable_sort(result.begin(), result.end(), SortByLayer);
-    return result;
+    return Copies(CombineBorrowed(a, b, target));
 }
 
 bool CAppearanceContainer::SortByLayer(const std::unique_ptr<AppearanceItem>& a,
                                        const std::unique_ptr<AppearanceItem>& b)
+{
+    return LayerOrder(a.get(), b.get());
+}
+
+bool CAppearanceContainer::LayerOrder(const AppearanceItem* a, const AppearanceItem* b)
 {
     if (a->layer != b->layer)
         return a->layer < b->layer;
@@ -301,16 +339,20 @@ bool CAppearanceContainer::GetVisualCategory(CalendarComponent* component, COwne
                                              const wxString& window) const
 {
     bool named = false;
+    CAppearanceItemArray combined = Borrow(result);
     for (const CCalendarHandler* handler : component->handlers)
     {
-        const wxString& category = handler ? handler->GetVisualCategory() : wxString();
+        if (!handler)
+            continue;
+        const wxString& category = handler->GetVisualCategory();
         if (category.empty())
             continue;
         named = true;
         const CAppearanceItemArray slot = FindCategory(category);
         if (!slot.empty())
-            CombineInto(result, slot, window, target);
+            CombineInto(combined, slot, window, target);
     }
+    result = Copies(combined);
     return named;
 }
 
@@ -329,34 +371,43 @@ bool CAppearanceContainer::GetCategory(CalendarComponent* component, COwnedAppea
                                        const wxString& window) const
 {
     bool found = false;
+    CAppearanceItemArray combined = Borrow(result);
+    const auto combine = [&](const wxString& name) {
+        const CAppearanceItemArray slot = FindCategory(name);
+        if (slot.empty())
+            return;
+        found = true;
+        CombineInto(combined, slot, window, target);
+    };
     if (const OccurrenceData* data = CurrentData(component))
     {
         // The texts of the CATEGORIES properties that have one, in their order.
         for (const wxString& name : data->categories)
-        {
-            const CAppearanceItemArray slot = FindCategory(name);
-            if (slot.empty())
-                continue;
-            found = true;
-            CombineInto(result, slot, window, target);
-        }
-        return found;
+            combine(name);
     }
-    for (icalproperty* property = icalcomponent_get_first_property(component->component, ICAL_CATEGORIES_PROPERTY);
-         property; property = icalcomponent_get_next_property(component->component, ICAL_CATEGORIES_PROPERTY))
+    else
     {
-        const char* value = icalproperty_get_categories(property);
-        const CAppearanceItemArray slot = FindCategory(CUtil::ConvertString(value ? value : ""));
-        if (slot.empty())
-            continue;
-        found = true;
-        CombineInto(result, slot, window, target);
+        for (icalproperty* property = icalcomponent_get_first_property(component->component, ICAL_CATEGORIES_PROPERTY);
+             property; property = icalcomponent_get_next_property(component->component, ICAL_CATEGORIES_PROPERTY))
+        {
+            const char* value = icalproperty_get_categories(property);
+            combine(CUtil::ConvertString(value ? value : ""));
+        }
     }
+    result = Copies(combined);
     return found;
 }
 
 COwnedAppearanceArray CAppearanceContainer::CreateCategoryAppearance(CalendarComponent* component, int target,
                                                                      const wxString& window) const
+{
+    COwnedAppearanceArray result = CategoryAppearance(component, target, window);
+    AdjustPriorities(component, result);
+    return result;
+}
+
+COwnedAppearanceArray CAppearanceContainer::CategoryAppearance(CalendarComponent* component, int target,
+                                                               const wxString& window) const
 {
     COwnedAppearanceArray result;
     if (!component || !component->component)
@@ -389,7 +440,6 @@ COwnedAppearanceArray CAppearanceContainer::CreateCategoryAppearance(CalendarCom
     }
     else if (!GetCategory(component, result, target, window))
         GetVisualCategory(component, result, target, window);
-    AdjustPriorities(component, result);
     return result;
 }
 
@@ -397,6 +447,23 @@ void CAppearanceContainer::AdjustPriorities(CalendarComponent* component, COwned
 {
     if (!component || !component->component || list.empty())
         return;
+    const int bonus = PriorityBonus(component);
+    for (auto& item : list)
+        item->priority += bonus;
+}
+
+bool CAppearanceContainer::KeyOf(CalendarComponent* component, ComponentKey& key)
+{
+    const OccurrenceData* data = component && component->component ? CurrentData(component) : nullptr;
+    if (!data || component->handlers.size() != 1)
+        return false;
+    key.categoryClass = data->categoryClass;
+    key.handler = component->handlers.front();
+    return true;
+}
+
+int CAppearanceContainer::PriorityBonus(CalendarComponent* component)
+{
     int bonus = 50;
     const OccurrenceData* data = CurrentData(component);
     icalproperty* rule = data ? nullptr : icalcomponent_get_first_property(component->component, ICAL_RRULE_PROPERTY);
@@ -424,8 +491,7 @@ void CAppearanceContainer::AdjustPriorities(CalendarComponent* component, COwned
         if (days > 1)
             bonus -= days;
     }
-    for (auto& item : list)
-        item->priority += bonus;
+    return bonus;
 }
 
 AppearanceItem* CAppearanceContainer::SingleItem(unsigned long index) const

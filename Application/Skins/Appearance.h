@@ -21,6 +21,7 @@
 #include "Application/Model/Util.h"   // eAlign, eEffect, eScaling
 
 struct CalendarComponent;
+class CCalendarHandler;
 
 // The consumers an appearance serves, as bits of its target (-1: all).
 enum eAppearanceTarget
@@ -105,6 +106,8 @@ public:
     // VisualCategoryMode chooses, with the component's priority bonus added.
     COwnedAppearanceArray CreateCategoryAppearance(CalendarComponent* component, int target,
                                                    const wxString& window) const;
+    // The same before the priority bonus is added.
+    COwnedAppearanceArray CategoryAppearance(CalendarComponent* component, int target, const wxString& window) const;
     // Combines into result the appearances of the visual categories of the component's
     // calendars; true when a calendar names one.
     bool GetVisualCategory(CalendarComponent* component, COwnedAppearanceArray& result, int target,
@@ -115,11 +118,40 @@ public:
     // Adds the component's bonus to every priority: 50, or 10 daily, 20 weekly, 30 monthly,
     // 40 yearly for a series; less the days it spans beyond one.
     static void AdjustPriorities(CalendarComponent* component, COwnedAppearanceArray& list);
+    static int PriorityBonus(CalendarComponent* component);
+
+    // All that CategoryAppearance reads of a component, where the component's occurrence data
+    // is current and it is in one calendar: components with equal keys get equal appearances
+    // (while the settings and the container stay as they are).
+    struct ComponentKey
+    {
+        int categoryClass = 0;
+        const CCalendarHandler* handler = nullptr;
+        bool operator==(const ComponentKey& other) const
+        {
+            return categoryClass == other.categoryClass && handler == other.handler;
+        }
+    };
+    struct ComponentKeyHash
+    {
+        size_t operator()(const ComponentKey& key) const
+        {
+            return std::hash<const void*>()(key.handler) ^
+                   (static_cast<size_t>(key.categoryClass) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    // False where the component has no such key.
+    static bool KeyOf(CalendarComponent* component, ComponentKey& key);
 
     // ---- Combining lists ------------------------------------------------------------------
     // Copies of the items of a, then b, combined for the target, sorted by layer and priority.
     static COwnedAppearanceArray CombineAppearances(const CAppearanceItemArray* a, const CAppearanceItemArray* b,
                                                     int target);
+    // The same combination, borrowing the items of a and b instead of copying them.
+    static CAppearanceItemArray CombineBorrowed(const CAppearanceItemArray* a, const CAppearanceItemArray* b,
+                                                int target);
+    // Copies of the items, in order.
+    static COwnedAppearanceArray Copies(const CAppearanceItemArray& list);
     // Combines a copy of the item into the list: nothing when it does not serve the target or
     // is invisible; appended when show-always; else it takes the first competing item of its
     // layer only with a strictly greater priority, or is appended when its layer has none.
@@ -129,6 +161,7 @@ public:
     static CAppearanceItemArray FilterForWindow(CAppearanceItemArray& list, const wxString& window, int target);
     // By layer, then priority, ascending.
     static bool SortByLayer(const std::unique_ptr<AppearanceItem>& a, const std::unique_ptr<AppearanceItem>& b);
+    static bool LayerOrder(const AppearanceItem* a, const AppearanceItem* b);
     // The items of an owning list, borrowed.
     static CAppearanceItemArray Borrow(const COwnedAppearanceArray& list);
 
