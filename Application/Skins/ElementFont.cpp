@@ -116,26 +116,32 @@ wxString CElementFont::ConvertTextCase(const wxString& text) const
 
 wxSize CElementFont::CalculateTextSizeDC(const wxString& text)
 {
-    wxMemoryDC dc;
-    dc.SetFont(GetFont());
+    if (!m_MeasuringDC)
+    {
+        m_MeasuringDC = std::make_unique<wxMemoryDC>();
+        m_MeasuringDC->SetFont(GetFont());
+    }
     wxCoord width = 0;
     wxCoord height = 0;
-    dc.GetTextExtent(text, &width, &height);
+    m_MeasuringDC->GetTextExtent(text, &width, &height);
     return wxSize(width, height);
 }
 
 wxSize CElementFont::CalculateTextSizeGC(const wxString& text)
 {
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsRenderer::GetDefaultRenderer()->CreateMeasuringContext());
-    if (!gc)
+    if (!m_MeasuringGC)
     {
-        CLog::Error("Failed to create graphics context for text measurement");
-        return wxSize(0, 0);
+        m_MeasuringGC.reset(wxGraphicsRenderer::GetDefaultRenderer()->CreateMeasuringContext());
+        if (!m_MeasuringGC)
+        {
+            CLog::Error("Failed to create graphics context for text measurement");
+            return wxSize(0, 0);
+        }
+        m_MeasuringGC->SetFont(GetFont(), *wxBLACK);
     }
-    gc->SetFont(GetFont(), *wxBLACK);
     double width = 0;
     double height = 0;
-    gc->GetTextExtent(text, &width, &height);
+    m_MeasuringGC->GetTextExtent(text, &width, &height);
     return wxSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
 }
 
@@ -398,6 +404,8 @@ void CElementFont::Set(const wxString& strField, const wxString& strValue)
         return;
     }
     m_Font.reset();
+    m_MeasuringDC.reset();
+    m_MeasuringGC.reset();
 }
 
 wxString CElementFont::Get(const wxString& strField)

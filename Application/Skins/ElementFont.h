@@ -8,8 +8,9 @@
 // other draws with a Cairo graphics context, without blur, into a layer of the work area that
 // is composed like the default path's.
 //
-// The toolkit font is built on first use and kept until a font field changes through Set.
-// Needs a display (a memory device context measures); GUI thread only.
+// The toolkit font is built on first use and kept until a font field changes through Set, and
+// so is the context that measures texts in it (a memory device context, or a graphics
+// measuring context for the other path). Needs a display; GUI thread only.
 
 #include <memory>
 
@@ -21,6 +22,7 @@
 
 class wxDC;
 class wxGraphicsContext;
+class wxMemoryDC;
 
 class CElementFont : public CElement, public IElementTextable
 {
@@ -93,6 +95,8 @@ private:
     static void WorkGeometry(const DrawParams& params, wxPoint& textOffset, wxSize& workSize);
 
     std::unique_ptr<wxFont> m_Font;   // none until first used
+    std::unique_ptr<wxMemoryDC> m_MeasuringDC;         // with m_Font set; none until first used
+    std::unique_ptr<wxGraphicsContext> m_MeasuringGC;  // likewise, for FontRenderer 1
     int m_Size = 8;                   // points
     int m_Family = 70;                // the toolkit's codes, passed unchanged
     int m_Style = 90;
