@@ -111,7 +111,7 @@ TEST_F(ScriptingFilesTest, BackupWritesOnlyANewZipAndReplacesNothing)
     struct Case
     {
         wxString path;
-        const char* logged;
+        wxString logged;
     };
     const Case cases[] = {
         {m_Out.File("fresh.zip"), "Created backup file"},
