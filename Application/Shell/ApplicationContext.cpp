@@ -1,5 +1,6 @@
 #include "Application/Shell/ApplicationContext.h"
 
+#include <wx/intl.h>
 #include <wx/settings.h>
 
 #include "Application/Model/Util.h"
@@ -100,7 +101,16 @@ bool CApplicationContext::IsDarkMode()
 
 bool CApplicationContext::IsRightToLeft()
 {
-    return m_App.GetLayoutDirection() == wxLayout_RightToLeft;
+    const wxLocale* locale = wxGetLocale();
+    const int language = locale ? locale->GetLanguage() : -1;
+    if (!m_DirectionKnown || locale != m_DirectionLocale || language != m_DirectionLanguage)
+    {
+        m_DirectionKnown = true;
+        m_RightToLeft = m_App.GetLayoutDirection() == wxLayout_RightToLeft;
+        m_DirectionLocale = locale;
+        m_DirectionLanguage = language;
+    }
+    return m_RightToLeft;
 }
 
 double CApplicationContext::GetDPIScale()

@@ -53,4 +53,10 @@ public:
 
 private:
     CToskavelin& m_App;   // owns this context
+    // The layout direction of the locale it was found for: finding it searches the toolkit's
+    // table of languages, too slow for every text drawn.
+    bool m_DirectionKnown = false;
+    const wxLocale* m_DirectionLocale = nullptr;
+    int m_DirectionLanguage = -1;
+    bool m_RightToLeft = false;
 };
