@@ -235,12 +235,46 @@ wxRect CElementFont::DrawText(CSkin* pSkin, wxString text, wxBitmap& destBitmap,
     return wxRect(position, workSize);
 }
 
+bool CElementFont::ComposedKey::operator==(const ComposedKey& other) const
+{
+    return text == other.text && color == other.color && effectColor == other.effectColor && effect == other.effect &&
+           blur == other.blur && effectOffset == other.effectOffset && underlined == other.underlined &&
+           workSize == other.workSize && textOffset == other.textOffset;
+}
+
+size_t CElementFont::ComposedKeyHash::operator()(const ComposedKey& key) const
+{
+    size_t hash = std::hash<wxString>()(key.text);
+    for (const size_t part : {size_t(key.color), size_t(key.effectColor), size_t(key.effect), size_t(key.blur),
+                              size_t(key.workSize.x), size_t(key.workSize.y)})
+        hash = hash * 31 + part;
+    return hash;
+}
+
 wxPoint CElementFont::DrawTextDC(const DrawParams& params)
 {
     wxPoint textOffset;
     wxSize workSize;
     WorkGeometry(params, textOffset, workSize);
     const AppearanceItem& appearance = *params.pAppearance;
+    const wxPoint position =
+        CUtil::AlignCoords(appearance.align, params.targetArea, params.textSize) - textOffset;
+    ComposedKey key{params.text,
+                    params.color.GetRGBA(),
+                    params.effectColor.GetRGBA(),
+                    static_cast<int>(appearance.effect),
+                    appearance.effectBlur,
+                    appearance.effectOffset,
+                    params.font->GetUnderlined(),
+                    workSize,
+                    textOffset};
+    const auto composed = m_Composed.find(key);
+    if (composed != m_Composed.end())
+    {
+        CImageTools::AlphaBlit(composed->second, wxRect(wxPoint(0, 0), workSize), params.destBitmap,
+                               wxRect(position, workSize), 0);
+        return position;
+    }
     const bool effect = appearance.effect == EFFECT_SHADOW || appearance.effect == EFFECT_BORDER;
     const wxPoint offset = appearance.effectOffset;
 
@@ -296,10 +330,19 @@ wxPoint CElementFont::DrawTextDC(const DrawParams& params)
     dc.SelectObject(wxNullBitmap);
 
     CImageTools::SetAlpha(colour, mask);
-    const wxPoint position =
-        CUtil::AlignCoords(appearance.align, params.targetArea, params.textSize) - textOffset;
     CImageTools::AlphaBlit(colour, wxRect(wxPoint(0, 0), workSize), params.destBitmap, wxRect(position, workSize),
                            0);
+    const size_t pixels = static_cast<size_t>(workSize.x) * static_cast<size_t>(workSize.y);
+    if (m_ComposedPixelCount + pixels > c_ComposedPixels)
+    {
+        m_Composed.clear();
+        m_ComposedPixelCount = 0;
+    }
+    if (pixels <= c_ComposedPixels)
+    {
+        m_Composed.emplace(std::move(key), colour);
+        m_ComposedPixelCount += pixels;
+    }
     return position;
 }
 
@@ -406,6 +449,8 @@ void CElementFont::Set(const wxString& strField, const wxString& strValue)
     m_Font.reset();
     m_MeasuringDC.reset();
     m_MeasuringGC.reset();
+    m_Composed.clear();
+    m_ComposedPixelCount = 0;
 }
 
 wxString CElementFont::Get(const wxString& strField)

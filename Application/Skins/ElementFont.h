@@ -13,7 +13,9 @@
 // measuring context for the other path). Needs a display; GUI thread only.
 
 #include <memory>
+#include <unordered_map>
 
+#include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/font.h>
 
@@ -97,6 +99,30 @@ private:
     std::unique_ptr<wxFont> m_Font;   // none until first used
     std::unique_ptr<wxMemoryDC> m_MeasuringDC;         // with m_Font set; none until first used
     std::unique_ptr<wxGraphicsContext> m_MeasuringGC;  // likewise, for FontRenderer 1
+
+    // The work bitmaps the default path composed lately, by all that went into them: a window
+    // draws the same texts at every redraw (a month's day numbers, names, headers). Emptied
+    // when the font changes or the pixels held pass c_ComposedPixels.
+    struct ComposedKey
+    {
+        wxString text;
+        wxUint32 color = 0;
+        wxUint32 effectColor = 0;
+        int effect = 0;
+        int blur = 0;
+        wxPoint effectOffset;
+        bool underlined = false;
+        wxSize workSize;
+        wxPoint textOffset;
+        bool operator==(const ComposedKey& other) const;
+    };
+    struct ComposedKeyHash
+    {
+        size_t operator()(const ComposedKey& key) const;
+    };
+    static constexpr size_t c_ComposedPixels = 256 * 1024;
+    std::unordered_map<ComposedKey, wxBitmap, ComposedKeyHash> m_Composed;
+    size_t m_ComposedPixelCount = 0;
     int m_Size = 8;                   // points
     int m_Family = 70;                // the toolkit's codes, passed unchanged
     int m_Style = 90;
