@@ -77,11 +77,6 @@ void Scripting::Warn(const char* function, const wxString& text)
     CLog::Warning(wxString(function) + "(): " + text);
 }
 
-void Scripting::NotBuilt(const char* function, const char* what)
-{
-    CLog::DebugArgs("%hs(): %hs not built yet", function, what);
-}
-
 int Scripting::Reference(lua_State* L, int arg)
 {
     lua_pushvalue(L, arg);

@@ -41,8 +41,6 @@ wxString ToText(const char* bytes);
 void PushText(lua_State* L, const wxString& text);
 // Logs "<function>(): <text>" at warning level, the text verbatim.
 void Warn(const char* function, const wxString& text);
-// Logs "<function>(): <what> not built yet" at debug level.
-void NotBuilt(const char* function, const char* what);
 // Copies the value at the argument's position into the registry; the reference.
 int Reference(lua_State* L, int arg);
 }   // namespace Scripting
