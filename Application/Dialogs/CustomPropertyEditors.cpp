@@ -5,10 +5,13 @@
 #include <wx/intl.h>
 #include <wx/weakref.h>
 
+#include "Application/Dialogs/DialogCustomize.h"
 #include "Application/Dialogs/DialogTimeZoneSelector.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxFolderProperty, wxFileProperty);
 wxIMPLEMENT_DYNAMIC_CLASS(wxTimeZoneProperty, wxLongStringProperty);
+wxIMPLEMENT_DYNAMIC_CLASS(wxCustomizeProperty, wxLongStringProperty);
+wxIMPLEMENT_DYNAMIC_CLASS(CCustomizeEditor, wxPGTextCtrlEditor);
 
 namespace
 {
@@ -87,4 +90,50 @@ bool wxPGTimeZoneDialogAdapter::DoShowDialog(wxPropertyGrid* propGrid, wxPGPrope
 CDialogTimeZoneSelector* wxPGTimeZoneDialogAdapter::LastSelector()
 {
     return c_LastSelector.get();
+}
+
+// ---- Editor field customising -------------------------------------------------------------
+
+wxCustomizeProperty::wxCustomizeProperty(const wxString& label, const wxString& name, const wxString& value)
+    : wxLongStringProperty(label, name, value)
+{
+    ChangeFlag(wxPG_PROP_NOEDITOR, true);
+}
+
+wxString wxCustomizeProperty::ValueToString(wxVariant&, int) const
+{
+    return _("Click 'Customize' button");
+}
+
+wxPGEditorDialogAdapter* wxCustomizeProperty::GetEditorDialog() const
+{
+    return new wxCustomizeDialogAdapter(GetName() == "CustomizeEvent" ? "Event" : "Todo");
+}
+
+bool wxCustomizeDialogAdapter::DoShowDialog(wxPropertyGrid* propGrid, wxPGProperty* property)
+{
+    // The row shows a fixed text: the layout text is its value itself.
+    CDialogCustomize dialog(propGrid, m_Type, property->GetValue().GetString());
+    dialog.CentreOnParent(wxBOTH);
+    if (dialog.ShowModal() == wxID_OK)
+        property->SetValue(wxVariant(dialog.GetChoices()), nullptr, wxPG_SETVAL_REFRESH_EDITOR);
+    return false;
+}
+
+wxPGWindowList CCustomizeEditor::CreateControls(wxPropertyGrid* propGrid, wxPGProperty* property, const wxPoint& pos,
+                                                const wxSize& size) const
+{
+    auto* buttons = new wxPGMultiButton(propGrid, size);
+    // The first button takes the row's button id: pressing it is the row's main button event.
+    buttons->Add(_("Customize"));
+    wxPGWindowList windows = wxPGTextCtrlEditor::CreateControls(propGrid, property, pos, buttons->GetPrimarySize());
+    buttons->Finalize(propGrid, pos);
+    windows.SetSecondary(buttons);
+    return windows;
+}
+
+wxPGEditor* CCustomizeEditor::Register()
+{
+    static wxPGEditor* const editor = wxPropertyGrid::RegisterEditorClass(new CCustomizeEditor());
+    return editor;
 }

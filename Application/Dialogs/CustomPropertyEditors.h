@@ -7,6 +7,10 @@
 //   wxTimeZoneProperty  a zone's name that only its button changes: it opens the time-zone
 //                       selector below the row (above it near the screen's bottom), which
 //                       writes the zone chosen into the row itself when it closes
+//   wxCustomizeProperty the layout text of an editor's fields ("CustomizeEvent": the event
+//                       editor, any other name: the task editor); it always reads "Click
+//                       'Customize' button" and its "Customize" button (CCustomizeEditor, the
+//                       editor both such rows use) opens the field customising dialog
 //
 // The grid's owner reads the values back when its dialog is confirmed; nothing here writes to
 // the settings. GUI thread only.
@@ -34,6 +38,32 @@ public:
     static CDialogTimeZoneSelector* LastSelector();
 };
 
+class wxCustomizeDialogAdapter : public wxPGEditorDialogAdapter
+{
+public:
+    explicit wxCustomizeDialogAdapter(const wxString& type) : m_Type(type) {}
+    // Shows the customising dialog for the row's editor kind modally; OK puts its layout text
+    // into the row. Returns false: the row is set here.
+    bool DoShowDialog(wxPropertyGrid* propGrid, wxPGProperty* property) override;
+    const wxString& GetType() const { return m_Type; }
+
+private:
+    wxString m_Type;   // "Event" or "Todo": the editor kind handed to the dialog
+};
+
+// A read-only text field with a "Customize" button, the editor of the customise rows.
+class CCustomizeEditor : public wxPGTextCtrlEditor
+{
+    wxDECLARE_DYNAMIC_CLASS(CCustomizeEditor);
+
+public:
+    wxString GetName() const override { return "CCustomizeEditor"; }
+    wxPGWindowList CreateControls(wxPropertyGrid* propGrid, wxPGProperty* property, const wxPoint& pos,
+                                  const wxSize& size) const override;
+    // Registers one editor with the toolkit the first time (the toolkit owns it) and returns it.
+    static wxPGEditor* Register();
+};
+
 class wxFolderProperty : public wxFileProperty
 {
     wxDECLARE_DYNAMIC_CLASS(wxFolderProperty);
@@ -51,5 +81,17 @@ class wxTimeZoneProperty : public wxLongStringProperty
 public:
     wxTimeZoneProperty(const wxString& label = wxPG_LABEL, const wxString& name = wxPG_LABEL,
                        const wxString& value = wxString());
+    wxPGEditorDialogAdapter* GetEditorDialog() const override;
+};
+
+class wxCustomizeProperty : public wxLongStringProperty
+{
+    wxDECLARE_DYNAMIC_CLASS(wxCustomizeProperty);
+
+public:
+    wxCustomizeProperty(const wxString& label = wxPG_LABEL, const wxString& name = wxPG_LABEL,
+                        const wxString& value = wxString());
+    // "Click 'Customize' button", whatever the value: the row never shows the layout text.
+    wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
     wxPGEditorDialogAdapter* GetEditorDialog() const override;
 };

@@ -13,9 +13,15 @@
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>
+#include <wx/choicdlg.h>
+#include <wx/odcombo.h>
 #include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
 
 #include "Application/Dialogs/CustomPropertyEditors.h"
+#include "Application/Dialogs/DialogCustomize.h"
+#include "Application/Dialogs/DialogMessage.h"
+#include "Application/Dialogs/PropertyGrid.h"
 #include "Application/Dialogs/DialogTimeZoneSelector.h"
 #include "DialogTestSupport.h"
 #include "TempDir.h"
@@ -57,6 +63,9 @@ public:
         PumpEvents(30);
         wxWindow* button = m_Grid->GetEditorControlSecondary();
         ASSERT_NE(button, nullptr) << row->GetName() << " has no button";
+        // A row with buttons of its own: its first button.
+        if (auto* buttons = dynamic_cast<wxPGMultiButton*>(button))
+            button = buttons->GetButton(0);
         wxCommandEvent press(wxEVT_BUTTON, button->GetId());
         press.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(press);
@@ -196,3 +205,181 @@ TEST_F(PropertyEditorsTest, NearTheScreensBottomTheSelectorOpensAboveTheRow)
     EXPECT_LT(at.y + selector.y, area.GetBottom());
 }
 
+
+namespace
+{
+void LoadCustomizeLayout()
+{
+    static const bool loaded = [] {
+        wxXmlResource::Get()->InitAllHandlers();
+        return wxXmlResource::Get()->Load(TOSKAVELIN_BIN_DIR "/resources/customize.xrs");
+    }();
+    ASSERT_TRUE(loaded);
+}
+}   // namespace
+
+TEST_F(PropertyEditorsTest, ACustomiseRowOpensTheDialogForItsEditorKindAndTakesItsTextOnOk)
+{
+    LoadCustomizeLayout();
+    wxPGEditor* editor = CCustomizeEditor::Register();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(CCustomizeEditor::Register(), editor) << "one editor for every row";
+    struct Case
+    {
+        const char* name;
+        bool tasks;   // the dialog shows the task fields (Status and Priority)
+        int answer;
+    } cases[] = {{"CustomizeEvent", false, wxID_OK}, {"CustomizeTodo", true, wxID_OK},
+                 {"Anything", true, wxID_CANCEL}};
+    for (const Case& c : cases)
+    {
+        wxPGProperty* row = m_Grid->Append(new wxCustomizeProperty(c.name, c.name, "Location;2;"));
+        m_Grid->SetPropertyEditor(row, editor);
+        EXPECT_EQ(row->GetDisplayedString(), "Click 'Customize' button");
+        bool statusShown = false;
+        int shownLocation = -1;
+        CModalActor actor([&](wxDialog* dialog) {
+            auto* customize = dynamic_cast<CDialogCustomize*>(dialog);
+            ASSERT_NE(customize, nullptr);
+            statusShown = customize->GetCombo(8)->IsShown();
+            shownLocation = customize->GetCombo(3)->GetSelection();
+            customize->GetCombo(3)->SetSelection(1);   // Location on the Additional page
+            wxCommandEvent press(wxEVT_BUTTON, c.answer);
+            dialog->FindWindow(c.answer)->GetEventHandler()->ProcessEvent(press);
+        });
+        PressButton(row);
+        ASSERT_EQ(actor.Opened(), 1) << c.name;
+        EXPECT_EQ(statusShown, c.tasks) << c.name;
+        EXPECT_EQ(shownLocation, 2) << "the dialog shows the row's layout text";
+        const CIndexMap layout = CDialogCustomize::StringToMap(row->GetValue().GetString());
+        EXPECT_EQ(layout.at("Location"), c.answer == wxID_OK ? 1 : 2) << c.name;
+        EXPECT_EQ(row->GetDisplayedString(), "Click 'Customize' button") << "also after a change";
+    }
+}
+
+// Types the text into the selected row's text field and presses Enter there.
+void TypeIntoRow(wxPropertyGrid* grid, wxPGProperty* row, const wxString& text)
+{
+    grid->SelectProperty(row, true);
+    PumpEvents(20);
+    auto* field = dynamic_cast<wxTextCtrl*>(grid->GetEditorControl());
+    ASSERT_NE(field, nullptr) << row->GetName();
+    field->SetFocus();
+    // Set, not typed: the number rows' fields let no letter be typed at all.
+    field->SetValue(text);
+    PumpEvents(20);
+    SendKey(field, GDK_KEY_Return);
+    PumpEvents(30);
+}
+
+TEST_F(PropertyEditorsTest, EveryKindOfRowWritesBackWhatItsEditorTakes)
+{
+    wxPGChoices choices;
+    choices.Add("Daily", 0);
+    choices.Add("Weekly", 1);
+    choices.Add("Monthly", 2);
+    wxArrayString labels;
+    labels.Add("Work");
+    labels.Add("Home");
+    labels.Add("Travel");
+    m_Grid->Append(new wxStringProperty("Text", "Text", "old"));
+    wxPGProperty* number = m_Grid->Append(new wxIntProperty("Number", "Number", 5));
+    number->SetAttribute(wxPG_ATTR_MIN, 0);
+    number->SetAttribute(wxPG_ATTR_MAX, 100);
+    m_Grid->Append(new wxFileProperty("File", "File", "/etc/hosts"))->SetAttribute("ShowFullPath", true);
+    m_Grid->Append(new wxFolderProperty("Folder", "Folder", "/usr"));
+    wxPGProperty* choice = m_Grid->Append(new wxEnumProperty("Choice", "Choice", choices, 0));
+    wxPGProperty* several = m_Grid->Append(new wxMultiChoiceProperty("Several", "Several", labels, wxArrayString()));
+    struct Case
+    {
+        const char* row;
+        const char* typed;
+        const char* written;
+    } cases[] = {{"Text", "new text", "new text"},
+                 {"Number", "42", "42"},
+                 {"File", "/etc/passwd", "/etc/passwd"},
+                 {"Folder", "/var", "/var"}};
+    for (const Case& c : cases)
+    {
+        m_Changed.clear();
+        TypeIntoRow(m_Grid, m_Grid->GetPropertyByName(c.row), c.typed);
+        EXPECT_EQ(m_Grid->GetPropertyByName(c.row)->GetValueAsString(wxPG_FULL_VALUE), c.written) << c.row;
+        EXPECT_EQ(m_Changed, std::vector<wxString>{c.row});
+    }
+
+    // A choice row's list, as choosing its third entry does.
+    m_Grid->SelectProperty(choice, true);
+    PumpEvents(20);
+    auto* list = dynamic_cast<wxOwnerDrawnComboBox*>(m_Grid->GetEditorControl());
+    ASSERT_NE(list, nullptr);
+    list->SetSelection(2);
+    wxCommandEvent picked(wxEVT_COMBOBOX, list->GetId());
+    picked.SetEventObject(list);
+    picked.SetInt(2);
+    list->GetEventHandler()->ProcessEvent(picked);
+    PumpEvents(20);
+    EXPECT_EQ(choice->GetValueAsString(), "Monthly");
+
+    // A multiple-choice row's dialog, two entries ticked.
+    CModalActor tick([](wxDialog* dialog) {
+        auto* multi = dynamic_cast<wxMultiChoiceDialog*>(dialog);
+        ASSERT_NE(multi, nullptr);
+        wxArrayInt ticked;
+        ticked.Add(1);
+        ticked.Add(2);
+        multi->SetSelections(ticked);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+    });
+    PressButton(several);
+    ASSERT_EQ(tick.Opened(), 1);
+    EXPECT_EQ(several->GetValueAsString(), "\"Home\" \"Travel\"");
+}
+
+TEST_F(PropertyEditorsTest, TextANumberRowCannotTakeKeepsTheOldValueAndSaysWhy)
+{
+    m_Grid->Destroy();
+    auto* grid = new CPropertyGrid(m_Frame, wxID_ANY);
+    m_Grid = grid;
+    m_Frame->GetSizer()->Add(grid, 1, wxEXPAND);
+    m_Frame->Layout();
+    wxPGProperty* row = grid->Append(new wxIntProperty("Default alarm", "Number", 5));
+    row->SetAttribute(wxPG_ATTR_MIN, 0);
+    row->SetAttribute(wxPG_ATTR_MAX, 100);
+    std::vector<wxString> boxes;
+    CDialogMessage::c_TestAnswer = [&](const wxString& title, const wxString& message) {
+        boxes.push_back(title + ": " + message);
+        return int(MESSAGE_BUTTON_OK);
+    };
+    struct Case
+    {
+        const char* typed;
+        const char* value;   // the row's value afterwards
+        const char* reason;  // a part of the message shown; null for none
+    } cases[] = {
+        {"abc", "5", "abc"},     // no number at all
+        {"500", "5", "100"},     // above the row's range
+        {"-3", "5", "0"},        // below it
+        {"", "5", "number"},     // nothing
+        {"42", "42", nullptr},   // taken
+    };
+    for (const Case& c : cases)
+    {
+        boxes.clear();
+        TypeIntoRow(grid, row, c.typed);
+        EXPECT_EQ(row->GetValueAsString(), c.value) << c.typed;
+        if (!c.reason)
+        {
+            EXPECT_TRUE(boxes.empty()) << c.typed;
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u) << c.typed << ": " << (boxes.empty() ? wxString() : boxes.back());
+        EXPECT_TRUE(boxes[0].StartsWith("Invalid value: ")) << boxes[0];
+        EXPECT_NE(boxes[0].Find(c.reason), wxNOT_FOUND) << boxes[0];
+        EXPECT_EQ(grid->GetLastError(), boxes[0].Mid(15));
+        // Escape gives the editor the old value back.
+        SendKey(grid->GetEditorControl(), GDK_KEY_Escape);
+        PumpEvents(20);
+    }
+    CDialogMessage::c_TestAnswer = nullptr;
+}
