@@ -98,6 +98,7 @@ wxCustomizeProperty::wxCustomizeProperty(const wxString& label, const wxString& 
     : wxLongStringProperty(label, name, value)
 {
     ChangeFlag(wxPG_PROP_NOEDITOR, true);
+    ChangeFlag(wxPG_PROP_READONLY, true);
 }
 
 wxString wxCustomizeProperty::ValueToString(wxVariant&, int) const

@@ -4,7 +4,7 @@
 
 #include <libical/ical.h>
 #include <wx/dcclient.h>
-#include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
@@ -47,9 +47,11 @@ CTimeZoneMap::CTimeZoneMap(wxWindow* pParent, wxWindowID id)
     wxStopWatch watch;
     // The map is painted whole from m_Target: nothing to erase first.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Create(pParent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxWANTS_CHARS);
+    // Loaded first: whether Tab reaches the map (it has a map to pick on) is settled when the
+    // native window is made.
     if (!c_Loaded)
         LoadImages();
+    Create(pParent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxWANTS_CHARS);
     BuildCities();
     UpdateTargetMap();
     SetInitialSize(DoGetBestSize());
@@ -246,7 +248,12 @@ void CTimeZoneMap::OnPaint(wxPaintEvent&)
     if (m_Target.IsOk())
         dc.DrawBitmap(m_Target, 0, 0, false);
     if (HasFocus())
-        wxRendererNative::Get().DrawFocusRect(this, dc, wxRect(GetClientSize()).Deflate(1));
+    {
+        // The theme's selection colour, two pixels wide: a dotted focus line is lost on a map.
+        dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), 2));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(wxRect(GetClientSize()).Deflate(1));
+    }
 }
 
 void CTimeZoneMap::OnLeftDown(wxMouseEvent& event)

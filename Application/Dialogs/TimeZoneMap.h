@@ -55,7 +55,7 @@ public:
 
 protected:
     wxSize DoGetBestSize() const override;
-    bool AcceptsFocusFromKeyboard() const override { return !m_CityPositions.empty(); }
+    bool AcceptsFocusFromKeyboard() const override { return c_WorldMap.IsOk(); }
 
 private:
     static void LoadImages();

@@ -1,6 +1,7 @@
 // The time-zone selector in real windows: its list of zones and their offsets, keeping the map
 // and the list in step, searching by typing, writing the zone into its grid row when it closes,
 // and the chosen zone's way through the settings file.
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -338,4 +339,27 @@ TEST_F(TimeZoneSelectorTest, TheChosenZoneRoundTripsThroughTheSettingsFile)
     CTimeConverter::Initialize();
     EXPECT_NE(CTimeConverter::FindTimeZone(factory.zones[1]), nullptr) << "the stored name is a zone";
     CTimeConverter::Clear();
+}
+
+TEST_F(TimeZoneSelectorTest, TabReachesTheMapTheSearchFieldAndTheList)
+{
+    CDialogTimeZoneSelector* selector = Open();
+    selector->Raise();
+    for (int i = 0; i < 100 && !selector->GetSearch()->HasFocus(); ++i)
+        PumpEvents(10);
+    std::vector<wxWindow*> reached;
+    for (int i = 0; i < 6; ++i)
+    {
+        for (wxWindow* control : {static_cast<wxWindow*>(selector->GetMap()), static_cast<wxWindow*>(selector->GetSearch()),
+                                  static_cast<wxWindow*>(selector->GetList())})
+            if (Inside(FocusedWidget(selector), control))
+                if (std::find(reached.begin(), reached.end(), control) == reached.end())
+                    reached.push_back(control);
+        if (Inside(FocusedWidget(selector), selector->GetMap()))
+            SaveShot(selector, "timezone-selector-map-focus");
+        SendKey(selector, GDK_KEY_Tab);
+        PumpEvents(30);
+    }
+    EXPECT_EQ(reached.size(), 3u) << "the map, the search field and the list each take the focus";
+    selector->Destroy();
 }
