@@ -217,12 +217,26 @@ int CItemList::PlannedHeight(const PlannedRow& plan) const
 {
     if (plan.height >= 0)
         return plan.height;
-    const auto known = m_KindHeights.find(plan.kind);
-    if (known != m_KindHeights.end())
-        return known->second;
-    // A row of no kind measured yet counts as a line of a small font; a scroll corrects it.
+    const auto known = m_Estimates.find(plan.kind);
+    return known != m_Estimates.end() ? known->second : m_Estimate;
+}
+
+void CItemList::TakeEstimates()
+{
+    // The mean of the kind's measured rows (rows of one kind differ by their lines); a kind
+    // not measured yet counts as the mean of all, or as a line of a small font.
     constexpr int c_GuessedRowHeight = 12;
-    return m_KindHeights.empty() ? c_GuessedRowHeight : m_KindHeights.begin()->second;
+    m_Estimates.clear();
+    int64_t sum = 0;
+    int count = 0;
+    for (const auto& kind : m_KindHeights)
+    {
+        if (kind.second.count > 0)
+            m_Estimates[kind.first] = int(kind.second.sum / kind.second.count);
+        sum += kind.second.sum;
+        count += kind.second.count;
+    }
+    m_Estimate = count > 0 ? int(sum / count) : c_GuessedRowHeight;
 }
 
 void CItemList::MakePlannedRows(int top, int bottom)
@@ -262,12 +276,12 @@ void CItemList::MakePlannedRows(int top, int bottom)
     }
 }
 
-void CItemList::SetViewedPart(int top, int bottom)
+bool CItemList::SetViewedPart(int top, int bottom)
 {
     m_ViewTop = top;
     m_ViewBottom = bottom;
     if (!MakesRowsInView())
-        return;
+        return false;
     const bool above = m_FirstMade > 0 && top < m_HeightBefore;
     const bool below = m_EndMade < m_Plans.size() && bottom > m_MadeBottom;
     // A first build, made before the view's height was known, keeps no row it does not need:
@@ -279,8 +293,11 @@ void CItemList::SetViewedPart(int top, int bottom)
         const int lastTop = m_MadeBottom - m_GroupItems.back()->GetTextAreaHeight();
         tooMany = firstBottom <= top - c_RowMargin || lastTop >= bottom + c_RowMargin;
     }
-    if (above || below || tooMany)
-        RemakeRows(top, bottom);
+    if (!(above || below || tooMany))
+        return false;
+    const int height = m_TotalHeight;
+    RemakeRows(top, bottom);
+    return m_TotalHeight != height;
 }
 
 void CItemList::RemakeRows(int top, int bottom)
@@ -322,6 +339,7 @@ void CItemList::Create(bool bRecalculate)
     CItem::Create(bRecalculate);
     if (!m_Plans.empty())
     {
+        TakeEstimates();
         int top = m_ViewTop, bottom = m_ViewBottom;
         if (bottom <= top)
         {
@@ -443,6 +461,10 @@ int CItemList::CalculateY(int areaHeight, CItem* pPreviousItem)
     const int base = CItem::CalculateY(areaHeight, pPreviousItem);
     if (!m_Position.ok[ItemPosition::Y1])
         return base;
+    // A layout measures the rows made and takes the estimates from them; the scrolls until the
+    // next layout keep those, so that the rows before the view stay where they were counted.
+    StackRows();
+    TakeEstimates();
     StackRows();
     m_HeightFromRows = m_Str[ItemPosition::Y2].empty() && m_Str[ItemPosition::H].empty();
     if (m_HeightFromRows)
@@ -476,8 +498,15 @@ void CItemList::StackRows()
         if (i < m_MadePlans.size() && m_MadePlans[i] < m_Plans.size())
         {
             PlannedRow& plan = m_Plans[m_MadePlans[i]];
+            KindHeight& kind = m_KindHeights[plan.kind];
+            if (plan.height >= 0)
+            {
+                kind.sum -= plan.height;
+                --kind.count;
+            }
             plan.height = row->GetTextAreaHeight();
-            m_KindHeights[plan.kind] = plan.height;
+            kind.sum += plan.height;
+            ++kind.count;
         }
     }
     m_MadeBottom = m_TotalHeight;

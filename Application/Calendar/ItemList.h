@@ -108,7 +108,7 @@ public:
     void AddTooltips() override;
     void ClearTooltips() override;
     // Makes the rows that came into the view when they were not made yet.
-    void SetViewedPart(int top, int bottom) override;
+    bool SetViewedPart(int top, int bottom) override;
     wxRect Draw(wxBitmap& destBitmap) override;
     eEventResult OnMouseMove(wxMouseEvent& event) override;
     eEventResult OnLeftDown(wxMouseEvent& event) override;
@@ -184,8 +184,10 @@ private:
         RowMaker make;
         int height = -1;   // measured once made
     };
-    // The height a plan counts with.
+    // The height a plan counts with: its own once measured, else the estimate of its kind.
     int PlannedHeight(const PlannedRow& plan) const;
+    // The estimates of the kinds, from the rows measured so far.
+    void TakeEstimates();
     // Makes the rows of the plans around the list's part [top, bottom) (list coordinates).
     void MakePlannedRows(int top, int bottom);
     // The made rows' positions and substitutes, then each row created and sized.
@@ -204,7 +206,14 @@ private:
 
     std::vector<PlannedRow> m_Plans;
     std::vector<size_t> m_MadePlans;        // the plan of each made row
-    std::map<size_t, int> m_KindHeights;    // the last measured height per kind
+    struct KindHeight
+    {
+        int64_t sum = 0;   // of the heights measured, one per plan
+        int count = 0;
+    };
+    std::map<size_t, KindHeight> m_KindHeights;   // per kind, over the builds
+    std::map<size_t, int> m_Estimates;            // per kind, as the last layout took them
+    int m_Estimate = 12;                          // for kinds without one
     size_t m_FirstMade = 0;
     size_t m_EndMade = 0;                   // one past the plan of the last made row
     int m_HeightBefore = 0;                 // the plans' height before the first made row

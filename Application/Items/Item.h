@@ -130,8 +130,9 @@ public:
     // Draws into the window bitmap; the rectangle covered.
     virtual wxRect Draw(wxBitmap& destBitmap) = 0;
     // Told by the scrolling group the item stands in, before the group draws it, which part of
-    // it is in view (item coordinates, 0 at its top edge, bottom exclusive).
-    virtual void SetViewedPart(int /*top*/, int /*bottom*/) {}
+    // it is in view (item coordinates, 0 at its top edge, bottom exclusive). Whether the item
+    // changed its contents or height for it (the group then tells it the view again).
+    virtual bool SetViewedPart(int /*top*/, int /*bottom*/) { return false; }
     virtual eEventResult OnMouseMove(wxMouseEvent&) { return EVENT_RESULT_NONE; }
     virtual eEventResult OnLeftDown(wxMouseEvent&) { return EVENT_RESULT_NONE; }
     virtual eEventResult OnLeftUp(wxMouseEvent&) { return EVENT_RESULT_NONE; }

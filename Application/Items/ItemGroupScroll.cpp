@@ -206,7 +206,6 @@ int CItemGroupScroll::CalculateContentsSize(const wxSize& size)
 
 void CItemGroupScroll::UpdateContentHeight()
 {
-    const int offset = GetScrollOffset();
     int height = 1;
     for (const std::unique_ptr<CItem>& child : m_ContainedItems)
     {
@@ -214,8 +213,9 @@ void CItemGroupScroll::UpdateContentHeight()
         if (place.ok[ItemPosition::Y2])
             height = std::max(height, int(place.value[ItemPosition::Y2]));
     }
+    // The thumb stays: the content offset moves by the contents' change in proportion, little
+    // for a list whose rows came out a few pixels off their estimates.
     m_GroupSize.y = std::max(height, ViewHeight());
-    SetScrollOffset(offset, false);
 }
 
 void CItemGroupScroll::Initialize(const wxSize& size)
@@ -231,12 +231,17 @@ void CItemGroupScroll::Initialize(const wxSize& size)
 wxRect CItemGroupScroll::Draw(wxBitmap& destBitmap)
 {
     const int view = ViewHeight();
-    // The children learn what of them is in view first (a list makes the rows it shows).
+    // The children learn what of them is in view first (a list makes the rows it shows); a
+    // child whose height changed for it, and so the view's place in the contents, hears of the
+    // new view, a few times at most.
+    constexpr int c_ViewPasses = 4;
     for (const std::unique_ptr<CItem>& child : m_ContainedItems)
-    {
-        const int top = GetScrollOffset() - child->GetItemRect().y;
-        child->SetViewedPart(top, top + view);
-    }
+        for (int pass = 0; pass < c_ViewPasses; ++pass)
+        {
+            const int top = GetScrollOffset() - child->GetItemRect().y;
+            if (!child->SetViewedPart(top, top + view))
+                break;
+        }
     const bool barShown = m_ShowScrollbarAlways || view < ContentHeight();
     wxBitmap* bar = nullptr;
     wxBitmap* thumb = nullptr;

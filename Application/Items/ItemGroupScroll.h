@@ -67,7 +67,7 @@ public:
     // Lays the children out in a column of the given width less the bar; the content height.
     int CalculateContentsSize(const wxSize& size);
     // The content height taken again from the children's bottom edges after one of them
-    // changed its height while drawing, the view staying on the same content offset.
+    // changed its height while drawing; the thumb keeps its place.
     void UpdateContentHeight();
     // The bar's and the thumb's frame 0; false (logged) unless both elements are bitmaps.
     [[nodiscard]] bool GetImages(wxBitmap*& pBar, wxBitmap*& pThumb);

@@ -205,17 +205,19 @@ TEST_P(DefaultSkinListsTest, SubTaskRowsKeepTheirButtonsAndTextInsideTheCard)
     EXPECT_EQ(Marked(list, cabin, wxRect(0, 4, 12, 12), card), 0);
 }
 
-// Three days of a thousand events each in the event list's scrolling group: its range covers
-// every row, only the rows around the view are laid out, and the wheel or a click at the bar's
-// bottom end reaches the last event, drawn inside the view.
+// Three days of a thousand events each in the event list's scrolling group, every tenth with a
+// summary that wraps: its range covers every row, only the rows around the view are laid out,
+// each draw while the wheel turns finds the view covered with rows, and the wheel or a click at
+// the bar's bottom end reaches the last event, drawn inside the view.
 TEST_P(DefaultSkinListsTest, AScrollingListOfThousandsReachesItsLastRow)
 {
     for (int day = 24; day <= 26; ++day)
         for (int i = 0; i < 1000; ++i)
         {
-            char lines[160];
-            std::snprintf(lines, sizeof lines, "UID:e%d-%d\nSUMMARY:Event %d-%d\nDTSTART:202612%02dT%02d%02d%02d\n", day,
-                          i, day, i, day, 8 + i / 3600, i / 60 % 60, i % 60);
+            char lines[240];
+            std::snprintf(lines, sizeof lines, "UID:e%d-%d\nSUMMARY:Event %d-%d%s\nDTSTART:202612%02dT%02d%02d%02d\n", day,
+                          i, day, i, i % 10 ? "" : " with a summary long enough to wrap onto a second and a third line",
+                          day, 8 + i / 3600, i / 60 % 60, i % 60);
             (void)m_Store.AddComponent(Event(lines), Calendars("A"), ADD_WRITE);
         }
     bool flushed = false;
@@ -227,7 +229,10 @@ TEST_P(DefaultSkinListsTest, AScrollingListOfThousandsReachesItsLastRow)
     ASSERT_TRUE(scroll);
     ASSERT_GE(list->GetPlannedRowCount(), 3003u);
     const int view = scroll->GetItemRect().height;
-    const int rowHeight = list->GetGroupItems().back()->GetItemRect().height;   // an event's row
+    int rowHeight = 0;   // an event's row of one line
+    for (const auto& row : list->GetGroupItems())
+        if (!row->GetItemID().empty() && (rowHeight == 0 || row->GetItemRect().height < rowHeight))
+            rowHeight = row->GetItemRect().height;
     ASSERT_GT(rowHeight, 0);
     // The range holds every row; the rows laid out are those of a view and its margins.
     EXPECT_GE(list->GetTotalHeight(), 3000 * rowHeight);
@@ -247,7 +252,16 @@ TEST_P(DefaultSkinListsTest, AScrollingListOfThousandsReachesItsLastRow)
     const wxRect bar = scroll->GetThumbRect();
     ASSERT_FALSE(bar.IsEmpty());
     const wxPoint inside = scroll->GetItemRect().GetTopLeft() + wxPoint(10, 10);
-    int wheels = 0;
+    // Rows from the view's top to its bottom (or the list's end).
+    auto covered = [&]() {
+        const auto& rows = list->GetGroupItems();
+        if (rows.empty())
+            return false;
+        const int viewTop = scroll->GetScrollOffset() - list->GetItemRect().y;
+        const int bottom = std::min(viewTop + view, list->GetTotalHeight());
+        return rows.front()->GetItemRect().y <= viewTop && rows.back()->GetItemRect().GetBottom() + 1 >= bottom;
+    };
+    int wheels = 0, uncovered = 0;
     for (int before = -1; scroll->GetScrollOffset() != before && wheels < 10000; ++wheels)
     {
         before = scroll->GetScrollOffset();
@@ -257,7 +271,9 @@ TEST_P(DefaultSkinListsTest, AScrollingListOfThousandsReachesItsLastRow)
         wheel.m_wheelDelta = 120;
         scroll->OnMouseWheel(wheel);
         m_Window->DrawItems();
+        uncovered += !covered();
     }
+    EXPECT_EQ(uncovered, 0) << "of " << wheels << " wheel steps";
     EXPECT_TRUE(lastShown()) << "after " << wheels << " wheel steps";
 
     scroll->SetScrollOffset(0, false);
