@@ -9,8 +9,7 @@ void CDialogComponent::ClearCategoryBitmaps()
 
 wxString CDialogComponent::GetID() const
 {
-    CLog::Debug("CDialogComponent::GetID: the editors are not built yet");
-    return wxString();
+    return m_ID;
 }
 
 void CDialogComponent::SetEventWritten(bool bSuccess, const wxString& strCalendar)
