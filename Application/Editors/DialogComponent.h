@@ -1,9 +1,9 @@
 #pragma once
 // CDialogComponent: the base of the event and task editors. The window itself is not built
 // yet; what exists are the release of the cached category icons, the editor's date and time
-// fields (DialogComponentDates.cpp) and the building and reading of the item's iCalendar
-// component from and into the fields (DialogComponentBuild.cpp), which the window uses once it
-// is there.
+// fields (DialogComponentDates.cpp), the building and reading of the item's iCalendar
+// component from and into the fields (DialogComponentBuild.cpp) and the arrangement of the
+// fields on the two pages (DialogComponentArrange.cpp), which the window uses once it is there.
 //
 // Date and time fields: each of start and end is a date picker plus an editable combo box of
 // times of day, one entry every TimeSpanInEditor minutes from midnight. m_StartDT and
@@ -18,10 +18,14 @@
 #include <wx/string.h>
 
 #include "Application/Core/StringTypes.h"
+#include "Application/Settings/Config.h"   // CIndexMap
 
 struct CalendarComponent;
 class wxButton;
 class wxChoice;
+class wxGridBagSizer;
+class wxPanel;
+class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
 class wxCheckBox;
@@ -121,7 +125,29 @@ public:
     // only while the box exists and is enabled.
     void SetSelectedCategories(const wxString& strCategories);
 
+    // ---- Field arrangement ------------------------------------------------------------------
+
+    // Shows each customisable field on the page the user chose (CustomizedEvent or
+    // CustomizedTodo), hides the other copy and the other kind's fields, points the members at
+    // the copies in use and closes the gaps in both page grids. Hides the button of the
+    // Additional page when no field is placed there. Returns the field map.
+    CIndexMap ArrangeWidgets(wxWindow* pAdditionalButton);
+    // Renumbers the rows of a page grid so that the shown items fill rows 0, 1, ... (a row
+    // starts at every item in column 0); hidden items go below, from row 100.
+    static void ResetWidgetPositions(wxGridBagSizer* pSizer);
+
 protected:
+    // One customisable control: the common copy (id) is shown on page 0, the additional one
+    // (id + 1000) on page 1, neither on any other page; with bLabel the control before each
+    // copy, with bContainer its parent, follows it. Returns the copy of the page (the
+    // additional one when neither is shown).
+    template <typename T>
+    T* ToggleWidgetVisibility(const wxString& strGroup, const CIndexMap& map, int id, bool bLabel, bool bContainer);
+    // Hides both copies (and their labels when asked); returns the common copy.
+    template <typename T> T* HideWidget(int id, bool bLabel);
+    // The control with the id on either page; null when there is none.
+    wxWindow* FindField(int id) const;
+
     // Write the alarm rows into the item / read them from it.
     virtual void CreateAlarm(icalcomponent* pIcalComponent, icaltimezone* timezone);
     virtual void ParseAlarm(icalcomponent* pIcalComponent);
@@ -157,6 +183,20 @@ protected:
     wxWindow* m_AttachmentLabel = nullptr;   // shown while the attachment field is in use
     wxWindow* m_AttachmentDelete = nullptr;
     wxDatePickerCtrl* m_ExceptionDate = nullptr;
+
+    wxPanel* m_CommonPanel = nullptr;       // the General page
+    wxPanel* m_AdditionalPanel = nullptr;   // the Additional page
+    wxStaticText* m_TimeZoneLabel = nullptr;
+    wxStaticText* m_TimeZoneValue = nullptr;
+    wxButton* m_AddAlarm = nullptr;
+    wxComboBox* m_Progress = nullptr;        // tasks only
+    wxStaticText* m_ProgressLabel = nullptr;
+    wxComboBox* m_Status = nullptr;
+    wxComboBox* m_Priority = nullptr;
+    wxCheckBox* m_StartCheck = nullptr;
+    wxCheckBox* m_DueCheck = nullptr;
+    wxCheckBox* m_ShowInCalendar = nullptr;
+    wxCheckBox* m_Busy = nullptr;            // events only
 
     int m_Modified = 0;    // MODIFIED_ bits
 

@@ -17,19 +17,11 @@
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
 #include "TestClock.h"
+#include "EditorTestSupport.h"
 #include "TestMain.h"
 
 namespace
 {
-class CSettingsContext : public CAppContext
-{
-public:
-    CSettingsContext() { Install(this); }
-    ~CSettingsContext() override { Install(nullptr); }
-    CConfig* GetConfig() override { return &m_Config; }
-    CConfig m_Config{false};
-};
-
 // The editor's fields on a plain panel; the test reaches the members.
 class CDateFields : public CDialogComponent
 {
@@ -103,7 +95,7 @@ protected:
 
     CScopedTimeZone m_Zone;
     CTestClock m_Clock;
-    CSettingsContext m_Context;
+    CEditorSettingsContext m_Context;
     wxString m_TimeFormat = CUtil::GetDateTextSettings().timeFormat;
     wxFrame* m_Frame = nullptr;
     wxPanel* m_Panel = nullptr;
