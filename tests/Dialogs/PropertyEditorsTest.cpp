@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
 #include <wx/dirdlg.h>
 #include <wx/display.h>
 #include <wx/frame.h>
@@ -382,4 +384,41 @@ TEST_F(PropertyEditorsTest, TextANumberRowCannotTakeKeepsTheOldValueAndSaysWhy)
         PumpEvents(20);
     }
     CDialogMessage::c_TestAnswer = nullptr;
+}
+
+// The rows whose values the toolkit's own editors make: a colour and a font typed into their
+// rows' fields, and a date chosen in the row's date picker, each read back from the row.
+TEST_F(PropertyEditorsTest, ColourFontAndDateRowsWriteBackWhatTheirEditorsTake)
+{
+    wxPGProperty* colour = m_Grid->Append(new wxColourProperty("Colour", "Colour", *wxBLACK));
+    wxFont initial(wxFontInfo(10).FaceName("Sans"));
+    wxPGProperty* font = m_Grid->Append(new wxFontProperty("Font", "Font", initial));
+    wxPGProperty* date = m_Grid->Append(new wxDateProperty("Date", "Date", wxDateTime(1, wxDateTime::Jan, 2026)));
+
+    m_Changed.clear();
+    TypeIntoRow(m_Grid, colour, "(10,20,30)");
+    wxColour chosen;
+    chosen << colour->GetValue();
+    EXPECT_EQ(chosen, wxColour(10, 20, 30)) << colour->GetValueAsString();
+
+    const wxString before = font->GetValueAsString(wxPG_FULL_VALUE);
+    wxString typed = before;
+    typed.Replace("10", "14");
+    TypeIntoRow(m_Grid, font, typed);
+    wxFont written;
+    written << font->GetValue();
+    EXPECT_EQ(written.GetPointSize(), 14) << font->GetValueAsString(wxPG_FULL_VALUE);
+
+    m_Grid->SelectProperty(date, true);
+    PumpEvents(20);
+    auto* picker = dynamic_cast<wxDatePickerCtrl*>(m_Grid->GetEditorControl());
+    ASSERT_NE(picker, nullptr);
+    const wxDateTime leap(29, wxDateTime::Feb, 2028);
+    picker->SetValue(leap);
+    wxDateEvent changed(picker, leap, wxEVT_DATE_CHANGED);
+    picker->GetEventHandler()->ProcessEvent(changed);
+    PumpEvents(20);
+    m_Grid->CommitChangesFromEditor();
+    EXPECT_TRUE(date->GetValue().GetDateTime().IsSameDate(leap)) << date->GetValueAsString();
+    EXPECT_EQ(m_Changed, (std::vector<wxString>{"Colour", "Font", "Date"}));
 }
