@@ -167,6 +167,55 @@ def draw_tray():
     s.write_to_png(os.path.join(OUT, "trayicon-linux-light.png"))
 
 
+def overlay_disc(cr, cx, cy, r, colour):
+    cr.arc(cx, cy, r, 0, 2 * math.pi)
+    cr.set_source_rgba(*rgb(colour))
+    cr.fill_preserve()
+    cr.set_source_rgba(*rgb(CARD))
+    cr.set_line_width(1)
+    cr.stroke()
+
+
+def draw_sync_overlay():
+    # Four frames of 14 x 14 stacked vertically: a turning arrow on an accent disc, drawn in
+    # the lower-left corner of the tray icon while a calendar synchronises.
+    size = 14
+    s, cr = surface(size, size * 4)
+    for k in range(4):
+        cx, cy = size / 2, k * size + size / 2
+        overlay_disc(cr, cx, cy, 6.5, ACCENT)
+        start = k * math.pi / 2
+        cr.set_source_rgba(*rgb(CARD))
+        cr.set_line_width(STROKE)
+        cr.arc(cx, cy, 3.5, start, start + 1.5 * math.pi)
+        cr.stroke()
+        # The arrow head at the arc's end.
+        end = start + 1.5 * math.pi
+        hx, hy = cx + 3.5 * math.cos(end), cy + 3.5 * math.sin(end)
+        tx, ty = -math.sin(end), math.cos(end)
+        cr.move_to(hx + 2.5 * tx, hy + 2.5 * ty)
+        cr.line_to(hx + 2 * math.cos(end) - 1.0 * tx, hy + 2 * math.sin(end) - 1.0 * ty)
+        cr.line_to(hx - 2 * math.cos(end) - 1.0 * tx, hy - 2 * math.sin(end) - 1.0 * ty)
+        cr.close_path()
+        cr.fill()
+    s.write_to_png(os.path.join(OUT, "sync.png"))
+
+
+def draw_offline_overlay():
+    # 14 x 14: a cross on a muted disc, drawn in the lower-left corner of the tray icon while a
+    # calendar is offline.
+    size = 14
+    s, cr = surface(size, size)
+    overlay_disc(cr, size / 2, size / 2, 6.5, MUTED)
+    cr.set_source_rgba(*rgb(CARD))
+    cr.set_line_width(STROKE + 0.5)
+    for (x0, y0, x1, y1) in ((4, 4, 10, 10), (10, 4, 4, 10)):
+        cr.move_to(x0, y0)
+        cr.line_to(x1, y1)
+    cr.stroke()
+    s.write_to_png(os.path.join(OUT, "offline.png"))
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     draw_globe()
@@ -175,3 +224,5 @@ if __name__ == "__main__":
     draw_drag_start()
     draw_drag_target()
     draw_tray()
+    draw_sync_overlay()
+    draw_offline_overlay()
