@@ -4,6 +4,7 @@
 
 #include "ControlWindowFixture.h"
 #include "LogCapture.h"
+#include "ResourcesContext.h"
 #include "TestSkin.h"
 #include "../Skins/PixelText.h"
 #include "Application/Skins/ElementBitmap.h"
@@ -302,4 +303,27 @@ TEST_F(TrayIconTest, WithoutASkinClicksDoNothing)
     Click(wxEVT_TASKBAR_LEFT_DOWN);
     log.Flush();
     EXPECT_EQ(0, log.Count("Executing the action")) << log.All();
+}
+
+TEST_F(TrayIconTest, TheOverlaysOfTheResourceArchiveAreDrawnInTheCorner)
+{
+    CResourcesContext resources;
+    auto* element = new CElementBitmap("big");
+    element->SetBitmap(new wxBitmap(PixelText::Filled(20, 20, c_Red)), 1);
+    ASSERT_TRUE(m_Skin.AddElement(element, true));
+    m_Tray.SetOverlays(wxBitmap(), wxBitmap());
+    m_Tray.Initialize(&m_Skin);
+    m_Tray.SetElement("big");
+    m_Tray.UpdateIcon(1, false);
+    m_Tray.SetStatus(1, "Home");
+    const wxBitmap offline = m_Tray.CreateTrayImage();
+    m_Tray.SetStatus(2, "Work");
+    const wxBitmap sync = m_Tray.CreateTrayImage();
+    for (const wxBitmap* image : {&offline, &sync})
+    {
+        EXPECT_NE(c_Red, PixelText::At(*image, 7, 13)) << "an overlay covers the lower-left corner";
+        EXPECT_EQ(c_Red, PixelText::At(*image, 7, 5));
+        EXPECT_EQ(c_Red, PixelText::At(*image, 15, 13));
+    }
+    EXPECT_NE(PixelText::Text(offline), PixelText::Text(sync));
 }
