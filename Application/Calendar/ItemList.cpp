@@ -779,13 +779,6 @@ wxString CItemList::ComponentText(CalendarComponent* pComponent, const wxDateTim
 
 wxString CItemList::GetPropertyText(icalcomponent* pIcalComponent, icalproperty_kind kind)
 {
-    icalproperty* pProperty = pIcalComponent ? icalcomponent_get_first_property(pIcalComponent, kind) : nullptr;
-    icalvalue* pValue = pProperty ? icalproperty_get_value(pProperty) : nullptr;
-    if (pValue && icalvalue_isa(pValue) == ICAL_TEXT_VALUE)
-    {
-        const char* text = icalvalue_get_text(pValue);
-        return text ? wxString::FromUTF8(text) : wxString();
-    }
     wxString value;
     return pIcalComponent && CUtil::GetProperty(pIcalComponent, kind, value) ? value : wxString();
 }

@@ -50,6 +50,17 @@ namespace
 // The value of a property rendered as iCalendar text; false when it has none.
 bool PropertyText(icalproperty* pProperty, wxString& strValue)
 {
+    // A text value as the user wrote it: the value's string form keeps the file's escapes
+    // ("\\," for a comma), which a later write would escape once more.
+    icalvalue* pValue = icalproperty_get_value(pProperty);
+    if (pValue && icalvalue_isa(pValue) == ICAL_TEXT_VALUE)
+    {
+        const char* plain = icalvalue_get_text(pValue);
+        if (!plain)
+            return false;
+        strValue = CUtil::ConvertString(plain);
+        return true;
+    }
     char* text = icalproperty_get_value_as_string_r(pProperty);
     if (!text)
         return false;

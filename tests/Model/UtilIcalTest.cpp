@@ -72,6 +72,16 @@ TEST(UtilPropertyTest, TextIntegerAndListProperties)
     EXPECT_FALSE(CUtil::GetProperty(event.Get(), ICAL_SUMMARY_PROPERTY, number));   // no integer value
     EXPECT_EQ(number, -1);
 
+    // A text is read as written, without the file's escapes, and a write of what was read
+    // gives the same line again.
+    CComponent escaped(Event("LOCATION:Room 1\\, floor 2\\; east\\\\wing\\nGate B\r\n").c_str());
+    ASSERT_NE(escaped.Get(), nullptr);
+    const std::string written = escaped.Line(ICAL_LOCATION_PROPERTY);
+    ASSERT_TRUE(CUtil::GetProperty(escaped.Get(), ICAL_LOCATION_PROPERTY, text));
+    EXPECT_EQ(text, "Room 1, floor 2; east\\wing\nGate B");
+    CUtil::SetProperty(escaped.Get(), ICAL_LOCATION_PROPERTY, text);
+    EXPECT_EQ(escaped.Line(ICAL_LOCATION_PROPERTY), written);
+
     // Setting twice leaves one property with the second text; an empty text removes it.
     CUtil::SetProperty(event.Get(), ICAL_SUMMARY_PROPERTY, wxString::FromUTF8("K\xc3\xa4vely"));
     CUtil::SetProperty(event.Get(), ICAL_SUMMARY_PROPERTY, wxString("Walk, then run"));
