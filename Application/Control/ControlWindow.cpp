@@ -10,6 +10,7 @@
 #include <wx/thread.h>
 
 #include "Application/Control/AppContext.h"
+#include "Application/Control/DownloadResult.h"
 #include "Application/Control/TrayIcon.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
@@ -125,6 +126,9 @@ CControlWindow::~CControlWindow()
 {
     // The editors are gone by now, so their list is not walked.
     EndScripts();
+    if (m_VersionCheckThread)
+        m_VersionCheckThread->End();   // it delivers nothing from now on
+    m_VersionCheckThread = nullptr;
     m_Timer.Stop();
     m_TimerRedraw.Stop();
     m_TimerResume.Stop();
@@ -381,11 +385,6 @@ void CControlWindow::NullMessageDialog()
 {
     // The modeless box of the sources' messages is kept by CDialogMessage::ShowAsync and closed
     // with every other box by CDialogMessage::DestroyWindows.
-}
-
-void CControlWindow::CheckForUpdates()
-{
-    CLog::Debug("CControlWindow::CheckForUpdates: the update check is not built yet");
 }
 
 void CControlWindow::ReloadComponents(const wxString& strCalendar, bool bClear)
@@ -706,12 +705,6 @@ void CControlWindow::OnAddCommand(wxCommandEvent& event)
         return;
     }
     store->AddComponent(component, targets, ADD_WRITE | ADD_OVERWRITE);
-}
-
-void CControlWindow::OnVersionDownloaded(wxCommandEvent& event)
-{
-    TraceEvent(event);
-    CLog::Debug("CControlWindow::OnVersionDownloaded: the update check is not built yet");
 }
 
 void CControlWindow::OnUpdateStatus(wxCommandEvent& event)

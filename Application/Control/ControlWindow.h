@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <wx/arrstr.h>
+#include <wx/buffer.h>
 #include <wx/clntdata.h>
 #include <wx/datetime.h>
 #include <wx/event.h>
@@ -31,6 +32,7 @@
 #include <wx/timer.h>
 #include <wx/variant.h>
 
+#include "Application/Core/UpdateCheck.h"
 #include "Application/Model/CalendarProblems.h"
 #include "Application/Model/Util.h"        // CStringSet, CStringMap
 #include "Application/Settings/Config.h"   // eTodoListSorting
@@ -263,7 +265,23 @@ public:
     void UnregisterHotkeys() {}
     void EnableMenuBar(bool) {}
 
+    // ---- Update check (ControlWindowUpdates.cpp) ---------------------------------------------
+    // Once, after the first settings refresh at start-up: starts the check the setting
+    // CheckForUpdates asks for (none when it is 0).
     void CheckForUpdates();
+    // Starts the download of the version text whose result event 2008 goes to the handler: the
+    // stable version when CheckForUpdates is 1 or the check is forced, the beta one when it is
+    // 2; null when no check is made, the server's address is no https one or the thread could
+    // not start.
+    static CDownloadResult* StartUpdateCheckThread(wxEvtHandler* pEventHandler, bool bForceCheck);
+    // The result of a finished version download (its status and bytes) as the user learns it:
+    // a newer version asks whether to open the web site; the most recent one says so only with
+    // bShowNoNewVersion; a failed check is logged, and shown as such with bShowNoNewVersion
+    // (never as "the most recent version").
+    static eUpdateCheckResult CompareToskavelinVersion(int status, const wxMemoryBuffer& reply, wxWindow* pParent,
+                                                       bool bShowNoNewVersion);
+    bool IsCheckingForUpdates() const { return m_VersionCheckThread != nullptr; }
+    eUpdateCheckResult GetLastUpdateResult() const { return m_LastUpdateResult; }
 
     // ---- Item commands (ControlWindowItems.cpp) ---------------------------------------------
     // Deletes the item, asking first (which occurrences, for a series opened on a day); a
@@ -451,6 +469,8 @@ private:
         bool forgotten;
     };
     std::vector<ScriptDownload> m_Downloaders;
+    CDownloadResult* m_VersionCheckThread = nullptr;   // the start-up check while it runs
+    eUpdateCheckResult m_LastUpdateResult = UPDATE_RESULT_FAILED;
     int m_HandledOffGuiThread = 0;
     // Copies and moves to another calendar waiting for that calendar's write report.
     struct PendingMove

@@ -220,7 +220,8 @@ struct CalendarHandlerSetting;
     X(wxString, CustomizedEvent, "")                            \
     X(wxString, CustomizedTodo, "")                             \
     X(bool, ShowCustomizeTip, true)                             \
-    X(int, MaxDownloadMegabytes, 64)
+    X(int, MaxDownloadMegabytes, 64)                            \
+    X(wxString, UpdateServer, "https://www.toskavelin.org")
 
 enum eSavePosition
 {

@@ -1,6 +1,8 @@
 #include "Application/Shell/DownloadThread.h"
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 
 #include <curl/curl.h>
 #include <wx/event.h>
@@ -17,7 +19,9 @@ namespace
 {
 std::atomic<long> c_TestStallSeconds{0};
 std::atomic<size_t> c_TestMaxBytes{0};
-std::atomic<int> c_LiveThreads{0};   // download threads made and not yet destroyed
+std::atomic<int> c_LiveThreads{0};
+std::mutex c_TestCaGuard;
+wxString c_TestCaFile;   // guarded by c_TestCaGuard   // download threads made and not yet destroyed
 
 // The body buffer and its limit, for the write callback.
 struct CappedBuffer
@@ -56,7 +60,7 @@ struct CurlHandle
 
 CDownloadThread::CDownloadThread(wxEvtHandler* pEventHandler, const wxString& strUrl, int ref,
                                  const wxString& strID, const wxString& strSkin, const wxString& strData,
-                                 int iCommand)
+                                 int iCommand, bool bVersionText)
     : wxThread(wxTHREAD_DETACHED),
       m_Url(DecodeUrl(strUrl)),
       m_Ref(ref),
@@ -72,6 +76,16 @@ CDownloadThread::CDownloadThread(wxEvtHandler* pEventHandler, const wxString& st
     m_StallSeconds = testStall > 0 ? testStall : CThreadHelper::c_StallSeconds;
     const size_t testMax = c_TestMaxBytes.load();
     m_MaxBytes = testMax > 0 ? testMax : c_MaxBytes;
+    if (bVersionText)
+    {
+        m_HttpsOnly = true;
+        m_MaxBytes = std::min(m_MaxBytes, c_MaxVersionBytes);
+    }
+    {
+        std::lock_guard<std::mutex> lock(c_TestCaGuard);
+        if (!c_TestCaFile.empty())
+            m_CaFile = c_TestCaFile.fn_str();
+    }
     CConfig* config = CAppContext::Get().GetConfig();
     if (!config)
         return;
@@ -107,9 +121,10 @@ bool CDownloadThread::WaitForAll(int timeoutMs)
 
 CDownloadThread* CDownloadThread::Start(wxEvtHandler* pEventHandler, const wxString& strUrl, int ref,
                                         const wxString& strID, const wxString& strSkin, const wxString& strData,
-                                        int iCommand)
+                                        int iCommand, bool bVersionText)
 {
-    CDownloadThread* thread = new CDownloadThread(pEventHandler, strUrl, ref, strID, strSkin, strData, iCommand);
+    CDownloadThread* thread =
+        new CDownloadThread(pEventHandler, strUrl, ref, strID, strSkin, strData, iCommand, bVersionText);
     wxThreadError error = thread->Create();
     if (error == wxTHREAD_NO_ERROR)
         error = thread->Run();
@@ -133,6 +148,12 @@ void CDownloadThread::SetLimitsForTests(long stallSeconds, size_t maxBytes)
 {
     c_TestStallSeconds.store(stallSeconds);
     c_TestMaxBytes.store(maxBytes);
+}
+
+void CDownloadThread::SetCaFileForTests(const wxString& strPath)
+{
+    std::lock_guard<std::mutex> lock(c_TestCaGuard);
+    c_TestCaFile = strPath;
 }
 
 void CDownloadThread::End()
@@ -189,7 +210,10 @@ int CDownloadThread::DownloadData(const wxString& strUrl, wxMemoryBuffer& buffer
         curl_easy_reset(curl.handle);
         CThreadHelper::ConfigureTransfer(curl.handle, &m_Quit, nullptr);
         // A script's download reads web pages: no other protocol, and no file of this computer.
-        curl_easy_setopt(curl.handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl.handle, CURLOPT_PROTOCOLS_STR, m_HttpsOnly ? "https" : "http,https");
+        curl_easy_setopt(curl.handle, CURLOPT_REDIR_PROTOCOLS_STR, m_HttpsOnly ? "https" : "http,https");
+        if (m_CaFile.length() > 0)
+            curl_easy_setopt(curl.handle, CURLOPT_CAINFO, m_CaFile.data());
         curl_easy_setopt(curl.handle, CURLOPT_LOW_SPEED_TIME, m_StallSeconds);
         InitGeneralSettings(curl.handle);
         curl_easy_setopt(curl.handle, CURLOPT_URL, url.data());
@@ -225,11 +249,19 @@ int CDownloadThread::DownloadData(const wxString& strUrl, wxMemoryBuffer& buffer
         CLog::DebugArgs("Download finished: %s (%i) %i", logged, static_cast<int>(result), static_cast<int>(code));
         if (result != CURLE_OK || code < 200 || code > 299)
         {
+            if (m_HttpsOnly && result != CURLE_OK)
+            {
+                // A version text cut off by a time-out or a broken connection is no reply.
+                buffer.SetDataLen(0);
+                code = 0;
+            }
             const char* error = static_cast<const char*>(m_ErrorBuffer.GetData());
             if (error && *error)
                 CLog::Debug("Curl error: " + wxString::FromUTF8(error));
             if (result == CURLE_UNSUPPORTED_PROTOCOL)
-                CLog::WarningArgs("Only http and https addresses are downloaded: %s", logged);
+                CLog::WarningArgs(m_HttpsOnly ? "Only https addresses are downloaded: %s"
+                                              : "Only http and https addresses are downloaded: %s",
+                                  logged);
         }
         else
         {

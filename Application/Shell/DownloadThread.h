@@ -6,7 +6,9 @@
 // The transfer has the set-up of every transfer of the program (CThreadHelper::
 // ConfigureTransfer: connect and stall time-outs, certificate and host-name checks, a redirect
 // limit) and takes http and https only, so a script cannot read local files or talk other
-// protocols through it. The body is kept in memory up to c_MaxBytes.
+// protocols through it. The body is kept in memory up to c_MaxBytes. The update check's download
+// of a version text (bVersionText) takes https only, also for redirects, and keeps at most
+// c_MaxVersionBytes.
 //
 // Threads: made and started on the GUI thread, which also reads the settings for it then. The
 // thread touches no object of the program but its own members and the logger, and posts one
@@ -33,16 +35,17 @@ class CDownloadThread : public wxThread, public CDownloadResult
 {
 public:
     static constexpr size_t c_MaxBytes = 64u * 1024u * 1024u;   // the largest body kept
+    static constexpr size_t c_MaxVersionBytes = 4096u;           // the largest version text kept
 
     CDownloadThread(wxEvtHandler* pEventHandler, const wxString& strUrl, int ref, const wxString& strID,
-                    const wxString& strSkin, const wxString& strData, int iCommand);
+                    const wxString& strSkin, const wxString& strData, int iCommand, bool bVersionText = false);
     ~CDownloadThread() override;
 
     // Makes and runs a thread; null (with "Unable to start the download thread (%i)" logged)
     // when it cannot run.
     static CDownloadThread* Start(wxEvtHandler* pEventHandler, const wxString& strUrl, int ref,
                                   const wxString& strID, const wxString& strSkin, const wxString& strData,
-                                  int iCommand);
+                                  int iCommand, bool bVersionText = false);
 
     // Every "%26" becomes "&" and every "%3A" ":" (upper-case escapes only).
     static wxString DecodeUrl(wxString strUrl);
@@ -54,6 +57,9 @@ public:
     // Tests: the stall time-out (seconds) and the largest body (bytes) of the downloads made
     // from now on; 0 restores the program's own.
     static void SetLimitsForTests(long stallSeconds, size_t maxBytes);
+    // Tests: the certificate authorities (a PEM file) that https downloads made from now on
+    // trust in place of the system's; empty restores the system's.
+    static void SetCaFileForTests(const wxString& strPath);
 
     const wxMemoryBuffer& GetResult() const override { return m_Result; }
     wxString GetData() const override { return m_Data; }
@@ -92,6 +98,8 @@ private:
     int m_StartupDelaySecs = 0;
     long m_StallSeconds;
     size_t m_MaxBytes;
+    bool m_HttpsOnly = false;
+    wxCharBuffer m_CaFile;   // empty: the system's authorities
 
     std::atomic<bool> m_Quit{false};   // set by End(); aborts the transfer
     std::mutex m_PostGuard;            // guards m_Ended and the post of the result event

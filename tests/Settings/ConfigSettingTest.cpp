@@ -204,13 +204,14 @@ const KeyRow kKeyTable[] = {
     {false, 81, "CustomizedTodo", CONFIG_TYPE_STRING, ""},
     {false, 82, "ShowCustomizeTip", CONFIG_TYPE_BOOL, "1"},
     {false, 83, "MaxDownloadMegabytes", CONFIG_TYPE_INT, "64"},
+    {false, 84, "UpdateServer", CONFIG_TYPE_STRING, "https://www.toskavelin.org"},
 };
 
 void CheckKeyTable(bool portable)
 {
     CConfig config(portable);
     ASSERT_EQ(config.GetWindowConfigs().size(), 95u);
-    ASSERT_EQ(config.GetGlobalConfigs().size(), 83u);
+    ASSERT_EQ(config.GetGlobalConfigs().size(), 84u);
     int rows = 0;
     for (const KeyRow& row : kKeyTable)
     {
@@ -225,7 +226,7 @@ void CheckKeyTable(bool portable)
         EXPECT_EQ(setting->GetValueText(), expected) << row.key;
         ++rows;
     }
-    EXPECT_EQ(rows, 95 + 83);
+    EXPECT_EQ(rows, 95 + 84);
 }
 }   // namespace
 
@@ -262,7 +263,7 @@ TEST(ConfigKeys, ClearResetsSettingsAndListsButKeepsPositionsAndCount)
     config.Clear();
     config.Clear();
     EXPECT_EQ(config.GetWindowConfigs().size(), 95u);
-    EXPECT_EQ(config.GetGlobalConfigs().size(), 83u);
+    EXPECT_EQ(config.GetGlobalConfigs().size(), 84u);
     EXPECT_EQ(config.WeekendDays.Get("A", "W"), 65);
     EXPECT_EQ(config.WeekendDays.GetOverrideCount(), 0u);
     EXPECT_TRUE(config.FirstRun);
@@ -347,7 +348,7 @@ TEST_F(ConfigFileTest, SaveLaysOutDefaultAndOverrideGroups)
     EXPECT_EQ(GroupLines("OverriddenSettings/SkinB/W2"), (std::vector<std::string>{"WeekendDays=1"}));
     EXPECT_EQ(GroupLines("GlobalSettings").front(), "FontRenderer=0");
     EXPECT_EQ(GroupLines("GlobalSettings")[1], "FirstRun=0");
-    EXPECT_EQ(GroupLines("GlobalSettings").size(), 83u);
+    EXPECT_EQ(GroupLines("GlobalSettings").size(), 84u);
 }
 
 TEST_F(ConfigFileTest, ClearOfLastOverrideRemovesItsGroupAndKeepsThePath)

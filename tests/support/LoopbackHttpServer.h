@@ -6,6 +6,9 @@
 // generated body of any size (never held in memory), in pieces with pauses between them, with
 // or without announcing its length: a huge, a slow or an endless reply. Each connection is
 // served on a thread of its own, so a slow reply holds up no other request.
+//
+// An https server makes a certificate authority of its own and a certificate for 127.0.0.1
+// signed by it when it starts; CaFile() is that authority's PEM file, for the client to trust.
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -27,12 +30,14 @@ public:
         bool announceLength = true; // a Content-Length header; else the body ends with the connection
     };
 
-    explicit CLoopbackHttpServer(std::map<std::string, Route> routes);
+    explicit CLoopbackHttpServer(std::map<std::string, Route> routes, bool https = false);
     ~CLoopbackHttpServer();
     CLoopbackHttpServer(const CLoopbackHttpServer&) = delete;
     CLoopbackHttpServer& operator=(const CLoopbackHttpServer&) = delete;
 
     int Port() const { return m_Port; }
+    // The test authority's certificate (https only; empty otherwise).
+    const std::string& CaFile() const { return m_CaFile; }
     std::string Url(const std::string& path) const;
     // The request lines received so far ("GET /path HTTP/1.1").
     std::vector<std::string> Requests();
@@ -50,7 +55,15 @@ private:
     std::atomic<bool> m_Stop{false};
     std::mutex m_Guard;                  // guards m_Requests and m_Held
     std::vector<std::string> m_Requests;
-    std::vector<int> m_Held;             // silent connections, closed at the end
+    struct Held
+    {
+        int connection;
+        void* tls;   // the connection's SSL, or null
+    };
+    std::vector<Held> m_Held;            // silent connections, closed at the end
+    void* m_TlsContext = nullptr;        // the server's SSL_CTX (https), or null
+    std::string m_CaDir;                 // holds the authority's file (https)
+    std::string m_CaFile;
     std::vector<std::thread> m_Answers;  // one per connection; only the serving thread adds
     std::atomic<int> m_Answering{0};
     std::thread m_Thread;
