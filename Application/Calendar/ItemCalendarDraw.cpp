@@ -10,6 +10,7 @@
 #include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ItemSchedule.h"
 #include "Application/Calendar/ItemScheduleEvent.h"
+#include "Application/Calendar/ScheduleSupport.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Items/ItemImage.h"
@@ -75,13 +76,7 @@ wxRect CItemCalendar::Draw(wxBitmap& destBitmap)
 
 void CItemCalendar::LayoutIn(CItem* pItem, const wxRect& cell)
 {
-    pItem->Create(false);
-    pItem->CalculateWidth();
-    pItem->CalculateHeight();
-    pItem->CalculateX(cell.width, nullptr);
-    pItem->CalculateY(cell.height, nullptr);
-    pItem->Initialize(cell.GetSize());
-    pItem->Translate(cell.GetTopLeft());
+    CScheduleSupport::PlaceIn(pItem, cell);
 }
 
 void CItemCalendar::DrawSubItem(CItem* pItem, const wxRect& cell, const wxDateTime& day, wxBitmap& destBitmap)
@@ -420,13 +415,7 @@ void CItemCalendar::DrawSampleDay(wxBitmap* pDestBitmap, int day, wxSize size, c
 
 ComponentFilter CItemCalendar::CreateFilter() const
 {
-    const CConfig& settings = CWindowContext::Get().GetSettings();
-    ComponentFilter filter;
-    filter.includedCalendars = CUtil::ParseStrings(Setting(settings.IncludedCalendars), ";", false);
-    filter.excludedCalendars = CUtil::ParseStrings(Setting(settings.ExcludedCalendars), ";", false);
-    filter.includedCategories = CUtil::ParseStrings(Setting(settings.IncludedCategories), ";", false);
-    filter.excludedCategories = CUtil::ParseStrings(Setting(settings.ExcludedCategories), ";", false);
-    return filter;
+    return CScheduleSupport::WindowFilter(m_Window);
 }
 
 void CItemCalendar::GatherEvents(wxDateTime dtDay, CEventPositionArray* pArrayEvents)
@@ -521,27 +510,7 @@ void CItemCalendar::CreateEvent(CalendarComponent* pComponent, const wxRect& rec
         if (!box)
             continue;
         LayoutIn(box, rect);
-        const CAppearanceItemArray own = m_Appearance.GetAppearances(CALENDAR_ITEM_EVENTTEXT);
-        COwnedAppearanceArray categories;
-        COwnedAppearanceArray backgrounds;
-        if (m_Skin)
-        {
-            categories = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(pComponent, TARGET_EVENT_BOX,
-                                                                                  WindowID());
-            backgrounds = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(
-                pComponent, TARGET_EVENT_BOX_IMAGE, WindowID());
-        }
-        const CAppearanceItemArray categoryList = B(categories);
-        COwnedAppearanceArray looks = AC::CombineAppearances(&own, &categoryList, -1);
-        box->SetAppearance(looks);
-        const AppearanceItem* best = nullptr;
-        for (const auto& background : backgrounds)
-            if (!best || background->priority > best->priority)
-                best = background.get();
-        if (best && !best->element.empty())
-            box->SetElement(best->element);
-        box->SetTextMargins(m_EventTextMargins);
-        box->SetComponent(pComponent, dtDay);
+        box->Dress(m_Appearance.GetAppearances(CALENDAR_ITEM_EVENTTEXT), m_EventTextMargins, pComponent, dtDay);
         box->SetParent(this);
         m_ScheduleEvents.push_back(std::move(copy));
     }

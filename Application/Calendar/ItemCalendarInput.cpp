@@ -17,6 +17,7 @@
 
 #include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ItemScheduleEvent.h"
+#include "Application/Calendar/ScheduleSupport.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Items/ItemImage.h"
@@ -31,13 +32,6 @@
 
 namespace
 {
-// The identifiers by which online calendars know a series; a split-off occurrence is a new
-// item for them.
-const char* const c_ServiceIds[] = {
-    "X-TOSKAVELIN-GOOGLE-EDIT",  "X-TOSKAVELIN-CALDAV-HREF", "X-TOSKAVELIN-CALDAV-ETAG",
-    "X-TOSKAVELIN-CALDAV-SERVER", "X-TOSKAVELIN-RTM-TASK-ID",
-};
-
 // The top 10 pixels of a box, where a drag starts.
 bool InDragHandle(const CItem* pBox, const wxPoint& pos)
 {
@@ -50,55 +44,6 @@ bool SameDate(const wxDateTime& a, const wxDateTime& b)
 {
     return a.IsValid() && b.IsValid() && a.GetYear() == b.GetYear() && a.GetMonth() == b.GetMonth() &&
            a.GetDay() == b.GetDay();
-}
-
-// The TZID text of the item's first property of the kind, as the item wrote it; empty without one.
-wxString OwnTzid(icalcomponent* ical, icalproperty_kind kind)
-{
-    icalproperty* property = icalcomponent_get_first_property(ical, kind);
-    icalparameter* tzid = property ? icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER) : nullptr;
-    const char* text = tzid ? icalparameter_get_tzid(tzid) : nullptr;
-    return text ? wxString::FromUTF8(text) : wxString();
-}
-
-// Keeps the item's own spelling of its zone's TZID on the rewritten property.
-void KeepTzid(icalcomponent* ical, icalproperty_kind kind, const wxString& tzid)
-{
-    icalproperty* property = icalcomponent_get_first_property(ical, kind);
-    icalparameter* parameter = property ? icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER) : nullptr;
-    if (parameter && !tzid.empty())
-        icalparameter_set_tzid(parameter, tzid.utf8_str().data());
-}
-
-// Writes a date-time given on the display clock (the item's display zone, none: local time) into
-// the property, as a DATE, or as a DATE-TIME in the item's own zone when it has one.
-void WriteTime(icalcomponent* ical, icalproperty_kind kind, wxDateTime value, bool bDate, icaltimezone* displayZone,
-               icaltimezone* ownZone, const wxString& ownTzid)
-{
-    if (bDate)
-        return CUtil::SetProperty(ical, kind, &value, true, nullptr);
-    if (!ownZone || ownZone == displayZone)
-    {
-        CUtil::SetProperty(ical, kind, &value, false, displayZone);
-        if (ownZone)
-            KeepTzid(ical, kind, ownTzid);
-        return;
-    }
-    icaltimetype moment = CTimeConverter::IcalTimeFromDateTime(value, false, displayZone);
-    icaltimezone* utc = icaltimezone_get_utc_timezone();
-    icaltimezone_convert_time(&moment, displayZone ? displayZone : utc, ownZone);
-    wxDateTime own(wxDateTime::wxDateTime_t(moment.day), static_cast<wxDateTime::Month>(moment.month - 1),
-                   moment.year, wxDateTime::wxDateTime_t(moment.hour), wxDateTime::wxDateTime_t(moment.minute),
-                   wxDateTime::wxDateTime_t(moment.second));
-    CUtil::SetProperty(ical, kind, &own, false, ownZone == utc ? nullptr : ownZone);
-    if (ownZone != utc)
-        KeepTzid(ical, kind, ownTzid);
-}
-
-void SetLastModified(icalcomponent* ical, const wxDateTime& now)
-{
-    wxDateTime value = now;
-    CUtil::SetProperty(ical, ICAL_LASTMODIFIED_PROPERTY, &value, false, nullptr);
 }
 } // namespace
 
@@ -301,62 +246,10 @@ bool CItemCalendar::MoveComponent(CalendarComponent* pComponent, const wxDateTim
     }
     else
         newEnd = newStart + (end - start);
-    const wxDateTime now = CClock::Now();
-    const bool task = icalcomponent_isa(pComponent->component) == ICAL_VTODO_COMPONENT;
-    icaltimezone* displayZone = CTimeConverter::FindTimeZone(pComponent);
-    icaltimezone* ownZone = CTimeConverter::GetTimeZoneFromDateTime(pComponent->component, ICAL_DTSTART_PROPERTY);
-    if (!ownZone)
-        ownZone = CTimeConverter::GetTimeZoneFromDateTime(pComponent->component, task ? ICAL_DUE_PROPERTY
-                                                                                         : ICAL_DTEND_PROPERTY);
-    const icalproperty_kind endKind = task ? ICAL_DUE_PROPERTY : ICAL_DTEND_PROPERTY;
-    wxString ownTzid = OwnTzid(pComponent->component, ICAL_DTSTART_PROPERTY);
-    if (ownTzid.empty())
-        ownTzid = OwnTzid(pComponent->component, endKind);
-    auto setDates = [&](icalcomponent* ical) {
-        // An all-day task stays all-day, like an all-day event.
-        WriteTime(ical, ICAL_DTSTART_PROPERTY, newStart, allDay, displayZone, ownZone, ownTzid);
-        WriteTime(ical, endKind, newEnd, allDay, displayZone, ownZone, ownTzid);
-    };
-
-    icalcomponent* series = icalcomponent_new_clone(pComponent->component);
-    if (CCalendarManager::IsRecurring(series))
-    {
-        icalcomponent* exception = icalcomponent_new_clone(series);
-        wxString uid;
-        Toskavelin_CreateGUID(uid);
-        icalcomponent_set_uid(exception, uid.utf8_str().data());
-        CUtil::RemoveProperty(exception, ICAL_RRULE_PROPERTY);
-        CUtil::RemoveProperty(exception, ICAL_EXDATE_PROPERTY);
-        CUtil::RemoveProperty(exception, ICAL_RDATE_PROPERTY);
-        for (const char* id : c_ServiceIds)
-            CUtil::RemoveXProperty(exception, id);
-        setDates(exception);
-        SetLastModified(exception, now);
-        if (!store->AddComponent(exception, pComponent->handlers, ADD_WRITE | ADD_OVERWRITE))
-            CLog::WarningArgs("CItemCalendar: the moved occurrence of %s could not be staged",
-                              CUtil::GetGUID(pComponent->component));
-        // The exception date is the dragged occurrence's own start (its day for an all-day one).
-        wxDateTime excluded = occurrenceStart.IsValid() ? occurrenceStart : originDay;
-        icalproperty* exdate = icalproperty_new_exdate(
-            CTimeConverter::IcalTimeFromDateTime(excluded, allDay, allDay ? nullptr : displayZone));
-        if (!allDay)
-        {
-            icaltimetype value = icalproperty_get_exdate(exdate);
-            value = icaltime_convert_to_zone(value, icaltimezone_get_utc_timezone());
-            icalproperty_set_exdate(exdate, value);
-        }
-        icalcomponent_add_property(series, exdate);
-    }
-    else
-        setDates(series);
-    SetLastModified(series, now);
-    if (!store->AddComponent(series, pComponent->handlers, ADD_WRITE | ADD_OVERWRITE))
-        return false;
-    bool success = false;
-    (void)store->FlushComponents(success);
-    if (!success)
-        CLog::Warning("CItemCalendar: the moved event could not be written to every calendar");
-    return true;
+    // The exception date of a series is the dragged occurrence's own start (its day for an
+    // all-day one); an all-day task stays all-day, like an all-day event.
+    return CScheduleSupport::WriteMove(pComponent, newStart, newEnd, allDay,
+                                       occurrenceStart.IsValid() ? occurrenceStart : originDay);
 }
 
 eEventResult CItemCalendar::OnLeftDoubleClick(wxMouseEvent& event)

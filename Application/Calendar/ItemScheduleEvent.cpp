@@ -137,6 +137,32 @@ void CItemScheduleEvent::SetAppearance(COwnedAppearanceArray& arrayAppearance)
     arrayAppearance.clear();
 }
 
+void CItemScheduleEvent::Dress(const CAppearanceItemArray& own, const wxArrayInt& textMargins,
+                               CalendarComponent* pComponent, const wxDateTime& dtDay)
+{
+    const wxString window = m_Window ? m_Window->GetID() : wxString();
+    COwnedAppearanceArray categories;
+    COwnedAppearanceArray backgrounds;
+    if (m_Skin)
+    {
+        categories = m_Skin->GetCategoryAppearances().CreateCategoryAppearance(pComponent, TARGET_EVENT_BOX, window);
+        backgrounds =
+            m_Skin->GetCategoryAppearances().CreateCategoryAppearance(pComponent, TARGET_EVENT_BOX_IMAGE, window);
+    }
+    const CAppearanceItemArray categoryList = CAppearanceContainer::Borrow(categories);
+    COwnedAppearanceArray looks = CAppearanceContainer::CombineAppearances(&own, &categoryList, -1);
+    SetAppearance(looks);
+    // The background of the highest priority, the first of equal ones.
+    const AppearanceItem* best = nullptr;
+    for (const auto& background : backgrounds)
+        if (!best || background->priority > best->priority)
+            best = background.get();
+    if (best && !best->element.empty())
+        SetElement(best->element);
+    SetTextMargins(textMargins);
+    SetComponent(pComponent, dtDay);
+}
+
 void CItemScheduleEvent::SetComponent(CalendarComponent* pComponent, wxDateTime dtTarget)
 {
     m_Component = pComponent;

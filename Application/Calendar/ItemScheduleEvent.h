@@ -50,6 +50,12 @@ public:
     // Drops the box's appearances and takes over the given ones.
     void SetAppearance(COwnedAppearanceArray& arrayAppearance);
     const COwnedAppearanceArray& GetAppearance() const { return m_Appearance; }
+    // What an owner does once the box has its rectangle: the owner's event appearances combined
+    // with the component's category appearances for event boxes, the background of its category
+    // appearances for box images (the highest priority, the first of equal ones) when one names
+    // an element, the text margins and then the component (the text is fitted).
+    void Dress(const CAppearanceItemArray& own, const wxArrayInt& textMargins, CalendarComponent* pComponent,
+               const wxDateTime& dtDay);
     // Stores both and builds the text for that day at once.
     void SetComponent(CalendarComponent* pComponent, wxDateTime dtTarget);
     CalendarComponent* GetComponent() const { return m_Component; }

@@ -161,6 +161,12 @@ public:
     // they name another, join the skin's category appearances under its id.
     void ParseItemCategory(CWindowContainer* window, wxXmlNode* element);
 
+    // ---- The schedule and the day bar (SkinXMLSchedule.cpp) ------------------------------------
+    // Read a schedule or a day bar element with its areas, appearances and categories, and add
+    // the item to the parent group or the window.
+    void ParseSchedule(CWindowContainer* window, CItemGroup* parent, wxXmlNode* element);
+    void ParseDayBar(CWindowContainer* window, CItemGroup* parent, wxXmlNode* element);
+
     // ---- Lists (SkinXMLLists.cpp) -----------------------------------------------------------
     // Reads a list element (general, event, task, calendar or alarm list) with its row
     // templates, separator, progress image and categories,
@@ -204,6 +210,30 @@ private:
 
     // The attributes of a scrolling group, read after its children.
     void ReadScrollGroup(wxXmlNode* node, CItemGroupScroll* group);
+    // The scroll-bar attributes a scrolling group and a schedule share, handed to the target's
+    // setters in the order width, bar element, thumb element, show-always, the rest.
+    template <typename T> void ReadScrollSettings(wxXmlNode* node, T* target)
+    {
+        // "showscrollbaraways" is an older spelling; the right one wins when both are given.
+        const wxString always = GetPropertyValue(node, "showscrollbaraways", "0", true);
+        const bool showAlways = ReadNumber(node, "showscrollbaralways", always, 0) != 0;
+        const wxString barElement = GetPropertyValue(node, "barelement");
+        const eScaling barScaling = CUtil::ParseScaling(GetPropertyValue(node, "barscaling", "STRETCH"));
+        const wxArrayInt barMargins = GetPropertyValueArray(node, "barmargins", "0,0,0,0");
+        const wxString thumbElement = GetPropertyValue(node, "thumbelement");
+        const eScaling thumbScaling = CUtil::ParseScaling(GetPropertyValue(node, "thumbscaling", "STRETCH"));
+        const wxArrayInt thumbMargins = GetPropertyValueArray(node, "thumbmargins", "0,0,0,0");
+        target->SetScrollBarWidth(ReadNumber(node, "scrollbarwidth", "0", 0));
+        target->SetBarElement(barElement);
+        target->SetThumbElement(thumbElement);
+        target->SetShowScrollAlways(showAlways);
+        target->SetBarScaling(barScaling);
+        if (HasFourValues(barMargins, "Unable to parse the margins for the bar \"%s\".", target->GetID()))
+            target->SetBarMargins(barMargins);
+        target->SetThumbScaling(thumbScaling);
+        if (HasFourValues(thumbMargins, "Unable to parse the margins for the thumb \"%s\".", target->GetID()))
+            target->SetThumbMargins(thumbMargins);
+    }
 
     // The walk at a depth (the elements above the node), which is bounded.
     void Walk(wxXmlNode* pNode, bool& bError, int depth);

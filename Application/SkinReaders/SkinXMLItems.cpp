@@ -36,15 +36,6 @@ bool IsSkippedTag(const wxString& tag)
     return false;
 }
 
-// Item kinds whose readers come with their item classes.
-bool IsPendingKind(const wxString& tag)
-{
-    static const char* const c_Pending[] = {"schedule", "daybar"};
-    for (const char* pending : c_Pending)
-        if (tag.IsSameAs(pending, false))
-            return true;
-    return false;
-}
 }   // namespace
 
 int CSkinXML::ReadNumber(wxXmlNode* node, const wxString& name, const wxString& def, int fallback, bool bEvaluate)
@@ -80,27 +71,8 @@ void CSkinXML::AddToParent(CWindowContainer* window, CItemGroup* parent, CItem* 
 
 void CSkinXML::ReadScrollGroup(wxXmlNode* node, CItemGroupScroll* group)
 {
-    // "showscrollbaraways" is an older spelling; the right one wins when both are given.
-    const wxString always = GetPropertyValue(node, "showscrollbaraways", "0", true);
-    const bool showAlways = ReadNumber(node, "showscrollbaralways", always, 0) != 0;
-    const bool shrink = ReadNumber(node, "shrinktofit", "0", 0) != 0;
-    const wxString barElement = GetPropertyValue(node, "barelement");
-    const eScaling barScaling = CUtil::ParseScaling(GetPropertyValue(node, "barscaling", "STRETCH"));
-    const wxArrayInt barMargins = GetPropertyValueArray(node, "barmargins", "0,0,0,0");
-    const wxString thumbElement = GetPropertyValue(node, "thumbelement");
-    const eScaling thumbScaling = CUtil::ParseScaling(GetPropertyValue(node, "thumbscaling", "STRETCH"));
-    const wxArrayInt thumbMargins = GetPropertyValueArray(node, "thumbmargins", "0,0,0,0");
-    group->SetScrollBarWidth(ReadNumber(node, "scrollbarwidth", "0", 0));
-    group->SetBarElement(barElement);
-    group->SetThumbElement(thumbElement);
-    group->SetShowScrollAlways(showAlways);
-    group->SetShrinkToFit(shrink);
-    group->SetBarScaling(barScaling);
-    if (HasFourValues(barMargins, "Unable to parse the margins for the bar \"%s\".", group->GetID()))
-        group->SetBarMargins(barMargins);
-    group->SetThumbScaling(thumbScaling);
-    if (HasFourValues(thumbMargins, "Unable to parse the margins for the thumb \"%s\".", group->GetID()))
-        group->SetThumbMargins(thumbMargins);
+    ReadScrollSettings(node, group);
+    group->SetShrinkToFit(ReadNumber(node, "shrinktofit", "0", 0) != 0);
 }
 
 bool CSkinXML::ParseItems(CWindowContainer* window, CItemGroup* parent, wxXmlNode* first, CItem* pendingList)
@@ -264,8 +236,10 @@ bool CSkinXML::ParseItems(CWindowContainer* window, CItemGroup* parent, wxXmlNod
             edit->SetBgColor(bgColor);
             AddToParent(window, parent, edit.release());
         }
-        else if (IsPendingKind(tag))
-            CLog::DebugArgs("The item \"%s\" of XML skins is not built yet", tag);
+        else if (tag.IsSameAs("schedule", false))
+            ParseSchedule(window, parent, node);
+        else if (tag.IsSameAs("daybar", false))
+            ParseDayBar(window, parent, node);
         else if (tag.IsSameAs("item", false) || tag.IsSameAs("header", false))
         {
             // The first row element places the list that the tooltip or alarm window made.

@@ -47,6 +47,7 @@ public:
     {
         m_Opened.push_back("event '" + id + "' " + (date.IsValid() ? date.FormatISODate() : wxString("-")) +
                            (bAllDay ? " allday " : " timed ") + trigger);
+        m_OpenedDates.push_back(date);
     }
     void OpenTodoDialog(const wxString& id, eTodoListSorting, const wxString&, const wxString& trigger,
                         const wxString&) override
@@ -74,6 +75,7 @@ public:
     eTodoListSorting m_TodoSorting = TODOLIST_SORT_ALPHABETICALLY;
     wxDateTime m_TodoDate;
     std::vector<wxString> m_Opened;
+    std::vector<wxDateTime> m_OpenedDates;   // of the event editors opened
     bool m_HasTooltips = false;
     std::vector<wxRect> m_TooltipAreas;
     std::vector<size_t> m_TooltipCounts;
@@ -229,7 +231,8 @@ protected:
         m_Calendar->CalculateY(m_Size.y, nullptr);
         m_Calendar->Initialize(m_Size);
     }
-    wxBitmap DrawnBitmap()
+    // The calendar, or another item of the window, drawn into a clear bitmap of the size.
+    wxBitmap DrawnBitmap(CItem* pItem = nullptr)
     {
         wxBitmap bitmap(m_Size.x, m_Size.y, 32);
         bitmap.UseAlpha();
@@ -239,7 +242,7 @@ protected:
             memset(clear.GetAlpha(), 0, size_t(m_Size.x) * size_t(m_Size.y));
             bitmap = wxBitmap(clear, 32);
         }
-        m_Calendar->Draw(bitmap);
+        (pItem ? pItem : m_Calendar)->Draw(bitmap);
         return bitmap;
     }
     static wxMouseEvent Mouse(wxEventType type, int x, int y, int wheel = 0)
