@@ -301,18 +301,7 @@ eEventResult CItemCalendar::OnLeftDoubleClick(wxMouseEvent& event)
 void CItemCalendar::CreateDragItem()
 {
     CCalendarContext::Get().DisableTooltip();
-    auto frame = std::make_unique<CItemImage>(m_Skin, m_Window);
-    frame->SetElement("internal.background.drag");
-    wxArrayInt margins;
-    margins.assign(4, 2);
-    frame->SetMargins(margins);
-    frame->SetScaling(SCALING_TILE);
-    frame->SetX1("0");
-    frame->SetY1("0");
-    frame->SetX2("0");
-    frame->SetY2("0");
-    frame->CopyToRaw();
-    frame->SetOrigin2(ALIGN_BOTTOM_RIGHT);
+    std::unique_ptr<CItemImage> frame(CScheduleSupport::NewDragFrame(m_Skin, m_Window));
     frame->SetParent(this);
     m_pDragItemBackground = std::move(frame);
 }

@@ -25,15 +25,7 @@ wxRect Widened(wxRect rect)
 
 void CItemSchedule::DrawItem(CItem* pItem, const wxRect& rect, wxBitmap& destBitmap)
 {
-    pItem->Create(false);
-    pItem->CalculateWidth();
-    pItem->CalculateHeight();
-    pItem->CalculateX(rect.width, nullptr);
-    pItem->CalculateY(rect.height, nullptr);
-    pItem->Initialize(rect.GetSize());
-    wxRect moved = pItem->GetItemRect();
-    moved.Offset(rect.GetTopLeft());
-    pItem->SetItemRect(moved);
+    CScheduleSupport::PlaceIn(pItem, rect);
     (void)pItem->Draw(destBitmap);
 }
 

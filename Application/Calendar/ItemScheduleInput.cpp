@@ -126,18 +126,7 @@ void CItemSchedule::CreateDragItems(bool bForGrid)
 {
     if (CCalendarContext::Get().HasTooltipWindow())
         CCalendarContext::Get().DisableTooltip();
-    auto* frame = new CItemImage(m_Skin, m_Window);
-    frame->SetElement("internal.background.drag");
-    wxArrayInt margins;
-    margins.assign(4, 2);
-    frame->SetMargins(margins);
-    frame->SetScaling(SCALING_TILE);
-    frame->SetX1("0");
-    frame->SetY1("0");
-    frame->SetX2("0");
-    frame->SetY2("0");
-    frame->CopyToRaw();
-    frame->SetOrigin2(ALIGN_BOTTOM_RIGHT);
+    CItemImage* frame = CScheduleSupport::NewDragFrame(m_Skin, m_Window);
     m_pDragGroup = bForGrid ? m_Grid.get() : m_AllDay.get();
     m_pDragItemBackground = frame;
     m_pDragItemStart = NewDragLabel(m_Skin, m_Window, "0", ALIGN_TOP_LEFT);

@@ -215,12 +215,7 @@ void CItemSchedule::CreateEvent(CItemGroupScroll* pScrollGroup, CalendarComponen
         if (!dynamic_cast<CItemScheduleEvent*>(item.get()))
             continue;
         auto* box = static_cast<CItemScheduleEvent*>(item->Duplicate());
-        box->Create(false);
-        box->CalculateWidth();
-        box->CalculateHeight();
-        box->CalculateX(rect.width, nullptr);
-        box->CalculateY(rect.height, nullptr);
-        box->Initialize(rect.GetSize());
+        CScheduleSupport::LayOut(box, rect.GetSize());
         if (CLog::IsEnabled(LOG_DEBUG))
             CLog::DebugArgs("Event: %s (%i,%i,%i,%i)",
                             pComponent && pComponent->component ? CUtil::GetBriefText(pComponent->component, false, false)
@@ -246,12 +241,7 @@ void CItemSchedule::CreateEvent(CItemGroupScroll* pScrollGroup, CalendarComponen
         button->SetID("linkbutton");
         button->SetTooltip(tooltip);
         button->CopyToRaw();
-        button->Create(false);
-        button->CalculateWidth();
-        button->CalculateHeight();
-        button->CalculateX(rect.width, nullptr);
-        button->CalculateY(rect.height, nullptr);
-        button->Initialize(rect.GetSize());
+        CScheduleSupport::LayOut(button, rect.GetSize());
         auto* action = new Action;
         action->function = "Global_LaunchUrl";
         action->originalParameters.Add(url);

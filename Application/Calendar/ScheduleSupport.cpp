@@ -7,7 +7,7 @@
 #include "Application/Calendar/CalendarContext.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
-#include "Application/Items/Item.h"
+#include "Application/Items/ItemImage.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/SupportFlags.h"
 #include "Application/Model/TimeConverter.h"
@@ -86,15 +86,37 @@ void SetLastModified(icalcomponent* ical, const wxDateTime& now)
 }
 }   // namespace
 
-void CScheduleSupport::PlaceIn(CItem* pItem, const wxRect& rect)
+void CScheduleSupport::LayOut(CItem* pItem, const wxSize& size)
 {
     pItem->Create(false);
     pItem->CalculateWidth();
     pItem->CalculateHeight();
-    pItem->CalculateX(rect.width, nullptr);
-    pItem->CalculateY(rect.height, nullptr);
-    pItem->Initialize(rect.GetSize());
+    pItem->CalculateX(size.x, nullptr);
+    pItem->CalculateY(size.y, nullptr);
+    pItem->Initialize(size);
+}
+
+void CScheduleSupport::PlaceIn(CItem* pItem, const wxRect& rect)
+{
+    LayOut(pItem, rect.GetSize());
     pItem->Translate(rect.GetTopLeft());
+}
+
+CItemImage* CScheduleSupport::NewDragFrame(CSkin* pSkin, CWindowContainer* pWindow)
+{
+    auto* frame = new CItemImage(pSkin, pWindow);
+    frame->SetElement("internal.background.drag");
+    wxArrayInt margins;
+    margins.assign(4, 2);
+    frame->SetMargins(margins);
+    frame->SetScaling(SCALING_TILE);
+    frame->SetX1("0");
+    frame->SetY1("0");
+    frame->SetX2("0");
+    frame->SetY2("0");
+    frame->CopyToRaw();
+    frame->SetOrigin2(ALIGN_BOTTOM_RIGHT);
+    return frame;
 }
 
 ComponentFilter CScheduleSupport::WindowFilter(const CWindowContainer* pWindow)

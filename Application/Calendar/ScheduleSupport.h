@@ -11,6 +11,8 @@
 #include "Application/Model/CalendarComponent.h"
 
 class CItem;
+class CItemImage;
+class CSkin;
 class CWindowContainer;
 
 class CScheduleSupport
@@ -19,6 +21,11 @@ public:
     // Create, the sizes and corners against the rectangle's size, Initialize and Translate to
     // its top-left corner.
     static void PlaceIn(CItem* pItem, const wxRect& rect);
+    // The same without the move: the item's corners resolved against an area of the size.
+    static void LayOut(CItem* pItem, const wxSize& size);
+    // The frame a drag shows: the built-in drag background, tiled in nine slices of 2 pixels,
+    // filling whatever rectangle it is placed in. The caller owns it.
+    static CItemImage* NewDragFrame(CSkin* pSkin, CWindowContainer* pWindow);
     // The filter of the window's included and excluded calendars and categories.
     static ComponentFilter WindowFilter(const CWindowContainer* pWindow);
     // ScheduleStartHour clipped to 0…23 and ScheduleEndHour clipped to 1…24, then raised to at
