@@ -15,6 +15,7 @@
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Manager/DialogNewManager.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/Util.h"
@@ -210,7 +211,7 @@ void CControlWindow::HandleSingleCommand(wxCommandEvent& event)
         RaiseDialog("About", "the about box");
         break;
     case 108:
-        RaiseDialog("NewManager", "the manager window");
+        (void)CDialogNewManager::Open();
         break;
     case 116:
     case 5009:

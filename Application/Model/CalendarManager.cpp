@@ -728,6 +728,7 @@ void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
 {
     if (m_ListNotifier)
         m_ListNotifier(strCalendar);
+    NotifyManagerChanging();
 
     if (strCalendar.empty())
     {
@@ -795,6 +796,7 @@ void CCalendarManager::Clear(const wxString& strCalendar, bool bDeleteHandler)
     }
     if (m_AlarmListener.extractAgain)
         m_AlarmListener.extractAgain();
-    CLog::Debug("CCalendarManager::Clear: the manager window is not built yet");
+    if (m_ManagerListener.changed)
+        m_ManagerListener.changed();
 }
 

@@ -305,6 +305,17 @@ public:
     };
     void SetAlarmListener(AlarmListener listener) { m_AlarmListener = std::move(listener); }
 
+    // Who hears about every change of the stored records: the manager window's rows point into
+    // them. changing runs before a flush, a clear or a deletion may free a record (the rows let
+    // go of them); changed runs when it is over (the rows are built again). Either function may
+    // be empty. GUI thread.
+    struct ManagerListener
+    {
+        std::function<void()> changing;
+        std::function<void()> changed;
+    };
+    void SetManagerListener(ManagerListener listener) { m_ManagerListener = std::move(listener); }
+
     // The alarm store of dismiss and snooze times (not owned). The application sets it once it
     // has made it, and null before deleting it.
     static void SetAlarmManager(CAlarmManager* pAlarmManager);
@@ -437,6 +448,7 @@ private:
     CHandlerMap m_Handlers;                // calendar name -> handler, owned
     bool m_bFlushing = false;              // a flush runs (GUI thread)
     AlarmListener m_AlarmListener;         // GUI thread
+    ManagerListener m_ManagerListener;     // GUI thread
     std::atomic<int64_t> m_LastAddTime{0}; // written by any thread, read by the GUI timer
 
     CPluginManager* m_pPluginManager;      // not owned
@@ -474,6 +486,7 @@ private:
     void ClearSnoozeTime(const wxString& strGUID);
     void RemoveAlarmFromWindow(const wxString& strGUID);
     void NotifyAlarmAndManagerWindows();
+    void NotifyManagerChanging();
 
     CStringMap m_CategoryTable;       // translated category name -> English name
     QuerySettings m_QuerySettings;

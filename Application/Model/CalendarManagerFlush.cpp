@@ -43,6 +43,7 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
     if (m_NewComponents.empty() && m_PendingExceptions.empty())
         return false;
     m_bFlushing = true;
+    NotifyManagerChanging();
 
     // The staged map is taken over whole: whatever a calendar stages while it is asked to
     // write or remove below goes into a fresh map and waits for the next flush.
@@ -317,6 +318,7 @@ bool CCalendarManager::DeleteComponent(const wxString& strGUID, CCalendarHandler
     if (stored == m_Components.end())
         return false;
     CalendarComponent* record = stored->second;
+    NotifyManagerChanging();
     CHandlerArray& handlers = record->handlers;
     icaltimezone* zoneBefore = pHandler ? CTimeConverter::FindTimeZone(record) : nullptr;
     for (size_t i = 0; i < handlers.size(); ++i)
@@ -352,6 +354,9 @@ bool CCalendarManager::DeleteComponent(const wxString& strGUID, CCalendarHandler
     {
         RefileComponent(record, zoneBefore);
     }
+    // Inside a flush its own end tells of the change.
+    if (!m_bFlushing && m_ManagerListener.changed)
+        m_ManagerListener.changed();
     return true;
 }
 
@@ -390,6 +395,7 @@ bool CCalendarManager::DeleteComponents(wxArrayString& arrayGUIDs)
     }
 
     bool erased = false;
+    NotifyManagerChanging();
     for (const wxString& uid : arrayGUIDs)
     {
         if (notDeleted.Index(uid, true) != wxNOT_FOUND)
@@ -417,12 +423,14 @@ bool CCalendarManager::DeleteComponents(wxArrayString& arrayGUIDs)
         RemoveAlarmFromWindow(uid);
     }
     arrayGUIDs = notDeleted;
+    if (!m_bFlushing && m_ManagerListener.changed)
+        m_ManagerListener.changed();
     return erased;
 }
 
 // ---- Alarms and windows that the flush and the deletions update -------------------------
-// The places that reach the alarm window (through its listener), the manager window (not built
-// yet) and the alarm store.
+// The places that reach the alarm window and the manager window (through their listeners) and
+// the alarm store.
 
 void CCalendarManager::ClearSnoozeTime(const wxString& strGUID)
 {
@@ -439,6 +447,13 @@ void CCalendarManager::NotifyAlarmAndManagerWindows()
 {
     if (m_AlarmListener.extractAgain)
         m_AlarmListener.extractAgain();
-    CLog::Debug("CCalendarManager::FlushComponents: the manager window is not built yet");
+    if (m_ManagerListener.changed)
+        m_ManagerListener.changed();
+}
+
+void CCalendarManager::NotifyManagerChanging()
+{
+    if (m_ManagerListener.changing)
+        m_ManagerListener.changing();
 }
 

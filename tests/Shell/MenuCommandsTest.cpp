@@ -394,7 +394,7 @@ TEST_F(MenuCommandsTest, TaskTreeCommandsStoreTheStateAndMissingWindowsAreLogged
     };
     const Row rows[] = {
         {100, "the options dialog comes in a later version"}, {5022, "the options dialog comes in a later version"},
-        {104, "the about box comes in a later version"},      {108, "the manager window comes in a later version"},
+        {104, "the about box comes in a later version"},
         {116, "There is no help book to show user/main.html in."},
         {550, "the settings dialog of the window"},
     };
@@ -405,4 +405,15 @@ TEST_F(MenuCommandsTest, TaskTreeCommandsStoreTheStateAndMissingWindowsAreLogged
         log.Flush();
         EXPECT_TRUE(log.Contains(row.logged)) << row.id << "\n" << log.All();
     }
+    // The manager window opens, once.
+    Command(108);
+    Command(108);
+    auto* manager = wxDynamicCast(wxWindow::FindWindowByName("NewManager"), wxTopLevelWindow);
+    ASSERT_NE(nullptr, manager);
+    EXPECT_TRUE(manager->IsShown());
+    size_t managers = 0;
+    for (wxWindow* window : wxTopLevelWindows)
+        managers += window->GetName() == "NewManager";
+    EXPECT_EQ(1u, managers);
+    delete manager;
 }

@@ -1,0 +1,531 @@
+#include "Application/Manager/ComponentListBox.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
+
+#include "Application/Control/ControlWindow.h"   // wxEVT_CUSTOM_EVENT
+#include "Application/Manager/ManagerText.h"
+#include "Application/Windows/WindowBase.h"
+
+int CComponentListBox::c_SortColumn = 1;
+
+wxIMPLEMENT_DYNAMIC_CLASS(CComponentListBox, wxVListBox);
+
+wxBEGIN_EVENT_TABLE(CComponentListBox, wxVListBox)
+    EVT_KEY_DOWN(CComponentListBox::OnKeyDown)
+wxEND_EVENT_TABLE()
+
+namespace
+{
+constexpr int c_Padding = 6;
+constexpr int c_Indent = 16;
+
+// The lower-cased text keys of the rows while the list sorts, by sortIndex; null outside a
+// sort (the comparison then makes each key itself).
+const std::vector<std::wstring>* g_SortKeys = nullptr;
+
+int SortKey(int column)
+{
+    const int key = std::abs(column);
+    return (key < 1 || key > 12) ? 1 : key;
+}
+
+bool IsTimeKey(int key)
+{
+    return key == 1 || key == 2 || key == 11 || key == 12;
+}
+
+const wxDateTime& TimeValue(const ListBoxComponent* row, int key)
+{
+    switch (key)
+    {
+    case 2:
+        return row->dtEnd;
+    case 11:
+        return row->dtCreated;
+    case 12:
+        return row->dtModified;
+    default:
+        return row->GetStartOrEnd();
+    }
+}
+
+std::wstring TextValue(const ListBoxComponent* row, int key)
+{
+    switch (key)
+    {
+    case 3:
+        return CManagerText::Lower(row->summary);
+    case 4:
+        return CManagerText::Lower(row->location);
+    case 5:
+        return row->GetFirstCalendar().Lower().ToStdWstring();
+    case 6:
+        return row->GetFirstCategory().Lower().ToStdWstring();
+    case 7:
+        return CManagerText::Lower(row->url);
+    case 8:
+        return CComponentListBox::GetRecurrenceText(row).Lower().ToStdWstring();
+    case 9:
+        return std::to_wstring(row->priority);
+    default:
+        return CComponentListBox::GetStatusText(row, false).Lower().ToStdWstring();
+    }
+}
+
+// Valid times in order, an invalid one after every valid one.
+int CompareTimes(const wxDateTime& a, const wxDateTime& b)
+{
+    if (a.IsValid() && b.IsValid())
+        return a < b ? -1 : (b < a ? 1 : 0);
+    if (a.IsValid())
+        return -1;
+    return b.IsValid() ? 1 : 0;
+}
+
+// Rows of the same parent (or both top-level) by the column's key.
+int CompareSiblings(const ListBoxComponent* a, const ListBoxComponent* b, int column)
+{
+    const int key = SortKey(column);
+    const bool reverse = column < 0;
+    int result = 0;
+    if (IsTimeKey(key))
+    {
+        result = reverse ? CompareTimes(TimeValue(b, key), TimeValue(a, key))
+                         : CompareTimes(TimeValue(a, key), TimeValue(b, key));
+        if (result == 0)
+            result = CManagerText::CompareNoCase(a->summary, b->summary);
+    }
+    else
+    {
+        if (g_SortKeys)
+        {
+            const std::wstring& x = (*g_SortKeys)[a->sortIndex];
+            const std::wstring& y = (*g_SortKeys)[b->sortIndex];
+            result = reverse ? y.compare(x) : x.compare(y);
+        }
+        else
+        {
+            const std::wstring x = TextValue(a, key), y = TextValue(b, key);
+            result = reverse ? y.compare(x) : x.compare(y);
+        }
+        if (result == 0)
+            result = CompareTimes(a->GetStartOrEnd(), b->GetStartOrEnd());
+    }
+    if (result == 0)
+        result = CManagerText::CompareNoCase(a->uid, b->uid);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+// A sub-task goes right after its parent: rows of different parents compare as the ancestors
+// that are siblings. The levels are the rows' true depths (the manager makes them so), and a
+// level above 0 always comes with a parent.
+int CompareRows(const ListBoxComponent* a, const ListBoxComponent* b, int column)
+{
+    while (a->parent != b->parent)
+    {
+        if (a == b->parent)
+            return -1;
+        if (b == a->parent)
+            return 1;
+        if (a->subtasklevel > b->subtasklevel)
+            a = a->parent;
+        else
+            b = b->parent;
+        if (!a || !b)
+            return 0;   // levels that do not fit the links; never with the manager's rows
+        if (a == b)
+            return 0;
+    }
+    return CompareSiblings(a, b, column);
+}
+}   // namespace
+
+CComponentListBox::CComponentListBox()
+{
+    Init();
+}
+
+CComponentListBox::CComponentListBox(wxWindow* parent, int id)
+{
+    Init();
+    Create(parent, id, wxDefaultPosition, wxDefaultSize, wxLB_MULTIPLE | wxBORDER_NONE);
+    m_NormalFont = GetFont();
+    m_BoldFont = GetFont();
+    m_BoldFont.SetPointSize(static_cast<int>(m_BoldFont.GetPointSize() * 1.1));
+    m_BoldFont.SetWeight(wxFONTWEIGHT_BOLD);
+    m_SmallFont = GetFont();
+    m_SmallFont.SetPointSize(static_cast<int>(m_SmallFont.GetPointSize() * 0.8));
+    SetBackgroundColour(CWindowBase::IsDarkMode() ? wxColour(40, 40, 40) : wxColour(233, 233, 233));
+}
+
+CComponentListBox::~CComponentListBox()
+{
+    ClearItems();
+}
+
+void CComponentListBox::Init()
+{
+    m_SelectedItem = static_cast<size_t>(-1);
+    m_bShowDescriptions = true;
+}
+
+// ---- Rows ------------------------------------------------------------------------------------
+
+void CComponentListBox::SetListItems(const CListBoxComponentArray& array, bool bPreserveSelection, int sortColumn)
+{
+    c_SortColumn = sortColumn;
+    size_t top = 0;
+    wxArrayString selected;
+    if (bPreserveSelection)
+    {
+        if (m_Detached)
+        {
+            top = m_DetachedTop;
+            selected = m_DetachedSelection;
+        }
+        else
+        {
+            top = GetVisibleRowsBegin();
+            selected = GetSelectedItemGuids();
+        }
+    }
+    m_Detached = false;
+    m_DetachedSelection.clear();
+    if (&array != &m_ContainedItems)
+    {
+        const CListBoxComponentArray rows = array;   // the caller's array may be emptied below
+        ClearItems();
+        m_ContainedItems = rows;
+    }
+    SortContained();
+    SetFilter(bPreserveSelection ? m_strFilter : wxString());
+    if (!bPreserveSelection)
+        return;
+    DeselectAll();
+    if (!selected.empty())
+    {
+        std::unordered_set<std::string> uids;
+        for (const wxString& uid : selected)
+            uids.insert(std::string(uid.utf8_str()));
+        for (size_t i = 0; i < m_FilteredItems.size(); ++i)
+            if (uids.count(m_FilteredItems[i]->uid))
+                Select(i, true);
+    }
+    if (!m_FilteredItems.empty())
+        ScrollToRow(std::min(top, m_FilteredItems.size() - 1));
+}
+
+void CComponentListBox::SortList(int column)
+{
+    SetListItems(m_ContainedItems, true, column);
+}
+
+void CComponentListBox::SortContained()
+{
+    const int key = SortKey(c_SortColumn);
+    std::vector<std::wstring> keys;
+    if (!IsTimeKey(key))
+        keys.reserve(m_ContainedItems.size());
+    for (size_t i = 0; i < m_ContainedItems.size(); ++i)
+    {
+        m_ContainedItems[i]->sortIndex = static_cast<unsigned int>(i);
+        if (!IsTimeKey(key))
+            keys.push_back(TextValue(m_ContainedItems[i], key));
+    }
+    g_SortKeys = IsTimeKey(key) ? nullptr : &keys;
+    const int column = c_SortColumn;
+    std::stable_sort(m_ContainedItems.begin(), m_ContainedItems.end(),
+                     [column](const ListBoxComponent* a, const ListBoxComponent* b) {
+                         return CompareRows(a, b, column) < 0;
+                     });
+    g_SortKeys = nullptr;
+}
+
+int CComponentListBox::SortListBoxComponent(ListBoxComponent** pA, ListBoxComponent** pB)
+{
+    return CompareRows(*pA, *pB, c_SortColumn);
+}
+
+void CComponentListBox::ClearItems()
+{
+    SetItemCount(0);
+    for (ListBoxComponent* row : m_ContainedItems)
+        delete row;
+    m_ContainedItems.clear();
+    m_FilteredItems.clear();
+    m_SelectedItem = static_cast<size_t>(-1);
+}
+
+void CComponentListBox::Detach()
+{
+    if (m_Detached)
+        return;
+    m_DetachedSelection = GetSelectedItemGuids();
+    m_DetachedTop = GetVisibleRowsBegin();
+    ClearItems();
+    m_Detached = true;
+    Refresh();
+}
+
+void CComponentListBox::Remove(const wxArrayString& guids)
+{
+    std::unordered_set<std::string> uids;
+    for (const wxString& uid : guids)
+        uids.insert(std::string(uid.utf8_str()));
+    std::unordered_set<const ListBoxComponent*> removed;
+    size_t first = static_cast<size_t>(-1);
+    for (size_t i = 0; i < m_ContainedItems.size(); ++i)
+        if (uids.count(m_ContainedItems[i]->uid))
+        {
+            removed.insert(m_ContainedItems[i]);
+            if (first == static_cast<size_t>(-1))
+                first = i;
+        }
+    if (!removed.empty())
+    {
+        // The rows are gone before the list is sorted and filtered again: what was selected and
+        // shown at the top is remembered as Detach remembers it.
+        m_DetachedSelection = GetSelectedItemGuids();
+        m_DetachedTop = GetVisibleRowsBegin();
+        m_Detached = true;
+        CListBoxComponentArray kept;
+        kept.reserve(m_ContainedItems.size() - removed.size());
+        for (ListBoxComponent* row : m_ContainedItems)
+        {
+            if (removed.count(row))
+                continue;
+            // A sub-task whose parent goes stays, at the top level of what is left.
+            if (removed.count(row->parent))
+                row->parent = nullptr;
+            kept.push_back(row);
+        }
+        for (const ListBoxComponent* row : removed)
+            delete row;
+        m_ContainedItems.swap(kept);
+        m_FilteredItems.clear();
+        for (ListBoxComponent* row : m_ContainedItems)
+        {
+            int level = 0;
+            for (const ListBoxComponent* up = row->parent; up && level <= static_cast<int>(m_ContainedItems.size());
+                 up = up->parent)
+                ++level;
+            row->subtasklevel = level;
+        }
+    }
+    SetListItems(m_ContainedItems, true, c_SortColumn);
+    if (first == static_cast<size_t>(-1) || first < m_ContainedItems.size())
+    {
+        DeselectAll();
+        if (first != static_cast<size_t>(-1) && first < m_FilteredItems.size())
+            Select(first, true);
+    }
+}
+
+void CComponentListBox::SetShowDescriptions(bool bShowDescriptions)
+{
+    m_bShowDescriptions = bShowDescriptions;
+    RefreshAll();
+}
+
+void CComponentListBox::ToggleSelection()
+{
+    for (size_t i = 0; i < m_FilteredItems.size(); ++i)
+        Select(i, !IsSelected(i));
+}
+
+void CComponentListBox::SelectDuplicates()
+{
+    DeselectAll();
+    std::unordered_map<std::wstring, size_t> last;
+    std::vector<std::wstring> lowered(m_FilteredItems.size());
+    for (size_t i = 0; i < m_FilteredItems.size(); ++i)
+    {
+        lowered[i] = CManagerText::Lower(m_FilteredItems[i]->summary);
+        last[lowered[i]] = i;
+    }
+    for (size_t i = 0; i < m_FilteredItems.size(); ++i)
+        if (last[lowered[i]] != i)
+            Select(i, true);
+}
+
+// ---- Questions by UID --------------------------------------------------------------------------
+
+wxString CComponentListBox::GetItemGuid(size_t n) const
+{
+    return n < m_FilteredItems.size() ? m_FilteredItems[n]->GetGuid() : wxString();
+}
+
+wxArrayString CComponentListBox::GetSelectedItemGuids() const
+{
+    wxArrayString uids;
+    if (m_Detached)
+        return uids;
+    unsigned long cookie = 0;
+    for (int n = GetFirstSelected(cookie); n != wxNOT_FOUND; n = GetNextSelected(cookie))
+        if (static_cast<size_t>(n) < m_FilteredItems.size())
+            uids.Add(m_FilteredItems[static_cast<size_t>(n)]->GetGuid());
+    return uids;
+}
+
+wxArrayString CComponentListBox::GetAllItemGuids() const
+{
+    wxArrayString uids;
+    uids.reserve(m_ContainedItems.size());
+    for (const ListBoxComponent* row : m_ContainedItems)
+        uids.Add(row->GetGuid());
+    return uids;
+}
+
+size_t CComponentListBox::GetIndexFromPos(wxPoint pos) const
+{
+    const int height = GetClientSize().y;
+    int y = 0;
+    for (size_t n = GetVisibleRowsBegin(); n < m_FilteredItems.size() && y <= height; ++n)
+    {
+        y += OnMeasureItem(n);
+        if (pos.y < y)
+            return n;
+    }
+    return static_cast<size_t>(-1);
+}
+
+int CComponentListBox::GetTopCoordinateFromPos(wxPoint pos) const
+{
+    const int height = GetClientSize().y;
+    int y = 0;
+    for (size_t n = GetVisibleRowsBegin(); n < m_FilteredItems.size() && y <= height; ++n)
+    {
+        const int next = y + OnMeasureItem(n);
+        if (pos.y < next)
+            return y;
+        y = next;
+    }
+    return -1;
+}
+
+void CComponentListBox::InitEvent(wxCommandEvent& event, int n)
+{
+    if (event.GetEventType() == wxEVT_LISTBOX && wxGetKeyState(WXK_CONTROL))
+        RefreshAll();
+    wxVListBox::InitEvent(event, n);
+}
+
+// ---- Keys --------------------------------------------------------------------------------------
+
+void CComponentListBox::OnKeyDown(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode())
+    {
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        QueueCommand(104);
+        break;
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE:
+        QueueCommand(103);
+        break;
+    default:
+        event.Skip();
+        break;
+    }
+}
+
+void CComponentListBox::QueueCommand(int id)
+{
+    // Queued on the list, the command travels up to the manager window.
+    auto* command = new wxCommandEvent(wxEVT_CUSTOM_EVENT, id);
+    command->SetEventObject(this);
+    wxQueueEvent(this, command);
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------
+// Each row: the summary in bold, indented by its sub-task level; under it the date line; and,
+// when descriptions are shown, the first line of the description.
+
+namespace
+{
+int LineHeight(const wxWindow* window, const wxFont& font)
+{
+    wxClientDC dc(const_cast<wxWindow*>(window));
+    dc.SetFont(font);
+    return dc.GetCharHeight();
+}
+
+wxString FirstLine(const char* text)
+{
+    wxString line = wxString::FromUTF8(text);
+    line = line.BeforeFirst('\n');
+    line.Replace("\r", wxString());
+    return line;
+}
+}   // namespace
+
+wxCoord CComponentListBox::OnMeasureItem(size_t n) const
+{
+    static thread_local const CComponentListBox* measured = nullptr;
+    static thread_local int bold = 0, small = 0;
+    if (measured != this || bold == 0)
+    {
+        measured = this;
+        bold = LineHeight(this, m_BoldFont.IsOk() ? m_BoldFont : GetFont());
+        small = LineHeight(this, m_SmallFont.IsOk() ? m_SmallFont : GetFont());
+    }
+    int height = 2 * c_Padding + bold + small;
+    if (m_bShowDescriptions && n < m_FilteredItems.size() && *m_FilteredItems[n]->description)
+        height += small;
+    return height;
+}
+
+void CComponentListBox::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const
+{
+    const bool dark = CWindowBase::IsDarkMode();
+    wxColour colour = dark ? wxColour(40, 40, 40) : wxColour(233, 233, 233);
+    if (IsSelected(n))
+        colour = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    else if (n % 2)
+        colour = dark ? wxColour(48, 48, 48) : wxColour(242, 242, 242);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawRectangle(rect);
+    if (IsCurrent(n) && HasFocus())
+    {
+        dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), 1));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(wxRect(rect).Deflate(1));
+    }
+}
+
+void CComponentListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
+{
+    const ListBoxComponent* row = GetShownRow(n);
+    if (!row)
+        return;
+    const bool dark = CWindowBase::IsDarkMode();
+    const bool selected = IsSelected(n);
+    const wxColour text = selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
+                                   : (dark ? wxColour(235, 235, 235) : wxColour(24, 24, 24));
+    const wxColour faint = selected ? text : (dark ? wxColour(175, 175, 175) : wxColour(88, 88, 88));
+    const int x = rect.x + c_Padding + 2 + c_Indent * std::min(row->subtasklevel, 8);
+    int y = rect.y + c_Padding;
+    dc.SetClippingRegion(rect);
+    dc.SetFont(m_BoldFont.IsOk() ? m_BoldFont : GetFont());
+    dc.SetTextForeground(text);
+    wxString summary = FirstLine(row->summary);
+    dc.DrawText(summary, x, y);
+    y += dc.GetCharHeight();
+    dc.SetFont(m_SmallFont.IsOk() ? m_SmallFont : GetFont());
+    dc.SetTextForeground(faint);
+    dc.DrawText(FormatDateString(row), x, y);
+    y += dc.GetCharHeight();
+    if (m_bShowDescriptions && *row->description)
+        dc.DrawText(FirstLine(row->description), x, y);
+    dc.DestroyClippingRegion();
+}

@@ -1,0 +1,120 @@
+#pragma once
+// CComponentListBox: the manager window's item list. A virtual, owner-drawn list with multiple
+// selection (wxVListBox): it holds the rows of the manager's view (ListBoxComponent), keeps them
+// sorted by one of twelve keys with sub-tasks right under their parents, shows only the rows
+// that pass the search filter, and answers the manager's questions about rows and selection
+// by UID. It has one row object per item and no window per row; only visible rows are drawn.
+//
+// Sort columns: 1 start, 2 end (due), 3 summary, 4 location, 5 calendar, 6 category, 7 url,
+// 8 recurrence, 9 priority, 10 status, 11 created, 12 modified; negative reverses the key; 0 and
+// anything beyond 12 sort by start.
+//
+// The rows point into the store's records, so when the store is about to change them the list
+// lets go of its rows at once (Detach), remembering selection, filter and scroll position for
+// the rows built after the change. GUI thread only.
+
+#include <vector>
+
+#include <wx/font.h>
+#include <wx/vlbox.h>
+
+#include "Application/Manager/ListBoxComponent.h"
+
+class CComponentListBox : public wxVListBox
+{
+public:
+    static constexpr int c_Id = 1003;
+
+    CComponentListBox();
+    CComponentListBox(wxWindow* parent, int id);
+    ~CComponentListBox() override;
+    CComponentListBox(const CComponentListBox&) = delete;
+    CComponentListBox& operator=(const CComponentListBox&) = delete;
+
+    // Takes over the rows (the caller must not delete them), sorts them by the column and
+    // filters them: with bPreserveSelection by the current filter, keeping the selected UIDs and
+    // the first visible row; otherwise by no filter, with nothing selected. Passing the list's
+    // own rows re-sorts them.
+    void SetListItems(const CListBoxComponentArray& array, bool bPreserveSelection, int sortColumn);
+    void SortList(int column);
+    // Empties the list and deletes every row.
+    void ClearItems();
+    // Lets go of every row before the store frees what they point into; the next SetListItems
+    // with bPreserveSelection restores what was selected and scrolled to then.
+    void Detach();
+    bool IsDetached() const { return m_Detached; }
+    // Takes the rows with these UIDs out and selects the row that took the first one's place.
+    void Remove(const wxArrayString& guids);
+    void SetShowDescriptions(bool bShowDescriptions);
+    bool GetShowDescriptions() const { return m_bShowDescriptions; }
+    void ToggleSelection();
+    void SelectDuplicates();
+
+    // The filter (search language of the manager's search box); see ComponentListBoxFilter.cpp.
+    void SetFilter(wxString strFilter);
+    const wxString& GetFilter() const { return m_strFilter; }
+
+    wxString GetItemGuid(size_t n) const;
+    wxArrayString GetSelectedItemGuids() const;
+    wxArrayString GetAllItemGuids() const;
+    // The shown row (and its top) under a point of the client area; -1 for none.
+    size_t GetIndexFromPos(wxPoint pos) const;
+    int GetTopCoordinateFromPos(wxPoint pos) const;
+    // Shown row n; null beyond the shown rows.
+    const ListBoxComponent* GetShownRow(size_t n) const
+    {
+        return n < m_FilteredItems.size() ? m_FilteredItems[n] : nullptr;
+    }
+    size_t GetShownCount() const { return m_FilteredItems.size(); }
+    size_t GetRowCount() const { return m_ContainedItems.size(); }
+
+    // The row order: negative when pA goes first. Reads c_SortColumn.
+    static int SortListBoxComponent(ListBoxComponent** pA, ListBoxComponent** pB);
+    static int GetSortColumn() { return c_SortColumn; }
+
+    // ---- Row texts (ComponentListBoxTexts.cpp) ----------------------------------------------
+    static wxString GetRecurrenceText(const ListBoxComponent* pListBoxComponent);
+    static wxString GetStatusText(const ListBoxComponent* pListBoxComponent, bool bForFilter);
+    static wxString GetClassText(const ListBoxComponent* pListBoxComponent, bool bForFilter);
+    static wxString GetPriorityText(const ListBoxComponent* pListBoxComponent, bool bForFilter);
+    // The row's second line: its dates, its calendars and, sorted by creation or modification
+    // time, that time.
+    static wxString FormatDateString(const ListBoxComponent* pListBoxComponent);
+    static bool IsLaterThanToday(const ListBoxComponent* pListBoxComponent);
+
+    // Filter text tests: does the lower-cased text contain the (lower-case) value; the value
+    // "\"\"" asks for an empty text (an empty list).
+    static bool CheckFilter(const wxString& text, const wxString& filter);
+    static bool CheckFilter(const wxArrayString& texts, const wxString& filter);
+
+protected:
+    wxCoord OnMeasureItem(size_t n) const override;
+    void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
+    void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const override;
+    void InitEvent(wxCommandEvent& event, int n) override;
+
+private:
+    void Init();
+    // Takes the key down: Enter edits, Delete deletes the selected rows (sent to the manager).
+    void OnKeyDown(wxKeyEvent& event);
+    void QueueCommand(int id);
+    void SortContained();
+
+    CListBoxComponentArray m_ContainedItems;   // every row of the view, sorted; owned
+    CListBoxComponentArray m_FilteredItems;    // the shown rows, in the same order; not owned
+    wxString m_strFilter;                      // lower-cased
+    wxFont m_BoldFont;
+    wxFont m_SmallFont;
+    wxFont m_NormalFont;
+    size_t m_SelectedItem = static_cast<size_t>(-1);
+    bool m_bShowDescriptions = true;
+    // Detach's memory for the next rows: the selected UIDs and the first visible row.
+    bool m_Detached = false;
+    wxArrayString m_DetachedSelection;
+    size_t m_DetachedTop = 0;
+
+    static int c_SortColumn;
+
+    wxDECLARE_DYNAMIC_CLASS(CComponentListBox);
+    wxDECLARE_EVENT_TABLE();
+};

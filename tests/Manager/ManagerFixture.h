@@ -1,0 +1,156 @@
+#pragma once
+// The manager window in tests: contexts that hand out a store of the test's own with the
+// calendars "Work" and "Home", settings, the program's resources and its window layouts, and
+// record the editors the window asks for; items are staged and flushed as a calendar would.
+// The clock stands at Monday 15 September 2025, noon, in Helsinki.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Application/Calendar/CalendarContext.h"
+#include "Application/Control/AppContext.h"
+#include "Application/Manager/ComponentListBox.h"
+#include "Application/Manager/DialogNewManager.h"
+#include "Application/Model/CalendarHandler.h"
+#include "Application/Model/CalendarManager.h"
+#include "Application/Model/PluginManager.h"
+#include "Application/Model/TimeConverter.h"
+#include "Application/Settings/Config.h"
+#include "Application/Windows/WindowContext.h"
+#include "../Dialogs/DialogTestSupport.h"
+#include "TestClock.h"
+
+class CManagerWindowContext : public CWindowContext
+{
+public:
+    explicit CManagerWindowContext(CConfig& config) : m_Config(config) { Install(this); }
+    ~CManagerWindowContext() override { Install(nullptr); }
+    CConfig* GetConfig() override { return &m_Config; }
+    CConfig& m_Config;
+};
+
+class CManagerCalendarContext : public CCalendarContext
+{
+public:
+    explicit CManagerCalendarContext(CCalendarManager& store) : m_Store(store) { Install(this); }
+    ~CManagerCalendarContext() override { Install(nullptr); }
+    CCalendarManager* GetCalendarManager() override { return &m_Store; }
+    void OpenEventDialog(const wxString& id, const wxDateTime& date, bool bAllDay, const wxString&) override
+    {
+        m_Opened.push_back("event '" + id + "'" + (date.IsValid() ? " dated" : "") + (bAllDay ? " allday" : ""));
+    }
+    void OpenTodoDialog(const wxString& id, eTodoListSorting, const wxString&, const wxString&,
+                        const wxString&) override
+    {
+        m_Opened.push_back("task '" + id + "'");
+    }
+    CCalendarManager& m_Store;
+    std::vector<wxString> m_Opened;
+};
+
+class CManagerAppContext : public CAppContext
+{
+public:
+    CManagerAppContext(CConfig& config, CPluginManager& table) : m_Config(config), m_Table(table) { Install(this); }
+    ~CManagerAppContext() override { Install(nullptr); }
+    CConfig* GetConfig() override { return &m_Config; }
+    CPluginManager* GetPluginManager() override { return &m_Table; }
+    int AskQuestion(wxWindow*, const wxString&, const wxString& strMessage, bool) override
+    {
+        m_Questions.push_back(strMessage);
+        return m_Answer;
+    }
+    CConfig& m_Config;
+    CPluginManager& m_Table;
+    std::vector<wxString> m_Questions;
+    int m_Answer = 5104;
+};
+
+inline CCalendarHandler* MakeManagerTestHandler(wxConfigBase* config, const wxString& name, const wxString& plugin)
+{
+    return new CCalendarHandler(config, name, plugin);
+}
+
+class ManagerFixture : public ::testing::Test
+{
+protected:
+    ManagerFixture()
+    {
+        static const bool loaded = [] {
+            wxXmlResource::Get()->InitAllHandlers();
+            return wxXmlResource::Get()->Load(TOSKAVELIN_BIN_DIR "/resources/newmanager.xrs");
+        }();
+        EXPECT_TRUE(loaded);
+        CTimeConverter::Initialize();
+        m_Table.RescanPlugins();
+        m_Table.RegisterHandlerConstructor("iCalendar Format", MakeManagerTestHandler);
+        m_Work = m_Store.CreateHandler("Work", "iCalendar Format");
+        m_Home = m_Store.CreateHandler("Home", "iCalendar Format");
+        m_Clock.SetLocal(2025, 9, 15, 12, 0);
+    }
+    ~ManagerFixture() override
+    {
+        if (CDialogNewManager* window = CDialogNewManager::Find())
+            delete window;
+        m_Store.Clear("", true);
+        CTimeConverter::Clear();
+    }
+
+    // Stages the item (property lines of a VEVENT or VTODO; a UID line is added when missing)
+    // in the calendars and flushes.
+    void Add(const std::string& kind, const std::string& lines, const CHandlerArray& calendars = {})
+    {
+        std::string text = "BEGIN:" + kind + "\n" + lines + "\n";
+        if (lines.find("UID:") == std::string::npos)
+            text += "UID:item-" + std::to_string(++m_Made) + "\n";
+        text += "END:" + kind + "\n";
+        ASSERT_TRUE(m_Store.AddComponent(icalparser_parse_string(text.c_str()),
+                                         calendars.empty() ? CHandlerArray{m_Work} : calendars, ADD_OVERWRITE));
+        bool success = false;
+        (void)m_Store.FlushComponents(success);
+    }
+    void AddEvent(const std::string& lines, const CHandlerArray& calendars = {}) { Add("VEVENT", lines, calendars); }
+    void AddTask(const std::string& lines, const CHandlerArray& calendars = {}) { Add("VTODO", lines, calendars); }
+
+    CDialogNewManager* Open()
+    {
+        CDialogNewManager* window = CDialogNewManager::Open();
+        // Until the window manager has made it the active window (its focus settles then).
+        for (int i = 0; i < 40 && !window->IsActive(); ++i)
+            PumpEvents(25);
+        PumpEvents(50);
+        return window;
+    }
+    // The summaries of the shown rows, joined by ",".
+    static std::string Shown(const CComponentListBox* list)
+    {
+        std::string text;
+        for (size_t i = 0; i < list->GetShownCount(); ++i)
+            text += (i ? "," : "") + std::string(list->GetShownRow(i)->summary);
+        return text;
+    }
+    static const ListBoxComponent* Row(const CComponentListBox* list, const char* summary)
+    {
+        for (size_t i = 0; i < list->GetShownCount(); ++i)
+            if (std::string(list->GetShownRow(i)->summary) == summary)
+                return list->GetShownRow(i);
+        return nullptr;
+    }
+
+    CTestClock m_Clock;
+    CScopedTimeZone m_Zone{"Europe/Helsinki"};
+    CConfig m_Config{false};
+    CDialogTestContext m_Resources;
+    CManagerWindowContext m_Windows{m_Config};
+    CPluginManager m_Table;
+    CCalendarManager m_Store{&m_Table};
+    CManagerCalendarContext m_Calendars{m_Store};
+    CManagerAppContext m_App{m_Config, m_Table};
+    CCalendarHandler* m_Work = nullptr;
+    CCalendarHandler* m_Home = nullptr;
+    int m_Made = 0;
+};
