@@ -23,6 +23,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/ScriptState.h"
 #include "Application/Settings/Config.h"
+#include "Application/SkinReaders/SkinIni.h"
 #include "Application/SkinReaders/SkinXML.h"
 #include "Application/Skins/Skin.h"
 #include "Application/Skins/SkinContext.h"
@@ -332,7 +333,7 @@ CSkin* CSkinManager::CreateSkin(const wxString& strSkinPath, const wxString& str
     if (EndsWithNoCase(strSkinPath, "xml"))
         return new CSkinXML(strSkinPath, strSkinName, false);
     if (EndsWithNoCase(strSkinPath, "ini"))
-        CLog::DebugArgs("CSkinManager: the INI skin converter is not built yet (%s)", strSkinName);
+        return new CSkinIni(strSkinPath, strSkinName);
     return nullptr;
 }
 
@@ -567,8 +568,8 @@ SkinData* CSkinManager::LoadSkin(const CSkinConfigArray& arraySkinsOrig)
         records.clear();
         if (m_SkinsNames.empty())
             return nullptr;
-        // Without a skin named, the first skin that can be made and described: a legacy skin
-        // while those are not read, or a broken one, would leave no window at all.
+        // Without a skin named, the first skin that can be made and described: a broken one
+        // would leave no window at all.
         std::unique_ptr<SkinInfo> info;
         for (size_t i = 0; !info && i < (named ? 1 : m_SkinsNames.size()); ++i)
         {

@@ -42,8 +42,8 @@ public:
 };
 }   // namespace
 
-// A legacy skin listed first (those are not read) is passed over for the first skin that can be
-// made and described.
+// A legacy skin listed first that does not describe itself (it has neither a general nor a
+// background section) is passed over for the first skin that can be made and described.
 TEST(SkinFallbackTest, FallbackTakesTheFirstSkinThatCanBeMade)
 {
     CTempDir dir;
@@ -70,7 +70,7 @@ TEST(SkinFallbackTest, FallbackTakesTheFirstSkinThatCanBeMade)
     ASSERT_TRUE(data) << log.All();
     ASSERT_EQ(1u, data->windows.size());
     EXPECT_EQ(1u, data->skins.count("Plain"));
-    EXPECT_FALSE(log.Contains("Info for skin: Aaa:old.ini")) << "a skin that cannot be made is not described";
+    EXPECT_TRUE(log.Contains("Loading the skin Aaa:old.ini failed.")) << log.All();
     data.reset();
     CSkinContext::Install(nullptr);
 }

@@ -9,6 +9,7 @@
 #include <wx/filesys.h>
 #include <wx/image.h>
 
+#include "Application/SkinReaders/SkinIni.h"
 #include "Application/SkinReaders/SkinManager.h"
 #include "Application/Skins/ElementBitmap.h"
 #include "SkinXMLFixture.h"
@@ -311,20 +312,24 @@ TEST_F(SkinXMLTest, AttributeValues)
     EXPECT_EQ(CSkinXML::FixString("a\\nb\\n"), "a<br>b<br>");
 }
 
-TEST_F(SkinXMLTest, TheSkinManagerMakesAnXmlSkinByThePathsEnding)
+TEST_F(SkinXMLTest, TheSkinManagerMakesTheKindOfSkinByThePathsEnding)
 {
     struct Row
     {
         const char* path;
-        bool made;
+        const char* kind;   // "xml", "ini" or "" (none)
     };
-    const Row rows[] = {{"/x/Glass.qxskin", true}, {"/x/Glass.QXSKIN", true}, {"/x/Glass/skin.xml", true},
-                        {"/x/Glass/SKIN.XML", true}, {"/x/Old/old.ini", false}, {"/x/Glass.zip", false}};
+    const Row rows[] = {{"/x/Glass.qxskin", "xml"}, {"/x/Glass.QXSKIN", "xml"}, {"/x/Glass/skin.xml", "xml"},
+                        {"/x/Glass/SKIN.XML", "xml"}, {"/x/Old/old.ini", "ini"},  {"/x/Old/OLD.INI", "ini"},
+                        {"/x/Glass.zip", ""}};
     CSkinManager manager;
     for (const Row& row : rows)
     {
         std::unique_ptr<CSkin> skin(manager.CreateSkin(row.path, "Glass"));
-        EXPECT_EQ(skin != nullptr, row.made) << row.path;
+        const std::string kind = dynamic_cast<CSkinXML*>(skin.get())   ? "xml"
+                                 : dynamic_cast<CSkinIni*>(skin.get()) ? "ini"
+                                                                        : "";
+        EXPECT_EQ(kind, row.kind) << row.path;
         if (skin)
         {
             EXPECT_EQ(skin->GetSkinName(), "Glass");

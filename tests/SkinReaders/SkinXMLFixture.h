@@ -94,7 +94,9 @@ public:
     CWindowSettingsContext() { Install(this); }
     ~CWindowSettingsContext() override { Install(nullptr); }
     CConfig* GetConfig() override { return &m_Config; }
+    wxDateTime GetDisplayMonth() override { return m_DisplayMonth; }
     CConfig m_Config{false};
+    wxDateTime m_DisplayMonth;   // invalid: none
 };
 
 // A skin of a test's body whose windows are built: skin and windows read the same settings.

@@ -25,34 +25,11 @@
 #include "Application/SkinReaders/SkinXML.h"
 #include "Application/Skins/ElementBitmap.h"
 #include "Application/Skins/SkinContext.h"
-#include "FuzzSupport.h"
+#include "SkinFuzzSupport.h"
 
 namespace
 {
-std::string g_Folder;
-wxString g_FolderLocation;   // the folder as a location of the virtual file system, with "/"
-
-class CFuzzContext : public CSkinContext
-{
-public:
-    CCategoryManager* GetCategoryManager() override { return m_Categories.get(); }
-    std::unique_ptr<CCategoryManager> m_Categories;
-};
-CFuzzContext* g_Context = nullptr;
-
-void WriteFile(const std::string& name, const void* data, size_t size)
-{
-    FILE* file = std::fopen((g_Folder + "/" + name).c_str(), "wb");
-    Check(file != nullptr, "a file of the skin can be written");
-    if (size)
-        std::fwrite(data, 1, size, file);
-    std::fclose(file);
-}
-
-void WriteFile(const std::string& name, const std::string& text)
-{
-    WriteFile(name, text.data(), text.size());
-}
+CSkinFuzzFolder* g_Skin = nullptr;
 }   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -61,28 +38,21 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     (void)argv;
     InitializeFuzzing();
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
-    std::string folder = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/tosk-fuzz-XXXXXX");
-    if (!mkdtemp(folder.data()))
-        std::abort();
-    g_Folder = folder;
-    g_FolderLocation = wxFileSystem::FileNameToURL(wxFileName(wxString::FromUTF8(folder) + "/x")).BeforeLast('/') + "/";
-    WriteFile("part.xml", "<elements><bitmap id=\"part\" file=\"a.png\"/><font id=\"f\" size=\"%Size%\"/></elements>");
-    WriteFile("extra-addon.xml", "<skin version=\"1\"><colors><color id=\"c\" rgba=\"1,2,3\"/></colors></skin>");
-    WriteFile("s.lua", "fuzzed = (fuzzed or 0) + 1");
-    WriteFile("a.png", "not really a picture");
-    WriteFile("categories.ini", "[Fuzz/Work]\nColor=10,20,30\nIcon=[None]\n[Fuzz/Home]\nIcon=a.png\n");
-    g_Context = new CFuzzContext;
-    g_Context->m_Categories = std::make_unique<CCategoryManager>(wxString::FromUTF8(folder));
-    g_Context->m_Categories->ReloadCustomCategories();
-    CSkinContext::Install(g_Context);
+    g_Skin = new CSkinFuzzFolder;
+    g_Skin->Write("part.xml", "<elements><bitmap id=\"part\" file=\"a.png\"/><font id=\"f\" size=\"%Size%\"/></elements>");
+    g_Skin->Write("extra-addon.xml", "<skin version=\"1\"><colors><color id=\"c\" rgba=\"1,2,3\"/></colors></skin>");
+    g_Skin->Write("s.lua", "fuzzed = (fuzzed or 0) + 1");
+    g_Skin->Write("a.png", "not really a picture");
+    g_Skin->Write("categories.ini", "[Fuzz/Work]\nColor=10,20,30\nIcon=[None]\n[Fuzz/Home]\nIcon=a.png\n");
+    g_Skin->ReadCategories();
     CScriptState::SetTimeLimitForTests(50);   // the input itself may be named as a script
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    WriteFile("skin.xml", data, size);
-    CSkinXML skin(wxString::FromUTF8(g_Folder) + "/skin.xml", "Fuzz", false);
+    g_Skin->Write("skin.xml", data, size);
+    CSkinXML skin(g_Skin->Path() + "/skin.xml", "Fuzz", false);
     (void)skin.LoadSkin(false);
     Check(skin.ReadElements(), "reading the elements succeeds");
     Check(skin.ReadColors(), "reading the colours succeeds");
@@ -97,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (auto* bitmap = dynamic_cast<CElementBitmap*>(skin.GetElement(id)))
         {
             const wxString file = bitmap->Get("file");
-            Check(file.empty() || file.StartsWith(g_FolderLocation), "an element's file lies in the skin's folder");
+            Check(file.empty() || file.StartsWith(g_Skin->Location()), "an element's file lies in the skin's folder");
         }
     }
 
