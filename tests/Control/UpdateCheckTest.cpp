@@ -133,6 +133,31 @@ TEST_F(UpdateCheckTest, AServerTheDownloadCannotTrustIsAFailedCheck)
     EXPECT_TRUE(m_Updates.questions.empty());
 }
 
+TEST_F(UpdateCheckTest, ARedirectIsFollowedOnlyToAnotherHttpsAddress)
+{
+    // The plain server would name a newer version: reaching it would be believed.
+    CLoopbackHttpServer plain({{"/download/version", {200, "2.25"}}});
+    CLoopbackHttpServer::Route toPlain{302, ""};
+    toPlain.location = plain.Url("/download/version");
+    CLoopbackHttpServer::Route toSecure{302, ""};
+    toSecure.location = "/moved";
+    CLoopbackHttpServer secure({{"/download/version", toPlain}, {"/download/beta", toSecure}, {"/moved", {200, "2.25"}}},
+                               true);
+    CDownloadThread::SetCaFileForTests(secure.CaFile());
+
+    CheckAtStartup(secure, UPDATE_CHECK_BETA);
+    EXPECT_EQ(UPDATE_RESULT_NEWER, m_Window->GetLastUpdateResult()) << "an https redirect is followed";
+    EXPECT_EQ(1u, m_Updates.questions.size());
+
+    CLogCapture log;
+    CheckAtStartup(secure);
+    log.Flush();
+    EXPECT_EQ(UPDATE_RESULT_FAILED, m_Window->GetLastUpdateResult());
+    EXPECT_TRUE(plain.Requests().empty()) << "the plain http address is never asked";
+    EXPECT_EQ(1u, m_Updates.questions.size());
+    EXPECT_TRUE(log.Contains("Could not check for updates: ")) << log.All();
+}
+
 TEST_F(UpdateCheckTest, OffMakesNoRequestAndPlainHttpIsNeverAsked)
 {
     CLoopbackHttpServer secure({{"/download/version", {200, "2.25"}}}, true);

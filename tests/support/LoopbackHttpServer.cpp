@@ -215,6 +215,8 @@ void CLoopbackHttpServer::Answer(int connection)
     std::string head = "HTTP/1.1 " + std::to_string(route.status) + " Test\r\n";
     if (route.announceLength && !endless)
         head += "Content-Length: " + std::to_string(route.body.size() + route.generatedBytes) + "\r\n";
+    if (!route.location.empty())
+        head += "Location: " + route.location + "\r\n";
     head += "Connection: close\r\n\r\n";
     auto send = [&](const char* data, size_t size) {
         size_t sent = 0;

@@ -28,6 +28,7 @@ public:
         size_t piece = 64 * 1024;   // bytes sent at a time
         int pauseMillis = 0;        // between two pieces
         bool announceLength = true; // a Content-Length header; else the body ends with the connection
+        std::string location = {};  // a Location header (a redirect), when not empty
     };
 
     explicit CLoopbackHttpServer(std::map<std::string, Route> routes, bool https = false);
