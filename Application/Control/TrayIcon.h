@@ -28,6 +28,8 @@ public:
     // Bits of a calendar's status: 0 in step, 1 offline, 2 synchronising.
     static constexpr int c_StatusOffline = 1;
     static constexpr int c_StatusSync = 2;
+    // A skin's strip holds a page per day of the month; week numbers go on to 53.
+    static constexpr int c_DaysInStrip = 31;
 
     explicit CTrayIcon(bool useDockIcon);
     ~CTrayIcon() override;
@@ -81,6 +83,9 @@ public:
     // The frame composed on a transparent picture of its size with the sync band (one of the
     // four stacked in syncImage) or, without sync, the offline image in the lower-left corner.
     // Invalid for an invalid frame; an invalid overlay is left out.
+    // A number drawn in light bold digits with a dark rim, centred on a transparent picture of
+    // the size: the page of a week number the skin's strip lacks. Invalid for an empty size.
+    static wxBitmap NumberPicture(int number, const wxSize& size);
     static wxBitmap ComposeImage(const wxBitmap& frame, bool sync, const wxBitmap& syncImage, int syncFrame,
                                  bool offline, const wxBitmap& offlineImage);
 

@@ -1,5 +1,8 @@
 // The tray icon: the frame of the day, the composed picture with its overlays, the tooltip, the
 // sync status and its timer, and the click actions, on the control window's fixture.
+#include <algorithm>
+#include <map>
+
 #include <wx/taskbar.h>
 
 #include "ControlWindowFixture.h"
@@ -198,6 +201,45 @@ TEST_F(TrayIconTest, TheImageIsTheFrameOfTheDayWithTheStatusOverlay)
     EXPECT_FALSE(m_Tray.CreateTrayImage().IsOk());
     m_Tray.SetElement("no such element");
     EXPECT_FALSE(m_Tray.CreateTrayImage().IsOk());
+}
+
+TEST_F(TrayIconTest, AWeekNumberPastTheStripsLastPageIsDrawnAsANumber)
+{
+    auto* element = new CElementBitmap("month");
+    for (int frame = 1; frame <= CTrayIcon::c_DaysInStrip; ++frame)
+        element->SetBitmap(new wxBitmap(PixelText::Filled(22, 22, c_Red)), frame);
+    ASSERT_TRUE(m_Skin.AddElement(element, true));
+    m_Tray.SetElement("month");
+    std::map<int, std::string> pictures;
+    for (int frame : {31, 32, 45, 53})
+    {
+        CLogCapture log;
+        m_Tray.UpdateIcon(frame, false);
+        const wxBitmap image = m_Tray.CreateTrayImage();
+        log.Flush();
+        ASSERT_TRUE(image.IsOk()) << frame << "\n" << log.All();
+        EXPECT_EQ(wxSize(22, 22), image.GetSize()) << frame;
+        EXPECT_EQ(0, log.Count("couldn't be found")) << log.All();
+        const std::vector<PixelText::Pixel> pixels = PixelText::Parse(PixelText::Text(image));
+        auto count = [&](auto test) { return std::count_if(pixels.begin(), pixels.end(), test); };
+        if (frame == 31)
+        {
+            EXPECT_EQ(c_Red, PixelText::At(image, 11, 11));
+            continue;
+        }
+        // Light digits in a dark rim on transparency, nothing of the strip's pages.
+        EXPECT_EQ("0,0,0,0", PixelText::At(image, 0, 0)) << frame;
+        EXPECT_GT(count([](const PixelText::Pixel& p) { return p[3] == 255 && p[0] > 200 && p[2] > 200; }), 10) << frame;
+        EXPECT_GT(count([](const PixelText::Pixel& p) { return p[3] == 255 && p[0] < 60; }), 10) << frame;
+        EXPECT_EQ(0, count([](const PixelText::Pixel& p) { return p[0] > 150 && p[1] < 50 && p[3] == 255; })) << frame;
+        pictures[frame] = PixelText::Text(image);
+    }
+    EXPECT_NE(pictures[32], pictures[45]);
+    EXPECT_NE(pictures[45], pictures[53]);
+    // The offline overlay sits in the corner of a drawn week too.
+    m_Tray.SetStatus(1, "Home");
+    EXPECT_EQ(c_Green, PixelText::At(m_Tray.CreateTrayImage(), 0, 21));
+    EXPECT_FALSE(CTrayIcon::NumberPicture(40, wxSize(0, 22)).IsOk());
 }
 
 TEST_F(TrayIconTest, TheSyncTimerRunsOnlyWhileACalendarSyncs)
