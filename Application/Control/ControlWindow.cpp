@@ -490,7 +490,10 @@ void CControlWindow::OnResolutionCheck(wxTimerEvent&)
 
 void CControlWindow::OnPaint(wxPaintEvent&)
 {
-    wxPaintDC dc(this);   // the timeline thumbnail is not built yet: nothing to draw
+    wxPaintDC dc(this);
+    const wxBitmap thumbnail = m_Taskbar.GetThumbnail();
+    if (thumbnail.IsOk())
+        dc.DrawBitmap(thumbnail, 0, 0);
 }
 
 void CControlWindow::OnActivate(wxActivateEvent& event)

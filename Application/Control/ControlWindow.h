@@ -32,6 +32,7 @@
 #include <wx/timer.h>
 #include <wx/variant.h>
 
+#include "Application/Control/CustomTaskbar.h"
 #include "Application/Core/UpdateCheck.h"
 #include "Application/Model/CalendarProblems.h"
 #include "Application/Model/Util.h"        // CStringSet, CStringMap
@@ -193,6 +194,8 @@ public:
     void RemoveOpenEditorDialog(CDialogComponent* pDialog);
     void NullMessageDialog();
     void ResetTaskbarUpdate() { m_LastTaskbarUpdate = wxDateTime(); }
+    // The timeline thumbnail the window paints at its top-left corner once it was built.
+    CCustomTaskbar& GetTaskbar() { return m_Taskbar; }
     // The context of the menu command about to run: its items, the window that asks, its day.
     void SetMenuComponentIds(const wxArrayString& ids) { m_MenuComponentIds = ids; }
     void SetMenuComponentTriggerWindow(const wxString& window) { m_MenuTriggerWindow = window; }
@@ -440,6 +443,7 @@ private:
     wxTimer m_TimerResolutionCheck;    // 311, work-area check; never started
     CStringSet m_ReloadCalendars;      // calendars waiting for the debounced reload (2004)
     CCalendarProblems m_Problems;      // the calendars' troubles the user was told of (2022, 2023)
+    CCustomTaskbar m_Taskbar;          // the timeline thumbnail
     wxDateTime m_LastTaskbarUpdate;    // unset after every full redraw
     wxArrayString m_MenuComponentIds;  // context of the menu being shown
     wxDateTime m_MenuDate;
