@@ -470,10 +470,11 @@ def draw_icons(p, folder, k):
 
 
 def draw_tray(p, folder, k):
-    """31 frames, one per day of the month: a calendar page with the day's number."""
+    """53 frames: a calendar page with the number of the day of the month (1 to 31) or of the
+    week (1 to 53), as the tray is set to show."""
     side = TRAY * k
-    s, cr = surface(side * 31, side)
-    for day in range(1, 32):
+    s, cr = surface(side * 53, side)
+    for day in range(1, 54):
         cr.save()
         cr.translate((day - 1) * side, 0)
         rounded_rect(cr, 1 * k, 2 * k, side - 2 * k, side - 3 * k, 4 * k)

@@ -807,7 +807,7 @@ TEST_F(DefaultSkinScaleTest, TheLargeChoiceKeepsTheWindowsInTheFirstRunPlaces)
 }
 
 // Every picture loads as a bitmap element of the program at both sizes, and every strip splits
-// into its frames without a message: the buttons draw frames 1 to 4, the tray icon 1 to 31.
+// into its frames without a message: the buttons draw frames 1 to 4, the tray icon 1 to 53.
 TEST_F(DefaultSkinScaleTest, EveryPictureLoadsAsABitmapElementWithItsFrames)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
