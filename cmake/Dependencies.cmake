@@ -49,8 +49,10 @@ add_library(tosk::pcre2 ALIAS tosk_pcre2)
 
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(CANBERRA REQUIRED IMPORTED_TARGET libcanberra libcanberra-gtk3)
+# Xlib itself: the global hotkeys grab their keys on the X11 root window.
+pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11)
 add_library(tosk_gtk INTERFACE)
-target_link_libraries(tosk_gtk INTERFACE PkgConfig::GTK3 PkgConfig::CANBERRA)
+target_link_libraries(tosk_gtk INTERFACE PkgConfig::GTK3 PkgConfig::CANBERRA PkgConfig::XLIB)
 add_library(tosk::gtk ALIAS tosk_gtk)
 
 find_path(CIVETWEB_INCLUDE_DIR civetweb.h REQUIRED)

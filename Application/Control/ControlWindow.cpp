@@ -11,6 +11,7 @@
 
 #include "Application/Control/AppContext.h"
 #include "Application/Control/DownloadResult.h"
+#include "Application/Control/GlobalHotkeys.h"
 #include "Application/Control/TrayIcon.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"

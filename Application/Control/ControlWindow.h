@@ -47,6 +47,7 @@ struct CalendarComponent;
 struct SkinData;
 struct Variable;
 class CDownloadResult;
+class CGlobalHotkeys;
 typedef struct icalcomponent_impl icalcomponent;
 
 // The custom command events (ids 2000 to 2021) that items, dialogs and threads queue to the
@@ -263,9 +264,17 @@ public:
     // iCalendar and CSV files).
     static bool IsOnlineCalendar(const CCalendarHandler* pHandler);
 
-    // Global hotkeys and a menu bar do not exist on this platform: these do nothing.
-    void RegisterHotkeys() {}
-    void UnregisterHotkeys() {}
+    // ---- Global hotkeys (ControlWindowHotkeys.cpp) -------------------------------------------
+    // Grabs the settings' hotkeys on the desktop, after releasing those grabbed before; the
+    // ones the desktop refuses are logged and listed to the user in one message.
+    void RegisterHotkeys();
+    void UnregisterHotkeys();
+    size_t GetRegisteredHotkeyCount() const;
+    // A hotkey was pressed: its function runs as an action.
+    void OnHotkey(const wxString& function);
+    // Queues the script function as an action (event 2000), which this window then runs.
+    void QueueAction(const wxString& function);
+    // A menu bar does not exist on this desktop: this does nothing.
     void EnableMenuBar(bool) {}
 
     // ---- Update check (ControlWindowUpdates.cpp) ---------------------------------------------
@@ -444,6 +453,7 @@ private:
     CStringSet m_ReloadCalendars;      // calendars waiting for the debounced reload (2004)
     CCalendarProblems m_Problems;      // the calendars' troubles the user was told of (2022, 2023)
     CCustomTaskbar m_Taskbar;          // the timeline thumbnail
+    std::unique_ptr<CGlobalHotkeys> m_GlobalHotkeys;   // made at the first registration
     wxDateTime m_LastTaskbarUpdate;    // unset after every full redraw
     wxArrayString m_MenuComponentIds;  // context of the menu being shown
     wxDateTime m_MenuDate;

@@ -40,9 +40,34 @@ CHotkeyControl::CHotkeyControl(wxWindow* pParent, int id) : wxTextCtrl(pParent, 
 {
 }
 
-wxString CHotkeyControl::ConvertHotkeyDefinitionToString(HotkeyDefinition*)
+void CHotkeyControl::SetHotkey(const HotkeyDefinition& hotkey)
 {
-    return wxString();
+    m_Hotkey = hotkey;
+    ChangeValue(ConvertHotkeyDefinitionToString(&m_Hotkey));
+}
+
+wxString CHotkeyControl::ConvertHotkeyDefinitionToString(HotkeyDefinition* pHotkey)
+{
+    if (!pHotkey)
+        return wxString();
+    const wxString key = ConvertKeycode(pHotkey->keyCode);
+    if (key.empty())
+        return wxString();
+    wxString text;
+    const struct
+    {
+        int bit;
+        const char* name;
+    } modifiers[] = {{wxMOD_CONTROL, wxTRANSLATE("Ctrl")},
+                     {wxMOD_ALT, wxTRANSLATE("Alt")},
+                     {wxMOD_SHIFT, wxTRANSLATE("Shift")},
+                     {wxMOD_META, wxTRANSLATE("Win")}};
+    for (const auto& modifier : modifiers)
+    {
+        if (pHotkey->modifiers & modifier.bit)
+            text += wxGetTranslation(modifier.name) + "+";
+    }
+    return text + key;
 }
 
 wxString CHotkeyControl::ConvertKeycode(int code)
@@ -64,9 +89,22 @@ wxString CHotkeyControl::ConvertKeycode(int code)
     return wxString();
 }
 
-void CHotkeyControl::OnKeyDown(wxKeyEvent&)
+void CHotkeyControl::OnKeyDown(wxKeyEvent& event)
 {
-    // Consumed: typing never changes the field's text.
+    // Consumed in every case: typing never puts characters in the field.
+    const int code = event.GetKeyCode();
+    if (code == c_LeftWindowsKey || code == c_RightWindowsKey)
+    {
+        m_WinDown = true;
+        return;
+    }
+    if (ConvertKeycode(code).empty())
+        return;   // a modifier key alone, or a key without a name
+    HotkeyDefinition hotkey = m_Hotkey;
+    hotkey.keyCode = code;
+    hotkey.modifiers = (event.GetModifiers() & (wxMOD_ALT | wxMOD_CONTROL | wxMOD_SHIFT | wxMOD_META)) |
+                       (m_WinDown ? wxMOD_META : 0);
+    SetHotkey(hotkey);
 }
 
 void CHotkeyControl::OnKeyUp(wxKeyEvent& event)

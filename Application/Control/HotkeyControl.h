@@ -1,8 +1,9 @@
 #pragma once
-// CHotkeyControl: the text field in which a key combination for a hotkey is pressed. Global
-// hotkeys are not registered on this desktop, so the field only swallows the keys pressed in it
-// (its text never changes) and holds a definition nothing fills; its conversions give the
-// display names of the toolkit's key codes.
+// CHotkeyControl: the text field in which a key combination for a hotkey is pressed. It swallows
+// the keys pressed in it: a key with a name, with the modifier keys held at the time (Ctrl, Alt,
+// Shift and the Windows key), becomes the field's definition, and the field shows the
+// combination ("Ctrl+Alt+K"), never the typed characters. The modifier keys alone change
+// nothing. Its conversions give the display names of the toolkit's key codes.
 //
 // GUI thread only.
 #include <wx/string.h>
@@ -18,9 +19,12 @@ public:
     ~CHotkeyControl() override = default;
 
     HotkeyDefinition* GetHotkey() { return &m_Hotkey; }
+    // Holds a copy of the definition and shows its combination.
+    void SetHotkey(const HotkeyDefinition& hotkey);
     bool IsWinDown() const { return m_WinDown; }
 
-    // The display text of a definition: always empty, as hotkeys have no effect here.
+    // The display text of a definition: its modifiers and its key, "Ctrl+Alt+Shift+Win+K";
+    // empty for a key without a display name.
     static wxString ConvertHotkeyDefinitionToString(HotkeyDefinition* pHotkey);
     // The display name of a toolkit key code ("A", "F2", "Page Up", ","); empty for a key
     // without one (a modifier key, 0).

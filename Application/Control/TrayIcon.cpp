@@ -12,7 +12,6 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Log.h"
-#include "Application/Model/Action.h"
 #include "Application/Model/Util.h"
 #include "Application/Skins/Skin.h"
 #include "Application/Windows/TooltipControl.h"
@@ -245,15 +244,8 @@ void CTrayIcon::RunAction(const wxString& variable, const wxString& olderVariabl
         function = ReadAction(olderVariable);
     if (function.empty())
         return;
-    CControlWindow* control = CAppContext::Get().GetControlWindow();
-    if (!control)
-        return;
-    auto* action = new Action;
-    action->function = function;
-    // The control window's handler runs the action and deletes it.
-    auto* event = new wxCommandEvent(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_EXECUTE);
-    event->SetClientData(action);
-    wxQueueEvent(control->GetEventHandler(), event);
+    if (CControlWindow* control = CAppContext::Get().GetControlWindow())
+        control->QueueAction(function);
 }
 
 void CTrayIcon::OnMouseMove(wxTaskBarIconEvent& /*event*/)
