@@ -466,3 +466,122 @@ TEST_F(SkinIniTest, TheCompleteSkinDrawsItsWindows)
     if (const char* hold = std::getenv("TOSKAVELIN_TEST_HOLD_MS"))
         PumpEvents(std::atoi(hold));
 }
+
+// Every section of our complete test skin, key by key, as the attributes of the items,
+// appearances and elements it converts to.
+TEST_F(SkinIniTest, TheCompleteSkinsKeysBecomeTheseAttributes)
+{
+    const std::string ini = CTempDir::ReadFile(wxString(TOSKAVELIN_TEST_DATA) + "/iniskin/complete.ini");
+    Picture("list.png", 64, 64);
+    Picture("bar.png", 196, 4);
+    CSkinIni& skin = Convert(ini);
+    ASSERT_TRUE(m_Loaded);
+    const CItemArray& calendar = skin.GetCalendarItems();
+    const CItemArray& events = skin.GetEventListItems();
+    const CItemArray& tasks = skin.GetTodoListItems();
+    const CItemArray& alarm = skin.GetAlarmItems();
+    const struct
+    {
+        const CItemArray* items;
+        const char* id;
+        const char* field;
+        wxString expected;
+    } items[] = {
+        // [Background]: mode 2 stretches the picture over the window.
+        {&calendar, "background", "scaling", "STRETCH"},
+        // [Days] with [Weekdays] and [WeekNumbers]: the grid grows by a seventh up and left.
+        {&calendar, "days", "x1", "0"},
+        {&calendar, "days", "y1", "34"},
+        {&calendar, "days", "w", "224"},
+        {&calendar, "days", "h", "144"},
+        {&calendar, "days", "layout", "GRID"},
+        {&calendar, "days", "days.align", Align(ALIGN_CENTER)},
+        {&calendar, "days", "days.color", "240,240,240,255"},
+        {&calendar, "days", "weekends.color", "255,192,160,255"},
+        {&calendar, "days", "weekdays.color", "176,176,176,255"},
+        {&calendar, "days", "weekdays.abbreviate", "1"},
+        {&calendar, "days", "weeknums.element", "ini.weeknumbers"},
+        // [Today] and [Event]: markers above the day's own layer.
+        {&calendar, "days", "today.layer", "10"},
+        {&calendar, "days", "today.element", "ini.today"},
+        {&calendar, "days", "events.layer", "5"},
+        {&calendar, "days", "events.color", "255,208,64,255"},
+        // [Month] and [Year].
+        {&calendar, "month", "x1", "40"},
+        {&calendar, "month", "y1", "8"},
+        {&calendar, "month", "x2", ""},
+        {&calendar, "year", "x1", "150"},
+        {&calendar, "year", "element", "ini.year"},
+        // [Button1], [Button2], [Image1] (window 5: the calendar), [Time1].
+        {&calendar, "/Button1", "x1", "8"},
+        {&calendar, "/Button1", "element", "prev.png"},
+        {&calendar, "/Button2", "origin1", Align(ALIGN_TOP_RIGHT)},
+        {&calendar, "", "x1", "28"},
+        {&calendar, "", "y1", "188"},
+        {&calendar, "/Time1", "origin1", Align(ALIGN_BOTTOM_LEFT)},
+        {&calendar, "/Time1", "format", "%A %d"},
+        {&calendar, "/Time1", "color", "192,192,192,255"},
+        // [EventList]: the header picture's offset -12 moves the list's text 12 to the left.
+        {&events, "background", "margins", "8,8,8,8"},
+        {&events, "list", "x1", "-2"},
+        {&events, "list", "y1", "24"},
+        {&events, "list", "x2", "-10"},
+        {&events, "top.button", "y2", "24"},
+        // [Todo], [MessageBox].
+        {&tasks, "list", "x1", "-2"},
+        {&alarm, "background", "element", "ini.alarm"},
+        {&alarm, "list", "y2", "-12"},
+        {&alarm, "dismiss", "element", "ini.alarm.button"},
+    };
+    for (const auto& row : items)
+        EXPECT_EQ(Field(*row.items, row.id, row.field), row.expected) << row.id << " " << row.field;
+
+    const struct
+    {
+        const char* element;
+        const char* field;
+        const char* expected;
+    } elements[] = {
+        {"ini.days", "size", "9"},           {"ini.days", "face", "DejaVu Sans"}, {"ini.weekdays", "weight", "700"},
+        {"ini.weeknumbers", "style", "93"},  {"ini.event", "underlined", "1"},    {"ini.year", "separation", "1"},
+        {"prev.png", "frames", "3"},         {"ini.tooltip.font", "size", "8"},   {"ini.alarm.font", "size", "9"},
+        {"ini.eventlist.header.font", "weight", "700"},
+    };
+    for (const auto& row : elements)
+    {
+        ASSERT_TRUE(skin.CheckElement(row.element)) << row.element;
+        EXPECT_EQ(skin.GetElement(row.element)->Get(row.field), row.expected) << row.element << " " << row.field;
+    }
+
+    // The list rows and the profile "Work".
+    EXPECT_EQ(Ints(Row(events[1].get(), EVENTLIST_ITEM_ITEM)->padding), "12,0,0,2");
+    EXPECT_EQ(Ints(Row(events[1].get(), EVENTLIST_ITEM_HEADER)->padding), "12,4,0,0");
+    EXPECT_EQ(Row(events[1].get(), EVENTLIST_ITEM_HEADER)->color, "64,192,255,255");
+    EXPECT_EQ(Row(tasks[1].get(), TODOLIST_ITEM_HEADER)->element, "ini.eventlist.header.font");
+    EXPECT_EQ(Ints(Row(alarm[1].get(), ALARMLIST_ITEM_ITEM)->padding), "0,0,0,4");
+    const CAppearanceItemArray work = skin.GetCategoryAppearances().GetAppearances("Work");
+    ASSERT_EQ(work.size(), 5u);
+    const struct
+    {
+        int target;
+        const char* element;
+        int layer;
+        const char* color;
+    } profile[] = {{-1, "dot.png", 20, nullptr},
+                   {TARGET_TOOLTIP, "ini.eventlist.item.font", 0, "160,0,0,255"},
+                   {TARGET_CALENDAR_DAY, "mark.png", 6, nullptr},
+                   {TARGET_EVENT_LIST, "ini.eventlist.item.font", 0, "128,255,128,255"},
+                   {TARGET_TODO_LIST, "ini.eventlist.item.font", 0, "128,255,128,255"}};
+    for (size_t i = 0; i < work.size(); ++i)
+    {
+        EXPECT_EQ(work[i]->target, profile[i].target) << i;
+        EXPECT_EQ(work[i]->element, profile[i].element) << i;
+        EXPECT_EQ(work[i]->layer, profile[i].layer) << i;
+        EXPECT_EQ(work[i]->priority, 3) << i;
+        if (profile[i].color)
+        {
+            EXPECT_EQ(work[i]->color, profile[i].color) << i;
+        }
+    }
+    EXPECT_EQ(Ints(work[4]->padding), "12,0,0,2");
+}
