@@ -8,7 +8,9 @@
 
 #include "ControlWindowFixture.h"
 #include "LogCapture.h"
+#include "TestSkin.h"
 #include "Application/Control/CustomTaskbar.h"
+#include "Application/Skins/Color.h"
 #include "Plugins/Common/API.h"
 
 namespace
@@ -93,6 +95,40 @@ TEST(CustomTaskbar, TheNextEventIsTodaysOrInTheEveningTomorrowMorningsAndTheTitl
         EXPECT_EQ(wxString(c.title), taskbar.GetTitle()) << c.hour << ":" << c.minute;
         EXPECT_TRUE(taskbar.GetThumbnail().IsOk());
     }
+}
+
+TEST(CustomTaskbar, ASkinGivesTheColoursItDefinesAndTheOthersStartAgain)
+{
+    const wxColour saved[] = {CCustomTaskbar::bgColor, CCustomTaskbar::lineColor, CCustomTaskbar::nowColor,
+                              CCustomTaskbar::eventBgColor, CCustomTaskbar::pastEventBgColor,
+                              CCustomTaskbar::eventFgColor};
+    CTestSkin skin;
+    for (const auto& [id, colour] : {std::pair<const char*, wxColour>{"thumbnail.bg", wxColour(1, 2, 3)},
+                                     {"thumbnail.event.text", wxColour(4, 5, 6)}})
+    {
+        auto* defined = new CColor(id);
+        defined->SetColor(colour);
+        ASSERT_TRUE(skin.AddColor(defined));
+    }
+    CCustomTaskbar::TakeSkinColors(&skin);
+    EXPECT_EQ(wxColour(1, 2, 3), CCustomTaskbar::bgColor);
+    EXPECT_EQ(wxColour(155, 155, 155), CCustomTaskbar::lineColor);
+    EXPECT_EQ(wxColour(255, 255, 255), CCustomTaskbar::nowColor);
+    EXPECT_EQ(wxColour(205, 205, 205), CCustomTaskbar::eventBgColor) << "a skin's boxes start grey";
+    EXPECT_EQ(wxColour(105, 105, 105), CCustomTaskbar::pastEventBgColor);
+    EXPECT_EQ(wxColour(4, 5, 6), CCustomTaskbar::eventFgColor);
+    CCustomTaskbar::TakeSkinColors(nullptr);   // no skin: the colours stay
+    EXPECT_EQ(wxColour(1, 2, 3), CCustomTaskbar::bgColor);
+    CCustomTaskbar taskbar;
+    taskbar.Update(Events({}), wxDateTime(21, wxDateTime::Dec, 2025, 9, 0));
+    const wxImage picture = taskbar.GetThumbnail().ConvertToImage();
+    EXPECT_EQ(wxColour(1, 2, 3), PixelOf(picture, 60, 20));
+    CCustomTaskbar::bgColor = saved[0];
+    CCustomTaskbar::lineColor = saved[1];
+    CCustomTaskbar::nowColor = saved[2];
+    CCustomTaskbar::eventBgColor = saved[3];
+    CCustomTaskbar::pastEventBgColor = saved[4];
+    CCustomTaskbar::eventFgColor = saved[5];
 }
 
 // A builder on the control window's store, painted by the window.
