@@ -1,0 +1,224 @@
+// Reading WebDAV replies without a server: prefixes, propstats, CDATA, calendar listings and
+// resources with their iCalendar data, and replies that are no multistatus at all.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+
+#include "Plugins/CalDAVPlugin/XMLTools.h"
+#include "Plugins/Common/PluginHandler.h"
+#include "SourceApiRecorder.h"
+
+namespace
+{
+wxMemoryBuffer Bytes(const std::string& text)
+{
+    wxMemoryBuffer buffer;
+    buffer.AppendData(text.data(), text.size());
+    return buffer;
+}
+
+class CTestHandler : public CPluginHandler
+{
+public:
+    CTestHandler() : CPluginHandler(nullptr, "Work", "CalDAV Calendar") {}
+};
+
+// Radicale's way: the properties it did not find in a 404 propstat before the found ones.
+const std::string c_Listing = R"(<?xml version="1.0" encoding="utf-8"?>
+<multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav" xmlns:CS="http://calendarserver.org/ns/">
+ <response><href>/alice/</href>
+  <propstat><prop><resourcetype><collection/></resourcetype><displayname>alice</displayname></prop>
+   <status>HTTP/1.1 200 OK</status></propstat></response>
+ <response><href>/alice/work/</href>
+  <propstat><prop><CS:getctag/></prop><status>HTTP/1.1 404 Not Found</status></propstat>
+  <propstat><prop><resourcetype><collection/><C:calendar/></resourcetype><displayname>Work</displayname>
+   <C:supported-calendar-component-set><C:comp name="VEVENT"/><C:comp NAME="VTODO"/><C:comp/></C:supported-calendar-component-set>
+   </prop><status>HTTP/1.1 200 OK</status></propstat></response>
+ <response><href>/alice/h%C3%B6me/</href>
+  <propstat><prop><displayname/></prop><status>HTTP/1.1 404 Not Found</status></propstat>
+  <propstat><prop><resourcetype><C:calendar/></resourcetype><CS:getctag>"tag-7"</CS:getctag></prop>
+   <status>HTTP/1.1 200 OK</status></propstat></response>
+ <response><propstat><prop><resourcetype><C:calendar/></resourcetype></prop></propstat></response>
+</multistatus>)";
+
+std::vector<std::string> Describe(const CCalDAVDataArray& calendars)
+{
+    std::vector<std::string> result;
+    for (const auto& c : calendars)
+        result.push_back(std::string((c->strUrl + "|" + c->strName + "|" + c->strSupport + "|" + c->strCTag).utf8_str()));
+    return result;
+}
+}   // namespace
+
+TEST(XMLToolsTest, PathsAndNames)
+{
+    const wxArrayString parts = CXMLTools::SplitPath("//a//b/");
+    EXPECT_EQ((std::vector<wxString>{"a", "b"}), std::vector<wxString>(parts.begin(), parts.end()));
+    EXPECT_TRUE(CXMLTools::SplitPath("/").empty());
+    struct Case
+    {
+        const char* reply;
+        const char* path;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"<D:multistatus xmlns:D='DAV:'><D:response><D:href> /a/ </D:href></D:response></D:multistatus>",
+         "multistatus/response/href", "/a/"},
+        {"<d:multistatus xmlns:d='DAV:'><d:response><d:href>/b/</d:href></d:response></d:multistatus>",
+         "multistatus//response/href/", "/b/"},
+        {"<?xml version='1.0'?><multistatus xmlns='DAV:'><response><href>/c/</href></response></multistatus>",
+         "multistatus/response/href", "/c/"},
+        {"<multistatus><response><href><![CDATA[/d/&]]></href></response></multistatus>", "multistatus/response/href",
+         "/d/&"},
+        {"<multistatus><response><href>/e/&amp;</href></response></multistatus>", "multistatus/response/href", "/e/&"},
+        // The home set is found in the second response when the first has none.
+        {"<multistatus><response><href>/1/</href></response><response><propstat><prop><calendar-home-set><href>/h/"
+         "</href></calendar-home-set></prop></propstat></response></multistatus>",
+         "multistatus/response/propstat/prop/calendar-home-set/href", "/h/"},
+        // A 404 propstat first holds the empty property; the found one is in the second.
+        {"<multistatus><response><propstat><prop><getctag/></prop><status>HTTP/1.1 404 Not Found</status></propstat>"
+         "<propstat><prop><getctag>t2</getctag></prop><status>HTTP/1.1 200 OK</status></propstat></response></multistatus>",
+         "multistatus/response/propstat/prop/getctag", "t2"},
+        // A 2xx propstat wins over an earlier failed one holding a value.
+        {"<multistatus><response><propstat><prop><getctag>old</getctag></prop><status>HTTP/1.1 403 No</status></propstat>"
+         "<propstat><prop><getctag>new</getctag></prop><status>HTTP/1.1 207 x</status></propstat></response></multistatus>",
+         "multistatus/response/propstat/prop/getctag", "new"},
+        {"<multistatus><response/></multistatus>", "multistatus/response/href", ""},
+        {"<multistatus><response><href>/x/</href>", "multistatus/response/href", ""},
+        {"", "multistatus", ""},
+        {"not xml at all", "multistatus", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wxString(c.content), CXMLTools::LoadContentFromXML(c.path, Bytes(c.reply))) << c.reply;
+}
+
+TEST(XMLToolsTest, CalendarsInReplyOrder)
+{
+    CSourceApiRecorder recorder;
+    CTestHandler handler;
+    CCalDAVDataArray calendars;
+    calendars.push_back(std::make_unique<CalDAVData>());   // appended to, never emptied
+    bool eventsInRoot = false;
+    ASSERT_TRUE(CXMLTools::GetCalendars(Bytes(c_Listing), calendars, &handler, &eventsInRoot));
+    EXPECT_EQ((std::vector<std::string>{"|||", "/alice/work/|Work|VEVENT/VTODO//|",
+                                        "/alice/h%C3%B6me/|h%C3%B6me||\"tag-7\""}),
+              Describe(calendars));
+    EXPECT_FALSE(eventsInRoot);
+
+    const std::string withEvent = "<multistatus><response><href>/alice/work/a.ICS</href></response></multistatus>";
+    calendars.clear();
+    ASSERT_TRUE(CXMLTools::GetCalendars(Bytes(withEvent), calendars, &handler, &eventsInRoot));
+    EXPECT_TRUE(eventsInRoot);
+    EXPECT_TRUE(calendars.empty());
+}
+
+TEST(XMLToolsTest, RepliesThatAreNoMultistatus)
+{
+    struct Case
+    {
+        const char* reply;
+        bool result;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"<D:multistatus xmlns:D='DAV:'/>", true, ""},
+        {"<D:error xmlns:D='DAV:'/>", false, "Work: The multistatus was not found from the XML"},
+        {"<multistatus><response>", false, "Work: XML parsing error"},
+        {"", false, "Work: XML parsing error"},
+        {"\xff\xfe<multistatus/>", false, "Work: XML parsing error"},
+    };
+    for (const Case& c : cases)
+    {
+        CSourceApiRecorder recorder;
+        CTestHandler handler;
+        CCalDAVDataArray calendars;
+        CStringMap tags, keys;
+        CIcalComponentMap map;
+        EXPECT_EQ(c.result, CXMLTools::GetCalendars(Bytes(c.reply), calendars, &handler)) << c.reply;
+        EXPECT_EQ(c.result, CXMLTools::GetCalendarComponents(Bytes(c.reply), &map, tags, keys, &handler)) << c.reply;
+        EXPECT_TRUE(calendars.empty() && map.empty() && tags.empty());
+        std::vector<wxString> warnings;
+        for (const auto& line : recorder.LogLines())
+            if (line.level == 2)
+                warnings.push_back(line.text);
+        if (*c.warning)
+        {
+            ASSERT_EQ(2u, warnings.size()) << c.reply;
+            EXPECT_TRUE(warnings[0].StartsWith(c.warning)) << warnings[0];
+        }
+        else
+            EXPECT_TRUE(warnings.empty()) << c.reply;
+    }
+}
+
+TEST(XMLToolsTest, ResourcesKeyMasterAndOverrideApart)
+{
+    const std::string reply = R"(<d:multistatus xmlns:d="DAV:" xmlns:cal="urn:ietf:params:xml:ns:caldav">
+<d:response><d:href>/alice/work/series.ics</d:href>
+ <d:propstat><d:prop><d:getetag>"e1"</d:getetag><cal:calendar-data><![CDATA[BEGIN:VCALENDAR
+VERSION:2.0
+BEGIN:VTIMEZONE
+TZID:Test/Zone
+BEGIN:STANDARD
+DTSTART:19700101T000000
+TZOFFSETFROM:+0100
+TZOFFSETTO:+0100
+END:STANDARD
+END:VTIMEZONE
+BEGIN:VEVENT
+UID:s1
+DTSTART:20270104T090000Z
+RRULE:FREQ=DAILY
+X-TOSKAVELIN-CALDAV-ETAG:stale
+END:VEVENT
+BEGIN:VEVENT
+UID:s1
+RECURRENCE-ID:20270105T090000Z
+DTSTART:20270105T100000Z
+END:VEVENT
+BEGIN:VEVENT
+SUMMARY:no uid
+END:VEVENT
+END:VCALENDAR
+]]></cal:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>
+<d:response><d:href>/alice/work/broken.ics</d:href><d:propstat><d:prop><d:getetag>"e2"</d:getetag>
+ <cal:calendar-data>garbage</cal:calendar-data></d:prop></d:propstat></d:response>
+<d:response><d:propstat><d:prop><d:getetag>"e3"</d:getetag></d:prop></d:propstat></d:response>
+</d:multistatus>)";
+    CSourceApiRecorder recorder;
+    CTestHandler handler;
+    CIcalComponentMap map;
+    CStringMap tags, keys;
+    ASSERT_TRUE(CXMLTools::GetCalendarComponents(Bytes(reply), &map, tags, keys, &handler));
+    ASSERT_EQ(2u, map.size());
+    ASSERT_TRUE(map.count("s1") && map.count("s1-20270105T090000Z"));
+    for (const auto& entry : map)
+    {
+        EXPECT_EQ("/alice/work/series.ics", CPluginHandler::GetXProperty(entry.second, "X-TOSKAVELIN-CALDAV-HREF"));
+        EXPECT_EQ("\"e1\"", CPluginHandler::GetXProperty(entry.second, "X-TOSKAVELIN-CALDAV-ETAG"));
+        int etags = 0;
+        for (icalproperty* p = icalcomponent_get_first_property(entry.second, ICAL_X_PROPERTY); p;
+             p = icalcomponent_get_next_property(entry.second, ICAL_X_PROPERTY))
+            etags += wxString(icalproperty_get_x_name(p)) == "X-TOSKAVELIN-CALDAV-ETAG";
+        EXPECT_EQ(1, etags);
+        icalcomponent_free(entry.second);
+    }
+    EXPECT_EQ((CStringMap{{"/alice/work/series.ics", "\"e1\""}, {"/alice/work/broken.ics", "\"e2\""}}), tags);
+    EXPECT_EQ((CStringMap{{"/alice/work/series.ics", "s1-20270105T090000Z"}}), keys);
+    EXPECT_EQ(std::vector<wxString>{"Test/Zone"}, recorder.TimeZones());
+    std::vector<wxString> warnings;
+    for (const auto& line : recorder.LogLines())
+        if (line.level == 2)
+            warnings.push_back(line.text);
+    EXPECT_EQ((std::vector<wxString>{"Work: The event /alice/work/broken.ics could not be parsed",
+                                     "Work: The calendar  is either empty or points to a folder"}),
+              warnings);
+
+    // Without a map only the tags are taken.
+    CStringMap onlyTags, noKeys;
+    ASSERT_TRUE(CXMLTools::GetCalendarComponents(Bytes(reply), nullptr, onlyTags, noKeys, nullptr));
+    EXPECT_EQ(tags, onlyTags);
+    EXPECT_TRUE(noKeys.empty());
+}
