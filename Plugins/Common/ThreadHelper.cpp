@@ -14,6 +14,7 @@
 #include "Application/Core/Clock.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/Offline.h"
+#include "Plugins/Common/OnlineServices.h"
 #include "Plugins/Common/PluginHandler.h"
 
 wxCriticalSection CThreadHelper::c_AccessCriticalSection;
@@ -601,7 +602,7 @@ void CThreadHelper::ConfigureTransfer(CURL* pCurl, const std::atomic<bool>* pQui
     curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(pCurl, CURLOPT_CONNECTTIMEOUT, c_ConnectTimeoutSecs);
     curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_TIME, c_StallSeconds);
+    curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_TIME, COnlineServices::GetStallSeconds());
     curl_easy_setopt(pCurl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(pCurl, CURLOPT_XFERINFOFUNCTION, &CThreadHelper::ProgressCallback);
     curl_easy_setopt(pCurl, CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(pQuit)));
@@ -614,6 +615,9 @@ void CThreadHelper::ConfigureTransfer(CURL* pCurl, const std::atomic<bool>* pQui
     curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(pCurl, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(pCurl, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+    const wxString caFile = COnlineServices::GetCaFile();
+    if (!caFile.empty())
+        curl_easy_setopt(pCurl, CURLOPT_CAINFO, static_cast<const char*>(caFile.fn_str()));
     if (Toskavelin_GetLogLevel() & 16)
     {
         curl_easy_setopt(pCurl, CURLOPT_DEBUGFUNCTION, &CThreadHelper::DebugWrite);

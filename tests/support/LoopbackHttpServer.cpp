@@ -15,96 +15,18 @@
 #include <cstdint>
 #include <cstring>
 
-#include <openssl/ec.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <openssl/x509v3.h>
-
-namespace
-{
-// A certificate for the key, signed by the issuer (self-signed when the issuer is null): an
-// authority, or a server certificate for 127.0.0.1 and localhost.
-X509* MakeCertificate(EVP_PKEY* key, const char* name, X509* issuer, EVP_PKEY* issuerKey, bool authority)
-{
-    X509* certificate = X509_new();
-    X509_set_version(certificate, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(certificate), authority ? 1 : 2);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), 86400);
-    X509_set_pubkey(certificate, key);
-    X509_NAME* subject = X509_get_subject_name(certificate);
-    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(name), -1, -1, 0);
-    X509_set_issuer_name(certificate, issuer ? X509_get_subject_name(issuer) : subject);
-    X509V3_CTX context;
-    X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, issuer ? issuer : certificate, certificate, nullptr, nullptr, 0);
-    auto add = [&](int nid, const char* value) {
-        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-        if (extension)
-        {
-            X509_add_ext(certificate, extension, -1);
-            X509_EXTENSION_free(extension);
-        }
-    };
-    if (authority)
-    {
-        add(NID_basic_constraints, "critical,CA:TRUE");
-        add(NID_key_usage, "critical,keyCertSign,cRLSign");
-        add(NID_subject_key_identifier, "hash");
-    }
-    else
-    {
-        add(NID_basic_constraints, "CA:FALSE");
-        add(NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
-        add(NID_ext_key_usage, "serverAuth");
-        add(NID_authority_key_identifier, "keyid");
-    }
-    X509_sign(certificate, issuerKey ? issuerKey : key, EVP_sha256());
-    return certificate;
-}
-
-// The server's TLS context with a fresh authority, whose certificate is written to caFile.
-SSL_CTX* MakeTlsContext(const std::string& caFile)
-{
-    EVP_PKEY* authorityKey = EVP_EC_gen("P-256");
-    EVP_PKEY* serverKey = EVP_EC_gen("P-256");
-    X509* authority = MakeCertificate(authorityKey, "Loopback Test Authority", nullptr, nullptr, true);
-    X509* server = MakeCertificate(serverKey, "127.0.0.1", authority, authorityKey, false);
-    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    bool made = context && SSL_CTX_use_certificate(context, server) == 1 &&
-                SSL_CTX_use_PrivateKey(context, serverKey) == 1;
-    if (FILE* file = made ? std::fopen(caFile.c_str(), "w") : nullptr)
-    {
-        made = PEM_write_X509(file, authority) == 1;
-        made = std::fclose(file) == 0 && made;
-    }
-    X509_free(server);
-    X509_free(authority);
-    EVP_PKEY_free(serverKey);
-    EVP_PKEY_free(authorityKey);
-    if (!made)
-    {
-        SSL_CTX_free(context);
-        return nullptr;
-    }
-    return context;
-}
-}   // namespace
 
 CLoopbackHttpServer::CLoopbackHttpServer(std::map<std::string, Route> routes, bool https) : m_Routes(std::move(routes))
 {
     if (https)
     {
         std::signal(SIGPIPE, SIG_IGN);   // a client that hangs up must not end the test
-        char folder[] = "/tmp/loopback-ca-XXXXXX";
-        if (!mkdtemp(folder))
-            return;
-        m_CaDir = folder;
-        m_CaFile = m_CaDir + "/ca.pem";
-        m_TlsContext = MakeTlsContext(m_CaFile);
+        m_Certificates = std::make_unique<CTestCertificates>();
+        m_TlsContext = m_Certificates->NewServerContext();
         if (!m_TlsContext)
             return;
+        m_CaFile = m_Certificates->CaFile();
     }
     m_Listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -132,10 +54,6 @@ CLoopbackHttpServer::~CLoopbackHttpServer()
     if (m_Listener >= 0)
         close(m_Listener);
     SSL_CTX_free(static_cast<SSL_CTX*>(m_TlsContext));
-    if (!m_CaFile.empty())
-        std::remove(m_CaFile.c_str());
-    if (!m_CaDir.empty())
-        rmdir(m_CaDir.c_str());
 }
 
 std::string CLoopbackHttpServer::Url(const std::string& path) const

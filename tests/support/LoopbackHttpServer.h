@@ -11,10 +11,13 @@
 // signed by it when it starts; CaFile() is that authority's PEM file, for the client to trust.
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "TestCertificates.h"
 
 class CLoopbackHttpServer
 {
@@ -63,7 +66,7 @@ private:
     };
     std::vector<Held> m_Held;            // silent connections, closed at the end
     void* m_TlsContext = nullptr;        // the server's SSL_CTX (https), or null
-    std::string m_CaDir;                 // holds the authority's file (https)
+    std::unique_ptr<CTestCertificates> m_Certificates;   // https only
     std::string m_CaFile;
     std::vector<std::thread> m_Answers;  // one per connection; only the serving thread adds
     std::atomic<int> m_Answering{0};

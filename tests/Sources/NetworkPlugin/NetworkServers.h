@@ -15,32 +15,7 @@
 
 #include <wx/string.h>
 
-// A port nobody listens on right now.
-int FreePort();
-// Waits until something accepts connections on the loopback port (or gives up after 10 s).
-bool WaitForPort(int port);
-
-// A child process; SIGTERM and waitpid when it goes.
-class CChildProcess
-{
-public:
-    CChildProcess() = default;
-    ~CChildProcess() { Stop(); }
-    CChildProcess(const CChildProcess&) = delete;
-    CChildProcess& operator=(const CChildProcess&) = delete;
-    // The standard error goes to the file when one is named.
-    bool Start(const std::vector<std::string>& argv, const std::string& errorFile = "");
-    // False once the process has ended.
-    bool Alive();
-    pid_t Pid() const { return m_Pid; }
-    // Runs the program to its end; its exit status, -1 when it did not run or end normally.
-    static int Run(const std::vector<std::string>& argv);
-    void Stop();
-    bool Running() const { return m_Pid > 0; }
-
-private:
-    pid_t m_Pid = -1;
-};
+#include "ServerProcess.h"
 
 class CApacheServer
 {

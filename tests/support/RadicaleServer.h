@@ -1,0 +1,46 @@
+#pragma once
+// A Radicale CalDAV server (Debian's /usr/bin/radicale) for the online-source tests, on
+// 127.0.0.1 at a port it picks itself, with its own scratch folder: its configuration, a users
+// file (plain htpasswd, no delay after a failed sign-in), owner-only rights and its collections.
+// Over https it serves certificates made for the test (CTestCertificates); CaFile() is the
+// authority to trust. The server is our child: it goes with the object, and with the test
+// process when a test crashes.
+#include <memory>
+#include <string>
+
+#include "ServerProcess.h"
+#include "TempDir.h"
+#include "TestCertificates.h"
+
+class CRadicaleServer
+{
+public:
+    static const char* const c_User;       // "alice"
+    static const char* const c_Password;   // planted in tests that search the log for it
+
+    explicit CRadicaleServer(bool https = false);
+    // Starts the server and waits until it listens; false when it did not come up (its log
+    // tells why).
+    bool Start();
+    void Stop() { m_Process.Stop(); }
+    int Port() const { return m_Port; }
+    // "http(s)://127.0.0.1:<port><path>"
+    std::string Url(const std::string& path) const;
+    std::string CaFile() const { return m_Certificates ? m_Certificates->CaFile() : std::string(); }
+    // Makes a calendar collection of the user (path "/alice/work/") with that display name and
+    // components ("VEVENT", "VTODO" or both, comma-separated); true on 201.
+    bool MakeCalendar(const std::string& path, const std::string& displayName, const std::string& components);
+    // Stores a resource (iCalendar text) at the path; true on 201.
+    bool PutItem(const std::string& path, const std::string& ical);
+    std::string Log() const;
+
+private:
+    // One request as the user with curl's library; the HTTP status, 0 when none came.
+    long Request(const std::string& method, const std::string& path, const std::string& contentType,
+                 const std::string& body);
+
+    CTempDir m_Folder;
+    std::unique_ptr<CTestCertificates> m_Certificates;   // https only
+    int m_Port = 0;
+    CChildProcess m_Process;
+};

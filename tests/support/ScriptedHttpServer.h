@@ -1,0 +1,77 @@
+#pragma once
+// A scripted HTTP or HTTPS server of the tests' own on 127.0.0.1 (a free port), for the replies
+// a real server will not send. Each path has a script: a sequence of replies taken one per
+// request, the last one repeated; a reply is a whole HTTP answer, a stall (the connection is
+// held open, unanswered, until the server ends) or a dropped connection. A path without a
+// script is answered 404. Every request is recorded whole: its head and its body. Each
+// connection is served on a thread of its own and closed after one answer.
+//
+// The https server uses certificates made for it (CTestCertificates) unless it is given others.
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestCertificates.h"
+
+class CScriptedHttpServer
+{
+public:
+    struct Reply
+    {
+        enum Kind
+        {
+            ANSWER,
+            STALL,
+            DROP,
+        };
+        Kind kind = ANSWER;
+        std::string text;   // the whole answer (ANSWER)
+    };
+    // An answer with that status, the extra header lines ("Name: value\r\n" each) and the body,
+    // its length announced.
+    static Reply Answer(int status, const std::string& body = "", const std::string& headers = "");
+    static Reply Stall();
+    static Reply Drop();
+
+    struct Request
+    {
+        std::string method, path, head, body;   // head: request line and headers
+        // The value of the first header of that name (any case), "" when absent.
+        std::string Header(const std::string& name) const;
+        bool HasHeader(const std::string& name) const;
+    };
+
+    // certificates: those to serve https with (not owned); null makes its own.
+    explicit CScriptedHttpServer(bool https = false, const CTestCertificates* certificates = nullptr);
+    ~CScriptedHttpServer();
+    CScriptedHttpServer(const CScriptedHttpServer&) = delete;
+    CScriptedHttpServer& operator=(const CScriptedHttpServer&) = delete;
+
+    void Script(const std::string& path, std::vector<Reply> replies);
+    int Port() const { return m_Port; }
+    std::string Url(const std::string& path) const;
+    // The authority to trust for https ("" for http).
+    std::string CaFile() const;
+    std::vector<Request> Requests();
+
+private:
+    void Serve();
+    void Respond(int connection);
+
+    const CTestCertificates* m_Certificates = nullptr;
+    std::unique_ptr<CTestCertificates> m_OwnCertificates;
+    void* m_TlsContext = nullptr;   // SSL_CTX*, https only
+    int m_Listener = -1;
+    int m_Port = 0;
+    std::atomic<bool> m_Stop{false};
+    std::mutex m_Guard;   // guards the scripts and the requests
+    std::map<std::string, std::vector<Reply>> m_Scripts;
+    std::map<std::string, size_t> m_Taken;
+    std::vector<Request> m_Requests;
+    std::vector<std::thread> m_Answers;   // only the serving thread adds
+    std::thread m_Thread;
+};
