@@ -1,0 +1,122 @@
+#pragma once
+// CCalDAVThread: the sync thread of one CalDAV calendar (CCalDAVHandler). It runs the common
+// sync loop (CThreadHelper). At the start of each pass, until it knows the calendar's
+// collection, it discovers it from the configured address: the principal, its calendar home,
+// the home's collections and the one whose display name is the configured calendar name (any
+// letter case), whose supported components set the handler's support kind. The same discovery,
+// on a thread object that is never started, lists the server's calendars for the settings page.
+//
+// Every request is a fresh libcurl handle with the common transfer set-up (connect and stall
+// time-outs, aborted once the thread is asked to quit, http and https only, certificate and
+// host-name checks, at most a few redirects, never from https to http, credentials only to the
+// scheme, host and port of the request's URL), the calendar's cookie, credential and proxy
+// choices and the user agent "Toskavelin-CalDAVPlugin/1.0". An href from the server is only
+// ever a URL on the server (never a local path); one that would turn https into http is not
+// followed. Passwords never reach the log: URLs are logged without their credentials and the
+// trace hides every Authorization header.
+//
+// Threads: everything runs on the sync thread (or the settings page's worker thread for the
+// calendar list), except the constructor and destructor (GUI thread) and the static helpers.
+
+#include <cstdint>
+#include <string>
+
+#include <curl/curl.h>
+#include <wx/arrstr.h>
+#include <wx/buffer.h>
+#include <wx/thread.h>
+
+#include "Application/Core/StringTypes.h"
+#include "Plugins/CalDAVPlugin/CalDAVHandler.h"
+#include "Plugins/Common/ThreadHelper.h"
+
+// Result codes of the requests besides the shared ones.
+enum eCalDAVResult : uint32_t
+{
+    CALDAV_RESULT_USE_GIVEN_URL = 1,            // no calendar home: use the configured URL
+    CALDAV_RESULT_UNAUTHORIZED = 0x80000005,    // HTTP 401
+    CALDAV_RESULT_NOT_IMPLEMENTED = 0x80000006, // HTTP 501
+    CALDAV_RESULT_UNAVAILABLE = 0x80000007,     // HTTP 503
+};
+
+class CCalDAVThread : public wxThread, public CThreadHelper
+{
+public:
+    // Takes the settings copy over (null: none); its passwords are decoded in place.
+    CCalDAVThread(CCalDAVHandler* handler, CalDAVSettings* settings);
+    ~CCalDAVThread() override;
+
+    // ---- One pass ---------------------------------------------------------------------------
+    // Discovers the calendar's collection while it is not known; sends nothing once it is.
+    uint32_t Initialize(COffline* pOffline, bool bPolling) override;
+    uint32_t Finalize() override;
+    uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;
+    uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
+    uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
+    using CThreadHelper::RemoveItems;
+    using CThreadHelper::WriteItems;
+
+    // ---- Discovery ----------------------------------------------------------------------------
+    // The display names of the server's calendars, for the settings page; the user's reason in
+    // error when they cannot be had.
+    wxArrayString GetCalendarList(wxString& error);
+    // OPTIONS to the configured URL: 0, CALDAV_RESULT_UNAUTHORIZED or SOURCE_RESULT_FAILED.
+    uint32_t GetCalendarOptions();
+    // The calendar home: 0 with its URL, CALDAV_RESULT_USE_GIVEN_URL with the configured URL,
+    // or a failure.
+    uint32_t GetCalDavUrl(wxString& url);
+    // The display names of the calendars under the home ("Default" without a home).
+    uint32_t GetCalendars(wxArrayString& names);
+    // The URL of the calendar with that display name; sets the handler's support kind and the
+    // collection's ctag; tells the user (unless errors are suppressed) when it cannot.
+    uint32_t GetCalendarUrl(const wxString& calendar, wxString& url);
+
+    // ---- Requests -----------------------------------------------------------------------------
+    // The common set-up of every transfer of this calendar.
+    void InitGeneralSettings(CURL* pCurl);
+    // One WebDAV request ("PROPFIND", "REPORT") with an XML body and a header line ("Depth: 1").
+    uint32_t MakeRequest(const wxString& url, const wxString& method, const wxString& header, const wxString& body,
+                         wxMemoryBuffer& reply);
+    // The reply headers by lower-case name; a later header of the same name wins.
+    static CStringMap ParseHeaders(const wxMemoryBuffer& buffer);
+    // "scheme://host[:port]" of a URL; empty when it has no "://".
+    static wxString ExtractServerFromUrl(const wxString& url);
+    // An href of the server as a URL: one without a scheme on the configured server; empty for
+    // one that is not http(s) or that would turn https into http.
+    wxString MakeAbsolute(const wxString& href) const;
+
+    const wxString& GetCalendarUrl() const { return m_CalendarUrl; }
+    const wxString& GetCalendarTag() const { return m_CalendarTag; }
+
+protected:
+    ExitCode Entry() override;
+
+private:
+    struct CCurlFree
+    {
+        void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    };
+    struct CListFree
+    {
+        void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    };
+
+    // Sets the URL, the user agent, the redirect rules and the reply buffers.
+    void SetTarget(CURL* pCurl, const wxString& url, wxMemoryBuffer* reply, wxMemoryBuffer* headers);
+    // Performs, logs the result line and gives the transfer's code and HTTP status.
+    CURLcode Perform(CURL* pCurl, long& status);
+    // The result code of a finished request, with the libcurl error text in the debug log.
+    uint32_t ResultOf(CURLcode code, long status);
+    // "[time] CalDAV Error (name)!" and a line feed, then the text, unless errors are suppressed.
+    void ShowError(const wxString& text);
+    static wxString Shown(const wxString& url);
+
+    CCalDAVHandler* m_Handler;        // not owned
+    CalDAVSettings* m_Settings;       // owned
+    wxString m_CalendarUrl;           // empty until discovery succeeded
+    CStringMap m_EventTagMap;         // href -> ETag of each resource last read
+    CStringMap m_EventUIDMap;         // href -> key of the component read from it
+    wxString m_CalendarTag;           // the collection's ctag as last seen
+    std::string m_AuthUser, m_AuthPassword, m_ProxyBuffer, m_ProxyAuthBuffer;   // handed to libcurl
+    wxMemoryBuffer m_ErrorBuffer;     // libcurl's error text
+};
