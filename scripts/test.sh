@@ -40,4 +40,5 @@ if [ "$mode" = release ] && [ -z "${TOSKAVELIN_NO_FUZZ:-}" ]; then
   bash "$top/tests/fuzz/run.sh" settings
   bash "$top/tests/fuzz/run.sh" skinxml
   bash "$top/tests/fuzz/run.sh" skinini
+  bash "$top/tests/fuzz/run.sh" multistatus
 fi
