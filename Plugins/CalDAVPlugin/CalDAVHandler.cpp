@@ -9,15 +9,6 @@
 
 namespace
 {
-CalendarHandlerSetting* NewRow(const char* name, SETTING_TYPE type, bool wizard)
-{
-    CalendarHandlerSetting* row = new CalendarHandlerSetting();
-    row->name = name;
-    row->type = type;
-    row->bWizard = wizard;
-    return row;
-}
-
 template <typename T> T InRange(long value, T first, T last, T otherwise)
 {
     return value >= first && value <= last ? static_cast<T>(value) : otherwise;
@@ -67,7 +58,7 @@ CCalendarHandler* CCalDAVHandler::Create(wxConfigBase* config, const wxString& n
 
 CCalDAVHandler::~CCalDAVHandler()
 {
-    StopThread();
+    StopThread(m_CalDAVThread);
     for (int i = 0; i < CalDAV_SETTINGS_LAST; ++i)
         delete m_Settings[i];
 }
@@ -94,16 +85,6 @@ CalDAVSettings* CCalDAVHandler::DuplicateSettings() const
 }
 
 // ---- Settings -------------------------------------------------------------------------------
-
-wxString CCalDAVHandler::GetGroup() const
-{
-    return m_Name.empty() ? m_Plugin : m_Plugin + "/" + CUtil::EncodeForIni(m_Name);
-}
-
-wxString CCalDAVHandler::GetPasswordService() const
-{
-    return m_Plugin + "-" + m_Name;
-}
 
 void CCalDAVHandler::ReadSettings()
 {
@@ -246,15 +227,8 @@ void CCalDAVHandler::Initialize(void*)
     if (!m_Enabled || m_CalDAVThread)
         return;
     CCalDAVThread* thread = new CCalDAVThread(this, DuplicateSettings());
-    const wxThreadError error = thread->Create();
-    const wxThreadError runError = error == wxTHREAD_NO_ERROR ? thread->Run() : error;
-    if (runError != wxTHREAD_NO_ERROR)
-    {
-        LogArgs(1, "Unable to start the CalDAV thread (%i)", static_cast<int>(runError));
-        delete thread;
-        return;
-    }
-    m_CalDAVThread = thread;
+    if (StartThread(thread, "Unable to start the CalDAV thread (%i)"))
+        m_CalDAVThread = thread;
 }
 
 void CCalDAVHandler::SetEnabled(bool enabled)
@@ -262,15 +236,6 @@ void CCalDAVHandler::SetEnabled(bool enabled)
     CCalendarHandler::SetEnabled(enabled);
     if (enabled)
         return;
-    StopThread();
+    StopThread(m_CalDAVThread);
     Toskavelin_SetTrayStatus(0, m_Name);
-}
-
-void CCalDAVHandler::StopThread()
-{
-    if (!m_CalDAVThread)
-        return;
-    m_CalDAVThread->QuitThread(m_CalDAVThread);
-    delete m_CalDAVThread;
-    m_CalDAVThread = nullptr;
 }

@@ -118,14 +118,8 @@ public:
     const CalDAVSettings& GetCurrentSettings() const { return m_CurrentSettings; }
     // The running thread, or null.
     CCalDAVThread* GetThread() const { return m_CalDAVThread; }
-    // The settings group, relative to the root: "<source type>/<calendar name>".
-    wxString GetGroup() const;
-    // "<source type>-<calendar name>": the service text of the server password.
-    wxString GetPasswordService() const;
 
 private:
-    void StopThread();
-
     CalendarHandlerSetting* m_Settings[CalDAV_SETTINGS_LAST + 1];
     CalDAVSettings m_CurrentSettings;
     CCalDAVThread* m_CalDAVThread = nullptr;   // owned

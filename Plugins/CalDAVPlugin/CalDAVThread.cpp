@@ -97,50 +97,7 @@ wxString CCalDAVThread::Shown(const wxString& url)
 void CCalDAVThread::InitGeneralSettings(CURL* pCurl)
 {
     ConfigureTransfer(pCurl, m_Handler);
-    if (!m_Settings->disableCookies)
-    {
-        const wxString cookies = Toskavelin_GetPath(PATH_CONFIG) + "cookies.txt";
-        curl_easy_setopt(pCurl, CURLOPT_COOKIEFILE, static_cast<const char*>(cookies.utf8_str()));
-        curl_easy_setopt(pCurl, CURLOPT_COOKIEJAR, static_cast<const char*>(cookies.utf8_str()));
-    }
-    if (!m_Settings->username.empty())
-    {
-        // Name and password as two options: a ":" in the name cannot split them wrongly.
-        m_AuthUser = std::string(m_Settings->username.utf8_str());
-        m_AuthPassword = std::string(m_Settings->password.utf8_str());
-        curl_easy_setopt(pCurl, CURLOPT_USERNAME, m_AuthUser.c_str());
-        if (!m_AuthPassword.empty())
-            curl_easy_setopt(pCurl, CURLOPT_PASSWORD, m_AuthPassword.c_str());
-        long auth = CURLAUTH_BASIC;
-        switch (m_Settings->authType)
-        {
-        case CalDAV_AUTH_TYPE_DIGEST: auth = CURLAUTH_DIGEST; break;
-        case CalDAV_AUTH_TYPE_GSSNEGOTIATE: auth = CURLAUTH_NEGOTIATE; break;
-        case CalDAV_AUTH_TYPE_NTLM: auth = CURLAUTH_NTLM; break;
-        case CalDAV_AUTH_TYPE_BASIC: break;
-        }
-        curl_easy_setopt(pCurl, CURLOPT_HTTPAUTH, auth);
-    }
-    if (!m_Settings->proxy.empty() && UseProxy())
-    {
-        m_ProxyBuffer = std::string(m_Settings->proxy.utf8_str());
-        curl_easy_setopt(pCurl, CURLOPT_PROXY, m_ProxyBuffer.c_str());
-        long type = CURLPROXY_HTTP;
-        if (m_Settings->proxy_type == PROXY_TYPE_SOCKS4)
-            type = CURLPROXY_SOCKS4;
-        else if (m_Settings->proxy_type == PROXY_TYPE_SOCKS5)
-            type = CURLPROXY_SOCKS5;
-        curl_easy_setopt(pCurl, CURLOPT_PROXYTYPE, type);
-        if (!m_Settings->proxy_username.empty())
-        {
-            // libcurl URL-decodes both halves of this option; the user name comes encoded.
-            m_ProxyAuthBuffer = std::string(m_Settings->proxy_username.utf8_str());
-            if (!m_Settings->proxy_password.empty())
-                m_ProxyAuthBuffer += ":" + std::string(Toskavelin_UrlEncode(m_Settings->proxy_password).utf8_str());
-            curl_easy_setopt(pCurl, CURLOPT_PROXYUSERPWD, m_ProxyAuthBuffer.c_str());
-            curl_easy_setopt(pCurl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-        }
-    }
+    ConfigureAccount(pCurl, AccountOf(*m_Settings));
     m_ErrorBuffer.SetBufSize(CURL_ERROR_SIZE);
     static_cast<char*>(m_ErrorBuffer.GetData())[0] = 0;
     curl_easy_setopt(pCurl, CURLOPT_ERRORBUFFER, static_cast<char*>(m_ErrorBuffer.GetData()));
@@ -197,19 +154,27 @@ uint32_t CCalDAVThread::ResultOf(CURLcode code, long status)
     return SOURCE_RESULT_FAILED;
 }
 
-uint32_t CCalDAVThread::MakeRequest(const wxString& url, const wxString& method, const wxString& header,
-                                    const wxString& body, wxMemoryBuffer& reply)
+CCalDAVThread::CCurlPtr CCalDAVThread::NewTransfer(const wxString& url, wxMemoryBuffer* reply, wxMemoryBuffer* headers)
 {
-    std::unique_ptr<CURL, CCurlFree> curl(curl_easy_init());
-    if (!curl || !m_Settings)
+    CCurlPtr curl(m_Settings ? curl_easy_init() : nullptr);
+    if (!curl)
     {
         if (m_Handler)
             m_Handler->Log(1, "Unable to initialize the network library.");
-        return SOURCE_RESULT_FAILED;
+        return curl;
     }
     InitGeneralSettings(curl.get());
+    SetTarget(curl.get(), url, reply, headers);
+    return curl;
+}
+
+uint32_t CCalDAVThread::MakeRequest(const wxString& url, const wxString& method, const wxString& header,
+                                    const wxString& body, wxMemoryBuffer& reply)
+{
     wxMemoryBuffer headers;   // collected and dropped
-    SetTarget(curl.get(), url, &reply, &headers);
+    CCurlPtr curl = NewTransfer(url, &reply, &headers);
+    if (!curl)
+        return SOURCE_RESULT_FAILED;
     curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, static_cast<const char*>(method.utf8_str()));
     const std::string data = std::string("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n") + body.utf8_str().data();
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data.size()));
@@ -291,16 +256,10 @@ void CCalDAVThread::ShowError(const wxString& text)
 
 uint32_t CCalDAVThread::GetCalendarOptions()
 {
-    std::unique_ptr<CURL, CCurlFree> curl(curl_easy_init());
-    if (!curl || !m_Settings)
-    {
-        if (m_Handler)
-            m_Handler->Log(1, "Unable to initialize the network library.");
-        return SOURCE_RESULT_FAILED;
-    }
-    InitGeneralSettings(curl.get());
     wxMemoryBuffer body, headers;
-    SetTarget(curl.get(), m_Settings->url, &body, &headers);
+    CCurlPtr curl = NewTransfer(m_Settings ? m_Settings->url : wxString(), &body, &headers);
+    if (!curl)
+        return SOURCE_RESULT_FAILED;
     curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, "OPTIONS");
     std::unique_ptr<curl_slist, CListFree> list(m_Settings->dontSendContinue ? curl_slist_append(nullptr, "Expect:")
                                                                              : nullptr);

@@ -19,6 +19,7 @@
 // calendar list), except the constructor and destructor (GUI thread) and the static helpers.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <curl/curl.h>
@@ -100,7 +101,10 @@ private:
     {
         void operator()(curl_slist* list) const { curl_slist_free_all(list); }
     };
+    typedef std::unique_ptr<CURL, CCurlFree> CCurlPtr;
 
+    // A fresh handle with the common set-up aimed at the URL; null (logged) when none is made.
+    CCurlPtr NewTransfer(const wxString& url, wxMemoryBuffer* reply, wxMemoryBuffer* headers);
     // Sets the URL, the user agent, the redirect rules and the reply buffers.
     void SetTarget(CURL* pCurl, const wxString& url, wxMemoryBuffer* reply, wxMemoryBuffer* headers);
     // Performs, logs the result line and gives the transfer's code and HTTP status.
@@ -117,6 +121,5 @@ private:
     CStringMap m_EventTagMap;         // href -> ETag of each resource last read
     CStringMap m_EventUIDMap;         // href -> key of the component read from it
     wxString m_CalendarTag;           // the collection's ctag as last seen
-    std::string m_AuthUser, m_AuthPassword, m_ProxyBuffer, m_ProxyAuthBuffer;   // handed to libcurl
     wxMemoryBuffer m_ErrorBuffer;     // libcurl's error text
 };

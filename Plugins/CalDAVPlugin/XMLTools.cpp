@@ -158,22 +158,28 @@ wxString CXMLTools::GetSupportItems(const CXMLNode& response)
     return items;
 }
 
-bool CXMLTools::GetCalendars(const wxMemoryBuffer& reply, CCalDAVDataArray& calendars, CPluginHandler* pHandler,
-                             bool* pEventsInRoot)
+bool CXMLTools::ForEachResponse(const wxMemoryBuffer& reply, CPluginHandler* pHandler,
+                                const std::function<void(const CXMLNode&)>& take)
 {
     const CXMLNode multistatus = ReadMultistatus(reply, pHandler);
     if (multistatus.IsEmpty())
         return false;
     const int count = GetChildCount("response", multistatus);
     for (int i = 0; i < count; ++i)
-    {
-        const CXMLNode response = GetChild("response", multistatus, i);
+        take(GetChild("response", multistatus, i));
+    return true;
+}
+
+bool CXMLTools::GetCalendars(const wxMemoryBuffer& reply, CCalDAVDataArray& calendars, CPluginHandler* pHandler,
+                             bool* pEventsInRoot)
+{
+    return ForEachResponse(reply, pHandler, [&](const CXMLNode& response) {
         wxString name = GetContentFromXML("propstat/prop/displayname", response);
         const wxString href = GetContentFromXML("href", response);
         if (href.empty())
         {
             LogTo(pHandler, 16, "Skipping the calendar since it doesn't have a href");
-            continue;
+            return;
         }
         if (pEventsInRoot && href.Lower().EndsWith(".ics"))
             *pEventsInRoot = true;
@@ -189,7 +195,7 @@ bool CXMLTools::GetCalendars(const wxMemoryBuffer& reply, CCalDAVDataArray& cale
         if (!NodeExists("propstat/prop/resourcetype/calendar", response))
         {
             LogTo(pHandler, 16, "%s was ignored since its resource type is not calendar", name);
-            continue;
+            return;
         }
         auto calendar = std::make_unique<CalDAVData>();
         calendar->strUrl = href;
@@ -197,36 +203,29 @@ bool CXMLTools::GetCalendars(const wxMemoryBuffer& reply, CCalDAVDataArray& cale
         calendar->strSupport = GetSupportItems(response);
         calendar->strCTag = GetContentFromXML("propstat/prop/getctag", response);
         calendars.push_back(std::move(calendar));
-    }
-    return true;
+    });
 }
 
 bool CXMLTools::GetCalendarComponents(const wxMemoryBuffer& reply, CIcalComponentMap* pMap, CStringMap& tags,
                                       CStringMap& keys, CPluginHandler* pHandler)
 {
-    const CXMLNode multistatus = ReadMultistatus(reply, pHandler);
-    if (multistatus.IsEmpty())
-        return false;
-    const int count = GetChildCount("response", multistatus);
-    for (int i = 0; i < count; ++i)
-    {
-        const CXMLNode response = GetChild("response", multistatus, i);
+    return ForEachResponse(reply, pHandler, [&](const CXMLNode& response) {
         const wxString data = GetContentFromXML("propstat/prop/calendar-data", response);
         const wxString etag = GetContentFromXML("propstat/prop/getetag", response);
         const wxString href = GetContentFromXML("href", response);
         if (href.empty())
         {
             LogTo(pHandler, 2, "The calendar %s is either empty or points to a folder", href);
-            continue;
+            return;
         }
         tags[href] = etag;
         if (data.empty() || !pMap)
-            continue;
+            return;
         icalcomponent* parsed = icalparser_parse_string(data.utf8_str());
         if (!parsed)
         {
             LogTo(pHandler, 2, "The event %s could not be parsed", href);
-            continue;
+            return;
         }
         for (icalcomponent* sub = icalcomponent_get_first_component(parsed, ICAL_ANY_COMPONENT); sub;
              sub = icalcomponent_get_next_component(parsed, ICAL_ANY_COMPONENT))
@@ -258,6 +257,5 @@ bool CXMLTools::GetCalendarComponents(const wxMemoryBuffer& reply, CIcalComponen
             keys[href] = key;
         }
         icalcomponent_free(parsed);
-    }
-    return true;
+    });
 }

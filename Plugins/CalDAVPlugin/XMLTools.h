@@ -14,6 +14,7 @@
 // multistatus is a logged warning and a false result, never a crash. Nothing here touches a
 // file or the network. Threads: any, one reply at a time per call.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,4 +83,8 @@ private:
     // The multistatus of the reply, or an empty node after a logged warning.
     static CXMLNode ReadMultistatus(const wxMemoryBuffer& reply, CPluginHandler* pHandler);
     static CXMLNode Walk(const wxArrayString& parts, size_t part, const CXMLNode& node);
+    // Hands each response of the reply's multistatus, in document order, to take; false (after
+    // a logged warning) when the reply holds no multistatus.
+    static bool ForEachResponse(const wxMemoryBuffer& reply, CPluginHandler* pHandler,
+                                const std::function<void(const CXMLNode&)>& take);
 };

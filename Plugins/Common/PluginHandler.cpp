@@ -319,3 +319,35 @@ void CPluginHandler::RemoveProperty(icalcomponent* component, icalproperty_kind 
         return;
     RemoveProperties(component, kind, [](icalproperty*) { return true; });
 }
+
+// ---- What every source with a thread shares --------------------------------------------------
+
+wxString CPluginHandler::GetGroup() const
+{
+    return m_Name.empty() ? m_Plugin : m_Plugin + "/" + CUtil::EncodeForIni(m_Name);
+}
+
+wxString CPluginHandler::GetPasswordService() const
+{
+    return m_Plugin + "-" + m_Name;
+}
+
+CalendarHandlerSetting* CPluginHandler::NewRow(const char* name, SETTING_TYPE type, bool wizard)
+{
+    CalendarHandlerSetting* row = new CalendarHandlerSetting();
+    row->name = name;
+    row->type = type;
+    row->bWizard = wizard;
+    return row;
+}
+
+bool CPluginHandler::StartThread(wxThread* thread, const wxString& failureFormat)
+{
+    const wxThreadError error = thread->Create();
+    const wxThreadError runError = error == wxTHREAD_NO_ERROR ? thread->Run() : error;
+    if (runError == wxTHREAD_NO_ERROR)
+        return true;
+    LogArgs(1, failureFormat, static_cast<int>(runError));
+    delete thread;
+    return false;
+}

@@ -98,6 +98,12 @@ public:
 
     bool KeepsOfflineFile() const { return m_KeepOfflineFile; }
 
+    // The calendar's settings group, relative to the root: "<source type>/<calendar name>" (a
+    // name holding "/" stays one group).
+    wxString GetGroup() const;
+    // "<source type>-<calendar name>": the service text of the calendar's stored password.
+    wxString GetPasswordService() const;
+
     // iCalendar property helpers; none keeps any state, every one accepts a null component.
     // Whether the component is marked read-only: "X-TOSKAVELIN-READONLY" is "1" (the same rule
     // as CUtil::IsReadOnly; "0" or "yes" leave it writable).
@@ -126,6 +132,22 @@ public:
     static void RemoveProperty(icalcomponent* component, icalproperty_kind kind);
 
 protected:
+    // A new settings row with its label, kind and wizard flag; the source owns it.
+    [[nodiscard]] static CalendarHandlerSetting* NewRow(const char* name, SETTING_TYPE type, bool wizard);
+    // Creates and runs the source's joinable sync thread. When that fails, logs the error line
+    // (a format with one "%i", the thread library's error number), deletes the thread and
+    // returns false.
+    bool StartThread(wxThread* thread, const wxString& failureFormat);
+    // Stops the sync thread (CThreadHelper::QuitThread) and deletes it; null afterwards.
+    template <typename Thread> static void StopThread(Thread*& thread)
+    {
+        if (!thread)
+            return;
+        thread->QuitThread(thread);
+        delete thread;
+        thread = nullptr;
+    }
+
     bool m_KeepOfflineFile = false;   // set by the source's constructor from its own setting
 
 private:

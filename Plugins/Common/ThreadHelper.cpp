@@ -626,6 +626,47 @@ void CThreadHelper::ConfigureTransfer(CURL* pCurl, const std::atomic<bool>* pQui
     }
 }
 
+void CThreadHelper::ConfigureAccount(CURL* pCurl, const CAccount& account)
+{
+    if (account.cookies)
+    {
+        const wxString cookies = Toskavelin_GetPath(PATH_CONFIG) + "cookies.txt";
+        curl_easy_setopt(pCurl, CURLOPT_COOKIEFILE, static_cast<const char*>(cookies.utf8_str()));
+        curl_easy_setopt(pCurl, CURLOPT_COOKIEJAR, static_cast<const char*>(cookies.utf8_str()));
+    }
+    if (!account.username.empty())
+    {
+        m_AuthUser = std::string(account.username.utf8_str());
+        m_AuthPassword = std::string(account.password.utf8_str());
+        curl_easy_setopt(pCurl, CURLOPT_USERNAME, m_AuthUser.c_str());
+        if (!m_AuthPassword.empty())
+            curl_easy_setopt(pCurl, CURLOPT_PASSWORD, m_AuthPassword.c_str());
+        static const long c_Schemes[] = {CURLAUTH_BASIC, CURLAUTH_DIGEST, CURLAUTH_NEGOTIATE, CURLAUTH_NTLM};
+        const long scheme = account.authType >= 0 && account.authType <= 3 ? c_Schemes[account.authType] : CURLAUTH_BASIC;
+        curl_easy_setopt(pCurl, CURLOPT_HTTPAUTH, scheme);
+    }
+    if (!account.proxy.empty() && UseProxy())
+    {
+        m_ProxyBuffer = std::string(account.proxy.utf8_str());
+        curl_easy_setopt(pCurl, CURLOPT_PROXY, m_ProxyBuffer.c_str());
+        long type = CURLPROXY_HTTP;
+        if (account.proxyType == PROXY_TYPE_SOCKS4)
+            type = CURLPROXY_SOCKS4;
+        else if (account.proxyType == PROXY_TYPE_SOCKS5)
+            type = CURLPROXY_SOCKS5;
+        curl_easy_setopt(pCurl, CURLOPT_PROXYTYPE, type);
+        if (!account.proxyUser.empty())
+        {
+            // libcurl URL-decodes both halves of this option; the user name comes encoded.
+            m_ProxyAuthBuffer = std::string(account.proxyUser.utf8_str());
+            if (!account.proxyPassword.empty())
+                m_ProxyAuthBuffer += ":" + std::string(Toskavelin_UrlEncode(account.proxyPassword).utf8_str());
+            curl_easy_setopt(pCurl, CURLOPT_PROXYUSERPWD, m_ProxyAuthBuffer.c_str());
+            curl_easy_setopt(pCurl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        }
+    }
+}
+
 size_t CThreadHelper::MemWrite(void* ptr, size_t size, size_t nmemb, void* data)
 {
     const size_t count = size * nmemb;

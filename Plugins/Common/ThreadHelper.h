@@ -30,6 +30,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include <curl/curl.h>
@@ -134,6 +135,40 @@ public:
     // Whether this attempt goes through the configured proxy (retries alternate when allowed).
     bool UseProxy() const { return !(m_TryWithoutProxy && m_RetryProxyless); }
 
+    // A calendar's own part of a transfer's set-up.
+    struct CAccount
+    {
+        wxString username;        // empty: no credentials
+        wxString password;        // in clear
+        int authType = 0;         // 0 Basic, 1 Digest, 2 GSS-Negotiate, 3 NTLM
+        bool cookies = true;      // the shared cookie file
+        wxString proxy;           // empty: none
+        wxString proxyUser;       // URL-encoded
+        wxString proxyPassword;   // in clear
+        int proxyType = 0;        // eProxyType
+    };
+    // The cookie file "cookies.txt" of the settings folder (read and written), the credentials
+    // with the account's scheme (the name and password as two options, so a ":" in the name
+    // cannot split them wrongly), and the proxy with Basic proxy credentials unless this
+    // attempt goes without it. The texts handed to libcurl live in this helper until the next
+    // call.
+    void ConfigureAccount(CURL* pCurl, const CAccount& account);
+    // The account of a source's settings record (the fields every network source's record
+    // has under the same names; its passwords already in clear).
+    template <typename Settings> static CAccount AccountOf(const Settings& s)
+    {
+        CAccount account;
+        account.username = s.username;
+        account.password = s.password;
+        account.authType = static_cast<int>(s.authType);
+        account.cookies = !s.disableCookies;
+        account.proxy = s.proxy;
+        account.proxyUser = s.proxy_username;
+        account.proxyPassword = s.proxy_password;
+        account.proxyType = static_cast<int>(s.proxy_type);
+        return account;
+    }
+
     // libcurl callbacks. MemWrite: write and header callback over a wxMemoryBuffer (or null).
     static size_t MemWrite(void* ptr, size_t size, size_t nmemb, void* data);
     // Read callback: hands out the front of the wxMemoryBuffer and removes it; 0 at the end.
@@ -227,4 +262,5 @@ private:
     wxCondition m_QuitCondition;             // broadcast when the loop has ended
     std::atomic<bool> m_LoopEnded{false};    // set under m_QuitMutex; read without it too
     wxFileName m_OfflineFile;
+    std::string m_AuthUser, m_AuthPassword, m_ProxyBuffer, m_ProxyAuthBuffer;   // handed to libcurl
 };

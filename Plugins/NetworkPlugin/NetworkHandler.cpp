@@ -7,18 +7,6 @@
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/NetworkPlugin/NetworkThread.h"
 
-namespace
-{
-CalendarHandlerSetting* NewRow(const char* name, SETTING_TYPE type, bool wizard)
-{
-    CalendarHandlerSetting* row = new CalendarHandlerSetting();
-    row->name = name;
-    row->type = type;
-    row->bWizard = wizard;
-    return row;
-}
-}   // namespace
-
 CNetworkHandler::CNetworkHandler(wxConfigBase* config, const wxString& name, const wxString& plugin)
     : CPluginHandler(config, name, plugin)
 {
@@ -56,7 +44,7 @@ CCalendarHandler* CNetworkHandler::Create(wxConfigBase* config, const wxString& 
 
 CNetworkHandler::~CNetworkHandler()
 {
-    StopThread();
+    StopThread(m_NetworkThread);
     for (int i = 0; i < c_RowCount; ++i)
         delete m_Settings[i];
 }
@@ -71,18 +59,6 @@ CCalendarHandler* CNetworkHandler::Duplicate()
 }
 
 // ---- Settings -------------------------------------------------------------------------------
-
-wxString CNetworkHandler::GetGroup() const
-{
-    // Keys are named relative to the root, where the settings path is between operations; a
-    // name holding "/" stays one group.
-    return m_Name.empty() ? m_Plugin : m_Plugin + "/" + CUtil::EncodeForIni(m_Name);
-}
-
-wxString CNetworkHandler::GetPasswordService() const
-{
-    return m_Plugin + "-" + m_Name;
-}
 
 void CNetworkHandler::ReadSettings()
 {
@@ -206,15 +182,8 @@ void CNetworkHandler::Initialize(void*)
     if (!m_Enabled || m_NetworkThread)
         return;
     CNetworkThread* thread = new CNetworkThread(this, new NetworkSettings(m_CurrentSettings));
-    const wxThreadError error = thread->Create();
-    const wxThreadError runError = error == wxTHREAD_NO_ERROR ? thread->Run() : error;
-    if (runError != wxTHREAD_NO_ERROR)
-    {
-        LogArgs(1, "Unable to start the network thread (%i)", static_cast<int>(runError));
-        delete thread;
-        return;
-    }
-    m_NetworkThread = thread;
+    if (StartThread(thread, "Unable to start the network thread (%i)"))
+        m_NetworkThread = thread;
 }
 
 void CNetworkHandler::SetEnabled(bool enabled)
@@ -222,15 +191,6 @@ void CNetworkHandler::SetEnabled(bool enabled)
     CCalendarHandler::SetEnabled(enabled);
     if (enabled)
         return;
-    StopThread();
+    StopThread(m_NetworkThread);
     Toskavelin_SetTrayStatus(0, m_Name);
-}
-
-void CNetworkHandler::StopThread()
-{
-    if (!m_NetworkThread)
-        return;
-    m_NetworkThread->QuitThread(m_NetworkThread);
-    delete m_NetworkThread;
-    m_NetworkThread = nullptr;
 }

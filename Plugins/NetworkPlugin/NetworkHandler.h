@@ -84,10 +84,6 @@ public:
     // The running thread, or null.
     CNetworkThread* GetThread() const { return m_NetworkThread; }
 
-    // The settings group, relative to the root: "<source type>/<calendar name>".
-    wxString GetGroup() const;
-    // "<source type>-<calendar name>": the service text of the server password.
-    wxString GetPasswordService() const;
     // The part of the URL behind its last "/" (the whole URL when it has none).
     static wxString GetLastUrlSegment(const wxString& url);
     // The name of the offline copy before the file-name rule is applied:
@@ -95,8 +91,6 @@ public:
     wxString GetOfflineName() const;
 
 private:
-    void StopThread();
-
     static const int c_RowCount = 9;
     CalendarHandlerSetting* m_Settings[c_RowCount + 1];
     NetworkSettings m_CurrentSettings;

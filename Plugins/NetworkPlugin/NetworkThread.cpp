@@ -207,50 +207,7 @@ wxString CNetworkThread::GetHeader(const wxString& headers, const wxString& name
 void CNetworkThread::InitGeneralSettings(CURL* pCurl)
 {
     ConfigureTransfer(pCurl, m_Handler);
-    if (!m_Settings->disableCookies)
-    {
-        const wxString cookies = Toskavelin_GetPath(PATH_CONFIG) + "cookies.txt";
-        curl_easy_setopt(pCurl, CURLOPT_COOKIEFILE, static_cast<const char*>(cookies.utf8_str()));
-        curl_easy_setopt(pCurl, CURLOPT_COOKIEJAR, static_cast<const char*>(cookies.utf8_str()));
-    }
-    if (!m_Settings->username.empty())
-    {
-        // Name and password as two options: a ":" in the name cannot split them wrongly.
-        m_AuthUser = std::string(m_Settings->username.utf8_str());
-        m_AuthPassword = std::string(m_Settings->password.utf8_str());
-        curl_easy_setopt(pCurl, CURLOPT_USERNAME, m_AuthUser.c_str());
-        if (!m_AuthPassword.empty())
-            curl_easy_setopt(pCurl, CURLOPT_PASSWORD, m_AuthPassword.c_str());
-        long auth = CURLAUTH_BASIC;
-        switch (m_Settings->authType)
-        {
-        case NETWORK_AUTH_TYPE_DIGEST: auth = CURLAUTH_DIGEST; break;
-        case NETWORK_AUTH_TYPE_GSSNEGOTIATE: auth = CURLAUTH_NEGOTIATE; break;
-        case NETWORK_AUTH_TYPE_NTLM: auth = CURLAUTH_NTLM; break;
-        case NETWORK_AUTH_TYPE_BASIC: break;
-        }
-        curl_easy_setopt(pCurl, CURLOPT_HTTPAUTH, auth);
-    }
-    if (!m_Settings->proxy.empty() && UseProxy())
-    {
-        m_ProxyBuffer = std::string(m_Settings->proxy.utf8_str());
-        curl_easy_setopt(pCurl, CURLOPT_PROXY, m_ProxyBuffer.c_str());
-        long type = CURLPROXY_HTTP;
-        if (m_Settings->proxy_type == PROXY_TYPE_SOCKS4)
-            type = CURLPROXY_SOCKS4;
-        else if (m_Settings->proxy_type == PROXY_TYPE_SOCKS5)
-            type = CURLPROXY_SOCKS5;
-        curl_easy_setopt(pCurl, CURLOPT_PROXYTYPE, type);
-        if (!m_Settings->proxy_username.empty())
-        {
-            // libcurl URL-decodes both halves of this option; the user name comes encoded.
-            m_ProxyAuthBuffer = std::string(m_Settings->proxy_username.utf8_str());
-            if (!m_Settings->proxy_password.empty())
-                m_ProxyAuthBuffer += ":" + std::string(Toskavelin_UrlEncode(m_Settings->proxy_password).utf8_str());
-            curl_easy_setopt(pCurl, CURLOPT_PROXYUSERPWD, m_ProxyAuthBuffer.c_str());
-            curl_easy_setopt(pCurl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-        }
-    }
+    ConfigureAccount(pCurl, AccountOf(*m_Settings));
     m_ErrorBuffer.SetBufSize(std::max<size_t>(CURL_ERROR_SIZE, 1024));
     static_cast<char*>(m_ErrorBuffer.GetData())[0] = 0;
     curl_easy_setopt(pCurl, CURLOPT_ERRORBUFFER, static_cast<char*>(m_ErrorBuffer.GetData()));

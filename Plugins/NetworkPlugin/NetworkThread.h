@@ -210,6 +210,5 @@ private:
     COffline* m_Offline = nullptr;       // the pass's offline copy, not owned
     CServerVersion m_Version;            // of this pass's download
     std::string m_Body;                  // the text of this pass's download
-    std::string m_AuthUser, m_AuthPassword, m_ProxyBuffer, m_ProxyAuthBuffer;   // handed to libcurl
     wxMemoryBuffer m_ErrorBuffer;        // libcurl's error text
 };

@@ -1,5 +1,7 @@
 #include "ScriptedHttpServer.h"
 
+#include "ServerProcess.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -78,15 +80,9 @@ CScriptedHttpServer::CScriptedHttpServer(bool https, const CTestCertificates* ce
         if (!m_TlsContext)
             return;
     }
-    m_Listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (m_Listener < 0 || bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(m_Listener, 16) != 0 || getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    m_Listener = ListenOnLoopback(m_Port);
+    if (m_Listener < 0)
         return;
-    m_Port = ntohs(address.sin_port);
     m_Thread = std::thread([this] { Serve(); });
 }
 

@@ -9,6 +9,9 @@
 
 // A port nobody listens on right now.
 int FreePort();
+// A socket listening on 127.0.0.1 at a port the system picks, which goes to port; -1 (and the
+// port 0) when none could be opened. The caller closes it.
+int ListenOnLoopback(int& port);
 // Waits until something accepts connections on the loopback port (or gives up after 10 s).
 bool WaitForPort(int port);
 
