@@ -36,16 +36,7 @@ CCalDAVHandler::CCalDAVHandler(wxConfigBase* config, const wxString& name, const
     m_Settings[CalDAV_SETTINGS_SUPPORT] = NewRow("Support", SETTING_TYPE_STRING_LIST, false);
     m_Settings[CalDAV_SETTINGS_LAST] = nullptr;
 
-    m_CurrentSettings.backupPath = wxFileName::DirName(Toskavelin_GetPath(PATH_BACKUP));
-    ProxyParams params;
-    bool simultaneous = false;
-    Toskavelin_GetNetworkParameters(&params, &simultaneous);
-    m_CurrentSettings.proxy = params.strProxyServer;
-    m_CurrentSettings.proxy_username = params.strProxyUser;
-    m_CurrentSettings.proxy_password = params.strProxyPassword;
-    m_CurrentSettings.proxy_type = params.iProxyType;
-    m_CurrentSettings.retryProxy = params.bRetryIfFailed;
-    m_CurrentSettings.simultaneousTransfer = simultaneous;
+    (void)TakeNetworkParameters(m_CurrentSettings);
     ReadSettings();
     m_Support = m_CurrentSettings.support == CALDAV_SUPPORT_AUTOMATIC ? CALDAV_SUPPORT_EVENTS : m_CurrentSettings.support;
     m_KeepOfflineFile = m_CurrentSettings.keepOfflineCopy;

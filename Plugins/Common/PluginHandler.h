@@ -21,10 +21,12 @@
 #include <memory>
 
 #include <libical/ical.h>
+#include <wx/filename.h>
 #include <wx/thread.h>
 
 #include "Application/Core/Log.h"
 #include "Application/Model/CalendarHandler.h"
+#include "Plugins/Common/API.h"
 
 enum ASYNC_OPERATION_TYPE
 {
@@ -139,6 +141,23 @@ protected:
     // returns false.
     bool StartThread(wxThread* thread, const wxString& failureFormat);
     // Stops the sync thread (CThreadHelper::QuitThread) and deletes it; null afterwards.
+    // Fills the fields every network source's settings record has under the same names from
+    // the application's network settings (proxy, retry, simultaneous transfers) and puts its
+    // offline copy into the backup folder; the parameters for what else the source takes.
+    template <typename Settings> static ProxyParams TakeNetworkParameters(Settings& s)
+    {
+        s.backupPath = wxFileName::DirName(Toskavelin_GetPath(PATH_BACKUP));
+        ProxyParams params;
+        bool simultaneous = false;
+        Toskavelin_GetNetworkParameters(&params, &simultaneous);
+        s.proxy = params.strProxyServer;
+        s.proxy_username = params.strProxyUser;
+        s.proxy_password = params.strProxyPassword;
+        s.proxy_type = params.iProxyType;
+        s.retryProxy = params.bRetryIfFailed;
+        s.simultaneousTransfer = simultaneous;
+        return params;
+    }
     template <typename Thread> static void StopThread(Thread*& thread)
     {
         if (!thread)

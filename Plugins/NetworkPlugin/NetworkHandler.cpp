@@ -22,16 +22,7 @@ CNetworkHandler::CNetworkHandler(wxConfigBase* config, const wxString& name, con
     m_Settings[c_RowCount] = nullptr;
 
     m_CurrentSettings.pollFrequency = 0;
-    m_CurrentSettings.backupPath = wxFileName::DirName(Toskavelin_GetPath(PATH_BACKUP));
-    ProxyParams params;
-    bool simultaneous = false;
-    Toskavelin_GetNetworkParameters(&params, &simultaneous);
-    m_CurrentSettings.proxy = params.strProxyServer;
-    m_CurrentSettings.proxy_username = params.strProxyUser;
-    m_CurrentSettings.proxy_password = params.strProxyPassword;
-    m_CurrentSettings.proxy_type = params.iProxyType;
-    m_CurrentSettings.retryProxy = params.bRetryIfFailed;
-    m_CurrentSettings.simultaneousTransfer = simultaneous;
+    const ProxyParams params = TakeNetworkParameters(m_CurrentSettings);
     m_CurrentSettings.maxDownloadBytes = params.maxDownloadBytes;
     ReadSettings();
     m_KeepOfflineFile = m_CurrentSettings.keepOfflineCopy;
