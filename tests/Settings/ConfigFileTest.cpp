@@ -628,26 +628,6 @@ TEST_F(ConfigFileTest, LanguageByCanonicalNameWithNumberAsFallback)
     EXPECT_EQ(name, wxLocale::GetLanguageCanonicalName(wxLANGUAGE_GERMAN));
 }
 
-namespace
-{
-wxString Reversed(const wxString& text)
-{
-    wxString reversed;
-    for (auto it = text.rbegin(); it != text.rend(); ++it)
-        reversed += *it;
-    return reversed;
-}
-wxString FakeEncode(const wxString& text, const wxString& service)
-{
-    return "enc:" + service + ":" + Reversed(text);
-}
-wxString FakeDecode(const wxString& text, const wxString& service)
-{
-    const wxString body = text.Mid(wxString("enc:" + service + ":").size());
-    return Reversed(body);
-}
-}   // namespace
-
 TEST_F(ConfigFileTest, ProxyPasswordIsStoredOnlyEncoded)
 {
     Open("");

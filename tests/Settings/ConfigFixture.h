@@ -10,6 +10,23 @@
 #include "Application/Settings/Config.h"
 #include "TempDir.h"
 
+// A stand-in for the stored-password encoding: "enc:", the service, ":" and the text reversed.
+inline wxString FakeEncode(const wxString& text, const wxString& service)
+{
+    wxString encoded = "enc:" + service + ":";
+    for (auto it = text.rbegin(); it != text.rend(); ++it)
+        encoded += *it;
+    return encoded;
+}
+inline wxString FakeDecode(const wxString& text, const wxString& service)
+{
+    const wxString body = text.Mid(wxString("enc:" + service + ":").size());
+    wxString decoded;
+    for (auto it = body.rbegin(); it != body.rend(); ++it)
+        decoded += *it;
+    return decoded;
+}
+
 class ConfigFileTest : public ::testing::Test
 {
 protected:
