@@ -15,6 +15,7 @@
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Dialogs/DialogOptions.h"
 #include "Application/Manager/DialogNewManager.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
@@ -249,6 +250,14 @@ void CControlWindow::RaiseDialog(const wxString& name, const char* what)
 {
     // The options dialog, the about box and the manager are single windows found by name.
     auto* window = wxDynamicCast(wxWindow::FindWindowByName(name), wxTopLevelWindow);
+    if (!window && name == "Options")
+    {
+        // Modeless: it destroys itself when it closes.
+        auto* options = new CDialogOptions();
+        options->Show();
+        options->Raise();
+        return;
+    }
     if (!window)
     {
         CLog::DebugArgs("CControlWindow: %hs comes in a later version", what);

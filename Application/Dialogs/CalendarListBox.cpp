@@ -48,7 +48,9 @@ void CCalendarListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
     const CalendarItem& item = *(*m_Calendars)[n];
     dc.SetFont(GetFont());
     wxColour colour;
-    if (!item.enabled)
+    // A calendar that is off, or whose source type is missing, is greyed.
+    const bool active = item.enabled && !item.inert;
+    if (!active)
         colour = wxColour(128, 128, 128);
     else
         colour = CWindowBase::IsDarkMode() ? wxColour(250, 250, 250) : wxColour(0, 0, 0);
@@ -58,13 +60,13 @@ void CCalendarListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
         // one halfway to the selection's background), so it stays readable in either theme.
         const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
         const wxColour back = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
-        colour = item.enabled ? text
+        colour = active ? text
                               : wxColour((text.Red() + back.Red()) / 2, (text.Green() + back.Green()) / 2,
                                          (text.Blue() + back.Blue()) / 2);
     }
     dc.SetTextForeground(colour);
     dc.DrawText(item.name, rect.x + 2, rect.y + 2);
-    DrawType(dc, item.handler ? item.handler->GetPlugin() : wxString(), rect);
+    DrawType(dc, item.handler ? item.handler->GetPlugin() : item.plugin, rect);
     if (!HasFocus())
         return;
     if (n == 0 && GetSelection() == wxNOT_FOUND)

@@ -167,6 +167,7 @@ void CConfig::Clear()
 
     m_SkinLanguages.Clear();
     m_Calendars.Clear();
+    m_Unloaded.clear();
     m_Categories.clear();
     m_ActiveSkins.clear();
     m_Hotkeys.clear();
@@ -356,6 +357,7 @@ void CConfig::LoadCalendars(bool dontCreateCalendars)
         else
         {
             CLog::WarningArgs("Unable to create handler for \"%s\"", entry.name);
+            m_Unloaded.push_back(UnloadedCalendar{static_cast<size_t>(i - 1), entry});
         }
         config->SetPath("/Calendars");
     }
@@ -544,6 +546,8 @@ void CConfig::SaveCalendars(CCalendarArray& calendarArray)
         wxString plugin;
         if (m_Factory && item->handler)
             plugin = m_Factory->GetSourceType(item->handler);
+        else if (!item->plugin.empty())
+            plugin = item->plugin;
         else
             plugin = storedTypes[item->name.Lower()];
         config->SetPath(wxString::Format("/Calendars/Calendar%i", ++i));

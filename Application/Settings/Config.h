@@ -359,6 +359,17 @@ struct CalendarItem
     int timeOffset = 0;         // minutes
     wxString timeZone;
     CalendarHandlerSetting** settings = nullptr;   // the handler's null-terminated rows
+    // A calendar whose source type could not be loaded: no handler; the dialog neither edits
+    // nor removes it, and SaveCalendars writes it back as it was read.
+    bool inert = false;
+    wxString plugin;   // the source type named in the file (inert calendars)
+};
+
+// A calendar of the file whose handler could not be made, with its place in the file's list.
+struct UnloadedCalendar
+{
+    size_t position = 0;   // from 0, among all calendars of the file
+    CalendarEntry entry;
 };
 
 // Which skin a window shows.
@@ -467,6 +478,8 @@ public:
     int GetSavePendingCount() const { return m_SavePending; }
 
     wxArrayString& GetCalendars() { return m_Calendars; }
+    // The calendars of the file that Load could not make a handler for, in file order.
+    const std::vector<UnloadedCalendar>& GetUnloadedCalendars() const { return m_Unloaded; }
     CHotkeyArray& GetHotkeys() { return m_Hotkeys; }
     CSkinConfigArray& GetActiveSkins() { return m_ActiveSkins; }
     CSnoozeTimeArray& GetSnoozeValues() { return m_SnoozeValues; }
@@ -533,6 +546,7 @@ private:
     int m_SavePending = 0;              // save requests since the last real save
     CSnoozeTimeArray m_SnoozeValues;
     wxArrayString m_Calendars;   // calendar names in file order
+    std::vector<UnloadedCalendar> m_Unloaded;
     CStringSet m_Categories;
     CSkinConfigArray m_ActiveSkins;
     CHotkeyArray m_Hotkeys;

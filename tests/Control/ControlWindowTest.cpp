@@ -479,4 +479,27 @@ TEST_F(ControlWindowTest, RefreshAndRedrawEventsReachTheApplication)
     ASSERT_EQ(1u, m_Context.redraws.size());
     EXPECT_FALSE(m_Context.redraws[0].background);
 }
+
+// The menu's and the tray's "Options" open the one options dialog, or raise the open one.
+TEST_F(ControlWindowTest, OptionsCommandsOpenOneDialog)
+{
+    EXPECT_EQ(nullptr, wxWindow::FindWindowByName("Options"));
+    std::vector<wxWindow*> opened;
+    for (int id : {100, 5022})
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        m_Window->GetEventHandler()->ProcessEvent(command);
+        PumpEvents(20);
+        opened.push_back(wxWindow::FindWindowByName("Options"));
+        ASSERT_NE(nullptr, opened.back()) << id;
+        EXPECT_TRUE(opened.back()->IsShown());
+    }
+    EXPECT_EQ(opened[0], opened[1]);
+    int count = 0;
+    for (wxWindow* window : wxTopLevelWindows)
+        count += window->GetName() == "Options";
+    EXPECT_EQ(1, count);
+    opened[0]->Destroy();
+    PumpEvents(20);
+}
 }   // namespace

@@ -376,7 +376,8 @@ TEST_F(MenuCommandsTest, ScriptMenuWorksAfterAHundredRefreshes)
 }
 
 // "Expand" and "Collapse" store the task's state in the task states file; the commands whose
-// windows the program does not have yet, and help without a help book, say so in the log.
+// windows the program does not have yet, and help without a help book, say so in the log; the
+// options dialog opens once.
 TEST_F(MenuCommandsTest, TaskTreeCommandsStoreTheStateAndMissingWindowsAreLogged)
 {
     ASSERT_TRUE(Start());
@@ -393,7 +394,6 @@ TEST_F(MenuCommandsTest, TaskTreeCommandsStoreTheStateAndMissingWindowsAreLogged
         const char* logged;
     };
     const Row rows[] = {
-        {100, "the options dialog comes in a later version"}, {5022, "the options dialog comes in a later version"},
         {104, "the about box comes in a later version"},
         {116, "There is no help book to show user/main.html in."},
         {550, "the settings dialog of the window"},
@@ -416,4 +416,15 @@ TEST_F(MenuCommandsTest, TaskTreeCommandsStoreTheStateAndMissingWindowsAreLogged
         managers += window->GetName() == "NewManager";
     EXPECT_EQ(1u, managers);
     delete manager;
+
+    // "Options" from the menu opens the options dialog; from the tray it raises the open one.
+    CLogCapture log(0x1F);
+    Command(100);
+    wxWindow* options = wxWindow::FindWindowByName("Options");
+    ASSERT_NE(nullptr, options);
+    Command(5022);
+    log.Flush();
+    EXPECT_EQ(options, wxWindow::FindWindowByName("Options"));
+    EXPECT_EQ(1, log.Count("Opening the options dialog took")) << log.All();
+    options->Destroy();
 }

@@ -1,0 +1,197 @@
+#pragma once
+// CDialogOptions: the options dialog, one resizable, modeless window named "Options" (the control
+// window finds and raises an open one instead of making a second). A side bar of page buttons
+// at the left shows one page at a time: General (global window settings, language, opacity with
+// a live preview, font scale), Calendars (the calendar list and the chosen calendar's settings
+// grid) and Advanced (every advanced setting in a grid, with a search).
+//
+// The pages edit copies: nothing reaches the settings until OK, which writes the pages in a fixed
+// order, saves the settings file (through a temporary file renamed over the old one) and asks the
+// control window for the settings refresh: event 2001 (reload the calendars) when something about
+// the calendars changed, 2019 otherwise. Deleting an offline copy, authorising a calendar, the
+// opacity preview and "Reset all settings" act at once.
+//
+// A calendar whose source type could not be loaded is listed greyed and inert: it cannot be
+// edited or removed, and OK writes it back as it was. An authorisation's code goes to the
+// calendar it was started for, never to another; a code for a calendar removed meanwhile is
+// dropped. Passwords in the grids are masked and never logged.
+//
+// The class is split by concern: DialogOptions.cpp (frame, side bar, OK, Cancel, reset, help),
+// DialogOptionsGeneral.cpp, DialogOptionsCalendars.cpp and DialogOptionsAdvanced.cpp.
+// GUI thread only.
+#include <vector>
+
+#include <wx/dialog.h>
+#include <wx/image.h>
+
+#include "Application/Core/StringTypes.h"
+#include "Application/Dialogs/AdvancedSettingsGrid.h"
+#include "Application/Settings/Config.h"
+
+class CBitmapPanel;
+class CCalendarListBox;
+class CHoverButton;
+class wxButton;
+class wxCheckBox;
+class wxChoice;
+class wxPanel;
+class wxPropertyGrid;
+class wxPropertyGridEvent;
+class wxScrollEvent;
+class wxSlider;
+class wxStaticText;
+class wxTextCtrl;
+
+class CDialogOptions : public wxDialog
+{
+public:
+    CDialogOptions();
+    ~CDialogOptions() override;
+    bool Destroy() override;
+
+    // Ids of the controls built in code.
+    enum
+    {
+        ID_PAGE_GENERAL = 109,
+        ID_PAGE_CALENDARS = 111,
+        ID_PAGE_ADVANCED = 114,
+        ID_HELP = 116,
+        ID_RESET_SETTINGS = 1500,
+        ID_SEARCH = 1501,
+        ID_CLEAR_SEARCH = 1502,
+        ID_CALENDAR_GRID = 115,
+        ID_ADVANCED_GRID = 116,
+        ID_RESET_OFFLINE = 128,
+        ID_AUTHENTICATE = 129,
+        ID_OK = 5100,
+        ID_CANCEL = 5101,
+    };
+
+    // ---- What the tests and the control window look at ---------------------------------
+    wxPanel* GetPage(int pageId) const;
+    CCalendarArray& GetCalendarArray() { return m_CalendarArray; }
+    CCalendarListBox* GetCalendarList() const { return m_CalendarsList; }
+    wxPropertyGrid* GetCalendarGrid() const { return m_CalendarsPropertyGrid; }
+    wxPropertyGrid* GetAdvancedGrid() const { return m_AdvancedPropertyGrid; }
+    CAdvancedSettingsGrid& GetAdvancedRows() { return m_AdvancedRows; }
+    wxTextCtrl* GetSearchField() const { return m_AdvancedSearchEdit; }
+    CHoverButton* GetClearSearchButton() const { return m_ClearSearchButton; }
+    wxStaticText* GetAdvancedDescription() const { return m_AdvancedDescription; }
+    bool CalendarsChanged() const { return m_CalendarsChanged; }
+    // The opacity preview: -1 gives every shown window its own opacity back.
+    void ApplyAlpha(int value);
+    // The names of the list that are still calendars of the dialog, in the dialog's order.
+    wxArrayString RemoveDeletedCalendars(const wxArrayString& names) const;
+
+    void UpdateControls();
+    void UpdateCalendarControls();
+
+private:
+    // ---- Frame -------------------------------------------------------------------------
+    void CreateSideBar(wxBoxSizer* pSizer);
+    void ShowPage(int pageId);
+    void OnChangePanel(wxCommandEvent& event);
+    void OnOK(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnResetSettings(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void HandleClose();
+
+    // ---- General page ------------------------------------------------------------------
+    wxPanel* CreateGeneralPanel();
+    void FillLanguages(const wxArrayString& names);
+    static wxArrayString ScanForLanguages(const wxString& folder);
+    void WriteGeneralSettings(CConfig& config);
+    void OnGeneralAddYears(wxCommandEvent& event);
+    void OnGeneralCategories(wxCommandEvent& event);
+    void UpdateControlsScrollHandler(wxScrollEvent& event);
+
+    // ---- Calendars page ----------------------------------------------------------------
+    wxPanel* CreateCalendarsPanel();
+    CalendarItem* GetSelectedCalendar() const;
+    void SelectCalendar(int index);
+    void FillCalendarGrid(CalendarItem& item);
+    bool HasCalendar(const CalendarItem* item) const;
+    void DeleteCalendarItem(size_t index);
+    void UpdateCalendarControlsHandler(wxCommandEvent& event);
+    void OnCalendarsAdd(wxCommandEvent& event);
+    void OnCalendarsRemove(wxCommandEvent& event);
+    void OnCalendarsDuplicate(wxCommandEvent& event);
+    void OnCalendarsUp(wxCommandEvent& event);
+    void OnCalendarsDown(wxCommandEvent& event);
+    void MoveCalendar(int by);
+    void OnCalendarsResetOffline(wxCommandEvent& event);
+    void OnCalendarsAuthenticate(wxCommandEvent& event);
+    void OnCalendarsAuthCode(wxCommandEvent& event);
+    void OnCalendarsChangeProperty(wxPropertyGridEvent& event);
+
+    // ---- Advanced page -----------------------------------------------------------------
+    wxPanel* CreateAdvancedPanel();
+    wxWindow* CreateSearch(wxWindow* pPage);
+    void OnSearchText(wxCommandEvent& event);
+    void OnClearSearch(wxCommandEvent& event);
+    void OnAdvancedRightClick(wxPropertyGridEvent& event);
+    void OnAdvancedSelected(wxPropertyGridEvent& event);
+
+    CBitmapPanel* m_ButtonPanel = nullptr;
+    wxPanel* m_GeneralPanel = nullptr;
+    wxPanel* m_CalendarsPanel = nullptr;
+    wxPanel* m_AdvancedPanel = nullptr;
+    std::vector<CHoverButton*> m_PageButtons;
+
+    // General page (children of the page; null when its layout is missing)
+    wxChoice* m_GeneralStartWeekday = nullptr;
+    wxCheckBox* m_GeneralSmartWindows = nullptr;
+    wxCheckBox* m_GeneralClickThrough = nullptr;
+    wxCheckBox* m_GeneralLockWindows = nullptr;
+    wxCheckBox* m_GeneralStartup = nullptr;
+    wxChoice* m_GeneralLanguage = nullptr;
+    wxChoice* m_GeneralPosition = nullptr;
+    wxCheckBox* m_GeneralEventsInTray = nullptr;
+    wxCheckBox* m_GeneralAddYears = nullptr;
+    wxButton* m_GeneralCategories = nullptr;
+    wxCheckBox* m_GeneralTaskbar = nullptr;
+    wxCheckBox* m_GeneralRetina = nullptr;
+    std::vector<int> m_LanguageIDs;   // the toolkit's language of each entry of 1007
+    wxString m_AddYearsCategoryList;
+    wxTextCtrl* m_ViewTransparencyNormalEdit = nullptr;
+    wxSlider* m_ViewTransparencyNormalSlider = nullptr;
+    wxTextCtrl* m_ViewTransparencyMouseOverEdit = nullptr;
+    wxSlider* m_ViewTransparencyMouseOverSlider = nullptr;
+    wxCheckBox* m_ViewTransparencyApplyToAll = nullptr;
+    wxTextCtrl* m_FontSizeEdit = nullptr;
+    wxSlider* m_FontSizeSlider = nullptr;
+
+    // Calendars page
+    CCalendarListBox* m_CalendarsList = nullptr;
+    wxButton* m_CalendarsAdd = nullptr;
+    wxButton* m_CalendarsRemove = nullptr;
+    wxButton* m_CalendarsDuplicate = nullptr;
+    wxButton* m_CalendarsUp = nullptr;
+    wxButton* m_CalendarsDown = nullptr;
+    wxImage m_CalendarsUpImage;
+    wxImage m_CalendarsDownImage;
+    wxImage m_CalendarsUpDisabledImage;
+    wxImage m_CalendarsDownDisabledImage;
+    wxPropertyGrid* m_CalendarsPropertyGrid = nullptr;
+    wxButton* m_ResetOfflineButton = nullptr;
+    wxButton* m_AuthenticateButton = nullptr;
+    CCalendarArray m_CalendarArray;          // the working list; owns its entries
+    CStringMap m_CategoryTranslations;       // translated category name -> stored name
+    // The calendar an authorisation was started for: its code goes there only. Cleared when
+    // that entry is removed, so a late code finds no calendar and is dropped.
+    CalendarItem* m_AuthItem = nullptr;
+    bool m_CalendarsChanged = false;
+
+    // Advanced page
+    wxPropertyGrid* m_AdvancedPropertyGrid = nullptr;
+    CAdvancedSettingsGrid m_AdvancedRows;
+    wxTextCtrl* m_AdvancedSearchEdit = nullptr;
+    CHoverButton* m_ClearSearchButton = nullptr;
+    wxStaticText* m_AdvancedDescription = nullptr;
+
+    bool m_Destroyed = false;
+
+    wxDECLARE_EVENT_TABLE();
+};
