@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in build-bench/ and runs them: the full-window blits, then the store on
+# Builds the benchmarks in build-bench/ and runs them: the full-window blits, the week schedule, then the store on
 # generated calendars of 1,000, 10,000 and 100,000 items (written once into
 # build-bench/bench-data/), then the program's start on the 10,000-item calendar and its month
 # change at 10,000 and 100,000 items (under the display, or a virtual one without it). Extra
@@ -10,7 +10,7 @@ dir=build-bench
 generator=()
 command -v ninja >/dev/null && [ ! -f "$dir/CMakeCache.txt" ] && generator=(-G Ninja)
 cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOSKAVELIN_BENCH=ON -DTOSKAVELIN_TESTS=OFF
-cmake --build "$dir" -j "$(nproc)" --target bench_store bench_blit bench_hostile bench_start bench_monthchange
+cmake --build "$dir" -j "$(nproc)" --target bench_store bench_blit bench_schedule bench_hostile bench_start bench_monthchange
 data=$dir/bench-data
 # The generator lives in the shared tools beside the repository (one folder further up from a
 # worktree); TOSKAVELIN_GEN_CALENDAR names another copy.
@@ -27,6 +27,8 @@ done
 env -u DISPLAY taskset -c 0 "$dir/bin/bench_blit" "$@"
 # The zone the calendars were made around.
 TZ=Europe/Helsinki taskset -c 0 "$dir/bin/bench_store" --data="$data" "$@"
+# The week schedule over 10,000 items lays out and draws without a window.
+TZ=Europe/Helsinki taskset -c 0 "$dir/bin/bench_schedule" "$@"
 # The redraws over a hostile calendar need a display, as the start does.
 if [ -n "${DISPLAY:-}" ]; then
   "$dir/bin/bench_hostile" "$@"

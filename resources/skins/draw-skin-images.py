@@ -497,6 +497,78 @@ def draw_tray(p, folder, k):
     save(s, folder, "tray", k)
 
 
+def blend(a, b, t):
+    """a moved toward b by t (0..1)."""
+    return tuple(round(a[i] + (b[i] - a[i]) * t) for i in range(3))
+
+
+def schedule_cell(folder, name, k, lines, fill=None):
+    """A cell of the schedule's grid: hairlines at its top and left, kept by nine slices of 1 px."""
+    side = 8 * k
+    s, cr = surface(side, side)
+    if fill:
+        cr.rectangle(0, 0, side, side)
+        cr.set_source_rgba(*rgb(fill))
+        cr.fill()
+    cr.set_source_rgba(*rgb(lines))
+    cr.rectangle(0, 0, side, k)
+    cr.fill()
+    cr.rectangle(0, 0, k, side)
+    cr.fill()
+    save(s, folder, name, k)
+
+
+def schedule_box(folder, name, k, fill, mark):
+    """An event box: a rounded tint with its colour as a 3-px bar down its left edge."""
+    side = 12 * k
+    s, cr = surface(side, side)
+    rounded_rect(cr, 0, 0, side, side, INNER_RADIUS * k)
+    cr.set_source_rgba(*rgb(fill))
+    cr.fill()
+    cr.save()
+    rounded_rect(cr, 0, 0, side, side, INNER_RADIUS * k)
+    cr.clip()
+    cr.rectangle(0, 0, 3 * k, side)
+    cr.set_source_rgba(*rgb(mark))
+    cr.fill()
+    cr.restore()
+    save(s, folder, name, k)
+
+
+def pill_strip(folder, name, k, colour, w=8, h=12):
+    s, cr = surface(w * k, h * k)
+    rounded_rect(cr, 0, 0, w * k, h * k, 3 * k)
+    cr.set_source_rgba(*rgb(colour))
+    cr.fill()
+    save(s, folder, name, k)
+
+
+def draw_schedule(p, folder, k):
+    """The schedule's cells, boxes and current-time line, and the day bar's track, segments and marker."""
+    lines = blend(p["card"], p["border"], 1.0)
+    schedule_cell(folder, "schedule-cell", k, lines)
+    schedule_cell(folder, "schedule-cell-weekend", k, lines, p["weekend"])
+    schedule_cell(folder, "schedule-cell-today", k, lines, blend(p["card"], p["accent"], 0.07))
+    box_fill = blend(p["card"], p["accent"], 0.16)
+    schedule_box(folder, "schedule-event", k, box_fill, p["accent"])
+    for category, colour in CATEGORIES.items():
+        schedule_box(folder, "schedule-event-" + category.lower(), k, blend(p["card"], colour, 0.18), colour)
+        pill_strip(folder, "daybar-" + category.lower(), k, colour)
+    s, cr = surface(4 * k, 2 * k)
+    cr.rectangle(0, 0, 4 * k, 2 * k)
+    cr.set_source_rgba(*rgb(p["accent"]))
+    cr.fill()
+    save(s, folder, "schedule-now", k)
+    pill_strip(folder, "daybar-track", k, p["weekend"])
+    pill_strip(folder, "daybar-event", k, p["neutral_bar"])
+    pill_strip(folder, "daybar-now", k, p["accent"], 8, 3)
+    # The texts of the boxes stand on their tints.
+    for fg in ("text", "secondary"):
+        ratio = contrast(p[fg], box_fill)
+        if ratio < 4.5:
+            sys.exit("%s on the schedule's boxes has a contrast of %.2f, below 4.5" % (fg, ratio))
+
+
 def write_colors(name, p, folder):
     def rgba(c, a=255):
         return "%d,%d,%d,%d" % (c[0], c[1], c[2], a)
@@ -521,7 +593,7 @@ def main():
         os.makedirs(folder, exist_ok=True)
         for k in SCALES:
             for draw in (draw_card, draw_tooltip_card, draw_weekend, draw_today, draw_marks, draw_separator,
-                         draw_scroll, draw_buttons, draw_icons, draw_tray):
+                         draw_scroll, draw_buttons, draw_icons, draw_tray, draw_schedule):
                 draw(p, folder, k)
         write_colors(name, p, os.path.join(root, name))
 

@@ -1,0 +1,228 @@
+// A week schedule over a store of 10,000 items crowded into the twelve weeks around the shown
+// one (some 800 in the week, a hundred a day, in stacks of overlapping hours): the layout, which
+// asks the store for each day, spreads each day's items over lanes and makes their boxes, and
+// the drawing of cells, labels and boxes. A schedule lays out again at every change of day or
+// item, so both must stay inside one frame (16 ms).
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+#include <libical/ical.h>
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/init.h>
+#include <wx/mstream.h>
+
+#include "Application/Calendar/CalendarContext.h"
+#include "Application/Calendar/ItemSchedule.h"
+#include "Application/Calendar/ItemScheduleEvent.h"
+#include "Application/Core/Clock.h"
+#include "Application/Items/ItemGroupScroll.h"
+#include "Application/Items/ItemImage.h"
+#include "Application/Model/CalendarManager.h"
+#include "Application/Model/PluginManager.h"
+#include "Application/Model/TimeConverter.h"
+#include "Application/Skins/ImageTools.h"
+#include "Application/Skins/Skin.h"
+
+namespace
+{
+constexpr int c_Items = 10000;
+const wxSize c_Size(520, 440);
+
+class CScheduleBenchSkin : public CSkin
+{
+public:
+    CScheduleBenchSkin() : CSkin("Bench") {}
+    bool LoadSkin(bool) override { return true; }
+    void ReadCategories(bool) override {}
+    CWindowContainer* CreateWindow(const wxString&) override { return nullptr; }
+    CWindowTooltip* CreateTooltip() override { return nullptr; }
+    void InitializeTrayIcon(CTrayIcon&) override {}
+    CWindowAlarm* CreateAlarm() override { return nullptr; }
+    SkinInfo* GetSkinInfo() override { return nullptr; }
+    void LoadScripts(lua_State*) override {}
+
+    void Fill(const wxString& id, unsigned char r, unsigned char g, unsigned char b)
+    {
+        wxImage image(8, 8);
+        image.SetRGB(wxRect(0, 0, 8, 8), r, g, b);
+        image.InitAlpha();
+        wxMemoryOutputStream out;
+        image.SaveFile(out, wxBITMAP_TYPE_PNG);
+        wxMemoryBuffer bytes;
+        bytes.AppendData(out.GetOutputStreamBuffer()->GetBufferStart(), out.GetSize());
+        (void)CreateElement(bytes, id + ".png", id);
+    }
+};
+
+class CScheduleBenchContext : public CCalendarContext
+{
+public:
+    CCalendarManager* GetCalendarManager() override { return store; }
+    CCalendarManager* store = nullptr;
+};
+
+// The clock stands on Wednesday 11 March 2026 at 10:00 local time; the items lie from six weeks
+// before to six weeks after, from a fixed seed.
+struct ScheduleStore
+{
+    ScheduleStore()
+    {
+        CTimeConverter::Initialize();
+        table.RescanPlugins();
+        const wxDateTime now(11, wxDateTime::Mar, 2026, 10, 0);
+        CClock::SetSource([millis = now.GetValue().GetValue()] { return int64_t(millis); });
+        uint32_t seed = 4242;
+        auto next = [&seed](uint32_t range) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 9) % range;
+        };
+        char text[512];
+        for (int i = 0; i < c_Items; i++)
+        {
+            wxDateTime start = now - wxTimeSpan::Days(42) + wxTimeSpan::Days(long(next(84)));
+            start.SetHour(wxDateTime::wxDateTime_t(6 + next(14)));
+            start.SetMinute(wxDateTime::wxDateTime_t(15 * next(4)));
+            const wxDateTime end = start + wxTimeSpan::Minutes(long(15 + 15 * next(8)));
+            if (next(20) == 0)
+                std::snprintf(text, sizeof text,
+                              "BEGIN:VEVENT\nUID:a%d\nSUMMARY:Away %d\nDTSTART;VALUE=DATE:%s\nDTEND;VALUE=DATE:%s\n"
+                              "END:VEVENT\n",
+                              i, i, start.Format("%Y%m%d").utf8_str().data(),
+                              (start + wxTimeSpan::Days(1 + long(next(3)))).Format("%Y%m%d").utf8_str().data());
+            else
+                std::snprintf(text, sizeof text,
+                              "BEGIN:VEVENT\nUID:t%d\nSUMMARY:Meeting %d\nDTSTART:%s\nDTEND:%s\nEND:VEVENT\n", i, i,
+                              start.Format("%Y%m%dT%H%M%S").utf8_str().data(),
+                              end.Format("%Y%m%dT%H%M%S").utf8_str().data());
+            (void)store.AddComponent(icalparser_parse_string(text), CHandlerArray(), ADD_OVERWRITE);
+        }
+        bool success = false;
+        (void)store.FlushComponents(success);
+        context.store = &store;
+        CCalendarContext::Install(&context);
+    }
+    ~ScheduleStore()
+    {
+        CCalendarContext::Install(nullptr);
+        CClock::SetSource({});
+        store.Clear("", true);
+        CTimeConverter::Clear();
+    }
+
+    CPluginManager table;
+    CCalendarManager store{&table};
+    CScheduleBenchContext context;
+};
+
+ScheduleStore& Store()
+{
+    static ScheduleStore store;
+    return store;
+}
+
+CScheduleBenchSkin& Skin()
+{
+    static CScheduleBenchSkin* skin = [] {
+        auto* made = new CScheduleBenchSkin;
+        made->Fill("cell", 247, 248, 250);
+        made->Fill("box", 210, 225, 250);
+        made->Fill("line", 22, 92, 204);
+        return made;
+    }();
+    return *skin;
+}
+
+// A template filling its cell.
+template <typename T> T* Filling(CSkin& skin, const wxString& element)
+{
+    auto* item = new T(&skin, nullptr);
+    item->SetX1("0");
+    item->SetY1("0");
+    item->SetX2("0");
+    item->SetY2("0");
+    item->CopyToRaw();
+    item->SetOrigin2(ALIGN_BOTTOM_RIGHT);
+    item->SetElement(element);
+    item->SetScaling(SCALING_STRETCH);
+    return item;
+}
+
+std::unique_ptr<CItemSchedule> MakeSchedule(CSkin& skin)
+{
+    auto schedule = std::make_unique<CItemSchedule>(&skin, nullptr);
+    schedule->SetX1("0");
+    schedule->SetY1("0");
+    schedule->SetW(wxString::Format("%i", c_Size.x));
+    schedule->SetH(wxString::Format("%i", c_Size.y));
+    schedule->CopyToRaw();
+    schedule->SetDayCount(7);
+    schedule->SetTodayPosition(0);
+    for (eSchedule kind : {SCHEDULE_GRID_EVEN_NORMAL, SCHEDULE_GRID_ODD_NORMAL, SCHEDULE_ALLDAY_NORMAL})
+    {
+        CItemArray cells;
+        cells.emplace_back(Filling<CItemImage>(skin, "cell"));
+        schedule->SetItems(kind, std::move(cells));
+    }
+    CItemArray line;
+    line.emplace_back(Filling<CItemImage>(skin, "line"));
+    schedule->SetItems(SCHEDULE_CURRENT_TIME, std::move(line));
+    CItemArray box;
+    box.emplace_back(Filling<CItemScheduleEvent>(skin, "box"));
+    schedule->SetItems(SCHEDULE_EVENT, std::move(box));
+    return schedule;
+}
+
+void LayOut(CItemSchedule& schedule)
+{
+    schedule.Create(false);
+    schedule.CalculateWidth();
+    schedule.CalculateHeight();
+    schedule.CalculateX(c_Size.x, nullptr);
+    schedule.CalculateY(c_Size.y, nullptr);
+    schedule.Initialize(c_Size);
+}
+
+// The layout and one drawing, as a change of day or of an item runs them.
+void BM_WeekLayoutAndDraw(benchmark::State& state)
+{
+    Store();
+    std::unique_ptr<CItemSchedule> schedule = MakeSchedule(Skin());
+    wxBitmap bitmap = CImageTools::CreateBitmap(c_Size.x, c_Size.y, 0);
+    for (auto _ : state)
+    {
+        LayOut(*schedule);
+        benchmark::DoNotOptimize(schedule->Draw(bitmap));
+    }
+    state.counters["boxes"] = double(schedule->GetGrid()->GetContainedItems().size() +
+                                     schedule->GetAllDay()->GetContainedItems().size());
+}
+
+// The drawing alone, as the window's redraws between layouts run it.
+void BM_WeekDraw(benchmark::State& state)
+{
+    Store();
+    std::unique_ptr<CItemSchedule> schedule = MakeSchedule(Skin());
+    LayOut(*schedule);
+    wxBitmap bitmap = CImageTools::CreateBitmap(c_Size.x, c_Size.y, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(schedule->Draw(bitmap));
+}
+} // namespace
+
+BENCHMARK(BM_WeekLayoutAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekDraw)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    CTimeConverter::SettleSystemZone();
+    benchmark::Initialize(&argc, argv);
+    wxInitializer init(argc, argv);
+    wxImage::AddHandler(new wxPNGHandler);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
