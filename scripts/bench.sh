@@ -27,12 +27,13 @@ done
 env -u DISPLAY taskset -c 0 "$dir/bin/bench_blit" "$@"
 # The zone the calendars were made around.
 TZ=Europe/Helsinki taskset -c 0 "$dir/bin/bench_store" --data="$data" "$@"
-# The week schedule over 10,000 items lays out and draws without a window.
-TZ=Europe/Helsinki taskset -c 0 "$dir/bin/bench_schedule" "$@"
-# The redraws over a hostile calendar need a display, as the start does.
+# The week schedule over 10,000 items and the redraws over a hostile calendar draw into bitmaps
+# of the toolkit, which want a display, as the start does.
 if [ -n "${DISPLAY:-}" ]; then
+  TZ=Europe/Helsinki taskset -c 0 "$dir/bin/bench_schedule" "$@"
   "$dir/bin/bench_hostile" "$@"
 else
+  TZ=Europe/Helsinki xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" taskset -c 0 "$dir/bin/bench_schedule" "$@"
   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$dir/bin/bench_hostile" "$@"
 fi
 # The start and the month change run the program itself, with all its threads (no taskset).
