@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "Application/Calendar/ItemCalendar.h"
+#include "Application/Calendar/ItemDayBar.h"
+#include "Application/Calendar/ItemSchedule.h"
 #include "Application/Items/ItemButton.h"
+#include "Application/Items/ItemGroupScroll.h"
 #include "Application/Items/ItemImage.h"
 #include "Application/Items/ItemTime.h"
 #include "Application/Settings/Config.h"
@@ -101,9 +104,10 @@ TEST_F(DefaultSkinWindowsTest, Vevavo4BuildsItsCalendarWindow)
     EXPECT_FALSE(log.Contains("Unknown item")) << log.All();
     EXPECT_FALSE(log.Contains("doesn't have an element")) << log.All();
 
-    // The card, the month's title, its three buttons and the month, in the skin's order.
+    // The card, the month's title, its three buttons, the month, and today's hours under it (a
+    // track and the day bar), in the skin's order.
     const auto& items = window->GetItems();
-    ASSERT_EQ(items.size(), 6u);
+    ASSERT_EQ(items.size(), 8u);
     EXPECT_EQ(items[0]->GetID(), "background");
     EXPECT_NE(dynamic_cast<CItemImage*>(items[0].get()), nullptr);
     EXPECT_EQ(items[1]->GetID(), "title");
@@ -118,18 +122,24 @@ TEST_F(DefaultSkinWindowsTest, Vevavo4BuildsItsCalendarWindow)
     auto* next = dynamic_cast<CItemButton*>(items[4].get());
     ASSERT_TRUE(next && next->GetLeftAction());
     EXPECT_EQ(next->GetLeftAction()->function, "Global_ShowMonth");
+    EXPECT_NE(dynamic_cast<CItemImage*>(items[6].get()), nullptr);
+    auto* day = dynamic_cast<CItemDayBar*>(items[7].get());
+    ASSERT_TRUE(day);
+    EXPECT_EQ(day->GetLayout(), DAY_LAYOUT_HORIZONTAL);
+    EXPECT_FALSE(day->IsShowText());
 
     window->Move(wxPoint(100, 100), true);
     ASSERT_TRUE(window->Initialize(false));
-    EXPECT_EQ(window->GetSize(), wxSize(284, 260));   // as wide as the lists below it
+    EXPECT_EQ(window->GetSize(), wxSize(284, 280));   // as wide as the lists below it
     window->ShowWindow(false);
     PumpEvents(300);
 
-    // The card fills the window with its near-white: the middle of the window is light and opaque.
+    // The card fills the window with its near-white: its left padding beside the month is light
+    // and opaque.
     wxImage drawn = window->DrawItems().ConvertToImage();
     ASSERT_TRUE(drawn.IsOk());
-    const int cx = drawn.GetWidth() / 2;
-    const int cy = drawn.GetHeight() - 20;
+    const int cx = 16;
+    const int cy = drawn.GetHeight() / 2;
     EXPECT_GT(drawn.GetRed(cx, cy), 230);
     EXPECT_GT(drawn.GetGreen(cx, cy), 230);
     EXPECT_GT(drawn.GetBlue(cx, cy), 230);
@@ -144,4 +154,34 @@ TEST_F(DefaultSkinWindowsTest, Vevavo4BuildsItsCalendarWindow)
 
     if (const char* hold = std::getenv("TOSKAVELIN_TEST_HOLD_MS"))
         PumpEvents(std::atoi(hold));
+}
+
+// Both default skins have a week schedule that a first start does not show, laid out in its
+// window with its hours in rows and a scroll bar beside them.
+TEST_F(DefaultSkinWindowsTest, TheScheduleWindowShowsAWeekAndIsNotShownAtFirst)
+{
+    for (const char* name : {"Vevavo4", "Zorerararid"})
+    {
+        std::unique_ptr<CSkin> skin(m_Manager.CreateSkin(m_Manager.GetSkinPath(name), name));
+        ASSERT_TRUE(skin && skin->LoadSkin(false) && skin->ReadElements() && skin->ReadColors()) << name;
+        std::unique_ptr<SkinInfo> info(skin->GetSkinInfo());
+        ASSERT_TRUE(info) << name;
+        EXPECT_NE(info->windows.Index("Schedule"), wxNOT_FOUND) << name;
+        EXPECT_EQ(info->defaultWindows.Index("Schedule"), wxNOT_FOUND) << name;
+        std::unique_ptr<CWindowContainer> window(skin->CreateWindow("Schedule"));
+        ASSERT_TRUE(window) << name;
+        CItemSchedule* schedule = nullptr;
+        for (const auto& item : window->GetItems())
+            if (auto* found = dynamic_cast<CItemSchedule*>(item.get()))
+                schedule = found;
+        ASSERT_TRUE(schedule) << name;
+        EXPECT_EQ(schedule->Get("daycount"), "7") << name;
+        EXPECT_EQ(schedule->Get("todayposition"), "0") << name;
+        window->Move(wxPoint(100, 100), true);
+        ASSERT_TRUE(window->Initialize(false)) << name;
+        EXPECT_EQ(schedule->GetRowCount(), 24) << name;
+        EXPECT_GT(schedule->GetWeekdaysWidth(), 50) << name;
+        // The hours do not fit: the grid scrolls.
+        EXPECT_GT(schedule->GetGrid()->GetGroupSize().y, schedule->GetGrid()->GetItemRect().height) << name;
+    }
 }
