@@ -107,6 +107,8 @@ TEST_F(DayBarTest, LabelsInTwelveAndTwentyFourHours)
     EXPECT_EQ(m_Bar->TimeText(12, true), "12 PM");
     EXPECT_EQ(m_Bar->TimeText(24, true), "12 AM");
     EXPECT_EQ(m_Bar->TimeText(15, true), "3 PM");
+    // Another text element takes the hour of the day in the locale's 12-hour form.
+    EXPECT_EQ(m_Bar->TimeText(15, false), "3 PM");
 }
 
 struct ClickCase

@@ -225,6 +225,68 @@ TEST_F(ScheduleClock, WithoutAutoscrollTheGridKeepsTheStoredPosition)
     EXPECT_NEAR(m_Schedule->GetGrid()->GetScrollOffset(), 120, 3);
 }
 
+struct WheelCase
+{
+    int beyondRightEdge;
+    bool scrolls;
+};
+
+class ScheduleWheel : public ScheduleFixture, public ::testing::WithParamInterface<WheelCase>
+{
+};
+
+// The grid takes the wheel a few pixels right of its edge too.
+TEST_P(ScheduleWheel, ScrollsTheGridNearItsRightEdge)
+{
+    MakeSchedule(200, 240);
+    m_Schedule->SetAutoscroll(false);
+    LayoutSchedule();
+    (void)DrawnBitmap(m_Schedule);
+    const int before = m_Schedule->GetGrid()->GetScrollOffset();
+    wxMouseEvent wheel = Mouse(wxEVT_MOUSEWHEEL, 199 + GetParam().beyondRightEdge, 100, -120);
+    (void)m_Schedule->OnMouseWheel(wheel);
+    EXPECT_EQ(m_Schedule->GetGrid()->GetScrollOffset() != before, GetParam().scrolls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleWheel, ::testing::Values(WheelCase{0, true}, WheelCase{3, true},
+                                                                 WheelCase{6, false}));
+
+struct DoubleClickCase
+{
+    const char* name;
+    int x, y;
+    const char* opened;
+    const char* time;
+};
+
+class ScheduleDoubleClick : public ScheduleFixture, public ::testing::WithParamInterface<DoubleClickCase>
+{
+};
+
+TEST_P(ScheduleDoubleClick, OpensTheEditor)
+{
+    AddEvent("UID:box\nSUMMARY:Box\nDTSTART:20250915T090000\nDTEND:20250915T100000");
+    MakeSchedule(200, 800);
+    m_Schedule->SetAutoscroll(false);
+    LayoutSchedule();
+    wxMouseEvent click = Mouse(wxEVT_LEFT_DCLICK, GetParam().x, GetParam().y);
+    (void)m_Schedule->OnLeftDoubleClick(click);
+    ASSERT_EQ(m_Context.m_Opened.size(), 1u);
+    EXPECT_EQ(m_Context.m_Opened[0], GetParam().opened);
+    if (*GetParam().time)
+        EXPECT_EQ(m_Context.m_OpenedDates.at(0).Format("%H:%M"), GetParam().time);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScheduleDoubleClick,
+    ::testing::Values(
+        // An empty all-day cell: a new all-day event that day; an empty hour: a new event at the
+        // start of its row (10:40 in hour rows gives 10:00); a box opens its own item.
+        DoubleClickCase{"EmptyAllDayCell", 100, 30, "event '' 2025-09-15 allday TestSkin::Schedule", ""},
+        DoubleClickCase{"EmptyHour", 100, 40 + 320, "event '' 2025-09-15 timed TestSkin::Schedule", "10:00"},
+        DoubleClickCase{"ABoxOpensItsItem", 100, 40 + 285, "event 'box' - timed ", ""}),
+    [](const ::testing::TestParamInfo<DoubleClickCase>& info) { return std::string(info.param.name); });
+
 struct KeyCase
 {
     const char* key;

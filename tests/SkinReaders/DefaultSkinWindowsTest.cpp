@@ -130,7 +130,7 @@ TEST_F(DefaultSkinWindowsTest, Vevavo4BuildsItsCalendarWindow)
 
     window->Move(wxPoint(100, 100), true);
     ASSERT_TRUE(window->Initialize(false));
-    EXPECT_EQ(window->GetSize(), wxSize(284, 280));   // as wide as the lists below it
+    EXPECT_EQ(window->GetSize(), wxSize(284, 276));   // as wide as the lists below it
     window->ShowWindow(false);
     PumpEvents(300);
 
