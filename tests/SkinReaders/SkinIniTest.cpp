@@ -316,3 +316,28 @@ TEST_F(SkinIniTest, RepeatedSectionsKeysAndOddLines)
     ASSERT_EQ(log.Lines().size(), 1u) << log.All();
     EXPECT_TRUE(log.Contains("The element already exists \"ini.tooltip\".")) << "the second tooltip's background";
 }
+
+TEST_F(SkinIniTest, HugeAndTruncatedPicturesKeepTheirPlaceAndAreLogged)
+{
+    // A PNG whose header claims 100000 x 100000 pixels, and the first half of a real one.
+    std::string huge = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0", 29);
+    huge += std::string(4, '\0');
+    ASSERT_TRUE(CTempDir::WriteFile(Folder() + "/huge.png", huge));
+    Picture("whole.png", 40, 40);
+    const std::string whole = CTempDir::ReadFile(Folder() + "/whole.png");
+    ASSERT_TRUE(CTempDir::WriteFile(Folder() + "/cut.png", whole.substr(0, whole.size() / 2)));
+    CLogCapture log;
+    CSkinIni& skin = Convert("[Image1]\nX=50\nY=60\nBitmapName=huge.png\n[Image2]\nX=50\nY=60\nBitmapName=cut.png\n"
+                             "[Month]\nMonthEnable=1\nMonthRasterizer=BITMAP\nMonthBitmapName=huge.png\n");
+    log.Flush();
+    const CItemArray& items = skin.GetCalendarItems();
+    ASSERT_EQ(items.size(), 3u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(items[i]->Get("x1"), "50") << i << ": not centred";
+        EXPECT_EQ(items[i]->Get("y1"), "60") << i;
+    }
+    EXPECT_EQ(Field(items, "month", "x2"), "") << "no size from a picture that cannot be read";
+    EXPECT_TRUE(log.Contains("The picture " + skin.GetElement("huge.png")->Get("file") + " is refused")) << log.All();
+    EXPECT_TRUE(log.Contains("Unable to create bitmap: " + skin.GetElement("cut.png")->Get("file"))) << log.All();
+}

@@ -4,8 +4,8 @@
 // description is whole (the INI, tooltip and tray icon bits, the calendar window first); and the
 // converted items keep their coordinates within the range a window can use.
 //
-// Beside the input the folder holds a small picture and a file that is no picture, which the
-// input may name.
+// Beside the input the folder holds a small picture, a file that is no picture and a picture
+// too large to read, which the input may name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +56,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     wxImage::AddHandler(new wxPNGHandler);
     g_Skin = new CSkinFuzzFolder;
     g_Skin->Write("a.png", "not really a picture");
+    // A PNG header that claims 100000 x 100000 pixels.
+    g_Skin->Write("h.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0\0\0\0\0", 33));
     wxImage picture(24, 8);
     if (!picture.SaveFile(g_Skin->Path() + "/p.png", wxBITMAP_TYPE_PNG))
         std::abort();
@@ -88,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                     &skin.GetAlarmItems(), &skin.GetTooltipItems()})
         CheckItems(*items);
     for (const wxString& id : {"ini.background", "ini.days", "ini.weekends", "ini.month", "ini.year", "ini.today",
-                               "ini.event", "ini.eventlist.background", "ini.todo.background", "ini.alarm", "p.png"})
+                               "ini.event", "ini.eventlist.background", "ini.todo.background", "ini.alarm", "p.png", "h.png"})
     {
         if (!skin.CheckElement(id))
             continue;
