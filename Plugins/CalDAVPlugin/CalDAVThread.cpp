@@ -107,6 +107,7 @@ void CCalDAVThread::SetTarget(CURL* pCurl, const wxString& url, wxMemoryBuffer* 
 {
     curl_easy_setopt(pCurl, CURLOPT_URL, static_cast<const char*>(url.utf8_str()));
     curl_easy_setopt(pCurl, CURLOPT_USERAGENT, c_UserAgent);
+    curl_easy_setopt(pCurl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(pCurl, CURLOPT_FOLLOWLOCATION, 1L);
     // A redirect keeps the method and the body; an https address is never followed to http.
     curl_easy_setopt(pCurl, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));

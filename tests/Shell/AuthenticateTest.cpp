@@ -19,28 +19,13 @@
 #include "Application/Settings/Config.h"
 #include "Application/Shell/Authenticate.h"
 #include "LogCapture.h"
+#include "ServerProcess.h"
 #include "TempDir.h"
 #include "TestClock.h"
 #include "TestMain.h"
 
 namespace
 {
-// A port on 127.0.0.1 that nobody holds right now.
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
 size_t Collect(char* data, size_t size, size_t count, void* out)
 {
     static_cast<std::string*>(out)->append(data, size * count);

@@ -11,8 +11,10 @@ const char* const CRadicaleServer::c_Password = "Pl4nted-CalDAV-Secret";
 
 namespace
 {
-size_t Discard(void*, size_t size, size_t count, void*)
+size_t Collect(char* data, size_t size, size_t count, void* reply)
 {
+    if (reply)
+        static_cast<std::string*>(reply)->append(data, size * count);
     return size * count;
 }
 }   // namespace
@@ -72,7 +74,7 @@ bool CRadicaleServer::Start()
 }
 
 long CRadicaleServer::Request(const std::string& method, const std::string& path, const std::string& contentType,
-                              const std::string& body)
+                              const std::string& body, std::string* reply, const char* extraHeader)
 {
     CURL* curl = curl_easy_init();
     if (!curl)
@@ -84,11 +86,14 @@ long CRadicaleServer::Request(const std::string& method, const std::string& path
     curl_easy_setopt(curl, CURLOPT_PASSWORD, c_Password);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<void*>(reply));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
     if (m_Certificates)
         curl_easy_setopt(curl, CURLOPT_CAINFO, m_Certificates->CaFile().c_str());
     curl_slist* headers = curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str());
+    if (extraHeader)
+        headers = curl_slist_append(headers, extraHeader);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     long status = 0;
     if (curl_easy_perform(curl) == CURLE_OK)
@@ -120,4 +125,13 @@ bool CRadicaleServer::MakeCalendar(const std::string& path, const std::string& d
 bool CRadicaleServer::PutItem(const std::string& path, const std::string& ical)
 {
     return Request("PUT", path, "text/calendar; charset=utf-8", ical) == 201;
+}
+
+std::string CRadicaleServer::Listing(const std::string& path)
+{
+    std::string reply;
+    Request("PROPFIND", path, "application/xml; charset=utf-8",
+            "<?xml version=\"1.0\"?><D:propfind xmlns:D=\"DAV:\"><D:prop><D:displayname/></D:prop></D:propfind>", &reply,
+            "Depth: 1");
+    return reply;
 }

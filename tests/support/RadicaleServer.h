@@ -32,12 +32,15 @@ public:
     bool MakeCalendar(const std::string& path, const std::string& displayName, const std::string& components);
     // Stores a resource (iCalendar text) at the path; true on 201.
     bool PutItem(const std::string& path, const std::string& ical);
+    // The server's own answer to a PROPFIND of the collection's members (Depth: 1) asking for
+    // the display names, read without the product's code.
+    std::string Listing(const std::string& path);
     std::string Log() const;
 
 private:
     // One request as the user with curl's library; the HTTP status, 0 when none came.
     long Request(const std::string& method, const std::string& path, const std::string& contentType,
-                 const std::string& body);
+                 const std::string& body, std::string* reply = nullptr, const char* extraHeader = nullptr);
 
     CTempDir m_Folder;
     std::unique_ptr<CTestCertificates> m_Certificates;   // https only

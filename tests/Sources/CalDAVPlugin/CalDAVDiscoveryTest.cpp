@@ -144,14 +144,25 @@ TEST_F(RadicaleTest, ListsTheCalendarsInReplyOrderTwice)
     EXPECT_EQ(row->type, SETTING_TYPE_STRING_LIST);
     EXPECT_TRUE(row->bWizard);
     EXPECT_EQ(row->iData, 0);
-    // The server's own order of its collections, as it answers a listing.
-    const std::string log = c_Server->Log();
-    std::vector<wxString> listed = Names(row->lstData);
-    ASSERT_EQ(listed.size(), 6u);
-    EXPECT_EQ(std::vector<wxString>(listed.begin(), listed.begin() + 3), std::vector<wxString>(listed.begin() + 3, listed.end()));
-    std::vector<wxString> sorted(listed.begin(), listed.begin() + 3);
+    // The server's own order of its collections, as it answers a listing: the display names in
+    // the order its reply holds them.
+    std::vector<wxString> order;
+    const std::string reply = c_Server->Listing("/alice/");
+    for (size_t at = reply.find("displayname>"); at != std::string::npos; at = reply.find("displayname>", at + 1))
+    {
+        const size_t start = at + std::string("displayname>").size();
+        const size_t end = reply.find('<', start);
+        if (reply[at - 1] != '/' && end > start)
+            order.push_back(wxString::FromUTF8(reply.substr(start, end - start)));
+    }
+    order.erase(std::remove(order.begin(), order.end(), "alice"), order.end());
+    std::vector<wxString> sorted = order;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, (std::vector<wxString>{"Chores", "Home", "Work"}));
+    ASSERT_EQ(sorted, (std::vector<wxString>{"Chores", "Home", "Work"})) << reply;
+    std::vector<wxString> twice = order;
+    twice.insert(twice.end(), order.begin(), order.end());
+    EXPECT_EQ(Names(row->lstData), twice);
+    const std::string log = c_Server->Log();
     EXPECT_NE(log.find("Toskavelin-CalDAVPlugin/1.0"), std::string::npos) << log;
     EXPECT_TRUE(MessageTexts(m_Recorder).empty());
 }
@@ -479,6 +490,13 @@ TEST(CalDAVRequestTest, WhatEachRequestSends)
         wxMemoryBuffer reply;
         EXPECT_EQ(calendar.Thread()->MakeRequest(o.url, "PROPFIND", "Depth: 0", "<a/>", reply), code.second) << code.first;
     }
+    // Only http and https are spoken: another scheme is refused before any connection (an FTP
+    // connection to a closed port would be a lost connection instead).
+    CCalendar::Options o;
+    o.url = "ftp://127.0.0.1:" + std::to_string(FreePort()) + "/dav/";
+    CCalendar calendar(o);
+    wxMemoryBuffer reply;
+    EXPECT_EQ(calendar.Thread()->MakeRequest(o.url, "PROPFIND", "Depth: 0", "<a/>", reply), SOURCE_RESULT_FAILED);
 }
 
 TEST(CalDAVRequestTest, EachAuthenticationType)
