@@ -32,6 +32,7 @@ wxBEGIN_EVENT_TABLE(CDialogOptions, wxDialog)
     EVT_BUTTON(CDialogOptions::ID_OK, CDialogOptions::OnOK)
     EVT_BUTTON(CDialogOptions::ID_CANCEL, CDialogOptions::OnCancel)
     EVT_CLOSE(CDialogOptions::OnClose)
+    EVT_CHAR_HOOK(CDialogOptions::OnCharHook)
 wxEND_EVENT_TABLE()
 
 CDialogOptions::CDialogOptions()
@@ -168,6 +169,31 @@ void CDialogOptions::OnChangePanel(wxCommandEvent& event)
     ShowPage(event.GetId());
     if (m_ButtonPanel)
         m_ButtonPanel->SetFocus();
+}
+
+void CDialogOptions::OnCharHook(wxKeyEvent& event)
+{
+    // Enter and Escape in a grid row's editor take or give back the row's value; they must not
+    // reach the dialog's buttons and close it.
+    const int key = event.GetKeyCode();
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_ESCAPE)
+        for (wxPropertyGrid* grid : {m_CalendarsPropertyGrid, m_AdvancedPropertyGrid})
+        {
+            wxWindow* editor = grid ? grid->GetEditorControl() : nullptr;
+            auto* source = dynamic_cast<wxWindow*>(event.GetEventObject());
+            if (editor && source && (source == editor || editor->IsDescendant(source) || source->IsDescendant(editor)))
+            {
+                if (key == WXK_ESCAPE)
+                {
+                    grid->EditorsValueWasNotModified();
+                    grid->RefreshEditor();
+                }
+                else
+                    grid->CommitChangesFromEditor();
+                return;
+            }
+        }
+    event.Skip();
 }
 
 void CDialogOptions::OnOK(wxCommandEvent&)

@@ -94,6 +94,7 @@ private:
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     void OnResetSettings(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
     void HandleClose();

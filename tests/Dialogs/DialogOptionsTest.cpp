@@ -161,12 +161,15 @@ protected:
         Reload(kSettings);
         m_Control = new wxFrame(nullptr, wxID_ANY, "control");
         m_Control->Bind(wxEVT_CUSTOM_EVENT, [this](wxCommandEvent& event) { m_Commands.push_back(event.GetId()); });
+        m_Control->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+            m_Menus.push_back(wxString::Format("%i ", event.GetId()) + event.GetString());
+        });
         m_Windows.control = m_Control;
         CAppContext::Install(&m_App);
         CWindowContext::Install(&m_Windows);
         CDialogMessage::c_TestAnswer = [this](const wxString& title, const wxString& message) {
             m_Boxes.push_back(title + ": " + message);
-            return int(MESSAGE_BUTTON_OK);
+            return m_Answer;
         };
     }
     void TearDown() override
@@ -260,7 +263,9 @@ protected:
     wxFrame* m_Control = nullptr;
     CDialogOptions* m_Dialog = nullptr;
     std::vector<int> m_Commands;
+    std::vector<wxString> m_Menus;
     std::vector<wxString> m_Boxes;
+    int m_Answer = MESSAGE_BUTTON_OK;   // what every box answers
 };
 
 // The dialog is one window named "Options" with three pages that the side bar switches, each
@@ -532,4 +537,75 @@ TEST_F(DialogOptionsTest, AdvancedSearchAndWriteBack)
     EXPECT_EQ(-1, m_Config->TooltipTodoItems.GetValue()) << "untouched";
     ASSERT_EQ(1u, m_Boxes.size());
     EXPECT_NE(wxNOT_FOUND, m_Boxes[0].Find("between 0 and 23")) << m_Boxes[0];
+}
+
+// Help asks the control window for the options page of the help at the anchor of the page
+// shown; "Reset all settings" answered No changes nothing, answered Yes empties the settings,
+// asks for the refresh that reloads everything and closes the dialog.
+TEST_F(DialogOptionsTest, HelpAndResetAllSettings)
+{
+    Open();
+    for (auto [page, anchor] : {std::make_pair(int(CDialogOptions::ID_PAGE_GENERAL), "general"),
+                                std::make_pair(int(CDialogOptions::ID_PAGE_ADVANCED), "advanced")})
+    {
+        Press(page);
+        m_Menus.clear();
+        Press(CDialogOptions::ID_HELP);
+        EXPECT_EQ(std::vector<wxString>{"116 user/options.html#" + wxString(anchor)}, m_Menus);
+    }
+
+    m_Answer = MESSAGE_BUTTON_NO;
+    Press(CDialogOptions::ID_RESET_SETTINGS);
+    ASSERT_EQ(1u, m_Boxes.size());
+    EXPECT_TRUE(m_Boxes[0].StartsWith("Do you want to reset all settings?: This will reset all settings")) << m_Boxes[0];
+    EXPECT_EQ(m_Dialog, wxWindow::FindWindowByName("Options"));
+    EXPECT_TRUE(m_Commands.empty());
+
+    m_Answer = MESSAGE_BUTTON_YES;
+    Press(CDialogOptions::ID_RESET_SETTINGS);
+    m_Dialog = nullptr;
+    PumpEvents(30);
+    EXPECT_EQ(nullptr, wxWindow::FindWindowByName("Options"));
+    EXPECT_EQ(std::vector<int>{CUSTOM_EVENT_REFRESH}, m_Commands);
+    wxConfigBase::Get()->Flush();
+    EXPECT_EQ(wxNOT_FOUND, FileText().Find("[Calendars]")) << FileText();
+}
+
+// A default alarm the calendar row cannot take is refused as it is typed, with the reason,
+// and the calendar keeps its old one; a number of minutes is taken. Enter in the row's editor
+// takes the value and leaves the dialog open.
+TEST_F(DialogOptionsTest, TheDefaultAlarmIsANumberOfMinutes)
+{
+    Open();
+    Press(CDialogOptions::ID_PAGE_CALENDARS);
+    Select(0);
+    wxPropertyGrid* grid = m_Dialog->GetCalendarGrid();
+    const struct
+    {
+        const char* typed;
+        const char* stored;   // the calendar's default alarm afterwards
+        bool refused;
+    } cases[] = {{"soon", "", true}, {"-5", "", true}, {"30", "30", false}, {"", "", false}};
+    for (const auto& c : cases)
+    {
+        m_Boxes.clear();
+        wxPGProperty* row = grid->GetPropertyByName("Default alarm (minutes)");
+        ASSERT_NE(nullptr, row) << "Enter in the row must not close the dialog";
+        grid->SelectProperty(row, true);
+        PumpEvents(20);
+        auto* field = dynamic_cast<wxTextCtrl*>(grid->GetEditorControl());
+        ASSERT_NE(nullptr, field);
+        field->SetFocus();
+        field->SetValue(c.typed);
+        PumpEvents(10);
+        SendKey(field, GDK_KEY_Return);
+        PumpEvents(30);
+        EXPECT_EQ(wxString(c.stored), m_Dialog->GetCalendarArray()[0]->defaultAlarm) << c.typed;
+        EXPECT_EQ(c.refused ? 1u : 0u, m_Boxes.size()) << c.typed;
+        if (c.refused && !m_Boxes.empty())
+            EXPECT_NE(wxNOT_FOUND, m_Boxes[0].Find("is not a number of minutes")) << m_Boxes[0];
+        if (c.refused)
+            SendKey(grid->GetEditorControl(), GDK_KEY_Escape);
+        PumpEvents(20);
+    }
 }
