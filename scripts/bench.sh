@@ -10,7 +10,7 @@ dir=build-bench
 generator=()
 command -v ninja >/dev/null && [ ! -f "$dir/CMakeCache.txt" ] && generator=(-G Ninja)
 cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOSKAVELIN_BENCH=ON -DTOSKAVELIN_TESTS=OFF
-cmake --build "$dir" -j "$(nproc)" --target bench_store bench_blit bench_schedule bench_hostile bench_start bench_monthchange
+cmake --build "$dir" -j "$(nproc)" --target bench_store bench_blit bench_schedule bench_hostile bench_manager bench_start bench_monthchange
 data=$dir/bench-data
 # The generator lives in the shared tools beside the repository (one folder further up from a
 # worktree); TOSKAVELIN_GEN_CALENDAR names another copy.
@@ -27,14 +27,17 @@ done
 env -u DISPLAY taskset -c 0 "$dir/bin/bench_blit" "$@"
 # The zone the calendars were made around.
 TZ=Europe/Helsinki taskset -c 0 "$dir/bin/bench_store" --data="$data" "$@"
-# The week schedule over 10,000 items and the redraws over a hostile calendar draw into bitmaps
-# of the toolkit, which want a display, as the start does.
+# The week schedule over 10,000 items, the redraws over a hostile calendar and the manager's
+# list at 10,000 and 100,000 items draw into windows or bitmaps of the toolkit, which want a
+# display, as the start does.
 if [ -n "${DISPLAY:-}" ]; then
   TZ=Europe/Helsinki taskset -c 0 "$dir/bin/bench_schedule" "$@"
   "$dir/bin/bench_hostile" "$@"
+  TZ=Europe/Helsinki taskset -c 0 "$dir/bin/bench_manager" "$@"
 else
   TZ=Europe/Helsinki xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" taskset -c 0 "$dir/bin/bench_schedule" "$@"
   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$dir/bin/bench_hostile" "$@"
+  TZ=Europe/Helsinki xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" taskset -c 0 "$dir/bin/bench_manager" "$@"
 fi
 # The start and the month change run the program itself, with all its threads (no taskset).
 both='start=$1; month=$2; data=$3; shift 3; "$start" --data="$data" "$@" && "$month" --data="$data" "$@"'

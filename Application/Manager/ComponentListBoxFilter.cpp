@@ -9,8 +9,8 @@
 // categories, status, class, priority and recurrence words) is tested once per filter.
 #include "Application/Manager/ComponentListBox.h"
 
-#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <wx/intl.h>
 
@@ -107,24 +107,53 @@ struct Term
     }
 };
 
-// The answers of one term for values that many rows share, each worked out once.
-template <typename Key>
-class CAnswers
+// The answers of one term for a few values that many rows share (status, class, priority and
+// recurrence), each worked out once.
+class CFewAnswers
 {
 public:
     template <typename Make>
-    bool Get(const Key& key, Make make)
+    bool Get(int key, Make make)
     {
-        auto found = m_Answers.find(key);
-        if (found != m_Answers.end())
-            return found->second;
+        for (size_t i = 0; i < m_Count; ++i)
+            if (m_Keys[i] == key)
+                return m_Answers[i];
         const bool answer = make();
-        m_Answers.emplace(key, answer);
+        if (m_Count < c_Size)
+        {
+            m_Keys[m_Count] = key;
+            m_Answers[m_Count++] = answer;
+        }
         return answer;
     }
 
 private:
-    std::unordered_map<Key, bool> m_Answers;
+    static constexpr size_t c_Size = 32;
+    int m_Keys[c_Size] = {};
+    bool m_Answers[c_Size] = {};
+    size_t m_Count = 0;
+};
+
+// The answers of one term by a small number (a set of categories, a group of calendars), each
+// worked out once; negative numbers are not kept.
+class CNumberedAnswers
+{
+public:
+    template <typename Make>
+    bool Get(int number, Make make)
+    {
+        if (number < 0 || number > 1 << 20)
+            return make();
+        const size_t at = static_cast<size_t>(number);
+        if (at >= m_Answers.size())
+            m_Answers.resize(at + 1, -1);
+        if (m_Answers[at] < 0)
+            m_Answers[at] = make() ? 1 : 0;
+        return m_Answers[at] == 1;
+    }
+
+private:
+    std::vector<signed char> m_Answers;
 };
 }   // namespace
 
@@ -193,42 +222,50 @@ void CComponentListBox::SetFilter(wxString strFilter)
     const Term categoryTerm(category), calendarTerm(calendar), locationTerm(location), descriptionTerm(description),
         summaryTerm(summary), urlTerm(url), attachmentTerm(attachment), statusTerm(status), priorityTerm(priority),
         recurrenceTerm(recurrence), classTerm(classText);
-    CAnswers<wxString> categoryAnswers;
-    CAnswers<const CCalendarHandler*> calendarAnswers;
-    CAnswers<int> statusAnswers, priorityAnswers, recurrenceAnswers, classAnswers;
+    CNumberedAnswers categoryAnswers, calendarAnswers;
+    CFewAnswers statusAnswers, priorityAnswers, recurrenceAnswers, classAnswers;
     const wxDateTime now = CClock::Now();
-    const auto word = [](const char* english) { return wxGetTranslation(english).Lower(); };
-    const wxString alarmAll = word("all"), alarmActive = word("active"), alarmDismissed = word("dismissed"),
-                   alarmSnoozed = word("snoozed");
+    // The alarm term is one of four words (any other matches no row).
+    enum eAlarmState
+    {
+        ALARM_NONE,
+        ALARM_ALL,
+        ALARM_ACTIVE,
+        ALARM_DISMISSED,
+        ALARM_SNOOZED
+    };
+    eAlarmState alarmState = ALARM_NONE;
+    if (alarm == wxGetTranslation("all").Lower())
+        alarmState = ALARM_ALL;
+    else if (alarm == wxGetTranslation("active").Lower())
+        alarmState = ALARM_ACTIVE;
+    else if (alarm == wxGetTranslation("dismissed").Lower())
+        alarmState = ALARM_DISMISSED;
+    else if (alarm == wxGetTranslation("snoozed").Lower())
+        alarmState = ALARM_SNOOZED;
 
+    const auto categoriesMatch = [&](const ListBoxComponent* row) {
+        return categoryTerm.empty ? row->GetCategories().empty() : CheckFilter(row->GetCategories(), category);
+    };
+    const auto calendarsMatch = [&](const ListBoxComponent* row) {
+        if (!row->record || row->record->handlers.empty())
+            return calendarTerm.empty;
+        if (calendarTerm.empty)
+            return false;
+        for (const CCalendarHandler* handler : row->record->handlers)
+            if (handler && calendarTerm.Text(handler->GetName()))
+                return true;
+        return false;
+    };
     // Whether the row's field matches its term, by the field's bit.
     const auto matches = [&](const ListBoxComponent* row, int bit) -> bool {
         switch (bit)
         {
         case FILTER_CATEGORY:
-        {
-            if (!row->record || !row->record->occurrence)
-                return categoryTerm.empty ? row->GetCategories().empty()
-                                          : CheckFilter(row->GetCategories(), category);
-            const wxArrayString& names = row->record->occurrence->categories;
-            if (categoryTerm.empty)
-                return names.empty();
-            for (const wxString& name : names)
-                if (categoryAnswers.Get(name, [&] { return categoryTerm.Text(wxGetTranslation(name)); }))
-                    return true;
-            return false;
-        }
+            return categoryAnswers.Get(row->categoryClass, [&] { return categoriesMatch(row); });
         case FILTER_CALENDAR:
-        {
-            if (!row->record || row->record->handlers.empty())
-                return calendarTerm.empty;
-            if (calendarTerm.empty)
-                return false;
-            for (const CCalendarHandler* handler : row->record->handlers)
-                if (handler && calendarAnswers.Get(handler, [&] { return calendarTerm.Text(handler->GetName()); }))
-                    return true;
-            return false;
-        }
+            return calendarAnswers.Get(row->calendarGroup == ListBoxComponent::c_NoGroup ? -1 : row->calendarGroup,
+                                       [&] { return calendarsMatch(row); });
         case FILTER_STATUS:
             return statusAnswers.Get(row->status, [&] { return statusTerm.Text(GetStatusText(row, true)); });
         case FILTER_CLASS:
@@ -238,11 +275,11 @@ void CComponentListBox::SetFilter(wxString strFilter)
         case FILTER_RECURRENCE:
             return recurrenceAnswers.Get(row->recurring, [&] { return recurrenceTerm.Text(GetRecurrenceText(row)); });
         case FILTER_ALARM:
-        {
-            if (alarm == alarmAll)
-                return row->alarmCount > 0;
-            if (alarm == alarmActive)
+            switch (alarmState)
             {
+            case ALARM_ALL:
+                return row->alarmCount > 0;
+            case ALARM_ACTIVE:
                 if (row->alarmCount == 0)
                     return false;
                 if (!row->dtDismiss.IsValid())
@@ -251,13 +288,13 @@ void CComponentListBox::SetFilter(wxString strFilter)
                     if (time.IsValid() && row->dtDismiss < time)
                         return true;
                 return false;
-            }
-            if (alarm == alarmDismissed)
+            case ALARM_DISMISSED:
                 return row->dtDismiss.IsValid();
-            if (alarm == alarmSnoozed)
+            case ALARM_SNOOZED:
                 return row->dtSnooze.IsValid() && row->dtSnooze > now;
-            return false;
-        }
+            default:
+                return false;
+            }
         case FILTER_URL:
             return urlTerm.Text(row->url);
         case FILTER_ATTACHMENT:
@@ -270,9 +307,12 @@ void CComponentListBox::SetFilter(wxString strFilter)
             return summaryTerm.Text(row->summary);
         }
     };
-    static const int c_Order[] = {FILTER_CATEGORY,   FILTER_CALENDAR, FILTER_STATUS,     FILTER_CLASS,
-                                  FILTER_PRIORITY,   FILTER_ALARM,    FILTER_RECURRENCE, FILTER_URL,
-                                  FILTER_ATTACHMENT, FILTER_LOCATION, FILTER_DESCRIPTION, FILTER_SUMMARY};
+    // Every given test must pass (with keys) or one is enough (without): the order changes no
+    // outcome, so the tests of the row's own fields come first and those that read the item's
+    // calendars and categories last.
+    static const int c_Order[] = {FILTER_SUMMARY,  FILTER_LOCATION, FILTER_STATUS,     FILTER_PRIORITY,
+                                  FILTER_CLASS,    FILTER_RECURRENCE, FILTER_ALARM,    FILTER_URL,
+                                  FILTER_ATTACHMENT, FILTER_DESCRIPTION, FILTER_CALENDAR, FILTER_CATEGORY};
 
     m_FilteredItems.reserve(m_ContainedItems.size());
     for (const ListBoxComponent* row : m_ContainedItems)

@@ -174,8 +174,7 @@ CDialogNewManager::CDialogNewManager()
         buttons->Add(new CHoverButton(_("Tasks"), m_ButtonPanel, c_IdTasks, "button-manager-tasks",
                                       "button-settings-bg", false),
                      0);
-        buttons->Add(new CHoverButton(wxString(), m_ButtonPanel, wxID_ANY, wxString(), "button-settings-bg", true), 1,
-                     wxEXPAND);
+        buttons->Add(new CHoverButton(wxString(), m_ButtonPanel, wxID_ANY, wxString(), "button-settings-bg", true), 0);
         m_ButtonPanel->SetSizer(buttons);
         m_ButtonPanel->Layout();
         host->GetSizer()->Add(m_ButtonPanel, 1, wxEXPAND);

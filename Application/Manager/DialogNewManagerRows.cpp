@@ -5,6 +5,7 @@
 #include "Application/Manager/DialogNewManager.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -90,6 +91,7 @@ CListBoxComponentArray CDialogNewManager::CreateListItems(icalcomponent_kind typ
     CAlarmManager* alarms = CCalendarManager::GetAlarmManager();
     const wxDateTime now = CClock::Now();
     rows.reserve(store->GetAllComponents().size());
+    std::map<CHandlerArray, unsigned short> calendarGroups;
     for (const auto& [uid, record] : store->GetAllComponents())
     {
         if (!record || !record->component || icalcomponent_isa(record->component) != type)
@@ -98,6 +100,12 @@ CListBoxComponentArray CDialogNewManager::CreateListItems(icalcomponent_kind typ
         icaltimezone* zone = record->occurrence ? record->occurrence->shownZone : CTimeConverter::FindTimeZone(record);
         auto row = std::make_unique<ListBoxComponent>();
         row->record = record;
+        if (record->occurrence)
+            row->categoryClass = record->occurrence->categoryClass;
+        if (auto group = calendarGroups.find(record->handlers); group != calendarGroups.end())
+            row->calendarGroup = group->second;
+        else if (calendarGroups.size() < ListBoxComponent::c_NoGroup)
+            row->calendarGroup = calendarGroups[record->handlers] = static_cast<unsigned short>(calendarGroups.size());
         bool allDay = false;
         wxDateTime start, end;
         (void)CTimeConverter::GetStartAndEndTimes(component, zone, start, end, allDay);
@@ -211,13 +219,19 @@ CListBoxComponentArray CDialogNewManager::CreateListItems(icalcomponent_kind typ
             row->dtEnd -= wxDateSpan::Day();
 
         int alarmCount = 0;
-        for (icalcomponent* alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT); alarm;
-             alarm = icalcomponent_get_next_component(component, ICAL_VALARM_COMPONENT))
-            if (icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY))
-                ++alarmCount;
+        // The store notes whether an item holds a VALARM when it files it.
+        if (!record->occurrence || record->occurrence->alarm)
+            for (icalcomponent* alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT); alarm;
+                 alarm = icalcomponent_get_next_component(component, ICAL_VALARM_COMPONENT))
+                if (icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY))
+                    ++alarmCount;
         row->alarmCount = static_cast<unsigned char>(std::min(alarmCount, 255));
-        row->dtDismiss = alarms->GetAlarmDismissTime(record);
-        row->dtSnooze = alarms->GetAlarmSnoozeTime(uid);
+        // Dismissed and snoozed are states of an alarm: an item without any has neither.
+        if (alarmCount > 0 || !record->alarms.empty())
+        {
+            row->dtDismiss = alarms->GetAlarmDismissTime(record);
+            row->dtSnooze = alarms->GetAlarmSnoozeTime(uid);
+        }
 
         if (type == ICAL_VTODO_COMPONENT)
             row->status = CCalendarManager::GetComponentStatus(record);

@@ -42,13 +42,22 @@ struct ListBoxComponent
     ListBoxComponent* parent = nullptr;   // the parent task's row when it is listed; not owned
     int subtasklevel = 0;
     unsigned int sortIndex = 0;   // the row's place while the list sorts (its sort keys)
-    icalproperty_status status = ICAL_STATUS_NONE;   // a task's effective status
-    icalproperty_class classValue = static_cast<icalproperty_class>(0);   // 0: no CLASS
+    // The same for every row of the same categories (0: none), as the store numbers them; -1
+    // when the store has not numbered the item's. The filter tests each set of categories once.
+    int categoryClass = -1;
+    // The same for every row of one build with the same calendars; c_NoGroup when not known.
+    static constexpr unsigned short c_NoGroup = 0xFFFF;
+    unsigned short calendarGroup = c_NoGroup;
+    // libical's values of both lie between 10000 and 11000.
+    icalproperty_status status : 16;   // a task's effective status
+    icalproperty_class classValue : 16;   // 0: no CLASS
     unsigned char recurring = 0;   // icalrecurrencetype_frequency; 7: no recurrence
     unsigned char priority = 0;    // 0 to 9, 0 undefined
     unsigned char percents = 0;
     unsigned char alarmCount = 0;  // VALARMs with a TRIGGER (at most 255 counted)
     bool bAllDay = false;
+
+    ListBoxComponent() : status(ICAL_STATUS_NONE), classValue(static_cast<icalproperty_class>(0)) {}
 
     // The texts as the toolkit's strings.
     wxString GetGuid() const { return wxString::FromUTF8(uid); }
