@@ -291,6 +291,7 @@ void CControlWindow::FlushStagedItems()
         CLog::VerboseArgs("Flushed the staged items in %lld ms: %i items in the store",
                           static_cast<long long>(CClock::NowMillis() - flushStart),
                           static_cast<int>(store->GetAllComponents().size()));
+        CloseEditorsOfRemovedItems();
         app.RedrawAll(false, false);
     }
 }

@@ -246,12 +246,16 @@ public:
     static std::function<bool()> c_IsShiftDown;
 
     // ---- Editors (ControlWindowMoves.cpp) ------------------------------------------------------
-    // Raise the open editor of the UID, or open one (for a new item with an empty UID). The
-    // editors come in a later version: until then no editor opens and null comes back.
+    // Raise the open editor of the UID, or open one (for a new item with an empty UID); the
+    // editor, shown and raised, or null when there is no such item. The task editor comes
+    // later: until then only an open editor of the UID is raised.
     static CDialogComponent* OpenEventDialog(const wxString& strId, const wxDateTime* date, bool allDay,
                                              const wxString& strTriggerWindow);
     static CDialogComponent* OpenTodoDialog(const wxString& strId, eTodoListSorting sorting, const wxVariant* pData,
                                             const wxString& strTriggerWindow, const wxString& strParent);
+    // An open editor whose item the store no longer holds (a sync removed it) closes, or stays
+    // open as a new item when it has changes.
+    void CloseEditorsOfRemovedItems();
 
     // ---- Copy and move (ControlWindowMoves.cpp) ------------------------------------------------
     // Copies the item to the calendar at position `index` of the configured list; with bMove

@@ -13,6 +13,7 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ContextMenu.h"
 #include "Application/Control/ControlWindow.h"
+#include "Application/Editors/DialogComponent.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Dialogs/DialogOptions.h"
@@ -220,6 +221,9 @@ void CControlWindow::HandleSingleCommand(wxCommandEvent& event)
         break;
     case 117:
     case 5006:
+        // An editor with unsaved changes asks first; its Cancel keeps the application running.
+        if (!CDialogComponent::CloseAllForQuit())
+            break;
         Hide();
         CLog::Debug("Exiting the application");
         if (wxTheApp)

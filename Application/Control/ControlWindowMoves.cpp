@@ -13,6 +13,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Editors/DialogComponent.h"
+#include "Application/Editors/DialogEvent.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/SupportFlags.h"
@@ -34,31 +35,54 @@ bool IsTask(icalcomponent* component)
 
 // ---- Editors ---------------------------------------------------------------------------------
 
-namespace
+CDialogComponent* CControlWindow::OpenEventDialog(const wxString& strId, const wxDateTime* date, bool allDay,
+                                                  const wxString& strTriggerWindow)
 {
-CDialogComponent* OpenEditor(bool task, const wxString& strId)
-{
-    if (!strId.empty())
-        CLog::DebugArgs(task ? "CControlWindow::OpenTodoDialog(%s): the task editor comes in a later version"
-                             : "CControlWindow::OpenEventDialog(%s): the event editor comes in a later version",
-                        strId);
+    CDialogComponent* editor = CDialogComponent::FindOpenEditor(strId);
+    if (editor)
+        CLog::DebugArgs("The editor for event %s is already open", strId);
+    else if (strId.empty())
+        editor = new CDialogEvent(nullptr, date, allDay, strTriggerWindow);
     else
-        CLog::Debug(task ? "CControlWindow::OpenTodoDialog(): the task editor comes in a later version"
-                         : "CControlWindow::OpenEventDialog(): the event editor comes in a later version");
-    return nullptr;
-}
-}   // namespace
-
-CDialogComponent* CControlWindow::OpenEventDialog(const wxString& strId, const wxDateTime*, bool,
-                                                  const wxString&)
-{
-    return OpenEditor(false, strId);
+    {
+        CCalendarManager* store = CAppContext::Get().GetCalendarManager();
+        CalendarComponent* item = store ? store->GetComponent(strId) : nullptr;
+        if (!item || !item->component)
+        {
+            CLog::WarningArgs("There is no event %s to open.", strId);
+            return nullptr;
+        }
+        editor = new CDialogEvent(item, date, allDay, strTriggerWindow);
+    }
+    editor->Show();
+    editor->Raise();
+    return editor;
 }
 
 CDialogComponent* CControlWindow::OpenTodoDialog(const wxString& strId, eTodoListSorting, const wxVariant*,
                                                  const wxString&, const wxString&)
 {
-    return OpenEditor(true, strId);
+    if (CDialogComponent* editor = CDialogComponent::FindOpenEditor(strId))
+    {
+        CLog::DebugArgs("The editor for task %s is already open", strId);
+        editor->Show();
+        editor->Raise();
+        return editor;
+    }
+    CLog::DebugArgs("CControlWindow::OpenTodoDialog(%s): the task editor comes later", strId);
+    return nullptr;
+}
+
+void CControlWindow::CloseEditorsOfRemovedItems()
+{
+    CCalendarManager* store = CAppContext::Get().GetCalendarManager();
+    if (!store)
+        return;
+    for (CDialogComponent* editor : CDialogComponent::GetOpenEditors())
+    {
+        if (editor->IsStored() && !store->GetComponent(editor->GetID()))
+            editor->ItemRemoved();
+    }
 }
 
 // ---- Sub-tasks -----------------------------------------------------------------------------------

@@ -1,10 +1,26 @@
+// The editor's life: joining and leaving the control window's list of open editors, finding
+// the open editors, and the operations whose work comes with the alarm rows, the recurrence
+// page, the attachment, the category icons and the templates.
 #include "Application/Editors/DialogComponent.h"
 
+#include <wx/app.h>
+#include <wx/toplevel.h>
+
+#include "Application/Control/AppContext.h"
+#include "Application/Control/ControlWindow.h"
 #include "Application/Core/Log.h"
 
-void CDialogComponent::ClearCategoryBitmaps()
+CDialogComponent::CDialogComponent(const wxString& strTriggerWindowName) : m_TriggerWindowName(strTriggerWindowName)
 {
-    CLog::Debug("CDialogComponent::ClearCategoryBitmaps: the editors are not built yet");
+    if (CControlWindow* control = CAppContext::Get().GetControlWindow())
+        control->AddOpenEditorDialog(this);
+}
+
+CDialogComponent::~CDialogComponent()
+{
+    m_AnimTimer.Stop();
+    if (CControlWindow* control = CAppContext::Get().GetControlWindow())
+        control->RemoveOpenEditorDialog(this);
 }
 
 wxString CDialogComponent::GetID() const
@@ -12,8 +28,108 @@ wxString CDialogComponent::GetID() const
     return m_ID;
 }
 
-void CDialogComponent::SetEventWritten(bool bSuccess, const wxString& strCalendar)
+std::vector<CDialogComponent*> CDialogComponent::GetOpenEditors()
 {
-    CLog::DebugArgs("CDialogComponent::SetEventWritten(%s, %s): the editors are not built yet",
-                    bSuccess ? "true" : "false", strCalendar);
+    std::vector<CDialogComponent*> editors;
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        auto* editor = dynamic_cast<CDialogComponent*>(window);
+        // A destroyed editor waits for the next idle time to go.
+        if (editor != nullptr && !editor->IsBeingDeleted() && !wxPendingDelete.Member(editor))
+            editors.push_back(editor);
+    }
+    return editors;
+}
+
+CDialogComponent* CDialogComponent::FindOpenEditor(const wxString& strId)
+{
+    if (strId.empty())
+        return nullptr;
+    for (CDialogComponent* editor : GetOpenEditors())
+    {
+        if (editor->GetID() == strId)
+            return editor;
+    }
+    return nullptr;
+}
+
+void CDialogComponent::ClearCategoryBitmaps()
+{
+    CLog::Debug("CDialogComponent::ClearCategoryBitmaps: the category icons come with the category field");
+}
+
+void CDialogComponent::CreateCategoryBitmaps()
+{
+    CLog::Debug("CDialogComponent::CreateCategoryBitmaps: the category icons come with the category field");
+}
+
+void CDialogComponent::SetFromTemplate(ComponentTemplate*)
+{
+    CLog::Debug("CDialogComponent::SetFromTemplate: templates come with the template menu");
+}
+
+ComponentTemplate* CDialogComponent::CreateTemplate(const wxString&)
+{
+    CLog::Debug("CDialogComponent::CreateTemplate: templates come with the template menu");
+    return nullptr;
+}
+
+void CDialogComponent::BuildTemplateMenu()
+{
+    CLog::Debug("CDialogComponent::BuildTemplateMenu: the template menu comes later");
+}
+
+void CDialogComponent::FillCategories()
+{
+    CLog::Debug("CDialogComponent::FillCategories: the category field comes later");
+}
+
+void CDialogComponent::OnAddAlarm(wxCommandEvent&)
+{
+    CLog::Debug("CDialogComponent::OnAddAlarm: the alarm rows come later");
+}
+
+void CDialogComponent::OnAlarmMethodChanged(wxCommandEvent&)
+{
+    CLog::Debug("CDialogComponent::OnAlarmMethodChanged: the alarm rows come later");
+}
+
+void CDialogComponent::OnRemoveAttachment(wxCommandEvent&)
+{
+    CLog::Debug("CDialogComponent::OnRemoveAttachment: the attachment field comes later");
+}
+
+void CDialogComponent::OnAddAttachment(wxCommandEvent&)
+{
+    CLog::Debug("CDialogComponent::OnAddAttachment: the attachment field comes later");
+}
+
+void CDialogComponent::OnExceptionAdd(wxCommandEvent&)
+{
+    CLog::Debug("CDialogComponent::OnExceptionAdd: the recurrence page comes later");
+}
+
+void CDialogComponent::OnExceptionDelete(wxCommandEvent&)
+{
+    CLog::Debug("CDialogComponent::OnExceptionDelete: the recurrence page comes later");
+}
+
+void CDialogComponent::OnSaveTemplate(wxCommandEvent&)
+{
+    CLog::Debug("CDialogComponent::OnSaveTemplate: templates come with the template menu");
+}
+
+void CDialogComponent::OnDeleteTemplate(wxCommandEvent&)
+{
+    CLog::Debug("CDialogComponent::OnDeleteTemplate: templates come with the template menu");
+}
+
+void CDialogComponent::OnSetTemplate(wxCommandEvent&)
+{
+    CLog::Debug("CDialogComponent::OnSetTemplate: templates come with the template menu");
+}
+
+void CDialogComponent::OnTemplate(wxCommandEvent&)
+{
+    CLog::Debug("CDialogComponent::OnTemplate: templates come with the template menu");
 }

@@ -1,30 +1,52 @@
 #pragma once
-// CDialogComponent: the base of the event and task editors. The window itself is not built
-// yet; what exists are the release of the cached category icons, the editor's date and time
-// fields (DialogComponentDates.cpp), the building and reading of the item's iCalendar
-// component from and into the fields (DialogComponentBuild.cpp) and the arrangement of the
-// fields on the two pages (DialogComponentArrange.cpp), which the window uses once it is there.
+// CDialogComponent: the window in which one event or task is created or edited, the base of
+// the event and task editors. It is a frame of its own (any number may be open, one per item),
+// made of three pages loaded from the layout resources ("CommonPanel" General,
+// "AdditionalPanel" Additional, "RecurrencePanel" Recurrence) beside a column of page buttons,
+// a row with Delete, a progress text, OK and Cancel, and a File menu. The concrete editor loads
+// the frame "Editor" into this object, runs InitializeControls and fills the fields.
 //
-// Date and time fields: each of start and end is a date picker plus an editable combo box of
-// times of day, one entry every TimeSpanInEditor minutes from midnight. m_StartDT and
-// m_EndDT hold the start and end as last read from the controls; while m_DatesLinked is set
-// the end follows the start. Every control pointer may be null (the field is not shown).
-// GUI thread only.
+// The window's pieces live by concern: DialogComponentWindow.cpp (building the frame, the
+// page buttons, focus and keys, the information bars, the enabling of commands, the change
+// handlers), DialogComponentSave.cpp (saving, closing, deleting, the calendars' write reports,
+// the location history), DialogComponentDates.cpp (the date and time fields),
+// DialogComponentBuild.cpp (building and reading the item's iCalendar component) and
+// DialogComponentArrange.cpp (which page shows each field).
+//
+// Every customisable field exists on the General page with an id N and on the Additional page
+// with N + 1000; the arrangement points the member at the copy in use. Date and time fields:
+// each of start and end is a date picker plus an editable combo box of times of day, one entry
+// every TimeSpanInEditor minutes from midnight. m_StartDT and m_EndDT hold the start and end as
+// last read from the controls; while m_DatesLinked is set the end follows the start. Every
+// control pointer may be null (the field is not in the window). GUI thread only; the
+// calendars' write reports reach an editor through the control window on the GUI thread.
+
+#include <vector>
 
 #include <libical/ical.h>
 
+#include <wx/bitmap.h>
 #include <wx/datetime.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 #include "Application/Core/StringTypes.h"
+#include "Application/Model/Util.h"        // CDateArray
 #include "Application/Settings/Config.h"   // CIndexMap
 
 struct CalendarComponent;
+struct ComponentTemplate;
+class CBitmapPanel;
+class CConfig;
 class wxButton;
 class wxChoice;
 class wxGridBagSizer;
+class wxListBox;
 class wxPanel;
+class wxRadioButton;
+class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
@@ -34,8 +56,13 @@ class wxCommandEvent;
 class wxDateEvent;
 class wxDatePickerCtrl;
 class wxFocusEvent;
+class wxKeyEvent;
+class wxShowEvent;
+class wxTimerEvent;
+class wxCloseEvent;
+class wxMenu;
 
-class CDialogComponent
+class CDialogComponent : public wxFrame
 {
 public:
     // Bits of m_Modified: what the user changed since the last save.
@@ -45,18 +72,104 @@ public:
     static constexpr int MODIFIED_END = 0x8;
     static constexpr int MODIFIED_TIME = 0x10;
 
-    CDialogComponent() = default;
-    virtual ~CDialogComponent() = default;
+    // Ids of the window's own controls and commands.
+    enum
+    {
+        ID_PAGE_GENERAL = 109,
+        ID_PAGE_ADDITIONAL = 110,
+        ID_PAGE_RECURRENCE = 111,
+        ID_ANIM_TIMER = 309,
+        ID_DELETE = 1050,
+        ID_MENU_SAVE = 1051,
+        ID_MENU_DELETE = 1052,
+        ID_MENU_CLOSE = 1053,
+        ID_MENU_SAVE_TEMPLATE = 1054,
+        ID_MENU_DELETE_TEMPLATE = 1055,
+        ID_MENU_SET_TEMPLATE = 1056,
+        ID_MENU_SAVE_AS_NEW = 1057,
+        ID_PROGRESS_TEXT = 1063,
+        ID_MENU_CLOSE_ACCEPT = 1074,
+        ID_MENU_SAVE_TO_FILE = 1077,
+        ID_MENU_PRINT = 1078,
+        ID_ATTACHMENT_ADD = 1082,
+        ID_INFO_CLOSE = 1089,
+        ID_OK = 5100,
+        ID_CANCEL = 5101,
+    };
+
+    // Only the concrete editors make one: stores the name of the desktop window the editor was
+    // opened from (skin name and window id joined by "::") and joins the control window's list
+    // of open editors. No window is made here.
+    explicit CDialogComponent(const wxString& strTriggerWindowName = wxString());
+    // Leaves the list of open editors (while the control window is there).
+    ~CDialogComponent() override;
     CDialogComponent(const CDialogComponent&) = delete;
     CDialogComponent& operator=(const CDialogComponent&) = delete;
 
-    // The UID of the item the editor shows.
+    // The UID of the item the editor shows; empty for a new item never saved.
     wxString GetID() const;
-    // A calendar reports whether it wrote the editor's item; the editor stops waiting for it.
+    // Whether the user changed something since the last save (closing asks then).
+    bool IsModified() const { return m_Modified != 0; }
+    // Whether the item the editor shows is in the store (read from it or saved).
+    bool IsStored() const { return m_DeleteEnabled && !m_ID.empty(); }
+    // A calendar reports whether it wrote (or removed) the editor's item.
     void SetEventWritten(bool bSuccess, const wxString& strCalendar);
+    // The store no longer holds the editor's item (a sync removed it): an editor without
+    // changes closes; one with changes stays open as a new item and says why, so nothing the
+    // user typed is lost.
+    void ItemRemoved();
+    // The application quits: an editor with changes asks whether to save them (Cancel keeps
+    // the application running); false when the user cancelled.
+    [[nodiscard]] bool CloseForQuit();
+    // Every open editor closes for the quit as CloseForQuit says; false (the rest staying open)
+    // as soon as the user cancels in one.
+    [[nodiscard]] static bool CloseAllForQuit();
+    // The changes of an editor that must close without asking (no box can be shown) are written
+    // as an iCalendar file into the settings folder's "drafts" folder, named by the UID, so
+    // they can be imported again; the file's path, empty when nothing changed or it failed.
+    wxString KeepDraft();
+    // Every open editor (top-level windows that are editors), in the toolkit's order.
+    static std::vector<CDialogComponent*> GetOpenEditors();
+    // The open editor of the UID, or null; an empty UID finds none.
+    static CDialogComponent* FindOpenEditor(const wxString& strId);
 
-    // Frees the cached category icons of the editors.
+    // Builds the frame's content from the three pages; the concrete editors run it first in
+    // their own and lay the frame out afterwards.
+    virtual void InitializeControls();
+    // Focuses the first shown child of the panel that is not a static text.
+    static void FindAndSetFocus(wxWindow* pPanel);
+    // Shows the text in the recurrence (bRecurrence) or the general information bar, with the
+    // bar's close button when `close` is set; an empty text hides the bar.
+    void ShowInfoText(const wxString& strText, bool bRecurrence, bool close);
+    // Enables the OK and Delete buttons and the File menu's commands by what can be done now.
+    void EnableMenuItems();
+
+    // ---- Saving, closing and deleting -----------------------------------------------------
+    // The common end of every save; the concrete editors build and stage the item first.
+    virtual void OnSave(wxCommandEvent& event);
+    void OnOK(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnDelete(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    // Asks whether to save the changes: 5103 save, 5104 discard, 5101 cancel; 5104 without
+    // asking when nothing changed.
+    int SaveChanges();
+    // Writes the component (taken over) to an iCalendar file the user chooses.
+    void SaveToFile(icalcomponent* pIcalComponent);
+    // Waits for the chosen calendars to report their writes, the pages disabled.
+    void WaitForWrite();
+    // Adds the location to the history held by the settings (PreviousLocationsWithCount, with
+    // PreviousLocations as its older form), in the order of PreviousLocationMode.
+    static void UpdateLocationHistory(CConfig& config, const wxString& strLocation);
+    // The names of the location history, in the order the location box offers them.
+    static wxArrayString GetLocationHistory(const CConfig& config);
+
+    // Frees the cached category icons of the editors / draws them again with the calendar
+    // item that registered itself.
     static void ClearCategoryBitmaps();
+    static void CreateCategoryBitmaps();
 
     // ---- Date and time fields ------------------------------------------------------------
 
@@ -107,9 +220,11 @@ public:
     // item when m_ID names one (what the fields do not cover stays), else a new item, which
     // gets its UID here. The event and task editors add their own properties.
     virtual icalcomponent* CreateComponent(icalcomponent_kind kind, icaltimezone* timezone);
-    // Stages the component (taken over) for the chosen calendars with the flags write and
-    // overwrite and flushes the store; without any calendar handler warns and frees it.
-    virtual void AddComponent(icalcomponent* pIcalComponent);
+    // Stages the component (taken over) with the flags write and overwrite and flushes the
+    // store. The item keeps every calendar it lives in; a changed choice replaces only the
+    // calendar chosen before. Without any calendar handler it warns and frees the component.
+    // False, the editor staying open with its changes, when no calendar took the item.
+    [[nodiscard]] virtual bool AddComponent(icalcomponent* pIcalComponent);
     // What the editor takes from a stored item when it opens for it: the read-only marks, the
     // recurrence, the category, the calendars, the occurrence date and the attachment. pDate
     // is the occurrence the editor was opened for (may be null).
@@ -159,6 +274,52 @@ protected:
     virtual void UpdateControls();
     // Sets the recurrence page up again from the given date.
     virtual void InitializeRecurrence(const wxDateTime& date, bool bFromComponent);
+    // The template fields.
+    virtual void SetFromTemplate(ComponentTemplate* pTemplate);
+    virtual ComponentTemplate* CreateTemplate(const wxString& strName);
+
+    // Handlers of the window.
+    void OnShow(wxShowEvent& event);
+    void OnChangePanel(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnDescriptionKey(wxKeyEvent& event);
+    void OnFieldChanged(wxCommandEvent& event);
+    void OnCalendarChanged(wxCommandEvent& event);
+    void UpdateControlsHandler(wxCommandEvent& event);
+    void OnCloseInfoText(wxCommandEvent& event);
+    // Handlers whose work comes with the alarm rows, the recurrence page, the attachment and
+    // the templates.
+    void OnAddAlarm(wxCommandEvent& event);
+    void OnAlarmMethodChanged(wxCommandEvent& event);
+    void OnRemoveAttachment(wxCommandEvent& event);
+    void OnAddAttachment(wxCommandEvent& event);
+    void OnExceptionAdd(wxCommandEvent& event);
+    void OnExceptionDelete(wxCommandEvent& event);
+    void OnSaveTemplate(wxCommandEvent& event);
+    void OnDeleteTemplate(wxCommandEvent& event);
+    void OnSetTemplate(wxCommandEvent& event);
+    void OnTemplate(wxCommandEvent& event);
+
+    // Fills the location box from the history, the calendar box with the calendars of this
+    // kind (preselecting one), the category box, and loads the images.
+    void FillLocations();
+    // The calendars of the list that the trigger window lets this kind of editor preselect.
+    wxString FilterCalendars(const wxString& strCalendars);
+    void FillCalendars();
+    void FillCategories();
+    void LoadImages();
+    void BuildTemplateMenu();
+    // The first menu of the frame's menu bar, or null.
+    wxMenu* GetFileMenu() const;
+    // Whether a calendar is chosen, the item may be written and the dates are valid.
+    bool CanSave() const;
+    // Closes the frame for good: stores its place and destroys it.
+    void CloseWindow();
+    // The save reached no calendar: the editor stays open, changed, and says why.
+    void SaveFailed(const wxString& strWhy);
+
+    wxString m_DialogName;          // "EventDialog" or "TodoDialog": where the place is stored
+    wxString m_TriggerWindowName;   // the desktop window the editor was opened from
 
     bool m_Todo = false;   // a task editor: the end is the due date
     wxString m_ID;         // the item's UID; empty until a new item is first built
@@ -171,21 +332,40 @@ protected:
     bool m_DisableDescription = false;    // the description must not be edited
     bool m_Recurring = false;             // the item read has a recurrence rule
     bool m_DeleteEnabled = false;         // the item exists in the store
+    bool m_IsSaving = false;              // the common end of a save runs
+    bool m_SavedFromMenu = false;         // the last save came from Save or Save As New
+    bool m_CustomAlarmSupport = true;     // the chosen calendars take custom alarm sounds
+    int m_VisibleMonths = 0;              // recurrence page state
+    int m_DisabledWeekday = -1;
+    wxString m_CurrentTemplate;
+    CStringSet m_PendingCalendars;        // calendars whose write report is awaited
+    CStringSet m_FailedCalendars;         // calendars that reported a failed write while awaited
+    wxArrayString m_ItemCalendars;        // the item's calendars, in order, as read or last saved
+    wxString m_ItemCalendarChoice;        // the calendar box's text then
+    wxArrayString m_StagedCalendars;      // the writable calendars the last save staged the item for
+    bool m_SaveFailed = false;            // the last save reached no calendar
+    CDateArray m_ExceptionArray;          // exception dates (recurrence page)
+    wxTimer m_AnimTimer;                  // the "Updating" animation
+
+    wxPanel* m_CommonPanel = nullptr;       // the General page
+    wxPanel* m_AdditionalPanel = nullptr;   // the Additional page
+    wxPanel* m_RecurrencePanel = nullptr;   // the Recurrence page
+    CBitmapPanel* m_ButtonPanel = nullptr;  // the column of page buttons
 
     wxTextCtrl* m_Summary = nullptr;
     wxComboBox* m_Location = nullptr;
     wxTextCtrl* m_Url = nullptr;
     wxTextCtrl* m_Description = nullptr;
     wxChoice* m_Sensitivity = nullptr;    // 0 no classification, 1 private, 2 public
-    wxComboBox* m_CategoriesCombo = nullptr;
+    wxStaticText* m_CalendarLabel = nullptr;
     wxComboBox* m_CalendarCombo = nullptr;
+    wxStaticText* m_CategoriesLabel = nullptr;
+    wxComboBox* m_CategoriesCombo = nullptr;
     wxWindow* m_AttachmentAdd = nullptr;     // the link that names the attached file
     wxWindow* m_AttachmentLabel = nullptr;   // shown while the attachment field is in use
     wxWindow* m_AttachmentDelete = nullptr;
     wxDatePickerCtrl* m_ExceptionDate = nullptr;
 
-    wxPanel* m_CommonPanel = nullptr;       // the General page
-    wxPanel* m_AdditionalPanel = nullptr;   // the Additional page
     wxStaticText* m_TimeZoneLabel = nullptr;
     wxStaticText* m_TimeZoneValue = nullptr;
     wxButton* m_AddAlarm = nullptr;
@@ -197,6 +377,29 @@ protected:
     wxCheckBox* m_DueCheck = nullptr;
     wxCheckBox* m_ShowInCalendar = nullptr;
     wxCheckBox* m_Busy = nullptr;            // events only
+    wxButton* m_OK = nullptr;
+    wxButton* m_Delete = nullptr;
+    wxStaticText* m_ProgressText = nullptr;
+
+    // The recurrence page.
+    wxCheckBox* m_Repeat = nullptr;
+    wxSpinCtrl* m_RepeatNumber = nullptr;
+    wxComboBox* m_RepeatChoice = nullptr;     // 0 daily, 1 weekly, 2 monthly, 3 yearly
+    wxCheckBox* m_CheckWeekday[7] = {};       // 0 Sunday .. 6 Saturday
+    wxRadioButton* m_RadioMonth[6] = {};
+    wxRadioButton* m_RepeatForever = nullptr;
+    wxRadioButton* m_RepeatNumOfTimes = nullptr;
+    wxSpinCtrl* m_NumOfTimes = nullptr;
+    wxRadioButton* m_RepeatUntil = nullptr;
+    wxDatePickerCtrl* m_UntilDate = nullptr;
+    wxButton* m_ExceptionAdd = nullptr;
+    wxButton* m_ExceptionDelete = nullptr;
+    wxListBox* m_ExceptionList = nullptr;
+
+    wxBitmap m_SpeakerBitmap, m_SpeakerDisabledBitmap;
+    wxBitmap m_AddAlarmBitmap, m_AddAlarmDisabledBitmap;
+    wxBitmap m_LinkOpenBitmap, m_LinkClosedBitmap;
+    wxBitmap m_RemoveBitmap;
 
     int m_Modified = 0;    // MODIFIED_ bits
 
@@ -214,4 +417,6 @@ protected:
 
 private:
     bool IsAllDay() const;
+
+    wxDECLARE_EVENT_TABLE();
 };

@@ -12,7 +12,6 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
-#include "Application/Dialogs/DialogMessage.h"
 #include "Application/Editors/DialogComponent.h"
 #include "Application/Model/CalendarComponent.h"
 #include "Application/Model/CalendarHandler.h"
@@ -125,31 +124,6 @@ icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icalti
     return pIcalComponent;
 }
 
-void CDialogComponent::AddComponent(icalcomponent* pIcalComponent)
-{
-    CCalendarManager* store = CAppContext::Get().GetCalendarManager();
-    CHandlerArray handlers;
-    if (store != nullptr)
-    {
-        for (const wxString& name : CUtil::ParseStrings(GetSelectedCalendars(), ";", false))
-        {
-            if (CCalendarHandler* handler = store->FindHandler(name))
-                handlers.push_back(handler);
-        }
-    }
-    if (handlers.empty())
-    {
-        CDialogMessage::Warning(nullptr, "Toskavelin",
-                                _("Unable to find any calendar handlers for the event. The event was not saved."));
-        icalcomponent_free(pIcalComponent);
-        return;
-    }
-    // Write, and the staged version wins with exactly these calendars.
-    (void)store->AddComponent(pIcalComponent, handlers, 3);
-    bool success = true;
-    (void)store->FlushComponents(success);
-}
-
 void CDialogComponent::InitializeFromComponent(CalendarComponent* pComponent, const wxDateTime* pDate)
 {
     if (pComponent == nullptr || pComponent->component == nullptr)
@@ -167,8 +141,11 @@ void CDialogComponent::InitializeFromComponent(CalendarComponent* pComponent, co
 
     m_ReadOnlyCalendar = true;
     wxArrayString writable;
+    m_ItemCalendars.clear();
     for (const CCalendarHandler* handler : pComponent->handlers)
     {
+        if (handler != nullptr)
+            m_ItemCalendars.Add(handler->GetName());
         if (handler != nullptr && handler->IsEnabled() && (CUtil::GetHandlerFlags(handler, m_Todo) & SUPPORT_WRITE))
         {
             m_ReadOnlyCalendar = false;
@@ -187,6 +164,8 @@ void CDialogComponent::InitializeFromComponent(CalendarComponent* pComponent, co
                 m_CalendarCombo->SetSelection(selection);
         }
     }
+
+    m_ItemCalendarChoice = GetSelectedCalendars();
 
     if (pDate != nullptr && pDate->IsValid())
         SetDateValue(m_ExceptionDate, *pDate);

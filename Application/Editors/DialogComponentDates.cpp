@@ -248,6 +248,9 @@ void CDialogComponent::OnAllDay(wxCommandEvent&)
     m_StartDT = GetStart();
     m_EndDT = GetEnd(false);
     UpdateControls();
+    // The time boxes come and go with the all-day box.
+    if (GetHandle() != nullptr)
+        Layout();
 }
 
 void CDialogComponent::OnKillFocusStartTime(wxFocusEvent& event)
@@ -267,10 +270,17 @@ void CDialogComponent::OnKillFocusEndTime(wxFocusEvent& event)
 void CDialogComponent::UpdateControls()
 {
     m_InvalidDate = m_StartDT.IsValid() && m_EndDT.IsValid() && m_EndDT < m_StartDT;
-    CLog::Debug("CDialogComponent::UpdateControls: field availability comes with the editor window");
+    if (m_LinkDates)
+    {
+        const wxBitmap& link = m_DatesLinked ? m_LinkClosedBitmap : m_LinkOpenBitmap;
+        if (link.IsOk())
+            m_LinkDates->SetBitmap(link);
+    }
+    CLog::Debug("CDialogComponent::UpdateControls: the calendars' field availability comes with the calendar choice");
+    EnableMenuItems();
 }
 
 void CDialogComponent::InitializeRecurrence(const wxDateTime&, bool)
 {
-    CLog::Debug("CDialogComponent::InitializeRecurrence: the recurrence page comes with the editor window");
+    CLog::Debug("CDialogComponent::InitializeRecurrence: the recurrence page comes later");
 }

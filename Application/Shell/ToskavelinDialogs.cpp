@@ -10,6 +10,7 @@
 #include <wx/toplevel.h>
 
 #include "Application/Control/ControlWindow.h"
+#include "Application/Editors/DialogComponent.h"
 #include "Application/Core/Log.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Settings/Config.h"
@@ -168,6 +169,9 @@ void CToskavelin::CloseAllDialogs()
     for (const char* name : {"About", "NewManager", "DebugWindow", "Options"})
         if (auto window = wxDynamicCast(wxWindow::FindWindowByName(name), wxTopLevelWindow))
             window->Destroy();
+    // An editor closed without a question keeps its unsaved changes in a draft file.
+    for (CDialogComponent* editor : CDialogComponent::GetOpenEditors())
+        (void)editor->KeepDraft();
     for (const char* name : {"EventDialog", "TodoDialog", "SkinSettings"})
     {
         // Deleting at once lets the next lookup find the next one.

@@ -4,18 +4,12 @@
 // writable target leaves the item only in the new file, and a copy leaves it in both.
 #include <sys/stat.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/config.h>
 #include <wx/filename.h>
 
-#include "ControlWindowFixture.h"
-#include "Plugins/iCalendarPlugin/iCalendarHandler.h"
+#include "LocalFileFixture.h"
 
 namespace
 {
@@ -28,49 +22,14 @@ bool Holds(const wxString& file, const char* uid)
     return CTempDir::ReadFile(file).find(std::string("UID:") + uid) != std::string::npos;
 }
 
-class ItemMoveFileTest : public ControlWindowFixture
+class ItemMoveFileTest : public LocalFileFixture
 {
 protected:
-    void SetUp() override
-    {
-        ControlWindowFixture::SetUp();
-        m_Table.RegisterHandlerConstructor("iCalendar Format", &CiCalendarHandler::Create);
-    }
     void TearDown() override
     {
         m_Store->Clear("", true);   // stops the calendars' threads; their last reports are pumped below
         ::chmod(m_Dir.File("locked").fn_str(), 0755);
-        ControlWindowFixture::TearDown();
-    }
-
-    // A local calendar on the file, listed in the settings and started.
-    CCalendarHandler* Open(const wxString& name, const wxString& file)
-    {
-        wxConfigBase* settings = wxConfigBase::Get();
-        settings->Write("/iCalendar Format/" + name + "/Filename", file);
-        settings->Write("/iCalendar Format/" + name + "/Monitor", false);
-        settings->SetPath("/");
-        CCalendarHandler* handler = m_Store->CreateHandler(name, "iCalendar Format");
-        EXPECT_NE(dynamic_cast<CiCalendarHandler*>(handler), nullptr);
-        m_Config->GetCalendars().Add(name);
-        handler->Initialize(nullptr);
-        return handler;
-    }
-
-    // Runs the GUI thread's events and moves the program's clock, on which the calendars'
-    // threads wait, until the condition holds or ten seconds have passed.
-    bool WaitFor(const std::function<bool()>& condition)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < until)
-        {
-            wxTheApp->Yield(true);
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            m_Clock.AdvanceMillis(200);
-        }
-        return condition();
+        LocalFileFixture::TearDown();
     }
 
     int CalendarIndex(const wxString& name) { return m_Config->GetCalendars().Index(name); }

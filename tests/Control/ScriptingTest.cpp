@@ -266,7 +266,8 @@ TEST_F(ScriptingTest, OpenDialogQueuesTheMenuCommandWithItsContext)
         }
     }
     EXPECT_EQ(wxArrayString(1, "task-1"), m_Window->GetMenuComponentIds());
-    EXPECT_EQ("MySkin::Tasks", m_Window->GetMenuComponentTriggerWindow());
+    // The new event's editor took the trigger window.
+    EXPECT_EQ("", m_Window->GetMenuComponentTriggerWindow());
     EXPECT_FALSE(m_Window->GetMenuDate().IsValid());
 }
 

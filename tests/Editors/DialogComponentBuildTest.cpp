@@ -270,7 +270,7 @@ TEST_F(DialogComponentBuild, StagingWritesToTheChosenCalendars)
     CEditorFields& f = *m_Fields;
     f.m_Summary->SetValue("First");
     f.m_CalendarCombo->SetValue("A;B");
-    f.AddComponent(f.CreateComponent(ICAL_VEVENT_COMPONENT, nullptr));
+    EXPECT_TRUE(f.AddComponent(f.CreateComponent(ICAL_VEVENT_COMPONENT, nullptr)));
     const wxString uid = f.GetID();
     EXPECT_EQ(CalendarsOf(uid), "AB");
     EXPECT_EQ(Calendar("A")->m_WriteCalls, 1);
@@ -279,7 +279,7 @@ TEST_F(DialogComponentBuild, StagingWritesToTheChosenCalendars)
     // Saved again with only B chosen: the same UID, the copy in A goes.
     f.m_Summary->SetValue("Second");
     f.m_CalendarCombo->SetValue("B;Nowhere");
-    f.AddComponent(f.CreateComponent(ICAL_VEVENT_COMPONENT, nullptr));
+    EXPECT_TRUE(f.AddComponent(f.CreateComponent(ICAL_VEVENT_COMPONENT, nullptr)));
     EXPECT_EQ(f.GetID(), uid);
     EXPECT_EQ(CalendarsOf(uid), "B");
     ASSERT_EQ(Calendar("A")->m_Removed.size(), 1u);
@@ -301,7 +301,7 @@ TEST_F(DialogComponentBuild, StagingWithoutAnyCalendarWarnsAndKeepsTheStore)
         collect(dialog);
         dialog->EndModal(5100);
     });
-    f.AddComponent(f.CreateComponent(ICAL_VEVENT_COMPONENT, nullptr));
+    EXPECT_FALSE(f.AddComponent(f.CreateComponent(ICAL_VEVENT_COMPONENT, nullptr)));
     EXPECT_EQ(actor.Opened(), 1);
     EXPECT_TRUE(message.Contains("Unable to find any calendar handlers for the event. The event was not saved."))
         << message;

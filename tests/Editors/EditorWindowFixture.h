@@ -1,0 +1,122 @@
+#pragma once
+// The editor window in tests: a control window on a store and settings of the test's own, the
+// program's layouts and resource archive, local calendar files whose own threads write them,
+// and the common message box answered by the test, which records every question it was asked.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+#include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
+
+#include "../Control/LocalFileFixture.h"
+#include "Application/Dialogs/DialogMessage.h"
+#include "Application/Editors/DialogEvent.h"
+#include "../Dialogs/DialogTestSupport.h"
+
+class EditorWindowFixture : public LocalFileFixture
+{
+protected:
+    void SetUp() override
+    {
+        LocalFileFixture::SetUp();
+        static const bool loaded = [] {
+            wxXmlResource::Get()->InitAllHandlers();
+            return wxXmlResource::Get()->Load(TOSKAVELIN_BIN_DIR "/resources/editors.xrs");
+        }();
+        ASSERT_TRUE(loaded);
+        m_Context.folders[PATH_RESOURCES] = TOSKAVELIN_BIN_DIR "/resources/";
+        m_Config->DefaultEventDuration = 60;
+        CDialogMessage::c_TestAnswer = [this](const wxString& title, const wxString& message) {
+            m_Asked.push_back(title + "|" + message);
+            if (m_Answers.empty())
+                return static_cast<int>(MESSAGE_BUTTON_OK);
+            const int answer = m_Answers.front();
+            m_Answers.erase(m_Answers.begin());
+            return answer;
+        };
+        // Wednesday 10 March 2027, 10:15 in Helsinki (UTC+2 until 28 March).
+        m_Clock.SetLocal(2027, 3, 10, 10, 15);
+    }
+    void TearDown() override
+    {
+        for (CDialogComponent* editor : CDialogComponent::GetOpenEditors())
+            editor->Destroy();
+        PumpEvents(20);
+        CDialogMessage::c_TestAnswer = nullptr;
+        m_Store->Clear("", true);   // stops the calendars' threads; their last reports are pumped below
+        LocalFileFixture::TearDown();
+    }
+
+    // A calendar file holding the events (each a VEVENT's property lines), read into the store.
+    CCalendarHandler* OpenWith(const wxString& name, const std::vector<std::string>& events)
+    {
+        std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n";
+        for (const std::string& lines : events)
+            text += "BEGIN:VEVENT\r\n" + lines + "END:VEVENT\r\n";
+        text += "END:VCALENDAR\r\n";
+        const wxString file = m_Dir.File(name + ".ics");
+        EXPECT_TRUE(CTempDir::WriteFile(file, text));
+        CCalendarHandler* handler = Open(name, file);
+        EXPECT_TRUE(handler->Read());
+        return handler;
+    }
+
+    // The calendars' threads stage what they read; the stopped tick would flush it.
+    void WhileWaiting() override { m_Window->FlushStagedItems(); }
+
+    // The text of the calendar file, and the VEVENT of the UID in it as libical reads it (the
+    // caller frees it), or null.
+    std::string FileOf(const wxString& calendar) { return CTempDir::ReadFile(m_Dir.File(calendar + ".ics")); }
+    icalcomponent* EventIn(const wxString& calendar, const wxString& uid)
+    {
+        icalcomponent* file = icalparser_parse_string(FileOf(calendar).c_str());
+        if (!file)
+            return nullptr;
+        icalcomponent* found = nullptr;
+        for (icalcomponent* event = icalcomponent_get_first_component(file, ICAL_VEVENT_COMPONENT); event && !found;
+             event = icalcomponent_get_next_component(file, ICAL_VEVENT_COMPONENT))
+            if (uid == icalcomponent_get_uid(event))
+                found = icalcomponent_new_clone(event);
+        icalcomponent_free(file);
+        return found;
+    }
+    bool Holds(const wxString& calendar, const wxString& text)
+    {
+        return FileOf(calendar).find(text.ToStdString()) != std::string::npos;
+    }
+
+    // A new event's editor opened as a double click on the day does.
+    CDialogComponent* NewEvent(const wxDateTime& day)
+    {
+        return CControlWindow::OpenEventDialog(wxString(), &day, true, "Vevavo4::Month");
+    }
+    static bool IsOpen(CDialogComponent* editor)
+    {
+        for (CDialogComponent* open : CDialogComponent::GetOpenEditors())
+            if (open == editor)
+                return true;
+        return false;
+    }
+
+    template <typename T> static T* Ctrl(wxWindow* editor, int id) { return dynamic_cast<T*>(editor->FindWindow(id)); }
+    // What the user does: a command of the window (a button or menu id) or a changed control.
+    static void Command(wxWindow* target, wxEventType type, int id, int integer = 0)
+    {
+        wxCommandEvent event(type, id);
+        event.SetEventObject(target);
+        event.SetInt(integer);
+        target->GetEventHandler()->ProcessEvent(event);
+    }
+    static void Press(CDialogComponent* editor, int id) { Command(editor, wxEVT_BUTTON, id); }
+    static wxString InfoText(wxWindow* editor)
+    {
+        auto* text = Ctrl<wxStaticText>(editor, 1072);
+        return text && text->GetParent()->IsShown() ? text->GetLabel() : wxString();
+    }
+
+    CDialogTestContext m_Resources;
+    std::vector<int> m_Answers;       // given in order to the boxes; OK when none is left
+    std::vector<wxString> m_Asked;    // "title|message" of each box
+};
