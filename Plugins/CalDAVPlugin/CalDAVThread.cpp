@@ -122,6 +122,7 @@ CURLcode CCalDAVThread::Perform(CURL* pCurl, long& status)
 {
     static_cast<char*>(m_ErrorBuffer.GetData())[0] = 0;
     const CURLcode code = curl_easy_perform(pCurl);
+    m_LastCode = code;
     status = 0;
     curl_easy_getinfo(pCurl, CURLINFO_RESPONSE_CODE, &status);
     if (m_Handler)
@@ -143,6 +144,12 @@ uint32_t CCalDAVThread::ResultOf(CURLcode code, long status)
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
     case CURLE_RECV_ERROR:
+    // A server that stalls, hangs up without an answer or cannot be sent to is out of reach
+    // as well: the sync loop tries again later, and no message claims the address holds no
+    // calendars.
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
         return SOURCE_RESULT_NO_CONNECTION;
     default: break;
     }
@@ -247,7 +254,8 @@ wxString CCalDAVThread::MakeAbsolute(const wxString& href) const
 
 void CCalDAVThread::ShowError(const wxString& text)
 {
-    if (!m_Settings || m_Settings->suppressErrors)
+    // A calendar that is closing shows no box; the log has the trouble.
+    if (!m_Settings || m_Settings->suppressErrors || ShouldQuit())
         return;
     const wxString name = m_Handler ? m_Handler->GetName() : wxString();
     Toskavelin_Message("[" + CClock::Now().FormatTime() + "] " + wxString::Format(wxGetTranslation("CalDAV Error (%s)!"), name) +
@@ -410,7 +418,14 @@ uint32_t CCalDAVThread::GetCalendarUrl(const wxString& calendar, wxString& url)
             ShowError(text);
         }
         else
-            ShowError(wxString::Format(wxGetTranslation("The url \"%s\" does not contain any calendars."), Shown(m_Settings->url)));
+        {
+            wxString text = wxString::Format(wxGetTranslation("The url \"%s\" does not contain any calendars."),
+                                             Shown(m_Settings->url));
+            // A server whose certificate is not trusted was never asked: the user learns why.
+            if (m_LastCode == CURLE_PEER_FAILED_VERIFICATION || m_LastCode == CURLE_SSL_CONNECT_ERROR)
+                text += "\n\n" + GetError(m_LastCode, 0, PROTOCOL_HTTP);
+            ShowError(text);
+        }
         return result;
     }
     const bool useGiven = result == CALDAV_RESULT_USE_GIVEN_URL;

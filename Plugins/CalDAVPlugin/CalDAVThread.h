@@ -122,4 +122,5 @@ private:
     CStringMap m_EventUIDMap;         // href -> key of the component read from it
     wxString m_CalendarTag;           // the collection's ctag as last seen
     wxMemoryBuffer m_ErrorBuffer;     // libcurl's error text
+    CURLcode m_LastCode = CURLE_OK;   // of the last transfer
 };

@@ -318,6 +318,7 @@ TEST(CalDAVRequestTest, CertificateOfAnotherAuthoritySendsNothing)
     const std::vector<wxString> messages = MessageTexts(recorder);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].Contains("does not contain any calendars")) << messages[0];
+    EXPECT_TRUE(messages[0].Contains("certificate")) << messages[0];
     capture.Flush();
     for (const auto& line : recorder.LogLines())
         EXPECT_FALSE(line.text.Contains(CRadicaleServer::c_Password)) << line.text;
@@ -344,12 +345,16 @@ TEST(CalDAVRequestTest, StoppedStalledAndDroppingServers)
         EXPECT_TRUE(thread->GetCalendarList(error).empty()) << url;
         EXPECT_EQ(error, "Unable to read the calendars from the server.") << url;
     }
-    // A server that is not there is no reason for a message: the sync loop tries again later.
-    CCalendar::Options o;
-    o.url = urls[0];
-    o.calendar = "Work";
-    CCalendar calendar(o);
-    EXPECT_EQ(calendar.Thread()->Initialize(nullptr, false), SOURCE_RESULT_NO_CONNECTION);
+    // A server that is not there, stalls or hangs up is no reason for a message (it would
+    // claim that the address holds no calendars): the sync loop tries again later.
+    for (const std::string& url : urls)
+    {
+        CCalendar::Options o;
+        o.url = url;
+        o.calendar = "Work";
+        CCalendar calendar(o);
+        EXPECT_EQ(calendar.Thread()->Initialize(nullptr, false), SOURCE_RESULT_NO_CONNECTION) << url;
+    }
     EXPECT_TRUE(MessageTexts(recorder).empty());
 }
 
@@ -374,6 +379,8 @@ TEST(CalDAVRequestTest, QuitEndsAStalledDiscoveryAtOnce)
     // Far below the stall time-out of a minute and the kill after ten seconds.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
     EXPECT_EQ(calendar.handler->GetThread(), nullptr);
+    // The aborted request is the quit's doing, not the server's: nothing is shown.
+    EXPECT_TRUE(MessageTexts(recorder).empty());
 }
 
 TEST(CalDAVRequestTest, ServersWithoutDiscovery)
