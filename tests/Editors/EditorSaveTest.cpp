@@ -204,7 +204,9 @@ TEST_F(EditorSaveTest, ClosingWithChangesAlwaysAsks)
             editor->Destroy();
         }
         else if (c.saved)
+        {
             EXPECT_TRUE(WaitFor([&] { return Holds("Home", summary); })) << FileOf("Home");
+        }
     }
 
     // The quit command asks too; Cancel keeps the editor.
@@ -270,7 +272,9 @@ TEST_F(EditorSaveTest, LocationHistoryKeepsItsFormAndOrder)
         CDialogComponent::UpdateLocationHistory(config, c.location);
         EXPECT_EQ(config.PreviousLocationsWithCount.GetValue(), c.after) << c.counted << " + " << c.location;
         if (c.location[0])
+        {
             EXPECT_EQ(config.PreviousLocations.GetValue(), "");
+        }
     }
     CConfig config(false);
     config.PreviousLocationsWithCount = ten;

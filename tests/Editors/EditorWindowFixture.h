@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 #include <wx/stattext.h>
-#include <wx/xrc/xmlres.h>
 
 #include "../Control/LocalFileFixture.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Editors/DialogEvent.h"
+#include "EditorTestSupport.h"
 #include "../Dialogs/DialogTestSupport.h"
 
 class EditorWindowFixture : public LocalFileFixture
@@ -21,11 +21,7 @@ protected:
     void SetUp() override
     {
         LocalFileFixture::SetUp();
-        static const bool loaded = [] {
-            wxXmlResource::Get()->InitAllHandlers();
-            return wxXmlResource::Get()->Load(TOSKAVELIN_BIN_DIR "/resources/editors.xrs");
-        }();
-        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(LoadEditorLayouts());
         m_Context.folders[PATH_RESOURCES] = TOSKAVELIN_BIN_DIR "/resources/";
         m_Config->DefaultEventDuration = 60;
         CDialogMessage::c_TestAnswer = [this](const wxString& title, const wxString& message) {
