@@ -131,6 +131,8 @@ CScheduleBenchSkin& Skin()
         made->Fill("cell", 247, 248, 250);
         made->Fill("box", 210, 225, 250);
         made->Fill("line", 22, 92, 204);
+        made->Fill("bar", 236, 238, 242);
+        made->Fill("thumb", 160, 166, 176);
         return made;
     }();
     return *skin;
@@ -161,6 +163,9 @@ std::unique_ptr<CItemSchedule> MakeSchedule(CSkin& skin)
     schedule->CopyToRaw();
     schedule->SetDayCount(7);
     schedule->SetTodayPosition(0);
+    schedule->SetScrollBarWidth(8);
+    schedule->SetBarElement("bar");
+    schedule->SetThumbElement("thumb");
     for (eSchedule kind : {SCHEDULE_GRID_EVEN_NORMAL, SCHEDULE_GRID_ODD_NORMAL, SCHEDULE_ALLDAY_NORMAL})
     {
         CItemArray cells;

@@ -354,9 +354,21 @@ wxString CUtil::CreateGUID()
     wxString guid;
     if (made)
     {
+        // Written digit by digit: every item copy of a layout takes a GUID, and the formatted
+        // print of sixteen numbers cost more than all the rest of a busy week's layout.
+        static const char c_Hex[] = "0123456789abcdef";
         const unsigned char* b = static_cast<const unsigned char*>(data);
-        guid.Printf("%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1], b[2], b[3],
-                    b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+        char text[37];
+        size_t at = 0;
+        for (size_t i = 0; i < UUID_LEN_BIN; ++i)
+        {
+            if (i == 4 || i == 6 || i == 8 || i == 10)
+                text[at++] = '-';
+            text[at++] = c_Hex[b[i] >> 4];
+            text[at++] = c_Hex[b[i] & 0xF];
+        }
+        text[at] = 0;
+        guid = wxString::FromAscii(text, at);
     }
     else
         CLog::Error("Failed to make a time-based UUID.");
