@@ -108,7 +108,17 @@ CListBoxComponentArray CDialogNewManager::CreateListItems(icalcomponent_kind typ
             row->calendarGroup = calendarGroups[record->handlers] = static_cast<unsigned short>(calendarGroups.size());
         bool allDay = false;
         wxDateTime start, end;
-        (void)CTimeConverter::GetStartAndEndTimes(component, zone, start, end, allDay);
+        // The store read the times already, in the same zone, when it filed the item (a task
+        // without start has its due there as start).
+        if (const OccurrenceData* data = record->occurrence.get(); data && data->madeFor == component)
+        {
+            allDay = data->allDay;
+            end = data->end;
+            if (data->hasStart || type != ICAL_VTODO_COMPONENT)
+                start = data->start;
+        }
+        else
+            (void)CTimeConverter::GetStartAndEndTimes(component, zone, start, end, allDay);
         row->recurring = ICAL_NO_RECURRENCE;
         icalproperty* rrule = nullptr;
         icalproperty* modified = nullptr;
