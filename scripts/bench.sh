@@ -12,13 +12,13 @@ command -v ninja >/dev/null && [ ! -f "$dir/CMakeCache.txt" ] && generator=(-G N
 cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOSKAVELIN_BENCH=ON -DTOSKAVELIN_TESTS=OFF
 cmake --build "$dir" -j "$(nproc)" --target bench_store bench_blit bench_schedule bench_hostile bench_manager bench_start bench_monthchange
 data=$dir/bench-data
-# The generator lives in the shared tools beside the repository (one folder further up from a
-# worktree); TOSKAVELIN_GEN_CALENDAR names another copy.
+# The calendars come from the shared generator beside the repository when it is there (one
+# folder further up from a worktree; the figures so far were measured on its files), else from
+# our own tests/support/gen-items.py; TOSKAVELIN_GEN_CALENDAR names another generator.
 gen=${TOSKAVELIN_GEN_CALENDAR:-}
-for candidate in ../shared/tools/gen-calendar.py ../../shared/tools/gen-calendar.py; do
+for candidate in ../shared/tools/gen-calendar.py ../../shared/tools/gen-calendar.py tests/support/gen-items.py; do
   [ -z "$gen" ] && [ -f "$candidate" ] && gen=$candidate
 done
-[ -n "$gen" ] || { echo "gen-calendar.py not found in ../shared/tools" >&2; exit 1; }
 mkdir -p "$data"
 for n in 1000 10000 100000; do
   [ -s "$data/calendar-$n.ics" ] || /usr/bin/python3 "$gen" "$n" "$data/calendar-$n.ics"

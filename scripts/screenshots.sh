@@ -2,17 +2,17 @@
 # Makes the README's pictures of the two default skins: docs/Vevavo4.png (light, on a desktop
 # with a compositor) and docs/Zorerararid.png (dark, without one). Each is the built program
 # started on a fresh home whose calendar holds 300 generated items (../shared/tools/
-# gen-calendar.py), on a virtual 1024 x 768 screen, with the clock standing at 21 December 2026,
-# 14:00 in Helsinki (faketime), cut to the windows it shows.
+# gen-calendar.py beside the repository, else our tests/support/gen-items.py), on a virtual
+# 1024 x 768 screen, with the clock standing at 21 December 2026, 14:00 in Helsinki
+# (faketime), cut to the windows it shows.
 #   scripts/screenshots.sh [PROGRAM]     default build/bin/toskavelin
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=$(realpath "${1:-build/bin/toskavelin}")
 gen=
-for candidate in ../shared/tools/gen-calendar.py ../../shared/tools/gen-calendar.py; do
+for candidate in ../shared/tools/gen-calendar.py ../../shared/tools/gen-calendar.py tests/support/gen-items.py; do
   [ -f "$candidate" ] && gen=$candidate && break
 done
-[ -n "$gen" ] || { echo "gen-calendar.py not found in ../shared/tools" >&2; exit 1; }
 preload=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
 [ -n "$preload" ] || { echo "libfaketime not found: install Debian's faketime" >&2; exit 1; }
 work=$(mktemp -d)

@@ -46,9 +46,11 @@ struct Outcome
     std::vector<Window> windows;   // as the program mapped them
     std::vector<Window> moved;     // after the drag and a redraw of everything
     std::string output;
+    bool generated = false;        // the calendar was written
 };
 
-// The generator of test calendars, beside the source tree.
+// The generator of the calendars: the shared one beside the source tree when it is there (the
+// figures so far were taken with its calendars), else our own tests/support/gen-items.py.
 std::string Generator()
 {
     for (const char* relative : {"/../shared/tools/gen-calendar.py", "/../../shared/tools/gen-calendar.py"})
@@ -57,7 +59,7 @@ std::string Generator()
         if (wxFileName::FileExists(path))
             return path;
     }
-    return std::string();
+    return TOSKAVELIN_SOURCE_DIR "/tests/support/gen-items.py";
 }
 
 std::string Capture(const std::string& command)
@@ -78,8 +80,10 @@ Outcome Start(const Case& c, const CTempDir& dir)
 {
     Outcome run;
     const std::string ics = dir.File("calendar.ics").ToStdString();
-    const std::string generate = "/usr/bin/python3 '" + Generator() + "' " + std::to_string(c.items) + " '" + ics + "' 2>&1";
+    const std::string generate =
+        "/usr/bin/python3 '" + Generator() + "' " + std::to_string(c.items) + " '" + ics + "' 2>&1";
     run.output = Capture(generate);
+    run.generated = wxFileName::FileExists(ics) && wxFileName::GetSize(ics) > 0;
     std::string command = "bash '" TOSKAVELIN_SOURCE_DIR "/tests/Shell/first-start-windows.sh' '" TOSKAVELIN_BIN_DIR
                           "/toskavelin' '" + dir.File("home").ToStdString() + "' '" + ics + "' " + c.screen + " " +
                           std::to_string(c.dpi) + " " + (c.compositor ? "1" : "0") + " " + std::to_string(c.seconds);
@@ -151,9 +155,9 @@ class FirstStartLayoutTest : public ::testing::TestWithParam<Case>
 TEST_P(FirstStartLayoutTest, EveryWindowStandsInsideTheScreenBesideTheOthers)
 {
     const Case& c = GetParam();
-    ASSERT_FALSE(Generator().empty()) << "gen-calendar.py is not in ../shared/tools beside the source tree";
     CTempDir dir;
     const Outcome run = Start(c, dir);
+    ASSERT_TRUE(run.generated) << run.output;
     ASSERT_TRUE(run.alive) << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
     for (const char* title : {"Calendar", "Event List", "Todo List", "Today"})
