@@ -6,6 +6,7 @@
 #include "Plugins/Common/API.h"
 
 #include <mutex>
+#include <utility>
 
 #include <libical/ical.h>
 #include <wx/buffer.h>
@@ -121,6 +122,60 @@ void Toskavelin_AddComponent(icalcomponent* pIcalComponent, CCalendarHandler* pH
     if (offset != 0)
         CUtil::AddTimeOffset(pIcalComponent, offset);
     store->AddComponent(pIcalComponent, handlers, iFlags);
+}
+
+// The store's record of the item when it could be made ready on the source's thread; without
+// one (an overridden occurrence changes its series) the item itself, staged by AddComponent.
+struct PreparedComponent
+{
+    std::unique_ptr<CalendarComponent> record;
+    icalcomponent* component = nullptr;
+    CCalendarHandler* handler = nullptr;
+    int flags = 0;
+};
+
+void PreparedComponentDeleter::operator()(PreparedComponent* pPrepared) const
+{
+    if (!pPrepared)
+        return;
+    CCalendarManager::FreeComponent(pPrepared->record.release());
+    if (pPrepared->component)
+        icalcomponent_free(pPrepared->component);
+    delete pPrepared;
+}
+
+CPreparedComponent Toskavelin_PrepareComponent(icalcomponent* pIcalComponent, CCalendarHandler* pHandler, int iFlags)
+{
+    if (!pIcalComponent || !pHandler)
+        return nullptr;
+    CPreparedComponent prepared(new PreparedComponent);
+    prepared->handler = pHandler;
+    prepared->flags = iFlags;
+    const int offset = pHandler->GetTimeOffset();
+    if (offset != 0)
+        CUtil::AddTimeOffset(pIcalComponent, offset);
+    prepared->record = CCalendarManager::PrepareComponent(pIcalComponent, CHandlerArray{pHandler}, iFlags);
+    if (!prepared->record)
+        prepared->component = pIcalComponent;
+    return prepared;
+}
+
+void Toskavelin_AddPrepared(CPreparedComponent prepared)
+{
+    if (!prepared)
+        return;
+    CCalendarManager* store = CAppContext::Get().GetCalendarManager();
+    if (!store)
+    {
+        CLog::WarningArgs("There is no component store; an item of calendar %s is dropped.",
+                          prepared->handler->GetName());
+        return;
+    }
+    if (prepared->record)
+        (void)store->AddPrepared(std::move(prepared->record));
+    else
+        (void)store->AddComponent(std::exchange(prepared->component, nullptr), CHandlerArray{prepared->handler},
+                                  prepared->flags);
 }
 
 void Toskavelin_ExpectComponents(CCalendarHandler* pHandler, size_t count)

@@ -107,14 +107,11 @@ bool CCalendarManager::AddComponent(icalcomponent* pIcalComponent, const CHandle
     if (!pIcalComponent)
         return false;
     m_LastAddTime.store(CClock::NowSeconds(), std::memory_order_relaxed);
-
     if (CLog::IsEnabled(LOG_DEBUG))
         LogAddedComponent(pIcalComponent);
-
     // The item's tree was just made (parsed or copied) on another thread and is mostly no
     // longer in the cache: it is fetched at once for the walk below.
     PrefetchItemTree(pIcalComponent);
-
     // The properties the staging reads, found in one walk over the item's list.
     CItemProperties properties(pIcalComponent);
     if (properties.First(ICAL_RECURRENCEID_PROPERTY))
@@ -126,25 +123,51 @@ bool CCalendarManager::AddComponent(icalcomponent* pIcalComponent, const CHandle
         }
         properties.Read(pIcalComponent);   // it changed the item's properties
     }
+    return AddPrepared(MakeRecord(pIcalComponent, arrayHandlers, iFlags, properties));
+}
 
-    // The new record is this thread's own until it is staged, so it is prepared without the lock.
+std::unique_ptr<CalendarComponent> CCalendarManager::PrepareComponent(icalcomponent* pIcalComponent,
+                                                                      const CHandlerArray& arrayHandlers, int iFlags)
+{
+    if (!pIcalComponent)
+        return nullptr;
+    PrefetchItemTree(pIcalComponent);
+    CItemProperties properties(pIcalComponent);
+    if (properties.First(ICAL_RECURRENCEID_PROPERTY))
+        return nullptr;
+    if (CLog::IsEnabled(LOG_DEBUG))
+        LogAddedComponent(pIcalComponent);
+    return MakeRecord(pIcalComponent, arrayHandlers, iFlags, properties);
+}
+
+std::unique_ptr<CalendarComponent> CCalendarManager::MakeRecord(icalcomponent* pIcalComponent,
+                                                                const CHandlerArray& arrayHandlers, int iFlags,
+                                                                CItemProperties& properties)
+{
     auto record = std::make_unique<CalendarComponent>();
     record->component = pIcalComponent;
     record->handlers = arrayHandlers;
     record->flags = iFlags;
-    wxString uid = CUtil::GetGUID(pIcalComponent);
+    NormalizeComponent(record.get(), properties);
+    // What the day query reads, and the series end, are worked out here on the source's
+    // thread, once: the flush files the record with them while its calendars still fit.
+    record->occurrence = MakeOccurrenceData(record.get(), &properties);
+    record->endTime = CalculateEndTime(*record);
+    return record;
+}
+
+bool CCalendarManager::AddPrepared(std::unique_ptr<CalendarComponent> record)
+{
+    if (!record)
+        return false;
+    m_LastAddTime.store(CClock::NowSeconds(), std::memory_order_relaxed);
+    wxString uid = CUtil::GetGUID(record->component);
     if (uid.empty())
     {
         CLog::Warning("The item doesn't have any UID.");
         FreeComponent(record.release());
         return false;
     }
-    NormalizeComponent(record.get(), properties);
-    // What the day query reads, and the series end, are worked out here on the source's
-    // thread, once: the flush files the record with them while its calendars still fit.
-    record->occurrence = MakeOccurrenceData(record.get(), &properties);
-    record->endTime = CalculateEndTime(*record);
-
     std::lock_guard<std::recursive_mutex> lock(m_NewComponentsGuard);
     auto [staged, added] = m_NewComponents.try_emplace(std::move(uid), record.get());
     if (!added)

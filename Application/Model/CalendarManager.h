@@ -75,6 +75,17 @@ public:
     // Stages a change (any thread). Takes over the iCalendar data in every case (refused data is
     // freed). True when staged; false for a null component or one without UID.
     bool AddComponent(icalcomponent* pIcalComponent, const CHandlerArray& arrayHandlers, int iFlags);
+    // What AddComponent works out before it stages, for a source that makes its items ready on
+    // threads of its own (any thread, no lock): the new record of the item, with its rule
+    // normalized, what the day query reads and its series end; the record takes the item.
+    // Null for a null item and for an overridden occurrence (RECURRENCE-ID), which changes its
+    // series and so goes through AddComponent: the caller keeps that item.
+    [[nodiscard]] static std::unique_ptr<CalendarComponent> PrepareComponent(icalcomponent* pIcalComponent,
+                                                                             const CHandlerArray& arrayHandlers,
+                                                                             int iFlags);
+    // Stages a prepared record as AddComponent stages (any thread); records of one calendar go in
+    // the order it gives its items. False for a null record or an item without UID (freed).
+    bool AddPrepared(std::unique_ptr<CalendarComponent> record);
     // Makes room in the staging for about that many more items (any thread): a source that
     // knows how many it is about to stage says so, and the staging does not grow step by step
     // on the way. Only a hint; what is staged is the same without it.
@@ -371,6 +382,10 @@ private:
     // Rewrites the recurrence rule of a new item and names a contact without a summary.
     // properties: those of the record's item, read again when a property is added.
     static void NormalizeComponent(CalendarComponent* pComponent, CItemProperties& properties);
+    // The new record of an item whose overridden occurrence, if any, is handled: normalized,
+    // with its occurrence data and series end (PrepareComponent).
+    static std::unique_ptr<CalendarComponent> MakeRecord(icalcomponent* pIcalComponent, const CHandlerArray& arrayHandlers,
+                                                         int iFlags, CItemProperties& properties);
     // The master change of an overriding instance: read-only mark and the EXDATE (once).
     static void AddException(icalcomponent* pMaster, icalproperty* pRecurrenceId);
     // Makes the queued master changes on the stored series. GUI thread, under the lock.

@@ -11,6 +11,8 @@
 // The application defines them beside the control window; tests of the sources link the
 // recording double of the test-support folder (SourceApiRecorder.h) in their place.
 
+#include <memory>
+
 #include <wx/string.h>
 
 #include "Application/Model/CalendarHandler.h"
@@ -64,6 +66,22 @@ struct ProxyParams
 // 0x12 just written, 0x8006 deleted by the source); ownership passes once both arguments are
 // given. With either one null nothing happens and the caller keeps the component.
 void Toskavelin_AddComponent(icalcomponent* pIcalComponent, CCalendarHandler* pHandler, int iFlags);
+// An item a source made ready for the store on a thread of its own, until it is staged with
+// Toskavelin_AddPrepared; dropping it frees the item.
+struct PreparedComponent;
+struct PreparedComponentDeleter
+{
+    void operator()(PreparedComponent* pPrepared) const;
+};
+typedef std::unique_ptr<PreparedComponent, PreparedComponentDeleter> CPreparedComponent;
+// Works out on the calling thread what staging the component for this handler's calendar works
+// out from the item alone (flags as for Toskavelin_AddComponent), so that a source parsing its
+// items on several threads does that work there too; ownership passes once both arguments
+// are given, and with either one null the result is empty.
+CPreparedComponent Toskavelin_PrepareComponent(icalcomponent* pIcalComponent, CCalendarHandler* pHandler, int iFlags);
+// Stages a prepared item as Toskavelin_AddComponent stages the component; the items of one
+// calendar go in the order it gives them. An empty one does nothing.
+void Toskavelin_AddPrepared(CPreparedComponent prepared);
 // Says that about count components of this handler's calendar follow (a read of a whole file),
 // so the store makes room for them at once; a hint only: nothing is staged or changed. With a
 // null handler nothing happens.

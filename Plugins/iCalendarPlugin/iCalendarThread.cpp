@@ -38,9 +38,9 @@ struct CIcalFree
 typedef std::unique_ptr<icalcomponent, CIcalFree> CIcalPtr;
 
 // Parses the items of a file on helper threads, a block of children at a time in file order,
-// while the reading thread takes them in that order. A small file is parsed by the reading
-// thread itself. A quit request stops the helpers after the child at hand; they are joined
-// before the object goes.
+// and makes each ready for the store there (Toskavelin_PrepareComponent) while the reading
+// thread takes them in that order. A small file is parsed by the reading thread itself. A quit
+// request stops the helpers after the child at hand; they are joined before the object goes.
 class CChildParser
 {
 public:
@@ -49,9 +49,18 @@ public:
         size_t calendar;
         size_t child;
     };
+    // A parsed child: made ready for the store, or only parsed (an overridden occurrence, which
+    // is staged after the other items); neither when libical could not read it.
+    struct Parsed
+    {
+        CPreparedComponent prepared;
+        CIcalPtr component;
+        explicit operator bool() const { return prepared || component; }
+    };
 
-    CChildParser(const CiCalendarFile& file, const std::vector<Job>& jobs, std::function<bool()> shouldQuit)
-        : m_File(file), m_Jobs(jobs), m_ShouldQuit(std::move(shouldQuit)), m_Results(jobs.size()),
+    CChildParser(const CiCalendarFile& file, const std::vector<Job>& jobs, CCalendarHandler* handler,
+                 std::function<bool()> shouldQuit)
+        : m_File(file), m_Jobs(jobs), m_Handler(handler), m_ShouldQuit(std::move(shouldQuit)), m_Results(jobs.size()),
           m_Done((jobs.size() + c_BlockSize - 1) / c_BlockSize)
     {
         if (jobs.size() < 2 * c_BlockSize)
@@ -70,24 +79,34 @@ public:
     CChildParser(const CChildParser&) = delete;
     CChildParser& operator=(const CChildParser&) = delete;
 
-    // The parsed child of job `index` (null when libical could not read it, or on a quit).
-    CIcalPtr Take(size_t index)
+    // The parsed child of job `index` (empty when libical could not read it, or on a quit).
+    Parsed Take(size_t index)
     {
         if (m_Helpers.empty())
-            return CIcalPtr(m_File.ParseChild(m_Jobs[index].calendar, m_Jobs[index].child));
+            return Parse(index);
         const size_t block = index / c_BlockSize;
         std::unique_lock<std::mutex> lock(m_Mutex);
         // The quit flag is set without a signal to this object, so the wait looks again now and then.
         while (!m_Done[block] && !m_ShouldQuit())
             m_Ready.wait_for(lock, std::chrono::milliseconds(20));
         if (!m_Done[block])
-            return nullptr;
+            return Parsed();
         return std::move(m_Results[index]);
     }
 
 private:
     static constexpr size_t c_BlockSize = 128;
-    static constexpr unsigned c_MaxHelpers = 3;
+    static constexpr unsigned c_MaxHelpers = 6;
+
+    Parsed Parse(size_t index) const
+    {
+        const Job& job = m_Jobs[index];
+        Parsed parsed;
+        parsed.component.reset(m_File.ParseChild(job.calendar, job.child));
+        if (parsed.component && !m_File.GetChild(job.calendar, job.child).hasRecurrenceId)
+            parsed.prepared = Toskavelin_PrepareComponent(parsed.component.release(), m_Handler, 0);
+        return parsed;
+    }
 
     void Run()
     {
@@ -101,7 +120,7 @@ private:
             {
                 if (m_Stop || m_ShouldQuit())
                     return;
-                m_Results[index].reset(m_File.ParseChild(m_Jobs[index].calendar, m_Jobs[index].child));
+                m_Results[index] = Parse(index);
             }
             {
                 std::lock_guard<std::mutex> lock(m_Mutex);
@@ -113,9 +132,10 @@ private:
 
     const CiCalendarFile& m_File;
     const std::vector<Job>& m_Jobs;
+    CCalendarHandler* m_Handler;
     std::function<bool()> m_ShouldQuit;
-    std::vector<CIcalPtr> m_Results;   // each written by one helper before its block is done
-    std::vector<bool> m_Done;          // guarded by m_Mutex
+    std::vector<Parsed> m_Results;   // each written by one helper before its block is done
+    std::vector<bool> m_Done;        // guarded by m_Mutex
     std::atomic<size_t> m_NextBlock{0};
     std::atomic<bool> m_Stop{false};
     std::mutex m_Mutex;
@@ -342,60 +362,65 @@ uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
     // the file as it is.
     for (const std::string& warning : file.GetWarnings())
         m_Handler->LogArgs(2, "The file \"%s\": %s.", path, wxString::FromUTF8(warning.c_str()));
-    // The items are parsed by helper threads, a block at a time in file order, while this
-    // thread hands them over in that order; the zones of a calendar go first, and its overridden
+    // The zones of every calendar of the file are known before any item is made ready for the
+    // store. The items are parsed and made ready by helper threads, a block at a time in file
+    // order, while this thread hands them over in that order; a calendar's overridden
     // occurrences follow its other items.
+    const auto unreadable = [&](size_t c, size_t i) {
+        const CiCalendarFile::Child& child = file.GetChild(c, i);
+        m_Handler->LogArgs(2, "The file \"%s\": the %S (line %i) could not be read: it is kept as it is and not read.",
+                           path, child.kind.c_str(), static_cast<int>(child.line));
+    };
     std::vector<CChildParser::Job> jobs;
     for (size_t c = 0; c < file.GetCalendarCount(); ++c)
         for (size_t i = 0; i < file.GetChildCount(c); ++i)
         {
             const CiCalendarFile::Child& child = file.GetChild(c, i);
-            if ((child.kind == "VEVENT" || child.kind == "VTODO") && !child.damaged)
+            if (child.damaged)
+                continue;
+            if (child.kind == "VEVENT" || child.kind == "VTODO")
                 jobs.push_back({c, i});
+            else if (child.kind == "VTIMEZONE")
+            {
+                if (icalcomponent* zone = file.ParseChild(c, i))
+                    Toskavelin_AddTimeZone(zone);
+                else
+                    unreadable(c, i);
+            }
         }
     Toskavelin_ExpectComponents(m_Handler, jobs.size());
-    CChildParser parser(file, jobs, [this] { return ShouldQuit(); });
-    const auto parseChild = [&](size_t c, size_t i, CIcalPtr component) {
-        const CiCalendarFile::Child& child = file.GetChild(c, i);
-        if (!component)
-            m_Handler->LogArgs(2, "The file \"%s\": the %S (line %i) could not be read: it is kept as it is and not read.",
-                               path, child.kind.c_str(), static_cast<int>(child.line));
-        return component;
-    };
+    CChildParser parser(file, jobs, m_Handler, [this] { return ShouldQuit(); });
     int events = 0, todos = 0;
     size_t next = 0;
     for (size_t c = 0; c < file.GetCalendarCount() && !ShouldQuit(); ++c)
     {
-        for (size_t i = 0; i < file.GetChildCount(c); ++i)
-        {
-            const CiCalendarFile::Child& child = file.GetChild(c, i);
-            if (child.kind == "VTIMEZONE" && !child.damaged)
-                if (CIcalPtr zone = parseChild(c, i, CIcalPtr(file.ParseChild(c, i))))
-                    Toskavelin_AddTimeZone(zone.release());
-        }
         std::vector<std::pair<std::string, CIcalPtr>> exceptions;
-        const auto hand = [&](const std::string& kind, CIcalPtr component) {
-            (kind == "VEVENT" ? events : todos)++;
-            Toskavelin_AddComponent(component.release(), m_Handler, 0);
-        };
         for (; next < jobs.size() && jobs[next].calendar == c; ++next)
         {
             if (ShouldQuit())
                 break;
             const CiCalendarFile::Child& child = file.GetChild(c, jobs[next].child);
-            CIcalPtr parsed = parser.Take(next);
-            if (!parsed && ShouldQuit())
-                break;
-            CIcalPtr component = parseChild(c, jobs[next].child, std::move(parsed));
-            if (!component)
+            CChildParser::Parsed parsed = parser.Take(next);
+            if (!parsed)
+            {
+                if (ShouldQuit())
+                    break;
+                unreadable(c, jobs[next].child);
                 continue;
-            if (child.hasRecurrenceId)
-                exceptions.emplace_back(child.kind, std::move(component));
-            else
-                hand(child.kind, std::move(component));
+            }
+            if (!parsed.prepared)
+            {
+                exceptions.emplace_back(child.kind, std::move(parsed.component));
+                continue;
+            }
+            (child.kind == "VEVENT" ? events : todos)++;
+            Toskavelin_AddPrepared(std::move(parsed.prepared));
         }
         for (auto& exception : exceptions)
-            hand(exception.first, std::move(exception.second));
+        {
+            (exception.first == "VEVENT" ? events : todos)++;
+            Toskavelin_AddComponent(exception.second.release(), m_Handler, 0);
+        }
         if (ShouldQuit())
             break;
     }

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -301,6 +302,55 @@ TEST_F(CalendarManagerTest, SameUidTwiceLeavesOneMergedStagedRecord)
     EXPECT_EQ(Text(staged->component, ICAL_SUMMARY_PROPERTY), "Users edit");
     EXPECT_EQ(staged->flags, ADD_WRITE | ADD_OVERWRITE);
     EXPECT_EQ(staged->handlers, (CHandlerArray{m_Work, m_Home}));
+}
+
+// A source that makes its items ready on threads of its own stages what AddComponent stages:
+// the same normalized rule, occurrence data and series end, merged by UID in the order given.
+// An overridden occurrence is not prepared (it changes its series): the caller keeps it.
+TEST_F(CalendarManagerTest, ItemsPreparedOnOtherThreadsStageAsAddedOnes)
+{
+    const std::vector<std::string> items = {
+        "SUMMARY:Weekly\nDTSTART;TZID=Europe/Helsinki:20270106T003000\nDURATION:PT1H\nRRULE:FREQ=WEEKLY;COUNT=4",
+        "SUMMARY:Yearly\nDTSTART;VALUE=DATE:20270307\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=3;UNTIL=20300101",
+        "SUMMARY:Single\nDTSTART:20270110T100000Z\nDTEND:20270110T113000Z",
+    };
+    std::vector<std::unique_ptr<CalendarComponent>> prepared(items.size());
+    std::thread source([&] {
+        for (size_t i = 0; i < items.size(); ++i)
+            prepared[i] = CCalendarManager::PrepareComponent(Event("UID:p" + std::to_string(i) + "\n" + items[i]),
+                                                              {m_Work}, 0);
+    });
+    source.join();
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        ASSERT_TRUE(prepared[i]) << items[i];
+        ASSERT_TRUE(m_Store.AddPrepared(std::move(prepared[i])));
+        ASSERT_TRUE(m_Store.AddComponent(Event("UID:a" + std::to_string(i) + "\n" + items[i]), {m_Work}, 0));
+        const CalendarComponent* viaPrepared = m_Store.GetComponent("p" + std::to_string(i));
+        const CalendarComponent* viaAdd = m_Store.GetComponent("a" + std::to_string(i));
+        ASSERT_TRUE(viaPrepared && viaAdd && viaPrepared->occurrence && viaAdd->occurrence);
+        EXPECT_EQ(Text(viaPrepared->component, ICAL_RRULE_PROPERTY), Text(viaAdd->component, ICAL_RRULE_PROPERTY));
+        EXPECT_EQ(viaPrepared->occurrence->start, viaAdd->occurrence->start) << items[i];
+        EXPECT_EQ(viaPrepared->occurrence->end, viaAdd->occurrence->end) << items[i];
+        EXPECT_EQ(viaPrepared->endTime, viaAdd->endTime) << items[i];
+    }
+    EXPECT_EQ(Text(m_Store.GetComponent("p1")->component, ICAL_RRULE_PROPERTY),
+              "FREQ=MONTHLY;UNTIL=20300101;INTERVAL=12;BYDAY=1SU;BYMONTH=3");
+
+    // The same UID from another calendar merges into the staged record.
+    ASSERT_TRUE(m_Store.AddPrepared(CCalendarManager::PrepareComponent(Event("UID:p2\n" + items[2]), {m_Home}, 0)));
+    EXPECT_EQ(m_Store.GetComponent("p2")->handlers, (CHandlerArray{m_Work, m_Home}));
+
+    icalcomponent* moved = Event("UID:p0\nRECURRENCE-ID;TZID=Europe/Helsinki:20270113T003000\nSUMMARY:Moved");
+    EXPECT_FALSE(CCalendarManager::PrepareComponent(moved, {m_Work}, 0));
+    EXPECT_EQ(Text(moved, ICAL_SUMMARY_PROPERTY), "Moved") << "the caller keeps the override";
+    EXPECT_TRUE(m_Store.AddComponent(moved, {m_Work}, 0));
+    EXPECT_FALSE(CCalendarManager::PrepareComponent(nullptr, {m_Work}, 0));
+    EXPECT_FALSE(m_Store.AddPrepared(nullptr));
+
+    CLogCapture capture;
+    EXPECT_FALSE(m_Store.AddPrepared(CCalendarManager::PrepareComponent(Event("SUMMARY:no uid"), {m_Work}, 0)));
+    EXPECT_TRUE(capture.Contains("WARNING: The item doesn't have any UID."));
 }
 
 // A source that says how many items follow only makes room: what was staged before stays (the

@@ -1,6 +1,7 @@
 #include "SourceApiRecorder.h"
 
 #include <atomic>
+#include <utility>
 
 #include <libical/ical.h>
 #include <openssl/evp.h>
@@ -280,6 +281,34 @@ void Toskavelin_AddComponent(icalcomponent* pIcalComponent, CCalendarHandler* pH
     if (CSourceApiRecorder* recorder = CSourceApiRecorder::Active())
         recorder->RecordComponent(true, pIcalComponent, pHandler, iFlags);
     icalcomponent_free(pIcalComponent);
+}
+
+// Prepared here means only kept: the recording sees the item when it is staged.
+struct PreparedComponent
+{
+    icalcomponent* component = nullptr;
+    CCalendarHandler* handler = nullptr;
+    int flags = 0;
+};
+
+void PreparedComponentDeleter::operator()(PreparedComponent* pPrepared) const
+{
+    if (pPrepared && pPrepared->component)
+        icalcomponent_free(pPrepared->component);
+    delete pPrepared;
+}
+
+CPreparedComponent Toskavelin_PrepareComponent(icalcomponent* pIcalComponent, CCalendarHandler* pHandler, int iFlags)
+{
+    if (!pIcalComponent || !pHandler)
+        return nullptr;
+    return CPreparedComponent(new PreparedComponent{pIcalComponent, pHandler, iFlags});
+}
+
+void Toskavelin_AddPrepared(CPreparedComponent prepared)
+{
+    if (prepared)
+        Toskavelin_AddComponent(std::exchange(prepared->component, nullptr), prepared->handler, prepared->flags);
 }
 
 void Toskavelin_ExpectComponents(CCalendarHandler* pHandler, size_t count)
