@@ -5,6 +5,7 @@
 #include "Application/Shell/Toskavelin.h"
 
 #include <memory>
+#include <set>
 
 #include <wx/display.h>
 #include <wx/fileconf.h>
@@ -166,6 +167,22 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
 
     m_Config->Load(!bReloadEvents);
     m_StartupDelaySecs = m_Config->StartupDelaySecs.GetValue();
+    // Every enabled calendar reads again on its own thread, from here on while the skin loads
+    // (a first run's default calendar, made below, once it is there).
+    std::set<CCalendarHandler*> reading;
+    const auto readCalendars = [&] {
+        for (const wxString& name : m_Config->GetCalendars())
+        {
+            CCalendarHandler* handler = m_CalendarManager->FindHandler(name);
+            if (handler && handler->IsEnabled() && reading.insert(handler).second)
+            {
+                CLog::DebugArgs("Calendar Handler: %s", name);
+                handler->Read();
+            }
+        }
+    };
+    if (bReloadEvents)
+        readCalendars();
     m_PasswordManager->SetUseCustomPasswordEncoding(m_Config->UseCustomPasswordEncoding.GetValue());
     m_CategoryManager->ReloadCustomCategories();
     m_AlarmManager->ReloadAlarms();
@@ -270,15 +287,8 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
 
     if (bReloadEvents)
     {
-        // Every enabled calendar reads again on its own thread; what is already staged is
-        // flushed at once.
-        for (const wxString& name : m_Config->GetCalendars())
-        {
-            CLog::DebugArgs("Calendar Handler: %s", name);
-            CCalendarHandler* handler = m_CalendarManager->FindHandler(name);
-            if (handler && handler->IsEnabled())
-                handler->Read();
-        }
+        // What is already staged is flushed at once.
+        readCalendars();
         bool success = true;
         m_CalendarManager->FlushComponents(success);
     }
