@@ -13,6 +13,7 @@
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Settings/Config.h"
+#include "Plugins/Common/CurlSetup.h"
 #include "Plugins/Common/ThreadHelper.h"
 
 namespace
@@ -49,7 +50,7 @@ size_t CappedWrite(void* ptr, size_t size, size_t nmemb, void* data)
 // RAII for one transfer handle.
 struct CurlHandle
 {
-    CURL* handle = curl_easy_init();
+    CURL* handle = NewCurlHandle();
     ~CurlHandle()
     {
         if (handle)

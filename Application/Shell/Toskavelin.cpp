@@ -186,7 +186,7 @@ CToskavelin::CToskavelin()
     m_StartFolder = WithSeparator(wxGetCwd());
     // Nothing may create a settings file behind the settings object's back.
     wxConfigBase::DontCreateOnDemand();
-    curl_global_init(CURL_GLOBAL_ALL);
+    // libcurl sets itself up before the first transfer (NewCurlHandle).
 }
 
 CToskavelin::~CToskavelin()

@@ -16,6 +16,7 @@
 #include "Application/Core/Clock.h"
 #include "Application/Model/Util.h"
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/CurlSetup.h"
 #include "Plugins/Common/DownloadSink.h"
 #include "Plugins/NetworkPlugin/NetworkHandler.h"
 
@@ -215,7 +216,7 @@ void CNetworkThread::InitGeneralSettings(CURL* pCurl)
 
 CURL* CNetworkThread::NewRequest(const wxString& url)
 {
-    CURL* curl = curl_easy_init();
+    CURL* curl = NewCurlHandle();
     if (!curl)
         return nullptr;
     InitGeneralSettings(curl);

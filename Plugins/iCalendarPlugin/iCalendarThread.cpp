@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -337,6 +338,12 @@ wxString CiCalendarThread::OpenFailureText(bool forWrite) const
 
 uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
 {
+    // Once the read's own memory is freed (the file's text and index, the parsers' working
+    // memory), what the C library keeps of it in its free lists goes back to the system.
+    struct CGiveBack
+    {
+        ~CGiveBack() { malloc_trim(0); }
+    } giveBack;
     const wxString path = GetFilePath();
     m_Handler->LogArgs(8, "Reading the file \"%s\"", path);
     if (path.empty() || !FileExists(path))
