@@ -27,6 +27,7 @@ add_library(tosk::ical ALIAS tosk_ical)
 
 find_package(CURL REQUIRED)
 find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json 3 CONFIG REQUIRED)
 find_package(pugixml CONFIG REQUIRED)
 

@@ -7,6 +7,16 @@ wxString COnlineServices::c_CaFile;
 long COnlineServices::c_StallSeconds = 0;
 std::map<wxString, wxString> COnlineServices::c_ServiceBases;
 std::map<int, wxArrayString> COnlineServices::c_HostLists;
+wxArrayString COnlineServices::c_DeploymentFiles;
+
+wxArrayString COnlineServices::GetDeploymentFiles()
+{
+    std::lock_guard<std::mutex> lock(c_Mutex);
+    wxArrayString files;
+    for (const wxString& file : c_DeploymentFiles)
+        files.Add(wxString(file.wc_str()));
+    return files;
+}
 
 wxString COnlineServices::GetCaFile()
 {

@@ -4,7 +4,7 @@
 // that select server-specific behaviour, and the transfers' stall time-out. The product reads
 // them only; no setting, file or environment variable changes them. Test support alone may put
 // other values in place (tests/support/OnlineServicesForTests.h): a loopback server's own
-// authority, a fake service's address, a short stall time-out.
+// authority, a fake service's address, a short stall time-out, its own deployment file.
 //
 // Threads: any; the values are read under a lock and returned as copies.
 
@@ -36,6 +36,8 @@ public:
     static wxArrayString GetHostList(HostList list);
     // Whether the URL contains a host of the list.
     static bool UrlHasHost(HostList list, const wxString& url);
+    // The deployment files that test support put in place of the built-in ones; empty: none.
+    static wxArrayString GetDeploymentFiles();
 
 private:
     friend class COnlineServicesForTests;
@@ -45,4 +47,5 @@ private:
     static long c_StallSeconds;  // 0: the built-in value
     static std::map<wxString, wxString> c_ServiceBases;
     static std::map<int, wxArrayString> c_HostLists;   // replaces a built-in list when present
+    static wxArrayString c_DeploymentFiles;
 };

@@ -161,12 +161,12 @@ wxString RemoveXmlValues(const wxString& text, const wxString& element)
 }
 
 // Form, query and header fields whose values are secrets.
-const char* const c_SecretFields[] = {"access_token=", "refresh_token=", "id_token=", "code=", "client_secret=",
-                                      "api_key=", "apikey=", "auth_token=", "token=", "frob=", "api_sig=",
-                                      "password=", "passwd=", "pwd=", "key=", "secret="};
+const char* const c_SecretFields[] = {"access_token=", "refresh_token=", "id_token=", "code=", "code_verifier=",
+                                      "client_secret=", "api_key=", "apikey=", "auth_token=", "token=", "frob=",
+                                      "api_sig=", "password=", "passwd=", "pwd=", "key=", "secret="};
 // JSON members and XML elements whose values are secrets. ("code" is a secret only as a form
 // field: in replies it names an error, which the log needs.)
-const char* const c_SecretMembers[] = {"access_token", "refresh_token", "id_token", "token", "frob",
+const char* const c_SecretMembers[] = {"access_token", "refresh_token", "id_token", "token", "frob", "code_verifier",
                                        "client_secret", "password", "api_key", "auth_token", "api_sig"};
 }   // namespace
 

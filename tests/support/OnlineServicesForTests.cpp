@@ -17,6 +17,7 @@ void COnlineServicesForTests::Reset()
     COnlineServices::c_StallSeconds = 0;
     COnlineServices::c_ServiceBases.clear();
     COnlineServices::c_HostLists.clear();
+    COnlineServices::c_DeploymentFiles.Clear();
 }
 
 void COnlineServicesForTests::SetCaFile(const wxString& path)
@@ -41,4 +42,10 @@ void COnlineServicesForTests::SetHostList(COnlineServices::HostList list, const 
 {
     std::lock_guard<std::mutex> lock(COnlineServices::c_Mutex);
     COnlineServices::c_HostLists[list] = hosts;
+}
+
+void COnlineServicesForTests::SetDeploymentFiles(const wxArrayString& files)
+{
+    std::lock_guard<std::mutex> lock(COnlineServices::c_Mutex);
+    COnlineServices::c_DeploymentFiles = files;
 }

@@ -1,0 +1,50 @@
+#include "Plugins/Common/DeploymentKeys.h"
+
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+#include "Plugins/Common/API.h"
+#include "Plugins/Common/OnlineServices.h"
+
+wxArrayString CDeploymentKeys::GetFiles()
+{
+    wxArrayString files = COnlineServices::GetDeploymentFiles();
+    if (!files.IsEmpty())
+        return files;
+    const wxString settings = Toskavelin_GetPath(PATH_CONFIG);
+    if (!settings.IsEmpty())
+        files.Add(settings + "deployment.ini");
+    files.Add("/etc/toskavelin/deployment.ini");
+    return files;
+}
+
+wxString CDeploymentKeys::Get(const wxString& service, const wxString& key)
+{
+    if (service.IsEmpty() || key.IsEmpty() || service.Contains("/") || key.Contains("/"))
+        return wxString();
+    for (const wxString& file : GetFiles())
+    {
+        if (!wxFileName::FileExists(file))
+            continue;
+        wxLogNull quiet;   // an unreadable file is one without values, not a dialog
+        wxFileInputStream stream(file);
+        if (!stream.IsOk())
+            continue;
+        wxFileConfig config(stream);
+        wxString value;
+        if (config.Read("/" + service + "/" + key, &value))
+        {
+            value.Trim().Trim(false);
+            if (!value.IsEmpty())
+                return value;
+        }
+    }
+    return wxString();
+}
+
+wxString CDeploymentKeys::Choose(const wxString& configured, const wxString& service, const wxString& key)
+{
+    return configured.IsEmpty() ? Get(service, key) : configured;
+}

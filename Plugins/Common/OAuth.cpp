@@ -1,0 +1,82 @@
+#include "Plugins/Common/OAuth.h"
+
+#include <curl/curl.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+namespace
+{
+const char c_UrlSafe[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+std::string Base64Url(const unsigned char* data, size_t length)
+{
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < length; i += 3)
+    {
+        const unsigned v = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+        out += c_UrlSafe[(v >> 18) & 63];
+        out += c_UrlSafe[(v >> 12) & 63];
+        out += c_UrlSafe[(v >> 6) & 63];
+        out += c_UrlSafe[v & 63];
+    }
+    if (i + 1 == length)
+    {
+        const unsigned v = data[i] << 16;
+        out += c_UrlSafe[(v >> 18) & 63];
+        out += c_UrlSafe[(v >> 12) & 63];
+    }
+    else if (i + 2 == length)
+    {
+        const unsigned v = (data[i] << 16) | (data[i + 1] << 8);
+        out += c_UrlSafe[(v >> 18) & 63];
+        out += c_UrlSafe[(v >> 12) & 63];
+        out += c_UrlSafe[(v >> 6) & 63];
+    }
+    return out;
+}
+
+}   // namespace
+
+wxString COAuth::NewVerifier()
+{
+    unsigned char bytes[32];
+    if (RAND_bytes(bytes, sizeof(bytes)) != 1)
+        return wxString();
+    return wxString(Base64Url(bytes, sizeof(bytes)));
+}
+
+wxString COAuth::Challenge(const wxString& verifier)
+{
+    const std::string bytes(verifier.utf8_str());
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+    return wxString(Base64Url(digest, sizeof(digest)));
+}
+
+wxString COAuth::Escape(const wxString& value)
+{
+    const std::string bytes(value.utf8_str());
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return wxString();
+    char* escaped = curl_easy_escape(curl, bytes.data(), static_cast<int>(bytes.size()));
+    wxString result = escaped ? wxString(escaped) : wxString();
+    curl_free(escaped);
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+std::string COAuth::FormBody(const std::vector<std::pair<const char*, wxString>>& fields)
+{
+    std::string body;
+    for (const auto& field : fields)
+    {
+        if (!body.empty())
+            body += '&';
+        body += field.first;
+        body += '=';
+        body += std::string(Escape(field.second).utf8_str());
+    }
+    return body;
+}
