@@ -1,0 +1,162 @@
+#include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
+
+#include <chrono>
+
+#include "Plugins/Common/DeploymentKeys.h"
+#include "Plugins/Common/OAuth.h"
+#include "Plugins/Common/OnlineServices.h"
+#include "Plugins/Common/PluginHandler.h"
+
+wxString CGoogleRequest::ApiRoot()
+{
+    return COnlineServices::GetServiceBase("Google API", "https://www.googleapis.com");
+}
+
+wxString CGoogleRequest::AuthRoot()
+{
+    return COnlineServices::GetServiceBase("Google Accounts", "https://accounts.google.com");
+}
+
+wxString CGoogleRequest::TokenUrl()
+{
+    return COnlineServices::GetServiceBase("Google Token", "https://oauth2.googleapis.com") + "/o/oauth2/token";
+}
+
+bool CGoogleRequest::ChooseClient(const wxString& clientId, const wxString& clientSecret, wxString& id, wxString& secret)
+{
+    if (!clientId.IsEmpty() && !clientSecret.IsEmpty())
+    {
+        id = clientId;
+        secret = clientSecret;
+    }
+    else
+    {
+        id = CDeploymentKeys::Get(c_DeploymentGroup, "ClientId");
+        secret = CDeploymentKeys::Get(c_DeploymentGroup, "ClientSecret");
+    }
+    if (id.IsEmpty() || secret.IsEmpty())
+    {
+        id.clear();
+        secret.clear();
+        return false;
+    }
+    return true;
+}
+
+wxString CGoogleRequest::ChooseApiKey(const wxString& apiKey)
+{
+    return CDeploymentKeys::Choose(apiKey, c_DeploymentGroup, "ApiKey");
+}
+
+wxString CGoogleRequest::RedirectUri(int port)
+{
+    return wxString::Format("http://127.0.0.1:%i", port);
+}
+
+wxString CGoogleRequest::ConsentUrl(const wxString& scopePath, int port, const wxString& clientId,
+                                    const wxString& email, const wxString& verifier)
+{
+    wxString url = AuthRoot() + "/o/oauth2/auth";
+    url += "?scope=" + COAuth::Escape(ApiRoot() + scopePath);
+    url += "&redirect_uri=" + RedirectUri(port);
+    url += "&response_type=code";
+    url += "&client_id=" + COAuth::Escape(clientId);
+    if (!email.IsEmpty())
+    {
+        wxString hint = COAuth::Escape(email);
+        hint.Replace("%40", "@");
+        url += "&login_hint=" + hint;
+    }
+    url += "&code_challenge=" + COAuth::Challenge(verifier) + "&code_challenge_method=S256";
+    return url;
+}
+
+std::string CGoogleRequest::CodeGrantBody(const wxString& clientId, const wxString& clientSecret, int port,
+                                          const wxString& code, const wxString& verifier)
+{
+    return COAuth::FormBody({{"client_id", clientId},
+                             {"client_secret", clientSecret},
+                             {"redirect_uri", RedirectUri(port)},
+                             {"code", code},
+                             {"code_verifier", verifier},
+                             {"grant_type", "authorization_code"}});
+}
+
+std::string CGoogleRequest::RefreshGrantBody(const wxString& clientId, const wxString& clientSecret,
+                                             const wxString& refreshToken)
+{
+    return COAuth::FormBody({{"client_id", clientId},
+                             {"client_secret", clientSecret},
+                             {"refresh_token", refreshToken},
+                             {"grant_type", "refresh_token"}});
+}
+
+wxString CGoogleRequest::StripResult(const wxString& reply)
+{
+    if (reply.IsEmpty())
+        return wxString();
+    wxString text = reply;
+    const size_t at = reply.find("\"message\"");
+    if (reply.StartsWith("{") && at != wxString::npos)
+    {
+        // The value of the first "message" member, blanks around its colon allowed, up to its
+        // closing quotation mark (an escaped one is part of the text).
+        size_t start = at + 9;
+        while (start < reply.length() && (reply[start] == ' ' || reply[start] == ':'))
+            ++start;
+        if (start < reply.length() && reply[start] == '"')
+        {
+            ++start;
+            size_t end = start;
+            while (end < reply.length() && reply[end] != '"')
+                end += reply[end] == '\\' ? 2 : 1;
+            text = reply.Mid(start, end - start);
+            text.Replace("\\\"", "\"");
+        }
+    }
+    return "\n" + text;
+}
+
+CJSONValue CGoogleRequest::ExtractJsonResults(const wxMemoryBuffer& buffer, CPluginHandler* handler,
+                                              wxString* pageToken, CJSONValue* defaultReminders, bool* reader)
+{
+    const std::string bytes(static_cast<const char*>(buffer.GetData()), buffer.GetDataLen());
+    const auto started = std::chrono::steady_clock::now();
+    wxArrayString errors;
+    const CJSONValue root = CJSONValue::Parse(bytes, &errors);
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    if (handler)
+        handler->Log(16, wxString::Format("Parsing the JSON took %i ms", static_cast<int>(ms)));
+    if (!errors.IsEmpty() && handler)
+    {
+        handler->Log(2, "There were parsing errors in the JSON:");
+        for (const wxString& error : errors)
+            handler->Log(2, error);
+    }
+    if (root.IsNull())
+    {
+        if (handler)
+            handler->Log(2, "Failed to parse the JSON result.");
+        return CJSONValue();
+    }
+    if (pageToken && root["nextPageToken"].IsString())
+        *pageToken = root["nextPageToken"].AsText();
+    if (reader && root["accessRole"].IsString())
+    {
+        const wxString role = root["accessRole"].AsText();
+        if (role == "reader" || role == "freeBusyReader")
+            *reader = true;
+    }
+    if (defaultReminders && root["defaultReminders"].IsArray())
+        *defaultReminders = root["defaultReminders"];
+    if (root["items"].IsArray())
+        return root["items"];
+    if (root.IsObject())
+    {
+        CJSONValue items = CJSONValue::NewArray();
+        items.Append(root);
+        return items;
+    }
+    return CJSONValue();
+}
