@@ -1,5 +1,5 @@
 // The editor's life: joining and leaving the control window's list of open editors, finding
-// the open editors, and the operations whose work comes with the alarm rows, the recurrence
+// the open editors, and the operations whose work comes with the recurrence
 // page, the attachment, the category icons and the templates.
 #include "Application/Editors/DialogComponent.h"
 
@@ -19,6 +19,10 @@ CDialogComponent::CDialogComponent(const wxString& strTriggerWindowName) : m_Tri
 CDialogComponent::~CDialogComponent()
 {
     m_AnimTimer.Stop();
+    // The rows' controls go with the window; their records go here.
+    for (AlarmControl* alarm : m_Alarms)
+        delete alarm;
+    m_Alarms.clear();
     if (CControlWindow* control = CAppContext::Get().GetControlWindow())
         control->RemoveOpenEditorDialog(this);
 }
@@ -82,16 +86,6 @@ void CDialogComponent::BuildTemplateMenu()
 void CDialogComponent::FillCategories()
 {
     CLog::Debug("CDialogComponent::FillCategories: the category field comes later");
-}
-
-void CDialogComponent::OnAddAlarm(wxCommandEvent&)
-{
-    CLog::Debug("CDialogComponent::OnAddAlarm: the alarm rows come later");
-}
-
-void CDialogComponent::OnAlarmMethodChanged(wxCommandEvent&)
-{
-    CLog::Debug("CDialogComponent::OnAlarmMethodChanged: the alarm rows come later");
 }
 
 void CDialogComponent::OnRemoveAttachment(wxCommandEvent&)

@@ -21,11 +21,13 @@
 // control pointer may be null (the field is not in the window). GUI thread only; the
 // calendars' write reports reach an editor through the control window on the GUI thread.
 
+#include <map>
 #include <vector>
 
 #include <libical/ical.h>
 
 #include <wx/bitmap.h>
+#include <wx/image.h>
 #include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -33,6 +35,7 @@
 #include <wx/timer.h>
 
 #include "Application/Core/StringTypes.h"
+#include "Application/Editors/AlarmControl.h"
 #include "Application/Model/Util.h"        // CDateArray
 #include "Application/Settings/Config.h"   // CIndexMap
 
@@ -49,6 +52,7 @@ class wxRadioButton;
 class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
+class wxTextEntry;
 class wxWindow;
 class wxCheckBox;
 class wxComboBox;
@@ -251,6 +255,35 @@ public:
     // starts at every item in column 0); hidden items go below, from row 100.
     static void ResetWidgetPositions(wxGridBagSizer* pSizer);
 
+    // ---- Alarm rows ---------------------------------------------------------------------------
+    // These need no editor, so that the bulk change dialog builds and writes the same rows.
+
+    // Builds a row in pParent: into the sizer of pParent, at index pos with inBulkChange, else
+    // below the rows already there. Null (nothing built) when pParent has no sizer; the caller
+    // adds the row to its array.
+    static AlarmControl* CreateNewAlarm(wxWindow* pParent, int time, int choise, eAlarmType method, wxString strFile,
+                                        bool bTodo, wxImage removeBitmap, wxImage speakerBitmap, int pos,
+                                        bool bNoSound, bool inBulkChange);
+    // Takes the row out of the array and the window and frees it.
+    static void RemoveAlarm(wxWindow* pParent, CAlarmControlArray& Alarms, AlarmControl* pAlarm, bool inBulkChange);
+    // Lets the user choose the sound of the row whose sound button is given; true when confirmed.
+    static bool ChooseAlarmSound(wxObject* pSoundButton, CAlarmControlArray& Alarms, wxWindow* pParent,
+                                 bool bCustomSound);
+    // Replaces the item's VALARMs by the rows. bResetAck clears the item's dismiss and snooze
+    // times; bLimitTime holds alarms to at most 28 days ahead.
+    static void CreateAlarms(icalcomponent* pIcalComponent, CAlarmControlArray& Alarms, bool bResetAck,
+                             bool bLimitTime, icaltimezone* timezone);
+    // Enables or disables the row of the method box, but for its remove button and method box.
+    static void EnableAlarmControls(wxComboBox* pCombo, bool bEnable);
+    // The amount and unit a VALARM's trigger reads as: the largest whole unit of the minutes
+    // ahead (minutes after the item are negative; a trigger at a date and time is 0 minutes).
+    static void ReadTrigger(icalcomponent* pValarm, int& time, int& choise);
+
+    // The rows the chosen calendars allow: 0, 1 or 5.
+    int GetMaxAlarmCount();
+    // The rows of the editor, in their order on screen.
+    const CAlarmControlArray& GetAlarms() const { return m_Alarms; }
+
 protected:
     // One customisable control: the common copy (id) is shown on page 0, the additional one
     // (id + 1000) on page 1, neither on any other page; with bLabel the control before each
@@ -266,6 +299,13 @@ protected:
     // Write the alarm rows into the item / read them from it.
     virtual void CreateAlarm(icalcomponent* pIcalComponent, icaltimezone* timezone);
     virtual void ParseAlarm(icalcomponent* pIcalComponent);
+    // Adds a row to the editor, unless the add button is missing or disabled.
+    virtual void CreateNewAlarm(int time, int choise, eAlarmType method, wxString strFile, bool bNoSound);
+    // Removes the rows until none, or with bLeaveLast the most recently added one, is left.
+    void RemoveAllAlarms(bool bLeaveLast);
+    void OnRemoveAlarm(wxCommandEvent& event);
+    void OnAlarmSound(wxCommandEvent& event);
+    void OnEditAlarm(wxCommandEvent& event);
     // The Base64 text of a small PNG of the picture, or empty text.
     wxString LoadScaleAndEncode(const wxString& strFileName);
 
@@ -303,6 +343,10 @@ protected:
     // Fills the location box from the history, the calendar box with the calendars of this
     // kind (preselecting one), the category box, and loads the images.
     void FillLocations();
+    // A field the chosen calendars cannot hold is disabled with the reason as its tip; a text
+    // field is emptied too, its text kept until a calendar that holds it is chosen again.
+    static void Withdraw(wxWindow* pControl, bool bWithdrawn);
+    void WithdrawText(wxTextEntry* pEntry, bool bWithdrawn);
     // The calendars of the list that the trigger window lets this kind of editor preselect.
     wxString FilterCalendars(const wxString& strCalendars);
     void FillCalendars();
@@ -402,6 +446,8 @@ protected:
     wxBitmap m_RemoveBitmap;
 
     int m_Modified = 0;    // MODIFIED_ bits
+    std::map<wxWindow*, wxString> m_KeptTexts;   // withdrawn fields' text (a choice: its index)
+    CAlarmControlArray m_Alarms;   // the alarm rows (records owned; their controls belong to the window)
 
     wxDatePickerCtrl* m_StartDate = nullptr;
     wxComboBox* m_StartTime = nullptr;

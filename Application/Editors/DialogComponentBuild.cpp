@@ -251,16 +251,6 @@ void CDialogComponent::SetSelectedCategories(const wxString& strCategories)
         m_CategoriesCombo->SetValue(strCategories);
 }
 
-void CDialogComponent::CreateAlarm(icalcomponent*, icaltimezone*)
-{
-    CLog::Debug("CDialogComponent::CreateAlarm: the alarm rows come with the editor window");
-}
-
-void CDialogComponent::ParseAlarm(icalcomponent*)
-{
-    CLog::Debug("CDialogComponent::ParseAlarm: the alarm rows come with the editor window");
-}
-
 wxString CDialogComponent::LoadScaleAndEncode(const wxString& strFileName)
 {
     CLog::DebugArgs("CDialogComponent::LoadScaleAndEncode(%s): thumbnails come with the attachment field",

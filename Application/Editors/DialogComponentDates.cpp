@@ -267,19 +267,6 @@ void CDialogComponent::OnKillFocusEndTime(wxFocusEvent& event)
     event.Skip();
 }
 
-void CDialogComponent::UpdateControls()
-{
-    m_InvalidDate = m_StartDT.IsValid() && m_EndDT.IsValid() && m_EndDT < m_StartDT;
-    if (m_LinkDates)
-    {
-        const wxBitmap& link = m_DatesLinked ? m_LinkClosedBitmap : m_LinkOpenBitmap;
-        if (link.IsOk())
-            m_LinkDates->SetBitmap(link);
-    }
-    CLog::Debug("CDialogComponent::UpdateControls: the calendars' field availability comes with the calendar choice");
-    EnableMenuItems();
-}
-
 void CDialogComponent::InitializeRecurrence(const wxDateTime&, bool)
 {
     CLog::Debug("CDialogComponent::InitializeRecurrence: the recurrence page comes later");

@@ -378,12 +378,6 @@ void CDialogComponent::FillLocations()
     m_Modified = modified;
 }
 
-wxString CDialogComponent::FilterCalendars(const wxString& strCalendars)
-{
-    CLog::Debug("CDialogComponent::FilterCalendars: the trigger window's calendar filter comes with the calendar choice");
-    return strCalendars;
-}
-
 void CDialogComponent::FillCalendars()
 {
     CAppContext& app = CAppContext::Get();

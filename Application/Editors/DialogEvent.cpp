@@ -240,10 +240,8 @@ void CDialogEvent::UpdateControls()
         }
     }
     CDialogComponent::UpdateControls();
-    ShowInfoText(m_EndDT.IsValid() && m_StartDT.IsValid() && m_EndDT < m_StartDT
-                     ? _("The end time cannot be earlier than the start time.")
-                     : wxString(),
-                 false, false);
+    if (m_EndDT.IsValid() && m_StartDT.IsValid() && m_EndDT < m_StartDT)
+        ShowInfoText(_("The end time cannot be earlier than the start time."), false, false);
     if (m_Busy)
         m_Busy->Enable(!(restricted && (flags & SUPPORT_NO_BUSY)));
 }

@@ -60,7 +60,7 @@ TEST_F(EditorWindowTest, NewEventFromADayShowsTheWindowOfTheLayout)
     {
         int id;
         const char* kind;
-        bool shown;   // with the default arrangement
+        bool shown;   // with the default arrangement: no attachment to remove, the customizing tip shown
     } controls[] = {
         {1000, "wxTextCtrl", true},        {2000, "wxTextCtrl", false},      {1001, "wxComboBox", false},
         {2001, "wxComboBox", true},        {1059, "wxTextCtrl", false},      {2059, "wxTextCtrl", true},
@@ -69,7 +69,7 @@ TEST_F(EditorWindowTest, NewEventFromADayShowsTheWindowOfTheLayout)
         {1004, "wxComboBox", true},        {1005, "wxDatePickerCtrl", true}, {1006, "wxComboBox", true},
         {1007, "wxCheckBox", true},        {2007, "wxCheckBox", false},      {1079, "wxBitmapButton", true},
         {1058, "wxCheckBox", true},        {1064, "wxBitmapButton", false},  {2064, "wxBitmapButton", true},
-        {2081, "wxStaticText", true},      {2085, "wxBitmapButton", true},   {1042, "wxCheckBox", false},
+        {2081, "wxStaticText", true},      {2085, "wxBitmapButton", false},   {1042, "wxCheckBox", false},
         {1043, "wxCheckBox", false},       {1049, "wxCheckBox", false},      {1045, "wxComboBox", false},
         {1046, "wxComboBox", false},       {1048, "wxComboBox", false},      {1061, "wxComboBox", true},
         {1060, "wxStaticText", true},      {1067, "wxComboBox", true},       {1017, "wxCheckBox", true},
@@ -79,7 +79,7 @@ TEST_F(EditorWindowTest, NewEventFromADayShowsTheWindowOfTheLayout)
         {1038, "wxListBox", true},         {1039, "wxDatePickerCtrl", true}, {1040, "wxButton", true},
         {1041, "wxButton", true},          {1050, "wxButton", true},         {1063, "wxStaticText", true},
         {5100, "wxButton", true},          {5101, "wxButton", true},         {1082, "CHyperLink", true},
-        {1068, "wxPanel", false},          {1071, "wxPanel", false},         {1089, "wxBitmapButton", false},
+        {1068, "wxPanel", false},          {1071, "wxPanel", true},          {1089, "wxBitmapButton", true},
     };
     for (const auto& c : controls)
     {
