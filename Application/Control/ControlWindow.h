@@ -247,8 +247,7 @@ public:
 
     // ---- Editors (ControlWindowMoves.cpp) ------------------------------------------------------
     // Raise the open editor of the UID, or open one (for a new item with an empty UID); the
-    // editor, shown and raised, or null when there is no such item. The task editor comes
-    // later: until then only an open editor of the UID is raised.
+    // editor, shown and raised, or null when there is no such item.
     static CDialogComponent* OpenEventDialog(const wxString& strId, const wxDateTime* date, bool allDay,
                                              const wxString& strTriggerWindow);
     static CDialogComponent* OpenTodoDialog(const wxString& strId, eTodoListSorting sorting, const wxVariant* pData,

@@ -14,6 +14,7 @@
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Editors/DialogComponent.h"
 #include "Application/Editors/DialogEvent.h"
+#include "Application/Editors/DialogTodo.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/SupportFlags.h"
@@ -59,18 +60,28 @@ CDialogComponent* CControlWindow::OpenEventDialog(const wxString& strId, const w
     return editor;
 }
 
-CDialogComponent* CControlWindow::OpenTodoDialog(const wxString& strId, eTodoListSorting, const wxVariant*,
-                                                 const wxString&, const wxString&)
+CDialogComponent* CControlWindow::OpenTodoDialog(const wxString& strId, eTodoListSorting sorting, const wxVariant* pData,
+                                                 const wxString& strTriggerWindow, const wxString& strParent)
 {
-    if (CDialogComponent* editor = CDialogComponent::FindOpenEditor(strId))
-    {
+    CDialogComponent* editor = CDialogComponent::FindOpenEditor(strId);
+    if (editor)
         CLog::DebugArgs("The editor for task %s is already open", strId);
-        editor->Show();
-        editor->Raise();
-        return editor;
+    else if (strId.empty())
+        editor = new CDialogTodo(nullptr, sorting, pData, strTriggerWindow, strParent);
+    else
+    {
+        CCalendarManager* store = CAppContext::Get().GetCalendarManager();
+        CalendarComponent* item = store ? store->GetComponent(strId) : nullptr;
+        if (!item || !item->component)
+        {
+            CLog::WarningArgs("There is no task %s to open.", strId);
+            return nullptr;
+        }
+        editor = new CDialogTodo(item, sorting, pData, strTriggerWindow, strParent);
     }
-    CLog::DebugArgs("CControlWindow::OpenTodoDialog(%s): the task editor comes later", strId);
-    return nullptr;
+    editor->Show();
+    editor->Raise();
+    return editor;
 }
 
 void CControlWindow::CloseEditorsOfRemovedItems()
