@@ -343,6 +343,17 @@ protected:
     // Fills the location box from the history, the calendar box with the calendars of this
     // kind (preselecting one), the category box, and loads the images.
     void FillLocations();
+    // Shows the item's own zone under the times (bShow) or hides it; a zone other than UTC
+    // becomes the zone the item is edited in.
+    void ShowItemZone(icaltimezone* zone, bool bShow);
+    // Puts SUMMARY, LOCATION, DESCRIPTION, URL, the UID and the class into the fields.
+    void ReadTexts(icalcomponent* pIcalComponent);
+    // Whether one of the calendars (joined by ";") is a Google calendar.
+    static bool IsGoogleChoice(const wxString& strCalendars);
+    // The saves of the concrete editors: builds the item of the kind and stages it, then the
+    // common end of the save; as a new item with a new UID.
+    void SaveItem(icalcomponent_kind kind, wxCommandEvent& event);
+    void SaveAsNewItem(wxCommandEvent& event);
     // A field the chosen calendars cannot hold is disabled with the reason as its tip; a text
     // field is emptied too, its text kept until a calendar that holds it is chosen again.
     static void Withdraw(wxWindow* pControl, bool bWithdrawn);

@@ -87,20 +87,6 @@ wxImage ImageOf(const wxBitmap& bitmap)
     return bitmap.IsOk() ? bitmap.ConvertToImage() : wxImage();
 }
 
-bool HasGoogleCalendar(const wxString& strCalendars)
-{
-    CCalendarManager* store = CAppContext::Get().GetCalendarManager();
-    if (store == nullptr)
-        return false;
-    for (const wxString& name : CUtil::ParseStrings(strCalendars, ";", false))
-    {
-        const CCalendarHandler* handler = store->FindHandler(name);
-        if (handler != nullptr && (handler->GetPlugin() == "Google Calendar" || handler->GetPlugin() == "Google Calendar (v3)"))
-            return true;
-    }
-    return false;
-}
-
 // Whether the row still shows what its VALARM was read as, and that VALARM may be kept.
 bool KeepsOriginal(const AlarmControl* pAlarm, bool bLimitTime)
 {
@@ -407,7 +393,7 @@ void CDialogComponent::OnAlarmMethodChanged(wxCommandEvent& event)
 
 void CDialogComponent::CreateAlarm(icalcomponent* pIcalComponent, icaltimezone* timezone)
 {
-    const bool limit = HasGoogleCalendar(GetSelectedCalendars());
+    const bool limit = IsGoogleChoice(GetSelectedCalendars());
     const bool resetAck = (m_Modified & (MODIFIED_ALARMS | MODIFIED_TIME)) != 0;
     CreateAlarms(pIcalComponent, m_Alarms, resetAck, limit, timezone);
 }

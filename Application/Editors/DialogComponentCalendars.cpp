@@ -111,7 +111,6 @@ void CDialogComponent::UpdateControls()
     CConfig* config = CAppContext::Get().GetConfig();
     int flags = ~0;
     bool suppress = false;
-    bool google = false;
     for (const wxString& name : CUtil::ParseStrings(GetSelectedCalendars(), ";", false))
     {
         const CCalendarHandler* handler = store ? store->FindHandler(name) : nullptr;
@@ -119,9 +118,9 @@ void CDialogComponent::UpdateControls()
             continue;
         flags &= CUtil::GetHandlerFlags(handler, m_Todo);
         suppress = handler->GetSuppressAlarms();
-        google = google || handler->GetPlugin() == "Google Calendar" || handler->GetPlugin() == "Google Calendar (v3)";
     }
     const bool restricted = flags != ~0;
+    const bool google = IsGoogleChoice(GetSelectedCalendars());
     const auto withdrawn = [&](int bit) { return restricted && (flags & bit) != 0; };
 
     m_CustomAlarmSupport = !withdrawn(SUPPORT_NO_CUSTOM_SOUND);

@@ -117,20 +117,7 @@ void CDialogEvent::InitializeFromEvent(CalendarComponent* pComponent, const wxDa
     icaltimezone* calendarZone = CTimeConverter::FindTimeZone(pComponent);
     const char* zoneId = zone ? icaltimezone_get_tzid(zone) : nullptr;
     const char* calendarId = calendarZone ? icaltimezone_get_tzid(calendarZone) : nullptr;
-    const bool showZone = zoneId && calendarId && strcmp(zoneId, calendarId) != 0 && !CUtil::IsUTC(zone);
-    if (m_TimeZoneLabel)
-        m_TimeZoneLabel->Show(showZone);
-    if (m_TimeZoneValue)
-    {
-        m_TimeZoneValue->Show(showZone);
-        if (showZone)
-        {
-            const char* display = icaltimezone_get_display_name(zone);
-            m_TimeZoneValue->SetLabel(wxString(display && *display ? display : zoneId, wxConvLocal));
-        }
-    }
-    if (!CUtil::IsUTC(zone))
-        m_TimeZone = zone;
+    ShowItemZone(zone, zoneId && calendarId && strcmp(zoneId, calendarId) != 0 && !CUtil::IsUTC(zone));
 
     wxDateTime start, end;
     bool allDay = false;
@@ -138,19 +125,7 @@ void CDialogEvent::InitializeFromEvent(CalendarComponent* pComponent, const wxDa
     icaltimezone* readZone = zone && !CUtil::IsUTC(zone) ? zone : calendarZone;
     (void)CTimeConverter::GetStartAndEndTimes(event, readZone, start, end, allDay);
 
-    wxString text;
-    if (m_Summary && CUtil::GetProperty(event, ICAL_SUMMARY_PROPERTY, text))
-        m_Summary->ChangeValue(text);
-    text.clear();
-    if (m_Location && CUtil::GetProperty(event, ICAL_LOCATION_PROPERTY, text))
-        m_Location->ChangeValue(text);
-    text.clear();
-    if (m_Description && CUtil::GetProperty(event, ICAL_DESCRIPTION_PROPERTY, text))
-        m_Description->ChangeValue(text);
-    text.clear();
-    if (m_Url && CUtil::GetProperty(event, ICAL_URL_PROPERTY, text))
-        m_Url->ChangeValue(text);
-    m_ID = CUtil::GetGUID(event);
+    ReadTexts(event);
 
     if (!end.IsValid() || end < start)
         end = allDay ? start + wxDateSpan::Day() : start;
@@ -180,13 +155,6 @@ void CDialogEvent::InitializeFromEvent(CalendarComponent* pComponent, const wxDa
     }
     SetDateValue(m_StartDate, start);
     SetDateValue(m_EndDate, end);
-    if (m_Sensitivity)
-    {
-        int selection = 0;
-        if (icalproperty* classProperty = icalcomponent_get_first_property(event, ICAL_CLASS_PROPERTY))
-            selection = icalproperty_get_class(classProperty) == ICAL_CLASS_PRIVATE ? 1 : 2;
-        m_Sensitivity->SetSelection(selection);
-    }
     InitializeFromComponent(pComponent, pDate);
     CLog::Debug("CDialogEvent: reading the recurrence comes with the recurrence page");
     m_StartDT = GetStart();
@@ -277,23 +245,12 @@ icalcomponent* CDialogEvent::CreateComponent(icalcomponent_kind kind, icaltimezo
 
 void CDialogEvent::OnSave(wxCommandEvent& event)
 {
-    icaltimezone* zone = FindCalendarTimezone();
-    if (icalcomponent* component = CreateComponent(ICAL_VEVENT_COMPONENT, zone))
-    {
-        if (!AddComponent(component))
-            return;   // the editor stays open with the user's changes
-    }
-    CDialogComponent::OnSave(event);
-    EnableMenuItems();
+    SaveItem(ICAL_VEVENT_COMPONENT, event);
 }
 
 void CDialogEvent::OnSaveAsNew(wxCommandEvent& event)
 {
-    m_ID.clear();
-    m_DeleteEnabled = false;
-    m_ItemCalendars.clear();
-    OnSave(event);
-    EnableMenuItems();
+    SaveAsNewItem(event);
 }
 
 void CDialogEvent::OnSaveToFile(wxCommandEvent&)

@@ -67,17 +67,6 @@ void Select(wxComboBox* box, int index)
         box->SetSelection(index);
 }
 
-bool IsGoogleCalendar(const wxString& strCalendars)
-{
-    CCalendarManager* store = CAppContext::Get().GetCalendarManager();
-    for (const wxString& name : CUtil::ParseStrings(strCalendars, ";", false))
-    {
-        const CCalendarHandler* handler = store ? store->FindHandler(name) : nullptr;
-        if (handler && (handler->GetPlugin() == "Google Calendar" || handler->GetPlugin() == "Google Calendar (v3)"))
-            return true;
-    }
-    return false;
-}
 }   // namespace
 
 int CDialogTodo::StatusIndex(icalproperty_status status)
@@ -284,21 +273,7 @@ void CDialogTodo::InitializeFromTodo(CalendarComponent* pComponent)
     icalcomponent* task = pComponent->component;
     icaltimezone* zone = CTimeConverter::CheckForTimeZone(task);
     icaltimezone* calendarZone = CTimeConverter::FindTimeZone(pComponent);
-    const bool showZone = zone && zone != calendarZone && !CUtil::IsUTC(zone);
-    if (m_TimeZoneLabel)
-        m_TimeZoneLabel->Show(showZone);
-    if (m_TimeZoneValue)
-    {
-        m_TimeZoneValue->Show(showZone);
-        if (showZone)
-        {
-            const char* display = icaltimezone_get_display_name(zone);
-            const char* tzid = icaltimezone_get_tzid(zone);
-            m_TimeZoneValue->SetLabel(wxString(display && *display ? display : tzid ? tzid : "", wxConvLocal));
-        }
-    }
-    if (!CUtil::IsUTC(zone))
-        m_TimeZone = zone;
+    ShowItemZone(zone, zone && zone != calendarZone && !CUtil::IsUTC(zone));
     wxDateTime start, due;
     bool dateOnly = false;
     (void)CTimeConverter::GetStartAndEndTimes(task, zone && !CUtil::IsUTC(zone) ? zone : calendarZone, start, due,
@@ -311,19 +286,7 @@ void CDialogTodo::InitializeFromTodo(CalendarComponent* pComponent)
     if (m_Priority && CUtil::GetProperty(task, ICAL_PRIORITY_PROPERTY, value))
         Select(m_Priority, PriorityIndex(value));
 
-    wxString text;
-    if (m_Summary && CUtil::GetProperty(task, ICAL_SUMMARY_PROPERTY, text))
-        m_Summary->ChangeValue(text);
-    text.clear();
-    if (m_Location && CUtil::GetProperty(task, ICAL_LOCATION_PROPERTY, text))
-        m_Location->ChangeValue(text);
-    text.clear();
-    if (m_Description && CUtil::GetProperty(task, ICAL_DESCRIPTION_PROPERTY, text))
-        m_Description->ChangeValue(text);
-    text.clear();
-    if (m_Url && CUtil::GetProperty(task, ICAL_URL_PROPERTY, text))
-        m_Url->ChangeValue(text);
-    m_ID = CUtil::GetGUID(task);
+    ReadTexts(task);
 
     const auto show = [&](const wxDateTime& value, wxDatePickerCtrl* date, wxComboBox* time, wxCheckBox* check) {
         if (!value.IsValid())
@@ -345,13 +308,6 @@ void CDialogTodo::InitializeFromTodo(CalendarComponent* pComponent)
     else if (!Ticked(m_DueCheck) && Ticked(m_StartCheck) && GetStart() > GetEnd(false))
         SetEnd(GetStart());
 
-    if (m_Sensitivity)
-    {
-        int selection = 0;
-        if (icalproperty* classProperty = icalcomponent_get_first_property(task, ICAL_CLASS_PROPERTY))
-            selection = icalproperty_get_class(classProperty) == ICAL_CLASS_PRIVATE ? 1 : 2;
-        m_Sensitivity->SetSelection(selection);
-    }
     if (m_ShowInCalendar)
         m_ShowInCalendar->SetValue(CUtil::GetXProperty(task, "X-TOSKAVELIN-SHOWINCALENDAR").IsSameAs("1", false));
     if (icalproperty* related = icalcomponent_get_first_property(task, ICAL_RELATEDTO_PROPERTY))
@@ -476,7 +432,7 @@ icalcomponent* CDialogTodo::CreateComponent(icalcomponent_kind kind, icaltimezon
     if (Ticked(m_DueCheck) && due.IsValid())
     {
         GetTimeFromControl(m_EndTime, due);
-        const bool isDate = dateOnly || IsGoogleCalendar(GetSelectedCalendars());
+        const bool isDate = dateOnly || IsGoogleChoice(GetSelectedCalendars());
         CUtil::SetProperty(task, ICAL_DUE_PROPERTY, &due, isDate, timezone);
         CLog::Debug("CDialogTodo: writing the recurrence comes with the recurrence page");
     }
@@ -513,22 +469,12 @@ icalcomponent* CDialogTodo::CreateComponent(icalcomponent_kind kind, icaltimezon
 
 void CDialogTodo::OnSave(wxCommandEvent& event)
 {
-    if (icalcomponent* component = CreateComponent(ICAL_VTODO_COMPONENT, FindCalendarTimezone()))
-    {
-        if (!AddComponent(component))
-            return;   // the editor stays open with the user's changes
-    }
-    CDialogComponent::OnSave(event);
-    EnableMenuItems();
+    SaveItem(ICAL_VTODO_COMPONENT, event);
 }
 
 void CDialogTodo::OnSaveAsNew(wxCommandEvent& event)
 {
-    m_ID.clear();
-    m_DeleteEnabled = false;
-    m_ItemCalendars.clear();
-    OnSave(event);
-    EnableMenuItems();
+    SaveAsNewItem(event);
 }
 
 void CDialogTodo::OnSaveToFile(wxCommandEvent&)

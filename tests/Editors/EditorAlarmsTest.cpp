@@ -79,12 +79,7 @@ protected:
         box->SetStringSelection(calendar);
         Command(editor, wxEVT_COMBOBOX, 1061);
     }
-    // The add button in use (the arrangement shows one of its two copies).
-    static wxWindow* AddButton(CDialogComponent* editor)
-    {
-        wxWindow* common = editor->FindWindow(1064);
-        return common && common->IsShown() ? common : editor->FindWindow(2064);
-    }
+    static wxWindow* AddButton(CDialogComponent* editor) { return Field<wxWindow>(editor, 1064); }
     static std::vector<int> Amounts(CDialogComponent* editor)
     {
         std::vector<int> amounts;

@@ -46,12 +46,6 @@ protected:
     {
         return CControlWindow::OpenTodoDialog(wxString(), TODOLIST_SORT_ALPHABETICALLY, nullptr, window, wxString());
     }
-    // The copy of a field that the arrangement shows.
-    template <typename T> static T* Field(wxWindow* editor, int id)
-    {
-        T* common = Ctrl<T>(editor, id);
-        return common && common->IsShown() ? common : Ctrl<T>(editor, id + 1000);
-    }
     static wxString Joined(const wxArrayString& names) { return wxJoin(names, ';'); }
 };
 }   // namespace

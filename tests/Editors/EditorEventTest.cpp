@@ -20,11 +20,6 @@ namespace
 class EditorEventTest : public EditorWindowFixture
 {
 protected:
-    template <typename T> static T* Field(wxWindow* editor, int id)
-    {
-        T* common = Ctrl<T>(editor, id);
-        return common && common->IsShown() ? common : Ctrl<T>(editor, id + 1000);
-    }
     static CDialogComponent* Edit(const wxString& uid)
     {
         return CControlWindow::OpenEventDialog(uid, nullptr, false, wxString());

@@ -36,12 +36,6 @@ protected:
         return CControlWindow::OpenTodoDialog(wxString::Format("t%zu", index), TODOLIST_SORT_ALPHABETICALLY, nullptr,
                                               wxString(), wxString());
     }
-    // The copy of a task field that the arrangement shows.
-    template <typename T> static T* Field(wxWindow* editor, int id)
-    {
-        T* common = Ctrl<T>(editor, id);
-        return common && common->IsShown() ? common : Ctrl<T>(editor, id + 1000);
-    }
     // The value of a property of the built task, "-" when it has none.
     static std::string Value(icalcomponent* task, icalproperty_kind kind)
     {

@@ -97,6 +97,13 @@ protected:
     }
 
     template <typename T> static T* Ctrl(wxWindow* editor, int id) { return dynamic_cast<T*>(editor->FindWindow(id)); }
+    // The copy of a field (id on the General page, id + 1000 on the Additional one) that the
+    // arrangement shows.
+    template <typename T> static T* Field(wxWindow* editor, int id)
+    {
+        T* common = Ctrl<T>(editor, id);
+        return common && common->IsShown() ? common : Ctrl<T>(editor, id + 1000);
+    }
     // What the user does: a command of the window (a button or menu id) or a changed control.
     static void Command(wxWindow* target, wxEventType type, int id, int integer = 0)
     {
