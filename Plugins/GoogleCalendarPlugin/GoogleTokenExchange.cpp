@@ -1,0 +1,157 @@
+#include "Plugins/GoogleCalendarPlugin/GoogleTokenExchange.h"
+
+#include <curl/curl.h>
+#include <wx/buffer.h>
+#include <wx/datetime.h>
+#include <wx/intl.h>
+
+#include "Application/Core/Log.h"
+#include "Plugins/Common/API.h"
+#include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ThreadHelper.h"
+#include "Plugins/Common/TokenCache.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
+
+namespace
+{
+void Log(CPluginHandler* handler, int level, const wxString& text)
+{
+    // Replies and bodies may carry tokens: every line goes through the common scrubbing.
+    const wxString shown = CThreadHelper::ScrubSecrets(text);
+    if (handler)
+        handler->Log(level, shown);
+    else if (level == 1)
+        CLog::Error(shown);
+    else if (level == 2)
+        CLog::Warning(shown);
+    else
+        CLog::Debug(shown);
+}
+
+void Tell(const GoogleTokenRequest& request, const wxString& body)
+{
+    const wxString title = wxString::Format(wxGetTranslation(request.title), request.calendar);
+    (void)Toskavelin_Message("[" + wxDateTime::Now().FormatTime() + "] " + title + "\n" + body, 260, true);
+}
+}   // namespace
+
+uint32_t CGoogleTokenExchange::Authenticate(const GoogleTokenRequest& request, GoogleAuthValues& auth, bool bPolling,
+                                       CPluginHandler* handler, const std::atomic<bool>* quit)
+{
+    const wxString service = request.account ? request.account->GetService() : wxString();
+    const bool mayTell = !request.suppressErrors && !bPolling;
+    wxString clientId;
+    wxString clientSecret;
+    if (!request.account || !CGoogleRequest::ChooseClient(auth.clientId, auth.clientSecret, clientId, clientSecret))
+    {
+        Log(handler, 1, CGoogleRequest::c_NotConfigured);
+        if (mayTell)
+            Tell(request, wxGetTranslation(CGoogleRequest::c_NotConfigured));
+        return SOURCE_RESULT_FAILED;
+    }
+    const wxString refreshToken = CTokenCache::GetToken(REFRESH_TOKEN, request.email, service);
+    const std::string body = refreshToken.IsEmpty()
+                                 ? CGoogleRequest::CodeGrantBody(clientId, clientSecret, request.httpPort, auth.authCode,
+                                                                 auth.codeVerifier)
+                                 : CGoogleRequest::RefreshGrantBody(clientId, clientSecret, refreshToken);
+
+    CURL* curl = curl_easy_init();
+    if (!curl)
+    {
+        Log(handler, 1, "Unable to initialize the network library.");
+        return SOURCE_RESULT_FAILED;
+    }
+    CThreadHelper::ConfigureTransfer(curl, quit, handler);
+    const std::string url(CGoogleRequest::TokenUrl().utf8_str());
+    const std::string agent(request.userAgent.utf8_str());
+    wxMemoryBuffer reply;
+    wxMemoryBuffer headers;
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CThreadHelper::MemWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CThreadHelper::MemWrite);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers);
+
+    Log(handler, 4, "Requesting access token...");
+    const int code = static_cast<int>(curl_easy_perform(curl));
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    const wxString error = CThreadHelper::GetError(code, status, PROTOCOL_HTTP);
+    const wxString result = wxString::Format("Result: (%i) %i %s.", code, static_cast<int>(status), error);
+    Log(handler, 4, result);
+    const wxString text = wxString::FromUTF8(static_cast<const char*>(reply.GetData()), reply.GetDataLen());
+
+    uint32_t outcome = SOURCE_RESULT_FAILED;
+    wxString failure = wxGetTranslation("Unable to authenticate to Google.") + "\n" +
+                       wxString::Format(wxGetTranslation("Server returned result: (%i) %i %s."), code,
+                                        static_cast<int>(status), error) +
+                       CGoogleRequest::StripResult(text);
+    if (code != 0 || status < 200 || status > 299)
+        Log(handler, 4, text.Left(512));
+    else
+    {
+        const CJSONValue items = CGoogleRequest::ExtractJsonResults(reply, handler);
+        if (items.Size() != 1)
+        {
+            Log(handler, 1, "Failed to parse the reply.");
+            outcome = SOURCE_RESULT_BAD_REPLY;
+        }
+        else
+        {
+            const CJSONValue token = items.Item(0);
+            if (token["refresh_token"].IsString() && !token["refresh_token"].AsText().IsEmpty())
+            {
+                auth.refreshToken = token["refresh_token"].AsText();
+                CTokenCache::SetToken(REFRESH_TOKEN, request.email, service, auth.refreshToken);
+                wxString stored = auth.refreshToken;
+                Toskavelin_Encode(stored, request.account->GetAuthGroup());
+                Toskavelin_WriteSetting(request.account->GetGroup(request.email), "RefreshToken", stored);
+            }
+            const wxString access = token["access_token"].IsString() ? token["access_token"].AsText() : wxString();
+            if (access.IsEmpty())
+            {
+                Log(handler, 1, "The access token is missing from the reply.");
+                outcome = SOURCE_RESULT_BAD_REPLY;
+            }
+            else
+            {
+                CTokenCache::SetToken(ACCESS_TOKEN, request.email, service, access);
+                return 0;
+            }
+        }
+    }
+
+    if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
+        code == CURLE_RECV_ERROR)
+        return SOURCE_RESULT_NO_CONNECTION;
+    if (!mayTell)
+        return outcome;
+    if (text.Contains("InvalidSecondFactor"))
+        failure = wxGetTranslation(
+            "Unable to authenticate to Google. The 2-step verification is enabled for your account so you need to "
+            "create an application specific password for Toskavelin. You can do this in the Google account settings "
+            "under the \"2-step verification\".");
+    else if (text.Contains("unauthorized_client") || text.Contains("invalid_grant") ||
+             text.Contains("Missing required parameter: code"))
+    {
+        failure = wxGetTranslation(request.revokedMessage);
+        auth.authCode.clear();
+        auth.codeVerifier.clear();
+        auth.refreshToken.clear();
+        if (!request.email.IsEmpty() && !request.email.Contains("/"))
+            for (const char* key : {"AuthCode", "CodeVerifier", "RefreshToken"})
+                Toskavelin_WriteSetting(request.account->GetGroup(request.email), key, wxString());
+        CTokenCache::SetToken(REFRESH_TOKEN, request.email, service, wxString());
+        CTokenCache::SetToken(ACCESS_TOKEN, request.email, service, wxString());
+        Log(handler, 16, "Resetting AuthCode and RefreshToken.");
+    }
+    Tell(request, failure);
+    return outcome;
+}
