@@ -1,0 +1,187 @@
+#include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
+
+#include <curl/curl.h>
+#include <wx/intl.h>
+#include <zlib.h>
+
+#include "Plugins/Common/API.h"
+#include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ThreadHelper.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
+
+std::mutex CGoogleTransfer::c_SessionIdCriticalSection;
+wxString CGoogleTransfer::c_GoogleGSessionId;
+
+namespace
+{
+void Log(CPluginHandler* handler, int level, const wxString& text)
+{
+    const wxString shown = CThreadHelper::ScrubSecrets(text);
+    if (handler)
+        handler->Log(level, shown);
+}
+
+// Appends "name=value" after "?" or "&".
+wxString WithParameter(const wxString& url, const wxString& parameter)
+{
+    return url + (url.Contains("?") ? "&" : "?") + parameter;
+}
+
+// Inflates a gzip (or zlib) body in place; what does not inflate leaves what came out of it.
+void Uncompress(wxMemoryBuffer& body, const wxMemoryBuffer& headers)
+{
+    wxString head = wxString::FromUTF8(static_cast<const char*>(headers.GetData()), headers.GetDataLen()).Lower();
+    if (!head.Contains("content-encoding: gzip"))
+        return;
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 32) != Z_OK)
+        return;
+    stream.next_in = static_cast<Bytef*>(body.GetData());
+    stream.avail_in = static_cast<uInt>(body.GetDataLen());
+    std::string out;
+    char chunk[16384];
+    int state = Z_OK;
+    while (state == Z_OK)
+    {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof(chunk);
+        state = inflate(&stream, Z_NO_FLUSH);
+        out.append(chunk, sizeof(chunk) - stream.avail_out);
+        if (state == Z_BUF_ERROR && stream.avail_in == 0)
+            break;
+    }
+    inflateEnd(&stream);
+    body.Clear();
+    body.AppendData(out.data(), out.size());
+}
+}   // namespace
+
+wxString CGoogleTransfer::GetSessionId()
+{
+    std::lock_guard<std::mutex> lock(c_SessionIdCriticalSection);
+    return wxString(c_GoogleGSessionId.wc_str());
+}
+
+void CGoogleTransfer::ResetSessionId()
+{
+    std::lock_guard<std::mutex> lock(c_SessionIdCriticalSection);
+    c_GoogleGSessionId.clear();
+}
+
+uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply,
+                                  CPluginHandler* handler, const std::atomic<bool>* quit)
+{
+    reply = GoogleTransferReply();
+    wxString url = request.url;
+    if (!request.apiKey.IsEmpty())
+        url = WithParameter(url, "key=" + request.apiKey);
+    const wxString session = GetSessionId();
+    if (!session.IsEmpty())
+        url = WithParameter(url, session);
+    if (url.StartsWith("http://"))
+        url = "https://" + url.Mid(7);
+
+    CURL* curl = curl_easy_init();
+    if (!curl)
+    {
+        Log(handler, 1, "Unable to initialize the network library.");
+        return SOURCE_RESULT_FAILED;
+    }
+    CThreadHelper::ConfigureTransfer(curl, quit, handler);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + request.accessToken).utf8_str());
+    if (!request.body.empty())
+        headers = curl_slist_append(headers, "Content-Type: application/json");
+    if (request.gzip && !(Toskavelin_GetLogLevel() & 0x10))
+        headers = curl_slist_append(headers, "Accept-Encoding: gzip");
+    std::string address(url.utf8_str());
+    const std::string agent(request.userAgent.utf8_str());
+    const std::string method(request.method.Upper().utf8_str());
+    wxMemoryBuffer body;
+    wxMemoryBuffer head;
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+    if (method != "GET")
+    {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
+        if (method != "DELETE")
+        {
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+        }
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CThreadHelper::MemWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CThreadHelper::MemWrite);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &head);
+
+    const wxString verb = method == "GET" ? "Downloading: %s" : (method == "DELETE" ? "Deleting: %s" : "Uploading: %s");
+    Log(handler, 4, wxString::Format(verb, url));
+    reply.transferCode = static_cast<int>(curl_easy_perform(curl));
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    Log(handler, 4, wxString::Format("Result: (%i) %i %s.", reply.transferCode, static_cast<int>(reply.status),
+                                     CThreadHelper::GetError(reply.transferCode, reply.status, PROTOCOL_HTTP)));
+    if (reply.transferCode == 0 && reply.status == 302)
+    {
+        // Google names the session to use in the redirect; the request is made once more.
+        const wxString text = wxString::FromUTF8(static_cast<const char*>(head.GetData()), head.GetDataLen());
+        const size_t at = text.find("gsessionid");
+        const size_t end = at == wxString::npos ? wxString::npos : text.find("\r\n", at);
+        if (at == wxString::npos || end == wxString::npos)
+        {
+            Log(handler, 2, at == wxString::npos ? "The gsessionid was not found from the redirect."
+                                                 : "Unable to parse the gsessionid from the redirect.");
+            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        }
+        else
+        {
+            const wxString id = text.Mid(at, end - at);
+            {
+                std::lock_guard<std::mutex> lock(c_SessionIdCriticalSection);
+                c_GoogleGSessionId = id;
+            }
+            const size_t old = url.find("gsessionid");
+            url = old != wxString::npos ? url.Left(old) + id : WithParameter(url, id);
+            address = std::string(url.utf8_str());
+            curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+        }
+        Log(handler, 4, wxString::Format("Retry with url %s", url));
+        body.Clear();
+        head.Clear();
+        reply.transferCode = static_cast<int>(curl_easy_perform(curl));
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+        Log(handler, 4, wxString::Format("Result: (%i) %i %s.", reply.transferCode, static_cast<int>(reply.status),
+                                         CThreadHelper::GetError(reply.transferCode, reply.status, PROTOCOL_HTTP)));
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    Uncompress(body, head);
+    reply.text = wxString::FromUTF8(static_cast<const char*>(body.GetData()), body.GetDataLen());
+
+    if (reply.transferCode == 0 && reply.status >= 200 && reply.status <= 299)
+    {
+        reply.items = CGoogleRequest::ExtractJsonResults(body, handler);
+        if (reply.items.IsNull())
+        {
+            reply.failure = wxGetTranslation("The reply could not be read.") + CGoogleRequest::StripResult(reply.text);
+            return SOURCE_RESULT_BAD_REPLY;
+        }
+        return SOURCE_RESULT_OK;
+    }
+    reply.failure = wxString::Format(wxGetTranslation("Server returned result: (%i) %i %s."), reply.transferCode,
+                                     static_cast<int>(reply.status),
+                                     CThreadHelper::GetError(reply.transferCode, reply.status, PROTOCOL_HTTP)) +
+                    CGoogleRequest::StripResult(reply.text);
+    const int code = reply.transferCode;
+    if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
+        code == CURLE_RECV_ERROR)
+        return SOURCE_RESULT_NO_CONNECTION;
+    if (reply.status == 401 && request.noErrorOnExpiredSession)
+        return SOURCE_RESULT_AUTH_REFUSED;
+    Log(handler, 16, reply.text.Left(256));
+    return SOURCE_RESULT_FAILED;
+}

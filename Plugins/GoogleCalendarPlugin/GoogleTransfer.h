@@ -1,0 +1,62 @@
+#pragma once
+// CGoogleTransfer: one request of a Google source to Google's REST interface: the common
+// transfer set-up (https only), the API key and the session suffix in the address, the bearer
+// token, a 302 that names a session id answered once more with that id (every later address
+// carries it), a gzip reply inflated, and the outcome as a source result code. The address in
+// the log shows no key; no token reaches the log.
+//
+// Threads: a source's sync thread or a listing action's thread; the session suffix is shared
+// by all of them under a lock.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include <wx/buffer.h>
+#include <wx/string.h>
+
+#include "Plugins/Common/JSONValue.h"
+
+class CPluginHandler;
+
+struct GoogleTransferRequest
+{
+    wxString url;                      // the request's address and query
+    wxString method = "GET";           // GET, POST, PUT, PATCH or DELETE
+    std::string body;                  // JSON for POST, PUT and PATCH
+    wxString apiKey;                   // sent as "key"; empty: none
+    wxString accessToken;              // sent as the bearer token, also when empty
+    wxString userAgent;
+    bool gzip = false;                 // ask for a compressed reply (not while tracing)
+    bool noErrorOnExpiredSession = false;   // a 401 is SOURCE_RESULT_AUTH_REFUSED, silently
+};
+
+struct GoogleTransferReply
+{
+    int transferCode = 0;   // libcurl's
+    long status = 0;        // HTTP; 0 when none came
+    wxString text;          // the reply body as text (inflated)
+    CJSONValue items;       // of a 2xx reply (CGoogleRequest::ExtractJsonResults)
+    wxString failure;       // for a failure message: "Server returned result: ..." and StripResult
+};
+
+class CGoogleTransfer
+{
+public:
+    CGoogleTransfer() = delete;
+
+    // 0 for a 2xx reply that is JSON; SOURCE_RESULT_BAD_REPLY for a 2xx reply that is not;
+    // SOURCE_RESULT_NO_CONNECTION when no connection could be had; SOURCE_RESULT_AUTH_REFUSED
+    // for a 401 when asked; SOURCE_RESULT_FAILED otherwise. quit may be null.
+    [[nodiscard]] static uint32_t Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply,
+                                          CPluginHandler* handler, const std::atomic<bool>* quit);
+    // The session id Google named in a 302, "gsessionid=..." (empty before the first).
+    [[nodiscard]] static wxString GetSessionId();
+    // Test support: forgets the session id.
+    static void ResetSessionId();
+
+private:
+    static std::mutex c_SessionIdCriticalSection;
+    static wxString c_GoogleGSessionId;
+};

@@ -1,0 +1,150 @@
+// One request of a Google source against a fake REST interface on loopback: the address it
+// asks for, the session id of a 302, gzip, and the result of each kind of reply.
+#include <string>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "LogCapture.h"
+#include "OnlineServicesForTests.h"
+#include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ThreadHelper.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
+#include "ScriptedHttpServer.h"
+#include "SourceApiRecorder.h"
+
+namespace
+{
+// The request line as the server got it.
+std::string Line(const CScriptedHttpServer::Request& request)
+{
+    return request.head.substr(0, request.head.find("\r\n"));
+}
+
+class CTestHandler : public CPluginHandler
+{
+public:
+    CTestHandler() : CPluginHandler(nullptr, "Work", "Google Calendar (v3)") {}
+};
+
+std::string Gzip(const std::string& text)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(text.size() + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+class CTransferFixture : public ::testing::Test
+{
+protected:
+    CTransferFixture() : m_Server(true)
+    {
+        m_Services.SetCaFile(m_Server.CaFile());
+        m_Request.url = m_Server.Url("/calendar/v3/users/me/calendarList?maxResults=250");
+        m_Request.apiKey = "KEY-planted-1";
+        m_Request.accessToken = "TOKEN-planted-2";
+        m_Request.userAgent = "Toskavelin-GoogleCalendarPlugin/1.0 (gzip)";
+        CGoogleTransfer::ResetSessionId();
+    }
+    ~CTransferFixture() override { CGoogleTransfer::ResetSessionId(); }
+
+    CSourceApiRecorder m_Recorder;
+    COnlineServicesForTests m_Services;
+    CScriptedHttpServer m_Server;
+    GoogleTransferRequest m_Request;
+    CTestHandler m_Handler;
+};
+
+TEST_F(CTransferFixture, ResultOfEachKindOfReply)
+{
+    const struct
+    {
+        const char* name;
+        CScriptedHttpServer::Reply reply;
+        bool silent401;
+        uint32_t result;
+        const char* items;   // nullptr: no items
+        const char* failure;
+    } cases[] = {
+        {"items", CScriptedHttpServer::Answer(200, R"({"items":[{"id":"a"}]})"), false, SOURCE_RESULT_OK, R"([{"id":"a"}])", ""},
+        {"one object", CScriptedHttpServer::Answer(200, R"({"id":"b"})"), false, SOURCE_RESULT_OK, R"([{"id":"b"}])", ""},
+        {"2xx not JSON", CScriptedHttpServer::Answer(200, "<html>"), false, SOURCE_RESULT_BAD_REPLY, nullptr, "\n<html>"},
+        {"401 asked to be silent", CScriptedHttpServer::Answer(401, R"({"error":{"message":"Invalid Credentials"}})"), true,
+         SOURCE_RESULT_AUTH_REFUSED, nullptr, "\nInvalid Credentials"},
+        {"401", CScriptedHttpServer::Answer(401, R"({"error":{"message":"Invalid Credentials"}})"), false,
+         SOURCE_RESULT_FAILED, nullptr, "\nInvalid Credentials"},
+        {"403", CScriptedHttpServer::Answer(403, R"({"error":{"code":403,"message":"Rate Limit Exceeded"}})"), false,
+         SOURCE_RESULT_FAILED, nullptr, "\nRate Limit Exceeded"},
+        {"gzip", CScriptedHttpServer::Answer(200, Gzip(R"({"items":[{"id":"z"}]})"), "Content-Encoding: gzip\r\n"), false,
+         SOURCE_RESULT_OK, R"([{"id":"z"}])", ""},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_Server.Script("/calendar/v3/users/me/calendarList", {test.reply});
+        m_Request.noErrorOnExpiredSession = test.silent401;
+        GoogleTransferReply reply;
+        EXPECT_EQ(CGoogleTransfer::Perform(m_Request, reply, &m_Handler, nullptr), test.result);
+        if (test.items)
+            EXPECT_EQ(reply.items.Write(), test.items);
+        else
+            EXPECT_TRUE(reply.items.IsNull() || test.result != SOURCE_RESULT_OK);
+        EXPECT_TRUE(reply.failure.EndsWith(test.failure)) << reply.failure;
+    }
+    const auto requests = m_Server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(Line(requests[0]), "GET /calendar/v3/users/me/calendarList?maxResults=250&key=KEY-planted-1 HTTP/1.1");
+    EXPECT_EQ(requests[0].Header("Authorization"), "Bearer TOKEN-planted-2");
+}
+
+TEST_F(CTransferFixture, SessionIdOfA302IsAppendedToEveryLaterAddress)
+{
+    m_Server.Script("/calendar/v3/users/me/calendarList",
+                    {CScriptedHttpServer::Answer(302, "", "Location: /elsewhere?gsessionid=S1\r\nX-Session: gsessionid=S1\r\n"),
+                     CScriptedHttpServer::Answer(200, R"({"items":[]})")});
+    GoogleTransferReply reply;
+    EXPECT_EQ(CGoogleTransfer::Perform(m_Request, reply, &m_Handler, nullptr), SOURCE_RESULT_OK);
+    EXPECT_EQ(CGoogleTransfer::GetSessionId(), "gsessionid=S1");
+    m_Request.url = m_Server.Url("/calendar/v3/users/me/calendarList");
+    EXPECT_EQ(CGoogleTransfer::Perform(m_Request, reply, &m_Handler, nullptr), SOURCE_RESULT_OK);
+    const auto requests = m_Server.Requests();
+    ASSERT_EQ(requests.size(), 3U);
+    EXPECT_EQ(Line(requests[1]), "GET /calendar/v3/users/me/calendarList?maxResults=250&key=KEY-planted-1&gsessionid=S1 HTTP/1.1");
+    EXPECT_EQ(Line(requests[2]), "GET /calendar/v3/users/me/calendarList?key=KEY-planted-1&gsessionid=S1 HTTP/1.1");
+}
+
+TEST_F(CTransferFixture, PlainHttpStallAndTheLog)
+{
+    CLogCapture capture(0x1F);   // every level, the trace included
+    CScriptedHttpServer plain(false);
+    plain.Script("/calendar/v3/x", {CScriptedHttpServer::Answer(200, R"({"items":[]})")});
+    m_Request.url = plain.Url("/calendar/v3/x");
+    GoogleTransferReply reply;
+    // An http address is asked for over https, which the plain server cannot answer.
+    EXPECT_NE(CGoogleTransfer::Perform(m_Request, reply, &m_Handler, nullptr), SOURCE_RESULT_OK);
+
+    m_Services.SetStallSeconds(1);
+    m_Server.Script("/calendar/v3/users/me/calendarList", {CScriptedHttpServer::Stall()});
+    m_Request.url = m_Server.Url("/calendar/v3/users/me/calendarList");
+    EXPECT_EQ(CGoogleTransfer::Perform(m_Request, reply, &m_Handler, nullptr), SOURCE_RESULT_FAILED);
+    EXPECT_EQ(reply.transferCode, CURLE_OPERATION_TIMEDOUT);
+    EXPECT_FALSE(reply.failure.IsEmpty());
+
+    capture.Flush();
+    wxString logged = capture.All();
+    for (const auto& line : m_Recorder.LogLines())
+        logged += line.text + "\n";
+    EXPECT_TRUE(logged.Contains("Downloading: https://127.0.0.1:")) << logged;
+    EXPECT_TRUE(logged.Contains("key=<REMOVED FROM LOG>")) << logged;
+    for (const char* secret : {"KEY-planted-1", "TOKEN-planted-2"})
+        EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret << "\n" << logged;
+}
+}   // namespace
