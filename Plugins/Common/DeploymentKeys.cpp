@@ -33,6 +33,7 @@ wxString CDeploymentKeys::Get(const wxString& service, const wxString& key)
         if (!stream.IsOk())
             continue;
         wxFileConfig config(stream);
+        config.SetExpandEnvVars(false);   // a secret may hold "$"
         wxString value;
         if (config.Read("/" + service + "/" + key, &value))
         {

@@ -20,7 +20,7 @@ TEST(DeploymentKeys, ReadsEachKeyFromTheFirstFileThatHasIt)
 {
     CTempDir dir;
     ASSERT_TRUE(CTempDir::WriteFile(dir.File("user.ini"),
-                                    "[Google]\nClientId = user-id\nClientSecret=\n[Other]\nApiKey=other\n"));
+                                    "[Google]\nClientId = user-id\nClientSecret=\n[Other]\nApiKey=other\nSecret=a$HOME-b${USER}\n"));
     ASSERT_TRUE(CTempDir::WriteFile(dir.File("machine.ini"),
                                     "[Google]\nClientId=machine-id\nClientSecret=machine-secret\nApiKey=machine-key\n"));
     COnlineServicesForTests services;
@@ -40,6 +40,7 @@ TEST(DeploymentKeys, ReadsEachKeyFromTheFirstFileThatHasIt)
         {"Google", "ClientSecret", "machine-secret"}, // an empty value is no value
         {"Google", "ApiKey", "machine-key"},
         {"Other", "ApiKey", "other"},
+        {"Other", "Secret", "a$HOME-b${USER}"},  // taken as written, never expanded
         {"Microsoft", "ClientId", ""},               // not configured
         {"Google", "Unknown", ""},
         {"Google/ApiKey", "x", ""},                  // no path into another group
