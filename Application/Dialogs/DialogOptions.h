@@ -26,9 +26,12 @@
 
 #include "Application/Core/StringTypes.h"
 #include "Application/Dialogs/AdvancedSettingsGrid.h"
+#include "Application/Dialogs/SkinTreeData.h"
+#include "Application/Items/ItemGroup.h"
 #include "Application/Settings/Config.h"
 
 class CBitmapPanel;
+struct SkinInfo;
 class CCalendarListBox;
 class CHoverButton;
 class wxButton;
@@ -85,6 +88,22 @@ public:
 
     void UpdateControls();
     void UpdateCalendarControls();
+
+    // ---- Skin window records (DialogOptionsSkins.cpp); the control window uses them too ---
+    // windowId is the full id, with a copy's number.
+    static void FillTreeData(CTreeData* data, const wxString& skin, const wxString& windowId);
+    // Into the settings in memory; the caller saves the file.
+    static void WriteSkinSettings(CTreeData* data, const wxString& skin, const wxString& windowId);
+    // The tray icon's six mouse actions; empty for every other window.
+    static CStringMap GetActions(const wxString& skin, const wxString& windowId);
+    // New records of the window's visible variables (the skin's own: windowId empty), owned by
+    // the caller; with their stored values unless useDefaults.
+    static CVariableArray GetVariables(SkinInfo* info, const wxString& skin, const wxString& windowId,
+                                       bool useDefaults);
+    static bool HasItem(wxString skin, wxString windowId, bool eventList);
+    static bool HasItemRecursive(const CItemArray& items, bool eventList);
+    // 7 (a filtered window's icon) when any filter list is set, else 6.
+    static int GetWindowIconId(CTreeData* data);
 
 private:
     // ---- Frame -------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "Application/Model/MathParser.h"
 #include "Application/Model/ScriptState.h"
 #include "Application/Model/Util.h"
+#include "Application/Skins/VariableArray.h"
 #include "Application/Settings/Config.h"
 #include "Application/SkinReaders/SkinXML.h"
 #include "Application/Skins/ElementBitmap.h"
@@ -253,7 +254,7 @@ void CSkinXML::ReadVariables(wxXmlNode* pVariablesNode)
         if (node->GetType() == wxXML_COMMENT_NODE)
             continue;
         const wxString name = GetPropertyValue(node, "name");
-        if (name.Contains("/"))
+        if (!name.empty() && !IsPlainVariableName(name))
         {
             CLog::ErrorArgs("Variable \"%s\" cannot be created because its name contains an illegal character.",
                             name);

@@ -12,6 +12,7 @@
 #include "Application/Settings/Config.h"
 #include "Application/Skins/Skin.h"
 #include "Application/Skins/SkinContext.h"
+#include "Application/Skins/VariableArray.h"
 
 namespace
 {
@@ -40,6 +41,14 @@ void CSkin::CreateVariableValue(const wxString& strID, const wxString& strVariab
                                 const wxString& strDescription, const wxString& strValues, const wxString& strType,
                                 bool bHidden)
 {
+    // The name becomes a key of the settings file: one that could reach another group (or, from
+    // a skin's script, another skin's) is never declared, so it is never stored either.
+    if (!IsPlainVariableName(strVariable))
+    {
+        CLog::ErrorArgs("Variable \"%s\" cannot be created because its name contains an illegal character.",
+                        strVariable);
+        return;
+    }
     Variable variable;
     variable.hidden = bHidden;
     variable.name = strVariable;
@@ -224,4 +233,22 @@ void CSkin::CopyVariableMap(const CVariableMapMap& src, CVariableMapMap& dest)
 void CSkin::DeleteVariableMap(CVariableMapMap& map)
 {
     map.clear();
+}
+
+int SortVariables(Variable** a, Variable** b)
+{
+    return ((*a)->skin + (*a)->name).CmpNoCase((*b)->skin + (*b)->name);
+}
+
+bool IsPlainVariableName(const wxString& strName)
+{
+    if (strName.empty() || strName.Contains("..") || strName.Contains("/") || strName.Contains("\\"))
+        return false;
+    for (wxUniChar ch : strName)
+    {
+        const wxUint32 code = ch.GetValue();
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0))
+            return false;
+    }
+    return true;
 }

@@ -218,3 +218,43 @@ TEST_F(SkinVariablesTest, DefinitionsAndCopies)
     EXPECT_EQ(copy["Calendar"]["Width"].value, "250");
     EXPECT_EQ(copy["Calendar"]["Width"].defaultValue, "200");
 }
+
+TEST_F(SkinVariablesTest, OnlyPlainNamesAreDeclaredAndStored)
+{
+    struct Row
+    {
+        wxString name;
+        bool plain;
+    };
+    const Row rows[] = {
+        {"Colour_2", true},
+        {"a.b", true},
+        {wxString::FromUTF8("Größe"), true},
+        {"a/b", false},
+        {"..", false},
+        {"a..b", false},
+        {"a\\b", false},
+        {"a\nb", false},
+        {"a\tb", false},
+        {wxString("a") + wxUniChar(0x7F), false},
+        {wxString("a") + wxUniChar(0x85), false},
+    };
+    for (const Row& row : rows)
+    {
+        CLogCapture log;
+        m_Skin.CreateVariableValue("Calendar", row.name, "1", "", "", "", false);
+        EXPECT_EQ(m_Skin.SetVariableValue("Calendar", row.name, "2"), row.plain) << row.name;
+        log.Flush();
+        EXPECT_EQ(log.Contains("Variable \"" + row.name +
+                               "\" cannot be created because its name contains an illegal character."),
+                  !row.plain)
+            << row.name << log.All();
+        EXPECT_EQ(m_Config.ReadVariable("Glass", "Calendar", row.name), row.plain ? "2" : "") << row.name;
+    }
+    ASSERT_TRUE(m_Config.Flush());
+    // Only the plain names reach the file (the toolkit escapes the letters beyond ASCII).
+    const std::vector<std::string> lines = GroupLines("Variables/Glass/Calendar");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Colour_2=2");
+    EXPECT_EQ(lines[1], "a.b=2");
+}
