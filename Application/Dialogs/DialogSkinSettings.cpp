@@ -35,11 +35,16 @@ wxPGProperty* FreeRow(const Variable& variable, const wxString& label, const wxS
         row->SetAttribute(wxPG_BOOL_USE_CHECKBOX, true);
         return row;
     }
+    wxPGProperty* row = nullptr;
     if (variable.type.CmpNoCase("folder") == 0)
-        return new wxFolderProperty(label, name, variable.value);
-    if (variable.type.CmpNoCase("file") == 0)
-        return new wxFileProperty(label, name, variable.value);
-    return new wxStringProperty(label, name, variable.value);
+        row = new wxFolderProperty(label, name, variable.value);
+    else if (variable.type.CmpNoCase("file") == 0)
+        row = new wxFileProperty(label, name, variable.value);
+    else
+        return new wxStringProperty(label, name, variable.value);
+    // The whole path, as it is stored, not only its last part.
+    row->SetAttribute(wxPG_FILE_SHOW_FULL_PATH, true);
+    return row;
 }
 
 // The row of a variable with allowed values: labels "label:value" or bare texts.
