@@ -16,6 +16,7 @@
 #include "Application/Editors/DialogComponent.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Dialogs/DialogAbout.h"
 #include "Application/Dialogs/DialogOptions.h"
 #include "Application/Manager/DialogNewManager.h"
 #include "Application/Model/CalendarHandler.h"
@@ -210,7 +211,7 @@ void CControlWindow::HandleSingleCommand(wxCommandEvent& event)
         break;
     case 104:
     case 5014:
-        RaiseDialog("About", "the about box");
+        (void)CDialogAbout::Open();
         break;
     case 108:
         (void)CDialogNewManager::Open();
@@ -252,7 +253,7 @@ void CControlWindow::HandleSingleCommand(wxCommandEvent& event)
 
 void CControlWindow::RaiseDialog(const wxString& name, const char* what)
 {
-    // The options dialog, the about box and the manager are single windows found by name.
+    // The options dialog and the manager are single windows found by name.
     auto* window = wxDynamicCast(wxWindow::FindWindowByName(name), wxTopLevelWindow);
     if (!window && name == "Options")
     {
