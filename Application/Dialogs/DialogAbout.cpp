@@ -36,6 +36,21 @@ const Library c_Libraries[] = {
     {"cairo", "libcairo2"},         {"libcanberra", "libcanberra0"},
 };
 
+// The credit lines, in this order.
+const char* const c_Credits[] = {
+    "Toskavelin by The Toskavelin developers",
+    "Lua by Lua.org, PUC-Rio",
+    "wxPropertyGrid by Jaakko Salli",
+    "zlib by Jean-loup Gailly and Mark Adler",
+    "libpng by The PNG Reference Library Authors",
+    "OpenSSL by The OpenSSL Project Authors",
+    "libcurl by Daniel Stenberg and many contributors",
+    "libical by The libical developers",
+    "civetweb by The CivetWeb developers",
+    "uuid by The OSSP Project",
+    "JPEG support by The Independent JPEG Group",
+};
+
 // A link whose address is also its text.
 wxString Link(const wxString& url)
 {
@@ -116,17 +131,9 @@ wxString CDialogAbout::BuildPage(bool bDark, const wxString& strDocRoot)
     page += _("FAQ") + ": " + Link("https://toskavelin.org/faq") + "<br>";
     page += _("Forum") + ": " + Link("https://toskavelin.org/forum") + "<br><p>";
     page += "<b>" + _("Copyrights") + "</b><br>";
-    page += "Toskavelin by The Toskavelin developers<br>";
-    page += "Lua by Lua.org, PUC-Rio<br>";
-    page += "wxPropertyGrid by Jaakko Salli<br>";
-    page += "zlib by Jean-loup Gailly and Mark Adler<br>";
-    page += "libpng by The PNG Reference Library Authors<br>";
-    page += "OpenSSL by The OpenSSL Project Authors<br>";
-    page += "libcurl by Daniel Stenberg and many contributors<br>";
-    page += "libical by The libical developers<br>";
-    page += "civetweb by The CivetWeb developers<br>";
-    page += "uuid by The OSSP Project<br>";
-    page += "JPEG support by The Independent JPEG Group<p>";
+    for (const char* credit : c_Credits)
+        page += wxString(credit) + "<br>";
+    page += "<p>";
     page += "Built with <a href=\"https://www.wxwidgets.org/\">wxWidgets</a>";
     page += "</center>";
     page += LicenceTexts(strDocRoot);
