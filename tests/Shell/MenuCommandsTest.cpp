@@ -394,7 +394,6 @@ TEST_F(MenuCommandsTest, TaskTreeCommandsStoreTheStateAndMissingWindowsAreLogged
         const char* logged;
     };
     const Row rows[] = {
-        {104, "the about box comes in a later version"},
         {116, "There is no help book to show user/main.html in."},
         {550, "the settings dialog of the window"},
     };
@@ -405,6 +404,17 @@ TEST_F(MenuCommandsTest, TaskTreeCommandsStoreTheStateAndMissingWindowsAreLogged
         log.Flush();
         EXPECT_TRUE(log.Contains(row.logged)) << row.id << "\n" << log.All();
     }
+    // The about box opens, once.
+    Command(104);
+    Command(5014);
+    auto* about = wxDynamicCast(wxWindow::FindWindowByName("About"), wxTopLevelWindow);
+    ASSERT_NE(nullptr, about);
+    EXPECT_TRUE(about->IsShown());
+    size_t abouts = 0;
+    for (wxWindow* window : wxTopLevelWindows)
+        abouts += window->GetName() == "About";
+    EXPECT_EQ(1u, abouts);
+    about->Destroy();
     // The manager window opens, once.
     Command(108);
     Command(108);
