@@ -1,6 +1,8 @@
 #include "Plugins/CalDAVPlugin/CalDAVThread.h"
 
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include <wx/intl.h>
 
@@ -62,11 +64,21 @@ uint32_t CCalDAVThread::Finalize()
     return SOURCE_RESULT_OK;
 }
 
-uint32_t CCalDAVThread::ReadItems(COffline*, const icaltimetype&, bool)
+uint32_t CCalDAVThread::ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling)
 {
-    if (m_Handler)
-        m_Handler->Log(16, "Reading the calendar's items from the CalDAV server comes later.");
-    return SOURCE_RESULT_OK;
+    if (!m_Settings || m_CalendarUrl.empty())
+        return SOURCE_RESULT_OK;
+    if (!icaltime_is_null_time(icalLastRead) && icaltime_is_valid_time(icalLastRead))
+    {
+        if (m_Handler)
+            m_Handler->Log(16, "Reading only the calendar's changes from the CalDAV server comes later.");
+        return SOURCE_RESULT_OK;
+    }
+    CIcalComponentMap online;
+    const uint32_t result = DownloadData(online, bPolling);
+    if (result != SOURCE_RESULT_OK)
+        return result;
+    return UpdateOffline(pOffline, icalLastRead, online);
 }
 
 uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline*, bool)
@@ -85,6 +97,190 @@ uint32_t CCalDAVThread::RemoveItems(icalcomponent*)
     if (m_Handler)
         m_Handler->Log(16, "Removing an item from the CalDAV server comes later.");
     return SOURCE_RESULT_FAILED;
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
+namespace
+{
+const char* const c_DataProps = "<D:prop><D:getetag/><C:calendar-data/></D:prop>";
+const size_t c_MultiGetGroup = 101;
+
+void FreeComponents(CIcalComponentMap& map)
+{
+    for (auto& entry : map)
+        icalcomponent_free(entry.second);
+    map.clear();
+}
+
+// Text for an XML element: an href read from a reply comes back unescaped.
+wxString EscapeXml(const wxString& text)
+{
+    wxString escaped;
+    for (const wxUniChar c : text)
+    {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+}   // namespace
+
+bool CCalDAVThread::IsOnConfiguredServer(const wxString& href) const
+{
+    if (href.find("://") == wxString::npos)
+        return true;
+    return ExtractServerFromUrl(href).IsSameAs(ExtractServerFromUrl(m_Settings->url), false);
+}
+
+uint32_t CCalDAVThread::DownloadData(CIcalComponentMap& online, bool bPolling)
+{
+    const auto started = std::chrono::steady_clock::now();
+    wxString body;
+    if (COnlineServices::UrlHasHost(COnlineServices::HOSTS_CALENDAR_QUERY, m_CalendarUrl))
+    {
+        const bool tasks = m_Handler && (m_Handler->GetSupport() & CALDAV_SUPPORT_TASKS) != 0;
+        body = wxString("<C:calendar-query xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\">") + c_DataProps +
+               "<C:filter><C:comp-filter name=\"VCALENDAR\"><C:comp-filter name=\"" + (tasks ? "VTODO" : "VEVENT") +
+               "\"/></C:comp-filter></C:filter></C:calendar-query>";
+    }
+    else
+        body = wxString(c_PropfindStart) + ">" + c_DataProps + "</D:propfind>";
+    const bool query = body.StartsWith("<C:");
+    wxMemoryBuffer reply;
+    uint32_t result = MakeRequest(m_CalendarUrl, query ? "REPORT" : "PROPFIND", "Depth: 1", body, reply);
+    bool failed = result != SOURCE_RESULT_OK;
+    FreeComponents(online);
+    m_EventTagMap.clear();
+    m_EventUIDMap.clear();
+    if (!failed && !CXMLTools::GetCalendarComponents(reply, &online, m_EventTagMap, m_EventUIDMap, m_Handler))
+        failed = true;
+    if (!failed && online.empty() && !m_EventTagMap.empty() && !ShouldQuit())
+    {
+        if (m_Handler)
+            m_Handler->Log(2, "Found some events but the server didn't send any content for them. Let's try with "
+                              "calendar-multiget instead.");
+        std::vector<wxString> groups(1);
+        size_t inGroup = 0;
+        for (const auto& entry : m_EventTagMap)
+        {
+            const wxString& href = entry.first;
+            if (href.EndsWith("/"))
+            {
+                if (m_Handler)
+                    m_Handler->LogArgs(16, "Ignored %s because it is a folder.", Shown(href));
+                continue;
+            }
+            // A resource the server names on another host is never asked for.
+            if (!IsOnConfiguredServer(href))
+            {
+                if (m_Handler)
+                    m_Handler->LogArgs(2, "Ignored %s because it is not on the calendar's server.", Shown(href));
+                continue;
+            }
+            if (inGroup == c_MultiGetGroup)
+            {
+                groups.emplace_back();
+                inGroup = 0;
+            }
+            groups.back() += "<D:href>" + EscapeXml(href) + "</D:href>";
+            ++inGroup;
+        }
+        m_EventTagMap.clear();
+        m_EventUIDMap.clear();
+        for (const wxString& group : groups)
+        {
+            if (ShouldQuit())
+                break;
+            if (!group.empty() && MultiGetDownload(group, online))
+                failed = true;
+        }
+    }
+    if (m_Handler)
+        m_Handler->LogArgs(4, "### Read %i items from url \"%s\" (took %i ms)", static_cast<int>(online.size()),
+                           Shown(m_CalendarUrl),
+                           static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now() - started)
+                                                .count()));
+    if (!failed)
+        return SOURCE_RESULT_OK;
+    // A full read that fails hands nothing on.
+    FreeComponents(online);
+    m_EventTagMap.clear();
+    m_EventUIDMap.clear();
+    const bool retrying = result == SOURCE_RESULT_NO_CONNECTION && m_Settings->retryProxy && UseProxy();
+    if (!bPolling && !retrying)
+        ShowError(wxString::Format(wxGetTranslation("Error downloading the data from the url:\n%s"), Shown(m_CalendarUrl)));
+    return result == SOURCE_RESULT_OK ? SOURCE_RESULT_FAILED : result;
+}
+
+bool CCalDAVThread::MultiGetDownload(const wxString& hrefs, CIcalComponentMap& online)
+{
+    const wxString body = wxString("<C:calendar-multiget xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\">") +
+                          c_DataProps + hrefs + "</C:calendar-multiget>";
+    wxMemoryBuffer reply;
+    if (MakeRequest(m_CalendarUrl, "REPORT", "Depth: 1", body, reply) != SOURCE_RESULT_OK)
+    {
+        Toskavelin_Log(1, L"MakeRequest failed");
+        return true;
+    }
+    if (!CXMLTools::GetCalendarComponents(reply, &online, m_EventTagMap, m_EventUIDMap, m_Handler))
+    {
+        Toskavelin_Log(1, L"GetCalendarComponents failed");
+        return true;
+    }
+    return false;
+}
+
+uint32_t CCalDAVThread::UpdateOffline(COffline* pOffline, const icaltimetype&, CIcalComponentMap& online)
+{
+    if (pOffline && m_Handler)
+    {
+        pOffline->MergeCalendars(online, CIcalComponentArray(), false, static_cast<time_t>(m_Settings->lastSync));
+        (void)pOffline->SaveChanges(false);
+        {
+            wxCriticalSectionLocker lock(pOffline->GetCriticalSection());
+            if (!pOffline->GetModifiedComponents().empty())
+                m_Handler->CreateOperation(true, ASYNC_OPERATION_TYPE_WRITE_SILENT,
+                                           CPluginHandler::DuplicateComponents(pOffline->GetModifiedComponents()));
+            for (icalcomponent* deleted : pOffline->GetDeletedComponents())
+                Toskavelin_AddComponent(icalcomponent_new_clone(deleted), m_Handler, 0x8006);
+        }
+        m_Settings->lastSync = CClock::NowSeconds();
+        Toskavelin_WriteSetting(m_Handler->GetGroup(), "LastSync", wxString::Format("%lld", static_cast<long long>(m_Settings->lastSync)));
+        m_Handler->LogArgs(16, "Online and offline synced on %i", static_cast<int>(m_Settings->lastSync));
+    }
+    for (auto it = online.begin(); it != online.end();)
+    {
+        if (ShouldQuit())
+            break;
+        Toskavelin_AddComponent(it->second, m_Handler, 0);
+        it = online.erase(it);
+    }
+    FreeComponents(online);
+    return SOURCE_RESULT_OK;
+}
+
+void CCalDAVThread::AddDTEND(icalcomponent* pIcalComponent)
+{
+    if (!pIcalComponent || icalcomponent_isa(pIcalComponent) != ICAL_VEVENT_COMPONENT)
+        return;
+    // libical makes up an end for an event that has none, so the properties themselves tell.
+    if (icalcomponent_get_first_property(pIcalComponent, ICAL_DTEND_PROPERTY) ||
+        icalcomponent_get_first_property(pIcalComponent, ICAL_DURATION_PROPERTY))
+        return;
+    icaltimetype start = icalcomponent_get_dtstart(pIcalComponent);
+    if (icaltime_is_null_time(start))
+        return;
+    if (start.is_date)
+        icaltime_adjust(&start, 1, 0, 0, 0);
+    icalcomponent_set_dtend(pIcalComponent, start);
 }
 
 // ---- Requests -------------------------------------------------------------------------------

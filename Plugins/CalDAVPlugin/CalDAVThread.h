@@ -29,6 +29,7 @@
 
 #include "Application/Core/StringTypes.h"
 #include "Plugins/CalDAVPlugin/CalDAVHandler.h"
+#include "Plugins/Common/Offline.h"
 #include "Plugins/Common/ThreadHelper.h"
 
 // Result codes of the requests besides the shared ones.
@@ -56,6 +57,22 @@ public:
     uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
     using CThreadHelper::RemoveItems;
     using CThreadHelper::WriteItems;
+
+    // ---- Reading ------------------------------------------------------------------------------
+    // A full read of the collection into the online map (which then owns its components): one
+    // PROPFIND of the resources with their data, or, when the server lists them without it,
+    // calendar-multiget in groups. On failure the map is left empty.
+    uint32_t DownloadData(CIcalComponentMap& online, bool bPolling);
+    // One calendar-multiget of the given href elements into the map; true on failure.
+    bool MultiGetDownload(const wxString& hrefs, CIcalComponentMap& online);
+    // Merges a full read into the offline copy (when kept), then hands every component of the
+    // map to the store; the map is emptied.
+    uint32_t UpdateOffline(COffline* pOffline, const icaltimetype& icalLastRead, CIcalComponentMap& online);
+    // Gives an event without an end an explicit DTEND: a day after a date start, else its start.
+    static void AddDTEND(icalcomponent* pIcalComponent);
+    // Whether an href from the server may be used: one without a scheme, or one whose
+    // "scheme://host[:port]" is the configured URL's.
+    bool IsOnConfiguredServer(const wxString& href) const;
 
     // ---- Discovery ----------------------------------------------------------------------------
     // The display names of the server's calendars, for the settings page; the user's reason in

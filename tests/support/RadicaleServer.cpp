@@ -127,6 +127,11 @@ bool CRadicaleServer::PutItem(const std::string& path, const std::string& ical)
     return Request("PUT", path, "text/calendar; charset=utf-8", ical) == 201;
 }
 
+bool CRadicaleServer::StoreItem(const std::string& collection, const std::string& name, const std::string& ical)
+{
+    return CTempDir::WriteFile(m_Folder.File("collections/collection-root" + wxString::FromUTF8(collection + name)), ical);
+}
+
 std::string CRadicaleServer::Listing(const std::string& path)
 {
     std::string reply;

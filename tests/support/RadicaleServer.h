@@ -32,6 +32,10 @@ public:
     bool MakeCalendar(const std::string& path, const std::string& displayName, const std::string& components);
     // Stores a resource (iCalendar text) at the path; true on 201.
     bool PutItem(const std::string& path, const std::string& ical);
+    // Writes a resource (iCalendar text) straight into the storage of an existing collection
+    // ("/alice/work/", "item.ics"), as Radicale would after a PUT, for large fixtures; true when
+    // written.
+    bool StoreItem(const std::string& collection, const std::string& name, const std::string& ical);
     // The server's own answer to a PROPFIND of the collection's members (Depth: 1) asking for
     // the display names, read without the product's code.
     std::string Listing(const std::string& path);

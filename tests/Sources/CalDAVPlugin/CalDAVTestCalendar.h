@@ -1,0 +1,92 @@
+#pragma once
+// What the CalDAV source's tests share: one calendar with its settings in a file of its own,
+// multistatus replies for the scripted server and looks into the recorded log and messages.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/fileconf.h>
+#include <wx/sstream.h>
+
+#include "Plugins/CalDAVPlugin/CalDAVHandler.h"
+#include "Plugins/CalDAVPlugin/CalDAVThread.h"
+#include "RadicaleServer.h"
+#include "ScriptedHttpServer.h"
+#include "SourceApiRecorder.h"
+
+inline const char* const c_Type = "CalDAV Calendar";
+inline const char* const c_Ok = "HTTP/1.1 200 OK";
+
+inline std::string Multistatus(const std::string& responses)
+{
+    return "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\">" +
+           responses + "</D:multistatus>";
+}
+
+inline std::string Response(const std::string& href, const std::string& props)
+{
+    return "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop>" + props + "</D:prop><D:status>" + c_Ok +
+           "</D:status></D:propstat></D:response>";
+}
+
+inline CScriptedHttpServer::Reply MultistatusReply(const std::string& responses)
+{
+    return CScriptedHttpServer::Answer(207, Multistatus(responses), "Content-Type: application/xml\r\n");
+}
+
+// One calendar with its settings in a file of its own.
+struct CCalendar
+{
+    struct Options
+    {
+        std::string url;
+        std::string user = CRadicaleServer::c_User;
+        std::string password = CRadicaleServer::c_Password;
+        std::string calendar;
+        long support = CALDAV_SUPPORT_AUTOMATIC;
+        long authType = CalDAV_AUTH_TYPE_BASIC;
+        bool suppressErrors = false;
+        bool dontSendContinue = false;
+    };
+    explicit CCalendar(const Options& o)
+    {
+        wxStringInputStream empty("");
+        config = std::make_unique<wxFileConfig>(empty);
+        const wxString group = "CalDAV Calendar/Work/";
+        config->Write(group + "Url", wxString::FromUTF8(o.url));
+        config->Write(group + "Username", wxString::FromUTF8(o.user));
+        config->Write(group + "Password", CSourceApiRecorder::EncodedForm(wxString::FromUTF8(o.password), "CalDAV Calendar-Work"));
+        config->Write(group + "Calendar", wxString::FromUTF8(o.calendar));
+        config->Write(group + "support", o.support);
+        config->Write(group + "authType", o.authType);
+        config->Write(group + "SuppressErrors", o.suppressErrors);
+        config->Write(group + "dontSendContinue", o.dontSendContinue);
+        handler = std::make_unique<CCalDAVHandler>(config.get(), "Work", c_Type);
+    }
+    std::unique_ptr<CCalDAVThread> Thread() { return std::make_unique<CCalDAVThread>(handler.get(), handler->DuplicateSettings()); }
+
+    std::unique_ptr<wxFileConfig> config;
+    std::unique_ptr<CCalDAVHandler> handler;
+};
+
+inline std::vector<wxString> Names(const wxArrayString& names)
+{
+    return std::vector<wxString>(names.begin(), names.end());
+}
+
+inline bool Logged(CSourceApiRecorder& recorder, int level, const wxString& text)
+{
+    for (const auto& line : recorder.LogLines())
+        if (line.level == level && line.text.Contains(text))
+            return true;
+    return false;
+}
+
+inline std::vector<wxString> MessageTexts(CSourceApiRecorder& recorder)
+{
+    std::vector<wxString> texts;
+    for (const auto& message : recorder.Messages())
+        texts.push_back(message.text);
+    return texts;
+}
+
