@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -146,6 +147,33 @@ int CompareRows(const ListBoxComponent* a, const ListBoxComponent* b, int column
     }
     return CompareSiblings(a, b, column);
 }
+
+// A list without sub-tasks sorted by a time: the sort moves a compact copy of each row's time,
+// so most comparisons read no row (with 100,000 rows a row is rarely in the cache); only rows
+// of the same time are compared as CompareSiblings compares them. The order is the same.
+void SortFlatByTime(CListBoxComponentArray& rows, int key, int column)
+{
+    struct TimedRow
+    {
+        wxLongLong_t time;   // milliseconds; an invalid time after every valid one
+        ListBoxComponent* row;
+    };
+    std::vector<TimedRow> timed;
+    timed.reserve(rows.size());
+    for (ListBoxComponent* row : rows)
+    {
+        const wxDateTime& time = TimeValue(row, key);
+        timed.push_back({time.IsValid() ? time.GetValue().GetValue() : std::numeric_limits<wxLongLong_t>::max(), row});
+    }
+    const bool reverse = column < 0;
+    std::stable_sort(timed.begin(), timed.end(), [reverse, column](const TimedRow& a, const TimedRow& b) {
+        if (a.time != b.time)
+            return reverse ? b.time < a.time : a.time < b.time;
+        return CompareSiblings(a.row, b.row, column) < 0;
+    });
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = timed[i].row;
+}
 }   // namespace
 
 CComponentListBox::CComponentListBox()
@@ -231,6 +259,13 @@ void CComponentListBox::SortList(int column)
 void CComponentListBox::SortContained()
 {
     const int key = SortKey(c_SortColumn);
+    const bool flat = std::none_of(m_ContainedItems.begin(), m_ContainedItems.end(),
+                                   [](const ListBoxComponent* row) { return row->parent != nullptr; });
+    if (flat && IsTimeKey(key))
+    {
+        SortFlatByTime(m_ContainedItems, key, c_SortColumn);
+        return;
+    }
     std::vector<std::wstring> keys;
     if (!IsTimeKey(key))
         keys.reserve(m_ContainedItems.size());
