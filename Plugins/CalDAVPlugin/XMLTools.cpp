@@ -1,5 +1,7 @@
 #include "Plugins/CalDAVPlugin/XMLTools.h"
 
+#include <iterator>
+
 #include <libical/ical.h>
 
 #include "Plugins/Common/API.h"
@@ -206,6 +208,27 @@ bool CXMLTools::GetCalendars(const wxMemoryBuffer& reply, CCalDAVDataArray& cale
     });
 }
 
+namespace
+{
+// A reply that names one href twice describes that resource by its later response: what the
+// earlier one gave is dropped, so no component keeps an ETag the href no longer has.
+void ForgetResource(const wxString& href, CIcalComponentMap& map, CStringMap& keys)
+{
+    for (auto it = map.begin(); it != map.end();)
+    {
+        if (CPluginHandler::GetXProperty(it->second, "X-TOSKAVELIN-CALDAV-HREF") == href)
+        {
+            icalcomponent_free(it->second);
+            it = map.erase(it);
+        }
+        else
+            ++it;
+    }
+    for (auto it = keys.begin(); it != keys.end();)
+        it = map.count(it->second) ? std::next(it) : keys.erase(it);
+}
+}   // namespace
+
 bool CXMLTools::GetCalendarComponents(const wxMemoryBuffer& reply, CIcalComponentMap* pMap, CStringMap& tags,
                                       CStringMap& keys, CPluginHandler* pHandler)
 {
@@ -218,6 +241,8 @@ bool CXMLTools::GetCalendarComponents(const wxMemoryBuffer& reply, CIcalComponen
             LogTo(pHandler, 2, "The calendar %s is either empty or points to a folder", href);
             return;
         }
+        if (tags.count(href) && pMap)
+            ForgetResource(href, *pMap, keys);
         tags[href] = etag;
         if (data.empty() || !pMap)
             return;

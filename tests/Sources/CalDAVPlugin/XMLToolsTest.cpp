@@ -1,5 +1,6 @@
 // Reading WebDAV replies without a server: prefixes, propstats, CDATA, calendar listings and
 // resources with their iCalendar data, and replies that are no multistatus at all.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -221,4 +222,52 @@ END:VCALENDAR
     ASSERT_TRUE(CXMLTools::GetCalendarComponents(Bytes(reply), nullptr, onlyTags, noKeys, nullptr));
     EXPECT_EQ(tags, onlyTags);
     EXPECT_TRUE(noKeys.empty());
+}
+
+// A server that names one href twice: its later response is the resource, whether it brings
+// other data, data that cannot be read or none; nothing of the earlier one stays behind.
+TEST(XMLToolsTest, ARepeatedHrefKeepsOnlyItsLaterResponse)
+{
+    const auto response = [](const std::string& href, const std::string& etag, const std::string& data) {
+        return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop><d:getetag>" + etag +
+               "</d:getetag>" + (data.empty() ? "" : "<cal:calendar-data><![CDATA[" + data + "]]></cal:calendar-data>") +
+               "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+    };
+    const auto event = [](const std::string& uid) {
+        return "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:" + uid + "\nDTSTART:20270104T090000Z\nEND:VEVENT\nEND:VCALENDAR\n";
+    };
+    const struct
+    {
+        const char* name;
+        std::string later;
+        std::vector<std::string> uids;   // what the reply holds in the end
+    } cases[] = {
+        {"other data", response("/w/t.ics", "\"e2\"", event("b")), {"a", "b"}},
+        {"unreadable data", response("/w/t.ics", "\"e2\"", "garbage"), {"a"}},
+        {"no data", response("/w/t.ics", "\"e2\"", ""), {"a"}},
+        {"the same data", response("/w/t.ics", "\"e2\"", event("t")), {"a", "t"}},
+    };
+    for (const auto& test : cases)
+    {
+        const std::string reply = "<d:multistatus xmlns:d=\"DAV:\" xmlns:cal=\"urn:ietf:params:xml:ns:caldav\">" +
+                                  response("/w/a.ics", "\"e0\"", event("a")) +
+                                  response("/w/t.ics", "\"e1\"", event("t")) + test.later + "</d:multistatus>";
+        CIcalComponentMap map;
+        CStringMap tags, keys;
+        ASSERT_TRUE(CXMLTools::GetCalendarComponents(Bytes(reply), &map, tags, keys, nullptr)) << test.name;
+        std::vector<std::string> uids;
+        for (const auto& entry : map)
+        {
+            uids.push_back(std::string(entry.first.utf8_str()));
+            const wxString href = CPluginHandler::GetXProperty(entry.second, "X-TOSKAVELIN-CALDAV-HREF");
+            EXPECT_EQ(tags[href], CPluginHandler::GetXProperty(entry.second, "X-TOSKAVELIN-CALDAV-ETAG")) << test.name;
+        }
+        std::sort(uids.begin(), uids.end());
+        EXPECT_EQ(test.uids, uids) << test.name;
+        EXPECT_EQ("\"e2\"", tags["/w/t.ics"]) << test.name;
+        for (const auto& entry : keys)
+            EXPECT_EQ(1u, map.count(entry.second)) << test.name << ": " << entry.first;
+        for (auto& entry : map)
+            icalcomponent_free(entry.second);
+    }
 }
