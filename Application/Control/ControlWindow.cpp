@@ -640,6 +640,33 @@ void CControlWindow::OnWriteSetting(wxCommandEvent& event)
                         LoggedSettingValue(write->key, write->value));
 }
 
+// The store keeps its calendars in a hash map: "the first calendar" is the first of the user's
+// calendar list, then any calendar not listed there, by name.
+static CHandlerArray HandlersInListOrder(CCalendarManager& store, CConfig* config)
+{
+    CHandlerMap& handlers = store.GetAllHandlers();
+    CHandlerArray ordered;
+    ordered.reserve(handlers.size());
+    if (config)
+    {
+        for (const wxString& name : config->GetCalendars())
+        {
+            auto found = handlers.find(name);
+            if (found != handlers.end() && found->second &&
+                std::find(ordered.begin(), ordered.end(), found->second) == ordered.end())
+                ordered.push_back(found->second);
+        }
+    }
+    std::vector<std::pair<wxString, CCalendarHandler*>> rest;
+    for (auto& entry : handlers)
+        if (entry.second && std::find(ordered.begin(), ordered.end(), entry.second) == ordered.end())
+            rest.emplace_back(entry.first, entry.second);
+    std::sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& entry : rest)
+        ordered.push_back(entry.second);
+    return ordered;
+}
+
 void CControlWindow::OnAddCommand(wxCommandEvent& event)
 {
     TraceEvent(event);
@@ -684,9 +711,8 @@ void CControlWindow::OnAddCommand(wxCommandEvent& event)
 
     const bool isTask = icalcomponent_isa(component) == ICAL_VTODO_COMPONENT;
     CHandlerArray targets;
-    for (auto& entry : store->GetAllHandlers())
+    for (CCalendarHandler* handler : HandlersInListOrder(*store, config))
     {
-        CCalendarHandler* handler = entry.second;
         if (!handler || handler->IsReadOnly() || !handler->IsEnabled())
             continue;
         if ((CUtil::GetHandlerFlags(handler, isTask) & (isTask ? 0x40 : 0x20)) == 0)

@@ -250,10 +250,13 @@ int CDownloadThread::DownloadData(const wxString& strUrl, wxMemoryBuffer& buffer
         CLog::DebugArgs("Download finished: %s (%i) %i", logged, static_cast<int>(result), static_cast<int>(code));
         if (result != CURLE_OK || code < 200 || code > 299)
         {
-            if (m_HttpsOnly && result != CURLE_OK)
+            if (result != CURLE_OK)
             {
-                // A version text cut off by a time-out or a broken connection is no reply.
-                buffer.SetDataLen(0);
+                // A reply cut off by a time-out or a broken connection is no reply, whatever
+                // its status line said: the receiver is told nothing arrived. A script still
+                // gets the part that came, by its size; a version text is dropped whole.
+                if (m_HttpsOnly)
+                    buffer.SetDataLen(0);
                 code = 0;
             }
             const char* error = static_cast<const char*>(m_ErrorBuffer.GetData());

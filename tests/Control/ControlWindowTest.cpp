@@ -392,6 +392,31 @@ TEST_F(AddCommandTest, ItemIsStagedForTheNamedOrTheFirstCalendarTheWindowShows)
     EXPECT_TRUE(m_Context.errors.empty());
 }
 
+TEST_F(AddCommandTest, WithNoCalendarNamedTheFirstOfTheCalendarListTakesTheItem)
+{
+    // Many calendars, so that the store's hash order is unlikely to be the list's order; the
+    // user's list then puts the last one made first.
+    std::vector<wxString> names;
+    for (int i = 0; i < 12; ++i)
+    {
+        names.push_back(wxString::Format("Extra %02d", i));
+        AddCalendar(names.back());
+    }
+    wxArrayString& listed = m_Config->GetCalendars();
+    for (const wxString& first : {names[7], names[3], wxString("Office")})
+    {
+        listed.Remove(first);
+        listed.Insert(first, 0);
+        Post(CUSTOM_EVENT_ADD, "Lunch tomorrow at 12:30");
+        PumpEvents(20);
+        ASSERT_FALSE(m_Uids.empty());
+        CalendarComponent* staged = m_Store->GetComponent(m_Uids.back());
+        ASSERT_NE(nullptr, staged) << first;
+        ASSERT_EQ(1u, staged->handlers.size());
+        EXPECT_EQ(first, staged->handlers[0]->GetName());
+    }
+}
+
 TEST_F(AddCommandTest, WindowFilterChoosesTheTargetAsTheStoreFiltersIgnoringCase)
 {
     struct Row

@@ -525,6 +525,19 @@ TEST_F(ScriptingTest, HostThatNeverAnswersEndsInAnErrorCallbackWithoutBlocking)
     EXPECT_GE(ticks, 20) << "the GUI thread went on while the download waited";
 }
 
+TEST_F(ScriptingTest, ReplyCutOffAfterItsStatusLineIsReportedAsNoReply)
+{
+    // The server announces 200 and a length, sends a few bytes and then falls silent.
+    CDownloadThread::SetLimitsForTests(1, 0);
+    CLoopbackHttpServer server({{"/cut", {200, "part", 4096, 16, 10000}}});
+    ASSERT_EQ("", Lua("Toskavelin_Download('" + server.Url("/cut") +
+                      "', function(status, body) result = status .. ':' .. tostring(body) end)"));
+    ASSERT_TRUE(PumpUntil([&] { return m_Window->GetScriptDownloadCount() == 0; }, 15000));
+    CDownloadThread::SetLimitsForTests(0, 0);
+    const std::string result = Value("result");
+    EXPECT_EQ("0:", result.substr(0, 2)) << result << ": a stalled transfer is no 200";
+}
+
 TEST_F(ScriptingTest, DownloadThatFinishesAfterARefreshDeliversNothing)
 {
     CLoopbackHttpServer server({{"/text", {200, "hello"}}});
