@@ -5,72 +5,28 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <string>
 
-#include <benchmark/benchmark.h>
-#include <libical/ical.h>
 #include <wx/bitmap.h>
-#include <wx/image.h>
-#include <wx/imagpng.h>
-#include <wx/init.h>
-#include <wx/mstream.h>
 
-#include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ItemCalendar.h"
 #include "Application/Calendar/ItemScheduleEvent.h"
-#include "Application/Model/CalendarManager.h"
-#include "Application/Model/PluginManager.h"
-#include "Application/Model/TimeConverter.h"
 #include "Application/Skins/ImageTools.h"
-#include "Application/Skins/Skin.h"
+
+#include "ItemBench.h"
 
 namespace
 {
+using namespace bench;
+
 constexpr int c_Items = 10000;
 const wxSize c_Size(420, 320);
 
-// A skin that holds only the elements made here.
-class CBenchSkin : public CSkin
-{
-public:
-    CBenchSkin() : CSkin("Bench") {}
-    bool LoadSkin(bool) override { return true; }
-    void ReadCategories(bool) override {}
-    CWindowContainer* CreateWindow(const wxString&) override { return nullptr; }
-    CWindowTooltip* CreateTooltip() override { return nullptr; }
-    void InitializeTrayIcon(CTrayIcon&) override {}
-    CWindowAlarm* CreateAlarm() override { return nullptr; }
-    SkinInfo* GetSkinInfo() override { return nullptr; }
-    void LoadScripts(lua_State*) override {}
-
-    void AddSolid(const wxString& id, int w, int h, unsigned char r, unsigned char g, unsigned char b)
-    {
-        wxImage image(w, h);
-        image.SetRGB(wxRect(0, 0, w, h), r, g, b);
-        image.InitAlpha();
-        wxMemoryOutputStream out;
-        image.SaveFile(out, wxBITMAP_TYPE_PNG);
-        wxMemoryBuffer bytes;
-        bytes.AppendData(out.GetOutputStreamBuffer()->GetBufferStart(), out.GetSize());
-        (void)CreateElement(bytes, id + ".png", id);
-    }
-};
-
-class CBenchContext : public CCalendarContext
-{
-public:
-    CCalendarManager* GetCalendarManager() override { return store; }
-    CCalendarManager* store = nullptr;
-};
-
 // 10,000 items around March 2026: single events over three years, weekly and daily series and
 // all-day spans, made from a fixed seed so every run sees the same store.
-struct BenchStore
+struct BenchStore : CBenchItemStore
 {
     BenchStore()
     {
-        CTimeConverter::Initialize();
-        table.RescanPlugins();
         uint32_t seed = 12345;
         auto next = [&seed](uint32_t range) {
             seed = seed * 1103515245u + 12345u;
@@ -104,23 +60,10 @@ struct BenchStore
                               "BEGIN:VEVENT\nUID:a%d\nSUMMARY:Away %d\nDTSTART;VALUE=DATE:%04d%02d%02d\n"
                               "DTEND;VALUE=DATE:%04d%02d%02d\nEND:VEVENT\n",
                               i, i, year, month, day, year, month, day + 1 + int(next(3)));
-            (void)store.AddComponent(icalparser_parse_string(line), CHandlerArray(), ADD_OVERWRITE);
+            Add(line);
         }
-        bool success = false;
-        (void)store.FlushComponents(success);
-        context.store = &store;
-        CCalendarContext::Install(&context);
+        Finish();
     }
-    ~BenchStore()
-    {
-        CCalendarContext::Install(nullptr);
-        store.Clear("", true);
-        CTimeConverter::Clear();
-    }
-
-    CPluginManager table;
-    CCalendarManager store{&table};
-    CBenchContext context;
 };
 
 AppearanceItem* Look(CItemCalendar& calendar, eCalendarItems kind, const wxString& element, int layer,
@@ -170,16 +113,6 @@ std::unique_ptr<CItemCalendar> MakeCalendar(CBenchSkin& skin, bool boxes)
     return calendar;
 }
 
-void LayOut(CItemCalendar& calendar)
-{
-    calendar.Create(false);
-    calendar.CalculateWidth();
-    calendar.CalculateHeight();
-    calendar.CalculateX(c_Size.x, nullptr);
-    calendar.CalculateY(c_Size.y, nullptr);
-    calendar.Initialize(c_Size);
-}
-
 BenchStore& Store()
 {
     static BenchStore store;
@@ -209,7 +142,7 @@ void BM_MonthRedraw(benchmark::State& state)
     wxBitmap bitmap = CImageTools::CreateBitmap(c_Size.x, c_Size.y, 0);
     for (auto _ : state)
     {
-        LayOut(*calendar);
+        LayOut(*calendar, c_Size);
         benchmark::DoNotOptimize(calendar->Draw(bitmap));
     }
     state.counters["boxes"] = double(calendar->GetScheduleEvents().size());
@@ -220,7 +153,7 @@ void BM_MonthDraw(benchmark::State& state)
 {
     Store();
     std::unique_ptr<CItemCalendar> calendar = MakeCalendar(Skin(), state.range(0) != 0);
-    LayOut(*calendar);
+    LayOut(*calendar, c_Size);
     wxBitmap bitmap = CImageTools::CreateBitmap(c_Size.x, c_Size.y, 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(calendar->Draw(bitmap));
@@ -232,11 +165,5 @@ BENCHMARK(BM_MonthDraw)->ArgName("boxes")->Arg(0)->Arg(1)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    CTimeConverter::SettleSystemZone();
-    benchmark::Initialize(&argc, argv);
-    wxInitializer init(argc, argv);
-    wxImage::AddHandler(new wxPNGHandler);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunItemBenchmarks(argc, argv);
 }

@@ -7,72 +7,30 @@
 #include <cstdio>
 #include <memory>
 
-#include <benchmark/benchmark.h>
-#include <libical/ical.h>
 #include <wx/bitmap.h>
-#include <wx/image.h>
-#include <wx/imagpng.h>
-#include <wx/init.h>
-#include <wx/mstream.h>
 
-#include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ItemSchedule.h"
 #include "Application/Calendar/ItemScheduleEvent.h"
 #include "Application/Core/Clock.h"
 #include "Application/Items/ItemGroupScroll.h"
 #include "Application/Items/ItemImage.h"
-#include "Application/Model/CalendarManager.h"
-#include "Application/Model/PluginManager.h"
-#include "Application/Model/TimeConverter.h"
 #include "Application/Skins/ImageTools.h"
-#include "Application/Skins/Skin.h"
+
+#include "ItemBench.h"
 
 namespace
 {
+using namespace bench;
+
 constexpr int c_Items = 10000;
 const wxSize c_Size(520, 440);
 
-class CScheduleBenchSkin : public CSkin
-{
-public:
-    CScheduleBenchSkin() : CSkin("Bench") {}
-    bool LoadSkin(bool) override { return true; }
-    void ReadCategories(bool) override {}
-    CWindowContainer* CreateWindow(const wxString&) override { return nullptr; }
-    CWindowTooltip* CreateTooltip() override { return nullptr; }
-    void InitializeTrayIcon(CTrayIcon&) override {}
-    CWindowAlarm* CreateAlarm() override { return nullptr; }
-    SkinInfo* GetSkinInfo() override { return nullptr; }
-    void LoadScripts(lua_State*) override {}
-
-    void Fill(const wxString& id, unsigned char r, unsigned char g, unsigned char b)
-    {
-        wxImage image(8, 8);
-        image.SetRGB(wxRect(0, 0, 8, 8), r, g, b);
-        image.InitAlpha();
-        wxMemoryOutputStream out;
-        image.SaveFile(out, wxBITMAP_TYPE_PNG);
-        wxMemoryBuffer bytes;
-        bytes.AppendData(out.GetOutputStreamBuffer()->GetBufferStart(), out.GetSize());
-        (void)CreateElement(bytes, id + ".png", id);
-    }
-};
-
-class CScheduleBenchContext : public CCalendarContext
-{
-public:
-    CCalendarManager* GetCalendarManager() override { return store; }
-    CCalendarManager* store = nullptr;
-};
-
 // The clock stands on Wednesday 11 March 2026 at 10:00 local time; the items lie from six weeks
 // before to six weeks after, from a fixed seed.
-struct ScheduleStore
+struct ScheduleStore : CBenchItemStore
 {
     ScheduleStore()
     {
-        CTimeConverter::Initialize();
-        table.RescanPlugins();
         const wxDateTime now(11, wxDateTime::Mar, 2026, 10, 0);
         CClock::SetSource([millis = now.GetValue().GetValue()] { return int64_t(millis); });
         uint32_t seed = 4242;
@@ -98,24 +56,11 @@ struct ScheduleStore
                               "BEGIN:VEVENT\nUID:t%d\nSUMMARY:Meeting %d\nDTSTART:%s\nDTEND:%s\nEND:VEVENT\n", i, i,
                               start.Format("%Y%m%dT%H%M%S").utf8_str().data(),
                               end.Format("%Y%m%dT%H%M%S").utf8_str().data());
-            (void)store.AddComponent(icalparser_parse_string(text), CHandlerArray(), ADD_OVERWRITE);
+            Add(text);
         }
-        bool success = false;
-        (void)store.FlushComponents(success);
-        context.store = &store;
-        CCalendarContext::Install(&context);
+        Finish();
     }
-    ~ScheduleStore()
-    {
-        CCalendarContext::Install(nullptr);
-        CClock::SetSource({});
-        store.Clear("", true);
-        CTimeConverter::Clear();
-    }
-
-    CPluginManager table;
-    CCalendarManager store{&table};
-    CScheduleBenchContext context;
+    ~ScheduleStore() { CClock::SetSource({}); }
 };
 
 ScheduleStore& Store()
@@ -124,15 +69,15 @@ ScheduleStore& Store()
     return store;
 }
 
-CScheduleBenchSkin& Skin()
+CBenchSkin& Skin()
 {
-    static CScheduleBenchSkin* skin = [] {
-        auto* made = new CScheduleBenchSkin;
-        made->Fill("cell", 247, 248, 250);
-        made->Fill("box", 210, 225, 250);
-        made->Fill("line", 22, 92, 204);
-        made->Fill("bar", 236, 238, 242);
-        made->Fill("thumb", 160, 166, 176);
+    static CBenchSkin* skin = [] {
+        auto* made = new CBenchSkin;
+        made->AddSolid("cell", 8, 8, 247, 248, 250);
+        made->AddSolid("box", 8, 8, 210, 225, 250);
+        made->AddSolid("line", 8, 8, 22, 92, 204);
+        made->AddSolid("bar", 8, 8, 236, 238, 242);
+        made->AddSolid("thumb", 8, 8, 160, 166, 176);
         return made;
     }();
     return *skin;
@@ -181,16 +126,6 @@ std::unique_ptr<CItemSchedule> MakeSchedule(CSkin& skin)
     return schedule;
 }
 
-void LayOut(CItemSchedule& schedule)
-{
-    schedule.Create(false);
-    schedule.CalculateWidth();
-    schedule.CalculateHeight();
-    schedule.CalculateX(c_Size.x, nullptr);
-    schedule.CalculateY(c_Size.y, nullptr);
-    schedule.Initialize(c_Size);
-}
-
 // The layout and one drawing, as a change of day or of an item runs them.
 void BM_WeekLayoutAndDraw(benchmark::State& state)
 {
@@ -199,7 +134,7 @@ void BM_WeekLayoutAndDraw(benchmark::State& state)
     wxBitmap bitmap = CImageTools::CreateBitmap(c_Size.x, c_Size.y, 0);
     for (auto _ : state)
     {
-        LayOut(*schedule);
+        LayOut(*schedule, c_Size);
         benchmark::DoNotOptimize(schedule->Draw(bitmap));
     }
     state.counters["boxes"] = double(schedule->GetGrid()->GetContainedItems().size() +
@@ -211,7 +146,7 @@ void BM_WeekDraw(benchmark::State& state)
 {
     Store();
     std::unique_ptr<CItemSchedule> schedule = MakeSchedule(Skin());
-    LayOut(*schedule);
+    LayOut(*schedule, c_Size);
     wxBitmap bitmap = CImageTools::CreateBitmap(c_Size.x, c_Size.y, 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(schedule->Draw(bitmap));
@@ -223,11 +158,5 @@ BENCHMARK(BM_WeekDraw)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    CTimeConverter::SettleSystemZone();
-    benchmark::Initialize(&argc, argv);
-    wxInitializer init(argc, argv);
-    wxImage::AddHandler(new wxPNGHandler);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunItemBenchmarks(argc, argv);
 }
