@@ -213,12 +213,13 @@ void CControlWindow::FinishMove(const wxString& calendar, const wxString& uid, b
     CalendarComponent* item = store->GetComponent(uid);
     if (!success)
     {
-        // The new calendar did not take it: the item stays where it was and only there.
+        // The new calendar did not take it: the item stays where it was and only there. A
+        // calendar that keeps a failed change to write it again later is also told to remove
+        // the item, so a later write does not leave it in both calendars.
         if (item)
         {
-            CCalendarHandler* target = store->FindHandler(calendar);
-            item->handlers.erase(std::remove(item->handlers.begin(), item->handlers.end(), target),
-                                 item->handlers.end());
+            if (CCalendarHandler* target = store->FindHandler(calendar))
+                (void)store->DeleteComponent(uid, target, false, false);
         }
         Information(pending.move ? _("Unable to move the item.") : _("Unable to copy the item."),
                     wxString::Format(pending.move ? _("The calendar \"%s\" could not store the item. It stays in its old calendar.")

@@ -109,4 +109,13 @@ TEST_F(ItemMoveFileTest, NothingIsLostWhenTheTargetFileRefusesTheWrite)
     PumpEvents(20);
     EXPECT_TRUE(Holds(home, "lunch"));
     EXPECT_EQ((CHandlerArray{homeCalendar, workCalendar}), m_Store->GetComponent("lunch")->handlers);
+
+    // The refusing calendar keeps its failed change to write it again later. Once it can write
+    // (here: the changes it still holds are written when the program ends), the item the user
+    // was told stays in its old calendar is not left in the new one as well.
+    ASSERT_EQ(::chmod(locked.fn_str(), 0755), 0);
+    ASSERT_EQ(::chmod(lockedFile.fn_str(), 0644), 0);
+    m_Store->Clear("", true);
+    EXPECT_FALSE(Holds(lockedFile, "lunch")) << CTempDir::ReadFile(lockedFile);
+    EXPECT_TRUE(Holds(work, "lunch"));
 }
