@@ -64,6 +64,7 @@
 #include "Application/Windows/WindowManager.h"
 #include "Plugins/CSVPlugin/CSVHandler.h"
 #include "Plugins/CalDAVPlugin/CalDAVHandler.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleCalendarHandler.h"
 #include "Plugins/GoogleTasksPlugin/GoogleTasksHandler.h"
 #include "Plugins/NetworkPlugin/NetworkHandler.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
@@ -445,6 +446,7 @@ void CToskavelin::CreateManagers()
     m_PluginManager->RegisterHandlerConstructor("Network Shared Calendar", &CNetworkHandler::Create);
     m_PluginManager->RegisterHandlerConstructor("CalDAV Calendar", &CCalDAVHandler::Create);
     m_PluginManager->RegisterHandlerConstructor("Google Tasks", &CGoogleTasksHandler::Create);
+    m_PluginManager->RegisterHandlerConstructor("Google Calendar (v3)", &CGoogleCalendarHandler::Create);
     CLog::Debug("Created CPluginManager");
     m_CalendarManager = std::make_unique<CCalendarManager>(m_PluginManager.get());
     m_Config->SetCalendarHandlerFactory(m_CalendarManager.get());

@@ -256,6 +256,12 @@ bool CJSONValue::Append(const CJSONValue& value)
     return true;
 }
 
+wxString CJSONValue::StringMember(const wxString& name) const
+{
+    const CJSONValue member = Member(name);
+    return member.IsString() ? member.AsText() : wxString();
+}
+
 wxString CJSONValue::AsText() const
 {
     switch (GetType())

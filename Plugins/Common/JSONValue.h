@@ -77,6 +77,8 @@ public:
     bool Append(const CJSONValue& value);
 
     [[nodiscard]] wxString AsText() const;
+    // The text of a member that is a string; empty for any other member or a missing one.
+    [[nodiscard]] wxString StringMember(const wxString& name) const;
     // A number, or a string holding one, as an integer; fallback for anything else.
     [[nodiscard]] long long AsInteger(long long fallback = 0) const;
     // A boolean, or the text "true" or "false" in any letter case; fallback for anything else.

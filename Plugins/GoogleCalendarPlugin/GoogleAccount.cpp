@@ -77,6 +77,27 @@ bool CGoogleAccount::StartConsent(const GoogleAuthValues& values, const wxString
     return true;
 }
 
+bool CGoogleAccount::PrepareSettingsAction(wxConfigBase* config, const wxString& email, GoogleAuthValues& values,
+                                           int port, bool reset, wxWindow* window)
+{
+    if (reset)
+        Reset(config, email, values);
+    Read(config, email, values);
+    if (!reset && !values.authCode.IsEmpty())
+        return true;
+    (void)StartConsent(values, email, port, window);
+    return false;
+}
+
+void CGoogleAccount::BorrowAccount(wxConfigBase* config, const wxString& typeName, bool temporary, wxString& email,
+                                   GoogleAuthValues& values) const
+{
+    if (!temporary || !email.IsEmpty() || !config)
+        return;
+    email = BorrowEmail(config, typeName);
+    Read(config, email, values);
+}
+
 bool CGoogleAccount::TakeCode(const wxString& code, const wxString& email, GoogleAuthValues& values)
 {
     if (m_PendingVerifier.IsEmpty() || code.IsEmpty() || email != m_PendingEmail)

@@ -53,6 +53,15 @@ public:
     // to send (nothing opens) or no verifier could be made.
     bool StartConsent(const GoogleAuthValues& values, const wxString& email, int port, wxWindow* window);
     [[nodiscard]] bool IsConsentPending() const { return !m_PendingVerifier.IsEmpty(); }
+    // What a source's RunPreSettingsAction does: with reset, forgets the account's code and
+    // tokens; reads the account anew; true when a code is at hand (and no reset), else starts
+    // the consent and returns false.
+    bool PrepareSettingsAction(wxConfigBase* config, const wxString& email, GoogleAuthValues& values, int port,
+                               bool reset, wxWindow* window);
+    // For the wizard's temporary handler without an e-mail address: the first one of the type
+    // (BorrowEmail) and its account's values. Nothing for any other handler.
+    void BorrowAccount(wxConfigBase* config, const wxString& typeName, bool temporary, wxString& email,
+                       GoogleAuthValues& values) const;
     // Takes the code of the pending consent: stores it with its verifier (queued settings
     // writes) and ends the consent. False, and nothing stored, when no consent is pending (a
     // second code included) or the code is empty.

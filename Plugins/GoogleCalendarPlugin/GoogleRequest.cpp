@@ -2,6 +2,10 @@
 
 #include <chrono>
 
+#include <wx/datetime.h>
+#include <wx/intl.h>
+
+#include "Plugins/Common/API.h"
 #include "Plugins/Common/DeploymentKeys.h"
 #include "Plugins/Common/OAuth.h"
 #include "Plugins/Common/OnlineServices.h"
@@ -115,6 +119,12 @@ wxString CGoogleRequest::StripResult(const wxString& reply)
         }
     }
     return "\n" + text;
+}
+
+void CGoogleRequest::ShowFailure(const wxString& title, const wxString& calendar, const wxString& body)
+{
+    const wxString head = wxString::Format(wxGetTranslation(title), calendar);
+    (void)Toskavelin_Message("[" + wxDateTime::Now().FormatTime() + "] " + head + "\n" + body, 260, true);
 }
 
 CJSONValue CGoogleRequest::ExtractJsonResults(const wxMemoryBuffer& buffer, CPluginHandler* handler,

@@ -62,6 +62,10 @@ public:
     // break and, for a JSON object with a "message", the first message's text, for anything else
     // the whole reply.
     [[nodiscard]] static wxString StripResult(const wxString& reply);
+    // Shows a failure to the user, later on the GUI thread: "[time] " and the title (a format
+    // with one "%s", the calendar's name, "Google Calendar Error (%s)!"), a line break and the
+    // body. The title is translated here, the body by the caller.
+    static void ShowFailure(const wxString& title, const wxString& calendar, const wxString& body);
 
     // The items of a reply: its "items" when that is an array, a reply object itself as the
     // only item, else null (logged as a warning through the handler, which may be null). The

@@ -30,13 +30,48 @@ void Log(CPluginHandler* handler, int level, const wxString& text)
 
 void Tell(const GoogleTokenRequest& request, const wxString& body)
 {
-    const wxString title = wxString::Format(wxGetTranslation(request.title), request.calendar);
-    (void)Toskavelin_Message("[" + wxDateTime::Now().FormatTime() + "] " + title + "\n" + body, 260, true);
+    CGoogleRequest::ShowFailure(request.title, request.calendar, body);
 }
 }   // namespace
 
 uint32_t CGoogleTokenExchange::Authenticate(const GoogleTokenRequest& request, GoogleAuthValues& auth, bool bPolling,
-                                       CPluginHandler* handler, const std::atomic<bool>* quit)
+                                            CPluginHandler* handler, const std::atomic<bool>* quit)
+{
+    const uint32_t result = Exchange(request, auth, bPolling, handler, quit);
+    // Google Tasks tells every open editor that its write cannot go through now.
+    if (result != SOURCE_RESULT_OK && request.reportWriteFailure)
+        Toskavelin_EventWritten(false, request.calendar, wxString());
+    return result;
+}
+
+bool CGoogleTokenExchange::EnsureToken(const GoogleTokenRequest& request, GoogleAuthValues& auth,
+                                       CPluginHandler* handler, const std::atomic<bool>* quit, wxString& strError)
+{
+    const wxString service = request.account ? request.account->GetService() : wxString();
+    wxString id;
+    wxString secret;
+    if (!CGoogleRequest::ChooseClient(auth.clientId, auth.clientSecret, id, secret))
+    {
+        Log(handler, 1, CGoogleRequest::c_NotConfigured);
+        strError = wxGetTranslation(CGoogleRequest::c_NotConfigured);
+        return false;
+    }
+    if (CTokenCache::GetToken(ACCESS_TOKEN, request.email, service).IsEmpty() &&
+        Authenticate(request, auth, false, handler, quit) != SOURCE_RESULT_OK)
+    {
+        strError = wxGetTranslation("Unable to authenticate to Google.\nPlease verify that your email\nand password are correct.");
+        return false;
+    }
+    if (CTokenCache::GetToken(ACCESS_TOKEN, request.email, service).IsEmpty())
+    {
+        strError = wxGetTranslation("Authentication failed.");
+        return false;
+    }
+    return true;
+}
+
+uint32_t CGoogleTokenExchange::Exchange(const GoogleTokenRequest& request, GoogleAuthValues& auth, bool bPolling,
+                                        CPluginHandler* handler, const std::atomic<bool>* quit)
 {
     const wxString service = request.account ? request.account->GetService() : wxString();
     const bool mayTell = !request.suppressErrors && !bPolling;
@@ -77,6 +112,9 @@ uint32_t CGoogleTokenExchange::Authenticate(const GoogleTokenRequest& request, G
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CThreadHelper::MemWrite);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers);
+    char errorText[CURL_ERROR_SIZE] = {0};
+    if (Toskavelin_GetLogLevel() & 0x10)
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
     Log(handler, 4, "Requesting access token...");
     const int code = static_cast<int>(curl_easy_perform(curl));
@@ -94,7 +132,11 @@ uint32_t CGoogleTokenExchange::Authenticate(const GoogleTokenRequest& request, G
                                         static_cast<int>(status), error) +
                        CGoogleRequest::StripResult(text);
     if (code != 0 || status < 200 || status > 299)
+    {
         Log(handler, 4, text.Left(512));
+        if (errorText[0])
+            Log(handler, 16, "Curl error: " + wxString::FromUTF8(errorText));
+    }
     else
     {
         const CJSONValue items = CGoogleRequest::ExtractJsonResults(reply, handler);

@@ -3,7 +3,9 @@
 // into an access token at Google's token endpoint. The code grant sends the code with the
 // proof-key verifier of its consent; every value of the body is form-encoded. The access token
 // goes into the token cache only, a new refresh token into the cache and, in its stored form,
-// the account's settings group. Only https is spoken, redirects are not followed, and the
+// the account's settings group. With reportWriteFailure (Google Tasks) every failed exchange
+// is reported as a failed write without an item id, which every open editor of the list hears.
+// Only https is spoken, redirects are not followed, and the
 // transfer has the common time-outs and stops when asked to quit. No secret reaches the log.
 //
 // Threads: a source's sync thread or a listing action's thread; settings writes and messages
@@ -29,6 +31,7 @@ struct GoogleTokenRequest
     wxString email;
     int httpPort = 0;
     bool suppressErrors = false;
+    bool reportWriteFailure = false;             // Google Tasks: a failed exchange is a failed write
 };
 
 class CGoogleTokenExchange
@@ -42,4 +45,13 @@ public:
     // Google refused the grant and the user was told. quit may be null.
     [[nodiscard]] static uint32_t Authenticate(const GoogleTokenRequest& request, GoogleAuthValues& auth, bool bPolling,
                                           CPluginHandler* handler, const std::atomic<bool>* quit);
+    // For a listing on the settings page: signs in when no access token is cached. False, with
+    // the text to show in strError, when Google is not configured (nothing is sent), the sign-in
+    // fails or still no access token is cached.
+    [[nodiscard]] static bool EnsureToken(const GoogleTokenRequest& request, GoogleAuthValues& auth,
+                                          CPluginHandler* handler, const std::atomic<bool>* quit, wxString& strError);
+
+private:
+    [[nodiscard]] static uint32_t Exchange(const GoogleTokenRequest& request, GoogleAuthValues& auth, bool bPolling,
+                                           CPluginHandler* handler, const std::atomic<bool>* quit);
 };

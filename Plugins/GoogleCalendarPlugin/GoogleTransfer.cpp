@@ -75,6 +75,8 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
     wxString url = request.url;
     if (!request.apiKey.IsEmpty())
         url = WithParameter(url, "key=" + request.apiKey);
+    if (!request.query.IsEmpty())
+        url = request.query.StartsWith("&") ? WithParameter(url, request.query.Mid(1)) : url + request.query;
     const wxString session = GetSessionId();
     if (!session.IsEmpty())
         url = WithParameter(url, session);
@@ -118,6 +120,9 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CThreadHelper::MemWrite);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &head);
+    char errorText[CURL_ERROR_SIZE] = {0};
+    if (Toskavelin_GetLogLevel() & 0x10)
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
     const wxString verb = method == "GET" ? "Downloading: %s" : (method == "DELETE" ? "Deleting: %s" : "Uploading: %s");
     Log(handler, 4, wxString::Format(verb, url));
@@ -176,6 +181,8 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
                                      static_cast<int>(reply.status),
                                      CThreadHelper::GetError(reply.transferCode, reply.status, PROTOCOL_HTTP)) +
                     CGoogleRequest::StripResult(reply.text);
+    if (errorText[0])
+        Log(handler, 16, "Curl error: " + wxString::FromUTF8(errorText));
     const int code = reply.transferCode;
     if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
         code == CURLE_RECV_ERROR)

@@ -3,7 +3,9 @@
 // transfer set-up (https only), the API key and the session suffix in the address, the bearer
 // token, a 302 that names a session id answered once more with that id (every later address
 // carries it), a gzip reply inflated, and the outcome as a source result code. The address in
-// the log shows no key; no token reaches the log.
+// the log shows no key; no token reaches the log. While the log traces transfers (its bit
+// 0x10) no compressed reply is asked for, so the trace shows the reply as sent, and a failed
+// transfer logs libcurl's own error text ("Curl error: ...") at debug level.
 //
 // Threads: a source's sync thread or a listing action's thread; the session suffix is shared
 // by all of them under a lock.
@@ -23,6 +25,7 @@ class CPluginHandler;
 struct GoogleTransferRequest
 {
     wxString url;                      // the request's address and query
+    wxString query;                    // more of the query, after the key: "&pp=0&..."
     wxString method = "GET";           // GET, POST, PUT, PATCH or DELETE
     std::string body;                  // JSON for POST, PUT and PATCH
     wxString apiKey;                   // sent as "key"; empty: none

@@ -5,6 +5,7 @@
 
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
+#include "Plugins/GoogleTasksPlugin/GoogleTasksThread.h"
 
 CGoogleTasksHandler::CGoogleTasksHandler(wxConfigBase* config, const wxString& name, const wxString& plugin)
     : CPluginHandler(config, name, plugin), m_Account("Google Tasks Auth", "Google Tasks", "/auth/tasks")
@@ -108,11 +109,7 @@ CalendarHandlerSetting** CGoogleTasksHandler::GetSettings(bool)
 {
     GoogleTasksSettings& s = m_CurrentSettings;
     // The wizard's temporary handler starts from the account of the first list that has one.
-    if (IsTemporary() && s.email.IsEmpty() && m_Config)
-    {
-        s.email = CGoogleAccount::BorrowEmail(m_Config, m_Plugin);
-        m_Account.Read(m_Config, s.email, s.auth);
-    }
+    m_Account.BorrowAccount(m_Config, m_Plugin, IsTemporary(), s.email, s.auth);
     m_Settings[GOOGLE_TASKS_SETTINGS_EMAIL]->strData = s.email;
     m_Settings[GOOGLE_TASKS_SETTINGS_TASKLIST]->strData = s.tasklist;
     CGoogleAccount::FillPollRow(m_Settings[GOOGLE_TASKS_SETTINGS_POLL], {15, 30, 60, 120}, s.pollFrequency);
@@ -166,25 +163,20 @@ void CGoogleTasksHandler::SetAuthCode(const wxString& code)
 bool CGoogleTasksHandler::RunPreSettingsAction(bool bResetTokens, wxWindow* window)
 {
     GoogleTasksSettings& s = m_CurrentSettings;
-    if (bResetTokens)
-        m_Account.Reset(m_Config, s.email, s.auth);
-    m_Account.Read(m_Config, s.email, s.auth);
-    if (!bResetTokens && !s.auth.authCode.IsEmpty())
-        return true;
-    (void)m_Account.StartConsent(s.auth, s.email, s.httpPort, window);
-    return false;
+    return m_Account.PrepareSettingsAction(m_Config, s.email, s.auth, s.httpPort, bResetTokens, window);
 }
 
 std::vector<int> CGoogleTasksHandler::RunSettingsAction(wxString& strError, wxString&)
 {
-    wxString id;
-    wxString secret;
-    if (!CGoogleRequest::ChooseClient(m_CurrentSettings.auth.clientId, m_CurrentSettings.auth.clientSecret, id, secret))
-    {
-        strError = wxGetTranslation(CGoogleRequest::c_NotConfigured);
+    CGoogleTasksThread thread(this, DuplicateSettings());
+    const wxArrayString names = thread.GetTaskLists(strError, false, false);
+    if (!strError.IsEmpty())
         return std::vector<int>();
-    }
-    Log(16, "Listing the task lists of a Google account comes later.");
-    strError = wxGetTranslation("Listing the task lists of a Google account is not available yet.");
-    return std::vector<int>();
+    CalendarHandlerSetting* row = m_Settings[GOOGLE_TASKS_SETTINGS_TASKLIST];
+    for (const wxString& name : names)
+        row->lstData.Add(name);
+    row->iData = 0;
+    row->type = SETTING_TYPE_STRING_LIST;
+    row->bWizard = true;
+    return std::vector<int>{GOOGLE_TASKS_SETTINGS_TASKLIST};
 }

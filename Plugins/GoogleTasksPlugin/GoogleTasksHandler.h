@@ -2,9 +2,9 @@
 // CGoogleTasksHandler: the task source "Google Tasks", one task list of a Google account. The
 // handler keeps the list's settings in its group [Google Tasks/<calendar name>] and the
 // account's OAuth values in [Google Tasks Auth/<e-mail>] (CGoogleAccount), shows them as
-// settings rows and starts the account's consent in the browser. Keeping the tasks in step
-// with Google comes later: Initialize and the listing of the account's task lists say so in the
-// debug log.
+// settings rows, starts the account's consent in the browser and lists the account's task
+// lists for the wizard (through CGoogleTasksThread). Keeping the tasks in step with Google comes
+// later: Initialize says so in the debug log.
 //
 // Threads: every member runs on the GUI thread, except RunSettingsAction (the wizard's action
 // thread, on its own copy of the settings).

@@ -72,6 +72,7 @@ TEST_F(CTokenFixture, BothGrantsCarryTheirFieldsFormEncoded)
                     {CScriptedHttpServer::Answer(200, R"({"access_token":"at-1","refresh_token":"1//rt+1","expires_in":3599})",
                                                  "Content-Type: application/json\r\n"),
                      CScriptedHttpServer::Answer(200, R"({"access_token":"at-2"})")});
+    m_Request.reportWriteFailure = true;   // a good exchange reports nothing
     GoogleAuthValues auth;
     auth.authCode = "4/0A&b=c+d";
     auth.codeVerifier = "verifier-._~";
@@ -99,6 +100,7 @@ TEST_F(CTokenFixture, BothGrantsCarryTheirFieldsFormEncoded)
     EXPECT_EQ(requests[0].body, "client_id=dep-id&client_secret=dep-secret&redirect_uri=http%3A%2F%2F127.0.0.1%3A35423"
                                 "&code=4%2F0A%26b%3Dc%2Bd&code_verifier=verifier-._~&grant_type=authorization_code");
     EXPECT_EQ(requests[1].body, "client_id=dep-id&client_secret=dep-secret&refresh_token=1%2F%2Frt%2B1&grant_type=refresh_token");
+    EXPECT_TRUE(m_Recorder.WrittenReports().empty());
     // No secret reached the log at any level.
     capture.Flush();
     wxString logged = capture.All();
@@ -136,9 +138,12 @@ const FailureCase c_Failures[] = {
 
 TEST_F(CTokenFixture, FailureClasses)
 {
+    // Google Tasks also reports each failed exchange as a failed write without an item id.
+    for (bool tasks : {false, true})
     for (const FailureCase& test : c_Failures)
     {
-        SCOPED_TRACE(test.name);
+        SCOPED_TRACE(std::string(test.name) + (tasks ? " (tasks)" : ""));
+        m_Request.reportWriteFailure = tasks;
         m_Recorder.Clear();
         m_Server.Script("/o/oauth2/token", {CScriptedHttpServer::Answer(test.status, test.reply)});
         // Port 1 on loopback refuses the connection.
@@ -162,6 +167,12 @@ TEST_F(CTokenFixture, FailureClasses)
         EXPECT_TRUE(Logged(test.logged)) << test.logged;
         EXPECT_EQ(auth.authCode.IsEmpty(), test.cleared);
         EXPECT_EQ(CTokenCache::GetToken(REFRESH_TOKEN, c_Email, "Google Calendar").IsEmpty(), test.cleared);
+        const auto written = m_Recorder.WrittenReports();
+        ASSERT_EQ(written.size(), tasks ? 1U : 0U);
+        if (tasks)
+        {
+            EXPECT_TRUE(!written[0].success && written[0].calendar == "Work" && written[0].id.IsEmpty());
+        }
     }
 }
 

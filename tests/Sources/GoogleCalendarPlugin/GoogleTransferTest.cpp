@@ -147,4 +147,26 @@ TEST_F(CTransferFixture, PlainHttpStallAndTheLog)
     for (const char* secret : {"KEY-planted-1", "TOKEN-planted-2"})
         EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret << "\n" << logged;
 }
+TEST_F(CTransferFixture, TracingAsksForNoCompressionAndLogsLibcurlsError)
+{
+    for (bool tracing : {false, true})
+    {
+        SCOPED_TRACE(tracing);
+        CLogCapture capture(tracing ? 0x1F : 0x0F);
+        m_Recorder.Clear();
+        m_Request.gzip = true;
+        m_Server.Script("/calendar/v3/users/me/calendarList", {CScriptedHttpServer::Drop()});
+        GoogleTransferReply reply;
+        EXPECT_NE(CGoogleTransfer::Perform(m_Request, reply, &m_Handler, nullptr), SOURCE_RESULT_OK);
+        const auto requests = m_Server.Requests();
+        ASSERT_FALSE(requests.empty());
+        // The agent says gzip either way; only an untraced transfer asks for it.
+        EXPECT_EQ(requests.back().Header("User-Agent"), "Toskavelin-GoogleCalendarPlugin/1.0 (gzip)");
+        EXPECT_EQ(requests.back().Header("Accept-Encoding"), tracing ? "" : "gzip");
+        bool curlError = false;
+        for (const auto& line : m_Recorder.LogLines())
+            curlError |= line.text.Contains("Curl error: ");
+        EXPECT_EQ(curlError, tracing);
+    }
+}
 }   // namespace

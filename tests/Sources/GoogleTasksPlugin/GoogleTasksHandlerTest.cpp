@@ -1,83 +1,26 @@
-// The Google Tasks source's handler without a server: its rows, its groups, the account's
-// stored values, the consent with its proof key and the code it takes once.
+// The Google Tasks source's handler: its rows, its groups, the account's
+// stored values, the consent with its proof key and the code it takes once, and the listing
+// of the account's task lists against the fake Google on loopback.
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <wx/fileconf.h>
-#include <wx/sstream.h>
 
+#include "../GoogleCalendarPlugin/GoogleTestKit.h"
 #include "OnlineServicesForTests.h"
 #include "Plugins/Common/OAuth.h"
 #include "Plugins/Common/TokenCache.h"
 #include "Plugins/GoogleTasksPlugin/GoogleTasksHandler.h"
+#include "ScriptedHttpServer.h"
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
 
 namespace
 {
-std::unique_ptr<wxFileConfig> Config(const char* text)
-{
-    wxStringInputStream in(wxString::FromUTF8(text));
-    return std::make_unique<wxFileConfig>(in);
-}
+const auto Config = GoogleConfig;
+typedef CGoogleDeployment CDeployment;
 
-std::string Saved(wxFileConfig& config)
-{
-    wxStringOutputStream out;
-    config.Save(out);
-    return std::string(out.GetString().utf8_str());
-}
-
-// A deployment file with a client pair, in place of the built-in ones.
-class CDeployment
-{
-public:
-    CDeployment()
-    {
-        EXPECT_TRUE(CTempDir::WriteFile(m_Dir.File("deployment.ini"), "[Google]\nClientId=dep-id\nClientSecret=dep-secret\n"));
-        wxArrayString files;
-        files.Add(m_Dir.File("deployment.ini"));
-        m_Services.SetDeploymentFiles(files);
-    }
-
-private:
-    CTempDir m_Dir;
-    COnlineServicesForTests m_Services;
-};
-
-TEST(GoogleTasksHandler, PollRowFromAnyStoredValue)
-{
-    CSourceApiRecorder recorder;
-    const struct
-    {
-        int stored;
-        int index;
-        const char* list;
-        const char* typed;
-        int read;
-    } cases[] = {
-        {0, 0, "Never|15|30|60|120", "Never", 0},
-        {15, 1, "Never|15|30|60|120", "15", 15},
-        {120, 4, "Never|15|30|60|120", "abc", 0},
-        {45, 5, "Never|15|30|60|120|45", "45", 45},
-    };
-    for (const auto& test : cases)
-    {
-        SCOPED_TRACE(test.stored);
-        auto config = Config(wxString::Format("[Google Tasks/Shopping]\nPollFrequency=%i\n", test.stored).utf8_str());
-        CGoogleTasksHandler handler(config.get(), "Shopping", "Google Tasks");
-        CalendarHandlerSetting** rows = handler.GetSettings(false);
-        const CalendarHandlerSetting* poll = rows[GOOGLE_TASKS_SETTINGS_POLL];
-        EXPECT_EQ(poll->type, SETTING_TYPE_STRING_LIST);
-        EXPECT_EQ(poll->iData, test.index);
-        EXPECT_EQ(wxJoin(poll->lstData, '|'), test.list);
-        EXPECT_EQ(poll->strData, wxString::Format("%i", test.stored));
-        rows[GOOGLE_TASKS_SETTINGS_POLL]->strData = test.typed;
-        handler.SetSettings(rows);
-        EXPECT_EQ(config->ReadLong("/Google Tasks/Shopping/PollFrequency", -1), test.read);
-    }
-}
+// The poll row and the temporary handler: GoogleHandlers in the Google Calendar tests.
 
 TEST(GoogleTasksHandler, RowsAndGroupsAsStored)
 {
@@ -126,24 +69,6 @@ TEST(GoogleTasksHandler, RowsAndGroupsAsStored)
     EXPECT_EQ(config->Read("/Google Tasks/Shopping/TaskList", ""), "Hardware");
     // The sync thread alone writes the last read time.
     EXPECT_EQ(config->ReadLong("/Google Tasks/Shopping/LastSync", 0), 1700000000);
-}
-
-TEST(GoogleTasksHandler, TemporaryHandlerWritesNoGroupAndBorrowsAnEmail)
-{
-    CSourceApiRecorder recorder;
-    const char* text = "[Google Tasks/First]\nTaskList=A\n[Google Tasks/Second]\nEmail=bob@example.org\n";
-    for (bool temporary : {true, false})
-    {
-        SCOPED_TRACE(temporary);
-        auto config = Config(text);
-        CGoogleTasksHandler handler(config.get(), "Dummy", "Google Tasks");
-        handler.SetTemporary(temporary);
-        CalendarHandlerSetting** rows = handler.GetSettings(temporary);
-        EXPECT_EQ(rows[GOOGLE_TASKS_SETTINGS_EMAIL]->strData, temporary ? "bob@example.org" : "");
-        handler.SetSettings(rows);
-        // A calendar that the user named "Dummy" is saved like any other.
-        EXPECT_EQ(Saved(*config).find("Tasks/Dummy]") != std::string::npos, !temporary) << Saved(*config);
-    }
 }
 
 TEST(GoogleTasksHandler, ConsentSendsTheChallengeAndTakesItsCodeOnce)
@@ -222,5 +147,69 @@ TEST(GoogleTasksHandler, NotConfiguredOpensAndSendsNothing)
     wxString success;
     EXPECT_TRUE(handler.RunSettingsAction(error, success).empty());
     EXPECT_TRUE(error.Contains("not configured")) << error;
+}
+TEST(GoogleTasksHandler, ListingAgainstTheFakeGoogle)
+{
+    CSourceApiRecorder recorder;
+    CScriptedHttpServer server(true);
+    CDeployment deployment(&server);
+    const char* const lists =
+        R"({"items":[{"id":"L1","title":"Groceries"},{"title":"No id"},{"id":"L2","title":"Hardware"}]})";
+    const struct
+    {
+        const char* name;
+        bool token;   // an access token is cached
+        CScriptedHttpServer::Reply tokenReply;
+        CScriptedHttpServer::Reply listReply;
+        const char* names;   // nullptr: the listing fails
+        const char* error;
+        size_t written;      // failed-write reports (one per failed sign-in)
+    } cases[] = {
+        {"listed", true, CScriptedHttpServer::Answer(500), CScriptedHttpServer::Answer(200, lists), "Groceries|Hardware", "",
+         0},
+        {"signed in first", false, CScriptedHttpServer::Answer(200, R"({"access_token":"TOKEN-new"})"),
+         CScriptedHttpServer::Answer(200, lists), "Groceries|Hardware", "", 0},
+        {"list refused", true, CScriptedHttpServer::Answer(500), CScriptedHttpServer::Answer(403), nullptr,
+         "Unable to read the task lists.", 0},
+        {"sign-in refused", false, CScriptedHttpServer::Answer(400, R"({"error":"invalid_request"})"),
+         CScriptedHttpServer::Answer(200, lists), nullptr, "Unable to authenticate to Google.", 1},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        recorder.Clear();
+        CTokenCache::SetToken(ACCESS_TOKEN, "ann@example.org", "Google Tasks", test.token ? "TOKEN-planted" : "");
+        server.Script("/o/oauth2/token", {test.tokenReply});
+        server.Script("/tasks/v1/users/@me/lists", {test.listReply});
+        auto config = Config("[Google Tasks/Shopping]\nEmail=ann@example.org\n");
+        CGoogleTasksHandler handler(config.get(), "Shopping", "Google Tasks");
+        CalendarHandlerSetting** rows = handler.GetSettings(false);
+        wxString error;
+        wxString success;
+        const std::vector<int> changed = handler.RunSettingsAction(error, success);
+        EXPECT_TRUE(error.StartsWith(test.error)) << error;
+        EXPECT_EQ(recorder.WrittenReports().size(), test.written);
+        if (!test.names)
+        {
+            EXPECT_TRUE(changed.empty());
+            EXPECT_EQ(rows[GOOGLE_TASKS_SETTINGS_TASKLIST]->type, SETTING_TYPE_STRING);
+            continue;
+        }
+        ASSERT_EQ(changed, std::vector<int>{GOOGLE_TASKS_SETTINGS_TASKLIST});
+        CalendarHandlerSetting* row = rows[GOOGLE_TASKS_SETTINGS_TASKLIST];
+        EXPECT_EQ(row->type, SETTING_TYPE_STRING_LIST);
+        EXPECT_TRUE(row->bWizard);
+        EXPECT_EQ(row->iData, 0);
+        EXPECT_EQ(wxJoin(row->lstData, '|'), test.names);
+        // The second name chosen is the list stored.
+        row->iData = 1;
+        row->strData = row->lstData[1];
+        handler.SetSettings(rows);
+        EXPECT_EQ(config->Read("/Google Tasks/Shopping/TaskList", ""), "Hardware");
+    }
+    const auto requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].head.substr(0, requests[0].head.find("\r\n")),
+              "GET /tasks/v1/users/@me/lists?key=KEY-planted&pp=0 HTTP/1.1");
 }
 }   // namespace
