@@ -41,4 +41,5 @@ if [ "$mode" = release ] && [ -z "${TOSKAVELIN_NO_FUZZ:-}" ]; then
   bash "$top/tests/fuzz/run.sh" skinxml
   bash "$top/tests/fuzz/run.sh" skinini
   bash "$top/tests/fuzz/run.sh" multistatus
+  bash "$top/tests/fuzz/run.sh" googleevent
 fi

@@ -31,6 +31,7 @@
 #include "Application/Model/SupportFlags.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleConvert.h"
 
 namespace
 {
@@ -511,11 +512,14 @@ bool CDropTarget::Import(CCalendarHandler* pHandler, const wxString& strFilePath
     }
 
     // The items are copied into the chosen calendar: an item that another calendar holds already
-    // stays there too (ADD_WRITE without ADD_OVERWRITE merges the calendar lists).
+    // stays there too (ADD_WRITE without ADD_OVERWRITE merges the calendar lists). A file brings
+    // no Google source's properties with it: an edit path would name where the item's next
+    // upload goes.
     const CHandlerArray handlers{store->FindHandler(target)};
     int count = 0;
     for (icalcomponent* component : components)
     {
+        (void)CGoogleConvert::RemoveGoogleProperties(component);
         if (store->AddComponent(component, handlers, ADD_WRITE))
             ++count;
     }

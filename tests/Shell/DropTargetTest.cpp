@@ -226,6 +226,27 @@ TEST_F(DropTargetTest, ImportCopiesAndNeverMovesAnItem)
     EXPECT_EQ(1u, m_Context.boxes.size()) << "quiet: only the choice";
 }
 
+// A file cannot bring a Google source's properties in: an edit path planted in it would send
+// the next upload of the item to the address it names.
+TEST_F(DropTargetTest, ImportedItemsKeepNoGoogleProperties)
+{
+    AddCalendar("Work");
+    CTempDir::WriteFile(m_Dir.File("planted.ics"),
+                        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:planted\r\n"
+                        "DTSTAMP:20240101T000000Z\r\nDTSTART:20240105T100000Z\r\nSUMMARY:Planted\r\n"
+                        "X-TOSKAVELIN-GOOGLE-EDIT:cal|https://evil.example.org/x\r\nX-TOSKAVELIN-GOOGLE-PATCH-UPDATE:1\r\n"
+                        "X-TOSKAVELIN-LASTALARMACK:20240105T090000Z\r\nBEGIN:VALARM\r\nACTION:AUDIO\r\n"
+                        "TRIGGER:-PT5M\r\nX-TOSKAVELIN-GOOGLE-STATUS:x\r\nEND:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    EXPECT_TRUE(CDropTarget::Install(wxFileName(m_Dir.File("planted.ics")), wxFileName(), true));
+    CalendarComponent* stored = m_Store->GetComponent("planted");
+    ASSERT_NE(stored, nullptr);
+    char* text = icalcomponent_as_ical_string_r(stored->component);
+    const std::string ical = text;
+    free(text);
+    EXPECT_EQ(ical.find("GOOGLE"), std::string::npos) << ical;
+    EXPECT_NE(ical.find("X-TOSKAVELIN-LASTALARMACK"), std::string::npos) << ical;
+}
+
 TEST_F(DropTargetTest, FilesThatAreNoCalendarsAreRefused)
 {
     AddCalendar("Work");
