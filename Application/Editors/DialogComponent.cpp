@@ -9,6 +9,7 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Log.h"
+#include "Application/Settings/ComponentTemplate.h"
 
 CDialogComponent::CDialogComponent(const wxString& strTriggerWindowName) : m_TriggerWindowName(strTriggerWindowName)
 {
@@ -72,10 +73,12 @@ void CDialogComponent::SetFromTemplate(ComponentTemplate*)
     CLog::Debug("CDialogComponent::SetFromTemplate: templates come with the template menu");
 }
 
-ComponentTemplate* CDialogComponent::CreateTemplate(const wxString&)
+ComponentTemplate* CDialogComponent::CreateTemplate(const wxString& strName)
 {
-    CLog::Debug("CDialogComponent::CreateTemplate: templates come with the template menu");
-    return nullptr;
+    CLog::Debug("CDialogComponent::CreateTemplate: the common fields of a template come with the template menu");
+    auto* pTemplate = new ComponentTemplate;
+    pTemplate->name = strName;
+    return pTemplate;
 }
 
 void CDialogComponent::BuildTemplateMenu()

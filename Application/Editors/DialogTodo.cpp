@@ -26,6 +26,7 @@
 #include "Application/Model/SupportFlags.h"
 #include "Application/Model/TimeConverter.h"
 #include "Application/Model/Util.h"
+#include "Application/Settings/ComponentTemplate.h"
 #include "Application/Windows/WindowContext.h"
 
 int CDialogTodo::c_Instances = 0;
@@ -139,6 +140,31 @@ int CDialogTodo::PercentOf(const wxString& strText)
     return static_cast<int>(std::clamp(value, 0L, 100L));
 }
 
+wxVariant CDialogTodo::GroupValueFromText(eTodoListSorting sorting, const wxString& strText)
+{
+    switch (sorting)
+    {
+    case TODOLIST_SORT_BY_DUE_DATE:
+    case TODOLIST_SORT_BY_START_DATE:
+    case TODOLIST_SORT_LAST:
+    {
+        wxDateTime date;
+        wxString::const_iterator end;
+        if (date.ParseFormat(strText, "%Y%m%dT%H%M%S", &end) && end == strText.end())
+            return wxVariant(date);
+        return wxVariant();
+    }
+    case TODOLIST_SORT_BY_STATUS:
+    case TODOLIST_SORT_BY_PRIORITY:
+    {
+        long number = 0;
+        return strText.ToLong(&number) ? wxVariant(number) : wxVariant();
+    }
+    default:
+        return strText.empty() ? wxVariant() : wxVariant(strText);
+    }
+}
+
 CDialogTodo::CDialogTodo(CalendarComponent* pComponent, eTodoListSorting sorting, const wxVariant* pData,
                          const wxString& strWindow, const wxString& strParent)
     : CDialogComponent(strWindow), m_strParentId(strParent)
@@ -232,10 +258,12 @@ void CDialogTodo::InitializeFromData(eTodoListSorting sorting, const wxVariant* 
             }
             break;
         case TODOLIST_SORT_BY_STATUS:
+            // The list's status groups are 0 needs action, 1 in process, 2 completed and 3
+            // cancelled: the new task starts in the status of its group.
             if (type == "long")
             {
                 const long value = pData->GetLong();
-                Select(m_Status, value >= 1 && value <= 4 ? static_cast<int>(value) : 0);
+                Select(m_Status, value >= 0 && value <= 3 ? static_cast<int>(value) + 1 : 0);
             }
             break;
         case TODOLIST_SORT_BY_PRIORITY:
@@ -403,6 +431,58 @@ void CDialogTodo::UpdateControls()
         Withdraw(m_Sensitivity, withdrawn(SUPPORT_NO_CLASS));
         Withdraw(m_Progress, withdrawn(SUPPORT_NO_PROGRESS));
     }
+}
+
+void CDialogTodo::SetFromTemplate(ComponentTemplate* pTemplate)
+{
+    if (pTemplate == nullptr)
+        return;
+    const struct
+    {
+        wxCheckBox* box;
+        bool value;
+    } boxes[] = {
+        {m_StartCheck, pTemplate->startDefined},
+        {m_DueCheck, pTemplate->dueDefined},
+        {m_ShowInCalendar, pTemplate->showInCalendar},
+        {m_AllDayEvent, pTemplate->allday},
+    };
+    for (const auto& b : boxes)
+        if (b.box)
+            b.box->SetValue(b.value);
+    Select(m_Priority, pTemplate->priority);
+    Select(m_Status, pTemplate->status);
+    if (m_Progress)
+        m_Progress->SetValue(wxString::Format("%i", pTemplate->progress));
+    CDialogComponent::SetFromTemplate(pTemplate);
+}
+
+ComponentTemplate* CDialogTodo::CreateTemplate(const wxString& strName)
+{
+    ComponentTemplate* pTemplate = CDialogComponent::CreateTemplate(strName);
+    if (pTemplate == nullptr)
+        return nullptr;
+    pTemplate->startDefined = Ticked(m_StartCheck);
+    pTemplate->dueDefined = Ticked(m_DueCheck);
+    pTemplate->showInCalendar = Ticked(m_ShowInCalendar);
+    pTemplate->priority = m_Priority ? m_Priority->GetSelection() : 0;
+    pTemplate->status = m_Status ? m_Status->GetSelection() : 0;
+    pTemplate->progress = m_Progress ? PercentOf(m_Progress->GetValue()) : 0;
+    pTemplate->allday = Ticked(m_AllDayEvent);
+    pTemplate->busy = false;
+    if ((m_Modified & MODIFIED_TIME) && !pTemplate->allday)
+    {
+        const auto minutes = [](wxComboBox* box) {
+            wxDateTime time = CClock::Now();
+            GetTimeFromControl(box, time);
+            return time.GetHour() * 60 + time.GetMinute();
+        };
+        if (pTemplate->startDefined && m_StartTime)
+            pTemplate->startTime = minutes(m_StartTime);
+        if (pTemplate->dueDefined && m_EndTime)
+            pTemplate->endTime = minutes(m_EndTime);
+    }
+    return pTemplate;
 }
 
 void CDialogTodo::CreateNewAlarm(int time, int choise, eAlarmType method, wxString strFile, bool bNoSound)

@@ -6,11 +6,10 @@
 // recurrence need a due date. The written task is consistent: no COMPLETED date unless it is
 // completed, a PERCENT-COMPLETE within 0 to 100. GUI thread only.
 #include <libical/ical.h>
+#include <wx/variant.h>
 
 #include "Application/Editors/DialogComponent.h"
 #include "Application/Settings/Config.h"   // eTodoListSorting
-
-class wxVariant;
 
 class CDialogTodo : public CDialogComponent
 {
@@ -34,9 +33,19 @@ public:
     // The leading whole number of the progress text held to 0..100; 0 when it has none.
     static int PercentOf(const wxString& strText);
 
+    // A task list's group value handed on as text (a date as "%Y%m%dT%H%M%S", a status or
+    // priority group as its number, a category, location or calendar as it is) in the type the
+    // list's order gives it; null when the text does not read as one.
+    static wxVariant GroupValueFromText(eTodoListSorting sorting, const wxString& strText);
+
     void InitializeControls() override;
     void InitializeFromData(eTodoListSorting sorting, const wxVariant* pData);
     void InitializeFromTodo(CalendarComponent* pComponent);
+
+    // The task fields of a template: the start and due boxes, show in calendar, priority,
+    // status, progress and "Date only"; the times of day only when a time was changed.
+    void SetFromTemplate(ComponentTemplate* pTemplate) override;
+    ComponentTemplate* CreateTemplate(const wxString& strName) override;
 
     void UpdateControls() override;
     void CreateNewAlarm(int time, int choise, eAlarmType method, wxString strFile, bool bNoSound) override;

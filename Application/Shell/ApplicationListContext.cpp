@@ -4,6 +4,7 @@
 
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
+#include "Application/Editors/DialogTodo.h"
 #include "Application/Shell/TaskManager.h"
 #include "Application/Shell/Toskavelin.h"
 
@@ -100,6 +101,7 @@ void CApplicationListContext::OpenEventDialog(const wxString& id, const wxDateTi
 void CApplicationListContext::OpenTodoDialog(const wxString& id, eTodoListSorting sorting, const wxString& data,
                                              const wxString& triggerWindow, const wxString& parent)
 {
-    const wxVariant group(data);
-    (void)CControlWindow::OpenTodoDialog(id, sorting, data.empty() ? nullptr : &group, triggerWindow, parent);
+    // The list hands its group value on as text; the editor takes it in the type of the order.
+    const wxVariant group = CDialogTodo::GroupValueFromText(sorting, data);
+    (void)CControlWindow::OpenTodoDialog(id, sorting, group.IsNull() ? nullptr : &group, triggerWindow, parent);
 }

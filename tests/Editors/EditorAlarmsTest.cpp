@@ -223,3 +223,29 @@ TEST_F(EditorAlarmsTest, TheChosenCalendarLimitsTheRows)
     Press(editor, 1064);
     EXPECT_EQ(Amounts(editor), (std::vector<int>{5}));
 }
+
+// The alarm rows offer their delivery method only while a Google calendar is chosen, rows added
+// then included; a calendar of any other type hides it.
+TEST_F(EditorAlarmsTest, MethodBoxesShowOnlyForGoogleCalendars)
+{
+    AddCalendar("Google", "Google Calendar (v3)");
+    AddCalendar("Office", "Office365");
+    StoreEvents({{"ACTION:AUDIO\r\nTRIGGER:-PT5M\r\n"}});
+    CDialogComponent* editor = Edit(0);
+    ASSERT_NE(editor, nullptr);
+    const auto shown = [&] {
+        std::vector<bool> methods;
+        for (const AlarmControl* alarm : editor->GetAlarms())
+            methods.push_back(alarm->AlarmMethod->IsShown());
+        return methods;
+    };
+    EXPECT_EQ(shown(), std::vector<bool>{false});
+    Choose(editor, "Google");
+    EXPECT_EQ(shown(), std::vector<bool>{true});
+    Press(editor, 1064);
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true}));
+    Choose(editor, "Home");
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false}));
+    Choose(editor, "Office");
+    EXPECT_EQ(shown(), std::vector<bool>{false});
+}

@@ -5,6 +5,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "EditorWindowFixture.h"
@@ -128,4 +129,43 @@ TEST_F(EditorCalendarsTest, FieldsTheCalendarCannotHoldAreDisabledAndTheTextCome
     EXPECT_EQ(location->GetValue(), "Post office");
     EXPECT_EQ(url->GetValue(), "https://example.org/stamps");
     EXPECT_EQ(location->GetToolTipText(), "");
+}
+
+// A Google Tasks list holds dates without times, no recurrence and no alarms: choosing one
+// ticks and disables "Date only", hides the times, removes the alarm rows, unticks and
+// disables the repeat box and says why; the due is written as a date. Back on a local file
+// "Date only" can be changed again.
+TEST_F(EditorCalendarsTest, AGoogleTasksListHoldsDatesOnly)
+{
+    CDialogComponent* task = NewTask();
+    Choose(task, "Home");
+    auto* due = Field<wxCheckBox>(task, 1043);
+    due->SetValue(true);
+    Command(task, wxEVT_CHECKBOX, due->GetId(), 1);
+    Press(task, 1064);
+    ASSERT_EQ(task->GetAlarms().size(), 1u);
+    auto* repeat = Ctrl<wxCheckBox>(task, 1017);
+    repeat->SetValue(true);
+    auto* dateOnly = Field<wxCheckBox>(task, 1007);
+    EXPECT_TRUE(dateOnly->IsEnabled());
+    EXPECT_FALSE(dateOnly->IsChecked());
+
+    Choose(task, "Tasks");
+    SaveShot(task, "task-editor-google-tasks");
+    EXPECT_TRUE(dateOnly->IsChecked());
+    EXPECT_FALSE(dateOnly->IsEnabled());
+    EXPECT_FALSE(Field<wxComboBox>(task, 1006)->IsShown());
+    EXPECT_TRUE(task->GetAlarms().empty());
+    EXPECT_FALSE(Field<wxWindow>(task, 1064)->IsEnabled());
+    EXPECT_FALSE(repeat->IsChecked());
+    EXPECT_FALSE(repeat->IsEnabled());
+    EXPECT_EQ(Ctrl<wxStaticText>(task, 1069)->GetLabel(), "The selected calendar does not support recurrence.");
+    icalcomponent* built = task->CreateComponent(ICAL_VTODO_COMPONENT, nullptr);
+    EXPECT_TRUE(icalcomponent_get_due(built).is_date) << icalcomponent_as_ical_string(built);
+    EXPECT_EQ(icalcomponent_count_components(built, ICAL_VALARM_COMPONENT), 0);
+    icalcomponent_free(built);
+
+    Choose(task, "Home");
+    EXPECT_TRUE(dateOnly->IsEnabled());
+    EXPECT_TRUE(repeat->IsEnabled());
 }

@@ -2,6 +2,7 @@
 // The editor window in tests: a control window on a store and settings of the test's own, the
 // program's layouts and resource archive, local calendar files whose own threads write them,
 // and the common message box answered by the test, which records every question it was asked.
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,38 @@ protected:
     bool Holds(const wxString& calendar, const wxString& text)
     {
         return FileOf(calendar).find(text.ToStdString()) != std::string::npos;
+    }
+    // The unfolded lines of the calendar file's component of the kind ("VEVENT", "VTODO") and
+    // UID, from BEGIN to END; empty when the file has none.
+    std::vector<std::string> LinesOf(const wxString& calendar, const std::string& kind, const wxString& uid)
+    {
+        const std::string text = FileOf(calendar);
+        std::string unfolded;
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            if (text.compare(i, 3, "\r\n ") == 0)
+                i += 2;
+            else
+                unfolded += text[i];
+        }
+        std::vector<std::string> current;
+        std::istringstream in(unfolded);
+        bool mine = false;
+        for (std::string line; std::getline(in, line);)
+        {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line == "BEGIN:" + kind)
+                current.clear();
+            current.push_back(line);
+            if (line == "UID:" + uid.ToStdString())
+                mine = true;
+            if (line == "END:" + kind && mine)
+                return current;
+            if (line == "END:" + kind)
+                mine = false;
+        }
+        return {};
     }
 
     // A new event's editor opened as a double click on the day does.
