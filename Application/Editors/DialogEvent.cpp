@@ -10,7 +10,9 @@
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/menu.h>
+#include <wx/radiobut.h>
 #include <wx/settings.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
@@ -19,6 +21,7 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Dialogs/DialogMessage.h"
 #include "Application/Model/CalendarComponent.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
@@ -223,7 +226,9 @@ icalcomponent* CDialogEvent::CreateComponent(icalcomponent_kind kind, icaltimezo
     if (allDay)
         end += wxDateSpan::Day();
     CLog::DateTime(16, "Event start:", start, false);
-    CLog::Debug("CDialogEvent: the yearly question and the recurrence come with the recurrence page");
+    if (m_NewEvent && m_Repeat && !m_Repeat->IsChecked())
+        OfferYearlyRepeat(event);
+    CLog::Debug("CDialogEvent: writing the recurrence comes with the recurrence page");
     CUtil::SetProperty(event, ICAL_DTSTART_PROPERTY, &start, allDay, timezone);
     if (start < end)
         CUtil::SetProperty(event, ICAL_DTEND_PROPERTY, &end, allDay, timezone);
@@ -241,6 +246,33 @@ icalcomponent* CDialogEvent::CreateComponent(icalcomponent_kind kind, icaltimezo
     }
     CUtil::DumpEvent(event);
     return event;
+}
+
+void CDialogEvent::OfferYearlyRepeat(icalcomponent* pEvent)
+{
+    // The editor writes one CATEGORIES property per category: the first one names the kind.
+    wxString categories;
+    if (!CUtil::GetProperty(pEvent, ICAL_CATEGORIES_PROPERTY, categories))
+        return;
+    bool yearly = false;
+    for (const wxString& kind : {wxString("Birthday"), wxString("Anniversary")})
+        yearly = yearly || categories.Contains(kind) || categories.Contains(wxGetTranslation(kind));
+    if (!yearly)
+        return;
+    const int answer = CDialogMessage::Question(
+        this, "Toskavelin",
+        _("You have created a birthday or anniversary but didn't define any recurrence.\nDo you want to make the "
+          "event repeat every year?"),
+        false);
+    if (answer != MESSAGE_BUTTON_YES)
+        return;
+    m_Repeat->SetValue(true);
+    if (m_RepeatNumber)
+        m_RepeatNumber->SetValue(1);
+    if (m_RepeatChoice && m_RepeatChoice->GetCount() > 3)
+        m_RepeatChoice->SetSelection(3);
+    if (m_RepeatForever)
+        m_RepeatForever->SetValue(true);
 }
 
 void CDialogEvent::OnSave(wxCommandEvent& event)

@@ -1,9 +1,10 @@
 #pragma once
 // CDialogEvent: the editor window of one event (a VEVENT). It adds to the editor base what is
 // particular to events: the start and end as dates and times with the all-day box, the busy
-// state, the event's own time zone shown under the times, and the default duration of a new
-// event. It reads DTSTART, DTEND, TRANSP and CLASS and writes DTSTART, DTEND and TRANSP; the
-// base reads and writes the rest. GUI thread only.
+// state, the event's own time zone shown under the times, the default duration of a new
+// event, and the question that makes a new birthday or anniversary repeat every year. It reads
+// DTSTART, DTEND, TRANSP and CLASS and writes DTSTART, DTEND and TRANSP; the base reads and
+// writes the rest. GUI thread only.
 #include "Application/Editors/DialogComponent.h"
 
 class CDialogEvent : public CDialogComponent
@@ -34,6 +35,9 @@ public:
 
 private:
     void OnSaveMenu(wxCommandEvent& event) { OnSave(event); }
+    // A new birthday or anniversary (by the first category of the built event) without a
+    // repeat: asks whether it repeats every year, and on Yes sets the recurrence page so.
+    void OfferYearlyRepeat(icalcomponent* pEvent);
 
     bool m_NewEvent = false;   // opened for a new event on a date; stays so after the first save
     static int c_Instances;

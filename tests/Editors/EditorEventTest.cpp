@@ -1,15 +1,16 @@
 // The event editor in real windows on a local calendar file: an all-day event's DTEND is
 // exclusive and after its DTSTART; every field of the editor comes back after a save and a
-// reopen; what another program wrote that the editor does not show stays byte for byte.
+// reopen; what another program wrote that the editor does not show stays byte for byte; a new
+// birthday is offered a yearly repeat.
 #include <algorithm>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
+#include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
@@ -28,37 +29,6 @@ protected:
     {
         icalproperty* property = icalcomponent_get_first_property(event, kind);
         return property ? icalproperty_get_value_as_string(property) : "-";
-    }
-    // The unfolded lines of the file's VEVENT of the UID.
-    std::vector<std::string> LinesOf(const wxString& uid)
-    {
-        std::string text = FileOf("Home");
-        std::string unfolded;
-        for (size_t i = 0; i < text.size(); ++i)
-        {
-            if (text.compare(i, 3, "\r\n ") == 0)
-                i += 2;
-            else
-                unfolded += text[i];
-        }
-        std::vector<std::string> lines, current;
-        std::istringstream in(unfolded);
-        bool mine = false;
-        for (std::string line; std::getline(in, line);)
-        {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (line == "BEGIN:VEVENT")
-                current.clear();
-            current.push_back(line);
-            if (line == "UID:" + uid.ToStdString())
-                mine = true;
-            if (line == "END:VEVENT" && mine)
-                return current;
-            if (line == "END:VEVENT")
-                mine = false;
-        }
-        return lines;
     }
 };
 }   // namespace
@@ -141,7 +111,7 @@ TEST_F(EditorEventTest, EveryFieldRoundTripsAndOtherProgramsPropertiesStay)
     PumpEvents(20);
     ASSERT_TRUE(WaitFor([&] { return Holds("Home", "Ours now"); })) << FileOf("Home");
 
-    const std::vector<std::string> saved = LinesOf("foreign");
+    const std::vector<std::string> saved = LinesOf("Home", "VEVENT", "foreign");
     for (const std::string& line : foreign)
         EXPECT_NE(std::find(saved.begin(), saved.end(), line), saved.end()) << line << "\n" << FileOf("Home");
     icalcomponent* event = EventIn("Home", "foreign");
@@ -169,6 +139,7 @@ TEST_F(EditorEventTest, EveryFieldRoundTripsAndOtherProgramsPropertiesStay)
     EXPECT_EQ(Field<wxComboBox>(reopened, 1004)->GetValue(), "10:00");
     EXPECT_EQ(Field<wxComboBox>(reopened, 1006)->GetValue(), "11:00");
     ASSERT_EQ(reopened->GetAlarms().size(), 3u);
+    SaveShot(reopened, "event-editor-filled");
     for (int method = 0; method < 3; ++method)
     {
         const AlarmControl* row = reopened->GetAlarms()[method];
@@ -177,4 +148,59 @@ TEST_F(EditorEventTest, EveryFieldRoundTripsAndOtherProgramsPropertiesStay)
         EXPECT_EQ(row->AlarmMethod->GetSelection(), method);
     }
     EXPECT_FALSE(reopened->IsModified());
+}
+
+// A new event whose first category is a birthday or an anniversary and that does not repeat
+// asks, at each build, whether it repeats every year; Yes sets the recurrence page to every
+// year without end. An event with another first category, one that repeats already and one
+// that was stored before never ask.
+TEST_F(EditorEventTest, ANewBirthdayIsOfferedAYearlyRepeat)
+{
+    OpenWith("Home", {"UID:stored\r\nSUMMARY:Ann\r\nDTSTAMP:20270101T080000Z\r\nCATEGORIES:Birthday\r\n"
+                      "DTSTART;VALUE=DATE:20270501\r\n"});
+    ASSERT_TRUE(WaitFor([&] { return m_Store->GetComponent("stored") != nullptr; }));
+    const wxString question = "Toskavelin|You have created a birthday or anniversary but didn't define any "
+                              "recurrence.\nDo you want to make the event repeat every year?";
+    const struct
+    {
+        const char* categories;
+        bool stored, repeating;
+        int answer;
+        size_t asked;   // over two builds
+        bool yearly;
+    } cases[] = {
+        {"Birthday", false, false, MESSAGE_BUTTON_YES, 1, true},
+        {"Anniversary", false, false, MESSAGE_BUTTON_NO, 2, false},
+        {"Our Anniversary party", false, false, MESSAGE_BUTTON_NO, 2, false},
+        {"Work;Birthday", false, false, MESSAGE_BUTTON_YES, 0, false},
+        {"Work", false, false, MESSAGE_BUTTON_YES, 0, false},
+        {"Birthday", false, true, MESSAGE_BUTTON_YES, 0, false},
+        {"Birthday", true, false, MESSAGE_BUTTON_YES, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        m_Asked.clear();
+        m_Answers = {c.answer, c.answer};
+        CDialogComponent* editor = c.stored ? Edit("stored") : NewEvent(wxDateTime(1, wxDateTime::May, 2027));
+        ASSERT_NE(editor, nullptr) << c.categories;
+        Field<wxComboBox>(editor, 1067)->SetValue(c.categories);
+        auto* repeat = Ctrl<wxCheckBox>(editor, 1017);
+        auto* frequency = Ctrl<wxComboBox>(editor, 1019);
+        frequency->SetSelection(1);
+        repeat->SetValue(c.repeating);
+        for (int build = 0; build < 2; ++build)
+            icalcomponent_free(editor->CreateComponent(ICAL_VEVENT_COMPONENT, nullptr));
+        EXPECT_EQ(m_Asked.size(), c.asked) << c.categories << (c.stored ? " stored" : "");
+        for (const wxString& asked : m_Asked)
+            EXPECT_EQ(asked, question);
+        EXPECT_EQ(repeat->IsChecked(), c.yearly || c.repeating) << c.categories;
+        if (c.yearly)
+        {
+            EXPECT_EQ(frequency->GetSelection(), 3);
+            EXPECT_EQ(Ctrl<wxSpinCtrl>(editor, 1018)->GetValue(), 1);
+            EXPECT_TRUE(Ctrl<wxRadioButton>(editor, 1033)->GetValue());
+        }
+        editor->Destroy();
+        PumpEvents(5);
+    }
 }
