@@ -143,15 +143,41 @@ int CItemDayBar::PosToTime(int position, const wxArrayInt& margins) const
     return m_StartMins + (m_EndMins - m_StartMins) * (position - start) / length;
 }
 
+bool CItemDayBar::SegmentsBasis::Matches(const SegmentsBasis& other) const
+{
+    return day.IsValid() && other.day.IsValid() && day.IsEqualTo(other.day) && startMins == other.startMins &&
+           endMins == other.endMins && area == other.area && store == other.store &&
+           storeChanges == other.storeChanges;
+}
+
 void CItemDayBar::Initialize(const wxSize& size)
 {
     CItem::Initialize(size);
     int startHour = 0, endHour = 24;
     CScheduleSupport::VisibleHours(m_Window, startHour, endHour);
-    m_StartMins = startHour * 60;
-    m_EndMins = endHour * 60;
-    m_BarComponents.clear();
     CCalendarManager* store = CCalendarContext::Get().GetCalendarManager();
+    SegmentsBasis basis;
+    basis.day = ShownDay();
+    basis.startMins = startHour * 60;
+    basis.endMins = endHour * 60;
+    basis.area = Inset(m_EventAreaMargins);
+    basis.store = store;
+    basis.storeChanges = store ? store->GetChangeCount() : 0;
+    // Today's hours do not follow the month: its change keeps them while nothing they show moved.
+    if (m_HasSegments && m_Window && m_Window->IsMonthChangeOnly() && basis.Matches(m_SegmentsBasis))
+        return;
+    m_SegmentsBasis = basis;
+    m_HasSegments = true;
+    ++m_Layouts;
+    ++m_SegmentsLaidOut;
+    m_StartMins = basis.startMins;
+    m_EndMins = basis.endMins;
+    LayOutSegments(basis.day, store);
+}
+
+void CItemDayBar::LayOutSegments(const wxDateTime& day, CCalendarManager* store)
+{
+    m_BarComponents.clear();
     if (!store)
         return;
     ComponentFilter filter = CScheduleSupport::WindowFilter(m_Window);
@@ -159,7 +185,6 @@ void CItemDayBar::Initialize(const wxSize& size)
     const int areaStart = Vertical() ? area.y : area.x;
     const int areaLength = Vertical() ? area.height : area.width;
     const double span = m_EndMins - m_StartMins;
-    const wxDateTime day = ShownDay();
     CComponentArray list;
     (void)store->GetComponent(list, day, COMPONENT_QUERY_EVENTS | COMPONENT_QUERY_CALENDAR_TODOS, &filter);
     for (CalendarComponent* component : list)
@@ -240,24 +265,35 @@ void CItemDayBar::AddGapsToEvents()
 
 void CItemDayBar::AddTooltips()
 {
-    CCalendarContext& context = CCalendarContext::Get();
-    if (!context.HasTooltipWindow())
+    if (!CCalendarContext::Get().HasTooltipWindow())
         return;
     const wxDateTime day = ShownDay();
     for (const auto& segment : m_BarComponents)
-        if (TooltipClient* client = context.CreateTooltip({segment->pComponent}, m_Window, segment->rect, day))
-            AddTooltipItem(client);
+        AddTooltipWhenAsked(segment->rect, [this, component = segment->pComponent, rect = segment->rect,
+                                            day]() -> TooltipClient* {
+            CCalendarContext& context = CCalendarContext::Get();
+            return context.HasTooltipWindow() ? context.CreateTooltip({component}, m_Window, rect, day) : nullptr;
+        });
 }
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
 wxRect CItemDayBar::Draw(wxBitmap& destBitmap)
 {
+    // The drawing depends on the segments' layout and, on today, the present minute and hour.
+    const bool today = !m_Window || m_Window->GetScheduleOffset() == 0;
+    const wxDateTime now = CClock::Now();
+    const uint64_t stamp = (m_Layouts << 12) | (today ? uint64_t(now.GetHour() * 60 + now.GetMinute()) << 1 | 1 : 0);
+    const wxRect area = wxRect(m_ItemRect).Union(m_Covered);
+    if (m_Drawn.Restore(destBitmap, area, stamp))
+        return m_Covered;
     DrawEvents(destBitmap);
-    DrawTimes(destBitmap);
-    if (!m_Window || m_Window->GetScheduleOffset() == 0)
+    const wxRect labels = DrawTimes(destBitmap);
+    if (today)
         DrawNow(destBitmap);
-    return m_ItemRect;
+    m_Covered = wxRect(m_ItemRect).Union(labels);
+    m_Drawn.Keep(destBitmap, m_Covered);
+    return m_Covered;
 }
 
 void CItemDayBar::DrawEvents(wxBitmap& destBitmap)
@@ -373,7 +409,7 @@ wxRect CItemDayBar::DrawTime(int hour, const wxRect& rect, AppearanceItem* pAppe
     return font->DrawText(m_Skin, text, destBitmap, rect, pAppearance, LINK_STATE_NONE, false);
 }
 
-void CItemDayBar::DrawTimes(wxBitmap& destBitmap)
+wxRect CItemDayBar::DrawTimes(wxBitmap& destBitmap)
 {
     SortStart();
     const wxRect area = Inset(m_TimeAreaMargins);
@@ -388,7 +424,7 @@ void CItemDayBar::DrawTimes(wxBitmap& destBitmap)
     if (!look)
     {
         CLog::Message("CItemDayBar::Draw(): Unable to find the appearance for time area");
-        return;
+        return wxRect();
     }
     const bool vertical = Vertical();
     look->align = vertical ? ALIGN_TOP_CENTER : ALIGN_CENTER_LEFT;
@@ -396,6 +432,7 @@ void CItemDayBar::DrawTimes(wxBitmap& destBitmap)
     int lastEdge = vertical ? first.GetBottom() : first.GetRight();
     look->align = vertical ? ALIGN_BOTTOM_CENTER : ALIGN_CENTER_RIGHT;
     const wxRect last = DrawTime(m_EndMins / 60, area, look, destBitmap);
+    wxRect covered = wxRect(first).Union(last);
     const int half = (vertical ? last.height : last.width) / 2;
     const int endLimit = (vertical ? last.y : last.x) - half;
     wxRect anchor(area.x + area.width / 2, area.y + area.height / 2, 0, 0);
@@ -433,7 +470,9 @@ void CItemDayBar::DrawTimes(wxBitmap& destBitmap)
             continue;
         const wxRect drawn = DrawTime(hour, anchor, look, destBitmap);
         lastEdge = vertical ? drawn.GetBottom() : drawn.GetRight();
+        covered.Union(drawn);
     }
+    return covered;
 }
 
 // ---- Input and keys ---------------------------------------------------------------------------
@@ -474,6 +513,7 @@ wxMenu* CItemDayBar::GetContextMenu(const wxPoint&, wxString&)
 
 void CItemDayBar::Set(const wxString& strField, const wxString& strValue)
 {
+    ++m_Layouts;   // the last drawing may no longer be what the bar draws
     const wxString key = strField.Lower();
     if (key == "layout")
     {

@@ -8,11 +8,17 @@
 // Segments cover at least 10 minutes; one that begins where the one before it (in start order)
 // ends is moved 2 pixels past it and loses 1 pixel, so touching items stay apart. Longer segments
 // are drawn first, shorter ones on top. A double click on a segment opens its item in its editor
-// (a task in the task editor), elsewhere a new event at the half hour clicked.
+// (a task in the task editor), elsewhere a new event at the half hour clicked. A segment's
+// tooltip is made when it is asked for.
+//
+// A change of the displayed month does not change the bar: the window's redraw for it keeps the
+// segments while the day, the hours, the bar's area and the store's records are the same, and
+// copies the bar's last drawing while the pixels under it and the minute are too.
 //
 // Ownership: the bar owns its segment records and the child items of its item table; the
 // components belong to the store. GUI thread only.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -21,10 +27,12 @@
 #include <wx/dynarray.h>
 
 #include "Application/Calendar/ItemCalendar.h"   // eDayLayout
+#include "Application/Items/DrawnArea.h"
 #include "Application/Items/ItemGroup.h"         // CItemArray
 #include "Application/Settings/Config.h"
 #include "Application/Skins/Appearance.h"
 
+class CCalendarManager;
 struct CalendarComponent;
 
 enum eBarItems
@@ -95,6 +103,8 @@ public:
     int GetStartMins() const { return m_StartMins; }
     int GetEndMins() const { return m_EndMins; }
     const CBarPositionArray& GetSegments() const { return m_BarComponents; }
+    // How many times the segments were laid out.
+    uint64_t GetLayouts() const { return m_SegmentsLaidOut; }
     // The day shown, at midnight.
     wxDateTime ShownDay() const;
     // The hour label's text.
@@ -111,9 +121,12 @@ private:
     wxRect Inset(const wxArrayInt& margins) const;
     void SortStart();
     void SortLength();
+    // Lays the segments of the day out anew.
+    void LayOutSegments(const wxDateTime& day, CCalendarManager* store);
     void DrawEvents(wxBitmap& destBitmap);
     void DrawNow(wxBitmap& destBitmap);
-    void DrawTimes(wxBitmap& destBitmap);
+    // The rectangle the hour labels cover.
+    wxRect DrawTimes(wxBitmap& destBitmap);
     void DrawAppearances(const CAppearanceItemArray& list, const wxRect& rect, const wxString& text,
                          wxBitmap& destBitmap);
     void DrawAppearance(AppearanceItem* pAppearance, const wxRect& rect, const wxString& text, wxBitmap& destBitmap);
@@ -130,4 +143,22 @@ private:
     CBarItems m_BarItems;
     CBarPositionArray m_BarComponents;
     CAppearanceContainer m_Appearance;
+
+    // What the segments were laid out for.
+    struct SegmentsBasis
+    {
+        wxDateTime day;
+        int startMins = 0;
+        int endMins = 0;
+        wxRect area;
+        const CCalendarManager* store = nullptr;
+        uint64_t storeChanges = 0;
+        bool Matches(const SegmentsBasis& other) const;
+    };
+    bool m_HasSegments = false;   // m_SegmentsBasis holds
+    SegmentsBasis m_SegmentsBasis;
+    uint64_t m_Layouts = 0;       // rises at every layout of the segments and every key set
+    uint64_t m_SegmentsLaidOut = 0;
+    CDrawnArea m_Drawn;
+    wxRect m_Covered;             // what the last drawing covered
 };

@@ -119,6 +119,10 @@ public:
 
     // Seconds since 1970 of the latest AddComponent call; 0 before the first.
     time_t GetLastAddTime() const { return static_cast<time_t>(m_LastAddTime.load(std::memory_order_relaxed)); }
+    // Counts the times a flush, a clear or a deletion set out to change or free stored records:
+    // a view that keeps pointers to records from one query to the next may keep them while the
+    // count stays the same. GUI thread.
+    uint64_t GetChangeCount() const { return m_ChangeCount; }
 
     // Applies the staged changes on the GUI thread; true when the store changed. bSuccess
     // becomes false when a calendar refused its batch. Once the staged records are in the store
@@ -462,6 +466,7 @@ private:
     bool m_EverydayMasksStale = true;
     CHandlerMap m_Handlers;                // calendar name -> handler, owned
     bool m_bFlushing = false;              // a flush runs (GUI thread)
+    uint64_t m_ChangeCount = 0;            // see GetChangeCount (GUI thread)
     AlarmListener m_AlarmListener;         // GUI thread
     ManagerListener m_ManagerListener;     // GUI thread
     std::atomic<int64_t> m_LastAddTime{0}; // written by any thread, read by the GUI timer

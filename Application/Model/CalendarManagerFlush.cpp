@@ -453,6 +453,7 @@ void CCalendarManager::NotifyAlarmAndManagerWindows()
 
 void CCalendarManager::NotifyManagerChanging()
 {
+    ++m_ChangeCount;
     if (m_ManagerListener.changing)
         m_ManagerListener.changing();
 }

@@ -95,8 +95,10 @@ void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChan
         if (!bUpdateOnlyForMonthChange || FollowsTheMonth(*window))
         {
             ++drawn;
+            window->SetMonthChangeOnly(bUpdateOnlyForMonthChange);
             if (RedrawOne(window, bUpdateBackground, &layout))
                 visible = true;
+            window->SetMonthChangeOnly(false);
         }
         else if (window->IsShown())
             layout.AddOccupied(window->GetRect());   // not redrawn, but it stands there
@@ -107,7 +109,9 @@ void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChan
         (!bUpdateOnlyForMonthChange || FollowsTheMonth(*today)))
     {
         ++drawn;
+        today->SetMonthChangeOnly(bUpdateOnlyForMonthChange);
         (void)RedrawOne(today, bUpdateBackground, &layout);
+        today->SetMonthChangeOnly(false);
     }
     // The alarm window last, where it covers none of the others.
     if (!bUpdateOnlyForMonthChange && m_CurrentSkin->alarm)

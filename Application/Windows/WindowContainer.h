@@ -116,6 +116,10 @@ public:
     void SetSize(const wxSize& size) override;
     // Whether any item redraws when the displayed month changes.
     bool RedrawOnMonthChange();
+    // Set while the window is laid out and drawn again only because the displayed month
+    // changed: an item that does not show the month may keep what it laid out and drew before.
+    void SetMonthChangeOnly(bool flag) { m_MonthChangeOnly = flag; }
+    bool IsMonthChangeOnly() const { return m_MonthChangeOnly; }
     // Raises the skin's visible windows, the Today window and an alarm window not kept on top.
     static void BringAllWindowsOnTop();
     // The first visible item's tooltip area at the point (skin pixels), else null.
@@ -278,6 +282,7 @@ protected:
     wxTimer m_Timer;                   // paint tick, 1000 ms, repeating
     wxTimer m_RedrawTimer;             // gathered redraw, 50 ms, once
     bool m_RedrawWanted = false;       // RedrawWhenIdle asked and no redraw came since
+    bool m_MonthChangeOnly = false;    // see SetMonthChangeOnly
     bool m_IdleBound = false;          // OnApplicationIdle is bound to the application
     bool m_CheckMousePos = false;      // the next tick sends a motion at the pointer
     int m_DefinedUpdateRate = -1;      // ms from the skin; -1 none

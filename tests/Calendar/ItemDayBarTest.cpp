@@ -1,6 +1,7 @@
 // The day bar: its hour range from the settings, its segments (at least 10 minutes, touching ones
 // kept apart), its hour labels in 12 and 24 hours, the double click's editor and proposed time,
-// and the current-time marker, drawn on today only.
+// and the current-time marker, drawn on today only; its last drawing copied only where nothing
+// it shows changed.
 #include <string>
 #include <vector>
 
@@ -25,6 +26,17 @@ protected:
         return m_Bar;
     }
     void Lay() { LayOutItem(m_Bar, m_Size); }
+    // The bar with a red current-time marker, laid out.
+    void MakeBarWithMarker()
+    {
+        Solid("now", 4, 4, 255, 0, 0);
+        MakeBar();
+        auto* look = new AppearanceItem;
+        look->element = "now";
+        look->scaling = SCALING_STRETCH;
+        m_Bar->GetAppearance().AddAppearanceItem(BAR_ITEM_NOW, look);
+        Lay();
+    }
     // "start-end x+w" of each segment in start order.
     std::string Segments()
     {
@@ -150,13 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DayBarDoubleClick,
 
 TEST_F(DayBarTest, DrawsTheMarkerOnTodayOnly)
 {
-    Solid("now", 4, 4, 255, 0, 0);
-    MakeBar();
-    auto* look = new AppearanceItem;
-    look->element = "now";
-    look->scaling = SCALING_STRETCH;
-    m_Bar->GetAppearance().AddAppearanceItem(BAR_ITEM_NOW, look);
-    Lay();
+    MakeBarWithMarker();
     // Noon: the marker fills the first half.
     wxImage today = DrawnBitmap(m_Bar).ConvertToImage();
     EXPECT_GE(today.GetRed(100, 10), 250);
@@ -165,5 +171,27 @@ TEST_F(DayBarTest, DrawsTheMarkerOnTodayOnly)
     Lay();
     wxImage tomorrow = DrawnBitmap(m_Bar).ConvertToImage();
     EXPECT_EQ(tomorrow.GetRed(100, 10), 0);
+}
+
+// A drawing over another background, or at a later minute, is the bar's own and not a copy of
+// the one before.
+TEST_F(DayBarTest, DrawsAgainOverOtherPixelsAndAtAnotherMinute)
+{
+    MakeBarWithMarker();
+    const wxImage clear = DrawnBitmap(m_Bar).ConvertToImage();
+    EXPECT_EQ(clear.GetAlpha(500, 10), 0);
+    wxImage blueImage(m_Size.x, m_Size.y);
+    blueImage.SetRGB(wxRect(0, 0, m_Size.x, m_Size.y), 0, 0, 255);
+    blueImage.InitAlpha();
+    memset(blueImage.GetAlpha(), 255, size_t(m_Size.x) * size_t(m_Size.y));
+    wxBitmap blue(blueImage, 32);
+    (void)m_Bar->Draw(blue);
+    const wxImage overBlue = blue.ConvertToImage();
+    EXPECT_GE(overBlue.GetRed(100, 10), 250);
+    EXPECT_EQ(overBlue.GetBlue(500, 10), 255) << "the drawing over the clear bitmap was copied";
+    // Two hours later the marker reaches 14:00.
+    m_Clock.SetLocal(2025, 9, 15, 14, 0);
+    const wxImage later = DrawnBitmap(m_Bar).ConvertToImage();
+    EXPECT_GE(later.GetRed(400, 10), 250) << "the drawing of noon was copied";
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include <wx/menu.h>
 
 #include "Application/Calendar/ItemCalendar.h"
+#include "Application/Calendar/ItemDayBar.h"
 #include "Application/Calendar/ItemListTodo.h"
 #include "Application/Calendar/WindowAlarm.h"
 #include "Application/Control/ControlWindow.h"
@@ -336,4 +337,48 @@ TEST_F(ScreenControlsTest, FirstRunCalendarSeesAnOutsideChangeWithinASecond)
                                     "UID:outside\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Outside\r\nDTSTART:" +
                                         day + "T090000\r\nDTEND:" + day + "T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
     EXPECT_TRUE(CStartedApplication::PumpUntil([&] { return store->GetAllComponents().count("outside") == 1; }, 1000));
+}
+
+// Today's hours under the month do not follow it: "Next month" shows the next month and keeps
+// the day bar's segments as they were, their tooltips made only when one is asked for, with the
+// item's text; a change of the calendar still reaches the bar, and the next month keeps it.
+TEST_F(ScreenControlsTest, NextMonthKeepsTodaysHoursAndMakesTheirTooltipsWhenAsked)
+{
+    ASSERT_TRUE(Start(MorningEvent("standup", wxDateTime::Today())));
+    CWindowContainer* window = Window("Calendar");
+    ASSERT_NE(nullptr, window);
+    auto* bar = dynamic_cast<CItemDayBar*>(window->FindItem("day"));
+    CItem* next = window->FindItem("next");
+    ASSERT_TRUE(bar && next);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetSegments().size() == 1; }));
+    const uint64_t layouts = bar->GetLayouts();
+    const wxRect segment = bar->GetSegments()[0]->rect;
+    const auto month = [&] { return m_App->GetDisplayMonth()->GetMonth(); };
+    const wxDateTime::Month shown = month();
+
+    Click(window, Middle(next));
+    ASSERT_TRUE(PumpUntil([&] { return month() != shown; }));
+    EXPECT_EQ(bar->GetLayouts(), layouts) << "laid out again for the month";
+    ASSERT_EQ(bar->GetSegments().size(), 1u);
+    EXPECT_EQ(bar->GetTooltipCount(), 0u) << "a tooltip made before it was asked for";
+    TooltipClient* tooltip = window->GetToolTip(segment.GetTopLeft() + wxPoint(segment.width / 2, segment.height / 2));
+    ASSERT_NE(nullptr, tooltip);
+    ASSERT_FALSE(tooltip->tooltips.empty());
+    EXPECT_TRUE(tooltip->tooltips[0]->header.Contains("standup") || tooltip->tooltips[0]->text.Contains("standup"))
+        << tooltip->tooltips[0]->header << " / " << tooltip->tooltips[0]->text;
+
+    CCalendarManager* store = m_App->GetCalendarManager();
+    CCalendarHandler* home = store->FindHandler("Home");
+    ASSERT_NE(nullptr, home);
+    const std::string added = "BEGIN:VCALENDAR\r\n" + MorningEvent("lunch", wxDateTime::Today()) + "END:VCALENDAR\r\n";
+    icalcomponent* parsed = icalparser_parse_string(added.c_str());
+    ASSERT_NE(nullptr, parsed);
+    icalcomponent* event = icalcomponent_new_clone(icalcomponent_get_first_component(parsed, ICAL_VEVENT_COMPONENT));
+    icalcomponent_free(parsed);
+    ASSERT_TRUE(store->AddComponent(event, {home}, 0));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetSegments().size() == 2; }));
+    const wxDateTime::Month second = month();
+    Click(window, Middle(next));
+    ASSERT_TRUE(PumpUntil([&] { return month() != second; }));
+    EXPECT_EQ(bar->GetSegments().size(), 2u);
 }
