@@ -40,29 +40,6 @@ wxString Utf8(const char* text)
     return CPluginHandler::ConvertString(text);
 }
 
-// A property's text as the store holds it.
-wxString PropertyText(icalcomponent* component, icalproperty_kind kind)
-{
-    icalproperty* property = icalcomponent_get_first_property(component, kind);
-    if (!property)
-        return wxString();
-    icalvalue* value = icalproperty_get_value(property);
-    return value && icalvalue_isa(value) == ICAL_TEXT_VALUE ? Utf8(icalvalue_get_text(value)) : wxString();
-}
-
-// The time of a DATE or DATE-TIME property with its zone (by TZID, or UTC); null without one.
-icaltimetype TimeOf(icalcomponent* component, icalproperty_kind kind)
-{
-    icalproperty* property = icalcomponent_get_first_property(component, kind);
-    icalvalue* value = property ? icalproperty_get_value(property) : nullptr;
-    if (!value || (icalvalue_isa(value) != ICAL_DATE_VALUE && icalvalue_isa(value) != ICAL_DATETIME_VALUE))
-        return icaltime_null_time();
-    icaltimetype time = icalvalue_isa(value) == ICAL_DATE_VALUE ? icalvalue_get_date(value) : icalvalue_get_datetime(value);
-    if (icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER))
-        time.zone = Toskavelin_FindTimeZone(Utf8(icalparameter_get_tzid(tzid)));
-    return time;
-}
-
 // A property's content line without its line ending, unfolded; a TZID naming a zone we know
 // gives the zone's location name, which Google reads.
 std::string ContentLine(icalproperty* property)
@@ -95,17 +72,6 @@ std::string ContentLine(icalproperty* property)
         unfolded += line[i];
     }
     return unfolded;
-}
-
-bool IsEventId(const wxString& id)
-{
-    if (id.IsEmpty() || id == "null")
-        return false;
-    for (wxUniChar c : id)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-              c == '@' || c == '.'))
-            return false;
-    return id != "." && id != "..";
 }
 }   // namespace
 
@@ -358,7 +324,7 @@ icalcomponent* CGoogleCalendarConvert::ToIcalEventComponent(const CJSONValue& ev
         return nullptr;
     }
     const wxString id = event["id"].IsString() ? event["id"].AsText() : wxString("null");
-    if (!IsEventId(id))
+    if (!IsItemId(id))
     {
         Log(handler, 1, "Unable to create the task because the ID is missing.");
         return nullptr;
@@ -636,15 +602,15 @@ std::string CGoogleCalendarConvert::ToGoogleEventComponent(icalcomponent* compon
     CJSONValue event = CJSONValue::NewObject();
     const bool single = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY) == nullptr;
     if (icalcomponent_get_first_property(component, ICAL_SUMMARY_PROPERTY))
-        event.SetMember("summary", PropertyText(component, ICAL_SUMMARY_PROPERTY));
+        event.SetMember("summary", GetText(component, ICAL_SUMMARY_PROPERTY));
     if (icalcomponent_get_first_property(component, ICAL_DESCRIPTION_PROPERTY))
-        event.SetMember("description", PropertyText(component, ICAL_DESCRIPTION_PROPERTY));
+        event.SetMember("description", GetText(component, ICAL_DESCRIPTION_PROPERTY));
 
-    const icaltimetype start = TimeOf(component, ICAL_DTSTART_PROPERTY);
+    const icaltimetype start = GetTime(component, ICAL_DTSTART_PROPERTY);
     const bool hasStart = icaltime_is_valid_time(start) && !icaltime_is_null_time(start);
     if (hasStart)
         event.SetMember("start", CreateTime(start, handler, single));
-    icaltimetype end = TimeOf(component, ICAL_DTEND_PROPERTY);
+    icaltimetype end = GetTime(component, ICAL_DTEND_PROPERTY);
     if (icaltime_is_null_time(end) && hasStart)
         if (icalproperty* duration = icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY))
         {
@@ -663,7 +629,7 @@ std::string CGoogleCalendarConvert::ToGoogleEventComponent(icalcomponent* compon
                                             : "opaque");
     }
     if (icalcomponent_get_first_property(component, ICAL_LOCATION_PROPERTY))
-        event.SetMember("location", PropertyText(component, ICAL_LOCATION_PROPERTY));
+        event.SetMember("location", GetText(component, ICAL_LOCATION_PROPERTY));
 
     wxString categories;
     for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_CATEGORIES_PROPERTY); p;
@@ -706,13 +672,8 @@ std::string CGoogleCalendarConvert::ToGoogleEventComponent(icalcomponent* compon
     properties.SetMember("shared", shared);
     event.SetMember("extendedProperties", properties);
 
-    if (!isNew)
-    {
-        const wxString uid = CPluginHandler::GetGuid(component);
-        if (uid.IsEmpty())
-            Log(handler, 1, "The event is missing an UID.");
-        else if (uid.StartsWith(c_EventPrefix))
-            event.SetMember("id", uid.Mid(wxStrlen(c_EventPrefix)));
-    }
+    const wxString id = isNew ? wxString() : GoogleId(component, c_EventPrefix, handler, "The event is missing an UID.");
+    if (!id.IsEmpty())
+        event.SetMember("id", id);
     return event.Write(true);
 }

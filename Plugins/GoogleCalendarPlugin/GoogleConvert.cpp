@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Application/Core/Log.h"
+#include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
@@ -113,6 +114,42 @@ wxString CGoogleConvert::GetGooglePath(icalcomponent* component, const wxString&
         return wxString();
     }
     return url;
+}
+
+wxString CGoogleConvert::GetText(icalcomponent* component, icalproperty_kind kind)
+{
+    icalproperty* property = icalcomponent_get_first_property(component, kind);
+    if (!property)
+        return wxString();
+    icalvalue* value = icalproperty_get_value(property);
+    return value && icalvalue_isa(value) == ICAL_TEXT_VALUE ? CPluginHandler::ConvertString(icalvalue_get_text(value))
+                                                            : wxString();
+}
+
+icaltimetype CGoogleConvert::GetTime(icalcomponent* component, icalproperty_kind kind)
+{
+    icalproperty* property = icalcomponent_get_first_property(component, kind);
+    icalvalue* value = property ? icalproperty_get_value(property) : nullptr;
+    if (!value || (icalvalue_isa(value) != ICAL_DATE_VALUE && icalvalue_isa(value) != ICAL_DATETIME_VALUE))
+        return icaltime_null_time();
+    icaltimetype time = icalvalue_isa(value) == ICAL_DATE_VALUE ? icalvalue_get_date(value) : icalvalue_get_datetime(value);
+    if (icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER))
+        time.zone = Toskavelin_FindTimeZone(CPluginHandler::ConvertString(icalparameter_get_tzid(tzid)));
+    return time;
+}
+
+wxString CGoogleConvert::GoogleId(icalcomponent* component, const wxString& prefix, CPluginHandler* handler,
+                                  const char* missingLine)
+{
+    const wxString uid = CPluginHandler::GetGuid(component);
+    if (uid.IsEmpty())
+        Log(handler, 1, missingLine);
+    return uid.StartsWith(prefix) ? uid.Mid(prefix.length()) : wxString();
+}
+
+bool CGoogleConvert::IsItemId(const wxString& id)
+{
+    return IsItemSegment(id) && id != "null" && !id.Contains("%");
 }
 
 int CGoogleConvert::RemoveGoogleProperties(icalcomponent* component)

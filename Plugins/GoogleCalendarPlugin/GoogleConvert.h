@@ -44,6 +44,18 @@ public:
     [[nodiscard]] static wxString GetGooglePath(icalcomponent* component, const wxString& id,
                                                 const wxString& collectionPath, CPluginHandler* handler);
 
+    // The TEXT value of the first property of the kind; empty without one.
+    [[nodiscard]] static wxString GetText(icalcomponent* component, icalproperty_kind kind);
+    // The DATE or DATE-TIME value of the first property of the kind, its zone found by its TZID
+    // (none when unknown) or UTC; the null time without one.
+    [[nodiscard]] static icaltimetype GetTime(icalcomponent* component, icalproperty_kind kind);
+    // The Google id of an item we read (its UID after prefix, "GOOGLE-EVENT-"), for the body of
+    // its upload; empty for another UID, and for none with the error line missingLine.
+    [[nodiscard]] static wxString GoogleId(icalcomponent* component, const wxString& prefix, CPluginHandler* handler,
+                                           const char* missingLine);
+    // Whether a text can be an item's id at Google: letters, digits and "-_.@", not "null".
+    [[nodiscard]] static bool IsItemId(const wxString& id);
+
     // Removes every X-TOSKAVELIN-GOOGLE-* property of the component and its subcomponents;
     // the number removed.
     static int RemoveGoogleProperties(icalcomponent* component);

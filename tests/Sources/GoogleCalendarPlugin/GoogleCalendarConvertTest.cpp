@@ -1,5 +1,6 @@
-// The Google converters on small fixtures: RFC 3339 times both ways, events from Google's JSON
-// to VEVENTs and back, edit paths, and what an item brought in from elsewhere keeps.
+// The Google converters on small fixtures: RFC 3339 times both ways, events and tasks from
+// Google's JSON to VEVENTs and VTODOs and back, edit paths, and what an item brought in from
+// elsewhere keeps.
 #include <string>
 #include <vector>
 
@@ -553,5 +554,73 @@ TEST(GoogleEventRoundTrip, WhatTheUserGaveComesBack)
         icalcomponent_free(original);
         icalcomponent_free(back);
     }
+}
+// ---- Tasks ----------------------------------------------------------------------------------
+
+TEST(GoogleTaskConvert, TasksToVtodosAndBack)
+{
+    CSourceApiRecorder recorder;
+    CTestHandler handler;
+    const struct
+    {
+        const char* name;
+        const char* json;
+        std::vector<const char*> has;   // content lines (or pieces) of the VTODO; empty: none made
+        std::vector<const char*> logged;
+        const char* body;                // the upload body back, compact; nullptr: not checked
+    } cases[] = {
+        {"completed, due at midnight UTC",
+         R"({"id":"t1","title":"Buy","status":"completed","completed":"2024-05-02T08:30:00.000Z",)"
+         R"("due":"2024-05-03T00:00:00.000Z","updated":"2024-05-02T08:31:00.000Z","position":"0001","parent":"t0"})",
+         {"UID:GOOGLE-TASK-t1", "SUMMARY:Buy", "STATUS:COMPLETED", "COMPLETED:20240502T083000Z", "DUE;VALUE=DATE:20240503",
+          "LAST-MODIFIED:20240502T083100Z", "X-TOSKAVELIN-TASK-POSITION:0001", "RELATED-TO:GOOGLE-TASK-t0",
+          "X-TOSKAVELIN-GOOGLE-EDIT:L1|https://www.googleapis.com/tasks/v1/lists/L1/tasks/t1"},
+         {},
+         R"({"title":"Buy","status":"completed","completed":"2024-05-02T08:30:00.000Z","due":"2024-05-03T00:00:00.000Z","id":"t1"})"},
+        {"notes without a title; escapes undone", R"({"id":"t2","title":"","notes":"one\\ntwo \\\"q\\\" a\\\\b"})",
+         {"DESCRIPTION:one\\ntwo \"q\" a\\\\b"}, {}, R"({"notes":"one\ntwo \"q\" a\\b","status":"needsAction","id":"t2"})"},
+        {"deleted", R"({"id":"t3","title":"Gone","deleted":true,"status":"needsAction"})",
+         {"X-TOSKAVELIN-GOOGLE-STATUS:cancelled", "STATUS:NEEDS-ACTION"}, {}, nullptr},
+        {"neither title nor notes", R"({"id":"t4","title":""})", {}, {"Parsing of the Google event failed."}, nullptr},
+        {"no id", R"({"title":"x"})", {}, {"Unable to create the task because the ID is missing.",
+                                          "Parsing of the Google event failed."}, nullptr},
+        {"a due time that cannot be read", R"({"id":"t5","title":"x","due":"2024"})", {},
+         {"Unknown time format: 2024", "Parsing of the Google event failed."}, nullptr},
+        {"a member of the wrong type", R"({"id":"t6","title":"x","due":{"date":"2024-05-01"}})", {}, {"wrong type (due)"},
+         nullptr},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        recorder.Clear();
+        icalcomponent* todo = CGoogleTasksConvert::ToIcalTaskComponent(CJSONValue::Parse(std::string(test.json)), &handler, "L1");
+        for (const char* line : test.logged)
+            EXPECT_TRUE(Logged(recorder, line)) << line;
+        if (test.has.empty())
+        {
+            EXPECT_EQ(todo, nullptr);
+            if (todo)
+                icalcomponent_free(todo);
+            continue;
+        }
+        ASSERT_NE(todo, nullptr);
+        const std::string text = Ical(todo);
+        EXPECT_EQ(text.find("SUMMARY:\r\n"), std::string::npos) << text;
+        for (const char* piece : test.has)
+            EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
+        if (test.body)
+        {
+            EXPECT_EQ(CJSONValue::Parse(CGoogleTasksConvert::ToGoogleTaskComponent(todo, &handler, false)).Write(),
+                      test.body);
+        }
+        icalcomponent_free(todo);
+    }
+
+    // Out only: a floating due time keeps its wall clock without "Z"; a new task has no id.
+    icalcomponent* todo = Vevent("UID:GOOGLE-TASK-t7\nSUMMARY:Call\nDUE:20240501T100000\nSTATUS:COMPLETED");
+    ASSERT_NE(todo, nullptr);
+    EXPECT_EQ(CJSONValue::Parse(CGoogleTasksConvert::ToGoogleTaskComponent(todo, &handler, true)).Write(),
+              R"({"title":"Call","status":"completed","due":"2024-05-01T10:00:00.000"})");
+    icalcomponent_free(todo);
 }
 }   // namespace

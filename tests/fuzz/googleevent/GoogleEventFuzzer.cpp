@@ -1,10 +1,11 @@
-// Feeds arbitrary bytes as a page of Google Calendar events to our reader and checks its
-// promises:
+// Feeds arbitrary bytes as a page of Google Calendar events, and as one of Google tasks, to our
+// readers and checks their promises:
 // - it never crashes, whatever the bytes (no JSON, no items, members of any type);
 // - every component it makes is a VEVENT with the UID "GOOGLE-EVENT-<id>" and an edit path
 //   that is one of the calendar's own events, and keeps no other Google property planted in it;
 // - a component it made goes out as an upload body that is JSON and reads back as an event
-//   with the same UID.
+//   with the same UID;
+// - every task it makes has the UID "GOOGLE-TASK-<id>" and the list's own edit path.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarConvert.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
+#include "Plugins/GoogleTasksPlugin/GoogleTasksConvert.h"
 
 namespace
 {
@@ -56,6 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CJSONValue items = CGoogleRequest::ExtractJsonResults(page, &handler, &pageToken, &defaults, &reader);
     for (size_t i = 0; i < items.Size(); ++i)
     {
+        if (icalcomponent* task = CGoogleTasksConvert::ToIcalTaskComponent(items.Item(i), &handler, "L1"))
+        {
+            const wxString uid = CPluginHandler::GetGuid(task);
+            Check(uid.StartsWith("GOOGLE-TASK-") && uid.length() > 12, "the UID names the task");
+            Check(CGoogleTasksConvert::GetGooglePath(task, "L1", &handler) ==
+                      CGoogleRequest::ApiRoot() + "/tasks/v1/lists/L1/tasks/" + uid.Mid(12),
+                  "the edit path is the list's own task");
+            const std::string body = CGoogleTasksConvert::ToGoogleTaskComponent(task, &handler, false);
+            Check(CJSONValue::Parse(body).IsObject(), "the task's upload body is a JSON object");
+            icalcomponent_free(task);
+        }
         icalcomponent* event =
             CGoogleCalendarConvert::ToIcalEventComponent(items.Item(i), &handler, "cal1", settings, "Europe/Berlin", defaults);
         if (!event)
