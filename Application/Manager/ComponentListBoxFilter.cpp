@@ -39,6 +39,9 @@ enum eFilterBit
 };
 
 const wxString c_EmptyValue = "\"\"";
+// How far ahead of the row tested the filter fetches rows, and the texts of rows.
+constexpr size_t c_RowsAhead = 16;
+constexpr size_t c_TextsAhead = 8;
 
 // Takes the first "key:value" out of the text (every other of the same key with it) and
 // returns its value; the whole text, unchanged, when the key is not there. The key's bit is
@@ -91,7 +94,7 @@ wxString CheckForFilter(const wxString& key, wxString& strFilter, int filter, in
 // One term's value, as the row tests read it.
 struct Term
 {
-    std::wstring needle;   // lower case
+    CManagerText::CNeedle needle;   // lower case
     bool empty = false;    // the value "": the field must be empty
     explicit Term(const wxString& value = wxString())
         : needle(value.ToStdWstring()), empty(value == c_EmptyValue)
@@ -103,7 +106,7 @@ struct Term
     }
     bool Text(const wxString& text) const
     {
-        return empty ? text.empty() : text.Lower().ToStdWstring().find(needle) != std::wstring::npos;
+        return empty ? text.empty() : text.Lower().ToStdWstring().find(needle.Lower()) != std::wstring::npos;
     }
 };
 
@@ -315,8 +318,21 @@ void CComponentListBox::SetFilter(wxString strFilter)
                                   FILTER_ATTACHMENT, FILTER_DESCRIPTION, FILTER_CALENDAR, FILTER_CATEGORY};
 
     m_FilteredItems.reserve(m_ContainedItems.size());
-    for (const ListBoxComponent* row : m_ContainedItems)
+    const size_t count = m_ContainedItems.size();
+    for (size_t n = 0; n < count; ++n)
     {
+        // The rows and the texts they point into lie all over memory, each read costs a wait
+        // for memory: the rows a few places ahead, and then their texts, are asked for early.
+        if (n + c_RowsAhead < count)
+            __builtin_prefetch(m_ContainedItems[n + c_RowsAhead]);
+        if (n + c_TextsAhead < count)
+        {
+            const ListBoxComponent* ahead = m_ContainedItems[n + c_TextsAhead];
+            __builtin_prefetch(ahead->summary);
+            __builtin_prefetch(ahead->location);
+            __builtin_prefetch(ahead->description);
+        }
+        const ListBoxComponent* row = m_ContainedItems[n];
         bool keep = true;
         if (!m_strFilter.empty())
         {

@@ -20,40 +20,6 @@
 
 namespace
 {
-const char* PlainText(icalproperty* property)
-{
-    icalvalue* value = icalproperty_get_value(property);
-    if (!value)
-        return "";
-    const char* text = nullptr;
-    switch (icalvalue_isa(value))
-    {
-    case ICAL_TEXT_VALUE:
-        text = icalvalue_get_text(value);
-        break;
-    case ICAL_URI_VALUE:
-        text = icalvalue_get_uri(value);
-        break;
-    default:
-        break;
-    }
-    return text ? text : "";
-}
-
-int IntegerOf(icalproperty* property, int fallback)
-{
-    icalvalue* value = icalproperty_get_value(property);
-    return value && icalvalue_isa(value) == ICAL_INTEGER_VALUE ? icalvalue_get_integer(value) : fallback;
-}
-
-wxDateTime TimeOf(icalproperty* property, icaltimezone* zone)
-{
-    icalvalue* value = icalproperty_get_value(property);
-    if (!value || (icalvalue_isa(value) != ICAL_DATETIME_VALUE && icalvalue_isa(value) != ICAL_DATE_VALUE))
-        return wxDateTime();
-    return CTimeConverter::DateTimeFromIcalTime(icalvalue_get_datetime(value), zone);
-}
-
 // The occurrence a current or upcoming row shows, from the stored date: the first not before
 // now by whole intervals, in the upcoming view the first that is no exception and not past,
 // never after the series' end.
@@ -94,10 +60,17 @@ CListBoxComponentArray CDialogNewManager::CreateListItems(icalcomponent_kind typ
     std::map<CHandlerArray, unsigned short> calendarGroups;
     for (const auto& [uid, record] : store->GetAllComponents())
     {
-        if (!record || !record->component || icalcomponent_isa(record->component) != type)
+        if (!record || !record->component)
             continue;
         icalcomponent* component = record->component;
-        icaltimezone* zone = record->occurrence ? record->occurrence->shownZone : CTimeConverter::FindTimeZone(record);
+        // What the store read when it filed the item, when it was made from the data there now:
+        // its kind too, whose read from the item would cost a wait for memory.
+        const OccurrenceData* filed = record->occurrence.get();
+        if (filed && filed->madeFor != component)
+            filed = nullptr;
+        if (filed ? !(type == ICAL_VEVENT_COMPONENT ? filed->event : filed->task) : icalcomponent_isa(component) != type)
+            continue;
+        icaltimezone* zone = filed ? filed->shownZone : CTimeConverter::FindTimeZone(record);
         auto row = std::make_unique<ListBoxComponent>();
         row->record = record;
         if (record->occurrence)
@@ -110,7 +83,7 @@ CListBoxComponentArray CDialogNewManager::CreateListItems(icalcomponent_kind typ
         wxDateTime start, end;
         // The store read the times already, in the same zone, when it filed the item (a task
         // without start has its due there as start).
-        if (const OccurrenceData* data = record->occurrence.get(); data && data->madeFor == component)
+        if (const OccurrenceData* data = filed)
         {
             allDay = data->allDay;
             end = data->end;
@@ -119,84 +92,42 @@ CListBoxComponentArray CDialogNewManager::CreateListItems(icalcomponent_kind typ
         }
         else
             (void)CTimeConverter::GetStartAndEndTimes(component, zone, start, end, allDay);
-        row->recurring = ICAL_NO_RECURRENCE;
-        icalproperty* rrule = nullptr;
-        icalproperty* modified = nullptr;
-        for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); property;
-             property = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
+        // The store read the rest when it filed the item, too.
+        ListFacts read;
+        const ListFacts* facts = &read;
+        if (filed)
+            facts = &filed->list;
+        else
+            CCalendarManager::ReadListFacts(component, zone, read);
+        row->uid = facts->uid;
+        row->parentUid = facts->parentUid;
+        row->summary = facts->summary;
+        row->location = facts->location;
+        row->description = facts->description;
+        if (facts->hasUrl || facts->hasAttachment)
+            CCalendarManager::ReadListLinks(component, row->url, row->attachment);
+        row->classValue = facts->classValue;
+        row->recurring = facts->recurring;
+        row->dtCreated = facts->stamp;
+        if (type == ICAL_VTODO_COMPONENT)
         {
-            switch (icalproperty_isa(property))
-            {
-            case ICAL_UID_PROPERTY:
-                if (!*row->uid)
-                    row->uid = PlainText(property);
-                break;
-            case ICAL_SUMMARY_PROPERTY:
-                if (!*row->summary)
-                    row->summary = PlainText(property);
-                break;
-            case ICAL_LOCATION_PROPERTY:
-                if (!*row->location)
-                    row->location = PlainText(property);
-                break;
-            case ICAL_DESCRIPTION_PROPERTY:
-                if (!*row->description)
-                    row->description = PlainText(property);
-                break;
-            case ICAL_URL_PROPERTY:
-                if (!*row->url)
-                    row->url = PlainText(property);
-                break;
-            case ICAL_RELATEDTO_PROPERTY:
-                if (!*row->parentUid)
-                    row->parentUid = PlainText(property);
-                break;
-            case ICAL_ATTACH_PROPERTY:
-                if (!*row->attachment)
-                    if (icalattach* attach = icalproperty_get_attach(property); attach && icalattach_get_is_url(attach))
-                        if (const char* url = icalattach_get_url(attach))
-                            row->attachment = url;
-                break;
-            case ICAL_RRULE_PROPERTY:
-                if (!rrule && icalproperty_get_value(property))
-                    rrule = property;
-                break;
-            case ICAL_PRIORITY_PROPERTY:
-                if (type == ICAL_VTODO_COMPONENT)
-                    row->priority = static_cast<unsigned char>(std::min(std::max(IntegerOf(property, 0), 0), 9));
-                break;
-            case ICAL_PERCENTCOMPLETE_PROPERTY:
-                if (type == ICAL_VTODO_COMPONENT)
-                    row->percents = static_cast<unsigned char>(std::min(std::max(IntegerOf(property, 0), 0), 100));
-                break;
-            case ICAL_COMPLETED_PROPERTY:
-                if (type == ICAL_VTODO_COMPONENT && !row->completed.IsValid())
-                    row->completed = TimeOf(property, zone);
-                break;
-            case ICAL_CLASS_PROPERTY:
-                if (icalvalue* value = icalproperty_get_value(property))
-                    row->classValue = icalvalue_get_class(value);
-                break;
-            case ICAL_DTSTAMP_PROPERTY:
-                if (!row->dtCreated.IsValid())
-                    row->dtCreated = TimeOf(property, nullptr);
-                break;
-            case ICAL_LASTMODIFIED_PROPERTY:
-                if (!modified)
-                    modified = property;
-                break;
-            default:
-                break;
-            }
+            row->priority = facts->priority;
+            row->percents = facts->percents;
+            row->completed = facts->completed;
         }
         if (!*row->uid)
             continue;   // the store keys every item by its UID; an item without one is no row
-        if (rrule)
-            row->recurring = static_cast<unsigned char>(icalproperty_get_rrule(rrule).freq);
         row->dtStart = start;
         row->dtEnd = end;
 
-        if (bMoveDates && rrule && row->recurring != ICAL_NO_RECURRENCE)
+        icalproperty* rrule = nullptr;
+        if (bMoveDates && row->recurring != ICAL_NO_RECURRENCE)
+            for (rrule = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
+                 rrule && !icalproperty_get_value(rrule);
+                 rrule = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY))
+            {
+            }
+        if (rrule)
         {
             const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
             const wxDateTime seriesEnd = CCalendarManager::CalculateEndTime(component, zone);
@@ -228,31 +159,23 @@ CListBoxComponentArray CDialogNewManager::CreateListItems(icalcomponent_kind typ
         if (allDay && type == ICAL_VEVENT_COMPONENT && row->dtEnd.IsValid())
             row->dtEnd -= wxDateSpan::Day();
 
-        int alarmCount = 0;
-        // The store notes whether an item holds a VALARM when it files it.
-        if (!record->occurrence || record->occurrence->alarm)
-            for (icalcomponent* alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT); alarm;
-                 alarm = icalcomponent_get_next_component(component, ICAL_VALARM_COMPONENT))
-                if (icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY))
-                    ++alarmCount;
-        row->alarmCount = static_cast<unsigned char>(std::min(alarmCount, 255));
+        row->alarmCount = facts->alarmCount;
         // Dismissed and snoozed are states of an alarm: an item without any has neither.
-        if (alarmCount > 0 || !record->alarms.empty())
+        if (row->alarmCount > 0 || !record->alarms.empty())
         {
             row->dtDismiss = alarms->GetAlarmDismissTime(record);
             row->dtSnooze = alarms->GetAlarmSnoozeTime(uid);
         }
 
         if (type == ICAL_VTODO_COMPONENT)
-            row->status = CCalendarManager::GetComponentStatus(record);
-        else
         {
-            row->status = ICAL_STATUS_NONE;
-            row->priority = 0;
-            row->percents = 0;
-            row->completed = wxDateTime();
+            // The task's list values were made with its occurrence data.
+            row->status = filed && filed->taskData ? filed->taskData->status
+                                                   : CCalendarManager::GetComponentStatus(record);
         }
-        row->dtModified = modified ? TimeOf(modified, nullptr) : wxDateTime();
+        else
+            row->status = ICAL_STATUS_NONE;
+        row->dtModified = facts->modified;
         if (!row->dtModified.IsValid())
             row->dtModified = row->dtCreated;
         rows.push_back(row.release());

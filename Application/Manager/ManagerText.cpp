@@ -1,6 +1,9 @@
 #include "Application/Manager/ManagerText.h"
 
+#include <array>
+#include <clocale>
 #include <cwctype>
+#include <utility>
 
 namespace
 {
@@ -50,16 +53,47 @@ inline wchar_t LowerOf(wchar_t c)
         return (c >= 'A' && c <= 'Z') ? static_cast<wchar_t>(c + 32) : c;
     return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
 }
-}   // namespace
 
-bool CManagerText::Contains(const char* text, const std::wstring& lowerNeedle)
+// The ASCII byte in lower case; 0x80 for every byte beyond ASCII, which equals no needle byte.
+struct CFold
 {
-    if (lowerNeedle.empty())
-        return true;
-    if (!text)
-        return false;
+    unsigned char bytes[256];
+    CFold()
+    {
+        for (int c = 0; c < 256; ++c)
+            bytes[c] = static_cast<unsigned char>(c >= 0x80 ? 0x80 : (c >= 'A' && c <= 'Z') ? c + 32 : c);
+    }
+};
+const CFold c_Fold;
+
+// Which ASCII characters some character beyond ASCII lower-cases to, in the character type of
+// the C library's locale (found once per thread and locale: the planes in use, up to U+2FFFF).
+const std::array<bool, 128>& WideSources()
+{
+    thread_local bool found = false;
+    thread_local std::string locale;
+    thread_local std::array<bool, 128> sources{};
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    if (!current)
+        current = "";
+    if (!found || locale != current)
+    {
+        found = true;
+        locale = current;
+        sources.fill(false);
+        for (wint_t c = 0x80; c < 0x30000; ++c)
+        {
+            const wint_t lower = std::towlower(c);
+            if (lower < 0x80)
+                sources[lower] = true;
+        }
+    }
+    return sources;
+}
+
+bool ContainsWide(const unsigned char* p, const std::wstring& lowerNeedle)
+{
     const wchar_t first = lowerNeedle[0];
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p)
     {
         if (LowerOf(Next(p)) != first)
@@ -69,6 +103,56 @@ bool CManagerText::Contains(const char* text, const std::wstring& lowerNeedle)
         while (i < lowerNeedle.size() && *q && LowerOf(Next(q)) == lowerNeedle[i])
             ++i;
         if (i == lowerNeedle.size())
+            return true;
+    }
+    return false;
+}
+}   // namespace
+
+CManagerText::CNeedle::CNeedle(std::wstring lower) : m_Lower(std::move(lower))
+{
+    for (wchar_t c : m_Lower)
+    {
+        if (c <= 0 || c >= 0x80)
+        {
+            m_Ascii.clear();
+            return;
+        }
+        m_Ascii += static_cast<char>(c);
+    }
+    const std::array<bool, 128>& sources = WideSources();
+    for (char c : m_Ascii)
+        m_bWideSources = m_bWideSources || sources[static_cast<unsigned char>(c)];
+}
+
+bool CManagerText::Contains(const char* text, const CNeedle& needle)
+{
+    if (needle.m_Lower.empty())
+        return true;
+    if (!text)
+        return false;
+    const unsigned char* start = reinterpret_cast<const unsigned char*>(text);
+    if (needle.m_Ascii.empty())
+        return ContainsWide(start, needle.m_Lower);
+    // Byte by byte: a byte beyond ASCII matches no needle byte. Where a character beyond
+    // ASCII could lower-case to one of the needle's letters, the text is searched decoded.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(needle.m_Ascii.data());
+    const size_t length = needle.m_Ascii.size();
+    const unsigned char first = bytes[0];
+    for (const unsigned char* p = start; *p; ++p)
+    {
+        if (*p >= 0x80)
+        {
+            if (needle.m_bWideSources)
+                return ContainsWide(start, needle.m_Lower);
+            continue;
+        }
+        if (c_Fold.bytes[*p] != first)
+            continue;
+        size_t i = 1;
+        while (i < length && c_Fold.bytes[p[i]] == bytes[i])   // the text's end (0) equals no byte
+            ++i;
+        if (i == length)
             return true;
     }
     return false;

@@ -9,9 +9,24 @@
 class CManagerText
 {
 public:
-    // Whether the UTF-8 text contains the needle, which is lower-case already; every text
-    // contains the empty needle.
-    [[nodiscard]] static bool Contains(const char* text, const std::wstring& lowerNeedle);
+    // A lower-case needle made ready for many searches. A needle of plain ASCII (most words
+    // typed) is searched byte by byte; a text is then decoded only where it holds a character
+    // beyond ASCII that lower-cases to one of the needle's letters (the Kelvin sign to "k").
+    class CNeedle
+    {
+    public:
+        explicit CNeedle(std::wstring lower);
+        const std::wstring& Lower() const { return m_Lower; }
+
+    private:
+        friend class CManagerText;
+        std::wstring m_Lower;
+        std::string m_Ascii;         // the needle's bytes when all are ASCII, else empty
+        bool m_bWideSources = false;   // some character beyond ASCII lower-cases to one of them
+    };
+
+    // Whether the UTF-8 text contains the needle; every text contains the empty needle.
+    [[nodiscard]] static bool Contains(const char* text, const CNeedle& needle);
     // As wxString::CmpNoCase of the two UTF-8 texts: negative, zero or positive.
     [[nodiscard]] static int CompareNoCase(const char* a, const char* b);
     // The UTF-8 text as lower-case wide characters.

@@ -117,6 +117,34 @@ struct alignas(64) TaskData : CPooledObject
     }
 };
 
+// What the manager's item list reads of every item, taken when the flush files it (the item's
+// properties are then in the cache), so that a list of 100,000 items walks no item's
+// properties again. The texts point into the item's own values, UTF-8 and never null ("" when
+// absent): they live as long as the data the occurrence data was made for (madeFor), which a
+// stored item never changes in place. Each text is the first of its kind that is not empty.
+// The URL and attachment, which few items have, are only noted (CCalendarManager::ReadListLinks
+// finds them): the facts fit in the occurrence data's last cache line.
+struct ListFacts
+{
+    const char* uid = "";
+    const char* parentUid = "";     // the first RELATED-TO: the parent task's UID
+    const char* summary = "";
+    const char* location = "";
+    const char* description = "";
+    wxDateTime stamp;               // DTSTAMP; invalid when none
+    wxDateTime modified;            // LAST-MODIFIED; invalid when none
+    wxDateTime completed;           // COMPLETED in the display zone; invalid when none
+    icalproperty_class classValue : 16;   // 0: no CLASS
+    unsigned char recurring = ICAL_NO_RECURRENCE;   // the RRULE's frequency
+    unsigned char priority = 0;     // PRIORITY within 0 to 9
+    unsigned char percents = 0;     // PERCENT-COMPLETE within 0 to 100
+    unsigned char alarmCount = 0;   // VALARMs with a TRIGGER (at most 255 counted)
+    bool hasUrl = false;            // a URL that is not empty
+    bool hasAttachment = false;     // an ATTACH by URI
+
+    ListFacts() : classValue(static_cast<icalproperty_class>(0)) {}
+};
+
 // What the day query reads from an item's data, taken once when the flush files the item:
 // reading times from libical costs a zone lookup by name for every value. It starts a cache
 // line, so its first two lines are the two the day query reads of every candidate. Made in
@@ -224,7 +252,9 @@ struct alignas(64) OccurrenceData
     bool alarm = false;              // holds a VALARM
     int firstBucket = -1;            // an event's buckets in the day index (GetSortedPositions)
     int lastBucket = -1;
+    ListFacts list;                  // what the manager's list reads (ReadListFacts)
 };
+static_assert(sizeof(OccurrenceData) == 6 * 64, "the manager's facts fill the last line of the occurrence data");
 
 struct CalendarComponent;
 

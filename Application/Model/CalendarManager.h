@@ -232,6 +232,11 @@ public:
     // pProperties: the item's properties read already, or null.
     static std::shared_ptr<const OccurrenceData> MakeOccurrenceData(CalendarComponent* pComponent,
                                                                     const CItemProperties* pProperties = nullptr);
+    // What the manager's list reads of the item's data, COMPLETED read in the zone.
+    static void ReadListFacts(icalcomponent* pIcalComponent, icaltimezone* zone, ListFacts& facts);
+    // The first URL and the first ATTACH's URI that are not empty ("" when none), pointing into
+    // the item's values.
+    static void ReadListLinks(icalcomponent* pIcalComponent, const char*& url, const char*& attachment);
     // Whether the record's occurrence data was made from its present data, calendar and
     // display zone (the staging makes it; the flush keeps it while it still fits).
     static bool OccurrenceFits(const CalendarComponent* pComponent);

@@ -389,6 +389,8 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     data->soleHandler = pComponent->handlers.size() == 1 ? pComponent->handlers.front() : nullptr;
     if (data->task)
         data->taskData = MakeTaskData(pComponent);
+    // Read now, while the walk above has the item's properties in the cache.
+    ReadListFacts(component, shownZone, data->list);
     if (!data->start.IsValid())
         return data;
     if (data->rule || data->addedDates)

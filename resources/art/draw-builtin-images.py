@@ -8,33 +8,11 @@ import os
 
 import cairo
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "zrc", "res")
+from drawing import ACCENT, CARD, INK, MUTED, OUT, rgb, rounded_rect, surface
 
-# Named values: our light family's colours (r, g, b in 0..255).
-INK = (28, 31, 36)          # text and outlines
-CARD = (247, 248, 250)      # page colour
-ACCENT = (45, 127, 249)     # today, selection, links
+# More of our light family's colours (r, g, b in 0..255).
 ACCENT_DARK = (24, 84, 178)
-MUTED = (110, 118, 129)     # a link at rest
 STROKE = 1.5                # one stroke width for all icons
-
-
-def rgb(c, a=1.0):
-    return (c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, a)
-
-
-def surface(w, h):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    return s, cairo.Context(s)
-
-
-def rounded_rect(cr, x, y, w, h, r):
-    cr.new_sub_path()
-    cr.arc(x + w - r, y + r, r, -math.pi / 2, 0)
-    cr.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
-    cr.arc(x + r, y + h - r, r, math.pi / 2, math.pi)
-    cr.arc(x + r, y + r, r, math.pi, 3 * math.pi / 2)
-    cr.close_path()
 
 
 def globe(cr, cx, cy, r, colour):

@@ -5,34 +5,15 @@
 # so the build needs no generator. Needs Debian's python3-cairo:
 #   /usr/bin/python3 resources/art/draw-dialog-images.py
 import math
-import os
 
 import cairo
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "zrc", "res")
+from drawing import ACCENT, CARD, ERROR, INK, WARN, rgb, rounded_rect, save, surface, themed_icon
 
-# Our light family's colours (r, g, b in 0..255), as in draw-builtin-images.py.
-INK = (28, 31, 36)
-CARD = (247, 248, 250)
-ACCENT = (45, 127, 249)
-WARN = (232, 160, 20)
-ERROR = (214, 58, 48)
+# More of our light family's colours (r, g, b in 0..255).
 QUESTION = (60, 140, 90)
 PILL = (131, 144, 158)
 PILL_DARK = (124, 111, 97)
-
-
-def rgb(c, a=1.0):
-    return (c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, a)
-
-
-def surface(w, h):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    return s, cairo.Context(s)
-
-
-def save(s, name):
-    s.write_to_png(os.path.join(OUT, name))
 
 
 def glyph(cr, text, cx, cy, size):
@@ -104,17 +85,6 @@ def sidebar_bg(name, top, dark=False):
         cr.rectangle(0, 0, BAR_W, 8)
         cr.fill()
     save(s, name)
-
-
-def icon(name, colour, draw):
-    for state, col in (("normal", INK), ("hover", colour), ("normal-dark", CARD), ("hover-dark", colour)):
-        s, cr = surface(ICON_W, ICON_H)
-        cr.set_source_rgba(*rgb(col))
-        cr.set_line_width(2.5)
-        cr.set_line_cap(cairo.LINE_CAP_ROUND)
-        cr.set_line_join(cairo.LINE_JOIN_ROUND)
-        draw(cr)
-        save(s, "%s-%s.png" % (name, state))
 
 
 def draw_general(cr):   # a gear: a ring with eight teeth
@@ -223,15 +193,6 @@ def search_pieces():
         save(s, "search-clear-%s.png" % state)
 
 
-def rounded_rect(cr, x, y, w, h, r):
-    cr.new_sub_path()
-    cr.arc(x + w - r, y + r, r, -math.pi / 2, 0)
-    cr.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
-    cr.arc(x + r, y + h - r, r, math.pi / 2, math.pi)
-    cr.arc(x + r, y + r, r, math.pi, 3 * math.pi / 2)
-    cr.close_path()
-
-
 # ---- The calendar list's source-type pill ------------------------------------------------------
 def pill_caps():
     for dark, suffix in ((False, ""), (True, "-dark")):
@@ -246,7 +207,6 @@ def pill_caps():
 
 
 if __name__ == "__main__":
-    os.makedirs(OUT, exist_ok=True)
     round_icon("icon-information.png", ACCENT, "i")
     round_icon("icon-question.png", QUESTION, "?")
     round_icon("icon-error.png", ERROR, "\u00d7")
@@ -255,11 +215,11 @@ if __name__ == "__main__":
     sidebar_bg("button-settings-bg-top.png", True)
     sidebar_bg("button-settings-bg-normal-dark.png", False, True)
     sidebar_bg("button-settings-bg-top-dark.png", True, True)
-    icon("button-settings-general", ACCENT, draw_general)
-    icon("button-settings-calendars", ACCENT, draw_calendars)
-    icon("button-settings-skins", ACCENT, draw_skins)
-    icon("button-settings-advanced", ACCENT, draw_advanced)
-    icon("button-settings-help", ACCENT, draw_help)
-    icon("button-settings-reset", ERROR, draw_reset)
+    themed_icon("button-settings-general", ICON_W, ICON_H, ACCENT, draw_general)
+    themed_icon("button-settings-calendars", ICON_W, ICON_H, ACCENT, draw_calendars)
+    themed_icon("button-settings-skins", ICON_W, ICON_H, ACCENT, draw_skins)
+    themed_icon("button-settings-advanced", ICON_W, ICON_H, ACCENT, draw_advanced)
+    themed_icon("button-settings-help", ICON_W, ICON_H, ACCENT, draw_help)
+    themed_icon("button-settings-reset", ICON_W, ICON_H, ERROR, draw_reset)
     search_pieces()
     pill_caps()

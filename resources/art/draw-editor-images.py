@@ -5,51 +5,16 @@
 # after changing a value below; the PNGs it writes are committed, so the build needs no
 # generator. Needs Debian's python3-cairo: /usr/bin/python3 resources/art/draw-editor-images.py
 import math
-import os
 
-import cairo
+from drawing import ACCENT, CARD, ERROR, GOOD, INK, menu_icon, pen, rgb, save, surface, themed_icon
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "zrc", "res")
-
-# Our light family's colours (r, g, b in 0..255), as in draw-dialog-images.py.
-INK = (28, 31, 36)
-CARD = (247, 248, 250)
-ACCENT = (45, 127, 249)
-GOOD = (46, 140, 80)
-ERROR = (214, 58, 48)
 ICON_W, ICON_H = 50, 42    # the side bar's icons
-
-
-def rgb(c, a=1.0):
-    return (c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, a)
-
-
-def surface(w, h):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    return s, cairo.Context(s)
-
-
-def save(s, name):
-    path = os.path.join(OUT, name)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    s.write_to_png(path)
-
-
-def pen(cr, colour, width):
-    cr.set_source_rgba(*rgb(colour))
-    cr.set_line_width(width)
-    cr.set_line_cap(cairo.LINE_CAP_ROUND)
-    cr.set_line_join(cairo.LINE_JOIN_ROUND)
 
 
 # ---- The side bar's page buttons -----------------------------------------------------------
 
 def side_icon(name, draw):
-    for state, col in (("normal", INK), ("hover", ACCENT), ("normal-dark", CARD), ("hover-dark", ACCENT)):
-        s, cr = surface(ICON_W, ICON_H)
-        pen(cr, col, 2.5)
-        draw(cr)
-        save(s, "%s-%s.png" % (name, state))
+    themed_icon(name, ICON_W, ICON_H, ACCENT, draw)
 
 
 def draw_general(cr):   # a sheet with lines of text
@@ -165,12 +130,6 @@ def information():   # a blue disc with an i
 
 
 # ---- The File menu's icons (16 x 16) ------------------------------------------------------------
-
-def menu_icon(name, draw):
-    s, cr = surface(16, 16)
-    draw(cr)
-    save(s, "icons/" + name)
-
 
 def disk(cr, plus=False):
     pen(cr, ACCENT, 1.4)

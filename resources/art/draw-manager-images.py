@@ -1,38 +1,13 @@
 #!/usr/bin/python3
 # Draws the manager window's images into the resource archive (resources/zrc/res): the icons of
 # its tool buttons (32 x 32) and of its Events and Tasks buttons (50 x 42, as the side bar
-# buttons of the other dialogs), each normal and hovered, for light and dark themes. The PNGs
-# it writes are committed, so the build needs no generator. Needs Debian's python3-cairo:
+# buttons of the other dialogs), each normal and hovered, for light and dark themes, and the
+# 16 x 16 icons of its menus (res/icons). The PNGs it writes are committed, so the build needs
+# no generator. Needs Debian's python3-cairo:
 #   /usr/bin/python3 resources/art/draw-manager-images.py
 import math
-import os
 
-import cairo
-
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "zrc", "res")
-
-# Our light family's colours, as in draw-dialog-images.py.
-INK = (28, 31, 36)
-CARD = (247, 248, 250)
-ACCENT = (45, 127, 249)
-ERROR = (214, 58, 48)
-
-
-def rgb(c):
-    return (c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, 1.0)
-
-
-def icon(name, w, h, colour, draw):
-    for state, col in (("normal", INK), ("hover", colour), ("normal-dark", CARD), ("hover-dark", colour)):
-        s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-        cr = cairo.Context(s)
-        cr.translate((w - 32) / 2, (h - 32) / 2)
-        cr.set_source_rgba(*rgb(col))
-        cr.set_line_width(2.5)
-        cr.set_line_cap(cairo.LINE_CAP_ROUND)
-        cr.set_line_join(cairo.LINE_JOIN_ROUND)
-        draw(cr)
-        s.write_to_png(os.path.join(OUT, "%s-%s.png" % (name, state)))
+from drawing import ACCENT, ERROR, GOOD, MUTED, WARN, menu_icon, pen, rgb, themed_icon
 
 
 def page(cr, x=8, y=5, w=16, h=22):
@@ -149,12 +124,154 @@ def draw_tasks(cr):   # a box with a tick
     cr.stroke()
 
 
+# ---- The menus' icons (16 x 16) ----------------------------------------------------------------
+# Menus draw them as they are on light and dark themes alike: outlines in a middle grey.
+
+def small_page(cr, x, y, w=8, h=11):
+    cr.rectangle(x, y, w, h)
+    cr.stroke()
+
+
+def menu_add(cr):   # a green plus
+    pen(cr, GOOD, 2.2)
+    cr.move_to(8, 2.5)
+    cr.line_to(8, 13.5)
+    cr.move_to(2.5, 8)
+    cr.line_to(13.5, 8)
+    cr.stroke()
+
+
+def menu_pencil(cr):
+    pen(cr, MUTED, 1.4)
+    cr.move_to(2.5, 13.5)
+    cr.line_to(3.5, 10)
+    cr.line_to(11, 2.5)
+    cr.line_to(13.5, 5)
+    cr.line_to(6, 12.5)
+    cr.close_path()
+    cr.stroke()
+    pen(cr, WARN, 1.4)
+    cr.move_to(9.5, 4)
+    cr.line_to(12, 6.5)
+    cr.stroke()
+
+
+def menu_copy(cr):   # two pages
+    pen(cr, MUTED, 1.3)
+    small_page(cr, 2.5, 1.5)
+    pen(cr, ACCENT, 1.3)
+    small_page(cr, 5.5, 4.5)
+
+
+def menu_move(cr):   # a page and an arrow out of it
+    pen(cr, MUTED, 1.3)
+    small_page(cr, 1.5, 1.5)
+    pen(cr, ACCENT, 1.5)
+    cr.move_to(6, 11.5)
+    cr.line_to(14, 11.5)
+    cr.move_to(11, 8.5)
+    cr.line_to(14, 11.5)
+    cr.line_to(11, 14.5)
+    cr.stroke()
+
+
+def menu_asterisk(cr):   # an orange asterisk
+    pen(cr, WARN, 2)
+    for i in range(3):
+        a = math.pi / 2 + i * math.pi / 3
+        cr.move_to(8 - 5.5 * math.cos(a), 8 - 5.5 * math.sin(a))
+        cr.line_to(8 + 5.5 * math.cos(a), 8 + 5.5 * math.sin(a))
+    cr.stroke()
+
+
+def tray(cr):   # an open box that files go into or come out of
+    pen(cr, MUTED, 1.3)
+    cr.move_to(2, 9)
+    cr.line_to(2, 14)
+    cr.line_to(14, 14)
+    cr.line_to(14, 9)
+    cr.stroke()
+
+
+def arrow(cr, x, y0, y1, colour):   # a vertical arrow from y0 to y1
+    pen(cr, colour, 1.6)
+    cr.move_to(x, y0)
+    cr.line_to(x, y1)
+    head = 3 if y1 > y0 else -3
+    cr.move_to(x - 3, y1 - head)
+    cr.line_to(x, y1)
+    cr.line_to(x + 3, y1 - head)
+    cr.stroke()
+
+
+def menu_import(cr):   # an arrow into the tray
+    tray(cr)
+    arrow(cr, 8, 1.5, 11, GOOD)
+
+
+def menu_export(cr):   # an arrow out of the tray
+    tray(cr)
+    arrow(cr, 8, 11, 1.5, ACCENT)
+
+
+def archive(cr):   # a box with a lid
+    pen(cr, MUTED, 1.3)
+    cr.rectangle(1.5, 2, 13, 3.5)
+    cr.stroke()
+    cr.rectangle(2.5, 5.5, 11, 8.5)
+    cr.stroke()
+
+
+def menu_backup(cr):   # an arrow down into the archive
+    archive(cr)
+    arrow(cr, 8, 7, 12.5, GOOD)
+
+
+def menu_restore(cr):   # an arrow up out of the archive
+    archive(cr)
+    arrow(cr, 8, 12.5, 7, ACCENT)
+
+
+def rows(cr, marked):   # three rows, each with a box, ticked where marked
+    for i, tick in enumerate(marked):
+        y = 2 + 4.5 * i
+        pen(cr, MUTED, 1.1)
+        cr.rectangle(1.5, y, 3.5, 3.5)
+        cr.stroke()
+        cr.move_to(7, y + 1.75)
+        cr.line_to(14.5, y + 1.75)
+        cr.stroke()
+        if tick:
+            cr.rectangle(1.5, y, 3.5, 3.5)
+            cr.set_source_rgba(*rgb(ACCENT))
+            cr.fill()
+
+
+def menu_select_toggle(cr):   # every other row marked
+    rows(cr, (True, False, True))
+
+
+def menu_select_dupes(cr):   # two equal rows marked, one not
+    rows(cr, (True, True, False))
+    pen(cr, WARN, 1.3)
+    cr.move_to(15, 2.5)
+    cr.line_to(15, 9.5)
+    cr.stroke()
+
+
 if __name__ == "__main__":
     for name, draw, colour in (("original", draw_original, ACCENT), ("current", draw_current, ACCENT),
                                ("upcoming", draw_upcoming, ACCENT), ("sort", draw_sort, ACCENT),
                                ("add", draw_add, ACCENT), ("edit", draw_edit, ACCENT),
                                ("delete", draw_delete, ERROR), ("copy", draw_copy, ACCENT),
                                ("move", draw_move, ACCENT), ("change", draw_change, ACCENT)):
-        icon("toolbutton-" + name, 32, 32, colour, draw)
-    icon("button-manager-events", 50, 42, ACCENT, draw_events)
-    icon("button-manager-tasks", 50, 42, ACCENT, draw_tasks)
+        themed_icon("toolbutton-" + name, 32, 32, colour, draw, 32)
+    themed_icon("button-manager-events", 50, 42, ACCENT, draw_events, 32)
+    themed_icon("button-manager-tasks", 50, 42, ACCENT, draw_tasks, 32)
+    for name, draw in (("add.png", menu_add), ("pencil.png", menu_pencil), ("page_white_copy.png", menu_copy),
+                       ("page_white_move.png", menu_move), ("asterisk_orange.png", menu_asterisk),
+                       ("import.png", menu_import), ("export.png", menu_export), ("backup.png", menu_backup),
+                       ("restore.png", menu_restore), ("select-all.png", lambda cr: rows(cr, (True,) * 3)),
+                       ("select-none.png", lambda cr: rows(cr, (False,) * 3)),
+                       ("select-toggle.png", menu_select_toggle), ("select-dupes.png", menu_select_dupes)):
+        menu_icon(name, draw)

@@ -1,5 +1,9 @@
 // The manager window in a real window: how it opens, its views, kinds, toolbar, sort menu,
 // search box, count line, closing, and its rows rebuilt after the store changes.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <wx/menu.h>
@@ -212,4 +216,32 @@ TEST_F(ManagerWindowTest, StoreChangeKeepsSearchAndSelection)
     PumpEvents(50);
     EXPECT_EQ(59u, list->GetShownCount());
     EXPECT_EQ(wxArrayString(1, &selected[0]), list->GetSelectedItemGuids());
+}
+
+// Every entry of the File and Items menus, those of the import and export lists too, carries
+// its icon from the program's resources.
+TEST_F(ManagerWindowTest, MenusCarryTheirIcons)
+{
+    CDialogNewManager* window = Open();
+    wxMenuBar* bar = window->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GE(bar->GetMenuCount(), 2u);
+    std::vector<std::string> missing;
+    size_t entries = 0;
+    const std::function<void(wxMenu*)> walk = [&](wxMenu* menu) {
+        for (wxMenuItem* item : menu->GetMenuItems())
+        {
+            if (item->IsSeparator())
+                continue;
+            ++entries;
+            if (!item->GetBitmap().IsOk())
+                missing.push_back(item->GetItemLabelText().ToStdString());
+            if (item->GetSubMenu())
+                walk(item->GetSubMenu());
+        }
+    };
+    walk(bar->GetMenu(0));
+    walk(bar->GetMenu(1));
+    EXPECT_GT(entries, 15u);
+    EXPECT_EQ(missing, std::vector<std::string>());
 }
