@@ -241,21 +241,7 @@ bool CCalDAVThread::MultiGetDownload(const wxString& hrefs, CIcalComponentMap& o
 uint32_t CCalDAVThread::UpdateOffline(COffline* pOffline, const icaltimetype&, CIcalComponentMap& online)
 {
     if (pOffline && m_Handler)
-    {
-        pOffline->MergeCalendars(online, CIcalComponentArray(), false, static_cast<time_t>(m_Settings->lastSync));
-        (void)pOffline->SaveChanges(false);
-        {
-            wxCriticalSectionLocker lock(pOffline->GetCriticalSection());
-            if (!pOffline->GetModifiedComponents().empty())
-                m_Handler->CreateOperation(true, ASYNC_OPERATION_TYPE_WRITE_SILENT,
-                                           CPluginHandler::DuplicateComponents(pOffline->GetModifiedComponents()));
-            for (icalcomponent* deleted : pOffline->GetDeletedComponents())
-                Toskavelin_AddComponent(icalcomponent_new_clone(deleted), m_Handler, 0x8006);
-        }
-        m_Settings->lastSync = CClock::NowSeconds();
-        Toskavelin_WriteSetting(m_Handler->GetGroup(), "LastSync", wxString::Format("%lld", static_cast<long long>(m_Settings->lastSync)));
-        m_Handler->LogArgs(16, "Online and offline synced on %i", static_cast<int>(m_Settings->lastSync));
-    }
+        CNetworkThread::MergeWithOffline(m_Handler, pOffline, online, m_Settings->lastSync);
     for (auto it = online.begin(); it != online.end();)
     {
         if (ShouldQuit())

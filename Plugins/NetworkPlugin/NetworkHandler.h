@@ -45,7 +45,7 @@ struct NetworkSettings
     bool suppressErrors = false;        // "SuppressErrors": log transfer errors, show no box
     bool keepOfflineCopy = false;       // "KeepOfflineCopy"
     bool simultaneousTransfer = false;  // from the application; not stored (passes overlap always)
-    long lastSync = 0;                  // "LastSync": Unix seconds of the last merge
+    int64_t lastSync = 0;               // "LastSync": Unix seconds of the last merge
     bool safeUpload = false;            // "safeUpload": PUT to "<url>.tmp", then MOVE
     bool dontSendContinue = false;      // "dontSendContinue": no "Expect: 100-continue"
     bool disableCookies = false;        // "disableCookies"

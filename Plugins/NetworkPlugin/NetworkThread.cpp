@@ -743,19 +743,25 @@ void CNetworkThread::MergeWithOffline(icalcomponent* pRootComponent, COffline* p
                 continue;
             online[COffline::GetFullID(child)] = child;
         }
-    pOffline->MergeCalendars(online, CIcalComponentArray(), false, static_cast<time_t>(m_Settings->lastSync));
-    pOffline->SaveChanges(false);
+    MergeWithOffline(m_Handler, pOffline, online, m_Settings->lastSync);
+}
+
+void CNetworkThread::MergeWithOffline(CPluginHandler* pHandler, COffline* pOffline, const CIcalComponentMap& online,
+                                      int64_t& lastSync)
+{
+    pOffline->MergeCalendars(online, CIcalComponentArray(), false, static_cast<time_t>(lastSync));
+    (void)pOffline->SaveChanges(false);
     {
         wxCriticalSectionLocker lock(pOffline->GetCriticalSection());
         if (!pOffline->GetModifiedComponents().empty())
-            m_Handler->CreateOperation(true, ASYNC_OPERATION_TYPE_WRITE_SILENT,
-                                       CPluginHandler::DuplicateComponents(pOffline->GetModifiedComponents()));
+            pHandler->CreateOperation(true, ASYNC_OPERATION_TYPE_WRITE_SILENT,
+                                      CPluginHandler::DuplicateComponents(pOffline->GetModifiedComponents()));
         for (icalcomponent* deleted : pOffline->GetDeletedComponents())
-            Toskavelin_AddComponent(icalcomponent_new_clone(deleted), m_Handler, 0x8006);
+            Toskavelin_AddComponent(icalcomponent_new_clone(deleted), pHandler, 0x8006);
     }
-    m_Settings->lastSync = static_cast<long>(CClock::NowSeconds());
-    Toskavelin_WriteSetting(m_Handler->GetGroup(), "LastSync", wxString::Format("%ld", m_Settings->lastSync));
-    m_Handler->LogArgs(16, "Online and offline synced on %i", static_cast<int>(m_Settings->lastSync));
+    lastSync = CClock::NowSeconds();
+    Toskavelin_WriteSetting(pHandler->GetGroup(), "LastSync", wxString::Format("%lld", static_cast<long long>(lastSync)));
+    pHandler->LogArgs(16, "Online and offline synced on %i", static_cast<int>(lastSync));
 }
 
 void CNetworkThread::ReadComponents(icalcomponent* pRootComponent)

@@ -49,6 +49,7 @@
 #include "Plugins/Common/ThreadHelper.h"
 
 class CNetworkHandler;
+class CPluginHandler;
 struct NetworkSettings;
 
 class CNetworkThread : public wxThread, public CThreadHelper
@@ -106,6 +107,12 @@ public:
     std::string BuildText(icalcomponent* pRootComponent);
     // The file name of today's backup (local date from the program's clock).
     wxString GetBackupFileName() const;
+    // Merges what a source read of its whole calendar (by full id; only read) into the offline
+    // copy and saves it: the merge's uploads are queued as one silent write, what it dropped
+    // goes to the store as deleted by the source, and lastSync (seconds since 1970) becomes now
+    // and is written as the calendar's "LastSync".
+    static void MergeWithOffline(CPluginHandler* pHandler, COffline* pOffline, const CIcalComponentMap& online,
+                                 int64_t& lastSync);
 
 protected:
     ExitCode Entry() override;
