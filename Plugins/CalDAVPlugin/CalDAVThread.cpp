@@ -1,12 +1,14 @@
 #include "Plugins/CalDAVPlugin/CalDAVThread.h"
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include <wx/intl.h>
 
 #include "Application/Core/Clock.h"
+#include "Application/Model/Util.h"
 #include "Plugins/CalDAVPlugin/XMLTools.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/OnlineServices.h"
@@ -69,11 +71,7 @@ uint32_t CCalDAVThread::ReadItems(COffline* pOffline, const icaltimetype& icalLa
     if (!m_Settings || m_CalendarUrl.empty())
         return SOURCE_RESULT_OK;
     if (!icaltime_is_null_time(icalLastRead) && icaltime_is_valid_time(icalLastRead))
-    {
-        if (m_Handler)
-            m_Handler->Log(16, "Reading only the calendar's changes from the CalDAV server comes later.");
-        return SOURCE_RESULT_OK;
-    }
+        return DownloadChanges(pOffline, bPolling);
     CIcalComponentMap online;
     const uint32_t result = DownloadData(online, bPolling);
     if (result != SOURCE_RESULT_OK)
@@ -81,22 +79,225 @@ uint32_t CCalDAVThread::ReadItems(COffline* pOffline, const icaltimetype& icalLa
     return UpdateOffline(pOffline, icalLastRead, online);
 }
 
-uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline*, bool)
+// ---- Writing --------------------------------------------------------------------------------
+
+namespace
 {
-    if (m_Handler)
-    {
-        m_Handler->Log(16, "Writing an item to the CalDAV server comes later.");
-        // The editor learns that its item did not reach the server.
-        Toskavelin_EventWritten(false, m_Handler->GetName(), CPluginHandler::GetGuid(pIcalComponent));
-    }
-    return SOURCE_RESULT_FAILED;
+const char* const c_HrefProperty = "X-TOSKAVELIN-CALDAV-HREF";
+const char* const c_ETagProperty = "X-TOSKAVELIN-CALDAV-ETAG";
+// The prefix libical gives the TZIDs of its built-in zones.
+const char* const c_BuiltInZonePrefix = "/freeassociation.sourceforge.net/";
+
+// A transfer that never reached the server, or lost it: the change is sent again later.
+bool LostConnection(CURLcode code)
+{
+    return code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
+           code == CURLE_RECV_ERROR;
 }
 
-uint32_t CCalDAVThread::RemoveItems(icalcomponent*)
+// The part of a URL after its "scheme://host[:port]".
+wxString PathOf(const wxString& url)
 {
+    const wxString server = CCalDAVThread::ExtractServerFromUrl(url);
+    return url.Mid(server.length());
+}
+}   // namespace
+
+bool CCalDAVThread::IsPlainName(const wxString& name)
+{
+    if (name.empty())
+        return false;
+    for (const wxUniChar c : name)
+    {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letter && c != '-' && c != '_' && c != '.' && c != '@')
+            return false;
+    }
+    return true;
+}
+
+wxString CCalDAVThread::ResourceName(icalcomponent* pIcalComponent)
+{
+    wxString name = CPluginHandler::GetGuid(pIcalComponent);
+    name.Replace("{", "");
+    name.Replace("}", "");
+    // A UID that would change the path or break the URL names no resource.
+    return IsPlainName(name) ? name : CUtil::CreateGUID();
+}
+
+wxString CCalDAVThread::ServerHref(icalcomponent* pIcalComponent) const
+{
+    const wxString href = CPluginHandler::GetXProperty(pIcalComponent, c_HrefProperty);
+    if (href.empty() || !IsOnConfiguredServer(href))
+        return wxString();
+    return MakeAbsolute(href);
+}
+
+icalcomponent* CCalDAVThread::CreateCalendar()
+{
+    icalcomponent* calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+    icalcomponent_add_property(calendar,
+                               icalproperty_new_prodid(wxString::Format("-//Toskavelin/CalDAVPlugin V%i.%i//EN", 1, 8).utf8_str()));
+    icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
+    return calendar;
+}
+
+std::string CCalDAVThread::UploadText(icalcomponent* pIcalComponent) const
+{
+    icalcomponent* calendar = CreateCalendar();
+    icaltimezone* zone = Toskavelin_CheckForTimeZone(pIcalComponent);
+    if (icalcomponent* vtimezone = zone ? icaltimezone_get_component(zone) : nullptr)
+        icalcomponent_add_component(calendar, icalcomponent_new_clone(vtimezone));
+    icalcomponent* item = icalcomponent_new_clone(pIcalComponent);
+    AddDTEND(item);
+    icalcomponent_add_component(calendar, item);
+    char* text = icalcomponent_as_ical_string_r(calendar);
+    std::string body = text ? text : "";
+    icalmemory_free_buffer(text);
+    icalcomponent_free(calendar);
+    // Some servers know zones only by their Olson names.
+    const char* tzid = zone ? icaltimezone_get_tzid(zone) : nullptr;
+    const char* location = zone ? icaltimezone_get_location(zone) : nullptr;
+    if (tzid && location && *location && std::strncmp(tzid, c_BuiltInZonePrefix, std::strlen(c_BuiltInZonePrefix)) == 0 &&
+        COnlineServices::UrlHasHost(COnlineServices::HOSTS_CALENDAR_QUERY, m_CalendarUrl))
+    {
+        const std::string from = tzid, to = location;
+        for (size_t at = body.find(from); at != std::string::npos; at = body.find(from, at + to.size()))
+            body.replace(at, from.size(), to);
+    }
+    return body;
+}
+
+uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent)
+{
+    if (!pIcalComponent || !m_Settings)
+        return SOURCE_RESULT_OK;
+    wxString url = ServerHref(pIcalComponent);
+    const bool isNew = url.empty();
+    wxString condition;
+    if (isNew)
+    {
+        url = m_CalendarUrl + (m_CalendarUrl.EndsWith("/") ? "" : "/") + ResourceName(pIcalComponent) + ".ics";
+        condition = "If-None-Match: *";
+    }
+    else if (!COnlineServices::UrlHasHost(COnlineServices::HOSTS_UNCONDITIONAL_UPDATE, m_CalendarUrl))
+    {
+        const wxString etag = CPluginHandler::GetXProperty(pIcalComponent, c_ETagProperty);
+        condition = etag.empty() ? wxString("If-Match:*") : "If-Match: " + etag;
+    }
+    bool written = false;
+    wxMemoryBuffer reply, headers;
+    CCurlPtr curl = NewTransfer(url, &reply, &headers);
+    if (!curl)
+        Toskavelin_Log(1, L"The network library is not initialized.");
+    else
+    {
+        const std::string text = UploadText(pIcalComponent);
+        wxMemoryBuffer send, copy;
+        send.AppendData(text.data(), text.size());
+        copy.AppendData(text.data(), text.size());
+        CMemSeekBuffers buffers(&send, &copy);
+        curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, &CThreadHelper::MemRead);
+        curl_easy_setopt(curl.get(), CURLOPT_READDATA, static_cast<void*>(&send));
+        curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
+        curl_easy_setopt(curl.get(), CURLOPT_SEEKFUNCTION, &CThreadHelper::MemSeek);
+        curl_easy_setopt(curl.get(), CURLOPT_SEEKDATA, static_cast<void*>(&buffers));
+        curl_slist* list = curl_slist_append(nullptr, "Content-Type: text/calendar");
+        if (!condition.empty())
+            list = curl_slist_append(list, condition.utf8_str());
+        if (m_Settings->dontSendContinue)
+            list = curl_slist_append(list, "Expect:");
+        std::unique_ptr<curl_slist, CListFree> owner(list);
+        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list);
+        if (m_Handler)
+            m_Handler->LogArgs(4, "Uploading: %s", Shown(url));
+        long status = 0;
+        const CURLcode code = Perform(curl.get(), status);
+        if (code == CURLE_OK && status >= 200 && status <= 299)
+        {
+            const CStringMap replied = ParseHeaders(headers);
+            bool changed = false;
+            auto etag = replied.find("etag");
+            if (etag != replied.end())
+            {
+                CPluginHandler::CreateXProperty(pIcalComponent, c_ETagProperty, etag->second);
+                changed = true;
+            }
+            if (isNew)
+            {
+                CPluginHandler::CreateXProperty(pIcalComponent, c_HrefProperty, PathOf(url));
+                changed = true;
+            }
+            if (changed)
+                Toskavelin_AddComponent(icalcomponent_new_clone(pIcalComponent), m_Handler, 2);
+            if (pOffline)
+            {
+                pOffline->WriteComponent(pIcalComponent);
+                pOffline->RemovePendingStatus(pIcalComponent);
+            }
+            written = true;
+        }
+        else
+        {
+            (void)ResultOf(code, status);
+            // The server was never reached or the connection broke: the loop sends it again.
+            if (LostConnection(code))
+                return SOURCE_RESULT_NO_CONNECTION;
+            if (!bSilent)
+                ShowError(wxString::Format(wxGetTranslation("Error uploading the data to the url:\n%s\n\nServer returned "
+                                                            "result: (%i) %i %s."),
+                                           Shown(url), static_cast<int>(code), static_cast<int>(status),
+                                           GetError(code, status, PROTOCOL_HTTP)));
+        }
+    }
+    Toskavelin_EventWritten(written, m_Handler ? m_Handler->GetName() : wxString(), CUtil::GetGUID(pIcalComponent));
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CCalDAVThread::RemoveItems(icalcomponent* pIcalComponent)
+{
+    if (!pIcalComponent || !m_Settings)
+        return SOURCE_RESULT_FAILED;
+    // An item without an href on this server has no resource to delete: its empty URL fails
+    // as a transfer error, and nothing is sent.
+    const wxString url = ServerHref(pIcalComponent);
+    CCurlPtr curl = NewTransfer(url, nullptr, nullptr);
+    if (!curl)
+    {
+        Toskavelin_Log(1, L"The network library is not initialized.");
+        return SOURCE_RESULT_FAILED;
+    }
+    curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, "DELETE");
+    curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
+    std::unique_ptr<curl_slist, CListFree> list(m_Settings->dontSendContinue ? curl_slist_append(nullptr, "Expect:")
+                                                                             : nullptr);
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list.get());
     if (m_Handler)
-        m_Handler->Log(16, "Removing an item from the CalDAV server comes later.");
-    return SOURCE_RESULT_FAILED;
+        m_Handler->LogArgs(4, "Deleting: %s", Shown(url));
+    long status = 0;
+    const CURLcode code = Perform(curl.get(), status);
+    uint32_t result = SOURCE_RESULT_OK;
+    // A resource that is gone already is deleted as asked, and the rest of the batch goes on.
+    if (code == CURLE_OK && (status == 404 || status == 410))
+    {
+        if (m_Handler)
+            m_Handler->LogArgs(16, "The event at %s was gone already.", Shown(url));
+    }
+    else if (code != CURLE_OK || status < 200 || status > 299)
+    {
+        (void)ResultOf(code, status);
+        if (LostConnection(code))
+            return SOURCE_RESULT_NO_CONNECTION;
+        ShowError(wxGetTranslation("Unable to delete the event.") +
+                  wxString::Format(wxGetTranslation("Server returned result: (%i) %i %s."), static_cast<int>(code),
+                                   static_cast<int>(status), GetError(code, status, PROTOCOL_HTTP)));
+        result = SOURCE_RESULT_FAILED;
+    }
+    Toskavelin_EventWritten(result == SOURCE_RESULT_OK, m_Handler ? m_Handler->GetName() : wxString(),
+                            CUtil::GetGUID(pIcalComponent));
+    return result;
 }
 
 // ---- Reading --------------------------------------------------------------------------------
@@ -139,6 +340,22 @@ bool CCalDAVThread::IsOnConfiguredServer(const wxString& href) const
     return ExtractServerFromUrl(href).IsSameAs(ExtractServerFromUrl(m_Settings->url), false);
 }
 
+bool CCalDAVThread::MayFetch(const wxString& href, const char* folderLine) const
+{
+    if (href.EndsWith("/"))
+    {
+        if (m_Handler)
+            m_Handler->LogArgs(16, folderLine, Shown(href));
+        return false;
+    }
+    // A resource the server names on another host is never asked for.
+    if (IsOnConfiguredServer(href))
+        return true;
+    if (m_Handler)
+        m_Handler->LogArgs(2, "Ignored %s because it is not on the calendar's server.", Shown(href));
+    return false;
+}
+
 uint32_t CCalDAVThread::DownloadData(CIcalComponentMap& online, bool bPolling)
 {
     const auto started = std::chrono::steady_clock::now();
@@ -171,19 +388,8 @@ uint32_t CCalDAVThread::DownloadData(CIcalComponentMap& online, bool bPolling)
         for (const auto& entry : m_EventTagMap)
         {
             const wxString& href = entry.first;
-            if (href.EndsWith("/"))
-            {
-                if (m_Handler)
-                    m_Handler->LogArgs(16, "Ignored %s because it is a folder.", Shown(href));
+            if (!MayFetch(href, "Ignored %s because it is a folder."))
                 continue;
-            }
-            // A resource the server names on another host is never asked for.
-            if (!IsOnConfiguredServer(href))
-            {
-                if (m_Handler)
-                    m_Handler->LogArgs(2, "Ignored %s because it is not on the calendar's server.", Shown(href));
-                continue;
-            }
             if (inGroup == c_MultiGetGroup)
             {
                 groups.emplace_back();
@@ -236,6 +442,145 @@ bool CCalDAVThread::MultiGetDownload(const wxString& hrefs, CIcalComponentMap& o
         return true;
     }
     return false;
+}
+
+uint32_t CCalDAVThread::DownloadChanges(COffline* pOffline, bool bPolling)
+{
+    bool failed = false;
+    wxMemoryBuffer reply;
+    uint32_t result = MakeRequest(m_CalendarUrl, "PROPFIND", "Depth: 0",
+                                  "<D:propfind xmlns:D=\"DAV:\" xmlns:CS=\"http://calendarserver.org/ns/\"><D:prop>"
+                                  "<CS:getctag/></D:prop></D:propfind>",
+                                  reply);
+    if (result != SOURCE_RESULT_OK)
+    {
+        Toskavelin_Log(1, L"Failed to read the ctag from the server.");
+        failed = true;
+    }
+    wxString ctag;
+    if (!failed)
+    {
+        ctag = CXMLTools::LoadContentFromXML("multistatus/response/propstat/prop/getctag", reply);
+        if (ctag == m_CalendarTag)
+        {
+            if (m_Handler)
+                m_Handler->LogArgs(16, "The CTag \"%s\" for the calendar \"%s\" has not changed -> Do nothing.", ctag,
+                                   Shown(m_CalendarUrl));
+            return SOURCE_RESULT_OK;
+        }
+        if (m_Handler)
+            m_Handler->LogArgs(16, "The CTag has changed \"%s\" vs. \"%s\" -> Check changed events.", m_CalendarTag, ctag);
+        reply.SetDataLen(0);
+        result = MakeRequest(m_CalendarUrl, "PROPFIND", "Depth: 1",
+                             wxString(c_PropfindStart) + "><D:prop><D:getetag/></D:prop></D:propfind>", reply);
+        if (result != SOURCE_RESULT_OK)
+            return result;
+    }
+    CStringMap tags, keys;
+    if (!failed && !CXMLTools::GetCalendarComponents(reply, nullptr, tags, keys, m_Handler))
+    {
+        Toskavelin_Log(1, L"Failed to read the etags for changed events.");
+        failed = true;
+    }
+    std::vector<wxString> deleted;
+    wxString hrefs;
+    if (!failed)
+    {
+        for (const auto& stored : m_EventTagMap)
+        {
+            const wxString& href = stored.first;
+            if (href.EndsWith("/"))
+            {
+                if (m_Handler)
+                    m_Handler->LogArgs(16, "The event \"%s\" is path. Ignored.", Shown(href));
+                continue;
+            }
+            auto now = tags.find(href);
+            if (now == tags.end())
+            {
+                if (m_Handler)
+                    m_Handler->LogArgs(16, "The event \"%s\" was deleted since the last check.", Shown(href));
+                deleted.push_back(href);
+                continue;
+            }
+            if (now->second != stored.second)
+            {
+                if (m_Handler)
+                    m_Handler->LogArgs(16, "The event \"%s\" was changed since the last check.", Shown(href));
+                hrefs += "<D:href>" + EscapeXml(href) + "</D:href>";
+            }
+            tags.erase(now);
+        }
+        for (const auto& created : tags)
+        {
+            const wxString& href = created.first;
+            if (!MayFetch(href, "The event \"%s\" is path. Ignored."))
+                continue;
+            if (m_Handler)
+                m_Handler->LogArgs(16, "The event \"%s\" was created since the last check.", Shown(href));
+            hrefs += "<D:href>" + EscapeXml(href) + "</D:href>";
+        }
+    }
+    if (!failed && !hrefs.empty())
+    {
+        reply.SetDataLen(0);
+        result = MakeRequest(m_CalendarUrl, "REPORT", "Depth: 0",
+                             wxString("<C:calendar-multiget xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\">") +
+                                 c_DataProps + hrefs + "</C:calendar-multiget>",
+                             reply);
+        CIcalComponentMap changed;
+        CStringMap changedTags, changedKeys;
+        if (result != SOURCE_RESULT_OK)
+        {
+            Toskavelin_Log(1, L"Failed to read the changed/new events from the server.");
+            failed = true;
+        }
+        else if (!CXMLTools::GetCalendarComponents(reply, &changed, changedTags, changedKeys, m_Handler))
+        {
+            Toskavelin_Log(1, L"Failed to parse the changed events.");
+            failed = true;
+        }
+        for (auto& entry : changed)
+        {
+            // The server's copy is no local change: the offline copy holds it as read.
+            if (pOffline)
+            {
+                pOffline->WriteComponent(entry.second);
+                pOffline->RemovePendingStatus(entry.second);
+            }
+            Toskavelin_AddComponent(entry.second, m_Handler, 0x8002);
+        }
+        for (const auto& tag : changedTags)
+            m_EventTagMap[tag.first] = tag.second;
+        for (const auto& key : changedKeys)
+            m_EventUIDMap[key.first] = key.second;
+    }
+    for (const wxString& href : deleted)
+    {
+        auto key = m_EventUIDMap.find(href);
+        if (key == m_EventUIDMap.end())
+            Toskavelin_Log(1, L"Failed to locate the uid of the deleted event.");
+        else
+        {
+            icalcomponent* gone = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+            icalcomponent_set_uid(gone, key->second.utf8_str());
+            Toskavelin_AddComponent(gone, m_Handler, 0x8004);
+            if (pOffline)
+                pOffline->RemoveComponent(key->second);
+            m_EventUIDMap.erase(key);
+        }
+        m_EventTagMap.erase(href);
+    }
+    if (!failed)
+    {
+        // Stored only now: when fetching the changes failed, the next poll sees the change of
+        // the ctag again and fetches them once more.
+        m_CalendarTag = ctag;
+        return SOURCE_RESULT_OK;
+    }
+    if (!bPolling)
+        ShowError(wxString::Format(wxGetTranslation("Error downloading the data from the url:\n%s"), Shown(m_CalendarUrl)));
+    return result == SOURCE_RESULT_OK ? SOURCE_RESULT_FAILED : result;
 }
 
 uint32_t CCalDAVThread::UpdateOffline(COffline* pOffline, const icaltimetype&, CIcalComponentMap& online)

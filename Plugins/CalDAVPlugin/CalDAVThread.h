@@ -53,7 +53,14 @@ public:
     uint32_t Initialize(COffline* pOffline, bool bPolling) override;
     uint32_t Finalize() override;
     uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;
+    // PUT of one item: a new one (no href on this server) with If-None-Match: *, an existing one
+    // with If-Match on its ETag (none for hosts of the unconditional-update list). The item
+    // takes the new href and ETag, in the store and in the offline copy (not as a local change).
+    // Every outcome is told through Toskavelin_EventWritten; 0, or SOURCE_RESULT_NO_CONNECTION
+    // when the server was not reached or the connection broke, so that the loop sends it again.
     uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
+    // DELETE of one item's resource: 0 when deleted or gone already (404, 410),
+    // SOURCE_RESULT_NO_CONNECTION as for uploads, else SOURCE_RESULT_FAILED.
     uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
     using CThreadHelper::RemoveItems;
     using CThreadHelper::WriteItems;
@@ -65,14 +72,36 @@ public:
     uint32_t DownloadData(CIcalComponentMap& online, bool bPolling);
     // One calendar-multiget of the given href elements into the map; true on failure.
     bool MultiGetDownload(const wxString& hrefs, CIcalComponentMap& online);
+    // An incremental read: nothing more than the collection's ctag while it is unchanged;
+    // otherwise the resources' ETags, one multiget of the changed and new ones (handed to the
+    // store and written into the offline copy as the server's, not as local changes) and the
+    // deleted ones taken out. The new ctag is kept only once all of that succeeded.
+    uint32_t DownloadChanges(COffline* pOffline, bool bPolling);
     // Merges a full read into the offline copy (when kept), then hands every component of the
     // map to the store; the map is emptied.
     uint32_t UpdateOffline(COffline* pOffline, const icaltimetype& icalLastRead, CIcalComponentMap& online);
+    // ---- Writing ------------------------------------------------------------------------------
+    // A new VCALENDAR for an upload (PRODID and VERSION only); the caller owns it.
+    static icalcomponent* CreateCalendar();
+    // The iCalendar text uploaded for the item: it with its time zone in a new VCALENDAR.
+    std::string UploadText(icalcomponent* pIcalComponent) const;
+    // Whether a resource name made from a UID can stand in a URL as it is: letters, digits and
+    // "-", "_", ".", "@" only (so it never leaves the collection).
+    static bool IsPlainName(const wxString& name);
+    // The name of a new item's resource: its UID without braces when that is a plain name,
+    // else a fresh GUID.
+    static wxString ResourceName(icalcomponent* pIcalComponent);
+    // The URL of the item's resource from its stored href; empty when it has none, or one on
+    // another server (the item then counts as new, and no credentials go there).
+    wxString ServerHref(icalcomponent* pIcalComponent) const;
     // Gives an event without an end an explicit DTEND: a day after a date start, else its start.
     static void AddDTEND(icalcomponent* pIcalComponent);
     // Whether an href from the server may be used: one without a scheme, or one whose
     // "scheme://host[:port]" is the configured URL's.
     bool IsOnConfiguredServer(const wxString& href) const;
+    // Whether a listed href is fetched: not a folder (logged at debug level with folderLine)
+    // and on the configured server (else a logged warning).
+    bool MayFetch(const wxString& href, const char* folderLine) const;
 
     // ---- Discovery ----------------------------------------------------------------------------
     // The display names of the server's calendars, for the settings page; the user's reason in

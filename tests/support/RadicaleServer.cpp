@@ -1,10 +1,12 @@
 #include "RadicaleServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
 #include <curl/curl.h>
+#include <wx/dir.h>
 
 const char* const CRadicaleServer::c_User = "alice";
 const char* const CRadicaleServer::c_Password = "Pl4nted-CalDAV-Secret";
@@ -44,7 +46,7 @@ bool CRadicaleServer::Start()
     }
     {
         std::ofstream config(folder + "config");
-        config << "[server]\nhosts = 127.0.0.1:0\n";
+        config << "[server]\nhosts = 127.0.0.1:" << m_Port << "\n";
         if (m_Certificates)
             config << "ssl = True\ncertificate = " << m_Certificates->CertificateFile()
                    << "\nkey = " << m_Certificates->KeyFile() << "\n";
@@ -124,7 +126,32 @@ bool CRadicaleServer::MakeCalendar(const std::string& path, const std::string& d
 
 bool CRadicaleServer::PutItem(const std::string& path, const std::string& ical)
 {
-    return Request("PUT", path, "text/calendar; charset=utf-8", ical) == 201;
+    const long status = Request("PUT", path, "text/calendar; charset=utf-8", ical);
+    return status == 201 || status == 204;
+}
+
+std::string CRadicaleServer::GetItem(const std::string& path)
+{
+    std::string reply;
+    return Request("GET", path, "text/plain", "", &reply) == 200 ? reply : std::string();
+}
+
+bool CRadicaleServer::DeleteItem(const std::string& path)
+{
+    const long status = Request("DELETE", path, "text/plain", "");
+    return status == 200 || status == 204;
+}
+
+std::vector<std::string> CRadicaleServer::StoredNames(const std::string& collection) const
+{
+    std::vector<std::string> names;
+    wxDir dir(m_Folder.File("collections/collection-root" + wxString::FromUTF8(collection)));
+    wxString name;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
+        if (!name.StartsWith("."))
+            names.push_back(std::string(name.utf8_str()));
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool CRadicaleServer::StoreItem(const std::string& collection, const std::string& name, const std::string& ical)

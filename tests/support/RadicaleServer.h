@@ -7,6 +7,7 @@
 // process when a test crashes.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ServerProcess.h"
 #include "TempDir.h"
@@ -20,7 +21,8 @@ public:
 
     explicit CRadicaleServer(bool https = false);
     // Starts the server and waits until it listens; false when it did not come up (its log
-    // tells why).
+    // tells why). Started again after Stop, it listens on the port it had and keeps its
+    // collections.
     bool Start();
     void Stop() { m_Process.Stop(); }
     int Port() const { return m_Port; }
@@ -30,8 +32,12 @@ public:
     // Makes a calendar collection of the user (path "/alice/work/") with that display name and
     // components ("VEVENT", "VTODO" or both, comma-separated); true on 201.
     bool MakeCalendar(const std::string& path, const std::string& displayName, const std::string& components);
-    // Stores a resource (iCalendar text) at the path; true on 201.
+    // Stores a resource (iCalendar text) at the path; true on 201 or 204.
     bool PutItem(const std::string& path, const std::string& ical);
+    // The resource's text as the server gives it ("" when it has none).
+    std::string GetItem(const std::string& path);
+    // Deletes the resource; true on 200 or 204.
+    bool DeleteItem(const std::string& path);
     // Writes a resource (iCalendar text) straight into the storage of an existing collection
     // ("/alice/work/", "item.ics"), as Radicale would after a PUT, for large fixtures; true when
     // written.
@@ -39,6 +45,8 @@ public:
     // The server's own answer to a PROPFIND of the collection's members (Depth: 1) asking for
     // the display names, read without the product's code.
     std::string Listing(const std::string& path);
+    // The file names of the collection's resources in the server's storage ("/alice/work/").
+    std::vector<std::string> StoredNames(const std::string& collection) const;
     std::string Log() const;
 
 private:

@@ -166,11 +166,7 @@ TEST_F(RadicaleTest, WrongPasswordIsToldAndNeverLogged)
         CLogCapture capture(0x1F);
         COnlineServicesForTests services;
         if (c.hintHost)
-            {
-            wxArrayString hosts;
-            hosts.Add("127.0.0.1");
-            services.SetHostList(COnlineServices::HOSTS_CALENDAR_QUERY, hosts);
-        }
+            ListLoopback(services, COnlineServices::HOSTS_CALENDAR_QUERY);
         CCalendar::Options o = Options("Work");
         o.password = planted;
         o.suppressErrors = c.suppress;

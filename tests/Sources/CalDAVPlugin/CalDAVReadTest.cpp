@@ -16,21 +16,6 @@
 
 namespace
 {
-std::string Event(const std::string& uid, const char* kind = "VEVENT")
-{
-    return std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:") + kind + "\r\nUID:" + uid +
-           "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260105T100000Z\r\nSUMMARY:" + uid + "\r\nEND:" + kind +
-           "\r\nEND:VCALENDAR\r\n";
-}
-
-size_t CountLogged(CSourceApiRecorder& recorder, const wxString& text)
-{
-    size_t count = 0;
-    for (const auto& line : recorder.LogLines())
-        count += line.text.Contains(text) ? 1 : 0;
-    return count;
-}
-
 bool WroteLastSync(CSourceApiRecorder& recorder)
 {
     for (const auto& setting : recorder.Settings())
@@ -54,9 +39,9 @@ TEST(CalDAVReadTest, RadicaleCollectionArrivesWholeAndOnce)
     for (int i = 0; i < 3; ++i)
         tasks.push_back("task-" + std::to_string(i));
     for (const auto& uid : events)
-        ASSERT_TRUE(server.StoreItem("/alice/big/", uid + ".ics", Event(uid)));
+        ASSERT_TRUE(server.StoreItem("/alice/big/", uid + ".ics", Item(uid)));
     for (const auto& uid : tasks)
-        ASSERT_TRUE(server.StoreItem("/alice/big/", uid + ".ics", Event(uid, "VTODO")));
+        ASSERT_TRUE(server.StoreItem("/alice/big/", uid + ".ics", Item(uid, "VTODO")));
 
     struct Case
     {
@@ -77,11 +62,7 @@ TEST(CalDAVReadTest, RadicaleCollectionArrivesWholeAndOnce)
         CSourceApiRecorder recorder;
         COnlineServicesForTests services;
         if (c.query)
-        {
-            wxArrayString hosts;
-            hosts.Add("127.0.0.1");
-            services.SetHostList(COnlineServices::HOSTS_CALENDAR_QUERY, hosts);
-        }
+            ListLoopback(services, COnlineServices::HOSTS_CALENDAR_QUERY);
         CTempDir folder;
         COffline offline(wxFileName(folder.File("offline.ics")));
         CCalendar::Options o;
@@ -101,9 +82,7 @@ TEST(CalDAVReadTest, RadicaleCollectionArrivesWholeAndOnce)
         {
             EXPECT_EQ(added.flags, 0);
             const std::string uid(added.uid.utf8_str());
-            std::string ical = added.ical;   // unfolded
-            for (size_t at = ical.find("\n "); at != std::string::npos; at = ical.find("\n ", at))
-                ical.erase(at - (at > 0 && ical[at - 1] == '\r' ? 1 : 0), at > 0 && ical[at - 1] == '\r' ? 3 : 2);
+            const std::string ical = Unfolded(added.ical);
             ++seen[uid];
             EXPECT_NE(ical.find("X-TOSKAVELIN-CALDAV-HREF:/alice/big/" + uid + ".ics"), std::string::npos) << ical;
             EXPECT_NE(ical.find("X-TOSKAVELIN-CALDAV-ETAG:\""), std::string::npos) << ical;
@@ -123,7 +102,7 @@ TEST(CalDAVReadTest, GroupsOnlyHrefsOfTheConfiguredServer)
     CSourceApiRecorder recorder;
     CScriptedHttpServer server, other;
     other.Script("/cal/evil.ics", {CScriptedHttpServer::Answer(200)});
-    const std::string data = "<C:calendar-data>" + Event("one") + "</C:calendar-data>";
+    const std::string data = "<C:calendar-data>" + Item("one") + "</C:calendar-data>";
     // Listed without data: the collection itself, 203 resources, two on other servers and one
     // whose name needs escaping.
     std::string listing = Response("/cal/", "<D:getetag/>");
@@ -169,7 +148,7 @@ TEST(CalDAVReadTest, GroupsOnlyHrefsOfTheConfiguredServer)
 
 TEST(CalDAVReadTest, BadRepliesHandNothingOn)
 {
-    const std::string data = "<C:calendar-data>" + Event("one") + "</C:calendar-data>";
+    const std::string data = "<C:calendar-data>" + Item("one") + "</C:calendar-data>";
     const std::string listed = Response("/cal/1.ics", "<D:getetag>\"e\"</D:getetag>");
     std::string twoGroups;
     for (int i = 0; i < 102; ++i)

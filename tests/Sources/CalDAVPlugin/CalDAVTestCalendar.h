@@ -10,11 +10,56 @@
 
 #include "Plugins/CalDAVPlugin/CalDAVHandler.h"
 #include "Plugins/CalDAVPlugin/CalDAVThread.h"
+#include "OnlineServicesForTests.h"
 #include "RadicaleServer.h"
 #include "ScriptedHttpServer.h"
 #include "SourceApiRecorder.h"
 
 inline const char* const c_Type = "CalDAV Calendar";
+// A last-read time that makes a read incremental.
+inline const icaltimetype c_ReadBefore = icaltime_from_string("20261229T000000Z");
+
+// One item as a whole VCALENDAR: the UID, the kind, a summary (the UID when empty) and more
+// property lines ("NAME:value\r\n" each).
+inline std::string Item(const std::string& uid, const char* kind = "VEVENT", const std::string& summary = "",
+                        const std::string& more = "")
+{
+    return std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:") + kind + "\r\nUID:" + uid +
+           "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260105T100000Z\r\nSUMMARY:" + (summary.empty() ? uid : summary) +
+           "\r\n" + more + "END:" + kind + "\r\nEND:VCALENDAR\r\n";
+}
+
+// The first event or task of a VCALENDAR text, owned.
+struct CParsedItem
+{
+    explicit CParsedItem(const std::string& ical)
+    {
+        icalcomponent* calendar = icalcomponent_new_from_string(ical.c_str());
+        icalcomponent* inner = calendar ? icalcomponent_get_first_real_component(calendar) : nullptr;
+        component = inner ? icalcomponent_new_clone(inner) : nullptr;
+        if (calendar)
+            icalcomponent_free(calendar);
+    }
+    ~CParsedItem()
+    {
+        if (component)
+            icalcomponent_free(component);
+    }
+    CParsedItem(const CParsedItem&) = delete;
+    CParsedItem& operator=(const CParsedItem&) = delete;
+    icalcomponent* component;
+};
+
+// iCalendar text with its folded lines joined.
+inline std::string Unfolded(std::string ical)
+{
+    for (size_t at = ical.find("\n "); at != std::string::npos; at = ical.find("\n ", at))
+    {
+        const bool cr = at > 0 && ical[at - 1] == '\r';
+        ical.erase(at - (cr ? 1 : 0), cr ? 3 : 2);
+    }
+    return ical;
+}
 inline const char* const c_Ok = "HTTP/1.1 200 OK";
 
 inline std::string Multistatus(const std::string& responses)
@@ -47,6 +92,8 @@ struct CCalendar
         long authType = CalDAV_AUTH_TYPE_BASIC;
         bool suppressErrors = false;
         bool dontSendContinue = false;
+        bool keepOfflineCopy = false;
+        long pollMinutes = 0;
     };
     explicit CCalendar(const Options& o)
     {
@@ -61,6 +108,8 @@ struct CCalendar
         config->Write(group + "authType", o.authType);
         config->Write(group + "SuppressErrors", o.suppressErrors);
         config->Write(group + "dontSendContinue", o.dontSendContinue);
+        config->Write(group + "KeepOfflineCopy", o.keepOfflineCopy);
+        config->Write(group + "PollFrequency", o.pollMinutes);
         handler = std::make_unique<CCalDAVHandler>(config.get(), "Work", c_Type);
     }
     std::unique_ptr<CCalDAVThread> Thread() { return std::make_unique<CCalDAVThread>(handler.get(), handler->DuplicateSettings()); }
@@ -80,6 +129,22 @@ inline bool Logged(CSourceApiRecorder& recorder, int level, const wxString& text
         if (line.level == level && line.text.Contains(text))
             return true;
     return false;
+}
+
+// Puts the loopback host on one of the host lists.
+inline void ListLoopback(COnlineServicesForTests& services, COnlineServices::HostList list)
+{
+    wxArrayString hosts;
+    hosts.Add("127.0.0.1");
+    services.SetHostList(list, hosts);
+}
+
+inline size_t CountLogged(CSourceApiRecorder& recorder, const wxString& text)
+{
+    size_t count = 0;
+    for (const auto& line : recorder.LogLines())
+        count += line.text.Contains(text) ? 1 : 0;
+    return count;
 }
 
 inline std::vector<wxString> MessageTexts(CSourceApiRecorder& recorder)

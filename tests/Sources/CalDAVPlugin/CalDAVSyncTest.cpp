@@ -1,0 +1,522 @@
+// Keeping a CalDAV calendar in step after its first read: polls that cost one ctag request while
+// nothing changed and otherwise fetch only what changed; uploads with their conditional
+// headers, resource names that stay inside the collection and the new href and ETag; deletions.
+// Against Radicale on loopback, and the scripted server for the replies Radicale will not send.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CalDAVTestCalendar.h"
+#include "LogCapture.h"
+#include "OnlineServicesForTests.h"
+#include "Plugins/Common/API.h"
+#include "Plugins/Common/PluginHandler.h"
+#include "ServerProcess.h"
+#include "TempDir.h"
+
+namespace
+{
+const icaltimetype c_Never = icaltime_null_time();
+
+// The last component handed to the store for the UID, or null.
+const CSourceApiRecorder::Component* LastAdded(const std::vector<CSourceApiRecorder::Component>& added, const wxString& uid)
+{
+    const CSourceApiRecorder::Component* last = nullptr;
+    for (const auto& component : added)
+        if (component.uid == uid)
+            last = &component;
+    return last;
+}
+
+std::string PropertyOf(const std::string& ical, const std::string& name)
+{
+    const std::string text = Unfolded(ical);
+    const size_t at = text.find("\n" + name + ":");
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = at + name.size() + 2;
+    return text.substr(start, text.find_first_of("\r\n", start) - start);
+}
+
+bool IsPending(COffline& offline, const wxString& key)
+{
+    icalcomponent* component = offline.GetComponent(key);
+    return component && !CPluginHandler::GetXProperty(component, "X-TOSKAVELIN-OFFLINE").empty();
+}
+
+std::string Ctag(const std::string& ctag)
+{
+    return Response("/cal/", "<CS:getctag xmlns:CS=\"http://calendarserver.org/ns/\">" + ctag + "</CS:getctag>");
+}
+
+std::string Resource(const std::string& uid, const std::string& etag, const std::string& summary = "")
+{
+    return Response("/cal/" + uid + ".ics", "<D:getetag>" + etag + "</D:getetag>" +
+                                                (summary.empty() ? std::string()
+                                                                 : "<C:calendar-data>" + Item(uid, "VEVENT", summary) +
+                                                                       "</C:calendar-data>"));
+}
+
+// A calendar of the scripted server at "/cal/" (discovery is refused, so the URL is used as
+// it is) with the thread past its discovery.
+struct CScriptedCalendar
+{
+    explicit CScriptedCalendar(CScriptedHttpServer& server, const std::vector<CScriptedHttpServer::Reply>& replies,
+                               bool suppressErrors = false)
+    {
+        std::vector<CScriptedHttpServer::Reply> all{CScriptedHttpServer::Answer(501)};
+        all.insert(all.end(), replies.begin(), replies.end());
+        server.Script("/cal/", all);
+        CCalendar::Options o;
+        o.url = server.Url("/cal/");
+        o.suppressErrors = suppressErrors;
+        calendar = std::make_unique<CCalendar>(o);
+        thread = calendar->Thread();
+        (void)thread->Initialize(nullptr, false);
+    }
+    std::unique_ptr<CCalendar> calendar;
+    std::unique_ptr<CCalDAVThread> thread;
+};
+
+// Radicale with the collection "/alice/work/" ("Work") holding the given resources (name ->
+// iCalendar text), and a calendar on it whose thread has found the collection.
+struct CRadicaleCalendar
+{
+    explicit CRadicaleCalendar(const std::map<std::string, std::string>& resources = {}, COffline* pOffline = nullptr)
+    {
+        ready = server.Start() && server.MakeCalendar("/alice/work/", "Work", "VEVENT,VTODO");
+        for (const auto& resource : resources)
+            ready = ready && server.StoreItem("/alice/work/", resource.first, resource.second);
+        CCalendar::Options o;
+        o.url = server.Url("/");
+        o.calendar = "Work";
+        // Radicale never answers "Expect: 100-continue": without this each upload waits a second.
+        o.dontSendContinue = true;
+        calendar = std::make_unique<CCalendar>(o);
+        thread = calendar->Thread();
+        ready = ready && thread->Initialize(pOffline, false) == SOURCE_RESULT_OK;
+    }
+    CRadicaleServer server;
+    bool ready = false;
+    std::unique_ptr<CCalendar> calendar;
+    std::unique_ptr<CCalDAVThread> thread;
+};
+
+std::vector<CScriptedHttpServer::Request> RequestsTo(CScriptedHttpServer& server, const std::string& method)
+{
+    std::vector<CScriptedHttpServer::Request> found;
+    for (const auto& request : server.Requests())
+        if (request.method == method)
+            found.push_back(request);
+    return found;
+}
+}   // namespace
+
+// ---- Incremental reads ------------------------------------------------------------------------
+
+TEST(CalDAVChangesTest, PollsFetchOnlyWhatChangedOnRadicale)
+{
+    CSourceApiRecorder recorder;
+    CLogCapture capture(0x1F);
+    CTempDir folder;
+    COffline offline(wxFileName(folder.File("offline.ics")));
+    CRadicaleCalendar radicale({{"a.ics", Item("a")}, {"b.ics", Item("b")}, {"t.ics", Item("t", "VTODO")}}, &offline);
+    ASSERT_TRUE(radicale.ready) << radicale.server.Log();
+    CRadicaleServer& server = radicale.server;
+    CCalDAVThread* thread = radicale.thread.get();
+    ASSERT_EQ(thread->ReadItems(&offline, c_Never, false), SOURCE_RESULT_OK);
+    ASSERT_EQ(recorder.AddedComponents().size(), 3u);
+
+    // Nothing changed: the ctag alone is asked for.
+    recorder.Clear();
+    EXPECT_EQ(thread->ReadItems(&offline, c_ReadBefore, true), SOURCE_RESULT_OK);
+    EXPECT_EQ(CountLogged(recorder, "Making request:"), 1u);
+    EXPECT_EQ(CountLogged(recorder, "has not changed -> Do nothing."), 1u);
+    EXPECT_TRUE(recorder.AddedComponents().empty());
+
+    ASSERT_TRUE(server.PutItem("/alice/work/a.ics", Item("a", "VEVENT", "a changed")));
+    ASSERT_TRUE(server.PutItem("/alice/work/c.ics", Item("c", "VTODO", "c new")));
+    ASSERT_TRUE(server.DeleteItem("/alice/work/b.ics"));
+    recorder.Clear();
+    EXPECT_EQ(thread->ReadItems(&offline, c_ReadBefore, true), SOURCE_RESULT_OK);
+    // The ctag, the ETags and one multiget of both changed resources.
+    EXPECT_EQ(CountLogged(recorder, "Making request:"), 3u);
+    const auto added = recorder.AddedComponents();
+    ASSERT_EQ(added.size(), 3u);
+    struct Expected
+    {
+        const char* uid;
+        int flags;
+        const char* summary;   // null for a deletion
+    };
+    for (const Expected& e : {Expected{"a", 0x8002, "a changed"}, Expected{"c", 0x8002, "c new"}, Expected{"b", 0x8004, nullptr}})
+    {
+        const auto* component = LastAdded(added, e.uid);
+        ASSERT_NE(component, nullptr) << e.uid;
+        EXPECT_EQ(component->flags, e.flags) << e.uid;
+        if (e.summary)
+        {
+            EXPECT_EQ(PropertyOf(component->ical, "SUMMARY"), e.summary);
+            EXPECT_EQ(PropertyOf(component->ical, "X-TOSKAVELIN-CALDAV-HREF"), std::string("/alice/work/") + e.uid + ".ics");
+            // The offline copy holds the server's version, not a change of ours to upload.
+            ASSERT_NE(offline.GetComponent(e.uid), nullptr) << e.uid;
+            EXPECT_EQ(std::string(icalcomponent_get_summary(offline.GetComponent(e.uid))), e.summary);
+            EXPECT_FALSE(IsPending(offline, e.uid)) << e.uid;
+        }
+    }
+    EXPECT_EQ(offline.GetComponent("b"), nullptr);
+    EXPECT_NE(offline.GetComponent("t"), nullptr);
+    for (const char* line : {"The event \"/alice/work/a.ics\" was changed since the last check.",
+                             "The event \"/alice/work/c.ics\" was created since the last check.",
+                             "The event \"/alice/work/b.ics\" was deleted since the last check."})
+        EXPECT_TRUE(Logged(recorder, 16, line)) << line;
+
+    // In step again: the next poll asks for the ctag only.
+    recorder.Clear();
+    EXPECT_EQ(thread->ReadItems(&offline, c_ReadBefore, true), SOURCE_RESULT_OK);
+    EXPECT_EQ(CountLogged(recorder, "Making request:"), 1u);
+    EXPECT_TRUE(recorder.AddedComponents().empty());
+}
+
+TEST(CalDAVChangesTest, AFailedFetchIsFetchedAgainAtTheNextPoll)
+{
+    CSourceApiRecorder recorder;
+    CLogCapture capture(0x1F);
+    CScriptedHttpServer server;
+    CScriptedCalendar calendar(server, {
+        MultistatusReply(Resource("x", "\"1\"", "first")),                  // the full read
+        MultistatusReply(Ctag("c2")), MultistatusReply(Resource("x", "\"2\"")), CScriptedHttpServer::Answer(500),
+        MultistatusReply(Ctag("c2")), MultistatusReply(Resource("x", "\"2\"")),
+        MultistatusReply(Resource("x", "\"2\"", "second")),
+        MultistatusReply(Ctag("c2")),
+    });
+    ASSERT_EQ(calendar.thread->ReadItems(nullptr, c_Never, true), SOURCE_RESULT_OK);
+    recorder.Clear();
+
+    EXPECT_NE(calendar.thread->ReadItems(nullptr, c_ReadBefore, false), SOURCE_RESULT_OK);
+    EXPECT_TRUE(recorder.AddedComponents().empty());
+    ASSERT_EQ(MessageTexts(recorder).size(), 1u);
+    EXPECT_TRUE(MessageTexts(recorder)[0].EndsWith("Error downloading the data from the url:\n" + server.Url("/cal/")))
+        << MessageTexts(recorder)[0];
+    EXPECT_TRUE(Logged(recorder, 1, "Failed to read the changed/new events from the server."));
+
+    // The ctag is the one the failed poll saw, and still the changed resource is fetched.
+    EXPECT_EQ(calendar.thread->ReadItems(nullptr, c_ReadBefore, true), SOURCE_RESULT_OK);
+    const auto added = recorder.AddedComponents();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].flags, 0x8002);
+    EXPECT_EQ(PropertyOf(added[0].ical, "SUMMARY"), "second");
+    EXPECT_EQ(PropertyOf(added[0].ical, "X-TOSKAVELIN-CALDAV-ETAG"), "\"2\"");
+
+    EXPECT_EQ(calendar.thread->ReadItems(nullptr, c_ReadBefore, true), SOURCE_RESULT_OK);
+    EXPECT_EQ(recorder.AddedComponents().size(), 1u);
+    EXPECT_EQ(CountLogged(recorder, "has not changed -> Do nothing."), 1u);
+
+    // The requests of a poll: the ctag alone, the ETags, and the multiget at depth 0.
+    const auto propfinds = RequestsTo(server, "PROPFIND");
+    ASSERT_GE(propfinds.size(), 3u);
+    const auto& ctag = propfinds[propfinds.size() - 1];
+    EXPECT_EQ(ctag.Header("Depth"), "0");
+    EXPECT_NE(ctag.body.find("<CS:getctag/>"), std::string::npos) << ctag.body;
+    const auto& etags = propfinds[propfinds.size() - 2];
+    EXPECT_EQ(etags.Header("Depth"), "1");
+    EXPECT_NE(etags.body.find("<D:getetag/>"), std::string::npos);
+    EXPECT_EQ(etags.body.find("calendar-data"), std::string::npos);
+    const auto reports = RequestsTo(server, "REPORT");
+    ASSERT_EQ(reports.size(), 2u);
+    for (const auto& report : reports)
+    {
+        EXPECT_EQ(report.Header("Depth"), "0");
+        EXPECT_NE(report.body.find("<D:href>/cal/x.ics</D:href>"), std::string::npos) << report.body;
+    }
+}
+
+// ---- Uploads ------------------------------------------------------------------------------------
+
+TEST(CalDAVUploadTest, ItemsLandAsOneResourceEachInsideTheCollection)
+{
+    CSourceApiRecorder recorder;
+    CTempDir folder;
+    COffline offline(wxFileName(folder.File("offline.ics")));
+    CRadicaleCalendar radicale({}, &offline);
+    ASSERT_TRUE(radicale.ready) << radicale.server.Log();
+    CRadicaleServer& server = radicale.server;
+    CCalDAVThread* thread = radicale.thread.get();
+
+    struct Case
+    {
+        std::string uid;
+        std::string name;   // the resource's name; "" for a fresh GUID
+    };
+    const Case cases[] = {
+        {"plain-1_x.y@example.org", "plain-1_x.y@example.org.ics"},
+        {"{braced-2}", "braced-2.ics"},
+        {"a/b", ""},
+        {"../../up", ""},
+        {"q?x=1", ""},
+        {"h#frag", ""},
+        {"with space", ""},
+        {"with\rcr", ""},
+        {"%2e%2e", ""},
+    };
+    std::vector<std::string> hrefs;
+    for (const Case& c : cases)
+    {
+        CParsedItem item(Item("placeholder", "VEVENT", "Summary of " + std::to_string(hrefs.size())));
+        ASSERT_NE(item.component, nullptr);
+        icalcomponent_set_uid(item.component, c.uid.c_str());
+        recorder.Clear();
+        EXPECT_EQ(thread->WriteItems(item.component, &offline, false), SOURCE_RESULT_OK) << c.uid;
+        ASSERT_EQ(recorder.WrittenReports().size(), 1u) << c.uid;
+        EXPECT_TRUE(recorder.WrittenReports()[0].success) << c.uid << MessageTexts(recorder).size();
+        EXPECT_TRUE(MessageTexts(recorder).empty()) << c.uid;
+        // The item carries where it now lives and the resource's ETag, in the store and the
+        // offline copy, which holds it as the server's.
+        const std::string href(CPluginHandler::GetXProperty(item.component, "X-TOSKAVELIN-CALDAV-HREF").utf8_str());
+        const std::string name = href.substr(std::string("/alice/work/").size());
+        EXPECT_EQ(href.compare(0, 12, "/alice/work/"), 0) << href;
+        if (c.name.empty())
+        {
+            EXPECT_EQ(name.size(), 36u + 4u) << href;
+            EXPECT_EQ(name.find_first_not_of("0123456789abcdef-"), 36u) << href;
+        }
+        else
+            EXPECT_EQ(name, c.name);
+        EXPECT_FALSE(CPluginHandler::GetXProperty(item.component, "X-TOSKAVELIN-CALDAV-ETAG").empty());
+        const auto added = recorder.AddedComponents();
+        ASSERT_EQ(added.size(), 1u) << c.uid;
+        EXPECT_EQ(added[0].flags, 2);
+        EXPECT_EQ(PropertyOf(added[0].ical, "X-TOSKAVELIN-CALDAV-HREF"), href);
+        const wxString key = wxString::FromUTF8(c.uid);
+        ASSERT_NE(offline.GetComponent(key), nullptr) << c.uid;
+        EXPECT_FALSE(IsPending(offline, key)) << c.uid;
+        const std::string stored = server.GetItem(href);
+        EXPECT_NE(stored.find("Summary of " + std::to_string(hrefs.size())), std::string::npos) << stored;
+        hrefs.push_back(name);
+    }
+    std::sort(hrefs.begin(), hrefs.end());
+    EXPECT_EQ(server.StoredNames("/alice/work/"), hrefs);
+    // Nothing was made beside the collection.
+    EXPECT_EQ(server.StoredNames("/alice/"), std::vector<std::string>{});
+    const std::string home = server.Listing("/alice/");
+    for (const char* outside : {"/alice/up", "/up", "/alice/a/"})
+        EXPECT_EQ(home.find(std::string("<D:href>") + outside), std::string::npos) << home;
+}
+
+TEST(CalDAVUploadTest, AnUpdateWithAStaleETagLeavesTheServerCopy)
+{
+    CSourceApiRecorder recorder;
+    CRadicaleCalendar radicale;
+    ASSERT_TRUE(radicale.ready) << radicale.server.Log();
+    CRadicaleServer& server = radicale.server;
+    CCalDAVThread* thread = radicale.thread.get();
+    CParsedItem item(Item("stale", "VEVENT", "Ours"));
+    ASSERT_EQ(thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK);
+    const wxString etag = CPluginHandler::GetXProperty(item.component, "X-TOSKAVELIN-CALDAV-ETAG");
+    ASSERT_FALSE(etag.empty());
+
+    // Our own update with the current ETag goes through and brings a new one.
+    icalcomponent_set_summary(item.component, "Ours again");
+    ASSERT_EQ(thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK);
+    const wxString newer = CPluginHandler::GetXProperty(item.component, "X-TOSKAVELIN-CALDAV-ETAG");
+    EXPECT_NE(newer, etag);
+    EXPECT_NE(server.GetItem("/alice/work/stale.ics").find("SUMMARY:Ours again"), std::string::npos);
+
+    // Someone else changes it; our next update still names the ETag we know.
+    ASSERT_TRUE(server.PutItem("/alice/work/stale.ics", Item("stale", "VEVENT", "Theirs")));
+    icalcomponent_set_summary(item.component, "Ours lost");
+    recorder.Clear();
+    EXPECT_EQ(thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK);
+    ASSERT_EQ(recorder.WrittenReports().size(), 1u);
+    EXPECT_FALSE(recorder.WrittenReports()[0].success);
+    EXPECT_TRUE(recorder.AddedComponents().empty());
+    ASSERT_EQ(MessageTexts(recorder).size(), 1u);
+    EXPECT_TRUE(MessageTexts(recorder)[0].Contains("CalDAV Error (Work)!\nError uploading the data to the url:\n" +
+                                                   server.Url("/alice/work/stale.ics") +
+                                                   "\n\nServer returned result: (0) 412 "))
+        << MessageTexts(recorder)[0];
+    EXPECT_NE(server.GetItem("/alice/work/stale.ics").find("SUMMARY:Theirs"), std::string::npos);
+    EXPECT_EQ(CPluginHandler::GetXProperty(item.component, "X-TOSKAVELIN-CALDAV-ETAG"), newer);
+}
+
+TEST(CalDAVUploadTest, ConditionalHeadersBodyAndTarget)
+{
+    struct Case
+    {
+        const char* name;
+        std::string href;              // stored on the item; "" for none
+        std::string etag;              // stored on the item; "" for none
+        bool unconditional;            // 127.0.0.1 on the unconditional-update host list
+        const char* path;              // where the PUT goes
+        const char* header;            // the conditional header, "" for none
+    };
+    CScriptedHttpServer other;
+    const Case cases[] = {
+        {"new", "", "", false, "/cal/new@x.ics", "If-None-Match: *"},
+        {"known", "/cal/known.ics", "\"e1\"", false, "/cal/known.ics", "If-Match: \"e1\""},
+        {"no etag", "/cal/noetag.ics", "", false, "/cal/noetag.ics", "If-Match:*"},
+        {"unconditional", "/cal/known.ics", "\"e1\"", true, "/cal/known.ics", ""},
+        {"forged", other.Url("/cal/evil.ics"), "\"e1\"", false, "/cal/forged.ics", "If-None-Match: *"},
+    };
+    for (const Case& c : cases)
+    {
+        CSourceApiRecorder recorder;
+        COnlineServicesForTests services;
+        if (c.unconditional)
+            ListLoopback(services, COnlineServices::HOSTS_UNCONDITIONAL_UPDATE);
+        CScriptedHttpServer server;
+        server.Script(c.path, {CScriptedHttpServer::Answer(201, "", "ETag: \"new-tag\"\r\n")});
+        CScriptedCalendar calendar(server, {});
+        const std::string uid = c.name == std::string("new") ? "new@x" : c.name == std::string("forged") ? "forged" : "u";
+        CParsedItem item(Item(uid, "VEVENT", "Timed without an end"));
+        if (!c.href.empty())
+            CPluginHandler::CreateXProperty(item.component, "X-TOSKAVELIN-CALDAV-HREF", wxString::FromUTF8(c.href));
+        if (!c.etag.empty())
+            CPluginHandler::CreateXProperty(item.component, "X-TOSKAVELIN-CALDAV-ETAG", wxString::FromUTF8(c.etag));
+        EXPECT_EQ(calendar.thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK) << c.name;
+        const auto puts = RequestsTo(server, "PUT");
+        ASSERT_EQ(puts.size(), 1u) << c.name;
+        const auto& put = puts[0];
+        EXPECT_EQ(put.path, c.path) << c.name;
+        EXPECT_EQ(put.Header("Content-Type"), "text/calendar") << c.name;
+        EXPECT_EQ(put.HasHeader("If-Match") || put.HasHeader("If-None-Match"), *c.header != 0) << c.name;
+        if (*c.header)
+        {
+            EXPECT_NE(put.head.find(std::string("\r\n") + c.header + "\r\n"), std::string::npos) << put.head;
+        }
+        EXPECT_NE(put.body.find("PRODID:-//Toskavelin/CalDAVPlugin V1.8//EN\r\n"), std::string::npos) << put.body;
+        EXPECT_NE(put.body.find("VERSION:2.0\r\n"), std::string::npos);
+        EXPECT_EQ(put.body.find("METHOD:"), std::string::npos);
+        EXPECT_NE(put.body.find("DTEND:20260105T100000Z\r\n"), std::string::npos) << put.body;
+        // The item in the store carries its resource's path and the new ETag.
+        const auto added = recorder.AddedComponents();
+        ASSERT_EQ(added.size(), 1u) << c.name;
+        EXPECT_EQ(added[0].flags, 2);
+        EXPECT_EQ(PropertyOf(added[0].ical, "X-TOSKAVELIN-CALDAV-ETAG"), "\"new-tag\"") << c.name;
+        EXPECT_EQ(PropertyOf(added[0].ical, "X-TOSKAVELIN-CALDAV-HREF"), c.path) << c.name;
+        ASSERT_EQ(recorder.WrittenReports().size(), 1u);
+        EXPECT_TRUE(recorder.WrittenReports()[0].success) << c.name;
+    }
+    EXPECT_TRUE(other.Requests().empty());
+}
+
+TEST(CalDAVUploadTest, AServerOutOfReachQueuesTheChangeAgain)
+{
+    struct Case
+    {
+        const char* name;
+        bool reachable;
+        bool silent;
+        uint32_t result;
+        size_t messages;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {"gone", false, false, SOURCE_RESULT_NO_CONNECTION, 0, 0},
+        {"refused", true, false, SOURCE_RESULT_OK, 1, 1},
+        {"refused silently", true, true, SOURCE_RESULT_OK, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        CSourceApiRecorder recorder;
+        auto server = std::make_unique<CScriptedHttpServer>();
+        server->Script("/cal/new.ics", {CScriptedHttpServer::Answer(500)});
+        CScriptedCalendar calendar(*server, {});
+        if (!c.reachable)
+            server.reset();
+        CParsedItem item(Item("new"));
+        EXPECT_EQ(calendar.thread->WriteItems(item.component, nullptr, c.silent), c.result) << c.name;
+        EXPECT_EQ(MessageTexts(recorder).size(), c.messages) << c.name;
+        EXPECT_EQ(recorder.WrittenReports().size(), c.reports) << c.name;
+        for (const auto& report : recorder.WrittenReports())
+            EXPECT_FALSE(report.success);
+        CPluginHandler::CreateXProperty(item.component, "X-TOSKAVELIN-CALDAV-HREF", "/cal/new.ics");
+        if (!c.reachable)
+        {
+            EXPECT_EQ(calendar.thread->RemoveItems(item.component), SOURCE_RESULT_NO_CONNECTION);
+        }
+    }
+}
+
+// ---- Deletions ----------------------------------------------------------------------------------
+
+TEST(CalDAVRemoveTest, AResourceGoneAlreadyCountsAsDeleted)
+{
+    struct Case
+    {
+        int status;
+        uint32_t result;
+        bool message;
+    };
+    for (const Case c : {Case{204, SOURCE_RESULT_OK, false}, Case{200, SOURCE_RESULT_OK, false},
+                         Case{404, SOURCE_RESULT_OK, false}, Case{410, SOURCE_RESULT_OK, false},
+                         Case{500, SOURCE_RESULT_FAILED, true}, Case{412, SOURCE_RESULT_FAILED, true}})
+    {
+        CSourceApiRecorder recorder;
+        CScriptedHttpServer server;
+        server.Script("/cal/one.ics", {CScriptedHttpServer::Answer(c.status)});
+        server.Script("/cal/two.ics", {CScriptedHttpServer::Answer(204)});
+        CScriptedCalendar calendar(server, {});
+        CParsedItem one(Item("one")), two(Item("two"));
+        CPluginHandler::CreateXProperty(one.component, "X-TOSKAVELIN-CALDAV-HREF", "/cal/one.ics");
+        CPluginHandler::CreateXProperty(two.component, "X-TOSKAVELIN-CALDAV-HREF", server.Url("/cal/two.ics"));
+        CPluginHandler::CreateXProperty(one.component, "X-TOSKAVELIN-CALDAV-ETAG", "\"e\"");
+        // One operation for both: the second goes when the first counts as done.
+        EXPECT_EQ(calendar.thread->RemoveItems(CIcalComponentArray{one.component, two.component}), c.result) << c.status;
+        const auto deletes = RequestsTo(server, "DELETE");
+        ASSERT_EQ(deletes.size(), c.result == SOURCE_RESULT_OK ? 2u : 1u) << c.status;
+        EXPECT_EQ(deletes[0].path, "/cal/one.ics");
+        EXPECT_FALSE(deletes[0].HasHeader("If-Match"));
+        const auto messages = MessageTexts(recorder);
+        ASSERT_EQ(messages.size(), c.message ? 1u : 0u) << c.status;
+        if (c.message)
+        {
+            EXPECT_TRUE(messages[0].Contains("CalDAV Error (Work)!\nUnable to delete the event.Server returned result: (0) " +
+                                             std::to_string(c.status) + " "))
+                << messages[0];
+        }
+        const auto reports = recorder.WrittenReports();
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports[0].success, c.result == SOURCE_RESULT_OK) << c.status;
+    }
+}
+
+TEST(CalDAVRemoveTest, AnItemWithoutAnHrefOfThisServerSendsNothing)
+{
+    CScriptedHttpServer other;
+    other.Script("/cal/evil.ics", {CScriptedHttpServer::Answer(204)});
+    for (const std::string& href : {std::string(), other.Url("/cal/evil.ics")})
+    {
+        CSourceApiRecorder recorder;
+        CScriptedHttpServer server;
+        CScriptedCalendar calendar(server, {});
+        CParsedItem item(Item("one"));
+        if (!href.empty())
+            CPluginHandler::CreateXProperty(item.component, "X-TOSKAVELIN-CALDAV-HREF", wxString::FromUTF8(href));
+        EXPECT_EQ(calendar.thread->RemoveItems(item.component), SOURCE_RESULT_FAILED) << href;
+        EXPECT_TRUE(RequestsTo(server, "DELETE").empty());
+        ASSERT_EQ(MessageTexts(recorder).size(), 1u);
+        EXPECT_TRUE(MessageTexts(recorder)[0].Contains("Unable to delete the event.")) << MessageTexts(recorder)[0];
+    }
+    EXPECT_TRUE(other.Requests().empty());
+}
+
+TEST(CalDAVRemoveTest, RadicaleLosesTheResource)
+{
+    CSourceApiRecorder recorder;
+    CRadicaleCalendar radicale({{"gone.ics", Item("gone")}, {"kept.ics", Item("kept")}});
+    ASSERT_TRUE(radicale.ready) << radicale.server.Log();
+    CRadicaleServer& server = radicale.server;
+    CCalDAVThread* thread = radicale.thread.get();
+    CParsedItem item(Item("gone"));
+    CPluginHandler::CreateXProperty(item.component, "X-TOSKAVELIN-CALDAV-HREF", "/alice/work/gone.ics");
+    EXPECT_EQ(thread->RemoveItems(item.component), SOURCE_RESULT_OK);
+    EXPECT_EQ(server.StoredNames("/alice/work/"), std::vector<std::string>{"kept.ics"});
+    // Once more: gone already, still done.
+    EXPECT_EQ(thread->RemoveItems(item.component), SOURCE_RESULT_OK);
+    EXPECT_TRUE(MessageTexts(recorder).empty());
+}
