@@ -3,11 +3,15 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <wx/intl.h>
+#include <wx/mstream.h>
 
 #include "Application/Core/Clock.h"
+#include "Application/Model/CalendarProblems.h"
 #include "Application/Model/Util.h"
 #include "Plugins/CalDAVPlugin/XMLTools.h"
 #include "Plugins/Common/API.h"
@@ -70,13 +74,20 @@ uint32_t CCalDAVThread::ReadItems(COffline* pOffline, const icaltimetype& icalLa
 {
     if (!m_Settings || m_CalendarUrl.empty())
         return SOURCE_RESULT_OK;
+    uint32_t result = SOURCE_RESULT_OK;
     if (!icaltime_is_null_time(icalLastRead) && icaltime_is_valid_time(icalLastRead))
-        return DownloadChanges(pOffline, bPolling);
-    CIcalComponentMap online;
-    const uint32_t result = DownloadData(online, bPolling);
-    if (result != SOURCE_RESULT_OK)
-        return result;
-    return UpdateOffline(pOffline, icalLastRead, online);
+        result = DownloadChanges(pOffline, bPolling);
+    else
+    {
+        CIcalComponentMap online;
+        result = DownloadData(online, bPolling);
+        if (result == SOURCE_RESULT_OK)
+            result = UpdateOffline(pOffline, icalLastRead, online);
+    }
+    // The server answers again: the next time it is out of reach the user hears of it.
+    if (result == SOURCE_RESULT_OK && m_Handler)
+        Toskavelin_ClearProblems(m_Handler->GetName(), CALENDAR_PROBLEM_UNREACHABLE);
+    return result;
 }
 
 // ---- Writing --------------------------------------------------------------------------------
@@ -172,6 +183,21 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
 {
     if (!pIcalComponent || !m_Settings)
         return SOURCE_RESULT_OK;
+    // An offline change that reached the server since it was queued (the user's own write of
+    // it went first) is not sent again: the offline copy holds it as the server's.
+    if (bSilent && pOffline)
+    {
+        wxCriticalSectionLocker lock(pOffline->GetCriticalSection());
+        icalcomponent* stored = pOffline->GetComponent(COffline::GetFullID(pIcalComponent));
+        if (stored && CPluginHandler::GetXProperty(stored, "X-TOSKAVELIN-OFFLINE").empty() &&
+            !CPluginHandler::GetXProperty(stored, c_ETagProperty).empty())
+        {
+            if (m_Handler)
+                m_Handler->LogArgs(16, "The offline change of \"%s\" is on the server already.",
+                                   CPluginHandler::GetGuid(pIcalComponent));
+            return SOURCE_RESULT_OK;
+        }
+    }
     wxString url = ServerHref(pIcalComponent);
     const bool isNew = url.empty();
     wxString condition;
@@ -231,6 +257,11 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
             }
             if (changed)
                 Toskavelin_AddComponent(icalcomponent_new_clone(pIcalComponent), m_Handler, 2);
+            // The collection as last read holds it now, so that the next poll sees it deleted
+            // or changed by others (and not our own upload as a change).
+            const wxString path = PathOf(url);
+            m_EventTagMap[path] = etag != replied.end() ? etag->second : wxString();
+            m_EventUIDMap[path] = COffline::GetFullID(pIcalComponent);
             if (pOffline)
             {
                 pOffline->WriteComponent(pIcalComponent);
@@ -314,6 +345,17 @@ void FreeComponents(CIcalComponentMap& map)
     map.clear();
 }
 
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Text for an XML element: an href read from a reply comes back unescaped.
 wxString EscapeXml(const wxString& text)
 {
@@ -332,6 +374,24 @@ wxString EscapeXml(const wxString& text)
     return escaped;
 }
 }   // namespace
+
+wxString CCalDAVThread::DecodedHref(const wxString& href)
+{
+    const wxScopedCharBuffer utf8 = href.utf8_str();
+    std::string bytes;
+    for (size_t i = 0; i < utf8.length(); ++i)
+    {
+        if (utf8[i] == '%' && i + 2 < utf8.length() && HexDigit(utf8[i + 1]) >= 0 && HexDigit(utf8[i + 2]) >= 0)
+        {
+            bytes += static_cast<char>(HexDigit(utf8[i + 1]) * 16 + HexDigit(utf8[i + 2]));
+            i += 2;
+        }
+        else
+            bytes += utf8[i];
+    }
+    const wxString decoded = wxString::FromUTF8(bytes.data(), bytes.size());
+    return decoded.empty() && !bytes.empty() ? href : decoded;
+}
 
 bool CCalDAVThread::IsOnConfiguredServer(const wxString& href) const
 {
@@ -373,6 +433,8 @@ uint32_t CCalDAVThread::DownloadData(CIcalComponentMap& online, bool bPolling)
     wxMemoryBuffer reply;
     uint32_t result = MakeRequest(m_CalendarUrl, query ? "REPORT" : "PROPFIND", "Depth: 1", body, reply);
     bool failed = result != SOURCE_RESULT_OK;
+    if (!failed)
+        DumpReply(reply);
     FreeComponents(online);
     m_EventTagMap.clear();
     m_EventUIDMap.clear();
@@ -422,8 +484,26 @@ uint32_t CCalDAVThread::DownloadData(CIcalComponentMap& online, bool bPolling)
     m_EventUIDMap.clear();
     const bool retrying = result == SOURCE_RESULT_NO_CONNECTION && m_Settings->retryProxy && UseProxy();
     if (!bPolling && !retrying)
-        ShowError(wxString::Format(wxGetTranslation("Error downloading the data from the url:\n%s"), Shown(m_CalendarUrl)));
+        ShowDownloadError(result);
     return result == SOURCE_RESULT_OK ? SOURCE_RESULT_FAILED : result;
+}
+
+void CCalDAVThread::DumpReply(const wxMemoryBuffer& reply)
+{
+    // Only while debugging: the server's reply as it came, beside the offline copy. It holds
+    // what the server sent and nothing of the request, so no credentials.
+    if (!(Toskavelin_GetLogLevel() & 16) || !m_Settings)
+        return;
+    wxFileName file(m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), "CalDAVDump.xml");
+    wxMemoryInputStream in(reply.GetData(), reply.GetDataLen());
+    if (!CUtil::WriteStreamToFile(in, file.GetFullPath()))
+    {
+        if (m_Handler)
+            m_Handler->LogArgs(2, "Unable to write %s.", file.GetFullPath());
+        return;
+    }
+    if (m_Handler)
+        m_Handler->LogArgs(4, "File: %s", file.GetFullPath());
 }
 
 bool CCalDAVThread::MultiGetDownload(const wxString& hrefs, CIcalComponentMap& online)
@@ -486,6 +566,12 @@ uint32_t CCalDAVThread::DownloadChanges(COffline* pOffline, bool bPolling)
     wxString hrefs;
     if (!failed)
     {
+        // The server may write an href otherwise than the upload that made it ("%40" for "@"):
+        // they are matched by their decoded form, and the stored one takes the server's.
+        std::unordered_map<wxString, wxString> listed;
+        for (const auto& tag : tags)
+            listed[DecodedHref(tag.first)] = tag.first;
+        std::vector<std::pair<wxString, wxString>> renamed;
         for (const auto& stored : m_EventTagMap)
         {
             const wxString& href = stored.first;
@@ -495,7 +581,8 @@ uint32_t CCalDAVThread::DownloadChanges(COffline* pOffline, bool bPolling)
                     m_Handler->LogArgs(16, "The event \"%s\" is path. Ignored.", Shown(href));
                 continue;
             }
-            auto now = tags.find(href);
+            auto same = listed.find(DecodedHref(href));
+            auto now = same == listed.end() ? tags.end() : tags.find(same->second);
             if (now == tags.end())
             {
                 if (m_Handler)
@@ -507,9 +594,22 @@ uint32_t CCalDAVThread::DownloadChanges(COffline* pOffline, bool bPolling)
             {
                 if (m_Handler)
                     m_Handler->LogArgs(16, "The event \"%s\" was changed since the last check.", Shown(href));
-                hrefs += "<D:href>" + EscapeXml(href) + "</D:href>";
+                hrefs += "<D:href>" + EscapeXml(now->first) + "</D:href>";
             }
+            if (now->first != href)
+                renamed.emplace_back(href, now->first);
             tags.erase(now);
+        }
+        for (const auto& names : renamed)
+        {
+            m_EventTagMap[names.second] = m_EventTagMap[names.first];
+            m_EventTagMap.erase(names.first);
+            auto key = m_EventUIDMap.find(names.first);
+            if (key != m_EventUIDMap.end())
+            {
+                m_EventUIDMap[names.second] = key->second;
+                m_EventUIDMap.erase(names.first);
+            }
         }
         for (const auto& created : tags)
         {
@@ -579,7 +679,7 @@ uint32_t CCalDAVThread::DownloadChanges(COffline* pOffline, bool bPolling)
         return SOURCE_RESULT_OK;
     }
     if (!bPolling)
-        ShowError(wxString::Format(wxGetTranslation("Error downloading the data from the url:\n%s"), Shown(m_CalendarUrl)));
+        ShowDownloadError(result);
     return result == SOURCE_RESULT_OK ? SOURCE_RESULT_FAILED : result;
 }
 
@@ -779,15 +879,26 @@ wxString CCalDAVThread::MakeAbsolute(const wxString& href) const
 
 // ---- Discovery ------------------------------------------------------------------------------
 
-void CCalDAVThread::ShowError(const wxString& text)
+void CCalDAVThread::ShowError(const wxString& text, int problem)
 {
     // A calendar that is closing shows no box; the log has the trouble.
     if (!m_Settings || m_Settings->suppressErrors || ShouldQuit())
         return;
     const wxString name = m_Handler ? m_Handler->GetName() : wxString();
-    Toskavelin_Message("[" + CClock::Now().FormatTime() + "] " + wxString::Format(wxGetTranslation("CalDAV Error (%s)!"), name) +
-                           "\n" + text,
-                       wxOK | wxICON_WARNING, true);
+    const wxString shown =
+        "[" + CClock::Now().FormatTime() + "] " + wxString::Format(wxGetTranslation("CalDAV Error (%s)!"), name) + "\n" + text;
+    if (problem == CALENDAR_PROBLEM_NONE)
+        Toskavelin_Message(shown, wxOK | wxICON_WARNING, true);
+    else
+        Toskavelin_ReportProblem(name, problem, shown, wxOK | wxICON_WARNING);
+}
+
+void CCalDAVThread::ShowDownloadError(uint32_t result)
+{
+    // While the server is out of reach the loop tries again and again: the user hears of it
+    // once, until a read succeeds.
+    ShowError(wxString::Format(wxGetTranslation("Error downloading the data from the url:\n%s"), Shown(m_CalendarUrl)),
+              result == SOURCE_RESULT_NO_CONNECTION ? CALENDAR_PROBLEM_UNREACHABLE : CALENDAR_PROBLEM_NONE);
 }
 
 uint32_t CCalDAVThread::GetCalendarOptions()

@@ -99,6 +99,9 @@ public:
     // Whether an href from the server may be used: one without a scheme, or one whose
     // "scheme://host[:port]" is the configured URL's.
     bool IsOnConfiguredServer(const wxString& href) const;
+    // The href with its %XX escapes decoded (as UTF-8), to compare hrefs the server and an
+    // upload wrote differently; the href itself when the result is no UTF-8.
+    static wxString DecodedHref(const wxString& href);
     // Whether a listed href is fetched: not a folder (logged at debug level with folderLine)
     // and on the configured server (else a logged warning).
     bool MayFetch(const wxString& href, const char* folderLine) const;
@@ -157,8 +160,14 @@ private:
     CURLcode Perform(CURL* pCurl, long& status);
     // The result code of a finished request, with the libcurl error text in the debug log.
     uint32_t ResultOf(CURLcode code, long status);
-    // "[time] CalDAV Error (name)!" and a line feed, then the text, unless errors are suppressed.
-    void ShowError(const wxString& text);
+    // "[time] CalDAV Error (name)!" and a line feed, then the text, unless errors are suppressed;
+    // with a problem kind (eCalendarProblem) told once until that kind is cleared.
+    void ShowError(const wxString& text, int problem = 0);
+    // With the log's debug bit: the reply of a full read as "CalDAVDump.xml" in the folder of
+    // the offline copy, written beside it and renamed over an earlier one.
+    void DumpReply(const wxMemoryBuffer& reply);
+    // The message of a failed read: once while the server stays out of reach.
+    void ShowDownloadError(uint32_t result);
     static wxString Shown(const wxString& url);
 
     CCalDAVHandler* m_Handler;        // not owned

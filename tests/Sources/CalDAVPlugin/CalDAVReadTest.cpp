@@ -1,7 +1,8 @@
 // A full read of a CalDAV collection: every event and task of a Radicale collection reaches the
 // store once (Radicale lists resources without their data, so they are fetched in multiget
 // groups; with the calendar-query host list naming 127.0.0.1, in one query), the offline copy
-// follows; replies the scripted server makes bad, or a failed group, hand nothing on.
+// follows; replies the scripted server makes bad, or a failed group, hand nothing on; while
+// debugging, the reply is kept in a file.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "CalDAVTestCalendar.h"
+#include "LogCapture.h"
 #include "OnlineServicesForTests.h"
 #include "Plugins/Common/API.h"
 #include "TempDir.h"
@@ -225,5 +227,30 @@ TEST(CalDAVReadTest, AnEventWithoutAnEndGetsOne)
         EXPECT_EQ(end ? icaltime_as_ical_string(icalproperty_get_dtend(end)) : "", std::string(c.expectedEnd))
             << c.component;
         icalcomponent_free(component);
+    }
+}
+
+TEST(CalDAVReadTest, WhileDebuggingTheReplyIsKeptBesideTheOfflineCopy)
+{
+    const std::string listing = Multistatus(Response("/cal/one.ics", "<D:getetag>\"e\"</D:getetag><C:calendar-data>" +
+                                                                          Item("one") + "</C:calendar-data>"));
+    for (const int mask : {0x0F, 0x1F})
+    {
+        CSourceApiRecorder recorder;
+        CLogCapture capture(mask);
+        CScriptedHttpServer server;
+        server.Script("/cal/", {CScriptedHttpServer::Answer(501),
+                                CScriptedHttpServer::Answer(207, listing, "Content-Type: application/xml\r\n")});
+        CCalendar::Options o;
+        o.url = server.Url("/cal/");
+        CCalendar calendar(o);
+        auto thread = calendar.Thread();
+        (void)thread->Initialize(nullptr, false);
+        const wxString dump = calendar.handler->GetCurrentSettings().backupPath.GetPath() + "/CalDAVDump.xml";
+        // An earlier dump is replaced.
+        ASSERT_TRUE(CTempDir::WriteFile(dump, "earlier"));
+        EXPECT_EQ(thread->ReadItems(nullptr, c_Never, false), SOURCE_RESULT_OK);
+        EXPECT_EQ(CTempDir::ReadFile(dump), mask & 16 ? listing : std::string("earlier")) << mask;
+        EXPECT_EQ(Logged(recorder, 4, "File: " + dump), (mask & 16) != 0) << mask;
     }
 }

@@ -300,6 +300,13 @@ TEST(CalDAVUploadTest, ItemsLandAsOneResourceEachInsideTheCollection)
     }
     std::sort(hrefs.begin(), hrefs.end());
     EXPECT_EQ(server.StoredNames("/alice/work/"), hrefs);
+    // The next poll knows them all, though Radicale writes "@" in an href as "%40": none is
+    // taken for deleted.
+    recorder.Clear();
+    EXPECT_EQ(thread->ReadItems(&offline, c_ReadBefore, true), SOURCE_RESULT_OK);
+    for (const auto& added : recorder.AddedComponents())
+        EXPECT_NE(added.flags, 0x8004) << added.uid;
+    EXPECT_EQ(offline.GetComponentCount(), hrefs.size());
     // Nothing was made beside the collection.
     EXPECT_EQ(server.StoredNames("/alice/"), std::vector<std::string>{});
     const std::string home = server.Listing("/alice/");

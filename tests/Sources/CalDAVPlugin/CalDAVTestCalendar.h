@@ -29,16 +29,18 @@ inline std::string Item(const std::string& uid, const char* kind = "VEVENT", con
            "\r\n" + more + "END:" + kind + "\r\nEND:VCALENDAR\r\n";
 }
 
-// The first event or task of a VCALENDAR text, owned.
+// The first event or task of a VCALENDAR text, or the event or task the text is; owned.
 struct CParsedItem
 {
     explicit CParsedItem(const std::string& ical)
     {
-        icalcomponent* calendar = icalcomponent_new_from_string(ical.c_str());
-        icalcomponent* inner = calendar ? icalcomponent_get_first_real_component(calendar) : nullptr;
+        component = icalcomponent_new_from_string(ical.c_str());
+        if (!component || icalcomponent_isa(component) != ICAL_VCALENDAR_COMPONENT)
+            return;
+        icalcomponent* inner = icalcomponent_get_first_real_component(component);
+        icalcomponent* calendar = component;
         component = inner ? icalcomponent_new_clone(inner) : nullptr;
-        if (calendar)
-            icalcomponent_free(calendar);
+        icalcomponent_free(calendar);
     }
     ~CParsedItem()
     {

@@ -32,6 +32,7 @@
 #include "Plugins/NetworkPlugin/NetworkThread.h"
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
+#include "LoopDriver.h"
 #include "TestClock.h"
 
 namespace
@@ -924,24 +925,10 @@ TEST(NetworkOfflineTest, OfflineCopyShowsTheItemsAndChangesReachTheServerWhenItR
     handler.Initialize(nullptr);
     ASSERT_NE(handler.GetThread(), nullptr);
 
-    // Moves the program clock on in steps, waking the loop, until the condition holds.
     auto drive = [&](const std::function<bool()>& done) {
-        for (int step = 0; step < 4000; ++step)
-        {
-            if (done())
-                return true;
-            clock.AdvanceMillis(1000);
-            handler.GetThread()->Wake();
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-        }
-        return done();
+        return DriveLoop(clock, [&] { return handler.GetThread(); }, done, 4000);
     };
-    auto statuses = [&] {
-        std::vector<int> result;
-        for (const auto& status : recorder.TrayStatuses())
-            result.push_back(status.status);
-        return result;
-    };
+    auto statuses = [&] { return TrayStatusCodes(recorder); };
 
     ASSERT_TRUE(handler.Read());
     ASSERT_TRUE(drive([&] { return AddedIds(recorder).size() == 2 && statuses().size() >= 2; }));
