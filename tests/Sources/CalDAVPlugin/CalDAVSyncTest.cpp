@@ -527,3 +527,33 @@ TEST(CalDAVRemoveTest, RadicaleLosesTheResource)
     EXPECT_EQ(thread->RemoveItems(item.component), SOURCE_RESULT_OK);
     EXPECT_TRUE(MessageTexts(recorder).empty());
 }
+
+TEST(CalDAVUploadTest, HostsOfTheCalendarQueryListGetOlsonZoneNames)
+{
+    const std::string builtIn = "/freeassociation.sourceforge.net/Europe/Helsinki";
+    for (const bool listed : {false, true})
+    {
+        CSourceApiRecorder recorder;
+        COnlineServicesForTests services;
+        if (listed)
+            ListLoopback(services, COnlineServices::HOSTS_CALENDAR_QUERY);
+        CScriptedHttpServer server;
+        server.Script("/cal/zoned.ics", {CScriptedHttpServer::Answer(201)});
+        CScriptedCalendar calendar(server, {});
+        CParsedItem item(Item("zoned", "VEVENT", "In Helsinki", "DTEND;TZID=" + builtIn + ":20260105T120000\r\n"));
+        ASSERT_NE(item.component, nullptr);
+        icalproperty* start = icalcomponent_get_first_property(item.component, ICAL_DTSTART_PROPERTY);
+        icalproperty_set_dtstart(start, icaltime_from_string("20260105T100000"));
+        icalproperty_add_parameter(start, icalparameter_new_tzid(builtIn.c_str()));
+        EXPECT_EQ(calendar.thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK);
+        const auto puts = RequestsTo(server, "PUT");
+        ASSERT_EQ(puts.size(), 1u);
+        const std::string body = Unfolded(puts[0].body);
+        EXPECT_NE(body.find("BEGIN:VTIMEZONE"), std::string::npos) << body;
+        const std::string zone = listed ? "Europe/Helsinki" : builtIn;
+        EXPECT_NE(body.find("\nTZID:" + zone + "\r\n"), std::string::npos) << body;
+        EXPECT_NE(body.find("DTSTART;TZID=" + zone + ":20260105T100000"), std::string::npos) << body;
+        EXPECT_NE(body.find("DTEND;TZID=" + zone + ":20260105T120000"), std::string::npos) << body;
+        EXPECT_EQ(body.find("freeassociation") == std::string::npos, listed) << body;
+    }
+}
