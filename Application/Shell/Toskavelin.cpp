@@ -77,7 +77,8 @@ namespace
 {
 // The layout resource files every dialog needs, loaded in this order.
 const char* const c_LayoutFiles[] = {"editors.xrs", "alarm.xrs",     "newmanager.xrs", "options.xrs",
-                                     "about.xrs",   "print.xrs",     "bulkchange.xrs", "customize.xrs"};
+                                     "about.xrs",   "print.xrs",     "bulkchange.xrs", "customize.xrs",
+                                     "categories.xrs"};
 
 // Toolkit asserts never open a dialog (it would block the program); they go to the debug log.
 void LogAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)

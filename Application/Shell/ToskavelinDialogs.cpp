@@ -172,7 +172,7 @@ void CToskavelin::CloseAllDialogs()
     // An editor closed without a question keeps its unsaved changes in a draft file.
     for (CDialogComponent* editor : CDialogComponent::GetOpenEditors())
         (void)editor->KeepDraft();
-    for (const char* name : {"EventDialog", "TodoDialog", "SkinSettings"})
+    for (const char* name : {"EventDialog", "TodoDialog", "SkinSettings", "Categories"})
     {
         // Deleting at once lets the next lookup find the next one.
         while (auto window = wxDynamicCast(wxWindow::FindWindowByName(name), wxTopLevelWindow))
