@@ -17,6 +17,7 @@
 #include "Application/Dialogs/CalendarListBox.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Dialogs/HoverButton.h"
+#include "Application/Dialogs/WizardCalendar.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/Util.h"
 #include "Application/Shell/Authenticate.h"
@@ -262,6 +263,13 @@ bool CDialogOptions::Destroy()
         return true;
     m_Destroyed = true;
     m_AuthItem = nullptr;
+    if (m_Wizard)
+    {
+        // Going with the dialog: its handler is no calendar of ours.
+        m_Wizard->AbandonAction();
+        delete m_Wizard->GetCalendarHandler();
+        m_Wizard = nullptr;
+    }
     if (m_CalendarsPropertyGrid)
         m_CalendarsPropertyGrid->Clear();
     for (size_t i = m_CalendarArray.size(); i > 0; --i)

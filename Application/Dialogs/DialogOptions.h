@@ -34,6 +34,7 @@ class CBitmapPanel;
 struct SkinInfo;
 class CCalendarListBox;
 class CHoverButton;
+class CWizardCalendar;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -44,6 +45,7 @@ class wxScrollEvent;
 class wxSlider;
 class wxStaticText;
 class wxTextCtrl;
+class wxWindowModalDialogEvent;
 
 class CDialogOptions : public wxDialog
 {
@@ -136,6 +138,7 @@ private:
     void DeleteCalendarItem(size_t index);
     void UpdateCalendarControlsHandler(wxCommandEvent& event);
     void OnCalendarsAdd(wxCommandEvent& event);
+    void OnCalendarsWizardClose(wxWindowModalDialogEvent& event);
     void OnCalendarsRemove(wxCommandEvent& event);
     void OnCalendarsDuplicate(wxCommandEvent& event);
     void OnCalendarsUp(wxCommandEvent& event);
@@ -202,6 +205,7 @@ private:
     // The calendar an authorisation was started for: its code goes there only. Cleared when
     // that entry is removed, so a late code finds no calendar and is dropped.
     CalendarItem* m_AuthItem = nullptr;
+    CWizardCalendar* m_Wizard = nullptr;     // the open new-calendar wizard, a child of the dialog
     bool m_CalendarsChanged = false;
 
     // Advanced page

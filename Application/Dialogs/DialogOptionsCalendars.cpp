@@ -18,6 +18,7 @@
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Dialogs/DialogOptions.h"
 #include "Application/Dialogs/PropertyGrid.h"
+#include "Application/Dialogs/WizardCalendar.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/CategoryManager.h"
@@ -318,39 +319,52 @@ wxString AskCalendarName(wxWindow* parent, const CCalendarArray& calendars, wxSt
 
 void CDialogOptions::OnCalendarsAdd(wxCommandEvent&)
 {
-    // The new-calendar wizard comes later; until then a source type and a name are asked for.
-    CLog::Debug("CDialogOptions: the new-calendar wizard comes in a later version");
-    CPluginManager* types = CAppContext::Get().GetPluginManager();
-    if (!types)
-        return;
-    wxArrayString names, labels;
-    for (const auto& type : types->GetAllPlugins())
+    if (m_Wizard)
     {
-        names.Add(type->name);
-        labels.Add(type->displayName.empty() ? wxGetTranslation(type->name) : type->displayName);
-    }
-    const int chosen = CAppContext::Get().ChooseOne(this, _("Choose the kind of calendar:"), _("New calendar"), labels);
-    if (chosen < 0 || chosen >= static_cast<int>(names.size()))
-        return;
-    const wxString name = AskCalendarName(this, m_CalendarArray, wxGetTranslation(labels[chosen]));
-    if (name.empty())
-        return;
-    CCalendarHandler* handler = types->CreateCalendarHandler(names[chosen], name);
-    if (!handler)
-    {
-        CDialogMessage::Error(this, _("The calendar cannot be made"),
-                              wxString::Format(_("The source type \"%s\" is not available."), labels[chosen]));
+        m_Wizard->Raise();
         return;
     }
-    std::unique_ptr<CalendarItem> item = ItemFromHandler(handler);
-    item->enabled = true;
-    item->tempHandler = true;
-    item->settings = handler->GetSettings(true);
-    handler->InitSettings(item->settings);
-    m_CalendarArray.push_back(std::move(item));
-    m_CalendarsChanged = true;
-    SelectCalendar(static_cast<int>(m_CalendarArray.size()) - 1);
-    UpdateCalendarControls();
+    m_Wizard = new CWizardCalendar(this);
+    m_Wizard->SetCalendars(m_CalendarArray);
+    // The pages grow with the dialog's font.
+    const double factor = std::max(1.0, GetFont().GetPixelSize().y / 13.0);
+    const wxSize size = m_Wizard->GetPageSize();
+    m_Wizard->SetPageSize(wxSize(static_cast<int>(size.x * factor), static_cast<int>(size.y * factor)));
+    m_Wizard->Initialize();
+    m_Wizard->Bind(wxEVT_WINDOW_MODAL_DIALOG_CLOSED, &CDialogOptions::OnCalendarsWizardClose, this);
+    m_Wizard->ShowWindowModal();
+}
+
+void CDialogOptions::OnCalendarsWizardClose(wxWindowModalDialogEvent& event)
+{
+    CWizardCalendar* wizard = m_Wizard;
+    m_Wizard = nullptr;
+    if (!wizard || m_Destroyed)
+        return;
+    wizard->AbandonAction();
+    if (CCalendarHandler* handler = wizard->GetCalendarHandler())
+    {
+        if (event.GetReturnCode() == wxID_OK)
+        {
+            std::unique_ptr<CalendarItem> item = ItemFromHandler(handler);
+            item->enabled = true;
+            item->readonly = false;
+            item->suppressAlarms = false;
+            item->defaultAlarm.clear();
+            item->visualCategory.clear();
+            item->timeOffset = 0;
+            item->timeZone.clear();
+            item->tempHandler = true;
+            item->settings = handler->GetSettings(true);
+            m_CalendarArray.push_back(std::move(item));
+            m_CalendarsChanged = true;
+            SelectCalendar(static_cast<int>(m_CalendarArray.size()) - 1);
+            UpdateCalendarControls();
+        }
+        else
+            delete handler;
+    }
+    wizard->Destroy();
 }
 
 void CDialogOptions::OnCalendarsRemove(wxCommandEvent&)

@@ -168,6 +168,10 @@ std::vector<int> CCalendarHandler::RunSettingsAction(wxString&, wxString&)
     return std::vector<int>();
 }
 
+void CCalendarHandler::CancelSettingsAction()
+{
+}
+
 bool CCalendarHandler::IsValidCalendar(int handlerFlags, int checkFlags)
 {
     return (handlerFlags & checkFlags) == checkFlags;

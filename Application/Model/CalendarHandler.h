@@ -147,6 +147,10 @@ public:
     // Runs on a worker thread of the wizard; returns the indices of the rows whose controls must
     // be made again. A non-empty strError is the failure, else strSuccess the result.
     virtual std::vector<int> RunSettingsAction(wxString& strError, wxString& strSuccess);
+    // GUI thread, while RunSettingsAction runs: asks it to stop soon (its transfers to abort).
+    // The wizard no longer waits for its result. The default does nothing, so the action ends
+    // when its own time-outs end it.
+    virtual void CancelSettingsAction();
     // True exactly when every bit of checkFlags is also set in handlerFlags.
     virtual bool IsValidCalendar(int handlerFlags, int checkFlags);
     // Copies the settings object, name, type name and the common options from other.

@@ -12,6 +12,7 @@
 #include "Application/Control/ControlWindow.h"
 #include "Application/Editors/DialogComponent.h"
 #include "Application/Core/Log.h"
+#include "Application/Dialogs/ActionThread.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Settings/Config.h"
 
@@ -180,4 +181,7 @@ void CToskavelin::CloseAllDialogs()
     }
     if (m_HelpController && m_HelpController->GetFrame() && m_HelpController->GetFrame()->IsShown())
         m_HelpController->GetFrame()->Close();
+    // A wizard's check that was still running when its wizard closed ends here (its transfer's
+    // time-outs bound the wait); no thread is killed.
+    CActionThread::WaitForAbandoned();
 }

@@ -13,6 +13,7 @@
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/radiobox.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -25,6 +26,8 @@
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Dialogs/DialogOptions.h"
 #include "Application/Dialogs/HoverButton.h"
+#include "Application/Dialogs/WizardCalendar.h"
+#include "Application/Dialogs/WizardPageCalendar.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
@@ -71,6 +74,8 @@ public:
     CalendarHandlerSetting** GetSettings(bool) override { return m_Array.data(); }
     void SetSettings(CalendarHandlerSetting** rows) override
     {
+        if (IsTemporary())
+            return;   // as every source: the wizard's handler writes no group
         const wxString group = "/" + m_Plugin + "/" + m_Name;
         m_Config->Write(group + "/Account", rows[0]->strData);
         // A real source encodes its secrets; the stand-in marks that it would.
@@ -354,28 +359,35 @@ TEST_F(DialogOptionsTest, CalendarsRoundTripThroughTheSettingsFile)
 {
     Open();
     Press(CDialogOptions::ID_PAGE_CALENDARS);
-    // Add: a source type, then a name; a used name in other letter case is refused first.
-    m_App.choose = "iCalendar Format";
-    std::vector<wxString> answers = {"home", "Travel"};
-    CModalActor* actor = nullptr;
-    std::function<void(wxDialog*)> answer = [&](wxDialog* dialog) {
-        auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog);
-        ASSERT_NE(nullptr, entry);
-        entry->SetValue(answers.front());
-        answers.erase(answers.begin());
-        dialog->EndModal(wxID_OK);
-        if (!answers.empty())
-        {
-            delete actor;
-            actor = new CModalActor(answer);
-        }
-    };
-    actor = new CModalActor(answer);
+    // Add: the wizard, clicked through: the source type, its settings page (this source shows
+    // no rows there), then the name; a used name in other letter case is refused first.
+    int wizards = 0;
+    CModalActor actor([&](wxDialog* dialog) {
+        auto* wizard = dynamic_cast<CWizardCalendar*>(dialog);
+        ASSERT_NE(nullptr, wizard);
+        ++wizards;
+        auto next = [wizard] {
+            wxWindow* button = wizard->FindWindow(wxID_FORWARD);
+            wxCommandEvent press(wxEVT_BUTTON, wxID_FORWARD);
+            press.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(press);
+            PumpEvents(20);
+        };
+        CWizardPageCalendarPlugin* types = wizard->GetPluginPage();
+        types->GetRadioBox()->SetSelection(types->GetPluginNames().Index("iCalendar Format"));
+        next();
+        next();
+        wizard->GetNamePage()->GetNameEdit()->SetValue("home");
+        next();
+        EXPECT_EQ(wizard->GetCurrentPage(), wizard->GetNamePage());
+        wizard->GetNamePage()->GetNameEdit()->SetValue("Travel");
+        next();
+    });
     Press(1202);
-    delete actor;
+    EXPECT_EQ(1, wizards);
     EXPECT_EQ(Strings({"Home", "Chores", "Work", "Travel"}), Names());
     ASSERT_EQ(1u, m_Boxes.size());
-    EXPECT_EQ("Choose another name.: A calendar called \"home\" already exists.", m_Boxes[0]);
+    EXPECT_EQ("The calendar already exists!: Please choose some other name for the calendar.", m_Boxes[0]);
     EXPECT_TRUE(m_Dialog->CalendarsChanged());
 
     // The new calendar's rows: a date row has none, a tuple shows its label.
