@@ -13,6 +13,7 @@
 #include <wx/choice.h>
 #include <wx/config.h>
 #include <wx/radiobox.h>
+#include <wx/stopwatch.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -28,7 +29,10 @@
 #include "Application/Windows/WindowContext.h"
 #include "DialogTestSupport.h"
 #include "LogCapture.h"
+#include "OnlineServicesForTests.h"
+#include "Plugins/CalDAVPlugin/CalDAVHandler.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
+#include "ScriptedHttpServer.h"
 #include "TempDir.h"
 
 namespace
@@ -547,4 +551,45 @@ TEST_F(WizardCalendarTest, ThreadPostsOnlyWhenNotCancelled)
         EXPECT_EQ(thread.GetUpdatedSettings().empty(), !cancel);
     }
     EXPECT_EQ(m_Script.cancels.load(), 1);
+}
+
+// A CalDAV server that never answers: the check ends after the stall time-out with the
+// source's message and the button back for another try; Cancel during a second check closes
+// the wizard at once, and the check ends on its own afterwards.
+TEST_F(WizardCalendarTest, ServerThatNeverAnswers)
+{
+    COnlineServicesForTests services;
+    services.SetStallSeconds(1);
+    CScriptedHttpServer server;
+    server.Script("/dav/", {CScriptedHttpServer::Stall()});
+    m_Types.RegisterHandlerConstructor("CalDAV Calendar", CCalDAVHandler::Create);
+    Open();
+    ChooseType("CalDAV Calendar");
+    Press(wxID_FORWARD);
+    CWizardPageCalendarCustom* page = m_Wizard->GetCustomPage();
+    ASSERT_NE(page->GetActionButton(), nullptr);
+    Field(0)->SetValue(server.Url("/dav/"));
+    ClickAction();
+    EXPECT_TRUE(page->IsActionRunning());
+    for (int i = 0; i < 1000 && page->IsActionRunning(); ++i)
+        PumpEvents(10);
+    EXPECT_FALSE(page->IsActionRunning());
+    EXPECT_EQ(page->GetActionLabel()->GetLabel(), "Unable to read the calendars from the server.");
+    EXPECT_TRUE(page->GetActionButton()->IsEnabled());
+
+    const size_t asked = server.Requests().size();
+    ClickAction();
+    for (int i = 0; i < 200 && server.Requests().size() <= asked; ++i)
+        PumpEvents(10);
+    ASSERT_TRUE(page->IsActionRunning());
+    wxStopWatch closing;
+    Press(wxID_CANCEL);
+    EXPECT_LT(closing.Time(), 500) << "closing waits for nobody";
+    EXPECT_FALSE(m_Wizard->IsShown());
+    EXPECT_EQ(m_Wizard->GetCalendarHandler(), nullptr);
+    m_Wizard->Destroy();
+    m_Wizard = nullptr;
+    for (int i = 0; i < 1000 && CActionThread::AbandonedCount() > 0; ++i)
+        PumpEvents(10);
+    EXPECT_EQ(CActionThread::AbandonedCount(), 0u);
 }
