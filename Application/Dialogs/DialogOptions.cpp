@@ -15,10 +15,12 @@
 #include "Application/Core/Log.h"
 #include "Application/Dialogs/BitmapPanel.h"
 #include "Application/Dialogs/CalendarListBox.h"
+#include "Application/Dialogs/DialogCategories.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Dialogs/HoverButton.h"
 #include "Application/Dialogs/WizardCalendar.h"
 #include "Application/Model/CalendarHandler.h"
+#include "Application/Model/CategoryManager.h"
 #include "Application/Model/Util.h"
 #include "Application/Shell/Authenticate.h"
 #include "Application/Windows/WindowContext.h"
@@ -231,6 +233,16 @@ void CDialogOptions::OnOK(wxCommandEvent&)
         m_CalendarsPropertyGrid->Clear();
 
     config->Save(true);
+    if (CCategoryManager* categories = CAppContext::Get().GetCategoryManager())
+    {
+        // The values first: they replace the skin's whole group, its removed categories too.
+        for (const auto& [skin, values] : m_CategoryValues)
+            if (!categories->SetAllCategoryValues(skin, values))
+                CLog::ErrorArgs("The categories of the skin %s could not be stored", skin);
+        for (const auto& [skin, removed] : m_RemovedCategories)
+            if (!categories->SetRemovedCategories(skin, removed))
+                CLog::ErrorArgs("The removed categories of the skin %s could not be stored", skin);
+    }
 
     if (wxWindow* control = CWindowContext::Get().GetControlWindow())
     {
@@ -238,6 +250,33 @@ void CDialogOptions::OnOK(wxCommandEvent&)
         control->GetEventHandler()->AddPendingEvent(wxCommandEvent(wxEVT_CUSTOM_EVENT, id));
     }
     HandleClose();
+}
+
+void CDialogOptions::OpenCategories(const wxString& skin)
+{
+    const wxString title = _("Categories");
+    if (auto* open = dynamic_cast<wxTopLevelWindow*>(wxWindow::FindWindowByName(title)))
+    {
+        open->Show();
+        open->Raise();
+        open->SetFocus();
+        return;
+    }
+    CCategoryManager* categories = CAppContext::Get().GetCategoryManager();
+    if (!categories || categories->GetAllCategorySettings(skin).empty())
+    {
+        CDialogMessage::Information(
+            this, _("Custom categories are not supported."),
+            wxString::Format(_("The skin \"%s\" doesn't support custom category appearances so it's not possible "
+                               "to edit them."),
+                             skin));
+        return;
+    }
+    if (!m_CategoryValues.count(skin))
+        m_CategoryValues[skin] = categories->GetAllCategoryValues(skin);
+    if (!m_RemovedCategories.count(skin))
+        m_RemovedCategories[skin] = categories->GetRemovedCategories(skin);
+    (void)CDialogCategories::Open(this, title, skin, &m_CategoryValues[skin], &m_RemovedCategories[skin]);
 }
 
 void CDialogOptions::OnCancel(wxCommandEvent&)

@@ -19,6 +19,7 @@
 // The class is split by concern: DialogOptions.cpp (frame, side bar, OK, Cancel, reset, help),
 // DialogOptionsGeneral.cpp, DialogOptionsCalendars.cpp and DialogOptionsAdvanced.cpp.
 // GUI thread only.
+#include <unordered_map>
 #include <vector>
 
 #include <wx/dialog.h>
@@ -90,6 +91,12 @@ public:
 
     void UpdateControls();
     void UpdateCalendarControls();
+
+    // ---- Categories of the skins ---------------------------------------------------------
+    // Opens the categories dialog for the skin, or raises the one that is open. The dialog
+    // edits this dialog's copies of the skin's category values and removed categories (loaded
+    // from the category manager on the skin's first use); OK writes every skin's copies.
+    void OpenCategories(const wxString& skin);
 
     // ---- Skin window records (DialogOptionsSkins.cpp); the control window uses them too ---
     // windowId is the full id, with a copy's number.
@@ -214,6 +221,10 @@ private:
     wxTextCtrl* m_AdvancedSearchEdit = nullptr;
     CHoverButton* m_ClearSearchButton = nullptr;
     wxStaticText* m_AdvancedDescription = nullptr;
+
+    // Per skin, the category values and the removed categories the categories dialog edits.
+    std::unordered_map<wxString, CStringMapMap> m_CategoryValues;
+    std::unordered_map<wxString, CStringSet> m_RemovedCategories;
 
     bool m_Destroyed = false;
 

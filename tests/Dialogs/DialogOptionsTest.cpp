@@ -13,6 +13,7 @@
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/listctrl.h>
 #include <wx/radiobox.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
@@ -23,6 +24,7 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Dialogs/CalendarListBox.h"
+#include "Application/Dialogs/DialogCategories.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Dialogs/DialogOptions.h"
 #include "Application/Dialogs/HoverButton.h"
@@ -30,6 +32,7 @@
 #include "Application/Dialogs/WizardPageCalendar.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
+#include "Application/Model/CategoryManager.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Settings/Config.h"
 #include "Application/Windows/WindowContext.h"
@@ -115,6 +118,7 @@ public:
     CCalendarManager* GetCalendarManager() override { return store; }
     CConfig* GetConfig() override { return config; }
     CPluginManager* GetPluginManager() override { return types; }
+    CCategoryManager* GetCategoryManager() override { return categories; }
     int ChooseOne(wxWindow*, const wxString&, const wxString&, const wxArrayString& choices) override
     {
         return choices.Index(choose);
@@ -122,6 +126,7 @@ public:
     CCalendarManager* store = nullptr;
     CConfig* config = nullptr;
     CPluginManager* types = nullptr;
+    CCategoryManager* categories = nullptr;
     wxString choose;
 };
 
@@ -140,7 +145,8 @@ void LoadLayouts()
     static const bool loaded = [] {
         wxXmlResource::Get()->InitAllHandlers();
         return wxXmlResource::Get()->Load(TOSKAVELIN_BIN_DIR "/resources/options.xrs") &&
-               wxXmlResource::Get()->Load(TOSKAVELIN_BIN_DIR "/resources/customize.xrs");
+               wxXmlResource::Get()->Load(TOSKAVELIN_BIN_DIR "/resources/customize.xrs") &&
+               wxXmlResource::Get()->Load(TOSKAVELIN_BIN_DIR "/resources/categories.xrs");
     }();
     ASSERT_TRUE(loaded);
 }
@@ -620,4 +626,48 @@ TEST_F(DialogOptionsTest, TheDefaultAlarmIsANumberOfMinutes)
             SendKey(grid->GetEditorControl(), GDK_KEY_Escape);
         PumpEvents(20);
     }
+}
+
+// The categories dialog that the options dialog opens edits the options' copies of a skin's
+// categories, and only the options' OK stores them in the categories file; a skin without
+// category settings is said to have none, and a second opening raises the open dialog.
+TEST_F(DialogOptionsTest, CategoriesAreStoredByOK)
+{
+    CCategoryManager categories(m_Dir.Path());
+    categories.ReloadCustomCategories();
+    auto colour = std::make_unique<CustomCategorySetting>();
+    colour->strName = "Colour";
+    colour->strType = "color";
+    colour->strDefault = "1,2,3";
+    categories.AddCategorySetting("Glass", std::move(colour));
+    m_App.categories = &categories;
+    Open();
+    m_Dialog->OpenCategories("Plain");
+    ASSERT_EQ(1u, m_Boxes.size());
+    EXPECT_TRUE(m_Boxes[0].StartsWith("Custom categories are not supported.: The skin \"Plain\"")) << m_Boxes[0];
+
+    m_Dialog->OpenCategories("Glass");
+    auto* dialog = dynamic_cast<CDialogCategories*>(wxWindow::FindWindowByName("Categories"));
+    ASSERT_NE(nullptr, dialog);
+    m_Dialog->OpenCategories("Glass");
+    EXPECT_EQ(dialog, wxWindow::FindWindowByName("Categories"));
+    EXPECT_TRUE(dialog->AddCategory("Trips"));
+    dialog->SelectItem(0);
+    const wxString first = dialog->GetList()->GetItemText(0);
+    wxCommandEvent remove(wxEVT_BUTTON, CDialogCategories::ID_REMOVE);
+    dialog->GetEventHandler()->ProcessEvent(remove);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    dialog->GetEventHandler()->ProcessEvent(ok);
+    PumpEvents(30);
+    EXPECT_EQ(nullptr, wxWindow::FindWindowByName("Categories"));
+    EXPECT_EQ(wxNOT_FOUND, wxString::FromUTF8(CTempDir::ReadFile(categories.GetFilePath())).Find("Trips"))
+        << "nothing is stored before the options' OK";
+
+    PressOk();
+    CCategoryManager stored(m_Dir.Path());
+    stored.ReloadCustomCategories();
+    EXPECT_EQ(Strings({"Trips"}), stored.GetCustomCategories("Glass"));
+    EXPECT_EQ("true", stored.GetCategoryValues("Glass", "Trips").at("CustomCategory"));
+    EXPECT_EQ(CStringSet{first}, stored.GetRemovedCategories("Glass"));
+    m_App.categories = nullptr;
 }
