@@ -455,10 +455,12 @@ void CAppearanceContainer::AdjustPriorities(CalendarComponent* component, COwned
 bool CAppearanceContainer::KeyOf(CalendarComponent* component, ComponentKey& key)
 {
     const OccurrenceData* data = component && component->component ? CurrentData(component) : nullptr;
-    if (!data || component->handlers.size() != 1)
+    // The data names the sole calendar (and is made again when the calendars change): the
+    // record's own list lies elsewhere in memory, where a month of items would each miss.
+    if (!data || !data->soleHandler)
         return false;
     key.categoryClass = data->categoryClass;
-    key.handler = component->handlers.front();
+    key.handler = data->soleHandler;
     return true;
 }
 
