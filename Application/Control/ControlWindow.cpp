@@ -336,6 +336,12 @@ void CControlWindow::ShowTodayWindow(bool bForceShow)
     }
     else
         today->Move(CWindowLayout::PlaceAfterOthers(today), false);   // beside the skin's windows
+    // An alarm window the user did not place stands beside the Today window as it was when the
+    // alarm window was placed: one that the Today window now covers moves beside it as it is.
+    CWindowBase* alarm = CWindowContext::Get().GetAlarmWindow();
+    if (alarm && alarm->IsShown() && !(positions && positions->HasValue(alarm->GetSkinName(), alarm->GetID())) &&
+        alarm->GetRect().Intersects(today->GetRect()))
+        alarm->Move(CWindowLayout::PlaceAfterOthers(alarm), false);
     today->SetZPosition();
     today->RedrawWindow(true, true);
     today->ShowWindow(false);

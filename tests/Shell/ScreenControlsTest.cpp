@@ -1,14 +1,16 @@
 // The controls of the default skin's windows, used as a user uses them, in the application
 // object started in this process on a calendar file of the test's own: the alarm window's
 // "Dismiss all" button, a task row's check box and the entries of a day's menu, each checked
-// in the files the program writes (the calendar and "alarms.ini"), and a change another program
-// makes to the calendar file.
+// in the files the program writes (the calendar and "alarms.ini"), a change another program
+// makes to the calendar file, "Next month" beside today's hours, and the alarm window beside a
+// Today window that grew.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
@@ -61,16 +63,17 @@ protected:
     }
 
     // Starts the program on a local calendar "Home" holding the items (VEVENT and VTODO texts),
-    // shown by the default skin's alarm window, month calendar and task list.
-    bool Start(const std::string& items)
+    // shown by the default skin's alarm window, month calendar and task list (or the windows
+    // named).
+    bool Start(const std::string& items,
+               const std::vector<std::string>& windows = {"Alarm", "Tooltip", "Calendar", "Todo List"})
     {
         const std::string skin = (CWindowBase::DoesDesktopSupportNativeTransparency() ? "Vevavo4" : "Zorerararid");
         std::string settings = "[GlobalSettings]\nFirstRun=0\nStartupDelaySecs=0\n"
                                "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
                                "[iCalendar Format/Home]\nFilename=" + CalendarFile().ToStdString() + "\n"
-                               "[ActiveSkins]\nCount=4\n";
-        const char* windows[] = {"Alarm", "Tooltip", "Calendar", "Todo List"};
-        for (int i = 0; i < 4; ++i)
+                               "[ActiveSkins]\nCount=" + std::to_string(windows.size()) + "\n";
+        for (size_t i = 0; i < windows.size(); ++i)
             settings += "[ActiveSkins/Window" + std::to_string(i + 1) + "]\nSkin=" + skin + "\nName=" + windows[i] + "\n";
         if (!CTempDir::WriteFile(CalendarFile(), "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + items +
                                                      "END:VCALENDAR\r\n") ||
@@ -381,4 +384,45 @@ TEST_F(ScreenControlsTest, NextMonthKeepsTodaysHoursAndMakesTheirTooltipsWhenAsk
     Click(window, Middle(next));
     ASSERT_TRUE(PumpUntil([&] { return month() != second; }));
     EXPECT_EQ(bar->GetSegments().size(), 2u);
+}
+
+// The alarm window stands beside the Today window as the Today window is now: when the day's
+// items grow the Today window after the alarm window was placed, the alarm window moves out of
+// its way, inside the screen.
+TEST_F(ScreenControlsTest, AlarmWindowMakesWayForAGrownTodayWindow)
+{
+    const wxDateTime soon = wxDateTime::Now() + wxTimeSpan::Minutes(10);
+    ASSERT_TRUE(Start("BEGIN:VEVENT\r\nUID:missed\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Missed\r\nDTSTART:" +
+                      Floating(soon) + "\r\nDURATION:PT30M\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\n"
+                      "TRIGGER:-PT30M\r\nEND:VALARM\r\nEND:VEVENT\r\n",
+                      {"Alarm", "Tooltip", "Calendar", "Event List", "Todo List", "Today"}));
+    CWindowAlarm* alarm = m_App->GetCurrentSkin()->alarm;
+    CWindowContainer* today = m_App->GetCurrentSkin()->today;
+    ASSERT_TRUE(alarm && today);
+    ASSERT_TRUE(PumpUntil([&] { return alarm->IsShown() && today->IsShown(); }));
+    const wxRect before = today->GetRect();
+    // More of today's items, filed without a redraw of every window; then the Today window is
+    // shown again, as at the first tick of a day.
+    CCalendarManager* store = m_App->GetCalendarManager();
+    CCalendarHandler* home = store->FindHandler("Home");
+    ASSERT_NE(nullptr, home);
+    for (int i = 0; i < 6; ++i)
+    {
+        const std::string uid = "later" + std::to_string(i);
+        const std::string text = "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:" + uid +
+                                 "\r\nDTSTART:" + Floating(soon + wxTimeSpan::Minutes(i + 1)) +
+                                 "\r\nDURATION:PT30M\r\nEND:VEVENT\r\n";
+        ASSERT_TRUE(store->AddComponent(icalparser_parse_string(text.c_str()), {home}, 0));
+    }
+    bool flushed = false;
+    ASSERT_TRUE(store->FlushComponents(flushed));
+    m_App->GetControlWindow()->ShowTodayWindow(false);
+    PumpEvents(100);
+    ASSERT_GT(today->GetRect().height, before.height) << "the Today window did not grow";
+    EXPECT_FALSE(alarm->GetRect().Intersects(today->GetRect()))
+        << "alarm " << alarm->GetRect().x << "," << alarm->GetRect().y << " " << alarm->GetRect().width << "x"
+        << alarm->GetRect().height << ", today " << today->GetRect().x << "," << today->GetRect().y << " "
+        << today->GetRect().width << "x" << today->GetRect().height << " (before " << before.y << " "
+        << before.height << ")";
+    EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(alarm->GetRect()));
 }
