@@ -1,6 +1,6 @@
 // The editor's life: joining and leaving the control window's list of open editors, finding
-// the open editors, and the operations whose work comes with the recurrence
-// page, the attachment, the category icons and the templates.
+// the open editors, and the operations whose work comes with the attachment, the category
+// icons and the templates.
 #include "Application/Editors/DialogComponent.h"
 
 #include <wx/app.h>
@@ -99,16 +99,6 @@ void CDialogComponent::OnRemoveAttachment(wxCommandEvent&)
 void CDialogComponent::OnAddAttachment(wxCommandEvent&)
 {
     CLog::Debug("CDialogComponent::OnAddAttachment: the attachment field comes later");
-}
-
-void CDialogComponent::OnExceptionAdd(wxCommandEvent&)
-{
-    CLog::Debug("CDialogComponent::OnExceptionAdd: the recurrence page comes later");
-}
-
-void CDialogComponent::OnExceptionDelete(wxCommandEvent&)
-{
-    CLog::Debug("CDialogComponent::OnExceptionDelete: the recurrence page comes later");
 }
 
 void CDialogComponent::OnSaveTemplate(wxCommandEvent&)

@@ -312,8 +312,30 @@ protected:
     // Brings enabled states, the invalid-date mark and the link image up to date; the base
     // sets m_InvalidDate.
     virtual void UpdateControls();
-    // Sets the recurrence page up again from the given date.
-    virtual void InitializeRecurrence(const wxDateTime& date, bool bFromComponent);
+    // ---- The recurrence page (DialogComponentRecurrence.cpp) ----------------------------
+    // Labels and offers the monthly forms and the weekday boxes for the reference date (an
+    // event's start, a task's due). bInitializing keeps the weekdays read from the item; a
+    // later date change leaves only the new reference weekday ticked.
+    virtual void InitializeRecurrence(const wxDateTime& date, bool bInitializing);
+    // The page's rule. UNTIL has the value type of the start: a DATE for an all-day series,
+    // otherwise the end of the until date on the item's clock as a UTC date-time, so that the
+    // occurrence on that date stays.
+    icalrecurrencetype CreateRecurrenceType(const wxDateTime& date, bool bIsDate, icaltimezone* pTimeZone);
+    // Replaces the item's RRULE and EXDATE properties by the page. A rule the page cannot show
+    // and one the user left as it was stay as read, byte for byte, as do exceptions the user
+    // did not change.
+    void CreateRecurrence(icalcomponent* pIcalComponent, const wxDateTime& date, bool bIsDate,
+                          icaltimezone* pTimeZone);
+    // Sets the page from the item's first RRULE and its EXDATEs. A rule whose occurrences the
+    // page would not give back (several rules, hourly ones, parts the page has no control for)
+    // is kept: the page shows its nearest form, disabled, and says it cannot edit it.
+    void ParseRecurrence(CalendarComponent* pComponent, const wxDateTime& dtStartTime, bool bIsDate, bool bIsUTC);
+    // Lists the date unless an equal date-time is listed; whether it was added.
+    bool AddExceptionDate(const wxDateTime& date);
+    void RefreshExceptionList();
+    // The page's enabled and shown controls, by the repeat box, the frequency and the forms
+    // offered; bExceptions: the calendars hold exceptions.
+    void UpdateRecurrenceControls(bool bExceptions);
     // The template fields.
     virtual void SetFromTemplate(ComponentTemplate* pTemplate);
     virtual ComponentTemplate* CreateTemplate(const wxString& strName);
@@ -324,6 +346,7 @@ protected:
     void OnCharHook(wxKeyEvent& event);
     void OnDescriptionKey(wxKeyEvent& event);
     void OnFieldChanged(wxCommandEvent& event);
+    void OnRecurrenceDateChanged(wxDateEvent& event);
     void OnCalendarChanged(wxCommandEvent& event);
     void UpdateControlsHandler(wxCommandEvent& event);
     void OnCloseInfoText(wxCommandEvent& event);
@@ -390,8 +413,16 @@ protected:
     bool m_IsSaving = false;              // the common end of a save runs
     bool m_SavedFromMenu = false;         // the last save came from Save or Save As New
     bool m_CustomAlarmSupport = true;     // the chosen calendars take custom alarm sounds
-    int m_VisibleMonths = 0;              // recurrence page state
-    int m_DisabledWeekday = -1;
+    int m_VisibleMonths = 0;              // recurrence page: bit i = monthly form i is offered
+    int m_DisabledWeekday = -1;           // the reference date's weekday (0 Sunday)
+    bool m_HadRule = false;               // the item read had an RRULE
+    bool m_RuleKept = false;              // ... one the page cannot show: it stays as read
+    wxString m_ReadRule;                  // the page's rule when the editor opened
+    wxString m_ReadRuleLines;             // the item's RRULE and EXDATE lines then
+    wxString m_ReadExceptionLines;
+    wxDateTime m_ReadReference;           // the reference date-time then
+    bool m_ReadIsDate = false;
+    bool m_ExceptionsChanged = false;     // the user added or deleted exceptions
     wxString m_CurrentTemplate;
     CStringSet m_PendingCalendars;        // calendars whose write report is awaited
     CStringSet m_FailedCalendars;         // calendars that reported a failed write while awaited

@@ -202,17 +202,7 @@ void CDialogComponent::UpdateControls()
         WithdrawText(m_Description, withdrawn(SUPPORT_NO_DESCRIPTION));
     EnableMenuItems();
 
-    if (m_Repeat)
-    {
-        const bool exceptions = m_Repeat->IsChecked() && !withdrawn(SUPPORT_NO_EXCEPTIONS);
-        for (wxWindow* control : {static_cast<wxWindow*>(m_ExceptionAdd), static_cast<wxWindow*>(m_ExceptionList),
-                                  static_cast<wxWindow*>(m_ExceptionDate)})
-            if (control)
-                control->Enable(exceptions);
-        if (m_ExceptionDelete)
-            m_ExceptionDelete->Enable(m_Repeat->IsChecked() && m_ExceptionList &&
-                                      m_ExceptionList->GetSelection() != wxNOT_FOUND);
-    }
+    UpdateRecurrenceControls(!withdrawn(SUPPORT_NO_EXCEPTIONS));
 
     const bool attachments = (flags & SUPPORT_ATTACHMENTS) != 0;
     if (m_AttachmentAdd)

@@ -10,7 +10,6 @@
 
 #include "Application/Control/AppContext.h"
 #include "Application/Core/Clock.h"
-#include "Application/Core/Log.h"
 #include "Application/Editors/DialogComponent.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
@@ -265,9 +264,4 @@ void CDialogComponent::OnKillFocusEndTime(wxFocusEvent& event)
     wxCommandEvent changed;
     OnEndTimeChanged(changed);
     event.Skip();
-}
-
-void CDialogComponent::InitializeRecurrence(const wxDateTime&, bool)
-{
-    CLog::Debug("CDialogComponent::InitializeRecurrence: the recurrence page comes later");
 }

@@ -80,6 +80,22 @@ wxBEGIN_EVENT_TABLE(CDialogComponent, wxFrame)
     EVT_BUTTON(1040, CDialogComponent::OnExceptionAdd)
     EVT_BUTTON(1041, CDialogComponent::OnExceptionDelete)
     EVT_LISTBOX(1038, CDialogComponent::UpdateControlsHandler)
+    EVT_TEXT(1018, CDialogComponent::OnFieldChanged)
+    EVT_TEXT(1035, CDialogComponent::OnFieldChanged)
+    EVT_CHECKBOX(1020, CDialogComponent::OnFieldChanged)
+    EVT_CHECKBOX(1021, CDialogComponent::OnFieldChanged)
+    EVT_CHECKBOX(1022, CDialogComponent::OnFieldChanged)
+    EVT_CHECKBOX(1023, CDialogComponent::OnFieldChanged)
+    EVT_CHECKBOX(1024, CDialogComponent::OnFieldChanged)
+    EVT_CHECKBOX(1025, CDialogComponent::OnFieldChanged)
+    EVT_CHECKBOX(1026, CDialogComponent::OnFieldChanged)
+    EVT_RADIOBUTTON(1027, CDialogComponent::OnFieldChanged)
+    EVT_RADIOBUTTON(1028, CDialogComponent::OnFieldChanged)
+    EVT_RADIOBUTTON(1029, CDialogComponent::OnFieldChanged)
+    EVT_RADIOBUTTON(1030, CDialogComponent::OnFieldChanged)
+    EVT_RADIOBUTTON(1031, CDialogComponent::OnFieldChanged)
+    EVT_RADIOBUTTON(1032, CDialogComponent::OnFieldChanged)
+    EVT_DATE_CHANGED(1037, CDialogComponent::OnRecurrenceDateChanged)
     EVT_BUTTON(CDialogComponent::ID_OK, CDialogComponent::OnOK)
     EVT_BUTTON(CDialogComponent::ID_CANCEL, CDialogComponent::OnCancel)
     EVT_BUTTON(CDialogComponent::ID_DELETE, CDialogComponent::OnDelete)
@@ -545,6 +561,11 @@ void CDialogComponent::OnCalendarChanged(wxCommandEvent&)
 {
     m_Modified |= MODIFIED_CALENDAR;
     UpdateControls();
+}
+
+void CDialogComponent::OnRecurrenceDateChanged(wxDateEvent&)
+{
+    m_Modified |= MODIFIED_FIELDS;
 }
 
 void CDialogComponent::UpdateControlsHandler(wxCommandEvent&)

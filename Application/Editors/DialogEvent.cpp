@@ -159,7 +159,8 @@ void CDialogEvent::InitializeFromEvent(CalendarComponent* pComponent, const wxDa
     SetDateValue(m_StartDate, start);
     SetDateValue(m_EndDate, end);
     InitializeFromComponent(pComponent, pDate);
-    CLog::Debug("CDialogEvent: reading the recurrence comes with the recurrence page");
+    ParseRecurrence(pComponent, GetStart(), allDay,
+                    icaltime_is_utc(CTimeConverter::GetComponentTime(event, ICAL_DTSTART_PROPERTY)) != 0);
     m_StartDT = GetStart();
     m_EndDT = GetEnd(false);
 }
@@ -228,12 +229,12 @@ icalcomponent* CDialogEvent::CreateComponent(icalcomponent_kind kind, icaltimezo
     CLog::DateTime(16, "Event start:", start, false);
     if (m_NewEvent && m_Repeat && !m_Repeat->IsChecked())
         OfferYearlyRepeat(event);
-    CLog::Debug("CDialogEvent: writing the recurrence comes with the recurrence page");
     CUtil::SetProperty(event, ICAL_DTSTART_PROPERTY, &start, allDay, timezone);
     if (start < end)
         CUtil::SetProperty(event, ICAL_DTEND_PROPERTY, &end, allDay, timezone);
     else
         CUtil::RemoveProperty(event, ICAL_DTEND_PROPERTY);
+    CreateRecurrence(event, start, allDay, timezone);
     if (m_Busy)
     {
         icalproperty* transp = icalcomponent_get_first_property(event, ICAL_TRANSP_PROPERTY);

@@ -342,7 +342,9 @@ void CDialogTodo::InitializeFromTodo(CalendarComponent* pComponent)
         if (const char* parent = icalproperty_get_relatedto(related))
             m_strParentId = wxString::FromUTF8(parent);
     InitializeFromComponent(pComponent, nullptr);
-    CLog::Debug("CDialogTodo: reading the recurrence comes with the recurrence page");
+    if (due.IsValid())
+        ParseRecurrence(pComponent, GetEnd(true), dateOnly,
+                        icaltime_is_utc(CTimeConverter::GetComponentTime(task, ICAL_DUE_PROPERTY)) != 0);
     m_StartDT = GetStart();
     m_EndDT = GetEnd(false);
 }
@@ -514,7 +516,7 @@ icalcomponent* CDialogTodo::CreateComponent(icalcomponent_kind kind, icaltimezon
         GetTimeFromControl(m_EndTime, due);
         const bool isDate = dateOnly || IsGoogleChoice(GetSelectedCalendars());
         CUtil::SetProperty(task, ICAL_DUE_PROPERTY, &due, isDate, timezone);
-        CLog::Debug("CDialogTodo: writing the recurrence comes with the recurrence page");
+        CreateRecurrence(task, due, isDate, timezone);
     }
     else
         CUtil::RemoveProperty(task, ICAL_DUE_PROPERTY);

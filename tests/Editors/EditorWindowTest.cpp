@@ -60,7 +60,8 @@ TEST_F(EditorWindowTest, NewEventFromADayShowsTheWindowOfTheLayout)
     {
         int id;
         const char* kind;
-        bool shown;   // with the default arrangement: no attachment to remove, the customizing tip shown
+        bool shown;   // with the default arrangement: no attachment to remove, the customizing tip shown;
+                      // a monthly rule offered on the 12th: no weekdays, no last-day form
     } controls[] = {
         {1000, "wxTextCtrl", true},        {2000, "wxTextCtrl", false},      {1001, "wxComboBox", false},
         {2001, "wxComboBox", true},        {1059, "wxTextCtrl", false},      {2059, "wxTextCtrl", true},
@@ -73,8 +74,8 @@ TEST_F(EditorWindowTest, NewEventFromADayShowsTheWindowOfTheLayout)
         {1043, "wxCheckBox", false},       {1049, "wxCheckBox", false},      {1045, "wxComboBox", false},
         {1046, "wxComboBox", false},       {1048, "wxComboBox", false},      {1061, "wxComboBox", true},
         {1060, "wxStaticText", true},      {1067, "wxComboBox", true},       {1017, "wxCheckBox", true},
-        {1018, "wxSpinCtrl", true},        {1019, "wxComboBox", true},       {1026, "wxCheckBox", true},
-        {1025, "wxCheckBox", true},        {1027, "wxRadioButton", true},    {1032, "wxRadioButton", true},
+        {1018, "wxSpinCtrl", true},        {1019, "wxComboBox", true},       {1026, "wxCheckBox", false},
+        {1025, "wxCheckBox", false},       {1027, "wxRadioButton", true},    {1032, "wxRadioButton", false},
         {1033, "wxRadioButton", true},     {1035, "wxSpinCtrl", true},       {1037, "wxDatePickerCtrl", true},
         {1038, "wxListBox", true},         {1039, "wxDatePickerCtrl", true}, {1040, "wxButton", true},
         {1041, "wxButton", true},          {1050, "wxButton", true},         {1063, "wxStaticText", true},
