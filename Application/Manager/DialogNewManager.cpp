@@ -40,8 +40,6 @@ constexpr int c_IdSearch = 2002;
 constexpr int c_IdShowDescriptions = 2014;
 constexpr int c_IdSortReverse = 1018;
 constexpr int c_IdSortFirst = 1020;
-constexpr int c_IdImportFirst = 2000;
-constexpr int c_IdExportFirst = 3000;
 constexpr int c_EventStoreChanged = 2009;
 constexpr int c_EventFilter = 2014;
 
@@ -220,10 +218,17 @@ CDialogNewManager::CDialogNewManager()
 CDialogNewManager::~CDialogNewManager()
 {
     // The store may be gone already (the application ends); its listener finds no window then.
+    ReleaseExchangeHandlers();
+}
+
+void CDialogNewManager::ReleaseExchangeHandlers()
+{
     for (CCalendarHandler* handler : m_Importers)
         delete handler;
     for (CCalendarHandler* handler : m_Exporters)
         delete handler;
+    m_Importers.clear();
+    m_Exporters.clear();
 }
 
 CDialogNewManager* CDialogNewManager::Find()
@@ -504,9 +509,24 @@ void CDialogNewManager::Later(const char* what)
 
 // ---- Handlers --------------------------------------------------------------------------------
 
-void CDialogNewManager::OnContextMenu(wxContextMenuEvent&)
+void CDialogNewManager::OnMenuBackup(wxCommandEvent&)
 {
-    Later("the context menu");
+    Later("the backup");
+}
+
+void CDialogNewManager::OnMenuRestore(wxCommandEvent&)
+{
+    Later("the restore");
+}
+
+void CDialogNewManager::OnMenuImport(wxCommandEvent&)
+{
+    Later("importing");
+}
+
+void CDialogNewManager::OnMenuExport(wxCommandEvent&)
+{
+    Later("exporting");
 }
 
 void CDialogNewManager::OnCharHook(wxKeyEvent& event)
@@ -592,70 +612,6 @@ void CDialogNewManager::OnSortReverse(wxCommandEvent&)
     m_ComponentListBox->SortList(column);
 }
 
-void CDialogNewManager::OpenEditor(const wxString& uid)
-{
-    CCalendarContext& context = CCalendarContext::Get();
-    if (uid.empty())
-    {
-        if (m_bShowTasks)
-            context.OpenTodoDialog(wxString(), TODOLIST_SORT_ALPHABETICALLY, wxString(), wxString(), wxString());
-        else
-            context.OpenEventDialog(wxString(), CClock::Now(), false, wxString());
-        return;
-    }
-    CCalendarManager* store = context.GetCalendarManager();
-    CalendarComponent* record = store ? store->GetComponent(uid) : nullptr;
-    if (!record || !record->component)
-        return;
-    if (icalcomponent_isa(record->component) == ICAL_VEVENT_COMPONENT)
-        context.OpenEventDialog(uid, wxDateTime(), false, wxString());
-    else
-        context.OpenTodoDialog(uid, TODOLIST_SORT_ALPHABETICALLY, wxString(), wxString(), wxString());
-}
-
-void CDialogNewManager::OnButtonNew(wxCommandEvent&)
-{
-    OpenEditor(wxString());
-}
-
-void CDialogNewManager::OnButtonEdit(wxCommandEvent&)
-{
-    const wxArrayString uids = m_ComponentListBox->GetSelectedItemGuids();
-    if (uids.size() > 10 &&
-        CAppContext::Get().AskQuestion(this, "Toskavelin",
-                                       _("Opening a lot of items for editing can take a long time. Are you sure you "
-                                         "want to do this?"),
-                                       false) != 5103)
-        return;
-    for (const wxString& uid : uids)
-        OpenEditor(uid);
-}
-
-void CDialogNewManager::OnComponentDoubleClick(wxCommandEvent& event)
-{
-    OpenEditor(m_ComponentListBox->GetItemGuid(static_cast<size_t>(event.GetInt())));
-}
-
-void CDialogNewManager::OnButtonDelete(wxCommandEvent&)
-{
-    Later("deleting from the manager");
-}
-
-void CDialogNewManager::OnButtonCopy(wxCommandEvent&)
-{
-    Later("copying to a calendar");
-}
-
-void CDialogNewManager::OnButtonMove(wxCommandEvent&)
-{
-    Later("moving to a calendar");
-}
-
-void CDialogNewManager::OnButtonChangeFields(wxCommandEvent&)
-{
-    Later("the bulk change dialog");
-}
-
 void CDialogNewManager::OnMenuClose(wxCommandEvent&)
 {
     Close();
@@ -664,60 +620,6 @@ void CDialogNewManager::OnMenuClose(wxCommandEvent&)
 void CDialogNewManager::OnMenuPrint(wxCommandEvent&)
 {
     Later("printing");
-}
-
-void CDialogNewManager::OnMenuBackup(wxCommandEvent&)
-{
-    Later("the backup");
-}
-
-void CDialogNewManager::OnMenuRestore(wxCommandEvent&)
-{
-    Later("the restore");
-}
-
-void CDialogNewManager::OnMenuImport(wxCommandEvent&)
-{
-    Later("importing");
-}
-
-void CDialogNewManager::OnMenuExport(wxCommandEvent&)
-{
-    Later("exporting");
-}
-
-void CDialogNewManager::OnResetAlarm(wxCommandEvent&)
-{
-    Later("the alarm reset");
-}
-
-void CDialogNewManager::OnResetStatus(wxCommandEvent&)
-{
-    Later("the completion reset");
-}
-
-void CDialogNewManager::OnMenuSelectAll(wxCommandEvent&)
-{
-    m_ComponentListBox->SelectAll();
-    UpdateToolbuttonStatus();
-}
-
-void CDialogNewManager::OnMenuSelectNone(wxCommandEvent&)
-{
-    m_ComponentListBox->DeselectAll();
-    UpdateToolbuttonStatus();
-}
-
-void CDialogNewManager::OnMenuSelectToggle(wxCommandEvent&)
-{
-    m_ComponentListBox->ToggleSelection();
-    UpdateToolbuttonStatus();
-}
-
-void CDialogNewManager::OnMenuSelectDuplicates(wxCommandEvent&)
-{
-    m_ComponentListBox->SelectDuplicates();
-    UpdateToolbuttonStatus();
 }
 
 void CDialogNewManager::OnMenuShowDescriptions(wxCommandEvent&)
@@ -788,12 +690,7 @@ void CDialogNewManager::OnClose(wxCloseEvent& event)
             event.Veto();
         return;
     }
-    for (CCalendarHandler* handler : m_Exporters)
-        delete handler;
-    m_Exporters.clear();
-    for (CCalendarHandler* handler : m_Importers)
-        delete handler;
-    m_Importers.clear();
+    ReleaseExchangeHandlers();
     CConfig* config = Config();
     if (config && m_pMenuItemShowDescriptions)
         config->ManagerShowDescriptions = m_pMenuItemShowDescriptions->IsChecked();

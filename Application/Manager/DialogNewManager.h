@@ -48,6 +48,9 @@ public:
     static constexpr int c_ViewOriginal = 1014;
     static constexpr int c_ViewCurrent = 1015;
     static constexpr int c_ViewUpcoming = 1016;
+    // The File menu's importers and exporters: these ids plus their index.
+    static constexpr int c_IdImportFirst = 2000;
+    static constexpr int c_IdExportFirst = 3000;
 
     CDialogNewManager();
     ~CDialogNewManager() override;
@@ -82,6 +85,8 @@ public:
     int GetSortColumn() const;
     // The sort menu as it pops up (the caller deletes it).
     wxMenu* CreateSortMenu() const;
+    // The window's menu over the list (the caller deletes it).
+    wxMenu* CreateContextMenu() const;
     void SetDontClose(bool bDontClose) { m_DontClose = bDontClose; }
 
     void UpdateToolbuttonStatus();
@@ -96,6 +101,10 @@ private:
     void SetSortColumn(int column);
     // An editor for the item of the UID, or for a new item of the shown kind (empty UID).
     void OpenEditor(const wxString& uid);
+    // Copies the selected items into a calendar the user picks, or moves them there.
+    void CopyOrMove(bool move);
+    // Deletes the importers and exporters of the File menu.
+    void ReleaseExchangeHandlers();
     void Later(const char* what);
 
     void OnContextMenu(wxContextMenuEvent& event);

@@ -3,6 +3,7 @@
 // calendars "Work" and "Home", settings, the program's resources and its window layouts, and
 // record the editors the window asks for; items are staged and flushed as a calendar would.
 // The clock stands at Monday 15 September 2025, noon, in Helsinki.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,15 +65,76 @@ public:
         m_Questions.push_back(strMessage);
         return m_Answer;
     }
+    // The choice dialog answers with the entry named m_Choice (cancelled when there is none).
+    int ChooseOne(wxWindow*, const wxString& strMessage, const wxString&, const wxArrayString& choices) override
+    {
+        m_Questions.push_back(strMessage + " " + wxJoin(choices, ','));
+        return choices.Index(m_Choice);
+    }
+    void ShowInformation(wxWindow*, const wxString& strTitle, const wxString& strMessage) override
+    {
+        m_Boxes.push_back(strTitle + " | " + strMessage);
+    }
+    void ShowWarning(wxWindow*, const wxString& strTitle, const wxString& strMessage) override
+    {
+        m_Boxes.push_back(strTitle + " | " + strMessage);
+    }
+    void ShowError(wxWindow*, const wxString& strTitle, const wxString& strMessage) override
+    {
+        m_Boxes.push_back(strTitle + " | " + strMessage);
+    }
+    // The file dialog answers with m_File (empty: cancelled).
+    wxString ChooseFile(const wxString& strMessage, const wxString&, const wxString&, const wxString&, long) override
+    {
+        m_Questions.push_back(strMessage);
+        return m_File;
+    }
+    void RedrawAll(bool, bool) override { ++m_Redraws; }
     CConfig& m_Config;
     CPluginManager& m_Table;
     std::vector<wxString> m_Questions;
+    std::vector<wxString> m_Boxes;
     int m_Answer = 5104;
+    wxString m_Choice;
+    wxString m_File;
+    int m_Redraws = 0;
+};
+
+// A calendar that keeps what it is told to write, by UID, as iCalendar text; it refuses every
+// write while m_bFail is set.
+class CRecordingHandler : public CCalendarHandler
+{
+public:
+    using CCalendarHandler::CCalendarHandler;
+    bool Write(const CIcalComponentArray& components) override
+    {
+        if (m_bFail)
+            return false;
+        for (icalcomponent* component : components)
+            m_Items[icalcomponent_get_uid(component)] = icalcomponent_as_ical_string(component);
+        return true;
+    }
+    bool Remove(const CIcalComponentArray& components) override
+    {
+        for (icalcomponent* component : components)
+            m_Items.erase(icalcomponent_get_uid(component));
+        return true;
+    }
+    // The UIDs it holds, joined by ",".
+    std::string Uids() const
+    {
+        std::string uids;
+        for (const auto& item : m_Items)
+            uids += (uids.empty() ? "" : ",") + item.first;
+        return uids;
+    }
+    std::map<std::string, std::string> m_Items;
+    bool m_bFail = false;
 };
 
 inline CCalendarHandler* MakeManagerTestHandler(wxConfigBase* config, const wxString& name, const wxString& plugin)
 {
-    return new CCalendarHandler(config, name, plugin);
+    return new CRecordingHandler(config, name, plugin);
 }
 
 class ManagerFixture : public ::testing::Test
@@ -88,8 +150,10 @@ protected:
         CTimeConverter::Initialize();
         m_Table.RescanPlugins();
         m_Table.RegisterHandlerConstructor("iCalendar Format", MakeManagerTestHandler);
-        m_Work = m_Store.CreateHandler("Work", "iCalendar Format");
-        m_Home = m_Store.CreateHandler("Home", "iCalendar Format");
+        m_Work = static_cast<CRecordingHandler*>(m_Store.CreateHandler("Work", "iCalendar Format"));
+        m_Home = static_cast<CRecordingHandler*>(m_Store.CreateHandler("Home", "iCalendar Format"));
+        m_Config.GetCalendars().Add("Work");
+        m_Config.GetCalendars().Add("Home");
         m_Clock.SetLocal(2025, 9, 15, 12, 0);
     }
     ~ManagerFixture() override
@@ -150,7 +214,7 @@ protected:
     CCalendarManager m_Store{&m_Table};
     CManagerCalendarContext m_Calendars{m_Store};
     CManagerAppContext m_App{m_Config, m_Table};
-    CCalendarHandler* m_Work = nullptr;
-    CCalendarHandler* m_Home = nullptr;
+    CRecordingHandler* m_Work = nullptr;
+    CRecordingHandler* m_Home = nullptr;
     int m_Made = 0;
 };
