@@ -147,6 +147,11 @@ void CWizardPageCalendarCustom::OnWizardPageChanged(wxWizardEvent& event)
         return;
     }
     m_CalendarHandler->SetTemporary(true);
+    // Switched off first, so that Initialize starts no sync thread on the empty settings of a
+    // calendar not yet made (a shared file would be fetched from an empty address, and its
+    // failure shown). The options dialog enables the entry it makes of the handler, and the
+    // settings refresh after its OK builds the calendar's own handler.
+    m_CalendarHandler->SetEnabled(false);
     m_CalendarHandler->Initialize(GetHandle());
     Build();
 }

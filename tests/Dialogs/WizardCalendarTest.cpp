@@ -31,6 +31,7 @@
 #include "LogCapture.h"
 #include "OnlineServicesForTests.h"
 #include "Plugins/CalDAVPlugin/CalDAVHandler.h"
+#include "Plugins/NetworkPlugin/NetworkHandler.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 #include "ScriptedHttpServer.h"
 #include "TempDir.h"
@@ -156,6 +157,7 @@ protected:
         c_Script = &m_Script;
         m_Types.RescanPlugins();
         m_Types.RegisterHandlerConstructor("iCalendar Format", CiCalendarHandler::Create);
+        m_Types.RegisterHandlerConstructor("Network Shared Calendar", CNetworkHandler::Create);
         m_Types.RegisterHandlerConstructor("CalDAV Calendar", MakeTestHandler);
         wxConfigBase::Set(CConfig::CreateFileConfig(m_Dir.File("settings.ini")));
         m_Config = std::make_unique<CConfig>(false);
@@ -285,6 +287,10 @@ TEST_F(WizardCalendarTest, MakesALocalFileCalendarStepByStep)
     EXPECT_TRUE(page->GetCalendarHandler()->IsTemporary());
     EXPECT_EQ(page->GetCalendarHandler()->GetName(), "Dummy");
     EXPECT_EQ(page->GetActionButton(), nullptr);
+    // No sync thread runs on the empty settings of the calendar being made.
+    auto* local = dynamic_cast<CiCalendarHandler*>(page->GetCalendarHandler());
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->GetThread(), nullptr);
     ASSERT_NE(Field(0), nullptr);
     SaveShot(m_Wizard, "wizard-file");
     Field(0)->SetValue(m_Dir.File("birthdays"));
@@ -338,6 +344,12 @@ TEST_F(WizardCalendarTest, RefusesFilePathsAndKeepsTypedValues)
     Press(wxID_FORWARD);
     EXPECT_EQ(page->GetCalendarHandler(), first);
     EXPECT_EQ(Field(0)->GetValue(), "/tmp/kept.ics");
+    Press(wxID_BACKWARD);
+    ChooseType("Network Shared Calendar");
+    Press(wxID_FORWARD);
+    auto* shared = dynamic_cast<CNetworkHandler*>(page->GetCalendarHandler());
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->GetThread(), nullptr) << "nothing is fetched from the empty address";
     Press(wxID_BACKWARD);
     ChooseType("CalDAV Calendar");
     Press(wxID_FORWARD);
