@@ -33,16 +33,29 @@ uint32_t CGoogleCalendarThread::Authenticate(bool bPolling)
     return CGoogleTokenExchange::Authenticate(TokenRequest(), m_Settings->auth, bPolling, m_Handler, nullptr);
 }
 
-uint32_t CGoogleCalendarThread::GetCalendars(CGoogleCalendarArray& calendars, bool bNoErrorOnExpiredSession)
+GoogleTransferRequest CGoogleCalendarThread::Request(const wxString& path, const wxString& query,
+                                                     bool bNoErrorOnExpiredSession) const
 {
     GoogleTransferRequest request;
-    request.url = CGoogleRequest::ApiRoot() + "/calendar/v3/users/me/calendarList";
-    request.query = "&pp=0&showHidden=true&maxResults=250";
+    request.url = CGoogleRequest::ApiRoot() + path;
+    request.query = query;
     request.apiKey = CGoogleRequest::ChooseApiKey(m_Settings->auth.apiKey);
     request.accessToken = CTokenCache::GetToken(ACCESS_TOKEN, m_Settings->email, m_Account.GetService());
     request.userAgent = c_UserAgent;
     request.gzip = true;
     request.noErrorOnExpiredSession = bNoErrorOnExpiredSession;
+    return request;
+}
+
+wxString CGoogleCalendarThread::CalendarName() const
+{
+    return m_Handler ? m_Handler->GetName() : wxString();
+}
+
+uint32_t CGoogleCalendarThread::GetCalendars(CGoogleCalendarArray& calendars, bool bNoErrorOnExpiredSession)
+{
+    const GoogleTransferRequest request =
+        Request("/calendar/v3/users/me/calendarList", "&pp=0&showHidden=true&maxResults=250", bNoErrorOnExpiredSession);
     GoogleTransferReply reply;
     const uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, nullptr);
     if (result == SOURCE_RESULT_OK)
@@ -51,7 +64,7 @@ uint32_t CGoogleCalendarThread::GetCalendars(CGoogleCalendarArray& calendars, bo
         return calendars.empty() ? SOURCE_RESULT_FAILED : SOURCE_RESULT_OK;
     }
     if (result != SOURCE_RESULT_NO_CONNECTION && result != SOURCE_RESULT_AUTH_REFUSED && !m_Settings->suppressErrors)
-        CGoogleRequest::ShowFailure(c_Title, m_Handler ? m_Handler->GetName() : wxString(),
+        CGoogleRequest::ShowFailure(c_Title, CalendarName(),
                                     wxGetTranslation("Unable to download the calendars.") + "\n" + reply.failure);
     return result;
 }
@@ -84,4 +97,86 @@ CGoogleCalendarArray CGoogleCalendarThread::ParseCalendars(const CJSONValue& ite
         calendars.push_back(calendar);
     }
     return calendars;
+}
+
+uint32_t CGoogleCalendarThread::GetCalendarUrl(bool bNoErrorOnExpiredSession)
+{
+    CGoogleCalendarArray calendars;
+    const uint32_t result = GetCalendars(calendars, bNoErrorOnExpiredSession);
+    if (result != SOURCE_RESULT_OK)
+        return result;
+    wxString available;
+    for (const GoogleCalendar& calendar : calendars)
+    {
+        available += calendar.name + "\n";
+        bool match = false;
+        if (m_Settings->calendar.IsEmpty())
+            match = true;
+        else if (m_Settings->uid.IsEmpty())
+            match = calendar.name.IsSameAs(m_Settings->calendar, false);
+        else
+            match = calendar.url.IsSameAs(m_Settings->uid, false);
+        if (match)
+        {
+            m_GoogleCalendar = calendar;
+            return SOURCE_RESULT_OK;
+        }
+    }
+    // Told also when errors are suppressed: nothing of this calendar is read until it is mended.
+    const wxString body =
+        m_Settings->calendar.Contains("://")
+            ? wxGetTranslation("It seems that you have entered a URL as the calendar name.\nYou need to use one of "
+                               "the names below instead:\n")
+            : wxString::Format(wxGetTranslation("Unable to find the chosen calendar (%s).\n\nAvailable calendars are:\n"),
+                               m_Settings->calendar);
+    CGoogleRequest::ShowFailure(c_Title, CalendarName(), body + available);
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CGoogleCalendarThread::GetColors()
+{
+    GoogleTransferReply reply;
+    if (CGoogleTransfer::Perform(Request("/calendar/v3/colors", "&pp=0", false), reply, m_Handler, nullptr) !=
+        SOURCE_RESULT_OK)
+        return SOURCE_RESULT_FAILED;
+    ParseColors(reply.items);
+    return SOURCE_RESULT_OK;
+}
+
+void CGoogleCalendarThread::ParseColors(const CJSONValue& items)
+{
+    static const struct
+    {
+        const char* background;
+        const char* name;
+    } c_Backgrounds[] = {
+        {"#a4bdfc", "Blue"},      {"#7ae7bf", "Green"},     {"#dbadff", "Purple"},    {"#ff887c", "Red"},
+        {"#fbd75b", "Yellow"},    {"#ffb878", "Orange"},    {"#46d6db", "Turquoise"}, {"#e1e1e1", "Gray"},
+        {"#5484ed", "Bold blue"}, {"#51b749", "Bold green"}, {"#dc2127", "Bold red"},
+    };
+    if (items.Size() != 1 || !items.Item(0).IsObject())
+    {
+        if (m_Handler)
+            m_Handler->Log(16, "The reply contains more than one root element");
+        return;
+    }
+    const CJSONValue event = items.Item(0)["event"];
+    if (!event.IsObject())
+        return;
+    for (const wxString& id : event.MemberNames())
+    {
+        const wxString background = event[id]["background"].AsText();
+        bool known = false;
+        for (const auto& color : c_Backgrounds)
+        {
+            if (background.IsSameAs(color.background, false))
+            {
+                m_Settings->colorIndexMap[color.name] = id;
+                known = true;
+                break;
+            }
+        }
+        if (!known && m_Handler)
+            m_Handler->Log(16, "Unknown color definition: " + background);
+    }
 }

@@ -17,6 +17,7 @@
 #include "Plugins/GoogleCalendarPlugin/GoogleAccount.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleTokenExchange.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
 
 // One calendar of the account, as listed.
 struct GoogleCalendar
@@ -44,6 +45,21 @@ public:
     [[nodiscard]] CGoogleCalendarArray GetCalendars(wxString& strError, bool bNoErrorOnExpiredSession);
     // The calendars of a list reply's items; those without an id are dropped.
     [[nodiscard]] CGoogleCalendarArray ParseCalendars(const CJSONValue& items) const;
+    // Finds the calendar this source keeps in step: the list's first one when no name is
+    // configured, else the one of the configured id, or without an id the one of that name
+    // (both in any letter case). Without a match the user is told (also when errors are
+    // suppressed) which names the account has, and the calendar stays unknown. 0 also then;
+    // the list's failure otherwise.
+    [[nodiscard]] uint32_t GetCalendarUrl(bool bNoErrorOnExpiredSession);
+    // Learns Google's palette of event colours into the colour index map; a failure is only
+    // logged (the next pass asks again while the map is empty).
+    [[nodiscard]] uint32_t GetColors();
+    // Maps each colour of the palette's "event" member whose background is one of Google's
+    // eleven event colours (any letter case) to its colour id.
+    void ParseColors(const CJSONValue& items);
+
+    const GoogleCalendar& GetGoogleCalendar() const { return m_GoogleCalendar; }
+    const GoogleCalendarSettings& GetSettings() const { return *m_Settings; }
 
     // The user agent of REST requests.
     static constexpr const char* c_UserAgent = "Toskavelin-GoogleCalendarPlugin/1.0 (gzip)";
@@ -51,8 +67,14 @@ public:
 
 private:
     [[nodiscard]] GoogleTokenRequest TokenRequest() const;
+    // A request to the path below the API root with the query after the key, bearing the
+    // account's access token as cached now.
+    [[nodiscard]] GoogleTransferRequest Request(const wxString& path, const wxString& query,
+                                                bool bNoErrorOnExpiredSession) const;
+    [[nodiscard]] wxString CalendarName() const;
 
     CGoogleCalendarHandler* m_Handler;
     std::unique_ptr<GoogleCalendarSettings> m_Settings;
     CGoogleAccount m_Account;
+    GoogleCalendar m_GoogleCalendar;   // its url is empty until GetCalendarUrl found it
 };
