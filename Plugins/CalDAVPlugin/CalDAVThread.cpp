@@ -208,7 +208,11 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
     }
     else if (!COnlineServices::UrlHasHost(COnlineServices::HOSTS_UNCONDITIONAL_UPDATE, m_CalendarUrl))
     {
-        const wxString etag = CPluginHandler::GetXProperty(pIcalComponent, c_ETagProperty);
+        // The ETag came from a reply: a line break in it never makes a header of its own.
+        wxString etag;
+        for (const wxUniChar c : CPluginHandler::GetXProperty(pIcalComponent, c_ETagProperty))
+            if (c >= ' ' && c != 0x7F)
+                etag += c;
         condition = etag.empty() ? wxString("If-Match:*") : "If-Match: " + etag;
     }
     bool written = false;

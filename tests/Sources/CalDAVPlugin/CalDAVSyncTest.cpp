@@ -368,6 +368,8 @@ TEST(CalDAVUploadTest, ConditionalHeadersBodyAndTarget)
         {"no etag", "/cal/noetag.ics", "", false, "/cal/noetag.ics", "If-Match:*"},
         {"unconditional", "/cal/known.ics", "\"e1\"", true, "/cal/known.ics", ""},
         {"forged", other.Url("/cal/evil.ics"), "\"e1\"", false, "/cal/forged.ics", "If-None-Match: *"},
+        // An ETag read from a reply never adds a header of its own.
+        {"line breaks", "/cal/known.ics", "\"e1\"\r\nX-Evil: 1", false, "/cal/known.ics", "If-Match: \"e1\"X-Evil: 1"},
     };
     for (const Case& c : cases)
     {
@@ -390,6 +392,7 @@ TEST(CalDAVUploadTest, ConditionalHeadersBodyAndTarget)
         const auto& put = puts[0];
         EXPECT_EQ(put.path, c.path) << c.name;
         EXPECT_EQ(put.Header("Content-Type"), "text/calendar") << c.name;
+        EXPECT_FALSE(put.HasHeader("X-Evil")) << put.head;
         EXPECT_EQ(put.HasHeader("If-Match") || put.HasHeader("If-None-Match"), *c.header != 0) << c.name;
         if (*c.header)
         {
