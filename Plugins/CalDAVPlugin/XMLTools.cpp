@@ -252,6 +252,7 @@ bool CXMLTools::GetCalendarComponents(const wxMemoryBuffer& reply, CIcalComponen
             LogTo(pHandler, 2, "The event %s could not be parsed", href);
             return;
         }
+        bool seriesKnown = false;
         for (icalcomponent* sub = icalcomponent_get_first_component(parsed, ICAL_ANY_COMPONENT); sub;
              sub = icalcomponent_get_next_component(parsed, ICAL_ANY_COMPONENT))
         {
@@ -269,7 +270,8 @@ bool CXMLTools::GetCalendarComponents(const wxMemoryBuffer& reply, CIcalComponen
                 icalcomponent_free(clone);
                 continue;
             }
-            if (icalproperty* recurrence = icalcomponent_get_first_property(clone, ICAL_RECURRENCEID_PROPERTY))
+            icalproperty* recurrence = icalcomponent_get_first_property(clone, ICAL_RECURRENCEID_PROPERTY);
+            if (recurrence)
                 key += "-" + CPluginHandler::ConvertString(icaltime_as_ical_string(icalproperty_get_recurrenceid(recurrence)));
             auto earlier = pMap->find(key);
             if (earlier != pMap->end())
@@ -279,7 +281,11 @@ bool CXMLTools::GetCalendarComponents(const wxMemoryBuffer& reply, CIcalComponen
             }
             else
                 (*pMap)[key] = clone;
-            keys[href] = key;
+            // A resource that holds a series and its overridden occurrences is known by the
+            // series, so that its deletion takes the whole series.
+            if (!recurrence || !seriesKnown)
+                keys[href] = key;
+            seriesKnown = seriesKnown || !recurrence;
         }
         icalcomponent_free(parsed);
     });

@@ -69,7 +69,8 @@ public:
     // For each resource of the reply: tags[href] = its ETag; with a map, each component of its
     // calendar data (the caller owns them), keyed by UID or "UID-RECURRENCE-ID", carrying the
     // href and ETag in X-TOSKAVELIN-CALDAV-HREF and X-TOSKAVELIN-CALDAV-ETAG, and keys[href] =
-    // that key; time zones go to the application. False for a reply without a multistatus.
+    // the key of the series the resource holds (else of its last component); time zones go to
+    // the application. False for a reply without a multistatus.
     static bool GetCalendarComponents(const wxMemoryBuffer& reply, CIcalComponentMap* pMap, CStringMap& tags,
                                       CStringMap& keys, CPluginHandler* pHandler);
 

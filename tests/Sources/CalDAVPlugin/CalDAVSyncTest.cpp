@@ -182,6 +182,41 @@ TEST(CalDAVChangesTest, PollsFetchOnlyWhatChangedOnRadicale)
     EXPECT_TRUE(recorder.AddedComponents().empty());
 }
 
+TEST(CalDAVChangesTest, ADeletedResourceTakesItsWholeSeries)
+{
+    CSourceApiRecorder recorder;
+    CTempDir folder;
+    COffline offline(wxFileName(folder.File("offline.ics")));
+    // A weekly series with one occurrence moved, in one resource: the occurrence after the
+    // series, or before it.
+    auto seriesResource = [](const std::string& uid, bool movedFirst) {
+        const std::string series = "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\n"
+                                   "DTSTART:20260105T100000Z\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\nSUMMARY:Weekly\r\nEND:VEVENT\r\n";
+        const std::string moved = "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\n"
+                                  "RECURRENCE-ID:20260112T100000Z\r\nDTSTART:20260112T140000Z\r\nSUMMARY:Moved\r\n"
+                                  "END:VEVENT\r\n";
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + (movedFirst ? moved + series : series + moved) +
+               "END:VCALENDAR\r\n";
+    };
+    CRadicaleCalendar radicale({{"series.ics", seriesResource("series", false)}, {"before.ics", seriesResource("before", true)}},
+                               &offline);
+    ASSERT_TRUE(radicale.ready) << radicale.server.Log();
+    ASSERT_EQ(radicale.thread->ReadItems(&offline, c_Never, true), SOURCE_RESULT_OK);
+    ASSERT_EQ(recorder.AddedComponents().size(), 4u);
+    ASSERT_TRUE(radicale.server.DeleteItem("/alice/work/series.ics"));
+    ASSERT_TRUE(radicale.server.DeleteItem("/alice/work/before.ics"));
+    recorder.Clear();
+    EXPECT_EQ(radicale.thread->ReadItems(&offline, c_ReadBefore, true), SOURCE_RESULT_OK);
+    std::vector<wxString> deleted;
+    for (const auto& added : recorder.AddedComponents())
+        if (added.flags == 0x8004)
+            deleted.push_back(added.uid);
+    std::sort(deleted.begin(), deleted.end());
+    EXPECT_EQ(deleted, (std::vector<wxString>{"before", "series"}));
+    EXPECT_EQ(offline.GetComponent("series"), nullptr);
+    EXPECT_EQ(offline.GetComponent("before"), nullptr);
+}
+
 TEST(CalDAVChangesTest, AFailedFetchIsFetchedAgainAtTheNextPoll)
 {
     CSourceApiRecorder recorder;

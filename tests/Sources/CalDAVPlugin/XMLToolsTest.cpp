@@ -207,7 +207,8 @@ END:VCALENDAR
         icalcomponent_free(entry.second);
     }
     EXPECT_EQ((CStringMap{{"/alice/work/series.ics", "\"e1\""}, {"/alice/work/broken.ics", "\"e2\""}}), tags);
-    EXPECT_EQ((CStringMap{{"/alice/work/series.ics", "s1-20270105T090000Z"}}), keys);
+    // The resource is known by its series, which came before the overridden occurrence.
+    EXPECT_EQ((CStringMap{{"/alice/work/series.ics", "s1"}}), keys);
     EXPECT_EQ(std::vector<wxString>{"Test/Zone"}, recorder.TimeZones());
     std::vector<wxString> warnings;
     for (const auto& line : recorder.LogLines())
