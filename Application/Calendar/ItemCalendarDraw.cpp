@@ -52,6 +52,18 @@ wxRect IconArea(const DrawableCalendarItem& record)
     return area;
 }
 
+// Asks memory for the day's records, then for the line of their occurrence data that tells
+// whether it is current, all at once before DayLooksOf reads them one after another: at
+// 100,000 items the shown weeks hold thousands of records, each otherwise a miss of its own.
+void PrefetchLooksData(const CComponentArray& components)
+{
+    for (const CalendarComponent* component : components)
+        __builtin_prefetch(component);
+    for (const CalendarComponent* component : components)
+        if (const OccurrenceData* data = component->occurrence.get())
+            __builtin_prefetch(&data->madeFor);
+}
+
 int Offset(const AppearanceItem* item, size_t index)
 {
     return index < item->offset.size() ? item->offset[index] : 0;
@@ -133,6 +145,8 @@ void CItemCalendar::DrawDay(const wxDateTime& firstDrawnDay, const wxDateTime& f
         CAppearanceItemArray all;
         bool any = false;
         const bool debug = (CLog::GetMask() & LOG_DEBUG) != 0;
+        if (!m_IgnoreCategoriesInEvents && m_Skin)
+            PrefetchLooksData(components);
         for (CalendarComponent* component : components)
         {
             if (debug)
