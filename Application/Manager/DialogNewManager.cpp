@@ -509,26 +509,6 @@ void CDialogNewManager::Later(const char* what)
 
 // ---- Handlers --------------------------------------------------------------------------------
 
-void CDialogNewManager::OnMenuBackup(wxCommandEvent&)
-{
-    Later("the backup");
-}
-
-void CDialogNewManager::OnMenuRestore(wxCommandEvent&)
-{
-    Later("the restore");
-}
-
-void CDialogNewManager::OnMenuImport(wxCommandEvent&)
-{
-    Later("importing");
-}
-
-void CDialogNewManager::OnMenuExport(wxCommandEvent&)
-{
-    Later("exporting");
-}
-
 void CDialogNewManager::OnCharHook(wxKeyEvent& event)
 {
     if (event.GetKeyCode() == WXK_ESCAPE && !m_DontClose)

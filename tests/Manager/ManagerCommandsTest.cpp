@@ -28,14 +28,6 @@ void SendListCommand(wxWindow* window, int id, const char* uid, int command)
     event.SetInt(command);
     window->GetEventHandler()->ProcessEvent(event);
 }
-
-std::string Joined(const std::vector<wxString>& texts)
-{
-    std::string joined;
-    for (const wxString& text : texts)
-        joined += (joined.empty() ? "" : " / ") + text.ToStdString();
-    return joined;
-}
 }   // namespace
 
 class ManagerCommandsTest : public ManagerFixture
@@ -110,14 +102,14 @@ TEST_F(ManagerCommandsTest, DeleteTakesSubTasksAlong)
         CDialogNewManager* window = OpenTasks();
         Select(window, c.selected);
         Send(window, 1006);
-        EXPECT_EQ(Joined(m_App.m_Questions), c.question);
+        EXPECT_EQ(Recorded(m_App.m_Questions), c.question);
         std::string left;
         for (const char* uid : {"c", "g", "o", "p", "r"})
             if (m_Store.GetComponent(uid))
                 left += (left.empty() ? "" : ",") + std::string(uid);
         EXPECT_EQ(left, c.left) << c.question;
         EXPECT_EQ(m_Work->Uids(), c.left) << "the calendar removed what the store deleted";
-        EXPECT_EQ(Joined(m_App.m_Boxes), c.report);
+        EXPECT_EQ(Recorded(m_App.m_Boxes), c.report);
         PumpEvents(20);
         const std::string shown = Shown(window->GetListBox());
         EXPECT_EQ(shown.find("Locked") != std::string::npos, true) << "a read-only item is listed again";
@@ -140,14 +132,14 @@ TEST_F(ManagerCommandsTest, CopyAndMove)
     EXPECT_EQ(Calendars("a"), "Work,Home");
     EXPECT_EQ(Calendars("b"), "Work,Home");
     EXPECT_EQ(m_Home->Uids(), "a,b");
-    EXPECT_EQ(Joined(m_App.m_Questions), "Select the calendar where the items should be copied to: Work,Home");
-    EXPECT_EQ(Joined(m_App.m_Boxes), "Operation finished! | Copied 2 items to these calendars:\nHome\n");
+    EXPECT_EQ(Recorded(m_App.m_Questions), "Select the calendar where the items should be copied to: Work,Home");
+    EXPECT_EQ(Recorded(m_App.m_Boxes), "Operation finished! | Copied 2 items to these calendars:\nHome\n");
 
     // Copying again changes nothing and reports nothing.
     m_App.m_Boxes.clear();
     Select(window, {"Alpha"});
     Send(window, 1011);
-    EXPECT_EQ(Joined(m_App.m_Boxes), "");
+    EXPECT_EQ(Recorded(m_App.m_Boxes), "");
 
     m_App.m_Choice = "Work";
     m_Work->m_Items.clear();
@@ -156,7 +148,7 @@ TEST_F(ManagerCommandsTest, CopyAndMove)
     Send(window, 1012);
     EXPECT_EQ(Calendars("a"), "Work,Home") << "nothing left a calendar the target did not confirm";
     EXPECT_EQ(m_Home->Uids(), "a,b");
-    EXPECT_NE(Joined(m_App.m_Boxes).find("Operation failed!"), std::string::npos);
+    EXPECT_NE(Recorded(m_App.m_Boxes).find("Operation failed!"), std::string::npos);
 
     m_Work->m_bFail = false;
     m_App.m_Boxes.clear();
@@ -165,7 +157,7 @@ TEST_F(ManagerCommandsTest, CopyAndMove)
     EXPECT_EQ(Calendars("a"), "Work");
     EXPECT_EQ(m_Home->Uids(), "b");
     EXPECT_EQ(m_Work->Uids(), "a");
-    EXPECT_EQ(Joined(m_App.m_Boxes), "Operation finished! | Moved 1 items to these calendars:\nWork\n");
+    EXPECT_EQ(Recorded(m_App.m_Boxes), "Operation finished! | Moved 1 items to these calendars:\nWork\n");
 
     // Out of a read-only calendar the item is copied.
     AddEvent("UID:c\nSUMMARY:Gamma\nDTSTART:20250918T100000\nDTEND:20250918T110000");
@@ -176,14 +168,14 @@ TEST_F(ManagerCommandsTest, CopyAndMove)
     Select(window, {"Gamma"});
     Send(window, 1012);
     EXPECT_EQ(Calendars("c"), "Work,Home");
-    EXPECT_EQ(Joined(m_App.m_Boxes), "Operation finished! | Moved 1 items to these calendars:\nHome\n\nSome items "
+    EXPECT_EQ(Recorded(m_App.m_Boxes), "Operation finished! | Moved 1 items to these calendars:\nHome\n\nSome items "
                                      "were set as read-only and were copied instead moved.");
 
     // No calendar that can take the items.
     m_Home->SetReadOnly(true);
     m_App.m_Boxes.clear();
     Send(window, 1011);
-    EXPECT_EQ(Joined(m_App.m_Boxes),
+    EXPECT_EQ(Recorded(m_App.m_Boxes),
               "Operation failed! | There are no calendars available that are able to store the items.");
 }
 

@@ -22,6 +22,8 @@
 #include "Application/Model/TimeConverter.h"
 #include "Application/Settings/Config.h"
 #include "Application/Windows/WindowContext.h"
+#include "Plugins/CSVPlugin/CSVHandler.h"
+#include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 #include "../Dialogs/DialogTestSupport.h"
 #include "TestClock.h"
 
@@ -90,6 +92,8 @@ public:
         return m_File;
     }
     void RedrawAll(bool, bool) override { ++m_Redraws; }
+    void ReloadConfig() override { ++m_Reloads; }
+    CCalendarManager* GetCalendarManager() override { return m_pStore; }
     CConfig& m_Config;
     CPluginManager& m_Table;
     std::vector<wxString> m_Questions;
@@ -98,6 +102,8 @@ public:
     wxString m_Choice;
     wxString m_File;
     int m_Redraws = 0;
+    int m_Reloads = 0;
+    CCalendarManager* m_pStore = nullptr;
 };
 
 // A calendar that keeps what it is told to write, by UID, as iCalendar text; it refuses every
@@ -132,8 +138,11 @@ public:
     bool m_bFail = false;
 };
 
+// The calendars record; the importers and exporters, made without a name, are the real ones.
 inline CCalendarHandler* MakeManagerTestHandler(wxConfigBase* config, const wxString& name, const wxString& plugin)
 {
+    if (name.empty())
+        return CiCalendarHandler::Create(config, name, plugin);
     return new CRecordingHandler(config, name, plugin);
 }
 
@@ -150,6 +159,8 @@ protected:
         CTimeConverter::Initialize();
         m_Table.RescanPlugins();
         m_Table.RegisterHandlerConstructor("iCalendar Format", MakeManagerTestHandler);
+        m_Table.RegisterHandlerConstructor("Comma Separated Values", &CCSVFormatHandler::Create);
+        m_App.m_pStore = &m_Store;
         m_Work = static_cast<CRecordingHandler*>(m_Store.CreateHandler("Work", "iCalendar Format"));
         m_Home = static_cast<CRecordingHandler*>(m_Store.CreateHandler("Home", "iCalendar Format"));
         m_Config.GetCalendars().Add("Work");
@@ -196,6 +207,14 @@ protected:
         for (size_t i = 0; i < list->GetShownCount(); ++i)
             text += (i ? "," : "") + std::string(list->GetShownRow(i)->summary);
         return text;
+    }
+    // The questions or boxes the context recorded, joined by " / ".
+    static std::string Recorded(const std::vector<wxString>& texts)
+    {
+        std::string joined;
+        for (const wxString& text : texts)
+            joined += (joined.empty() ? "" : " / ") + text.ToStdString();
+        return joined;
     }
     static const ListBoxComponent* Row(const CComponentListBox* list, const char* summary)
     {
