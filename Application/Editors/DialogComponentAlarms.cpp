@@ -19,6 +19,7 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Core/Log.h"
 #include "Application/Editors/DialogComponent.h"
+#include "Application/Editors/DialogAlarm.h"
 #include "Application/Model/AlarmManager.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
@@ -195,14 +196,29 @@ void CDialogComponent::RemoveAlarm(wxWindow* pParent, CAlarmControlArray& Alarms
     delete pAlarm;
 }
 
-bool CDialogComponent::ChooseAlarmSound(wxObject* pSoundButton, CAlarmControlArray& Alarms, wxWindow*, bool)
+bool CDialogComponent::ChooseAlarmSound(wxObject* pSoundButton, CAlarmControlArray& Alarms, wxWindow* pParent,
+                                        bool bCustomSound)
 {
     for (AlarmControl* alarm : Alarms)
     {
         if (alarm->AlarmSound != pSoundButton)
             continue;
-        CLog::Debug("CDialogComponent::ChooseAlarmSound: the alarm sound chooser comes later");
+        CDialogAlarm chooser(pParent);
+        chooser.CentreOnParent(wxBOTH);
+        chooser.SetCustomFilename(alarm->strAlarmFile);
+        chooser.SetChoice(!alarm->strAlarmFile.empty() ? ALARM_CHOICE_CUSTOM
+                          : alarm->bAlarmNoSound       ? ALARM_CHOICE_NOSOUND
+                                                       : ALARM_CHOICE_DEFAULT);
+        chooser.EnableCustom(bCustomSound);
+        const bool confirmed = chooser.ShowModal() == wxID_OK;
+        if (confirmed)
+        {
+            const eAlarmChoice choice = chooser.GetChoice();
+            alarm->bAlarmNoSound = choice == ALARM_CHOICE_NOSOUND;
+            alarm->strAlarmFile = choice == ALARM_CHOICE_CUSTOM ? chooser.GetCustomFilename() : wxString();
+        }
         SetSoundTip(alarm);
+        return confirmed;
     }
     return false;
 }

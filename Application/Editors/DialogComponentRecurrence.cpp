@@ -178,8 +178,10 @@ void CDialogComponent::InitializeRecurrence(const wxDateTime& date, bool bInitia
     if (day == last)
         offer(5, _("On the last day of the month"));
 
-    if (m_UntilDate && GetDateValue(m_UntilDate).IsValid() && GetDateValue(m_UntilDate) < date.GetDateOnly())
-        SetDateValue(m_UntilDate, date);
+    // Neither the until date nor the date offered as an exception lies before the series.
+    for (wxDatePickerCtrl* picker : {m_UntilDate, m_ExceptionDate})
+        if (picker && GetDateValue(picker).IsValid() && GetDateValue(picker) < date.GetDateOnly())
+            SetDateValue(picker, date);
 }
 
 icalrecurrencetype CDialogComponent::CreateRecurrenceType(const wxDateTime& date, bool bIsDate,

@@ -11,6 +11,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
+#include <wx/dateevt.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
@@ -297,6 +298,11 @@ TEST_F(EditorRecurrenceTest, MonthlyFormsAreOfferedOnlyOnTheirDates)
                 offered |= 1 << form;
         EXPECT_EQ(offered, c.offered) << c.date;
         EXPECT_EQ(Ctrl<wxRadioButton>(editor, 1028)->GetLabel(), c.ordinalLabel) << c.date;
+        if (c.offered == 0b110111)
+        {
+            Press(editor, CDialogComponent::ID_PAGE_RECURRENCE);
+            SaveShot(editor, wxString("recurrence-") + c.date);
+        }
         if (c.offered & (1 << 3))
         {
             Ctrl<wxRadioButton>(editor, 1030)->SetValue(true);
@@ -367,6 +373,19 @@ TEST_F(EditorRecurrenceTest, RulesThePageCannotShowAreKept)
         EXPECT_EQ(Lines(event, ICAL_EXDATE_PROPERTY), exdate) << c.rules;
         icalcomponent_free(event);
     }
+    // A kept rule stays when the series moves to another day.
+    CDialogComponent* moved = Edit("r2");
+    ASSERT_NE(moved, nullptr);
+    auto* start = Field<wxDatePickerCtrl>(moved, 1003);
+    start->SetValue(wxDateTime(23, wxDateTime::Mar, 2027));
+    wxDateEvent changed(start, start->GetValue(), wxEVT_DATE_CHANGED);
+    moved->GetEventHandler()->ProcessEvent(changed);
+    icalcomponent* movedItem = moved->CreateComponent(ICAL_VEVENT_COMPONENT, moved->FindCalendarTimezone());
+    EXPECT_EQ(Lines(movedItem, ICAL_RRULE_PROPERTY), cases[2].rules);
+    icalcomponent_free(movedItem);
+    Press(moved, CDialogComponent::ID_PAGE_RECURRENCE);
+    SaveShot(moved, "recurrence-kept");
+
     // The user stops the series: the rule and its exceptions go.
     CDialogComponent* editor = Edit("r0");
     ASSERT_NE(editor, nullptr);
@@ -409,6 +428,7 @@ TEST_F(EditorRecurrenceTest, ExceptionsAndTheirPicker)
     ASSERT_NE(editor, nullptr);
     SetPage(editor, {1, 1, 0, 0, 0});
     auto* picker = Ctrl<wxDatePickerCtrl>(editor, 1039);
+    EXPECT_EQ(picker->GetValue().FormatISODate(), "2027-03-22") << "a new series' picker starts at its start";
     const auto add = [&](const char* day) {
         wxDateTime date;
         date.ParseISODate(day);
