@@ -282,6 +282,24 @@ void CThreadHelper::QuitThread(wxThread* pThread)
     pThread->Wait();
 }
 
+void CThreadHelper::MergeWithOffline(CPluginHandler* pHandler, COffline* pOffline, const CIcalComponentMap& online,
+                                     const CIcalComponentArray& deleted, bool bDontRemoveMissing, int64_t& lastSync)
+{
+    pOffline->MergeCalendars(online, deleted, bDontRemoveMissing, static_cast<time_t>(lastSync));
+    (void)pOffline->SaveChanges(false);
+    {
+        wxCriticalSectionLocker lock(pOffline->GetCriticalSection());
+        if (!pOffline->GetModifiedComponents().empty())
+            pHandler->CreateOperation(true, ASYNC_OPERATION_TYPE_WRITE_SILENT,
+                                      CPluginHandler::DuplicateComponents(pOffline->GetModifiedComponents()));
+        for (icalcomponent* dropped : pOffline->GetDeletedComponents())
+            Toskavelin_AddComponent(icalcomponent_new_clone(dropped), pHandler, 0x8006);
+    }
+    lastSync = CClock::NowSeconds();
+    Toskavelin_WriteSetting(pHandler->GetGroup(), "LastSync", wxString::Format("%lld", static_cast<long long>(lastSync)));
+    pHandler->LogArgs(16, "Online and offline synced on %i", static_cast<int>(lastSync));
+}
+
 // ---- The sync loop ------------------------------------------------------------------------
 
 void CThreadHelper::RetryStep(CPluginHandler* pHandler, int64_t& nextPoll, bool& retry)
@@ -406,9 +424,10 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
                     case ASYNC_OPERATION_TYPE_READ_POLL:
                     {
                         const icaltimetype taken = NowUtc();
+                        m_KeepLastReadTime = false;
                         result = ReadItems(pOffline, pHandler->GetLastReadTime(),
                                            operation->type == ASYNC_OPERATION_TYPE_READ_POLL);
-                        if (result == SOURCE_RESULT_OK)
+                        if (result == SOURCE_RESULT_OK && !m_KeepLastReadTime)
                             pHandler->SetLastReadTime(CorrectByServerTime(pHandler, taken));
                         break;
                     }

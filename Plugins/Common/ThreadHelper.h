@@ -40,6 +40,7 @@
 #include <wx/thread.h>
 
 #include "Application/Model/CalendarHandler.h"
+#include "Plugins/Common/Offline.h"
 
 class COffline;
 class CPluginHandler;
@@ -109,6 +110,13 @@ public:
     // True once QuitThread had to kill the thread.
     bool WasKilled() const { return m_Killed.load(); }
 
+    // Merges what a read gave (online, only read; deleted: what the server reported gone, only
+    // read) into the offline copy and saves it: the merge's uploads are queued as one silent
+    // write, what it dropped goes to the store as deleted by the source, and lastSync (seconds
+    // since 1970) becomes now and is written as the calendar's "LastSync". With
+    // bDontRemoveMissing nothing missing from online is dropped.
+    static void MergeWithOffline(CPluginHandler* pHandler, COffline* pOffline, const CIcalComponentMap& online,
+                                 const CIcalComponentArray& deleted, bool bDontRemoveMissing, int64_t& lastSync);
     // Applies the handler's offline queue to the offline copy and saves the copy; stops taking
     // operations once the thread is asked to quit (the loop applies the rest as it ends).
     void FlushOfflineQueue(CPluginHandler* pHandler, COffline* pOffline);
@@ -132,6 +140,8 @@ public:
     // The same set-up for a transfer outside a source's sync thread (the download thread): the
     // progress callback aborts once *pQuit is set (null: never).
     static void ConfigureTransfer(CURL* pCurl, const std::atomic<bool>* pQuit, CPluginHandler* pHandler);
+    // What every transfer of this helper aborts on, for one set up by the static form.
+    const std::atomic<bool>* GetStopFlag() const { return &m_StopTransfers; }
     // Whether this attempt goes through the configured proxy (retries alternate when allowed).
     bool UseProxy() const { return !(m_TryWithoutProxy && m_RetryProxyless); }
 
@@ -222,6 +232,9 @@ protected:
     // nor for the loop's first tick.
     bool m_UsesTransferLock = true;
     icaltimetype m_ServerTime;             // the server's clock at the last reply
+    // Set by a ReadItems that succeeded without reading the whole calendar: the loop then
+    // keeps the last-read time, so the next read asks again for what this one left out.
+    bool m_KeepLastReadTime = false;
 
 private:
     static int ProgressCallback(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t);

@@ -82,6 +82,7 @@ CCalendarHandler* CGoogleCalendarHandler::Create(wxConfigBase* config, const wxS
 
 CGoogleCalendarHandler::~CGoogleCalendarHandler()
 {
+    StopThread(m_GoogleThread);
     for (int i = 0; i < GOOGLE_CALENDAR_SETTINGS_LAST; ++i)
         delete m_Settings[i];
 }
@@ -116,15 +117,20 @@ GoogleCalendarSettings* CGoogleCalendarHandler::DuplicateSettings() const
 
 void CGoogleCalendarHandler::Initialize(void*)
 {
-    if (IsEnabled())
-        Log(16, "Keeping a Google calendar in step comes later; nothing is read or written yet.");
+    if (!IsEnabled() || m_GoogleThread || IsTemporary())
+        return;
+    CGoogleCalendarThread* thread = new CGoogleCalendarThread(this, DuplicateSettings());
+    if (StartThread(thread, "Unable to start the Google Calendar thread (%i)"))
+        m_GoogleThread = thread;
 }
 
 void CGoogleCalendarHandler::SetEnabled(bool enabled)
 {
     CPluginHandler::SetEnabled(enabled);
-    if (!enabled)
-        Toskavelin_SetTrayStatus(0, m_Name);
+    if (enabled)
+        return;
+    StopThread(m_GoogleThread);
+    Toskavelin_SetTrayStatus(0, m_Name);
 }
 
 wxString CGoogleCalendarHandler::GetOfflineCopy()

@@ -5,8 +5,8 @@
 // the categories they stand for), and the account's OAuth values in
 // [Google Calendar Auth/<e-mail>] (CGoogleAccount). It shows them as settings rows, starts the
 // account's consent in the browser, and lists the account's calendars for the wizard
-// (RunSettingsAction, through CGoogleCalendarThread). Keeping the events in step with Google
-// comes later: Initialize says so in the debug log.
+// (RunSettingsAction, through CGoogleCalendarThread). While the calendar is enabled its sync
+// thread (CGoogleCalendarThread) runs, started by Initialize.
 //
 // The wizard's temporary handler (IsTemporary) writes no calendar group and borrows the e-mail
 // address of the first Google calendar that has one; a calendar the user named "Dummy" is an
@@ -23,6 +23,8 @@
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleAccount.h"
+
+class CGoogleCalendarThread;
 
 // The rows of the settings page, by position; rows 11 to 21 are the eleven colours.
 enum GOOGLE_CALENDAR_SETTINGS
@@ -119,6 +121,7 @@ public:
     void WriteSettings();
     [[nodiscard]] GoogleCalendarSettings* DuplicateSettings() const;
     const GoogleCalendarSettings& GetCurrentSettings() const { return m_CurrentSettings; }
+    CGoogleCalendarThread* GetThread() const { return m_GoogleThread; }
 
     // Google's event colours: the key stored in the settings file and used with Google, in the
     // order they are read, and the label the user sees (untranslated).
@@ -134,4 +137,5 @@ private:
     GoogleCalendarSettings m_CurrentSettings;
     CStringMap m_ColorLabelMap;   // colour key -> translated label
     CGoogleAccount m_Account;
+    CGoogleCalendarThread* m_GoogleThread = nullptr;   // owned; runs while enabled
 };

@@ -1,15 +1,346 @@
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarThread.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include <curl/curl.h>
+#include <wx/datetime.h>
+#include <wx/ffile.h>
 #include <wx/intl.h>
 
-#include "Plugins/Common/ThreadHelper.h"
+#include "Application/Core/Clock.h"
+#include "Application/Model/Util.h"
+#include "Plugins/Common/API.h"
 #include "Plugins/Common/TokenCache.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleCalendarConvert.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
-#include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
 
 CGoogleCalendarThread::CGoogleCalendarThread(CGoogleCalendarHandler* handler, GoogleCalendarSettings* settings)
-    : m_Handler(handler), m_Settings(settings), m_Account("Google Calendar Auth", "Google Calendar", "/auth/calendar")
+    : wxThread(wxTHREAD_JOINABLE), m_Handler(handler), m_Settings(settings),
+      m_Account("Google Calendar Auth", "Google Calendar", "/auth/calendar")
 {
+    if (!m_Settings)
+        return;
+    if (!m_Settings->proxy_password.empty())
+        Toskavelin_Decode(m_Settings->proxy_password, "Proxy");
+    const wxString plugin = m_Handler ? m_Handler->GetPlugin() : wxString("Google Calendar (v3)");
+    InitOfflineFile(m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), plugin + "-" + CalendarName() + "-Offline",
+                    m_Settings->keepOfflineCopy);
+}
+
+wxThread::ExitCode CGoogleCalendarThread::Entry()
+{
+    return HandleOperations(m_Handler, m_Settings ? m_Settings->pollFrequency : 0,
+                            m_Settings ? m_Settings->retryProxy : false);
+}
+
+// ---- One pass -------------------------------------------------------------------------------
+
+uint32_t CGoogleCalendarThread::Initialize(COffline*, bool bPolling)
+{
+    uint32_t result = SOURCE_RESULT_OK;
+    if (CTokenCache::GetToken(ACCESS_TOKEN, m_Settings->email, m_Account.GetService()).IsEmpty())
+        result = Authenticate(bPolling);
+    if (result == SOURCE_RESULT_OK && m_GoogleCalendar.url.IsEmpty())
+    {
+        result = GetCalendarUrl(true);
+        if (result == SOURCE_RESULT_AUTH_REFUSED)
+        {
+            result = Authenticate(bPolling);
+            if (result == SOURCE_RESULT_OK)
+                result = GetCalendarUrl(false);
+        }
+    }
+    if (result == SOURCE_RESULT_OK && m_Settings->colorIndexMap.empty() &&
+        std::any_of(m_Settings->colorMap.begin(), m_Settings->colorMap.end(),
+                    [](const auto& entry) { return !entry.second.IsEmpty(); }))
+        (void)GetColors();
+    return result;
+}
+
+uint32_t CGoogleCalendarThread::Finalize()
+{
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CGoogleCalendarThread::ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling)
+{
+    if (m_GoogleCalendar.url.IsEmpty())
+    {
+        // Not a read that succeeded: the last-read time stays, so the first read once the
+        // calendar is known is a full one.
+        if (m_Handler)
+            m_Handler->Log(16, "The calendar is not known yet; nothing is read.");
+        return SOURCE_RESULT_FAILED;
+    }
+    CIcalComponentMap online;
+    uint32_t result = DownloadCalendar(icalLastRead, online, true, bPolling);
+    if (result == SOURCE_RESULT_AUTH_REFUSED && !ShouldQuit())
+    {
+        result = Authenticate(bPolling);
+        if (result == SOURCE_RESULT_OK && !ShouldQuit())
+            result = DownloadCalendar(icalLastRead, online, false, bPolling);
+    }
+    if (result == SOURCE_RESULT_OK && !ShouldQuit())
+    {
+        m_KeepLastReadTime = m_PageLimitReached;
+        return UpdateOffline(pOffline, icalLastRead, online);
+    }
+    for (auto& entry : online)
+        icalcomponent_free(entry.second);
+    return result == SOURCE_RESULT_OK ? SOURCE_RESULT_FAILED : result;
+}
+
+uint32_t CGoogleCalendarThread::WriteItems(icalcomponent* pIcalComponent, COffline*, bool)
+{
+    if (m_Handler)
+    {
+        m_Handler->Log(16, "Writing an event to Google comes later.");
+        // The editor learns that its event did not reach the server.
+        Toskavelin_EventWritten(false, m_Handler->GetName(), CPluginHandler::GetGuid(pIcalComponent));
+    }
+    return SOURCE_RESULT_FAILED;
+}
+
+uint32_t CGoogleCalendarThread::RemoveItems(icalcomponent*)
+{
+    if (m_Handler)
+        m_Handler->Log(16, "Removing an event from Google comes later.");
+    return SOURCE_RESULT_FAILED;
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
+namespace
+{
+bool IsReadTime(const icaltimetype& time)
+{
+    return !icaltime_is_null_time(time) && icaltime_is_valid_time(time);
+}
+
+// Today's local date less whole months, a day the month lacks becoming its last.
+wxString MonthsBack(int months)
+{
+    const wxDateTime now = CClock::Now();
+    int year = now.GetYear();
+    int month = static_cast<int>(now.GetMonth()) - months;   // 0-based
+    while (month < 0)
+    {
+        month += 12;
+        --year;
+    }
+    const int day = std::min(static_cast<int>(now.GetDay()),
+                             static_cast<int>(wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(month), year)));
+    return wxString::Format("%04d-%02d-%02dT00:00:00.000Z", year, month + 1, day);
+}
+
+// A page token as a query value (Google's tokens need no escaping; anything else cannot
+// change the request).
+wxString EscapeToken(const wxString& token)
+{
+    const std::string text(token.utf8_str());
+    char* escaped = curl_easy_escape(nullptr, text.c_str(), static_cast<int>(text.size()));
+    const wxString result = escaped ? wxString::FromUTF8(escaped) : wxString();
+    curl_free(escaped);
+    return result;
+}
+}   // namespace
+
+wxString CGoogleCalendarThread::EventsQuery(const icaltimetype& icalLastRead) const
+{
+    wxString query = "&pp=0&timeZone=UTC";
+    if (m_Settings->ignoreBirthdays)
+        query += "&eventTypes=default";
+    if (IsReadTime(icalLastRead))
+        return query + "&updatedMin=" + CGoogleCalendarConvert::FormatTime(icalLastRead, nullptr) + "&showDeleted=true";
+    static const int c_Months[] = {0, 0, 1, 6, 12, 24};
+    const int limit = static_cast<int>(m_Settings->importLimit);
+    if (limit > GOOGLE_CALENDAR_IMPORT_LIMIT_EVERYTHING && limit <= GOOGLE_CALENDAR_IMPORT_LIMIT_2_YEARS)
+        query += "&timeMin=" + MonthsBack(c_Months[limit]);
+    return query;
+}
+
+uint32_t CGoogleCalendarThread::DownloadCalendar(const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline,
+                                                 bool bNoErrorOnExpiredSession, bool bPolling)
+{
+    m_PageLimitReached = false;
+    const wxString query = EventsQuery(icalLastRead);
+    wxString token;
+    uint32_t result = DownloadItems(query, mapOnline, bNoErrorOnExpiredSession, token, bPolling);
+    int loopCount = c_MaxPages - 1;
+    while (result == SOURCE_RESULT_OK && !token.IsEmpty() && loopCount >= 1 && !ShouldQuit())
+    {
+        result = DownloadItems(query + "&pageToken=" + EscapeToken(token), mapOnline, bNoErrorOnExpiredSession, token,
+                               bPolling);
+        --loopCount;
+    }
+    if (loopCount == 0)
+    {
+        if (m_Handler)
+            m_Handler->Log(2, "Loop count exceeded. The downloading might be looping forever or there are a lot of events.");
+        m_PageLimitReached = result == SOURCE_RESULT_OK && !token.IsEmpty();
+    }
+    return result;
+}
+
+uint32_t CGoogleCalendarThread::DownloadItems(const wxString& query, CIcalComponentMap& mapOnline,
+                                              bool bNoErrorOnExpiredSession, wxString& strPageToken, bool bPolling)
+{
+    const auto started = std::chrono::steady_clock::now();
+    strPageToken.clear();
+    GoogleTransferRequest request =
+        Request("/calendar/v3/calendars/" + m_GoogleCalendar.url + "/events?maxResults=10000", query,
+                bNoErrorOnExpiredSession);
+    GoogleTransferReply reply;
+    const uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, GetStopFlag());
+    if (result != SOURCE_RESULT_OK)
+    {
+        if (!bPolling && result != SOURCE_RESULT_NO_CONNECTION && result != SOURCE_RESULT_AUTH_REFUSED &&
+            !m_Settings->suppressErrors)
+            CGoogleRequest::ShowFailure(c_Title, CalendarName(),
+                                        wxGetTranslation("Unable to download the calendars.") + "\n" + reply.failure);
+        return result;
+    }
+    m_ServerTime = GetServerTime(reply.headers);
+    if ((Toskavelin_GetLogLevel() & 0x10) && m_Handler)
+    {
+        const wxFileName dump(m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), "GoogleCalendarDump.json");
+        const wxString part = dump.GetFullPath() + ".part";
+        wxFFile file(part, "wb");
+        const std::string bytes(reply.text.utf8_str());
+        if (file.IsOpened() && file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Close() &&
+            wxRenameFile(part, dump.GetFullPath(), true))
+            m_Handler->Log(4, "File: " + dump.GetFullPath());
+        else
+            wxRemoveFile(part);
+    }
+    strPageToken = reply.pageToken;
+    // A page without events comes as the list object itself.
+    const bool empty = reply.items.Size() == 1 && reply.items.Item(0)["kind"].AsText() == "calendar#events";
+    int count = 0;
+    for (size_t i = 0; !empty && i < reply.items.Size() && !ShouldQuit(); ++i)
+    {
+        icalcomponent* component = CGoogleCalendarConvert::ToIcalEventComponent(
+            reply.items.Item(i), m_Handler, m_GoogleCalendar.url, *m_Settings, m_GoogleCalendar.timezone,
+            reply.defaultReminders);
+        if (!component)
+            continue;
+        ++count;
+        const char* uid = icalcomponent_get_uid(component);
+        if (!uid || !*uid)
+        {
+            icalcomponent_free(component);
+            continue;
+        }
+        icalcomponent*& slot = mapOnline[wxString::FromUTF8(uid)];
+        if (slot)
+            icalcomponent_free(slot);
+        slot = component;
+    }
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    if (m_Handler)
+        m_Handler->LogArgs(4, "### Read %i events from calendar: %s (took %i ms)", count, CalendarName(),
+                           static_cast<int>(ms));
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CGoogleCalendarThread::UpdateOffline(COffline* pOffline, const icaltimetype& icalLastRead,
+                                              CIcalComponentMap& mapOnline)
+{
+    CIcalComponentArray cancelled = CreateExceptions(mapOnline);
+    // The merge keys an overriding instance by its UID and RECURRENCE-ID.
+    CIcalComponentMap online;
+    for (auto& entry : mapOnline)
+        online[COffline::GetFullID(entry.second)] = entry.second;
+    mapOnline.clear();
+    if (pOffline && m_Handler)
+    {
+        // Changes only, or a read cut short: what is missing from it is not gone.
+        const bool bDontRemoveMissing = IsReadTime(icalLastRead) || m_PageLimitReached;
+        MergeWithOffline(m_Handler, pOffline, online, cancelled, bDontRemoveMissing, m_Settings->lastSync);
+    }
+    for (auto it = online.begin(); it != online.end();)
+    {
+        if (ShouldQuit())
+            break;
+        Toskavelin_AddComponent(it->second, m_Handler, 0);
+        it = online.erase(it);
+    }
+    for (auto& entry : online)
+        icalcomponent_free(entry.second);
+    for (icalcomponent* component : cancelled)
+    {
+        if (ShouldQuit())
+            icalcomponent_free(component);
+        else
+            Toskavelin_AddComponent(component, m_Handler, 0x8004);
+    }
+    return SOURCE_RESULT_OK;
+}
+
+CIcalComponentArray CGoogleCalendarThread::CreateExceptions(CIcalComponentMap& mapComponents)
+{
+    static const char* const c_ReadOnly = "X-TOSKAVELIN-READONLY";
+    std::vector<wxString> cancelledKeys;
+    for (auto& entry : mapComponents)
+    {
+        icalcomponent* component = entry.second;
+        icalcomponent* master = nullptr;
+        const wxString original = CGoogleConvert::GetXProperty(component, "X-TOSKAVELIN-GOOGLE-ORIGINAL");
+        if (!original.IsEmpty())
+        {
+            auto found = mapComponents.find(original);
+            if (found != mapComponents.end() && found->second != component)
+            {
+                master = found->second;
+                const wxString exdate = CGoogleConvert::GetXProperty(component, "X-TOSKAVELIN-GOOGLE-EXDATE");
+                if (!exdate.IsEmpty())
+                {
+                    const icaltimetype time = CGoogleCalendarConvert::ParseTime(exdate, m_Handler, wxString(), wxString());
+                    if (!icaltime_is_null_time(time))
+                        CGoogleConvert::AddTimeProperty(master, ICAL_EXDATE_PROPERTY, time, true);
+                }
+                CPluginHandler::RemoveXProperty(component, "X-TOSKAVELIN-GOOGLE-ORIGINAL");
+                if (icalproperty* modified = icalcomponent_get_first_property(master, ICAL_LASTMODIFIED_PROPERTY))
+                {
+                    icaltimetype time = icalproperty_get_lastmodified(modified);
+                    icaltime_adjust(&time, 0, 0, 0, 1);
+                    icalproperty_set_lastmodified(modified, time);
+                }
+            }
+            else
+            {
+                if (m_Handler)
+                    m_Handler->Log(2, "Unable to create an exception. The original event doesn't exist. " + original);
+                const icaltimetype start = CGoogleConvert::GetTime(component, ICAL_DTSTART_PROPERTY);
+                while (icalproperty* old = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY))
+                {
+                    icalcomponent_remove_property(component, old);
+                    icalproperty_free(old);
+                }
+                if (!icaltime_is_null_time(start))
+                    CGoogleConvert::AddTimeProperty(component, ICAL_RECURRENCEID_PROPERTY, start, true);
+                CUtil::SetProperty(component, ICAL_RELATEDTO_PROPERTY, original);
+            }
+        }
+        if (CGoogleConvert::GetXProperty(component, "X-TOSKAVELIN-GOOGLE-STATUS").IsSameAs("cancelled", false))
+            cancelledKeys.push_back(entry.first);
+        else if (master)
+        {
+            for (icalcomponent* readOnly : {master, component})
+                if (CGoogleConvert::GetXProperty(readOnly, c_ReadOnly) != "1")
+                    CGoogleConvert::CreateXProperty(readOnly, c_ReadOnly, "1");
+        }
+    }
+    CIcalComponentArray cancelled;
+    for (const wxString& key : cancelledKeys)
+    {
+        auto it = mapComponents.find(key);
+        cancelled.push_back(it->second);
+        mapComponents.erase(it);
+    }
+    return cancelled;
 }
 
 GoogleTokenRequest CGoogleCalendarThread::TokenRequest() const
@@ -30,7 +361,7 @@ GoogleTokenRequest CGoogleCalendarThread::TokenRequest() const
 
 uint32_t CGoogleCalendarThread::Authenticate(bool bPolling)
 {
-    return CGoogleTokenExchange::Authenticate(TokenRequest(), m_Settings->auth, bPolling, m_Handler, nullptr);
+    return CGoogleTokenExchange::Authenticate(TokenRequest(), m_Settings->auth, bPolling, m_Handler, GetStopFlag());
 }
 
 GoogleTransferRequest CGoogleCalendarThread::Request(const wxString& path, const wxString& query,
@@ -57,7 +388,7 @@ uint32_t CGoogleCalendarThread::GetCalendars(CGoogleCalendarArray& calendars, bo
     const GoogleTransferRequest request =
         Request("/calendar/v3/users/me/calendarList", "&pp=0&showHidden=true&maxResults=250", bNoErrorOnExpiredSession);
     GoogleTransferReply reply;
-    const uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, nullptr);
+    const uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, GetStopFlag());
     if (result == SOURCE_RESULT_OK)
     {
         calendars = ParseCalendars(reply.items);
@@ -72,7 +403,7 @@ uint32_t CGoogleCalendarThread::GetCalendars(CGoogleCalendarArray& calendars, bo
 CGoogleCalendarArray CGoogleCalendarThread::GetCalendars(wxString& strError, bool bNoErrorOnExpiredSession)
 {
     CGoogleCalendarArray calendars;
-    if (!CGoogleTokenExchange::EnsureToken(TokenRequest(), m_Settings->auth, m_Handler, nullptr, strError))
+    if (!CGoogleTokenExchange::EnsureToken(TokenRequest(), m_Settings->auth, m_Handler, GetStopFlag(), strError))
         return calendars;
     if (GetCalendars(calendars, bNoErrorOnExpiredSession) != SOURCE_RESULT_OK)
         strError = wxGetTranslation("Unable to read the calendars.");
@@ -136,7 +467,7 @@ uint32_t CGoogleCalendarThread::GetCalendarUrl(bool bNoErrorOnExpiredSession)
 uint32_t CGoogleCalendarThread::GetColors()
 {
     GoogleTransferReply reply;
-    if (CGoogleTransfer::Perform(Request("/calendar/v3/colors", "&pp=0", false), reply, m_Handler, nullptr) !=
+    if (CGoogleTransfer::Perform(Request("/calendar/v3/colors", "&pp=0", false), reply, m_Handler, GetStopFlag()) !=
         SOURCE_RESULT_OK)
         return SOURCE_RESULT_FAILED;
     ParseColors(reply.items);

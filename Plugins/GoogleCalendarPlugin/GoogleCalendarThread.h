@@ -1,19 +1,33 @@
 #pragma once
-// CGoogleCalendarThread: the work of one Google calendar with Google's calendar interface. For
-// now it lists the account's calendars for the wizard's settings action, signing in first when
-// no access token is cached; keeping a calendar's events in step comes later. The object owns
-// its copy of the calendar's settings.
+// CGoogleCalendarThread: the sync thread of one Google calendar (CGoogleCalendarHandler). It
+// runs the common sync loop (CThreadHelper). Each pass first makes sure of an access token,
+// of the calendar's id in the account's list and, when colours stand for categories, of
+// Google's colour palette. A read asks for the calendar's events page by page (at most eleven
+// pages; a read cut short by that limit merges without dropping anything and keeps the
+// last-read time, so nothing beyond it is lost locally and the next read is a full one
+// again), folds the instances of recurring events into their masters, merges the result with
+// the offline copy and hands it to the store. A page that is not JSON fails the read; nothing
+// of a failed read reaches the store. A pass whose calendar id is not known reads nothing and
+// fails. The same object, never started, lists the account's calendars for the wizard's
+// settings action. The object owns its copy of the calendar's settings.
 //
-// Threads: the thread that runs the listing (the wizard's action thread); it touches no
-// settings object (settings writes and messages are queued to the GUI thread).
+// Every request goes to Google's REST interface only (the bearer token and key go nowhere
+// else), with the common time-outs, and ends once the thread is asked to quit.
+//
+// Threads: everything runs on the sync thread (or the wizard's action thread for the list),
+// except the constructor and destructor (GUI thread); settings writes, messages and
+// components are queued to the GUI thread.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <wx/string.h>
+#include <wx/thread.h>
 
 #include "Plugins/Common/JSONValue.h"
+#include "Plugins/Common/Offline.h"
+#include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleAccount.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleTokenExchange.h"
@@ -29,11 +43,44 @@ struct GoogleCalendar
 };
 typedef std::vector<GoogleCalendar> CGoogleCalendarArray;
 
-class CGoogleCalendarThread
+class CGoogleCalendarThread : public wxThread, public CThreadHelper
 {
 public:
-    // settings: owned from now on; handler: the log and the calendar's name (not owned).
+    // settings: owned from now on (null: none), its proxy password decoded in place; handler:
+    // the log and the calendar's name (not owned).
     CGoogleCalendarThread(CGoogleCalendarHandler* handler, GoogleCalendarSettings* settings);
+
+    // ---- One pass ---------------------------------------------------------------------------
+    // An access token, the calendar's id and the colour palette (each only while missing).
+    uint32_t Initialize(COffline* pOffline, bool bPolling) override;
+    uint32_t Finalize() override;
+    uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;
+    uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
+    uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
+    using CThreadHelper::RemoveItems;
+    using CThreadHelper::WriteItems;
+
+    // ---- Reading ------------------------------------------------------------------------------
+    // The address and query of the first page of a read: an incremental read with a valid
+    // last-read time, else a full one from the import limit's first day (months back from
+    // today's local date).
+    [[nodiscard]] wxString EventsQuery(const icaltimetype& icalLastRead) const;
+    // Every page of the calendar's events into mapOnline (which owns its components, keyed by
+    // UID), at most eleven; sets m_PageLimitReached when pages were left unread.
+    uint32_t DownloadCalendar(const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline,
+                              bool bNoErrorOnExpiredSession, bool bPolling);
+    // One page; strPageToken gets the next page's token (empty after the last page).
+    uint32_t DownloadItems(const wxString& query, CIcalComponentMap& mapOnline, bool bNoErrorOnExpiredSession,
+                           wxString& strPageToken, bool bPolling);
+    // Folds instances, merges with the offline copy (when kept) and hands every component to
+    // the store; mapOnline is emptied. Always 0.
+    uint32_t UpdateOffline(COffline* pOffline, const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline);
+    // An instance whose master is in the map becomes an exception of it (an EXDATE on the
+    // master, both read-only); one without its master relates to it by RELATED-TO and a
+    // RECURRENCE-ID at its start. Cancelled events leave the map and are returned (owned by
+    // the caller).
+    [[nodiscard]] CIcalComponentArray CreateExceptions(CIcalComponentMap& mapComponents);
+    bool WasPageLimitReached() const { return m_PageLimitReached; }
 
     // Source result codes (0, 0x80000001, 0x80000002, 0x80000003) of the token exchange.
     [[nodiscard]] uint32_t Authenticate(bool bPolling);
@@ -59,11 +106,16 @@ public:
     void ParseColors(const CJSONValue& items);
 
     const GoogleCalendar& GetGoogleCalendar() const { return m_GoogleCalendar; }
+    // The most pages one read asks for.
+    static constexpr int c_MaxPages = 11;
     const GoogleCalendarSettings& GetSettings() const { return *m_Settings; }
 
     // The user agent of REST requests.
     static constexpr const char* c_UserAgent = "Toskavelin-GoogleCalendarPlugin/1.0 (gzip)";
     static constexpr const char* c_Title = "Google Calendar Error (%s)!";
+
+protected:
+    ExitCode Entry() override;
 
 private:
     [[nodiscard]] GoogleTokenRequest TokenRequest() const;
@@ -77,4 +129,5 @@ private:
     std::unique_ptr<GoogleCalendarSettings> m_Settings;
     CGoogleAccount m_Account;
     GoogleCalendar m_GoogleCalendar;   // its url is empty until GetCalendarUrl found it
+    bool m_PageLimitReached = false;   // the last read left pages unread
 };

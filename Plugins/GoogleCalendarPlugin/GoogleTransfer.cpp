@@ -166,10 +166,12 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
     curl_easy_cleanup(curl);
     Uncompress(body, head);
     reply.text = wxString::FromUTF8(static_cast<const char*>(body.GetData()), body.GetDataLen());
+    reply.headers = head;
 
     if (reply.transferCode == 0 && reply.status >= 200 && reply.status <= 299)
     {
-        reply.items = CGoogleRequest::ExtractJsonResults(body, handler);
+        reply.items = CGoogleRequest::ExtractJsonResults(body, handler, &reply.pageToken, &reply.defaultReminders,
+                                                         &reply.reader);
         if (reply.items.IsNull())
         {
             reply.failure = wxGetTranslation("The reply could not be read.") + CGoogleRequest::StripResult(reply.text);

@@ -40,7 +40,11 @@ struct GoogleTransferReply
     int transferCode = 0;   // libcurl's
     long status = 0;        // HTTP; 0 when none came
     wxString text;          // the reply body as text (inflated)
+    wxMemoryBuffer headers; // the reply's header lines
     CJSONValue items;       // of a 2xx reply (CGoogleRequest::ExtractJsonResults)
+    wxString pageToken;     // of a 2xx reply: its "nextPageToken"; empty without one
+    CJSONValue defaultReminders;   // of a 2xx reply: its "defaultReminders"; null without
+    bool reader = false;    // of a 2xx reply: its "accessRole" allows no changes
     wxString failure;       // for a failure message: "Server returned result: ..." and StripResult
 };
 

@@ -749,19 +749,7 @@ void CNetworkThread::MergeWithOffline(icalcomponent* pRootComponent, COffline* p
 void CNetworkThread::MergeWithOffline(CPluginHandler* pHandler, COffline* pOffline, const CIcalComponentMap& online,
                                       int64_t& lastSync)
 {
-    pOffline->MergeCalendars(online, CIcalComponentArray(), false, static_cast<time_t>(lastSync));
-    (void)pOffline->SaveChanges(false);
-    {
-        wxCriticalSectionLocker lock(pOffline->GetCriticalSection());
-        if (!pOffline->GetModifiedComponents().empty())
-            pHandler->CreateOperation(true, ASYNC_OPERATION_TYPE_WRITE_SILENT,
-                                      CPluginHandler::DuplicateComponents(pOffline->GetModifiedComponents()));
-        for (icalcomponent* deleted : pOffline->GetDeletedComponents())
-            Toskavelin_AddComponent(icalcomponent_new_clone(deleted), pHandler, 0x8006);
-    }
-    lastSync = CClock::NowSeconds();
-    Toskavelin_WriteSetting(pHandler->GetGroup(), "LastSync", wxString::Format("%lld", static_cast<long long>(lastSync)));
-    pHandler->LogArgs(16, "Online and offline synced on %i", static_cast<int>(lastSync));
+    CThreadHelper::MergeWithOffline(pHandler, pOffline, online, CIcalComponentArray(), false, lastSync);
 }
 
 void CNetworkThread::ReadComponents(icalcomponent* pRootComponent)

@@ -1,28 +1,58 @@
 // The Google Calendar source's sync thread against the fake Google on loopback: finding the
-// configured calendar in the account's list and learning the palette of event colours.
+// configured calendar in the account's list, learning the palette of event colours, and
+// reading the events page by page into the offline copy and the store.
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "GoogleTestKit.h"
 #include "LogCapture.h"
+#include "LoopDriver.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/Common/TokenCache.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleCalendarConvert.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarThread.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
 #include "ScriptedHttpServer.h"
 #include "SourceApiRecorder.h"
+#include "TestClock.h"
 
 namespace
 {
 const char* const c_Type = "Google Calendar (v3)";
 const char* const c_ListPath = "/calendar/v3/users/me/calendarList";
 
+const char* const c_EventsPath = "/calendar/v3/calendars/team%231@group.calendar.google.com/events";
+const char* const c_TeamList =
+    R"({"items":[{"id":"ann@example.org","summary":"Ann"},{"id":"team#1@group.calendar.google.com","summary":"Team"}]})";
+
 std::string RequestLine(const CScriptedHttpServer::Request& request)
 {
     return request.head.substr(0, request.head.find("\r\n"));
+}
+
+// A timed event of Google's with more members ("\"name\":value,...") when given.
+std::string Event(const std::string& id, const std::string& more = "", const std::string& status = "confirmed")
+{
+    return R"({"id":")" + id + R"(","status":")" + status + R"(","summary":")" + id +
+           R"(","updated":"2024-03-01T10:00:00.000Z","start":{"dateTime":"2024-03-05T10:00:00Z"},)"
+           R"("end":{"dateTime":"2024-03-05T11:00:00Z"})" + (more.empty() ? "" : "," + more) + "}";
+}
+
+// A page of events; with a token, the next page's.
+CScriptedHttpServer::Reply Page(const std::vector<std::string>& events, const std::string& token = "")
+{
+    std::string items;
+    for (const std::string& event : events)
+        items += (items.empty() ? "" : ",") + event;
+    return CScriptedHttpServer::Answer(
+        200, R"({"kind":"calendar#events","items":[)" + items + "]" +
+                 (token.empty() ? "" : R"(,"nextPageToken":")" + token + "\"") + "}",
+        "Date: Fri, 01 Mar 2024 12:00:00 GMT\r\n");
 }
 
 // The fake Google with an account whose access token is cached, and the calendar "Work" of
@@ -134,5 +164,283 @@ TEST_F(CGoogleThreadFixture, PaletteColoursBecomeColourIds)
     EXPECT_EQ(thread->GetColors(), SOURCE_RESULT_FAILED);
     EXPECT_TRUE(thread->GetSettings().colorIndexMap.empty());
     EXPECT_TRUE(m_Recorder.Messages().empty());
+}
+
+TEST_F(CGoogleThreadFixture, EventsQueryByImportLimitBirthdaysAndLastRead)
+{
+    CScopedTimeZone zone("Europe/Oslo");
+    CTestClock clock;
+    clock.SetLocal(2024, 3, 31, 0, 30);   // still 30 March in UTC
+    icaltimetype lastRead = icaltime_from_string("20240330T100000Z");
+    const struct
+    {
+        const char* lines;
+        bool incremental;
+        const char* query;
+    } cases[] = {
+        {"", false, "&pp=0&timeZone=UTC"},
+        {"importLimit=1\n", false, "&pp=0&timeZone=UTC&timeMin=2024-03-31T00:00:00.000Z"},
+        {"importLimit=2\n", false, "&pp=0&timeZone=UTC&timeMin=2024-02-29T00:00:00.000Z"},
+        {"importLimit=3\n", false, "&pp=0&timeZone=UTC&timeMin=2023-09-30T00:00:00.000Z"},
+        {"importLimit=4\nIgnoreBirthdays=1\n", false,
+         "&pp=0&timeZone=UTC&eventTypes=default&timeMin=2023-03-31T00:00:00.000Z"},
+        {"importLimit=5\n", false, "&pp=0&timeZone=UTC&timeMin=2022-03-31T00:00:00.000Z"},
+        {"importLimit=2\nIgnoreBirthdays=1\n", true,
+         "&pp=0&timeZone=UTC&eventTypes=default&updatedMin=2024-03-30T10:00:00Z&showDeleted=true"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.lines);
+        auto thread = MakeThread(test.lines);
+        EXPECT_EQ(thread->EventsQuery(test.incremental ? lastRead : icaltime_null_time()), test.query);
+    }
+}
+
+// A read of one page after another: the requests sent, what reaches the store and the offline
+// copy, and the last-read time the loop is left to set.
+TEST_F(CGoogleThreadFixture, PagedReadsAndTheirLimit)
+{
+    CLogCapture capture(0x1F);
+    const struct
+    {
+        int pages;            // each holds one event and names the next page, but the last
+        bool cutShort;        // pages were left unread
+    } cases[] = {{1, false}, {11, false}, {13, true}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.pages);
+        m_Recorder.Clear();
+        m_Server.Script(c_ListPath, {CScriptedHttpServer::Answer(200, c_TeamList)});
+        std::vector<CScriptedHttpServer::Reply> pages;
+        for (int i = 1; i <= test.pages; ++i)
+            pages.push_back(Page({Event("e" + std::to_string(i))}, i < test.pages ? "t" + std::to_string(i) + "/=" : ""));
+        m_Server.Script(c_EventsPath, pages);
+        auto thread = MakeThread("Calendar=team\nKeepOfflineCopy=1\n");
+        // What the copy had: an event Google sent before, beyond any page of this read.
+        std::unique_ptr<COffline> offline = std::make_unique<COffline>(thread->GetOfflineFile());
+        icalcomponent* old = icalcomponent_new_from_string(
+            "BEGIN:VEVENT\r\nUID:GOOGLE-EVENT-old\r\nDTSTART:20200101T100000Z\r\nDTEND:20200101T110000Z\r\n"
+            "LAST-MODIFIED:20200101T000000Z\r\nSUMMARY:Old\r\nEND:VEVENT\r\n");
+        offline->WriteComponent(old);
+        offline->RemovePendingStatus(old);
+        icalcomponent_free(old);
+        const size_t before = m_Server.Requests().size();
+        ASSERT_EQ(thread->Initialize(offline.get(), false), SOURCE_RESULT_OK);
+        ASSERT_EQ(thread->GetGoogleCalendar().url, "team%231@group.calendar.google.com");
+        ASSERT_EQ(thread->ReadItems(offline.get(), icaltime_null_time(), false), SOURCE_RESULT_OK);
+        EXPECT_EQ(thread->WasPageLimitReached(), test.cutShort);
+
+        const auto requests = m_Server.Requests();
+        const int sent = static_cast<int>(requests.size() - before) - 1;   // the list first
+        EXPECT_EQ(sent, std::min(test.pages, CGoogleCalendarThread::c_MaxPages));
+        for (int i = 0; i < sent; ++i)
+        {
+            const std::string base = std::string("GET ") + c_EventsPath +
+                                     "?maxResults=10000&key=KEY-planted&pp=0&timeZone=UTC";
+            EXPECT_EQ(RequestLine(requests[before + 1 + i]),
+                      base + (i ? "&pageToken=t" + std::to_string(i) + "%2F%3D" : "") + " HTTP/1.1");
+        }
+        // Every event read reaches the store; the old one is dropped only by a whole read.
+        int added = 0;
+        bool oldDropped = false;
+        for (const auto& component : m_Recorder.AddedComponents())
+        {
+            added += component.flags == 0;
+            oldDropped |= component.uid == "GOOGLE-EVENT-old" && component.flags == 0x8006;
+        }
+        EXPECT_EQ(added, sent);
+        EXPECT_EQ(oldDropped, !test.cutShort);
+        EXPECT_EQ(offline->GetComponent("GOOGLE-EVENT-old") != nullptr, test.cutShort);
+        EXPECT_NE(offline->GetComponent("GOOGLE-EVENT-e" + wxString::Format("%i", sent)), nullptr);
+        bool warned = false;
+        for (const auto& line : m_Recorder.LogLines())
+            warned |= line.text.Contains("Loop count exceeded.");
+        EXPECT_EQ(warned, test.pages >= CGoogleCalendarThread::c_MaxPages);
+    }
+}
+
+// A read that fails hands nothing on: no component, no offline merge, no LastSync.
+TEST_F(CGoogleThreadFixture, FailedReadsHandNothingOn)
+{
+    m_Deployment.Services().SetStallSeconds(1);
+    const struct
+    {
+        const char* name;
+        std::vector<CScriptedHttpServer::Reply> pages;
+        bool polling;
+        uint32_t result;
+        const char* message;   // "" for none
+    } cases[] = {
+        {"second page not JSON", {Page({Event("e1")}, "t1"), CScriptedHttpServer::Answer(200, "<html>busy</html>")},
+         false, SOURCE_RESULT_BAD_REPLY, "Unable to download the calendars.\nThe reply could not be read."},
+        {"refused", {CScriptedHttpServer::Answer(500, R"({"error":{"message":"Backend Error"}})")}, false,
+         SOURCE_RESULT_FAILED, "Unable to download the calendars.\nServer returned result: (0) 500"},
+        {"refused while polling", {CScriptedHttpServer::Answer(500)}, true, SOURCE_RESULT_FAILED, ""},
+        {"stalled", {Page({Event("e1")}, "t1"), CScriptedHttpServer::Stall()}, true, SOURCE_RESULT_FAILED, ""},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_Server.Script(c_ListPath, {CScriptedHttpServer::Answer(200, c_TeamList)});
+        m_Server.Script(c_EventsPath, test.pages);
+        auto thread = MakeThread("Calendar=Team\nKeepOfflineCopy=1\n");
+        COffline offline(thread->GetOfflineFile());
+        ASSERT_EQ(thread->Initialize(&offline, test.polling), SOURCE_RESULT_OK);
+        m_Recorder.Clear();
+        EXPECT_EQ(thread->ReadItems(&offline, icaltime_null_time(), test.polling), test.result);
+        EXPECT_TRUE(m_Recorder.AddedComponents().empty());
+        EXPECT_TRUE(m_Recorder.Settings().empty());
+        EXPECT_EQ(offline.GetComponentCount(), 0U);
+        const auto messages = m_Recorder.Messages();
+        if (*test.message)
+        {
+            ASSERT_EQ(messages.size(), 1U);
+            EXPECT_TRUE(messages[0].text.Contains(test.message)) << messages[0].text;
+        }
+        else
+            EXPECT_TRUE(messages.empty()) << messages[0].text;
+    }
+
+    // Without a calendar id (the list did not name the configured one) nothing is asked for,
+    // and the read is not one that succeeded.
+    m_Server.Script(c_ListPath, {CScriptedHttpServer::Answer(200, c_TeamList)});
+    auto thread = MakeThread("Calendar=Elsewhere\n");
+    ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+    const size_t before = m_Server.Requests().size();
+    EXPECT_EQ(thread->ReadItems(nullptr, icaltime_null_time(), false), SOURCE_RESULT_FAILED);
+    EXPECT_EQ(m_Server.Requests().size(), before);
+}
+
+TEST_F(CGoogleThreadFixture, StaleTokenIsRenewedOnceAndTheReadRepeated)
+{
+    CTokenCache::SetToken(REFRESH_TOKEN, "ann@example.org", "Google Calendar", "REFRESH-planted");
+    m_Server.Script("/o/oauth2/token",
+                    {CScriptedHttpServer::Answer(200, R"({"access_token":"TOKEN-new","expires_in":3600})")});
+    m_Server.Script(c_ListPath, {CScriptedHttpServer::Answer(401), CScriptedHttpServer::Answer(200, c_TeamList)});
+    m_Server.Script(c_EventsPath, {CScriptedHttpServer::Answer(401), Page({Event("e1")})});
+    auto thread = MakeThread("Calendar=Team\n");
+    ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+    CTokenCache::SetToken(ACCESS_TOKEN, "ann@example.org", "Google Calendar", "TOKEN-stale");
+    EXPECT_EQ(thread->ReadItems(nullptr, icaltime_null_time(), false), SOURCE_RESULT_OK);
+    std::vector<std::string> seen;
+    for (const auto& request : m_Server.Requests())
+        seen.push_back(request.path + " " + request.Header("Authorization"));
+    const std::vector<std::string> expected = {
+        std::string(c_ListPath) + " Bearer TOKEN-planted", "/o/oauth2/token ", std::string(c_ListPath) + " Bearer TOKEN-new",
+        std::string(c_EventsPath) + " Bearer TOKEN-stale", "/o/oauth2/token ", std::string(c_EventsPath) + " Bearer TOKEN-new"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(m_Recorder.Messages().empty());
+    ASSERT_EQ(m_Recorder.AddedComponents().size(), 1U);
+    EXPECT_EQ(m_Recorder.AddedComponents()[0].uid, "GOOGLE-EVENT-e1");
+}
+
+TEST_F(CGoogleThreadFixture, InstancesFoldIntoTheirSeries)
+{
+    CLogCapture capture(0x1F);
+    const std::string instance = R"("recurringEventId":"master","originalStartTime":{"dateTime":")";
+    m_Server.Script(c_ListPath, {CScriptedHttpServer::Answer(200, c_TeamList)});
+    m_Server.Script(c_EventsPath,
+                    {Page({Event("master", R"("recurrence":["RRULE:FREQ=DAILY;COUNT=5"])"),
+                           Event("moved", instance + R"(2024-03-06T10:00:00Z"})"),
+                           Event("gone", instance + R"(2024-03-07T10:00:00Z"})", "cancelled"),
+                           Event("orphan", R"("recurringEventId":"elsewhere","originalStartTime":{"date":"2024-03-08"})")})});
+    auto thread = MakeThread("Calendar=Team\n");
+    ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+    ASSERT_EQ(thread->ReadItems(nullptr, icaltime_null_time(), false), SOURCE_RESULT_OK);
+    std::map<wxString, CSourceApiRecorder::Component> store;
+    for (const auto& component : m_Recorder.AddedComponents())
+        store[component.uid] = component;
+    ASSERT_EQ(store.size(), 4U);
+    const std::string master = store["GOOGLE-EVENT-master"].ical;
+    EXPECT_NE(master.find("EXDATE:20240306T100000Z"), std::string::npos) << master;
+    EXPECT_NE(master.find("EXDATE:20240307T100000Z"), std::string::npos) << master;
+    EXPECT_NE(master.find("LAST-MODIFIED:20240301T100002Z"), std::string::npos) << master;
+    EXPECT_NE(master.find("X-TOSKAVELIN-READONLY:1"), std::string::npos) << master;
+    EXPECT_EQ(store["GOOGLE-EVENT-master"].flags, 0);
+    const std::string moved = store["GOOGLE-EVENT-moved"].ical;
+    EXPECT_NE(moved.find("X-TOSKAVELIN-READONLY:1"), std::string::npos) << moved;
+    EXPECT_EQ(moved.find("X-TOSKAVELIN-GOOGLE-ORIGINAL"), std::string::npos) << moved;
+    EXPECT_EQ(store["GOOGLE-EVENT-gone"].flags, 0x8004);
+    const std::string orphan = store["GOOGLE-EVENT-orphan"].ical;
+    EXPECT_NE(orphan.find("RECURRENCE-ID:20240305T100000Z"), std::string::npos) << orphan;
+    EXPECT_NE(orphan.find("RELATED-TO:GOOGLE-EVENT-elsewhere"), std::string::npos) << orphan;
+    EXPECT_EQ(orphan.find("X-TOSKAVELIN-READONLY"), std::string::npos) << orphan;
+}
+
+// Under the sync loop: a read cut short by the page limit keeps the last-read time, so the
+// next read is a whole one again; a whole read sets it, and the next read asks for the
+// changes since, in which an event deleted at Google leaves the store and the offline copy.
+TEST_F(CGoogleThreadFixture, UnderTheLoopOnlyAWholeReadMovesTheLastReadTime)
+{
+    CLogCapture capture(0x1F);
+    CTestClock clock;
+    m_Server.Script(c_ListPath, {CScriptedHttpServer::Answer(200, c_TeamList)});
+    std::vector<CScriptedHttpServer::Reply> pages;
+    for (int i = 1; i <= 12; ++i)
+        pages.push_back(Page({Event("e" + std::to_string(i))}, "t" + std::to_string(i)));
+    m_Server.Script(c_EventsPath, pages);
+    m_Config = GoogleConfig("[Google Calendar (v3)/Work]\nEmail=ann@example.org\nCalendar=Team\nKeepOfflineCopy=1\n");
+    CGoogleCalendarHandler handler(m_Config.get(), "Work", c_Type);
+    handler.Initialize(nullptr);
+    ASSERT_NE(handler.GetThread(), nullptr);
+    auto drive = [&](size_t requests) {
+        return DriveLoop(
+            clock, [&] { return handler.GetThread(); },
+            [&] {
+                const auto statuses = TrayStatusCodes(m_Recorder);
+                return m_Server.Requests().size() >= requests && !statuses.empty() && statuses.back() == 0;
+            },
+            4000);
+    };
+    auto eventQueries = [&] {
+        std::vector<std::string> queries;
+        for (const auto& request : m_Server.Requests())
+            if (request.path == c_EventsPath)
+            {
+                const std::string line = RequestLine(request);
+                queries.push_back(line.substr(line.find("&pp=0"), line.find(" HTTP/") - line.find("&pp=0")));
+            }
+        return queries;
+    };
+
+    ASSERT_TRUE(handler.Read());
+    ASSERT_TRUE(drive(12));
+    EXPECT_TRUE(icaltime_is_null_time(handler.GetLastReadTime()));
+    EXPECT_EQ(eventQueries().size(), 11U);
+
+    m_Server.Script(c_EventsPath, {Page({Event("e1"), Event("e2")})});
+    m_Recorder.Clear();
+    ASSERT_TRUE(handler.Read());
+    ASSERT_TRUE(drive(13));
+    EXPECT_EQ(eventQueries().back(), "&pp=0&timeZone=UTC");
+    const icaltimetype lastRead = handler.GetLastReadTime();
+    EXPECT_FALSE(icaltime_is_null_time(lastRead));
+    // The whole read dropped what it no longer holds.
+    EXPECT_EQ(CTempDir::ReadFile(handler.GetOfflineCopy()).find("GOOGLE-EVENT-e3"), std::string::npos);
+
+    m_Server.Script(c_EventsPath, {Page({Event("e2", "", "cancelled")})});
+    m_Recorder.Clear();
+    clock.AdvanceSeconds(60);
+    // What the poll timer queues (an explicit read starts over with a whole one).
+    handler.CreateOperation(true, ASYNC_OPERATION_TYPE_READ_POLL, CIcalComponentArray());
+    ASSERT_TRUE(drive(14));
+    EXPECT_EQ(eventQueries().back(), "&pp=0&timeZone=UTC&updatedMin=" +
+                                         std::string(CGoogleCalendarConvert::FormatTime(lastRead, nullptr).utf8_str()) +
+                                         "&showDeleted=true");
+    bool removed = false;
+    for (const auto& component : m_Recorder.AddedComponents())
+        removed |= component.uid == "GOOGLE-EVENT-e2" && component.flags == 0x8004;
+    EXPECT_TRUE(removed);
+    const std::string copy = CTempDir::ReadFile(handler.GetOfflineCopy());
+    EXPECT_EQ(copy.find("GOOGLE-EVENT-e2"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("GOOGLE-EVENT-e1"), std::string::npos) << copy;
+    handler.SetEnabled(false);
+
+    capture.Flush();
+    wxString logged = capture.All();
+    for (const auto& line : m_Recorder.LogLines())
+        logged += line.text + "\n";
+    for (const char* secret : {"KEY-planted", "TOKEN-planted", "dep-secret"})
+        EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret;
 }
 }   // namespace
