@@ -145,6 +145,9 @@ public:
     // Shows the text in the recurrence (bRecurrence) or the general information bar, with the
     // bar's close button when `close` is set; an empty text hides the bar.
     void ShowInfoText(const wxString& strText, bool bRecurrence, bool close);
+    // Puts the text into an information bar's label, wrapped at the width the bar gives it
+    // now and whenever that width changes.
+    static void SetWrappedText(wxStaticText* pText, const wxString& strText);
     // Enables the OK and Delete buttons and the File menu's commands by what can be done now.
     void EnableMenuItems();
 
@@ -312,6 +315,8 @@ protected:
     // Brings enabled states, the invalid-date mark and the link image up to date; the base
     // sets m_InvalidDate.
     virtual void UpdateControls();
+    // Makes the window at least as large as the shown page's fields need (never smaller).
+    void FitToFields();
     // ---- The recurrence page (DialogComponentRecurrence.cpp) ----------------------------
     // Labels and offers the monthly forms and the weekday boxes for the reference date (an
     // event's start, a task's due). bInitializing keeps the weekdays read from the item; a

@@ -131,10 +131,19 @@ AlarmControl* CDialogComponent::CreateNewAlarm(wxWindow* pParent, int time, int 
     const wxBitmap removeImage = removeBitmap.IsOk() ? wxBitmap(removeBitmap) : wxBitmap(16, 16);
     const wxBitmap speakerImage = speakerBitmap.IsOk() ? wxBitmap(speakerBitmap) : wxBitmap(16, 16);
     alarm->AlarmRemove = new wxBitmapButton(pParent, c_RemoveId, removeImage, wxDefaultPosition, wxSize(20, 20));
+    // A theme that pads its buttons more than the row's sizes allow still shows the whole
+    // image and both arrows of the amount.
+    const auto atLeastBest = [](wxWindow* control) {
+        const wxSize best = control->GetBestSize();
+        const wxSize size = control->GetSize();
+        control->SetMinSize(wxSize(std::max(size.x, best.x), std::max(size.y, best.y)));
+    };
     alarm->Alarm = new wxStaticText(pParent, wxID_ANY, _("Alarm") + ":");
     const int amount = std::clamp(time, -999, 999);
     alarm->AlarmTime = new wxSpinCtrl(pParent, c_AmountId, wxString::Format("%i", amount), wxDefaultPosition,
                                       wxSize(100, -1), wxSP_ARROW_KEYS | wxALIGN_RIGHT, -999, 999, amount);
+    atLeastBest(alarm->AlarmRemove);
+    atLeastBest(alarm->AlarmTime);
     alarm->AlarmChoise = new wxComboBox(pParent, c_UnitId, wxString(), wxDefaultPosition, wxSize(125, -1), 0, nullptr,
                                         wxCB_READONLY | wxCB_DROPDOWN);
     auto* closingText = new wxStaticText(pParent, wxID_ANY, closing);

@@ -2,6 +2,8 @@
 // filter of the desktop window the editor was opened from, and the availability update that
 // enables, empties or hides the fields a calendar cannot store, with the reason shown, rather
 // than dropping them when the item is saved.
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -216,4 +218,17 @@ void CDialogComponent::UpdateControls()
     for (wxPanel* page : {m_RecurrencePanel, m_AdditionalPanel, m_CommonPanel})
         if (page)
             page->Layout();
+    FitToFields();
+}
+
+void CDialogComponent::FitToFields()
+{
+    // The window grows to what the shown page needs, its frame included, so that no field is
+    // cut off; it never shrinks here, and the user may still make it smaller.
+    if (GetHandle() == nullptr)
+        return;   // no window was made
+    const wxSize needed = GetBestSize();
+    const wxSize now = GetSize();
+    if (now.x < needed.x || now.y < needed.y)
+        SetSize(std::max(now.x, needed.x), std::max(now.y, needed.y));
 }

@@ -447,6 +447,57 @@ void CDialogComponent::FindAndSetFocus(wxWindow* pPanel)
     }
 }
 
+namespace
+{
+// The whole text of an information bar, kept with its label while the label is wrapped.
+class CBarText : public wxClientData
+{
+public:
+    explicit CBarText(const wxString& text) : m_Text(text) {}
+    wxString m_Text;
+    int m_Width = -1;         // the width the label was last wrapped at
+    bool m_Wrapping = false;  // wrapping resizes the label to its lines: not a new width
+};
+
+// Wraps the bar's text at the width the bar gives it, once per width; whether the label
+// changed.
+bool WrapBarText(wxStaticText* pText)
+{
+    auto* whole = static_cast<CBarText*>(pText->GetClientObject());
+    const int width = pText->GetClientSize().x;
+    if (whole == nullptr || whole->m_Wrapping || width <= 0 || width == whole->m_Width)
+        return false;
+    whole->m_Width = width;
+    whole->m_Wrapping = true;
+    const wxString before = pText->GetLabel();
+    pText->SetLabel(whole->m_Text);
+    pText->Wrap(width);
+    whole->m_Wrapping = false;
+    return pText->GetLabel() != before;
+}
+}   // namespace
+
+void CDialogComponent::SetWrappedText(wxStaticText* pText, const wxString& strText)
+{
+    if (pText->GetClientObject() == nullptr)
+    {
+        // The text's own length never widens the window: the bar gives it the room there is
+        // and the text takes as many lines as it needs.
+        pText->SetMinSize(wxSize(pText->FromDIP(120), -1));
+        pText->Bind(wxEVT_SIZE, [pText](wxSizeEvent& event) {
+            event.Skip();
+            if (WrapBarText(pText))
+                pText->CallAfter([pText] {
+                    if (wxWindow* page = pText->GetParent() ? pText->GetParent()->GetParent() : nullptr)
+                        page->Layout();
+                });
+        });
+    }
+    pText->SetClientObject(new CBarText(strText));
+    pText->SetLabel(strText);
+    (void)WrapBarText(pText);
+}
+
 void CDialogComponent::ShowInfoText(const wxString& strText, bool bRecurrence, bool close)
 {
     const int panelId = bRecurrence ? 1068 : 1071;
@@ -462,9 +513,9 @@ void CDialogComponent::ShowInfoText(const wxString& strText, bool bRecurrence, b
             text->SetBackgroundColour(wxColour(0, 0, 0));
         }
         panel->Show(!strText.empty());
+        SetWrappedText(text, strText);
         if (panel->GetParent())
             panel->GetParent()->Layout();
-        text->SetLabel(strText);
         if (!image->GetBitmap().IsOk())
             image->SetBitmap(BitmapOf(ArchiveImage("icons/information.png")));
     }

@@ -87,6 +87,7 @@ CDialogEvent::CDialogEvent(CalendarComponent* pComponent, const wxDateTime* pEve
     SetTitle(_("Event") + " .:. " + (shown.IsValid() ? CUtil::FormatDate(shown, false) + " .:. " : wxString()) +
              CWindowContext::Get().GetApplicationTitle());
     CUtil::PlaceDialog(this, "Dialog", m_DialogName, c_Instances, wxSize(600, 500), false);
+    FitToFields();
     m_Modified = 0;
     ++c_Instances;
     CLog::DebugArgs("Opening event dialog took %i ms", static_cast<int>(watch.Time()));

@@ -200,6 +200,7 @@ CDialogTodo::CDialogTodo(CalendarComponent* pComponent, eTodoListSorting sorting
     SetTitle(_("Task") + " .:. " + (shown.IsValid() ? CUtil::FormatDate(shown, false) + " .:. " : wxString()) +
              CWindowContext::Get().GetApplicationTitle());
     CUtil::PlaceDialog(this, "Dialog", m_DialogName, c_Instances, wxSize(600, 500), false);
+    FitToFields();
     m_Modified = 0;
     ++c_Instances;
 }

@@ -159,7 +159,7 @@ TEST_F(EditorCalendarsTest, AGoogleTasksListHoldsDatesOnly)
     EXPECT_FALSE(Field<wxWindow>(task, 1064)->IsEnabled());
     EXPECT_FALSE(repeat->IsChecked());
     EXPECT_FALSE(repeat->IsEnabled());
-    EXPECT_EQ(Ctrl<wxStaticText>(task, 1069)->GetLabel(), "The selected calendar does not support recurrence.");
+    EXPECT_EQ(InfoText(task, 1069), "The selected calendar does not support recurrence.");
     icalcomponent* built = task->CreateComponent(ICAL_VTODO_COMPONENT, nullptr);
     EXPECT_TRUE(icalcomponent_get_due(built).is_date) << icalcomponent_as_ical_string(built);
     EXPECT_EQ(icalcomponent_count_components(built, ICAL_VALARM_COMPONENT), 0);

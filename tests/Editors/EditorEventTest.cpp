@@ -140,6 +140,9 @@ TEST_F(EditorEventTest, EveryFieldRoundTripsAndOtherProgramsPropertiesStay)
     EXPECT_EQ(Field<wxComboBox>(reopened, 1006)->GetValue(), "11:00");
     ASSERT_EQ(reopened->GetAlarms().size(), 3u);
     SaveShot(reopened, "event-editor-filled");
+    Press(reopened, CDialogComponent::ID_PAGE_ADDITIONAL);
+    SaveShot(reopened, "event-editor-alarms");
+    Press(reopened, CDialogComponent::ID_PAGE_GENERAL);
     for (int method = 0; method < 3; ++method)
     {
         const AlarmControl* row = reopened->GetAlarms()[method];

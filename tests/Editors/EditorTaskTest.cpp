@@ -358,10 +358,7 @@ TEST_F(EditorTaskTest, RecurrenceAndAlarmsNeedADueDate)
                 "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT9M\r\nEND:VALARM\r\n",
                 "RRULE:FREQ=WEEKLY\r\nBEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n"},
                false);
-    const auto recurrenceBar = [](CDialogComponent* editor) {
-        auto* text = Ctrl<wxStaticText>(editor, 1069);
-        return text && editor->FindWindow(1068)->IsShown() ? text->GetLabel() : wxString();
-    };
+    const auto recurrenceBar = [](CDialogComponent* editor) { return InfoText(editor, 1069); };
     const wxString askForDue = "The due date needs to be set before recurrence can be defined.";
 
     CDialogComponent* undated = Edit(0);

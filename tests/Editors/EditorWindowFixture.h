@@ -146,10 +146,14 @@ protected:
         target->GetEventHandler()->ProcessEvent(event);
     }
     static void Press(CDialogComponent* editor, int id) { Command(editor, wxEVT_BUTTON, id); }
-    static wxString InfoText(wxWindow* editor)
+    // The text of the general (1072) or the recurrence (1069) information bar, read as one
+    // line; empty while the bar is hidden.
+    static wxString InfoText(wxWindow* editor, int id = 1072)
     {
-        auto* text = Ctrl<wxStaticText>(editor, 1072);
-        return text && text->GetParent()->IsShown() ? text->GetLabel() : wxString();
+        auto* text = Ctrl<wxStaticText>(editor, id);
+        wxString label = text && text->GetParent()->IsShown() ? text->GetLabel() : wxString();
+        label.Replace("\n", " ");
+        return label;
     }
 
     CDialogTestContext m_Resources;

@@ -317,3 +317,53 @@ TEST_F(EditorWindowTest, EditorOfAnItemRemovedByASync)
     EXPECT_TRUE(WaitFor([&] { return Holds("Home", "SUMMARY:B\\, changed") && m_Store->GetComponent("b"); })) << FileOf("Home");
     ASSERT_NE(m_Store->GetComponent("b"), nullptr);
 }
+
+// Both editors open large enough for what their pages show: every shown control is given at
+// least the width it needs and lies inside its page, also the long tip of the information
+// bar, the task editor's "Show in calendar" beside the due time, and an alarm row's remove
+// button and amount.
+TEST_F(EditorWindowTest, EveryShownControlHasTheRoomItNeeds)
+{
+    OpenWith("Home", {});
+    m_Config->ShowCustomizeTip = true;
+    CDialogComponent* event = NewEvent(wxDateTime(12, wxDateTime::Mar, 2027));
+    const wxVariant due(wxDateTime(12, wxDateTime::Mar, 2027, 14, 0));
+    CDialogComponent* task =
+        CControlWindow::OpenTodoDialog(wxString(), TODOLIST_SORT_BY_DUE_DATE, &due, "Vevavo4::Todo", wxString());
+    ASSERT_TRUE(event && task);
+    const auto check = [](CDialogComponent* editor, const char* pageName) {
+        PumpEvents(20);
+        wxWindow* page = editor->FindWindowByName(pageName, editor);
+        ASSERT_TRUE(page && page->IsShown()) << pageName;
+        std::vector<wxWindow*> pending(page->GetChildren().begin(), page->GetChildren().end());
+        int checked = 0;
+        while (!pending.empty())
+        {
+            wxWindow* control = pending.back();
+            pending.pop_back();
+            if (!control->IsShown())
+                continue;
+            if (dynamic_cast<wxPanel*>(control))
+            {
+                pending.insert(pending.end(), control->GetChildren().begin(), control->GetChildren().end());
+                continue;
+            }
+            ++checked;
+            const wxRect inPage(page->ScreenToClient(control->GetScreenPosition()), control->GetSize());
+            const wxString name = wxString(pageName) + " " + control->GetClassInfo()->GetClassName() +
+                                  wxString::Format(" %d ", control->GetId()) + control->GetLabel();
+            EXPECT_GE(control->GetSize().x, control->GetBestSize().x) << name;
+            EXPECT_LE(inPage.GetRight(), page->GetClientSize().x) << name;
+        }
+        EXPECT_GT(checked, 5) << pageName;
+    };
+    for (CDialogComponent* editor : {event, task})
+    {
+        ASSERT_TRUE(Field<wxComboBox>(editor, 1006)->IsShown());
+        check(editor, "CommonPanel");
+        Press(editor, 1064);
+        ASSERT_EQ(editor->GetAlarms().size(), 1u);
+        Press(editor, CDialogComponent::ID_PAGE_ADDITIONAL);
+        check(editor, "AdditionalPanel");
+    }
+}
