@@ -321,7 +321,7 @@ TEST_F(EditorWindowTest, EditorOfAnItemRemovedByASync)
 // Both editors open large enough for what their pages show: every shown control is given at
 // least the width it needs and lies inside its page, also the long tip of the information
 // bar, the task editor's "Show in calendar" beside the due time, and an alarm row's remove
-// button and amount.
+// button and amount; a wide alarm row does not narrow the text fields above it.
 TEST_F(EditorWindowTest, EveryShownControlHasTheRoomItNeeds)
 {
     OpenWith("Home", {});
@@ -365,5 +365,12 @@ TEST_F(EditorWindowTest, EveryShownControlHasTheRoomItNeeds)
         ASSERT_EQ(editor->GetAlarms().size(), 1u);
         Press(editor, CDialogComponent::ID_PAGE_ADDITIONAL);
         check(editor, "AdditionalPanel");
+        // A wide alarm row leaves the page's text fields their width.
+        wxWindow* page = editor->FindWindowByName("AdditionalPanel", editor);
+        int wide = 0;
+        for (int id : {2001, 2059})
+            if (wxWindow* field = Ctrl<wxWindow>(editor, id); field && field->IsShown())
+                wide += field->GetSize().x > page->GetClientSize().x / 2 ? 1 : 0;
+        EXPECT_EQ(wide, 2);
     }
 }
