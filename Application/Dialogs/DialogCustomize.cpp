@@ -79,7 +79,9 @@ CDialogCustomize::CDialogCustomize(wxWindow* pParent, const wxString& strEditor,
     if (!sizer)
         return;
     sizer->SetSizeHints(this);
-    const int extra = Scaled(height) - GetSize().y;
+    // The height is the window's below its title bar: the outer size counts the title bar only
+    // once the toolkit has learnt its height from a window shown before.
+    const int extra = Scaled(height) - GetClientSize().y;
     if (extra > 0 && m_Summary && m_Summary->GetParent() != this)
     {
         wxWindow* panel = m_Summary->GetParent();

@@ -70,7 +70,8 @@ inline bool Inside(GtkWidget* widget, wxWindow* window)
 }
 
 // Calls the action once with the first modal dialog that opens while the object lives; the
-// timer also runs inside the dialog's modal loop.
+// timer also runs inside the dialog's modal loop. The action must not delete the actor: it runs
+// inside the actor's own timer call, and its captures die with it.
 class CModalActor : public wxTimer
 {
 public:
