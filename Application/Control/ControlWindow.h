@@ -416,6 +416,9 @@ private:
     // 500 to 549: one window's visibility flipped, or every window shown or hidden.
     void SetWindowsVisible(int id);
     void OpenWindowSettings(int id);
+    // The OK of a window settings dialog opened here: its results are written and saved, and
+    // the windows refresh at once.
+    void OnUpdateSkinSettings(wxCommandEvent& event);
     // Whether the list window the last list menu named is still a window of the skin; logged
     // when it is not.
     bool MenuListWindowExists(int id) const;

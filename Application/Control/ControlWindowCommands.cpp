@@ -18,6 +18,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Dialogs/DialogAbout.h"
 #include "Application/Dialogs/DialogOptions.h"
+#include "Application/Dialogs/DialogSkinSettings.h"
 #include "Application/Manager/DialogNewManager.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
@@ -334,8 +335,44 @@ void CControlWindow::OpenWindowSettings(int id)
     CWindowContainer* window = id == 599 ? skin->today : WindowAtPosition(id, id - 550);
     if (!window)
         return;
-    CLog::DebugArgs("CControlWindow: the settings dialog of the window %s::%s comes with the options dialog",
-                    window->GetSkinName(), window->GetID());
+    const wxString skinName = window->GetSkinName();
+    const wxString windowId = window->GetID();
+    const auto loaded = skin->skins.find(skinName);
+    std::unique_ptr<SkinInfo> info(loaded != skin->skins.end() && loaded->second ? loaded->second->GetSkinInfo()
+                                                                                  : nullptr);
+    CVariableArray globals = CDialogOptions::GetVariables(info.get(), skinName, wxString(), false);
+    CTreeData record;
+    CDialogOptions::FillTreeData(&record, skinName, windowId);
+    record.variables = CDialogOptions::GetVariables(info.get(), skinName, windowId, false);
+    int flags = id == 599 ? (CDialogSkinSettings::FLAG_SCALE | CDialogSkinSettings::FLAG_POSITION | CDialogSkinSettings::FLAG_FILTERS)
+                          : (CDialogSkinSettings::FLAG_SCALE | CDialogSkinSettings::FLAG_VISIBILITY |
+                             CDialogSkinSettings::FLAG_POSITION | CDialogSkinSettings::FLAG_GENERAL |
+                             CDialogSkinSettings::FLAG_FILTERS);
+    if (record.settings.todoValid)
+        flags |= CDialogSkinSettings::FLAG_TASK_LIST;
+    if (record.settings.eventValid)
+        flags |= CDialogSkinSettings::FLAG_EVENT_LIST;
+    // The dialog owns the variable records from here on.
+    if (CDialogSkinSettings* dialog =
+            CDialogOptions::ShowSkinSettings(this, skinName + " - " + windowId, &record, globals, flags, true))
+        dialog->Bind(wxEVT_CUSTOM_EVENT, &CControlWindow::OnUpdateSkinSettings, this,
+                     CDialogSkinSettings::SKIN_SETTINGS_EVENT_ID);
+}
+
+void CControlWindow::OnUpdateSkinSettings(wxCommandEvent& event)
+{
+    if (auto* dialog = dynamic_cast<CDialogSkinSettings*>(event.GetEventObject()))
+        if (CConfig* config = CAppContext::Get().GetConfig())
+        {
+            CTreeData record;
+            CDialogOptions::CopySkinSettings(*dialog, record);
+            CDialogOptions::WriteSkinSettings(&record, dialog->GetSkin(), dialog->GetWindowId());
+            for (const Variable* variable : *dialog->GetGlobalVariables())
+                config->WriteVariable(variable->skin, wxString(), variable->name, variable->value);
+            config->Save(true);
+        }
+    // The windows take the new settings at once.
+    wxQueueEvent(this, new wxCommandEvent(wxEVT_CUSTOM_EVENT, CUSTOM_EVENT_REFRESH));
 }
 
 // ---- List switches ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "Application/Control/ControlWindow.h"
 #include "Application/Control/ScriptingSupport.h"
 #include "Application/Core/Clock.h"
+#include "Application/Core/HtmlEscape.h"
 #include "Application/Core/Log.h"
 #include "Application/Settings/Config.h"
 #include "Application/Shell/BackupHelper.h"
@@ -179,8 +180,9 @@ void PushHistory(lua_State* L, wxString history)
     lua_newtable(L);
     for (size_t i = 0; i + 1 < kept.size(); i += 2)
     {
-        PushText(L, kept[i + 1].Mid(3));
-        lua_setfield(L, -2, kept[i].utf8_str());
+        // The reader escaped the skin's texts for the page; a script gets them as written.
+        PushText(L, UnescapeHtml(kept[i + 1].Mid(3)));
+        lua_setfield(L, -2, UnescapeHtml(kept[i]).utf8_str());
     }
 }
 }   // namespace

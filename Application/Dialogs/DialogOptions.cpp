@@ -1,6 +1,6 @@
 // The options dialog's frame: the side bar, the bottom row, page switching, OK, Cancel, the
 // reset of all settings and the help. The pages are in DialogOptionsGeneral.cpp,
-// DialogOptionsCalendars.cpp and DialogOptionsAdvanced.cpp.
+// DialogOptionsCalendars.cpp, DialogOptionsSkinsPage.cpp and DialogOptionsAdvanced.cpp.
 #include "Application/Dialogs/DialogOptions.h"
 
 #include <wx/button.h>
@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
@@ -18,17 +19,20 @@
 #include "Application/Dialogs/DialogCategories.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Dialogs/HoverButton.h"
+#include "Application/Dialogs/HtmlWindow.h"
 #include "Application/Dialogs/WizardCalendar.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CategoryManager.h"
 #include "Application/Model/Util.h"
 #include "Application/Shell/Authenticate.h"
+#include "Application/Skins/SkinRecords.h"
 #include "Application/Windows/WindowContext.h"
 #include "Plugins/Common/TokenCache.h"
 
 wxBEGIN_EVENT_TABLE(CDialogOptions, wxDialog)
     EVT_BUTTON(CDialogOptions::ID_PAGE_GENERAL, CDialogOptions::OnChangePanel)
     EVT_BUTTON(CDialogOptions::ID_PAGE_CALENDARS, CDialogOptions::OnChangePanel)
+    EVT_BUTTON(CDialogOptions::ID_PAGE_SKINS, CDialogOptions::OnChangePanel)
     EVT_BUTTON(CDialogOptions::ID_PAGE_ADVANCED, CDialogOptions::OnChangePanel)
     EVT_BUTTON(CDialogOptions::ID_HELP, CDialogOptions::OnHelp)
     EVT_BUTTON(CDialogOptions::ID_RESET_SETTINGS, CDialogOptions::OnResetSettings)
@@ -53,8 +57,9 @@ CDialogOptions::CDialogOptions()
     auto* content = new wxBoxSizer(wxVERTICAL);
     m_GeneralPanel = CreateGeneralPanel();
     m_CalendarsPanel = CreateCalendarsPanel();
+    m_SkinsPanel = CreateSkinsPanel();
     m_AdvancedPanel = CreateAdvancedPanel();
-    for (wxPanel* page : {m_GeneralPanel, m_CalendarsPanel, m_AdvancedPanel})
+    for (wxPanel* page : {m_GeneralPanel, m_CalendarsPanel, m_SkinsPanel, m_AdvancedPanel})
         if (page)
             content->Add(page, 1, wxEXPAND | wxALL, 6);
 
@@ -76,6 +81,13 @@ CDialogOptions::CDialogOptions()
     content->Add(bottom, 0, wxEXPAND);
     sizer->Add(content, 1, wxEXPAND);
     SetSizer(sizer);
+    // The view toggle flips this back and shows the stored view.
+    if (CConfig* config = CAppContext::Get().GetConfig())
+        m_Advanced = !config->AdvancedSkin.GetValue();
+    else
+        m_Advanced = true;
+    wxCommandEvent none;
+    OnSkinsAdvanced(none);
     SetMinSize(wxSize(650, 610));
     sizer->Fit(this);
     SetEscapeId(ID_CANCEL);
@@ -116,6 +128,7 @@ void CDialogOptions::CreateSideBar(wxBoxSizer* pSizer)
     } pages[] = {
         {"General", ID_PAGE_GENERAL, "button-settings-general"},
         {"Calendars", ID_PAGE_CALENDARS, "button-settings-calendars"},
+        {"Skins", ID_PAGE_SKINS, "button-settings-skins"},
         {"Advanced", ID_PAGE_ADVANCED, "button-settings-advanced"},
     };
     for (const auto& page : pages)
@@ -150,6 +163,7 @@ wxPanel* CDialogOptions::GetPage(int pageId) const
     {
     case ID_PAGE_GENERAL: return m_GeneralPanel;
     case ID_PAGE_CALENDARS: return m_CalendarsPanel;
+    case ID_PAGE_SKINS: return m_SkinsPanel;
     case ID_PAGE_ADVANCED: return m_AdvancedPanel;
     default: return nullptr;
     }
@@ -157,7 +171,7 @@ wxPanel* CDialogOptions::GetPage(int pageId) const
 
 void CDialogOptions::ShowPage(int pageId)
 {
-    for (int id : {ID_PAGE_GENERAL, ID_PAGE_CALENDARS, ID_PAGE_ADVANCED})
+    for (int id : {ID_PAGE_GENERAL, ID_PAGE_CALENDARS, ID_PAGE_SKINS, ID_PAGE_ADVANCED})
         if (wxPanel* page = GetPage(id))
             page->Show(id == pageId);
     for (CHoverButton* button : m_PageButtons)
@@ -224,6 +238,7 @@ void CDialogOptions::OnOK(wxCommandEvent&)
     }
     Hide();
     WriteGeneralSettings(*config);
+    WriteSkinsPage(*config);
 
     config->SaveCalendars(m_CalendarArray);
     for (const auto& item : m_CalendarArray)
@@ -315,6 +330,11 @@ bool CDialogOptions::Destroy()
         DeleteCalendarItem(i - 1);
     if (m_CalendarsList)
         m_CalendarsList->Update();
+    // The window rows point into the variable records: they go first.
+    if (m_SkinsActive)
+        m_SkinsActive->DeleteAllItems();
+    if (m_SkinsAvailable)
+        m_SkinsAvailable->DeleteAllItems();
     return wxDialog::Destroy();
 }
 
@@ -340,6 +360,8 @@ void CDialogOptions::OnHelp(wxCommandEvent& event)
         page += "#general";
     else if (m_CalendarsPanel && m_CalendarsPanel->IsShown())
         page += "#calendars";
+    else if (m_SkinsPanel && m_SkinsPanel->IsShown())
+        page += "#skins";
     else if (m_AdvancedPanel && m_AdvancedPanel->IsShown())
         page += "#advanced";
     // The control window takes its commands as menu events.

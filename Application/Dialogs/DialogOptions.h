@@ -3,7 +3,8 @@
 // window finds and raises an open one instead of making a second). A side bar of page buttons
 // at the left shows one page at a time: General (global window settings, language, opacity with
 // a live preview, font scale), Calendars (the calendar list and the chosen calendar's settings
-// grid) and Advanced (every advanced setting in a grid, with a search).
+// grid), Skins (the installed skins and the active skin windows) and Advanced (every advanced
+// setting in a grid, with a search).
 //
 // The pages edit copies: nothing reaches the settings until OK, which writes the pages in a fixed
 // order, saves the settings file (through a temporary file renamed over the old one) and asks the
@@ -17,13 +18,17 @@
 // dropped. Passwords in the grids are masked and never logged.
 //
 // The class is split by concern: DialogOptions.cpp (frame, side bar, OK, Cancel, reset, help),
-// DialogOptionsGeneral.cpp, DialogOptionsCalendars.cpp and DialogOptionsAdvanced.cpp.
+// DialogOptionsGeneral.cpp, DialogOptionsCalendars.cpp, DialogOptionsSkinsPage.cpp (the Skins
+// page), DialogOptionsSkins.cpp (the skin window records) and DialogOptionsAdvanced.cpp.
 // GUI thread only.
+#include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include <wx/dialog.h>
 #include <wx/image.h>
+#include <wx/treebase.h>
 
 #include "Application/Core/StringTypes.h"
 #include "Application/Dialogs/AdvancedSettingsGrid.h"
@@ -34,7 +39,9 @@
 class CBitmapPanel;
 struct SkinInfo;
 class CCalendarListBox;
+class CDialogSkinSettings;
 class CHoverButton;
+class CHtmlWindow;
 class CWizardCalendar;
 class wxButton;
 class wxCheckBox;
@@ -46,7 +53,13 @@ class wxScrollEvent;
 class wxSlider;
 class wxStaticText;
 class wxTextCtrl;
+class wxHtmlLinkEvent;
+class wxTreeCtrl;
+class wxTreeEvent;
 class wxWindowModalDialogEvent;
+
+// Skin name -> its description; null for a skin that could not be described.
+typedef std::map<wxString, std::unique_ptr<SkinInfo>> CSkinInfoMap;
 
 class CDialogOptions : public wxDialog
 {
@@ -60,6 +73,7 @@ public:
     {
         ID_PAGE_GENERAL = 109,
         ID_PAGE_CALENDARS = 111,
+        ID_PAGE_SKINS = 112,
         ID_PAGE_ADVANCED = 114,
         ID_HELP = 116,
         ID_RESET_SETTINGS = 1500,
@@ -69,6 +83,16 @@ public:
         ID_ADVANCED_GRID = 116,
         ID_RESET_OFFLINE = 128,
         ID_AUTHENTICATE = 129,
+        ID_DELETE_SKIN = 122,
+        ID_OPEN_SKIN_FOLDER = 123,
+        ID_SKINS_AVAILABLE = 1400,
+        ID_SKINS_RIGHT = 1401,
+        ID_SKINS_LEFT = 1402,
+        ID_SKINS_ACTIVE = 1403,
+        ID_SKINS_DETAILS = 1404,
+        ID_SKINS_ADVANCED = 1405,
+        ID_SKINS_SETTINGS = 1407,
+        ID_SKINS_CATEGORIES = 1408,
         ID_OK = 5100,
         ID_CANCEL = 5101,
     };
@@ -84,6 +108,10 @@ public:
     CHoverButton* GetClearSearchButton() const { return m_ClearSearchButton; }
     wxStaticText* GetAdvancedDescription() const { return m_AdvancedDescription; }
     bool CalendarsChanged() const { return m_CalendarsChanged; }
+    wxTreeCtrl* GetAvailableSkins() const { return m_SkinsAvailable; }
+    wxTreeCtrl* GetActiveSkins() const { return m_SkinsActive; }
+    CHtmlWindow* GetSkinDetails() const { return m_SkinsDetails; }
+    bool IsAdvancedSkins() const { return m_Advanced; }
     // The opacity preview: -1 gives every shown window its own opacity back.
     void ApplyAlpha(int value);
     // The names of the list that are still calendars of the dialog, in the dialog's order.
@@ -113,6 +141,33 @@ public:
     static bool HasItemRecursive(const CItemArray& items, bool eventList);
     // 7 (a filtered window's icon) when any filter list is set, else 6.
     static int GetWindowIconId(CTreeData* data);
+    // Opens the window settings dialog for the record (null: the global variables only) and
+    // returns it, or raises the open dialog of that title and returns null. With
+    // freeVariables the dialog owns the variable records (on that path they are deleted at
+    // once when no dialog is made).
+    static CDialogSkinSettings* ShowSkinSettings(wxWindow* parent, wxString title, CTreeData* data,
+                                                 CVariableArray globalVariables, int flags, bool freeVariables);
+    // The dialog's results copied into the record; its skin, window, copy number and tray
+    // elements stay.
+    static void CopySkinSettings(CDialogSkinSettings& dialog, CTreeData& data);
+    // The location of a skin's picture when it lies inside the skin's folder or archive
+    // (skinPath: the archive, "skin.xml" or the INI file); empty otherwise.
+    static wxString SkinImageLocation(const wxString& location, const wxString& skinPath);
+    // The description page of a skin, every text of the skin escaped.
+    static wxString BuildSkinDetails(const wxString& name, const SkinInfo& info, const wxString& skinPath);
+
+    // ---- Skins page (DialogOptionsSkinsPage.cpp) ---------------------------------------
+    void OnSkinsAdvanced(wxCommandEvent& event);
+    void OnSkinsRight(wxCommandEvent& event);
+    void OnSkinsLeft(wxCommandEvent& event);
+    void OnSkinsSettings(wxCommandEvent& event);
+    void AddTreeItem(wxTreeItemId row);
+    void UpdateSkinDetails();
+    wxString GetSelectedSkinName() const;
+    wxArrayString GetActiveSkinNames() const;
+    // New records of the window's variables from the dialog's own description of the skin,
+    // kept in m_AllVariables; empty for an unknown skin.
+    CVariableArray GetVariables(const wxString& skin, const wxString& windowId, bool useDefaults);
 
 private:
     // ---- Frame -------------------------------------------------------------------------
@@ -156,6 +211,21 @@ private:
     void OnCalendarsAuthCode(wxCommandEvent& event);
     void OnCalendarsChangeProperty(wxPropertyGridEvent& event);
 
+    // ---- Skins page --------------------------------------------------------------------
+    wxPanel* CreateSkinsPanel();
+    void UpdateSkinButtons();
+    static bool IsWindowRow(wxTreeCtrl* tree, const wxTreeItemId& row);
+    // The records of the active windows, groups in order.
+    std::vector<CTreeData*> ActiveRecords() const;
+    void OnSkinsSelectionChanged(wxTreeEvent& event);
+    void OnSkinsCategories(wxCommandEvent& event);
+    void OnSkinsAvailableContextMenu(wxTreeEvent& event);
+    void OnSkinLinkClicked(wxHtmlLinkEvent& event);
+    void OnUpdateSkinSettings(wxCommandEvent& event);
+    void DeleteSelectedSkin();
+    void OpenSelectedSkinFolder();
+    void WriteSkinsPage(CConfig& config);
+
     // ---- Advanced page -----------------------------------------------------------------
     wxPanel* CreateAdvancedPanel();
     wxWindow* CreateSearch(wxWindow* pPage);
@@ -167,6 +237,7 @@ private:
     CBitmapPanel* m_ButtonPanel = nullptr;
     wxPanel* m_GeneralPanel = nullptr;
     wxPanel* m_CalendarsPanel = nullptr;
+    wxPanel* m_SkinsPanel = nullptr;
     wxPanel* m_AdvancedPanel = nullptr;
     std::vector<CHoverButton*> m_PageButtons;
 
@@ -214,6 +285,30 @@ private:
     CalendarItem* m_AuthItem = nullptr;
     CWizardCalendar* m_Wizard = nullptr;     // the open new-calendar wizard, a child of the dialog
     bool m_CalendarsChanged = false;
+
+    // Skins page
+    wxTreeCtrl* m_SkinsAvailable = nullptr;
+    wxTreeCtrl* m_SkinsActive = nullptr;   // several rows can be selected
+    wxButton* m_SkinsLeft = nullptr;
+    wxButton* m_SkinsRight = nullptr;
+    wxImage m_SkinsLeftImage;
+    wxImage m_SkinsRightImage;
+    wxImage m_SkinsLeftDisabledImage;
+    wxImage m_SkinsRightDisabledImage;
+    CHtmlWindow* m_SkinsDetails = nullptr;
+    wxButton* m_SkinsAdvanced = nullptr;
+    wxButton* m_SkinsSettings = nullptr;
+    bool m_Advanced = false;
+    CSkinInfoMap m_SkinInfoMap;
+    wxTreeItemId m_ItemIDAlarm;
+    wxTreeItemId m_ItemIDToday;
+    wxTreeItemId m_ItemIDTooltip;
+    wxTreeItemId m_ItemIDTrayIcon;
+    wxTreeItemId m_ItemIDWindows;
+    // Every variable record the page handed out; the tree records and the window settings
+    // dialogs point into them, so they live until the dialog is destroyed.
+    std::vector<std::unique_ptr<Variable>> m_AllVariables;
+    wxTreeItemId m_SelectedSkin;   // the skin row under the context menu
 
     // Advanced page
     wxPropertyGrid* m_AdvancedPropertyGrid = nullptr;

@@ -9,7 +9,6 @@
 #include "Application/Model/Util.h"
 #include "Application/Skins/SkinRecords.h"
 #include "Application/Windows/WindowContainer.h"
-#include "Application/Windows/WindowContext.h"
 
 namespace
 {
@@ -169,13 +168,9 @@ CVariableArray CDialogOptions::GetVariables(SkinInfo* info, const wxString& skin
 
 bool CDialogOptions::HasItem(wxString skin, wxString windowId, bool eventList)
 {
-    for (CWindowBase* window : CWindowContext::Get().GetAllWindows())
-    {
-        auto* container = dynamic_cast<CWindowContainer*>(window);
-        if (container && container->GetSkinName() == skin && container->GetID() == windowId)
-            return HasItemRecursive(container->GetItems(), eventList);
-    }
-    return false;
+    // The running windows by their full name, the Today window among them.
+    const std::vector<CWindowContainer*> windows = CAppContext::Get().FindWindows(skin + "::" + windowId);
+    return !windows.empty() && windows.front() && HasItemRecursive(windows.front()->GetItems(), eventList);
 }
 
 bool CDialogOptions::HasItemRecursive(const CItemArray& items, bool eventList)

@@ -1,6 +1,7 @@
 #include "Application/Dialogs/HtmlWindow.h"
 
 #include "Application/Control/AppContext.h"
+#include "Application/Core/HtmlEscape.h"
 #include "Application/Core/Log.h"
 
 namespace
@@ -75,19 +76,5 @@ wxHtmlOpeningStatus CHtmlWindow::OnOpeningURL(wxHtmlURLType, const wxString& url
 
 wxString CHtmlWindow::Escape(const wxString& strText)
 {
-    wxString result;
-    result.reserve(strText.length());
-    for (wxUniChar c : strText)
-    {
-        switch (c.GetValue())
-        {
-        case '&': result += "&amp;"; break;
-        case '<': result += "&lt;"; break;
-        case '>': result += "&gt;"; break;
-        case '"': result += "&quot;"; break;
-        case '\'': result += "&#39;"; break;
-        default: result += c;
-        }
-    }
-    return result;
+    return EscapeHtml(strText);
 }

@@ -15,6 +15,7 @@
 #include <lua.hpp>
 #include <wx/filesys.h>
 
+#include "Application/Core/HtmlEscape.h"
 #include "Application/Core/Log.h"
 #include "Application/Model/MathParser.h"
 #include "Application/Model/ScriptState.h"
@@ -103,8 +104,9 @@ SkinInfo* CSkinXML::GetSkinInfo()
             {
                 if (entry->GetType() != wxXML_ELEMENT_NODE || entry->GetName() != "version" || !entry->GetChildren())
                     continue;
-                info->history += "<li><b>" + entry->GetAttribute("value") + "</b> - " +
-                                 FixString(FirstChildText(entry)) + "</li>";
+                // The skin's texts are escaped: the description page shows them, never runs them.
+                info->history += "<li><b>" + EscapeHtml(entry->GetAttribute("value")) + "</b> - " +
+                                 FixString(EscapeHtml(FirstChildText(entry))) + "</li>";
             }
         const wxString screenshot = FirstChildText(GetNode(node, "screenshot"));
         if (!screenshot.empty())

@@ -375,8 +375,8 @@ TEST_F(MenuCommandsTest, ScriptMenuWorksAfterAHundredRefreshes)
     }
 }
 
-// "Expand" and "Collapse" store the task's state in the task states file; the commands whose
-// windows the program does not have yet, and help without a help book, say so in the log; the
+// "Expand" and "Collapse" store the task's state in the task states file; help without a help
+// book says so in the log; a window's "More settings..." opens its settings dialog, once; the
 // options dialog opens once.
 TEST_F(MenuCommandsTest, TaskTreeCommandsStoreTheStateAndMissingWindowsAreLogged)
 {
@@ -395,7 +395,6 @@ TEST_F(MenuCommandsTest, TaskTreeCommandsStoreTheStateAndMissingWindowsAreLogged
     };
     const Row rows[] = {
         {116, "There is no help book to show user/main.html in."},
-        {550, "the settings dialog of the window"},
     };
     for (const Row& row : rows)
     {
@@ -404,6 +403,18 @@ TEST_F(MenuCommandsTest, TaskTreeCommandsStoreTheStateAndMissingWindowsAreLogged
         log.Flush();
         EXPECT_TRUE(log.Contains(row.logged)) << row.id << "\n" << log.All();
     }
+    // The first window's settings dialog opens, once.
+    Command(550);
+    Command(550);
+    size_t settings = 0;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->GetName() == "SkinSettings" && !window->IsBeingDeleted())
+        {
+            ++settings;
+            EXPECT_TRUE(static_cast<wxTopLevelWindow*>(window)->GetTitle().Contains(" - ")) << "skin - window";
+            window->Destroy();
+        }
+    EXPECT_EQ(1u, settings);
     // The about box opens, once.
     Command(104);
     Command(5014);

@@ -173,7 +173,7 @@ TEST_F(SkinXMLTest, TheSkinInformation)
                            "<homepage>https://example.com</homepage><comment>One\\nTwo</comment>"
                            "<screenshot>images\\shot.png</screenshot>"
                            "<history><version value=\"1.1\">Fixed\\nthings</version><Version value=\"x\">no</Version>"
-                           "<version value=\"1.0\">First</version><version value=\"empty\"/></history></info>"
+                           "<version value=\"1.0\">First &lt;i&gt;</version><version value=\"empty\"/></history></info>"
                            "<window id=\"Today\" default=\"1\"/><window id=\"Calendar\" default=\"0+1\"/>"
                            "<window id=\"List\"/><tooltip/><alarm/>"
                            "<trayicon element=\"tray\"/><trayicon/>"
@@ -190,7 +190,8 @@ TEST_F(SkinXMLTest, TheSkinInformation)
     EXPECT_EQ(info->email, "a@b.c");
     EXPECT_EQ(info->homepage, "https://example.com");
     EXPECT_EQ(info->comment, "One<br>Two");
-    EXPECT_EQ(info->history, "<li><b>1.1</b> - Fixed<br>things</li><li><b>1.0</b> - First</li>");
+    // The skin's texts stay text on the description page.
+    EXPECT_EQ(info->history, "<li><b>1.1</b> - Fixed<br>things</li><li><b>1.0</b> - First &lt;i&gt;</li>");
     EXPECT_TRUE(info->screenshot.StartsWith("file:")) << info->screenshot;
     EXPECT_TRUE(info->screenshot.EndsWith("/images/shot.png")) << info->screenshot;
     EXPECT_EQ(wxJoin(info->windows, ','), "Calendar,List,Today");
