@@ -91,24 +91,6 @@ uint32_t CGoogleCalendarThread::ReadItems(COffline* pOffline, const icaltimetype
     return result == SOURCE_RESULT_OK ? SOURCE_RESULT_FAILED : result;
 }
 
-uint32_t CGoogleCalendarThread::WriteItems(icalcomponent* pIcalComponent, COffline*, bool)
-{
-    if (m_Handler)
-    {
-        m_Handler->Log(16, "Writing an event to Google comes later.");
-        // The editor learns that its event did not reach the server.
-        Toskavelin_EventWritten(false, m_Handler->GetName(), CPluginHandler::GetGuid(pIcalComponent));
-    }
-    return SOURCE_RESULT_FAILED;
-}
-
-uint32_t CGoogleCalendarThread::RemoveItems(icalcomponent*)
-{
-    if (m_Handler)
-        m_Handler->Log(16, "Removing an event from Google comes later.");
-    return SOURCE_RESULT_FAILED;
-}
-
 // ---- Reading --------------------------------------------------------------------------------
 
 namespace

@@ -82,6 +82,19 @@ public:
     [[nodiscard]] CIcalComponentArray CreateExceptions(CIcalComponentMap& mapComponents);
     bool WasPageLimitReached() const { return m_PageLimitReached; }
 
+    // ---- Writing (GoogleCalendarUpload.cpp) ----------------------------------------------------
+    // POST for a new event (or one whose edit path is not this calendar's), PATCH for one
+    // marked for a partial update, else PUT; the server's copy replaces the sent one in the
+    // store and the offline copy. A 409 takes the server's copy the reply holds and fails.
+    // The editors hear of every outcome but a refused token.
+    uint32_t UploadEvent(icalcomponent* component, COffline* pOffline, bool bNoErrorOnExpiredSession);
+    // received: owned from now on (null: nothing).
+    void AddComponent(icalcomponent* sent, icalcomponent* received, COffline* pOffline);
+    // DELETE on the event's edit path with whom Google is to tell.
+    uint32_t DeleteEvent(icalcomponent* component, bool bNoErrorOnExpiredSession);
+    // The notification choice of a delete ("&sendUpdates=..." or empty).
+    [[nodiscard]] wxString DeleteQuery(icalcomponent* component) const;
+
     // Source result codes (0, 0x80000001, 0x80000002, 0x80000003) of the token exchange.
     [[nodiscard]] uint32_t Authenticate(bool bPolling);
     // The account's calendars (the first 250) in the reply's order. 0 only when at least one

@@ -170,6 +170,9 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
 
     if (reply.transferCode == 0 && reply.status >= 200 && reply.status <= 299)
     {
+        // A delete's reply has no body.
+        if (method == "DELETE")
+            return SOURCE_RESULT_OK;
         reply.items = CGoogleRequest::ExtractJsonResults(body, handler, &reply.pageToken, &reply.defaultReminders,
                                                          &reply.reader);
         if (reply.items.IsNull())

@@ -53,7 +53,8 @@ class CGoogleTransfer
 public:
     CGoogleTransfer() = delete;
 
-    // 0 for a 2xx reply that is JSON; SOURCE_RESULT_BAD_REPLY for a 2xx reply that is not;
+    // 0 for a 2xx reply that is JSON (for DELETE, any 2xx reply); SOURCE_RESULT_BAD_REPLY for
+    // another 2xx reply;
     // SOURCE_RESULT_NO_CONNECTION when no connection could be had; SOURCE_RESULT_AUTH_REFUSED
     // for a 401 when asked; SOURCE_RESULT_FAILED otherwise. quit may be null.
     [[nodiscard]] static uint32_t Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply,

@@ -1,6 +1,7 @@
 // The Google Calendar source's sync thread against the fake Google on loopback: finding the
-// configured calendar in the account's list, learning the palette of event colours, and
-// reading the events page by page into the offline copy and the store.
+// configured calendar in the account's list, learning the palette of event colours, reading
+// the events page by page into the offline copy and the store, and sending new, changed and
+// deleted events back.
 #include <map>
 #include <memory>
 #include <string>
@@ -442,5 +443,185 @@ TEST_F(CGoogleThreadFixture, UnderTheLoopOnlyAWholeReadMovesTheLastReadTime)
         logged += line.text + "\n";
     for (const char* secret : {"KEY-planted", "TOKEN-planted", "dep-secret"})
         EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret;
+}
+
+// An event as read from the calendar "Team" (its edit path that calendar's own), owned by the
+// caller; more: members of the event's JSON.
+icalcomponent* ReadEvent(CGoogleCalendarThread& thread, const std::string& id, const std::string& more = "")
+{
+    return CGoogleCalendarConvert::ToIcalEventComponent(CJSONValue::Parse(Event(id, more)), nullptr,
+                                                        thread.GetGoogleCalendar().url, thread.GetSettings(), "",
+                                                        CJSONValue());
+}
+
+TEST_F(CGoogleThreadFixture, UploadsGoToTheirOwnAddressesAndTheServersCopyIsTaken)
+{
+    const std::string eventPath = std::string(c_EventsPath) + "/";
+    const struct
+    {
+        const char* name;
+        const char* method;
+        std::string path;
+        CScriptedHttpServer::Reply reply;
+        uint32_t result;
+        const char* message;   // "" for none
+    } cases[] = {
+        {"new", "POST", c_EventsPath, CScriptedHttpServer::Answer(200, Event("new1")), SOURCE_RESULT_OK, ""},
+        {"changed", "PUT", eventPath + "e1", CScriptedHttpServer::Answer(200, Event("e1")), SOURCE_RESULT_OK, ""},
+        {"with attendees", "PATCH", eventPath + "e2", CScriptedHttpServer::Answer(200, Event("e2")), SOURCE_RESULT_OK,
+         ""},
+        {"of another calendar", "POST", c_EventsPath, CScriptedHttpServer::Answer(200, Event("new2")),
+         SOURCE_RESULT_OK, ""},
+        {"conflict", "PUT", eventPath + "e1", CScriptedHttpServer::Answer(409, Event("e1")), SOURCE_RESULT_FAILED,
+         "The event cannot be uploaded to the Google Calendar due to a conflict."},
+        {"refused", "POST", c_EventsPath, CScriptedHttpServer::Answer(500, R"({"error":{"message":"Backend Error"}})"),
+         SOURCE_RESULT_FAILED, "Unable to upload the event: Local\nServer returned result: (0) 500"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_Server.Script(c_ListPath, {CScriptedHttpServer::Answer(200, c_TeamList)});
+        m_Server.Script(test.path, {test.reply});
+        auto thread = MakeThread("Calendar=Team\nKeepOfflineCopy=1\n");
+        ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+        COffline offline(thread->GetOfflineFile());
+        icalcomponent* event = nullptr;
+        const std::string name = test.name;
+        if (name == "changed" || name == "conflict")
+            event = ReadEvent(*thread, "e1");
+        else if (name == "with attendees")
+            event = ReadEvent(*thread, "e2", R"("attendees":[{"email":"bo@example.org"}])");
+        else
+        {
+            event = icalcomponent_new_from_string("BEGIN:VEVENT\r\nUID:local-1\r\nSUMMARY:Local\r\n"
+                                                  "DTSTART:20240305T100000Z\r\nDTEND:20240305T110000Z\r\nEND:VEVENT\r\n");
+            if (name == "of another calendar")
+                CGoogleConvert::CreateXProperty(event, "X-TOSKAVELIN-GOOGLE-EDIT",
+                                                "other@example.org|" + m_Server.Url("/calendar/v3/calendars/"
+                                                                                    "other@example.org/events/x1"));
+        }
+        ASSERT_NE(event, nullptr);
+        offline.WriteComponent(event);
+        const wxString uid = CPluginHandler::GetGuid(event);
+        m_Recorder.Clear();
+        const size_t before = m_Server.Requests().size();
+        EXPECT_EQ(thread->WriteItems(event, &offline, false), test.result);
+        const auto requests = m_Server.Requests();
+        ASSERT_EQ(requests.size(), before + 1);
+        EXPECT_EQ(RequestLine(requests.back()),
+                  std::string(test.method) + " " + test.path + "?key=KEY-planted HTTP/1.1");
+        EXPECT_EQ(requests.back().Header("Content-Type"), "application/json");
+        // Only an existing event's body names its id.
+        EXPECT_EQ(requests.back().body.find("\"id\"") != std::string::npos, test.method != std::string("POST"))
+            << requests.back().body;
+
+        // The editors hear of the outcome under the sent UID.
+        const auto written = m_Recorder.WrittenReports();
+        ASSERT_EQ(written.size(), 1U);
+        EXPECT_EQ(written[0].success, test.result == SOURCE_RESULT_OK);
+        EXPECT_EQ(written[0].id, uid);
+        std::map<wxString, int> store;
+        for (const auto& component : m_Recorder.AddedComponents())
+            store[component.uid] = component.flags;
+        std::map<wxString, int> expected;
+        if (name == "new")
+            expected = {{"local-1", 0x8004}, {"GOOGLE-EVENT-new1", 0x12}};
+        else if (name == "of another calendar")
+            expected = {{"local-1", 0x8004}, {"GOOGLE-EVENT-new2", 0x12}};
+        else if (name == "changed")
+            expected = {{"GOOGLE-EVENT-e1", 0x12}};
+        else if (name == "with attendees")
+            expected = {{"GOOGLE-EVENT-e2", 0x12}};
+        else if (name == "conflict")
+            expected = {{"GOOGLE-EVENT-e1", 0x8012}};
+        EXPECT_EQ(store, expected);
+        // The server's copy is in the offline copy without waiting for upload; a refused one
+        // still waits.
+        offline.SaveChanges(false);
+        const std::string saved = CTempDir::ReadFile(thread->GetOfflineFile().GetFullPath());
+        EXPECT_EQ(saved.find("UPLOAD-PENDING") != std::string::npos, name == "refused") << saved;
+        EXPECT_EQ(saved.find("UID:local-1") != std::string::npos, name == "refused") << saved;
+        const auto messages = m_Recorder.Messages();
+        if (*test.message)
+        {
+            ASSERT_EQ(messages.size(), 1U);
+            EXPECT_TRUE(messages[0].text.Contains(test.message)) << messages[0].text;
+        }
+        else
+            EXPECT_TRUE(messages.empty()) << messages[0].text;
+        icalcomponent_free(event);
+    }
+}
+
+TEST_F(CGoogleThreadFixture, WritesThatCannotGoSendNothing)
+{
+    m_Server.Script(c_ListPath, {CScriptedHttpServer::Answer(200, c_TeamList)});
+    auto thread = MakeThread("Calendar=Elsewhere\n");
+    ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+    icalcomponent* event = icalcomponent_new_from_string(
+        "BEGIN:VEVENT\r\nUID:local-1\r\nDTSTART:20240305T100000Z\r\nEND:VEVENT\r\n");
+    icalcomponent* task = icalcomponent_new_from_string("BEGIN:VTODO\r\nUID:t1\r\nEND:VTODO\r\n");
+    const size_t before = m_Server.Requests().size();
+    m_Recorder.Clear();
+    // No calendar id: a silent write says nothing, an ordinary one tells the user.
+    EXPECT_EQ(thread->WriteItems(event, nullptr, true), SOURCE_RESULT_FAILED);
+    EXPECT_TRUE(m_Recorder.Messages().empty());
+    EXPECT_EQ(thread->WriteItems(event, nullptr, false), SOURCE_RESULT_FAILED);
+    ASSERT_EQ(m_Recorder.Messages().size(), 1U);
+    EXPECT_TRUE(m_Recorder.Messages()[0].text.Contains("the target calendar hasn't been defined."));
+    EXPECT_EQ(thread->RemoveItems(event), SOURCE_RESULT_FAILED);
+    // A task, and an event that was never uploaded, in a calendar that is known.
+    m_Server.Script(c_ListPath, {CScriptedHttpServer::Answer(200, c_TeamList)});
+    thread = MakeThread("Calendar=Team\n");
+    ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+    const size_t known = m_Server.Requests().size();
+    m_Recorder.Clear();
+    EXPECT_EQ(thread->WriteItems(task, nullptr, false), SOURCE_RESULT_FAILED);
+    EXPECT_EQ(thread->RemoveItems(event), SOURCE_RESULT_FAILED);
+    EXPECT_EQ(m_Server.Requests().size(), known);
+    EXPECT_EQ(known, before + 1);
+    EXPECT_TRUE(m_Recorder.Messages().empty());
+    EXPECT_TRUE(m_Recorder.WrittenReports().empty());
+    icalcomponent_free(event);
+    icalcomponent_free(task);
+}
+
+TEST_F(CGoogleThreadFixture, DeletesTellWhomTheUserChose)
+{
+    CScopedTimeZone zone("Europe/Oslo");
+    CTestClock clock;
+    clock.SetLocal(2024, 3, 5, 12, 0);
+    const std::string path = std::string(c_EventsPath) + "/e1";
+    const struct
+    {
+        int setting;
+        bool past;
+        const char* query;
+    } cases[] = {
+        {0, false, "&sendUpdates=all"},         {1, false, "&sendUpdates=externalOnly"},
+        {2, true, "&sendUpdates=none"},         {2, false, ""},
+        {3, false, "&sendUpdates=none"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << test.setting << " " << test.past);
+        m_Server.Script(c_ListPath, {CScriptedHttpServer::Answer(200, c_TeamList)});
+        m_Server.Script(path, {CScriptedHttpServer::Answer(204)});
+        auto thread = MakeThread("Calendar=Team\ndeleteNotifications=" + std::to_string(test.setting) + "\n");
+        ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+        // Its start, 11:00 or 13:00 in local wall-clock time.
+        icalcomponent* event = CGoogleCalendarConvert::ToIcalEventComponent(
+            CJSONValue::Parse(R"({"id":"e1","summary":"One","start":{"dateTime":"2024-03-05T)" +
+                              std::string(test.past ? "11" : "13") + R"(:00:00","timeZone":"Europe/Oslo"}})"),
+            nullptr, thread->GetGoogleCalendar().url, thread->GetSettings(), "", CJSONValue());
+        ASSERT_NE(event, nullptr);
+        m_Recorder.Clear();
+        EXPECT_EQ(thread->RemoveItems(event), SOURCE_RESULT_OK);
+        EXPECT_EQ(RequestLine(m_Server.Requests().back()),
+                  "DELETE " + path + "?key=KEY-planted" + test.query + " HTTP/1.1");
+        ASSERT_EQ(m_Recorder.WrittenReports().size(), 1U);
+        EXPECT_TRUE(m_Recorder.WrittenReports()[0].success);
+        icalcomponent_free(event);
+    }
 }
 }   // namespace

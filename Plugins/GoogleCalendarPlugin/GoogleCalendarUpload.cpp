@@ -1,0 +1,203 @@
+// CGoogleCalendarThread's writes: a new or changed event sent to Google and the server's copy
+// taken back, and an event deleted at Google.
+#include <wx/datetime.h>
+#include <wx/intl.h>
+
+#include "Application/Core/Clock.h"
+#include "Plugins/Common/API.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleCalendarConvert.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleCalendarThread.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
+
+namespace
+{
+wxString Summary(icalcomponent* component)
+{
+    const wxString summary = CGoogleConvert::GetText(component, ICAL_SUMMARY_PROPERTY);
+    return summary.IsEmpty() ? wxString("*Empty*") : summary;
+}
+
+bool IsEvent(icalcomponent* component)
+{
+    return component && icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT;
+}
+}   // namespace
+
+uint32_t CGoogleCalendarThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent)
+{
+    if (!IsEvent(pIcalComponent))
+        return SOURCE_RESULT_FAILED;
+    if (m_GoogleCalendar.url.IsEmpty())
+    {
+        if (!m_Settings->suppressErrors && !bSilent)
+            CGoogleRequest::ShowFailure(
+                c_Title, CalendarName(),
+                wxGetTranslation("The event cannot be uploaded because the target calendar hasn't been defined."));
+        // The editor learns that its event did not reach the server.
+        Toskavelin_EventWritten(false, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
+        return SOURCE_RESULT_FAILED;
+    }
+    uint32_t result = UploadEvent(pIcalComponent, pOffline, true);
+    if (result == SOURCE_RESULT_AUTH_REFUSED)
+    {
+        result = Authenticate(false);
+        if (result == SOURCE_RESULT_OK)
+            result = UploadEvent(pIcalComponent, pOffline, false);
+    }
+    return result;
+}
+
+uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* pOffline, bool bNoErrorOnExpiredSession)
+{
+    // Only an address of this calendar's own events; anything else is created anew here.
+    const wxString path = CGoogleCalendarConvert::GetGooglePath(component, m_GoogleCalendar.url, m_Handler);
+    const bool isNew = path.IsEmpty();
+    GoogleTransferRequest request =
+        Request("/calendar/v3/calendars/" + m_GoogleCalendar.url + "/events", wxString(), bNoErrorOnExpiredSession);
+    if (!isNew)
+        request.url = path;
+    const bool usePatch = CGoogleConvert::GetXProperty(component, "X-TOSKAVELIN-GOOGLE-PATCH-UPDATE") == "1";
+    request.method = isNew ? "POST" : (usePatch ? "PATCH" : "PUT");
+    request.body = CGoogleCalendarConvert::ToGoogleEventComponent(component, m_Handler, isNew, *m_Settings);
+
+    GoogleTransferReply reply;
+    uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, GetStopFlag());
+    if (result == SOURCE_RESULT_OK)
+    {
+        for (size_t i = 0; i < reply.items.Size(); ++i)
+            AddComponent(component,
+                         CGoogleCalendarConvert::ToIcalEventComponent(reply.items.Item(i), m_Handler, m_GoogleCalendar.url,
+                                                                      *m_Settings, m_GoogleCalendar.timezone, CJSONValue()),
+                         pOffline);
+    }
+    else if (reply.transferCode == 0 && reply.status == 409)
+    {
+        if (!m_Settings->suppressErrors)
+            CGoogleRequest::ShowFailure(c_Title, CalendarName(),
+                                        wxGetTranslation("The event cannot be uploaded to the Google Calendar due to a "
+                                                         "conflict. The updated event will be reloaded from the Google "
+                                                         "Calendar."));
+        wxMemoryBuffer buffer;
+        const std::string text(reply.text.utf8_str());
+        buffer.AppendData(text.data(), text.size());
+        const CJSONValue items = CGoogleRequest::ExtractJsonResults(buffer, m_Handler);
+        for (size_t i = 0; i < items.Size(); ++i)
+        {
+            icalcomponent* server = CGoogleCalendarConvert::ToIcalEventComponent(
+                items.Item(i), m_Handler, m_GoogleCalendar.url, *m_Settings, m_GoogleCalendar.timezone, CJSONValue());
+            if (!server)
+                continue;
+            if (CPluginHandler::GetGuid(server).IsEmpty())
+            {
+                icalcomponent_free(server);
+                continue;
+            }
+            if (pOffline)
+            {
+                // The server's copy, not a change of ours still to be sent.
+                pOffline->WriteComponent(server);
+                pOffline->RemovePendingStatus(server);
+                (void)pOffline->SaveChanges(false);
+            }
+            Toskavelin_AddComponent(server, m_Handler, 0x8012);
+        }
+        if (m_Handler)
+            m_Handler->Log(4, "Updated the conflicted item from Google Calendar.");
+        result = SOURCE_RESULT_FAILED;
+    }
+    else if (result != SOURCE_RESULT_AUTH_REFUSED && result != SOURCE_RESULT_NO_CONNECTION &&
+             !m_Settings->suppressErrors)
+        CGoogleRequest::ShowFailure(c_Title, CalendarName(),
+                                    wxGetTranslation("Unable to upload the event: ") + Summary(component) + "\n" +
+                                        reply.failure);
+    if (result != SOURCE_RESULT_AUTH_REFUSED)
+        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(component));
+    return result;
+}
+
+void CGoogleCalendarThread::AddComponent(icalcomponent* sent, icalcomponent* received, COffline* pOffline)
+{
+    if (!sent || !received)
+    {
+        if (received)
+            icalcomponent_free(received);
+        return;
+    }
+    const wxString oldUid = CPluginHandler::GetGuid(sent);
+    if (!oldUid.IsSameAs(CPluginHandler::GetGuid(received), false))
+    {
+        // A new event: the local one gives way to the server's without a delete being sent.
+        if (m_Handler)
+            m_Handler->LogArgs(4, "Removed old component since the new uid doesn't match. (%s)", oldUid);
+        icalcomponent* old = icalcomponent_new_clone(sent);
+        if (pOffline)
+            pOffline->RemoveComponent(old);
+        Toskavelin_AddComponent(old, m_Handler, 0x8004);
+    }
+    if (pOffline)
+    {
+        pOffline->WriteComponent(received);
+        pOffline->RemovePendingStatus(received);
+        (void)pOffline->SaveChanges(false);
+    }
+    Toskavelin_AddComponent(received, m_Handler, 0x12);
+}
+
+uint32_t CGoogleCalendarThread::RemoveItems(icalcomponent* pIcalComponent)
+{
+    if (m_GoogleCalendar.url.IsEmpty() || !IsEvent(pIcalComponent))
+        return SOURCE_RESULT_FAILED;
+    uint32_t result = DeleteEvent(pIcalComponent, true);
+    if (result == SOURCE_RESULT_AUTH_REFUSED)
+    {
+        result = Authenticate(false);
+        if (result != SOURCE_RESULT_OK)
+            return result;
+        result = DeleteEvent(pIcalComponent, false);
+    }
+    return result;
+}
+
+wxString CGoogleCalendarThread::DeleteQuery(icalcomponent* component) const
+{
+    switch (m_Settings->deleteNotifications)
+    {
+    case GOOGLE_CALENDAR_DELETE_NOTIFICATION_ALL: return "&sendUpdates=all";
+    case GOOGLE_CALENDAR_DELETE_NOTIFICATION_EXTERNAL_ONLY: return "&sendUpdates=externalOnly";
+    case GOOGLE_CALENDAR_DELETE_NOTIFICATION_NONE: return "&sendUpdates=none";
+    case GOOGLE_CALENDAR_DELETE_NOTIFICATION_FUTURE_ONLY: break;
+    }
+    // The start's fields as local wall-clock time; a date starts at local midnight.
+    const icaltimetype start = icalcomponent_get_dtstart(component);
+    if (icaltime_is_null_time(start))
+        return wxString();
+    const wxDateTime local(static_cast<wxDateTime::wxDateTime_t>(start.day), static_cast<wxDateTime::Month>(start.month - 1),
+                           start.year, static_cast<wxDateTime::wxDateTime_t>(start.is_date ? 0 : start.hour),
+                           static_cast<wxDateTime::wxDateTime_t>(start.is_date ? 0 : start.minute),
+                           static_cast<wxDateTime::wxDateTime_t>(start.is_date ? 0 : start.second));
+    return local.IsValid() && local < CClock::Now() ? wxString("&sendUpdates=none") : wxString();
+}
+
+uint32_t CGoogleCalendarThread::DeleteEvent(icalcomponent* component, bool bNoErrorOnExpiredSession)
+{
+    const wxString path = CGoogleCalendarConvert::GetGooglePath(component, m_GoogleCalendar.url, m_Handler);
+    if (path.IsEmpty())
+    {
+        if (m_Handler)
+            m_Handler->Log(1, "Unable to delete the event since the Google path is missing from it.");
+        return SOURCE_RESULT_FAILED;
+    }
+    GoogleTransferRequest request = Request(wxString(), DeleteQuery(component), bNoErrorOnExpiredSession);
+    request.url = path;
+    request.method = "DELETE";
+    GoogleTransferReply reply;
+    const uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, GetStopFlag());
+    if (result != SOURCE_RESULT_OK && result != SOURCE_RESULT_AUTH_REFUSED && result != SOURCE_RESULT_NO_CONNECTION &&
+        !m_Settings->suppressErrors)
+        CGoogleRequest::ShowFailure(c_Title, CalendarName(),
+                                    wxGetTranslation("Unable to delete the event: ") + Summary(component) + "\n" +
+                                        reply.failure);
+    if (result != SOURCE_RESULT_AUTH_REFUSED)
+        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(component));
+    return result;
+}
