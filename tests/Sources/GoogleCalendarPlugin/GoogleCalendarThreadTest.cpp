@@ -76,6 +76,19 @@ protected:
         return std::make_unique<CGoogleCalendarThread>(m_Handler.get(), m_Handler->DuplicateSettings());
     }
 
+    // The user was told exactly one message holding that text; with "", none.
+    void ExpectMessage(const char* text)
+    {
+        const auto messages = m_Recorder.Messages();
+        if (!*text)
+        {
+            EXPECT_TRUE(messages.empty()) << messages[0].text;
+            return;
+        }
+        ASSERT_EQ(messages.size(), 1U);
+        EXPECT_TRUE(messages[0].text.Contains(text)) << messages[0].text;
+    }
+
     CSourceApiRecorder m_Recorder;
     CScriptedHttpServer m_Server;
     CGoogleDeployment m_Deployment;
@@ -292,14 +305,7 @@ TEST_F(CGoogleThreadFixture, FailedReadsHandNothingOn)
         EXPECT_TRUE(m_Recorder.AddedComponents().empty());
         EXPECT_TRUE(m_Recorder.Settings().empty());
         EXPECT_EQ(offline.GetComponentCount(), 0U);
-        const auto messages = m_Recorder.Messages();
-        if (*test.message)
-        {
-            ASSERT_EQ(messages.size(), 1U);
-            EXPECT_TRUE(messages[0].text.Contains(test.message)) << messages[0].text;
-        }
-        else
-            EXPECT_TRUE(messages.empty()) << messages[0].text;
+        ExpectMessage(test.message);
     }
 
     // Without a calendar id (the list did not name the configured one) nothing is asked for,
@@ -541,14 +547,7 @@ TEST_F(CGoogleThreadFixture, UploadsGoToTheirOwnAddressesAndTheServersCopyIsTake
         const std::string saved = CTempDir::ReadFile(thread->GetOfflineFile().GetFullPath());
         EXPECT_EQ(saved.find("UPLOAD-PENDING") != std::string::npos, name == "refused") << saved;
         EXPECT_EQ(saved.find("UID:local-1") != std::string::npos, name == "refused") << saved;
-        const auto messages = m_Recorder.Messages();
-        if (*test.message)
-        {
-            ASSERT_EQ(messages.size(), 1U);
-            EXPECT_TRUE(messages[0].text.Contains(test.message)) << messages[0].text;
-        }
-        else
-            EXPECT_TRUE(messages.empty()) << messages[0].text;
+        ExpectMessage(test.message);
         icalcomponent_free(event);
     }
 }
