@@ -223,17 +223,24 @@ TEST_F(ProgramTest, MissingLayoutFileShowsTheResourceErrorAndEnds)
     // The box is the program's only visible window.
     const std::string window = WindowOf(*process);
     ASSERT_FALSE(window.empty()) << process->Output();
-    // Give the box a moment to draw, then keep a picture of it beside the build's test output.
-    wxMilliSleep(500);
+    // Keep a picture of the box beside the build's test output. A window is mapped before it
+    // is drawn, and on a busy machine drawing can take seconds: the picture is taken again
+    // until it shows more than one colour, for up to 20 s.
     const wxString shots = TOSKAVELIN_BIN_DIR "/../test-output";
     wxMkdir(shots);
     const wxString shot = shots + "/resource-error.png";
-    ASSERT_EQ(0, std::system(wxString::Format("import -frame -window %s %s", window, shot).utf8_str()));
     const wxString deviation = m_Output.File("deviation.txt");
-    ASSERT_EQ(0, std::system(
-                     wxString::Format("convert %s -format '%%[fx:standard_deviation]' info: > %s", shot, deviation)
-                         .utf8_str()));
-    EXPECT_GT(std::atof(CTempDir::ReadFile(deviation).c_str()), 0.01) << "the box is drawn, not blank";
+    double spread = 0;
+    for (int attempt = 0; attempt < 40 && spread <= 0.01; ++attempt)
+    {
+        wxMilliSleep(500);
+        ASSERT_EQ(0, std::system(wxString::Format("import -frame -window %s %s", window, shot).utf8_str()));
+        ASSERT_EQ(0, std::system(
+                         wxString::Format("convert %s -format '%%[fx:standard_deviation]' info: > %s", shot, deviation)
+                             .utf8_str()));
+        spread = std::atof(CTempDir::ReadFile(deviation).c_str());
+    }
+    EXPECT_GT(spread, 0.01) << "the box is drawn, not blank";
     // Its OK button ends the program.
     EXPECT_EQ(1, PressReturnUntilItEnds(*process, window));
     const std::vector<std::string> lines = Lines(CTempDir::ReadFile(DefaultLog()));
