@@ -155,7 +155,7 @@ TEST_F(EditorEventTest, EveryFieldRoundTripsAndOtherProgramsPropertiesStay)
 
 // A new event whose first category is a birthday or an anniversary and that does not repeat
 // asks, at each build, whether it repeats every year; Yes sets the recurrence page to every
-// year without end. An event with another first category, one that repeats already and one
+// year without end, and the event is written with that rule. An event with another first category, one that repeats already and one
 // that was stored before never ask.
 TEST_F(EditorEventTest, ANewBirthdayIsOfferedAYearlyRepeat)
 {
@@ -191,8 +191,23 @@ TEST_F(EditorEventTest, ANewBirthdayIsOfferedAYearlyRepeat)
         auto* frequency = Ctrl<wxComboBox>(editor, 1019);
         frequency->SetSelection(1);
         repeat->SetValue(c.repeating);
+        std::string rule;
         for (int build = 0; build < 2; ++build)
-            icalcomponent_free(editor->CreateComponent(ICAL_VEVENT_COMPONENT, nullptr));
+        {
+            icalcomponent* built = editor->CreateComponent(ICAL_VEVENT_COMPONENT, nullptr);
+            rule = Value(built, ICAL_RRULE_PROPERTY);
+            icalcomponent_free(built);
+        }
+        if (c.yearly)
+        {
+            const icalrecurrencetype written = icalrecurrencetype_from_string(rule.c_str());
+            EXPECT_EQ(written.freq, ICAL_YEARLY_RECURRENCE) << rule;
+            EXPECT_EQ(written.interval, 1) << rule;
+            EXPECT_EQ(written.count, 0) << rule;
+            EXPECT_TRUE(icaltime_is_null_time(written.until)) << rule;
+        }
+        else if (!c.repeating)
+            EXPECT_EQ(rule, "-") << c.categories;
         EXPECT_EQ(m_Asked.size(), c.asked) << c.categories << (c.stored ? " stored" : "");
         for (const wxString& asked : m_Asked)
             EXPECT_EQ(asked, question);
