@@ -2,6 +2,7 @@
 // configured calendar in the account's list, learning the palette of event colours, reading
 // the events page by page into the offline copy and the store, and sending new, changed and
 // deleted events back.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -622,5 +623,47 @@ TEST_F(CGoogleThreadFixture, DeletesTellWhomTheUserChose)
         EXPECT_TRUE(m_Recorder.WrittenReports()[0].success);
         icalcomponent_free(event);
     }
+}
+
+// Under the sync loop: an event Google refuses to take stays waiting in the offline copy, and
+// the next whole read sends it again; then the store and the copy hold Google's copy only.
+TEST_F(CGoogleThreadFixture, UnderTheLoopARefusedEventIsSentAgainAfterTheNextRead)
+{
+    CTestClock clock;
+    m_Server.Script(c_ListPath, {CScriptedHttpServer::Answer(200, c_TeamList)});
+    // The events' address answers the upload, the read, then the upload sent again.
+    m_Server.Script(c_EventsPath, {CScriptedHttpServer::Answer(503), Page({Event("e1")}),
+                                   CScriptedHttpServer::Answer(200, Event("new1"))});
+    m_Config = GoogleConfig("[Google Calendar (v3)/Work]\nEmail=ann@example.org\nCalendar=Team\nKeepOfflineCopy=1\n");
+    CGoogleCalendarHandler handler(m_Config.get(), "Work", c_Type);
+    handler.Initialize(nullptr);
+    ASSERT_NE(handler.GetThread(), nullptr);
+    auto drive = [&](const std::function<bool()>& done) {
+        return DriveLoop(clock, [&] { return handler.GetThread(); }, done, 4000);
+    };
+    icalcomponent* local = icalcomponent_new_from_string(
+        "BEGIN:VEVENT\r\nUID:local-1\r\nSUMMARY:Local\r\nDTSTART:20240305T100000Z\r\n"
+        "DTEND:20240305T110000Z\r\nLAST-MODIFIED:20240301T000000Z\r\nEND:VEVENT\r\n");
+    ASSERT_TRUE(handler.Write(CIcalComponentArray{local}));
+    icalcomponent_free(local);
+    ASSERT_TRUE(drive([&] { return !m_Recorder.WrittenReports().empty(); }));
+    EXPECT_FALSE(m_Recorder.WrittenReports()[0].success);
+    ASSERT_TRUE(drive([&] { return CTempDir::ReadFile(handler.GetOfflineCopy()).find("UID:local-1") != std::string::npos; }));
+
+    ASSERT_TRUE(handler.Read());
+    ASSERT_TRUE(drive([&] { return m_Recorder.WrittenReports().size() >= 2; }));
+    EXPECT_TRUE(m_Recorder.WrittenReports()[1].success);
+    EXPECT_EQ(m_Recorder.WrittenReports()[1].id, "local-1");
+    std::vector<std::string> methods;
+    for (const auto& request : m_Server.Requests())
+        if (request.path == c_EventsPath)
+            methods.push_back(request.method);
+    EXPECT_EQ(methods, (std::vector<std::string>{"POST", "GET", "POST"}));
+    ASSERT_TRUE(drive([&] {
+        const std::string copy = CTempDir::ReadFile(handler.GetOfflineCopy());
+        return copy.find("UID:local-1") == std::string::npos && copy.find("GOOGLE-EVENT-new1") != std::string::npos;
+    }));
+    EXPECT_EQ(CTempDir::ReadFile(handler.GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
+    handler.SetEnabled(false);
 }
 }   // namespace
