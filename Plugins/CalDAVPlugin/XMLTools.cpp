@@ -6,6 +6,7 @@
 
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/TextEncoding.h"
 
 namespace
 {
@@ -121,7 +122,13 @@ wxString CXMLTools::GetContentFromXML(const wxString& path, const CXMLNode& node
 
 CXMLNode CXMLTools::ReadReply(const wxMemoryBuffer& reply, XMLResults& results)
 {
-    const wxString text = wxString::FromUTF8(static_cast<const char*>(reply.GetData()), reply.GetDataLen());
+    // A reply that is not UTF-8 is not read: it gives the parser's error. The toolkit's reader
+    // takes a sequence beyond U+10FFFF that it cannot write back later, so the check is ours.
+    const char* data = static_cast<const char*>(reply.GetData());
+    const std::string bytes(data ? data : "", reply.GetDataLen());
+    const wxString text = CTextEncoding::FindInvalidUtf8(bytes, 0) == std::string::npos
+                              ? wxString::FromUTF8(bytes.data(), bytes.size())
+                              : wxString();
     const CXMLNode top = CXMLNode::ParseString(text, results);
     if (results.error != 0 || top.IsEmpty())
         return CXMLNode();

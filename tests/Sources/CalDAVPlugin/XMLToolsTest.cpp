@@ -272,3 +272,29 @@ TEST(XMLToolsTest, ARepeatedHrefKeepsOnlyItsLaterResponse)
             icalcomponent_free(entry.second);
     }
 }
+
+// A reply with bytes that are not UTF-8 is refused whole with the parser's error, also for a
+// sequence beyond U+10FFFF, which the toolkit's reader takes but cannot write back.
+TEST(XMLToolsTest, RepliesThatAreNoUtf8AreRefused)
+{
+    for (const std::string bad : {"\xf4\xad\xad\xaa", "\xff", "\xed\xa0\x80"})
+    {
+        const std::string reply = "<d:multistatus xmlns:d=\"DAV:\" xmlns:cal=\"urn:ietf:params:xml:ns:caldav\"><d:response>"
+                                  "<d:href>/w/a.ics</d:href><d:propstat><d:prop><d:getetag>\"e0\"</d:getetag>"
+                                  "<cal:calendar-data><![CDATA[BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:a\n"
+                                  "SUMMARY:x" + bad + "\nDTSTART:20270104T090000Z\nEND:VEVENT\nEND:VCALENDAR\n]]>"
+                                  "</cal:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
+                                  "</d:response></d:multistatus>";
+        EXPECT_EQ("", CXMLTools::LoadContentFromXML("multistatus/response/href", Bytes(reply)));
+        CSourceApiRecorder recorder;
+        CTestHandler handler;
+        CIcalComponentMap map;
+        CStringMap tags, keys;
+        EXPECT_FALSE(CXMLTools::GetCalendarComponents(Bytes(reply), &map, tags, keys, &handler));
+        EXPECT_TRUE(map.empty() && tags.empty());
+        bool logged = false;
+        for (const auto& line : recorder.LogLines())
+            logged = logged || (line.level == 2 && line.text.StartsWith("Work: XML parsing error"));
+        EXPECT_TRUE(logged);
+    }
+}
