@@ -22,6 +22,26 @@ std::string Lower(std::string text)
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
+
+// A listener on 127.0.0.1 at that port (one the server had before); -1 when it cannot be had.
+int ListenOnPort(int port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listener < 0)
+        return -1;
+    const int on = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(listener, 16) != 0)
+    {
+        ::close(listener);
+        return -1;
+    }
+    return listener;
+}
 }   // namespace
 
 CScriptedHttpServer::Reply CScriptedHttpServer::Answer(int status, const std::string& body, const std::string& headers)
@@ -83,6 +103,7 @@ CScriptedHttpServer::CScriptedHttpServer(bool https, const CTestCertificates* ce
     m_Listener = ListenOnLoopback(m_Port);
     if (m_Listener < 0)
         return;
+    m_Listening = true;
     m_Thread = std::thread([this] { Serve(); });
 }
 
@@ -101,6 +122,21 @@ void CScriptedHttpServer::Script(const std::string& path, std::vector<Reply> rep
     std::lock_guard<std::mutex> lock(m_Guard);
     m_Scripts[path] = std::move(replies);
     m_Taken[path] = 0;
+}
+
+void CScriptedHttpServer::SetResponder(std::function<Reply(const Request&)> responder)
+{
+    std::lock_guard<std::mutex> lock(m_ResponderGuard);
+    m_Responder = std::move(responder);
+}
+
+bool CScriptedHttpServer::SetRefusing(bool refusing)
+{
+    m_Refusing = refusing;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (m_Listening == refusing && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return m_Listening != refusing;
 }
 
 std::string CScriptedHttpServer::Url(const std::string& path) const
@@ -123,6 +159,22 @@ void CScriptedHttpServer::Serve()
 {
     while (!m_Stop)
     {
+        if (m_Refusing == (m_Listener >= 0))
+        {
+            if (m_Listener >= 0)
+            {
+                close(m_Listener);
+                m_Listener = -1;
+            }
+            else
+                m_Listener = ListenOnPort(m_Port);
+            m_Listening = m_Listener >= 0;
+        }
+        if (m_Listener < 0)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
         pollfd waiting{m_Listener, POLLIN, 0};
         if (poll(&waiting, 1, 50) <= 0)
             continue;
@@ -199,8 +251,10 @@ void CScriptedHttpServer::Respond(int connection)
     const std::string line = request.head.substr(0, request.head.find("\r\n"));
     request.method = line.substr(0, line.find(' '));
     const size_t start = line.find(' ') + 1;
-    request.path = line.substr(start, line.find(' ', start) - start);
-    request.path = request.path.substr(0, request.path.find('?'));
+    const std::string target = line.substr(start, line.find(' ', start) - start);
+    const size_t mark = target.find('?');
+    request.path = target.substr(0, mark);
+    request.query = mark == std::string::npos ? std::string() : target.substr(mark + 1);
     const size_t length = static_cast<size_t>(std::atol(request.Header("Content-Length").c_str()));
     if (request.body.size() < length && Lower(request.Header("Expect")) == "100-continue")
         send("HTTP/1.1 100 Continue\r\n\r\n");
@@ -208,6 +262,7 @@ void CScriptedHttpServer::Respond(int connection)
     {
     }
     Reply reply = Answer(404, "");
+    bool scripted = false;
     {
         std::lock_guard<std::mutex> lock(m_Guard);
         m_Requests.push_back(request);
@@ -217,7 +272,14 @@ void CScriptedHttpServer::Respond(int connection)
             size_t& taken = m_Taken[request.path];
             reply = script->second[std::min(taken, script->second.size() - 1)];
             ++taken;
+            scripted = true;
         }
+    }
+    if (!scripted)
+    {
+        std::lock_guard<std::mutex> lock(m_ResponderGuard);
+        if (m_Responder)
+            reply = m_Responder(request);
     }
     if (reply.kind == Reply::STALL)
     {

@@ -3,11 +3,14 @@
 // a real server will not send. Each path has a script: a sequence of replies taken one per
 // request, the last one repeated; a reply is a whole HTTP answer, a stall (the connection is
 // held open, unanswered, until the server ends) or a dropped connection. A path without a
-// script is answered 404. Every request is recorded whole: its head and its body. Each
-// connection is served on a thread of its own and closed after one answer.
+// script goes to the responder when one is set (a fake service with state answers there), and
+// is answered 404 otherwise. Every request is recorded whole: its head and its body. Each
+// connection is served on a thread of its own and closed after one answer. While refusing, the
+// server listens on no port, so clients cannot connect; it listens on its port again after.
 //
 // The https server uses certificates made for it (CTestCertificates) unless it is given others.
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +43,7 @@ public:
     struct Request
     {
         std::string method, path, head, body;   // head: request line and headers
+        std::string query;                      // what follows the "?" of the target, as sent
         // The value of the first header of that name (any case), "" when absent.
         std::string Header(const std::string& name) const;
         bool HasHeader(const std::string& name) const;
@@ -52,6 +56,12 @@ public:
     CScriptedHttpServer& operator=(const CScriptedHttpServer&) = delete;
 
     void Script(const std::string& path, std::vector<Reply> replies);
+    // Answers the requests of paths without a script (called on the answering threads, one
+    // request at a time).
+    void SetResponder(std::function<Reply(const Request&)> responder);
+    // Stops listening (true) or listens on the same port again (false); returns once done.
+    // False when the port could not be had again.
+    bool SetRefusing(bool refusing);
     int Port() const { return m_Port; }
     std::string Url(const std::string& path) const;
     // The authority to trust for https ("" for http).
@@ -68,9 +78,13 @@ private:
     int m_Listener = -1;
     int m_Port = 0;
     std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Refusing{false};
+    std::atomic<bool> m_Listening{false};   // the serving thread's answer to m_Refusing
+    std::mutex m_ResponderGuard;            // one responder call at a time
     std::mutex m_Guard;   // guards the scripts and the requests
     std::map<std::string, std::vector<Reply>> m_Scripts;
     std::map<std::string, size_t> m_Taken;
+    std::function<Reply(const Request&)> m_Responder;
     std::vector<Request> m_Requests;
     std::vector<std::thread> m_Answers;   // only the serving thread adds
     std::thread m_Thread;

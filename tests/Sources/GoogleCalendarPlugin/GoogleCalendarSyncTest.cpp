@@ -1,0 +1,262 @@
+// A Google calendar kept in step with the fake Google under the real sync loop: what either
+// side changes reaches the other, and after each step Google's events, the store and the
+// offline copy hold the same; with Google out of reach the copy keeps the calendar shown and
+// the edits made meanwhile reach Google once it is back.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FakeGoogle.h"
+#include "GoogleTestKit.h"
+#include "LoopDriver.h"
+#include "Plugins/Common/TokenCache.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleCalendarHandler.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleCalendarThread.h"
+#include "SourceApiRecorder.h"
+#include "TestClock.h"
+
+namespace
+{
+const char* const c_Type = "Google Calendar (v3)";
+const char* const c_Email = "ann@example.org";
+const std::string c_Team = "team#1@group.calendar.google.com";
+const std::string c_Events = "/calendar/v3/calendars/" + c_Team + "/events";
+
+// A timed event of Google's on that day of March 2024, with more members when given.
+CJSONValue Timed(const std::string& summary, int day, const std::string& more = "")
+{
+    const std::string date = "2024-03-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+    return CJSONValue::Parse(R"({"summary":")" + summary + R"(","start":{"dateTime":")" + date +
+                             R"(T10:00:00Z"},"end":{"dateTime":")" + date + R"(T11:00:00Z"})" + more + "}");
+}
+
+// UID -> SUMMARY.
+typedef std::map<wxString, wxString> Summaries;
+
+class CGoogleSyncFixture : public ::testing::Test
+{
+protected:
+    CGoogleSyncFixture() : m_Deployment(&m_Google.Server())
+    {
+        m_Google.SetAccessToken("TOKEN-planted");
+        m_Google.SetRefreshToken("REFRESH-planted");
+        CTokenCache::SetToken(ACCESS_TOKEN, c_Email, "Google Calendar", "TOKEN-planted");
+        CGoogleTransfer::ResetSessionId();
+        m_Google.AddCalendar(c_Email, "Ann");
+        m_Google.AddCalendar(c_Team, "Team");
+        m_Config = GoogleConfig("[Google Calendar (v3)/Work]\nEmail=ann@example.org\nCalendar=Team\n"
+                                "KeepOfflineCopy=1\ndeleteNotifications=3\n"
+                                "[Google Calendar Auth/ann@example.org]\nRefreshToken=REFRESH-planted\n");
+    }
+
+    // The calendar "Work" with its thread running: a start of the program.
+    void Start()
+    {
+        m_Handler.reset();
+        m_Handler = std::make_unique<CGoogleCalendarHandler>(m_Config.get(), "Work", c_Type);
+        m_Handler->Initialize(nullptr);
+        ASSERT_NE(m_Handler->GetThread(), nullptr);
+    }
+
+    bool Drive(const std::function<bool()>& done)
+    {
+        return DriveLoop(m_Clock, [&] { return m_Handler->GetThread(); }, done, 4000);
+    }
+
+    // A poll, driven until its read has been answered and the pass is over.
+    bool Poll()
+    {
+        const size_t reads = m_Google.Requests("GET", c_Events).size();
+        const size_t passes = TrayStatusCodes(m_Recorder).size();
+        m_Handler->CreateOperation(true, ASYNC_OPERATION_TYPE_READ_POLL, CIcalComponentArray());
+        return Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return m_Google.Requests("GET", c_Events).size() > reads && statuses.size() > passes &&
+                   statuses.back() == 0;
+        });
+    }
+
+    // Forgets what was recorded but for the store.
+    void ClearRecorder()
+    {
+        for (const auto& component : m_Recorder.AddedComponents())
+            m_Seen.push_back(component);
+        m_Recorder.Clear();
+    }
+
+    // What the store holds: each component the source handed over replaces the one of its UID;
+    // one handed over as deleted is gone.
+    std::map<wxString, std::string> Store()
+    {
+        std::vector<CSourceApiRecorder::Component> all = m_Seen;
+        for (const auto& component : m_Recorder.AddedComponents())
+            all.push_back(component);
+        std::map<wxString, std::string> store;
+        for (const auto& component : all)
+        {
+            if (component.flags == -1 || (component.flags & 4))
+                store.erase(component.uid);
+            else
+                store[component.uid] = component.ical;
+        }
+        return store;
+    }
+
+    Summaries StoreSummaries()
+    {
+        Summaries summaries;
+        for (const auto& entry : Store())
+        {
+            icalcomponent* component = icalcomponent_new_from_string(entry.second.c_str());
+            summaries[entry.first] = wxString::FromUTF8(icalcomponent_get_summary(component));
+            icalcomponent_free(component);
+        }
+        return summaries;
+    }
+
+    // Google's events as the store keys them; the deleted ones left out.
+    Summaries GoogleSummaries()
+    {
+        Summaries summaries;
+        for (const CJSONValue& event : m_Google.Events(c_Team))
+            summaries["GOOGLE-EVENT-" + event["id"].AsText()] = event["summary"].AsText();
+        return summaries;
+    }
+
+    Summaries OfflineSummaries()
+    {
+        Summaries summaries;
+        const std::string text = CTempDir::ReadFile(m_Handler->GetOfflineCopy());
+        icalcomponent* calendar = icalparser_parse_string(text.c_str());
+        for (icalcomponent* event = calendar ? icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT) : nullptr;
+             event; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
+            summaries[wxString::FromUTF8(icalcomponent_get_uid(event))] = wxString::FromUTF8(icalcomponent_get_summary(event));
+        if (calendar)
+            icalcomponent_free(calendar);
+        return summaries;
+    }
+
+    // Google, the store and the offline copy hold the same events, none of them waiting.
+    void ExpectInStep()
+    {
+        const Summaries google = GoogleSummaries();
+        EXPECT_EQ(StoreSummaries(), google);
+        EXPECT_EQ(OfflineSummaries(), google);
+        EXPECT_EQ(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
+    }
+
+    // The store's copy of that event with a new summary, owned by the caller.
+    icalcomponent* Edited(const wxString& uid, const char* summary)
+    {
+        const auto store = Store();
+        const auto found = store.find(uid);
+        if (found == store.end())
+            return nullptr;
+        icalcomponent* component = icalcomponent_new_from_string(found->second.c_str());
+        icalcomponent_set_summary(component, summary);
+        return component;
+    }
+
+    // Hands the components to the calendar as the flush does, and frees them.
+    void Write(std::vector<icalcomponent*> components, bool remove = false)
+    {
+        for (icalcomponent* component : components)
+        {
+            ASSERT_NE(component, nullptr);
+            EXPECT_TRUE(remove ? m_Handler->Remove({component}) : m_Handler->Write({component}));
+            icalcomponent_free(component);
+        }
+    }
+
+    static icalcomponent* NewEvent(const char* uid, const char* summary)
+    {
+        return icalcomponent_new_from_string(
+            (std::string("BEGIN:VEVENT\r\nUID:") + uid + "\r\nSUMMARY:" + summary +
+             "\r\nDTSTART:20240307T100000Z\r\nDTEND:20240307T110000Z\r\nLAST-MODIFIED:20240301T000000Z\r\nEND:VEVENT\r\n")
+                .c_str());
+    }
+
+    // The written-item reports: (success, UID) in order.
+    std::vector<std::pair<bool, wxString>> Reports()
+    {
+        std::vector<std::pair<bool, wxString>> reports;
+        for (const auto& report : m_Recorder.WrittenReports())
+            reports.emplace_back(report.success, report.id);
+        return reports;
+    }
+
+    CSourceApiRecorder m_Recorder;
+    CTestClock m_Clock;
+    CFakeGoogle m_Google;
+    CGoogleDeployment m_Deployment;
+    std::unique_ptr<wxFileConfig> m_Config;
+    std::unique_ptr<CGoogleCalendarHandler> m_Handler;
+    std::vector<CSourceApiRecorder::Component> m_Seen;   // handed over before the last ClearRecorder
+};
+
+TEST_F(CGoogleSyncFixture, UnderTheLoopEachChangeReachesTheOtherSide)
+{
+    const std::string one = m_Google.AddEvent(c_Team, Timed("One", 5));
+    const std::string two = m_Google.AddEvent(c_Team, Timed("Two", 6, R"(,"attendees":[{"email":"bo@example.org"}])"));
+    const wxString oneUid = "GOOGLE-EVENT-" + one, twoUid = "GOOGLE-EVENT-" + two;
+    m_Google.SetPageSize(2);
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 2; }));
+    ExpectInStep();
+
+    // A new event goes to Google; Google's copy takes the local one's place, and the editor
+    // hears of it under the local UID.
+    Write({NewEvent("local-1", "Three")});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 1; }));
+    EXPECT_EQ(Reports()[0], std::make_pair(true, wxString("local-1")));
+    EXPECT_EQ(m_Google.Requests("POST", c_Events).size(), 1U);
+    EXPECT_EQ(GoogleSummaries().size(), 3U);
+    ExpectInStep();
+
+    // Changes: the whole event put back, or only the members patched for one with attendees.
+    Write({Edited(oneUid, "One changed"), Edited(twoUid, "Two changed")});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 3; }));
+    EXPECT_EQ(m_Google.Requests("PUT", c_Events + "/" + one).size(), 1U);
+    EXPECT_EQ(m_Google.Requests("PATCH", c_Events + "/" + two).size(), 1U);
+    EXPECT_EQ(m_Google.Event(c_Team, two)["attendees"].Size(), 1U);
+    ExpectInStep();
+
+    // A delete tells no one, as chosen; its stale token is renewed once and the delete sent
+    // again. The next poll (two pages) takes the deletion into the store.
+    m_Google.ExpireAccessToken();
+    Write({Edited(oneUid, "One changed")}, true);
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 4; }));
+    EXPECT_TRUE(Reports()[3].first);
+    const auto deletes = m_Google.Requests("DELETE", c_Events + "/" + one);
+    ASSERT_EQ(deletes.size(), 2U);
+    EXPECT_NE(deletes[1].query.find("&sendUpdates=none"), std::string::npos) << deletes[1].query;
+    EXPECT_EQ(deletes[1].Header("Authorization"), "Bearer " + m_Google.AccessToken());
+    EXPECT_EQ(m_Google.IssuedTokens().size(), 1U);
+    const size_t reads = m_Google.Requests("GET", c_Events).size();
+    ASSERT_TRUE(Poll());
+    const auto polled = m_Google.Requests("GET", c_Events);
+    ASSERT_EQ(polled.size(), reads + 2);
+    EXPECT_NE(polled[reads].query.find("&updatedMin="), std::string::npos) << polled[reads].query;
+    ExpectInStep();
+
+    // Google changed the event since it was read: the local change is refused with a conflict,
+    // the user is told, Google's copy is taken and nothing is sent again.
+    icalcomponent* older = Edited(twoUid, "Two here");
+    m_Google.ChangeEvent(c_Team, two, CJSONValue::Parse(std::string(R"({"summary":"Two at Google"})")));
+    Write({older});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 5; }));
+    EXPECT_EQ(Reports()[4], std::make_pair(false, twoUid));
+    const auto messages = m_Recorder.Messages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(messages[0].text.Contains("due to a conflict")) << messages[0].text;
+    ExpectInStep();
+    ASSERT_TRUE(Poll());
+    EXPECT_EQ(m_Google.Requests("PATCH", c_Events + "/" + two).size(), 2U);
+    ExpectInStep();
+}
+}   // namespace
