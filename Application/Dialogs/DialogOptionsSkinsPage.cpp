@@ -759,11 +759,7 @@ void CDialogOptions::OpenSelectedSkinFolder()
     if (path.empty())
         return;
     const wxString folder = wxFileName(path).GetPath(wxPATH_GET_VOLUME);
-    // No shell: the folder is one argument, whatever it holds.
-    const wxCharBuffer program("gnome-open");
-    const wxCharBuffer argument = folder.fn_str();
-    const char* argv[] = {program.data(), argument.data(), nullptr};
-    if (wxExecute(argv, wxEXEC_ASYNC) <= 0)
+    if (!CUtil::OpenWithDesktop(folder))
         CLog::WarningArgs("The folder %s could not be opened", folder);
 }
 

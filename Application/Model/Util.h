@@ -210,6 +210,9 @@ public:
     // Opens a link target with the desktop's opener, handed over as one argument, never
     // through a shell (UtilGui.cpp). Does nothing for null.
     static void ExecuteLink(const LinkItem* pLink);
+    // Hands a file, folder or address to the desktop's opener as its one argument, with no
+    // shell; false when the opener could not be started.
+    static bool OpenWithDesktop(const wxString& target);
 
     // ---- iCalendar property helpers -----------------------------------------------------
     // They take the VEVENT or VTODO itself. Readers of one value take the first property of

@@ -11,6 +11,7 @@
 #include <wx/colour.h>
 #include <wx/display.h>
 #include <wx/file.h>
+#include <wx/filefn.h>
 #include <wx/filesys.h>
 #include <wx/image.h>
 #include <wx/utils.h>
@@ -130,13 +131,25 @@ void CUtil::ExecuteLink(const LinkItem* pLink)
         }
     }
 
+    if (!OpenWithDesktop(target))
+        CLog::ErrorArgs("Failed to open the link: %s", target);
+}
+
+bool CUtil::OpenWithDesktop(const wxString& target)
+{
     // The desktop's opener gets the target as its one argument, straight through exec: no
     // shell sees it, so nothing in a link can change what is run. A relative path that
     // begins with "-" is written "./-..." so that the opener cannot take it for an option.
+    // The opener is looked up first: a child that cannot exec it would go unnoticed.
+    wxPathList path;
+    path.AddEnvList("PATH");
+    const wxString opener = path.FindAbsoluteValidPath("xdg-open");
+    if (opener.empty())
+        return false;
+    const std::wstring wideOpener = opener.ToStdWstring();
     const std::wstring wideTarget = (target.StartsWith("-") ? "./" + target : target).ToStdWstring();
-    const wchar_t* argv[] = {L"xdg-open", wideTarget.c_str(), nullptr};
-    if (wxExecute(argv, wxEXEC_ASYNC) <= 0)
-        CLog::ErrorArgs("Failed to open the link: %s", target);
+    const wchar_t* argv[] = {wideOpener.c_str(), wideTarget.c_str(), nullptr};
+    return wxExecute(argv, wxEXEC_ASYNC) > 0;
 }
 
 // ---- Screen geometry ------------------------------------------------------------------------------

@@ -64,6 +64,18 @@ TEST_F(LinkTest, TheTargetIsOneArgumentAndNoShellSeesIt)
     EXPECT_FALSE(wxFileExists(canary));
 }
 
+// The skin page's "Open containing folder" goes through the same opener: a folder whose name
+// begins with "-" cannot pass for an option, and an opener missing from PATH is a failure.
+TEST_F(LinkTest, FoldersOpenAndAMissingOpenerIsAFailure)
+{
+    EXPECT_TRUE(CUtil::OpenWithDesktop(m_Dir.Path()));
+    EXPECT_EQ(WaitForOpener(), "1\n" + m_Dir.Path().ToStdString() + "\n");
+    EXPECT_TRUE(CUtil::OpenWithDesktop("-skins"));
+    EXPECT_EQ(WaitForOpener(), "1\n./-skins\n");
+    wxSetEnv("PATH", m_Dir.File("nowhere"));
+    EXPECT_FALSE(CUtil::OpenWithDesktop(m_Dir.Path()));
+}
+
 TEST_F(LinkTest, FilesAndMissingFilesOpenToo)
 {
     const wxString existing = m_Dir.File("notes with blanks.txt");
