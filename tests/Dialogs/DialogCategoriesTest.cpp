@@ -100,12 +100,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_Dialog)
-            m_Dialog->Destroy();
-        PumpEvents(30);
-        CDialogMessage::c_TestAnswer = nullptr;
-        CWindowContext::Install(nullptr);
-        CAppContext::Install(nullptr);
+        EndDialogTest(m_Dialog);
         m_Categories.reset();
         m_Config.reset();
         delete wxConfigBase::Set(nullptr);

@@ -114,12 +114,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_Dialog)
-            m_Dialog->Destroy();
-        PumpEvents(30);
-        CDialogMessage::c_TestAnswer = nullptr;
-        CWindowContext::Install(nullptr);
-        CAppContext::Install(nullptr);
+        EndDialogTest(m_Dialog);
         Unload();
     }
     void Unload()

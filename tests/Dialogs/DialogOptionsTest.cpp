@@ -185,12 +185,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_Dialog)
-            m_Dialog->Destroy();
-        PumpEvents(30);
-        CDialogMessage::c_TestAnswer = nullptr;
-        CWindowContext::Install(nullptr);
-        CAppContext::Install(nullptr);
+        EndDialogTest(m_Dialog);
         m_Control->Destroy();
         Unload();
     }

@@ -18,6 +18,9 @@
 #include <wx/utils.h>
 
 #include "ResourcesContext.h"
+#include "Application/Control/AppContext.h"
+#include "Application/Dialogs/DialogMessage.h"
+#include "Application/Windows/WindowContext.h"
 #include "Application/Windows/WindowBase.h"
 #include "TestMain.h"
 
@@ -26,6 +29,18 @@ class CDialogTestContext : public CResourcesContext
 public:
     bool IsDarkMode() override { return CWindowBase::IsDarkMode(); }
 };
+
+// The end of a dialog test: the dialog goes, its last events run, and the answer given to
+// message boxes and the installed contexts are taken away again.
+inline void EndDialogTest(wxWindow* dialog)
+{
+    if (dialog)
+        dialog->Destroy();
+    PumpEvents(30);
+    CDialogMessage::c_TestAnswer = nullptr;
+    CWindowContext::Install(nullptr);
+    CAppContext::Install(nullptr);
+}
 
 // Presses and releases the key (a GDK key value such as GDK_KEY_Escape) in the window, as the
 // keyboard would: through GTK's handling of the window's key events.
