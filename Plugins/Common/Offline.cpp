@@ -174,6 +174,14 @@ int COffline::CompareComponents(icalcomponent* pOriginalComponent, icalcomponent
     return icaltime_compare(first, second);
 }
 
+void COffline::AddTimeZoneOf(icalcomponent* pIcalComponent, icalcomponent* pCalendar, std::set<icaltimezone*>& zones)
+{
+    if (icaltimezone* zone = Toskavelin_CheckForTimeZone(pIcalComponent))
+        if (zones.insert(zone).second)
+            if (icalcomponent* vtimezone = icaltimezone_get_component(zone))
+                icalcomponent_add_component(pCalendar, icalcomponent_new_clone(vtimezone));
+}
+
 icalcomponent* COffline::GetComponent(const wxString& key)
 {
     wxCriticalSectionLocker lock(m_CritSect);
@@ -271,10 +279,7 @@ bool COffline::SaveChanges(bool bStripCompletedTasks)
         icalcomponent* component = m_Components[key];
         if (!component)
             continue;
-        if (icaltimezone* zone = Toskavelin_CheckForTimeZone(component))
-            if (zones.insert(zone).second)
-                if (icalcomponent* vtimezone = icaltimezone_get_component(zone))
-                    icalcomponent_add_component(calendar, icalcomponent_new_clone(vtimezone));
+        AddTimeZoneOf(component, calendar, zones);
         if (bStripCompletedTasks && icalcomponent_get_status(component) == ICAL_STATUS_COMPLETED)
         {
             LogArgs(4, "The task \"%s\" is completed -> ignored", CPluginHandler::GetGuid(component));

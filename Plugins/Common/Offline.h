@@ -18,6 +18,7 @@
 // transfer lock, this lock, a handler's queue lock, the logger's lock.
 
 #include <ctime>
+#include <set>
 #include <unordered_map>
 
 #include <libical/ical.h>
@@ -84,6 +85,9 @@ public:
     // > 0 when the first component is newer (LAST-MODIFIED, else DTSTAMP, else the null time,
     // chosen for each by itself), < 0 when older, 0 when equally new, to the second.
     static int CompareComponents(icalcomponent* pOriginalComponent, icalcomponent* pAddedComponent);
+    // Adds to the calendar a copy of the VTIMEZONE the component's times use, unless zones
+    // already holds that zone (it then does).
+    static void AddTimeZoneOf(icalcomponent* pIcalComponent, icalcomponent* pCalendar, std::set<icaltimezone*>& zones);
 
 private:
     void DoRemoveComponent(const wxString& key);

@@ -345,6 +345,8 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
         pOffline = new COffline(m_OfflineFile);
     }
 
+    QueueUnsentChanges(pHandler);
+
     bool retry = false;
     // A source that touches no network reads at once: it never waits for the start-up delay,
     // which is there for the network's sake, its first tick does not wait, and until its first
@@ -479,10 +481,19 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
     m_StopTransfers = false;
     if (m_FinishTimeUp)
         m_StopTransfers = true;
+    // Without an offline copy what cannot be sent now waits in a file for the next start; the
+    // copy itself keeps its own pending changes.
+    std::vector<std::unique_ptr<AsyncOperation>> unsent;
     if (Initialize(pOffline, false) == SOURCE_RESULT_NO_CONNECTION)
     {
         pHandler->Log(2, "The changes queued before quitting could not be sent: there is no connection");
         m_StopTransfers = true;
+        if (!pOffline)
+        {
+            while (AsyncOperation* taken = pHandler->GetOperation(true, false))
+                unsent.emplace_back(taken);
+            KeepUnsentChanges(pHandler, unsent);
+        }
         return;
     }
     while (AsyncOperation* taken = pHandler->GetOperation(true, false))
@@ -499,13 +510,13 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
         case ASYNC_OPERATION_TYPE_READ:
         case ASYNC_OPERATION_TYPE_READ_POLL: break;
         }
-        // There is no later attempt: the program ends.
-        if (result == SOURCE_RESULT_NO_CONNECTION)
-            pHandler->LogArgs(1, "%i changes queued before quitting could not be written; they are lost.",
-                              static_cast<int>(operation->components.size()));
+        // There is no later attempt in this run.
+        if (result == SOURCE_RESULT_NO_CONNECTION && !pOffline)
+            unsent.push_back(std::move(operation));
     }
     Finalize();
     m_StopTransfers = true;
+    KeepUnsentChanges(pHandler, unsent);
 }
 
 void CThreadHelper::FlushOfflineQueue(CPluginHandler* pHandler, COffline* pOffline)

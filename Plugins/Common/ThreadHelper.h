@@ -29,9 +29,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <curl/curl.h>
 #include <libical/ical.h>
@@ -44,6 +46,7 @@
 
 class COffline;
 class CPluginHandler;
+struct AsyncOperation;
 
 // The result codes of a source's operations.
 enum eSourceResult : uint32_t
@@ -258,6 +261,13 @@ private:
 
     // After the loop: carries out the writes and removals still queued, in one pass.
     void FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOffline);
+
+    // A calendar kept without an offline copy would lose the changes that could not reach it
+    // before the quit: they wait in a file beside where the copy would be (ThreadHelperUnsent.cpp)
+    // and are queued again, ahead of everything else, when the loop next starts.
+    wxFileName GetUnsentFile() const;
+    void KeepUnsentChanges(CPluginHandler* pHandler, const std::vector<std::unique_ptr<AsyncOperation>>& operations);
+    void QueueUnsentChanges(CPluginHandler* pHandler);
 
     std::atomic<bool> m_ShouldQuit{false};   // one-way; set by QuitThread
     // What the progress callback of this helper's transfers looks at: set with the quit flag,

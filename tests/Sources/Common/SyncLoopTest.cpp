@@ -643,3 +643,90 @@ TEST_F(SyncLoopTest, ChangesQueuedJustBeforeQuitAreCarriedOut)
     delete m_Thread;
     m_Thread = nullptr;
 }
+
+// A calendar kept without an offline copy: what the quit could not send (a write queued late, a
+// removal, and a write that failed for want of a connection) waits in a file, and the next start
+// sends it first, in its old order and before the read that would bring back the older copy.
+TEST_F(SyncLoopTest, ChangesUnsentAtQuitGoOutFirstAtTheNextStart)
+{
+    CTempDir folder;
+    const wxString unsent = folder.File("Network Shared Calendar-Cal-Unsent.ics");
+    {
+        CTestHandler handler;
+        auto* thread = new CFakeThread(&handler, 0, false);
+        thread->InitOfflineFile(folder.Path(), "Network Shared Calendar-Cal-Offline", false);
+        thread->SetInitResult(SOURCE_RESULT_NO_CONNECTION);
+        ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+        for (int i = 0; i < 5000 && thread->GetSleepCount() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (const char* uid : {"edited", "second"})
+        {
+            icalcomponent* event = NewEvent(uid);
+            handler.Write(CIcalComponentArray{event});
+            icalcomponent_free(event);
+        }
+        icalcomponent* gone = NewEvent("gone");
+        handler.Remove(CIcalComponentArray{gone});
+        icalcomponent_free(gone);
+        thread->QuitThread(thread);
+        EXPECT_FALSE(thread->WasKilled());
+        delete thread;
+    }
+    const std::string text = CTempDir::ReadFile(unsent);
+    for (const char* expected : {"UID:edited", "UID:second", "UID:gone", "X-TOSKAVELIN-UNSENT:WRITE",
+                                 "X-TOSKAVELIN-UNSENT:REMOVE"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    EXPECT_LT(text.find("UID:edited"), text.find("UID:second"));
+
+    CTestHandler handler;
+    handler.Read();
+    auto* thread = new CFakeThread(&handler, 0, false);
+    thread->InitOfflineFile(folder.Path(), "Network Shared Calendar-Cal-Offline", false);
+    thread->ScriptWrites({0, SOURCE_RESULT_NO_CONNECTION});
+    ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+    for (int i = 0; i < 3000 && thread->Count("final") == 0; ++i)
+    {
+        m_Clock.AdvanceMillis(1000);
+        thread->Wake();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::vector<std::string> calls;
+    for (const Call& call : thread->Calls())
+        calls.push_back(call.what);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3),
+              (std::vector<std::string>{"init", "write:edited", "write:second"}));
+    // The second write found no connection: it is still queued, and it is what the next quit
+    // keeps; the file holds nothing already sent.
+    EXPECT_FALSE(wxFileExists(unsent));
+    thread->SetInitResult(SOURCE_RESULT_NO_CONNECTION);
+    thread->QuitThread(thread);
+    delete thread;
+    const std::string kept = CTempDir::ReadFile(unsent);
+    EXPECT_EQ(kept.find("UID:edited"), std::string::npos);
+    EXPECT_NE(kept.find("UID:second"), std::string::npos);
+    EXPECT_NE(kept.find("UID:gone"), std::string::npos);
+}
+
+// A damaged file of unsent changes is set aside whole, never read as changes nor overwritten.
+TEST_F(SyncLoopTest, ADamagedFileOfUnsentChangesIsKeptAside)
+{
+    CTempDir folder;
+    const wxString unsent = folder.File("Network Shared Calendar-Cal-Unsent.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(unsent, "not a calendar \x01\xff"));
+    CTestHandler handler;
+    auto* thread = new CFakeThread(&handler, 0, false);
+    thread->InitOfflineFile(folder.Path(), "Network Shared Calendar-Cal-Offline", false);
+    ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+    for (int i = 0; i < 5000 && thread->GetSleepCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread->QuitThread(thread);
+    delete thread;
+    EXPECT_EQ(handler.GetOperationCount(true), 0);
+    EXPECT_FALSE(wxFileExists(unsent));
+    EXPECT_EQ(CTempDir::ReadFile(unsent + ".damaged"), "not a calendar \x01\xff");
+    bool logged = false;
+    for (const auto& line : m_Recorder.LogLines())
+        logged |= line.text.Contains("is not an iCalendar file; it was kept as");
+    EXPECT_TRUE(logged);
+}

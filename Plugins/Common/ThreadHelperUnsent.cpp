@@ -1,0 +1,186 @@
+// The changes of a calendar without an offline copy that could not be sent before the program
+// ended: one iCalendar file beside where the copy would be, each component marked with what was
+// to be done with it, read back and queued again when the calendar's loop next starts.
+#include "Plugins/Common/ThreadHelper.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <libical/ical.h>
+#include <wx/filefn.h>
+
+#include "Application/Core/SafeFile.h"
+#include "Plugins/Common/API.h"
+#include "Plugins/Common/Offline.h"
+#include "Plugins/Common/PluginHandler.h"
+
+namespace
+{
+const char* const c_UnsentProperty = "X-TOSKAVELIN-UNSENT";
+
+const char* MarkOf(ASYNC_OPERATION_TYPE type)
+{
+    switch (type)
+    {
+    case ASYNC_OPERATION_TYPE_WRITE: return "WRITE";
+    case ASYNC_OPERATION_TYPE_WRITE_SILENT: return "WRITE-SILENT";
+    case ASYNC_OPERATION_TYPE_REMOVE: return "REMOVE";
+    case ASYNC_OPERATION_TYPE_READ:
+    case ASYNC_OPERATION_TYPE_READ_POLL: break;
+    }
+    return nullptr;
+}
+
+// Takes the mark off the component; false when it had none that names a change.
+bool TakeMark(icalcomponent* component, ASYNC_OPERATION_TYPE& type)
+{
+    wxString mark;
+    for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_X_PROPERTY); property;)
+    {
+        icalproperty* next = icalcomponent_get_next_property(component, ICAL_X_PROPERTY);
+        if (const char* name = icalproperty_get_x_name(property); name && std::string(name) == c_UnsentProperty)
+        {
+            if (const char* value = icalproperty_get_x(property))
+                mark = wxString::FromUTF8(value);
+            icalcomponent_remove_property(component, property);
+            icalproperty_free(property);
+        }
+        property = next;
+    }
+    for (ASYNC_OPERATION_TYPE candidate :
+         {ASYNC_OPERATION_TYPE_WRITE, ASYNC_OPERATION_TYPE_WRITE_SILENT, ASYNC_OPERATION_TYPE_REMOVE})
+        if (mark == MarkOf(candidate))
+        {
+            type = candidate;
+            return true;
+        }
+    return false;
+}
+}   // namespace
+
+wxFileName CThreadHelper::GetUnsentFile() const
+{
+    if (!m_OfflineFile.IsOk() || m_OfflineFile.GetName().empty())
+        return wxFileName();
+    wxFileName file(m_OfflineFile);
+    wxString name = file.GetName();
+    if (name.EndsWith("-Offline"))
+        name.RemoveLast(8);
+    file.SetName(name + "-Unsent");
+    return file;
+}
+
+void CThreadHelper::KeepUnsentChanges(CPluginHandler* pHandler,
+                                      const std::vector<std::unique_ptr<AsyncOperation>>& operations)
+{
+    const wxFileName file = GetUnsentFile();
+    size_t count = 0;
+    icalcomponent* calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+    icalcomponent_add_property(calendar, icalproperty_new_prodid("-//Toskavelin/UnsentChanges//EN"));
+    icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
+    std::set<icaltimezone*> zones;
+    for (const auto& operation : operations)
+    {
+        const char* mark = MarkOf(operation->type);
+        if (!mark)
+            continue;
+        for (icalcomponent* component : operation->components)
+        {
+            if (!component)
+                continue;
+            COffline::AddTimeZoneOf(component, calendar, zones);
+            icalcomponent* copy = icalcomponent_new_clone(component);
+            icalproperty* property = icalproperty_new_x(mark);
+            icalproperty_set_x_name(property, c_UnsentProperty);
+            icalcomponent_add_property(copy, property);
+            icalcomponent_add_component(calendar, copy);
+            ++count;
+        }
+    }
+    if (count == 0)
+    {
+        icalcomponent_free(calendar);
+        return;
+    }
+    if (!file.IsOk())
+    {
+        icalcomponent_free(calendar);
+        pHandler->LogArgs(1, "%i changes queued before quitting could not be written; they are lost.",
+                          static_cast<int>(count));
+        return;
+    }
+    char* text = icalcomponent_as_ical_string_r(calendar);
+    icalcomponent_free(calendar);
+    const std::string bytes = text ? text : "";
+    free(text);
+    if (!file.DirExists())
+        wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL);
+    wxString error;
+    if (CSafeFile::Replace(file.GetFullPath(), bytes, error))
+        pHandler->LogArgs(2, "%i changes queued before quitting could not be written; they are sent at the next start.",
+                          static_cast<int>(count));
+    else
+        pHandler->LogArgs(1, "%i changes queued before quitting could not be written, nor kept for the next start "
+                             "in \"%s\": %s",
+                          static_cast<int>(count), file.GetFullPath(), error);
+}
+
+void CThreadHelper::QueueUnsentChanges(CPluginHandler* pHandler)
+{
+    const wxFileName file = GetUnsentFile();
+    if (!file.IsOk() || !file.FileExists())
+        return;
+    const wxString path = file.GetFullPath();
+    std::string bytes;
+    icalcomponent* root = CSafeFile::ReadAll(path, bytes) && !bytes.empty() ? icalparser_parse_string(bytes.c_str())
+                                                                          : nullptr;
+    icalcomponent* calendar = root;
+    if (root && icalcomponent_isa(root) == ICAL_XROOT_COMPONENT)
+        calendar = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
+    if (!calendar || icalcomponent_isa(calendar) != ICAL_VCALENDAR_COMPONENT)
+    {
+        // Kept as it is: the user's changes may still be read out of it by hand.
+        const wxString aside = path + ".damaged";
+        if (wxRenameFile(path, aside, false))
+            pHandler->LogArgs(1, "The file of changes not sent before the last quit is not an iCalendar file; it "
+                                 "was kept as \"%s\".",
+                              aside);
+        else
+            pHandler->LogArgs(1, "The file of changes not sent before the last quit (\"%s\") is not an iCalendar "
+                                 "file and could not be kept aside.",
+                              path);
+        if (root)
+            icalcomponent_free(root);
+        return;
+    }
+    std::vector<std::unique_ptr<AsyncOperation>> operations;
+    for (icalcomponent* child = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); child;
+         child = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT))
+    {
+        if (icalcomponent_isa(child) == ICAL_VTIMEZONE_COMPONENT)
+        {
+            Toskavelin_AddTimeZone(icalcomponent_new_clone(child));
+            continue;
+        }
+        icalcomponent* copy = icalcomponent_new_clone(child);
+        ASYNC_OPERATION_TYPE type = ASYNC_OPERATION_TYPE_WRITE;
+        if (!TakeMark(copy, type))
+        {
+            icalcomponent_free(copy);
+            continue;
+        }
+        operations.push_back(std::make_unique<AsyncOperation>(type, CIcalComponentArray{copy}));
+    }
+    icalcomponent_free(root);
+    // Queued from the last to the first at the front, so they go out in their old order and
+    // before the first read, which would otherwise bring back the calendar's older copy.
+    for (auto it = operations.rbegin(); it != operations.rend(); ++it)
+        pHandler->PrependOperation(true, it->release());
+    // Should they fail again, the next quit writes them anew.
+    if (!wxRemoveFile(path))
+        pHandler->LogArgs(1, "Unable to remove \"%s\"; its changes may be sent twice.", path);
+    pHandler->LogArgs(2, "%i changes not sent before the last quit are queued again.",
+                      static_cast<int>(operations.size()));
+}
