@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include <curl/curl.h>
 #include <wx/datetime.h>
-#include <wx/ffile.h>
 #include <wx/intl.h>
 
 #include "Application/Core/Clock.h"
@@ -14,6 +12,7 @@
 #include "Plugins/Common/TokenCache.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarConvert.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
 
 CGoogleCalendarThread::CGoogleCalendarThread(CGoogleCalendarHandler* handler, GoogleCalendarSettings* settings)
     : wxThread(wxTHREAD_JOINABLE), m_Handler(handler), m_Settings(settings),
@@ -115,17 +114,6 @@ wxString MonthsBack(int months)
                              static_cast<int>(wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(month), year)));
     return wxString::Format("%04d-%02d-%02dT00:00:00.000Z", year, month + 1, day);
 }
-
-// A page token as a query value (Google's tokens need no escaping; anything else cannot
-// change the request).
-wxString EscapeToken(const wxString& token)
-{
-    const std::string text(token.utf8_str());
-    char* escaped = curl_easy_escape(nullptr, text.c_str(), static_cast<int>(text.size()));
-    const wxString result = escaped ? wxString::FromUTF8(escaped) : wxString();
-    curl_free(escaped);
-    return result;
-}
 }   // namespace
 
 wxString CGoogleCalendarThread::EventsQuery(const icaltimetype& icalLastRead) const
@@ -152,7 +140,7 @@ uint32_t CGoogleCalendarThread::DownloadCalendar(const icaltimetype& icalLastRea
     int loopCount = c_MaxPages - 1;
     while (result == SOURCE_RESULT_OK && !token.IsEmpty() && loopCount >= 1 && !ShouldQuit())
     {
-        result = DownloadItems(query + "&pageToken=" + EscapeToken(token), mapOnline, bNoErrorOnExpiredSession, token,
+        result = DownloadItems(query + "&pageToken=" + CGoogleSync::EscapeToken(token), mapOnline, bNoErrorOnExpiredSession, token,
                                bPolling);
         --loopCount;
     }
@@ -185,17 +173,8 @@ uint32_t CGoogleCalendarThread::DownloadItems(const wxString& query, CIcalCompon
     }
     m_ServerTime = GetServerTime(reply.headers);
     if ((Toskavelin_GetLogLevel() & 0x10) && m_Handler)
-    {
-        const wxFileName dump(m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), "GoogleCalendarDump.json");
-        const wxString part = dump.GetFullPath() + ".part";
-        wxFFile file(part, "wb");
-        const std::string bytes(reply.text.utf8_str());
-        if (file.IsOpened() && file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Close() &&
-            wxRenameFile(part, dump.GetFullPath(), true))
-            m_Handler->Log(4, "File: " + dump.GetFullPath());
-        else
-            wxRemoveFile(part);
-    }
+        CGoogleSync::WriteDump(m_Handler, m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), "GoogleCalendarDump.json",
+                               reply.text);
     strPageToken = reply.pageToken;
     // A page without events comes as the list object itself.
     const bool empty = reply.items.Size() == 1 && reply.items.Item(0)["kind"].AsText() == "calendar#events";
@@ -242,22 +221,7 @@ uint32_t CGoogleCalendarThread::UpdateOffline(COffline* pOffline, const icaltime
         const bool bDontRemoveMissing = IsReadTime(icalLastRead) || m_PageLimitReached;
         MergeWithOffline(m_Handler, pOffline, online, cancelled, bDontRemoveMissing, m_Settings->lastSync);
     }
-    for (auto it = online.begin(); it != online.end();)
-    {
-        if (ShouldQuit())
-            break;
-        Toskavelin_AddComponent(it->second, m_Handler, 0);
-        it = online.erase(it);
-    }
-    for (auto& entry : online)
-        icalcomponent_free(entry.second);
-    for (icalcomponent* component : cancelled)
-    {
-        if (ShouldQuit())
-            icalcomponent_free(component);
-        else
-            Toskavelin_AddComponent(component, m_Handler, 0x8004);
-    }
+    CGoogleSync::HandOver(m_Handler, online, cancelled, [this] { return ShouldQuit(); });
     return SOURCE_RESULT_OK;
 }
 

@@ -8,15 +8,10 @@
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarConvert.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarThread.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
 
 namespace
 {
-wxString Summary(icalcomponent* component)
-{
-    const wxString summary = CGoogleConvert::GetText(component, ICAL_SUMMARY_PROPERTY);
-    return summary.IsEmpty() ? wxString("*Empty*") : summary;
-}
-
 bool IsEvent(icalcomponent* component)
 {
     return component && icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT;
@@ -77,30 +72,10 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
                                         wxGetTranslation("The event cannot be uploaded to the Google Calendar due to a "
                                                          "conflict. The updated event will be reloaded from the Google "
                                                          "Calendar."));
-        wxMemoryBuffer buffer;
-        const std::string text(reply.text.utf8_str());
-        buffer.AppendData(text.data(), text.size());
-        const CJSONValue items = CGoogleRequest::ExtractJsonResults(buffer, m_Handler);
-        for (size_t i = 0; i < items.Size(); ++i)
-        {
-            icalcomponent* server = CGoogleCalendarConvert::ToIcalEventComponent(
-                items.Item(i), m_Handler, m_GoogleCalendar.url, *m_Settings, m_GoogleCalendar.timezone, CJSONValue());
-            if (!server)
-                continue;
-            if (CPluginHandler::GetGuid(server).IsEmpty())
-            {
-                icalcomponent_free(server);
-                continue;
-            }
-            if (pOffline)
-            {
-                // The server's copy, not a change of ours still to be sent.
-                pOffline->WriteComponent(server);
-                pOffline->RemovePendingStatus(server);
-                (void)pOffline->SaveChanges(false);
-            }
-            Toskavelin_AddComponent(server, m_Handler, 0x8012);
-        }
+        CGoogleSync::TakeConflictCopies(m_Handler, reply.text, pOffline, [this](const CJSONValue& event) {
+            return CGoogleCalendarConvert::ToIcalEventComponent(event, m_Handler, m_GoogleCalendar.url, *m_Settings,
+                                                                m_GoogleCalendar.timezone, CJSONValue());
+        });
         if (m_Handler)
             m_Handler->Log(4, "Updated the conflicted item from Google Calendar.");
         result = SOURCE_RESULT_FAILED;
@@ -108,7 +83,7 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
     else if (result != SOURCE_RESULT_AUTH_REFUSED && result != SOURCE_RESULT_NO_CONNECTION &&
              !m_Settings->suppressErrors)
         CGoogleRequest::ShowFailure(c_Title, CalendarName(),
-                                    wxGetTranslation("Unable to upload the event: ") + Summary(component) + "\n" +
+                                    wxGetTranslation("Unable to upload the event: ") + CGoogleSync::Summary(component) + "\n" +
                                         reply.failure);
     if (result != SOURCE_RESULT_AUTH_REFUSED)
         Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(component));
@@ -117,30 +92,8 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
 
 void CGoogleCalendarThread::AddComponent(icalcomponent* sent, icalcomponent* received, COffline* pOffline)
 {
-    if (!sent || !received)
-    {
-        if (received)
-            icalcomponent_free(received);
-        return;
-    }
-    const wxString oldUid = CPluginHandler::GetGuid(sent);
-    if (!oldUid.IsSameAs(CPluginHandler::GetGuid(received), false))
-    {
-        // A new event: the local one gives way to the server's without a delete being sent.
-        if (m_Handler)
-            m_Handler->LogArgs(4, "Removed old component since the new uid doesn't match. (%s)", oldUid);
-        icalcomponent* old = icalcomponent_new_clone(sent);
-        if (pOffline)
-            pOffline->RemoveComponent(old);
-        Toskavelin_AddComponent(old, m_Handler, 0x8004);
-    }
-    if (pOffline)
-    {
-        pOffline->WriteComponent(received);
-        pOffline->RemovePendingStatus(received);
-        (void)pOffline->SaveChanges(false);
-    }
-    Toskavelin_AddComponent(received, m_Handler, 0x12);
+    // The stored calendar list stays with the server's copy.
+    CGoogleSync::ReplaceLocal(m_Handler, sent, received, pOffline, 0x12);
 }
 
 uint32_t CGoogleCalendarThread::RemoveItems(icalcomponent* pIcalComponent)
@@ -195,7 +148,7 @@ uint32_t CGoogleCalendarThread::DeleteEvent(icalcomponent* component, bool bNoEr
     if (result != SOURCE_RESULT_OK && result != SOURCE_RESULT_AUTH_REFUSED && result != SOURCE_RESULT_NO_CONNECTION &&
         !m_Settings->suppressErrors)
         CGoogleRequest::ShowFailure(c_Title, CalendarName(),
-                                    wxGetTranslation("Unable to delete the event: ") + Summary(component) + "\n" +
+                                    wxGetTranslation("Unable to delete the event: ") + CGoogleSync::Summary(component) + "\n" +
                                         reply.failure);
     if (result != SOURCE_RESULT_AUTH_REFUSED)
         Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(component));

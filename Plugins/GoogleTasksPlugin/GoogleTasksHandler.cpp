@@ -29,6 +29,7 @@ CCalendarHandler* CGoogleTasksHandler::Create(wxConfigBase* config, const wxStri
 
 CGoogleTasksHandler::~CGoogleTasksHandler()
 {
+    StopThread(m_GoogleThread);
     for (int i = 0; i < GOOGLE_TASKS_SETTINGS_LAST; ++i)
         delete m_Settings[i];
 }
@@ -56,15 +57,20 @@ GoogleTasksSettings* CGoogleTasksHandler::DuplicateSettings() const
 
 void CGoogleTasksHandler::Initialize(void*)
 {
-    if (IsEnabled())
-        Log(16, "Keeping a Google task list in step comes later; nothing is read or written yet.");
+    if (!IsEnabled() || m_GoogleThread || IsTemporary())
+        return;
+    CGoogleTasksThread* thread = new CGoogleTasksThread(this, DuplicateSettings());
+    if (StartThread(thread, "Unable to start the Google tasks thread (%i)"))
+        m_GoogleThread = thread;
 }
 
 void CGoogleTasksHandler::SetEnabled(bool enabled)
 {
     CPluginHandler::SetEnabled(enabled);
-    if (!enabled)
-        Toskavelin_SetTrayStatus(0, m_Name);
+    if (enabled)
+        return;
+    StopThread(m_GoogleThread);
+    Toskavelin_SetTrayStatus(0, m_Name);
 }
 
 wxString CGoogleTasksHandler::GetOfflineCopy()

@@ -3,8 +3,8 @@
 // handler keeps the list's settings in its group [Google Tasks/<calendar name>] and the
 // account's OAuth values in [Google Tasks Auth/<e-mail>] (CGoogleAccount), shows them as
 // settings rows, starts the account's consent in the browser and lists the account's task
-// lists for the wizard (through CGoogleTasksThread). Keeping the tasks in step with Google comes
-// later: Initialize says so in the debug log.
+// lists for the wizard (through CGoogleTasksThread). While the list is enabled its sync thread
+// (CGoogleTasksThread) runs, started by Initialize (never for the wizard's temporary handler).
 //
 // Threads: every member runs on the GUI thread, except RunSettingsAction (the wizard's action
 // thread, on its own copy of the settings).
@@ -14,6 +14,8 @@
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleAccount.h"
+
+class CGoogleTasksThread;
 
 // The rows of the settings page, by position.
 enum GOOGLE_TASKS_SETTINGS
@@ -75,9 +77,11 @@ public:
     [[nodiscard]] GoogleTasksSettings* DuplicateSettings() const;
     const GoogleTasksSettings& GetCurrentSettings() const { return m_CurrentSettings; }
     const CGoogleAccount& GetAccount() const { return m_Account; }
+    CGoogleTasksThread* GetThread() const { return m_GoogleThread; }
 
 private:
     CalendarHandlerSetting* m_Settings[GOOGLE_TASKS_SETTINGS_LAST + 1];
     GoogleTasksSettings m_CurrentSettings;
     CGoogleAccount m_Account;
+    CGoogleTasksThread* m_GoogleThread = nullptr;   // owned; runs while enabled
 };

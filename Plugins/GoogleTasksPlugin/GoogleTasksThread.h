@@ -1,39 +1,72 @@
 #pragma once
-// CGoogleTasksThread: the work of one Google task list with Google's tasks interface. For now
-// it lists the account's task lists for the wizard's settings action, signing in first when no
-// access token is cached; keeping a list's tasks in step comes later. The object owns its copy
-// of the list's settings. A failed sign-in is also reported as a failed write without an item
-// id, so an editor waiting for its write to this list hears of it.
+// CGoogleTasksThread: the sync thread of one Google task list (CGoogleTasksHandler). It runs
+// the common sync loop (CThreadHelper). Each pass makes sure of an access token and looks the
+// list up again among the account's lists (by its title, in any letter case; the first list
+// when none is named); when the name matches none, the user is told which names there are,
+// always, and the list chosen before stays. A read asks for the list's tasks page by page (at
+// most eleven pages of 100; completed tasks count too): a read cut short by that limit merges
+// without dropping anything and keeps the last-read time, so nothing beyond it is lost locally
+// and the next read is a whole one again. A page that is not JSON fails the read, and nothing
+// of a failed read reaches the store. A pass whose list is not known reads nothing and fails.
+// The result is merged with the offline copy and handed to the store; deleted tasks leave it.
 //
-// Threads: the thread that runs the listing (the wizard's action thread); it touches no
-// settings object (settings writes and messages are queued to the GUI thread).
+// Writing (GoogleTasksUpload.cpp): a new task is inserted, a task of the list is replaced, and
+// Google's copy then takes the place of the local task. A 409 takes Google's copy and fails. A delete goes to the task's own
+// address. Every request goes to the list's tasks on Google's REST interface only (the bearer
+// token and key go nowhere else), with the common time-outs, and ends once the thread is asked
+// to quit.
+//
+// The same object, never started, lists the account's task lists for the wizard's settings
+// action. The object owns its copy of the list's settings. A failed sign-in is also reported as
+// a failed write without an item id, so an editor waiting for its write to this list hears of
+// it.
+//
+// Threads: everything runs on the sync thread (or the wizard's action thread for the listing),
+// except the constructor and destructor (GUI thread); settings writes, messages and
+// components are queued to the GUI thread.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <wx/string.h>
+#include <wx/thread.h>
 
 #include "Plugins/Common/JSONValue.h"
+#include "Plugins/Common/Offline.h"
+#include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleAccount.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleTokenExchange.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
 #include "Plugins/GoogleTasksPlugin/GoogleTasksHandler.h"
 
 // One task list of the account, as listed.
 struct GoogleTaskList
 {
     wxString name;   // its "title"
-    wxString url;    // its "id"
+    wxString url;    // its "id": the list's segment of every task address
     bool readOnly = false;
 };
 typedef std::vector<GoogleTaskList> CGoogleTaskListArray;
 
-class CGoogleTasksThread
+class CGoogleTasksThread : public wxThread, public CThreadHelper
 {
 public:
-    // settings: owned from now on; handler: the log and the list's name (not owned).
+    // settings: owned from now on, its proxy password decoded in place; handler: the log and
+    // the list's name (not owned; may be null).
     CGoogleTasksThread(CGoogleTasksHandler* handler, GoogleTasksSettings* settings);
 
+    // ---- One pass ---------------------------------------------------------------------------
+    // An access token (when none is cached) and the list, looked up in every pass.
+    uint32_t Initialize(COffline* pOffline, bool bPolling) override;
+    uint32_t Finalize() override;
+    uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;
+    uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
+    uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
+    using CThreadHelper::RemoveItems;
+    using CThreadHelper::WriteItems;
+
+    // ---- The lists ----------------------------------------------------------------------------
     // Source result codes (0, 0x80000001, 0x80000002, 0x80000003) of the token exchange.
     [[nodiscard]] uint32_t Authenticate(bool bPolling);
     // The account's task lists (the first page) in the reply's order. 0 only when at least one
@@ -44,14 +77,68 @@ public:
     [[nodiscard]] wxArrayString GetTaskLists(wxString& strError, bool bNoErrorOnExpiredSession, bool bPolling);
     // The lists of a reply's items; those without an id are dropped.
     [[nodiscard]] static CGoogleTaskListArray ParseTaskLists(const CJSONValue& items);
+    // Chooses the list this source keeps in step (see above). 0 also when no name matched; the
+    // listing's failure otherwise.
+    [[nodiscard]] uint32_t GetTaskListUrl(bool bNoErrorOnExpiredSession, bool bPolling);
+
+    // ---- Reading ------------------------------------------------------------------------------
+    // The query after the key of every page of a read: a delta read with a valid last-read
+    // time (deleted tasks too), else a whole one.
+    [[nodiscard]] static wxString TasksQuery(const icaltimetype& icalLastRead);
+    // Every page of the list's tasks into mapOnline (which owns its components, keyed by UID),
+    // at most eleven; sets m_PageLimitReached when pages were left unread.
+    uint32_t DownloadTaskList(const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline,
+                              bool bNoErrorOnExpiredSession, bool bPolling);
+    // One page; strPageToken gets the next page's token (empty after the last page).
+    uint32_t DownloadItems(const wxString& query, CIcalComponentMap& mapOnline, bool bNoErrorOnExpiredSession,
+                           wxString& strPageToken, bool bPolling);
+    // Merges with the offline copy (when kept) and hands every task to the store; mapOnline is
+    // emptied. Always 0.
+    uint32_t UpdateOffline(COffline* pOffline, const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline);
+    // Deleted tasks leave the map and are returned (owned by the caller).
+    [[nodiscard]] static CIcalComponentArray CreateExceptions(CIcalComponentMap& mapComponents);
+    bool WasPageLimitReached() const { return m_PageLimitReached; }
+
+    // ---- Writing (GoogleTasksUpload.cpp) -------------------------------------------------------
+    // POST for a new task (or one whose edit path is not this list's), else PUT.
+    uint32_t UploadTask(icalcomponent* pIcalComponent, COffline* pOffline, bool bNoErrorOnExpiredSession);
+    // DELETE on the task's own address.
+    uint32_t DeleteTask(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession);
+
+    const GoogleTaskList& GetGoogleTaskList() const { return m_GoogleTaskList; }
+    const GoogleTasksSettings& GetSettings() const { return *m_Settings; }
+    // The most pages one read asks for, and the tasks a page holds.
+    static constexpr int c_MaxPages = 11;
+    static constexpr int c_PageSize = 100;
 
     static constexpr const char* c_UserAgent = "Toskavelin-GoogleTasksPlugin/1.0";
     static constexpr const char* c_Title = "Google Tasks Error (%s)!";
 
+protected:
+    ExitCode Entry() override;
+
 private:
+    // What Google's copy of an uploaded task says of it: its id, its parent's UID, its position.
+    struct Uploaded
+    {
+        wxString id, parent, position;
+    };
+    // One upload request (POST or PUT, or the move's POST) and its reply: Google's copy takes
+    // the place of the local task. The editors hear of every outcome but a refused token.
+    uint32_t UploadItem(const GoogleTransferRequest& request, icalcomponent* pIcalComponent, COffline* pOffline,
+                        Uploaded& uploaded);
     [[nodiscard]] GoogleTokenRequest TokenRequest() const;
+    // A request to the path below the API root with the query after the key, bearing the
+    // account's access token as cached now.
+    [[nodiscard]] GoogleTransferRequest Request(const wxString& path, const wxString& query,
+                                                bool bNoErrorOnExpiredSession) const;
+    [[nodiscard]] wxString ListPath() const;
+    [[nodiscard]] wxString CalendarName() const;
+    [[nodiscard]] icalcomponent* Convert(const CJSONValue& task) const;
 
     CGoogleTasksHandler* m_Handler;
     std::unique_ptr<GoogleTasksSettings> m_Settings;
     CGoogleAccount m_Account;
+    GoogleTaskList m_GoogleTaskList;   // its url is empty until a lookup found it
+    bool m_PageLimitReached = false;   // the last read left pages unread
 };

@@ -1,0 +1,150 @@
+// CGoogleTasksThread's writes: a new or changed task sent to Google and Google's copy taken
+// back; a task deleted at Google.
+#include <wx/intl.h>
+
+#include "Plugins/Common/API.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
+#include "Plugins/GoogleTasksPlugin/GoogleTasksConvert.h"
+#include "Plugins/GoogleTasksPlugin/GoogleTasksThread.h"
+
+namespace
+{
+const char* const c_TaskPrefix = "GOOGLE-TASK-";
+
+bool IsTask(icalcomponent* component)
+{
+    return component && icalcomponent_isa(component) == ICAL_VTODO_COMPONENT;
+}
+
+// Google's id of a UID "GOOGLE-TASK-<id>"; empty for any other UID.
+wxString GoogleTaskId(const wxString& uid)
+{
+    wxString id;
+    return uid.StartsWith(c_TaskPrefix, &id) && CGoogleConvert::IsItemId(id) ? id : wxString();
+}
+
+wxString Parent(icalcomponent* component)
+{
+    return CGoogleConvert::GetText(component, ICAL_RELATEDTO_PROPERTY);
+}
+}   // namespace
+
+uint32_t CGoogleTasksThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent)
+{
+    if (!IsTask(pIcalComponent))
+        return SOURCE_RESULT_FAILED;
+    if (m_GoogleTaskList.url.IsEmpty())
+    {
+        if (!m_Settings->suppressErrors && !bSilent)
+            CGoogleRequest::ShowFailure(
+                c_Title, CalendarName(),
+                wxGetTranslation("The task cannot be uploaded because the target task list hasn't been defined."));
+        // The editor learns that its task did not reach the server.
+        Toskavelin_EventWritten(false, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
+        return SOURCE_RESULT_FAILED;
+    }
+    uint32_t result = UploadTask(pIcalComponent, pOffline, true);
+    if (result == SOURCE_RESULT_AUTH_REFUSED)
+    {
+        result = Authenticate(false);
+        if (result == SOURCE_RESULT_OK)
+            result = UploadTask(pIcalComponent, pOffline, false);
+    }
+    return result;
+}
+
+uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, COffline* pOffline,
+                                        bool bNoErrorOnExpiredSession)
+{
+    // Only an address of this list's own tasks; anything else is created anew here.
+    const wxString path = CGoogleTasksConvert::GetGooglePath(pIcalComponent, m_GoogleTaskList.url, m_Handler);
+    const bool isNew = path.IsEmpty();
+    GoogleTransferRequest request = Request(ListPath(), wxString(), bNoErrorOnExpiredSession);
+    if (!isNew)
+        request.url = path;
+    request.method = isNew ? "POST" : "PUT";
+    request.body = CGoogleTasksConvert::ToGoogleTaskComponent(pIcalComponent, m_Handler, isNew);
+    Uploaded uploaded;
+    return UploadItem(request, pIcalComponent, pOffline, uploaded);
+}
+
+uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, icalcomponent* pIcalComponent,
+                                        COffline* pOffline, Uploaded& uploaded)
+{
+    GoogleTransferReply reply;
+    uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, GetStopFlag());
+    if (result == SOURCE_RESULT_OK)
+    {
+        for (size_t i = 0; i < reply.items.Size(); ++i)
+        {
+            icalcomponent* server = Convert(reply.items.Item(i));
+            if (!server)
+                continue;
+            uploaded.id = GoogleTaskId(CPluginHandler::GetGuid(server));
+            uploaded.parent = Parent(server);
+            uploaded.position = CGoogleConvert::GetXProperty(server, "X-TOSKAVELIN-TASK-POSITION");
+            CGoogleSync::ReplaceLocal(m_Handler, pIcalComponent, server, pOffline, 2);
+        }
+    }
+    else if (reply.transferCode == 0 && reply.status == 409)
+    {
+        if (!m_Settings->suppressErrors)
+            CGoogleRequest::ShowFailure(c_Title, CalendarName(),
+                                        wxGetTranslation("The task cannot be uploaded to the Google Tasks due to a "
+                                                         "conflict. The updated task will be reloaded from the Google "
+                                                         "Tasks."));
+        CGoogleSync::TakeConflictCopies(m_Handler, reply.text, pOffline,
+                                        [this](const CJSONValue& task) { return Convert(task); });
+        if (m_Handler)
+            m_Handler->Log(4, "Updated the conflicted task from Google Tasks.");
+        result = SOURCE_RESULT_FAILED;
+    }
+    else if (result != SOURCE_RESULT_AUTH_REFUSED && result != SOURCE_RESULT_NO_CONNECTION &&
+             !m_Settings->suppressErrors)
+        CGoogleRequest::ShowFailure(c_Title, CalendarName(),
+                                    wxGetTranslation("Unable to upload the task: ") +
+                                        CGoogleSync::Summary(pIcalComponent) + "\n" + reply.failure);
+    if (result != SOURCE_RESULT_AUTH_REFUSED)
+        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
+    return result;
+}
+
+uint32_t CGoogleTasksThread::RemoveItems(icalcomponent* pIcalComponent)
+{
+    if (m_GoogleTaskList.url.IsEmpty() || !IsTask(pIcalComponent))
+        return SOURCE_RESULT_FAILED;
+    uint32_t result = DeleteTask(pIcalComponent, true);
+    if (result == SOURCE_RESULT_AUTH_REFUSED)
+    {
+        result = Authenticate(false);
+        if (result != SOURCE_RESULT_OK)
+            return result;
+        result = DeleteTask(pIcalComponent, false);
+    }
+    return result;
+}
+
+uint32_t CGoogleTasksThread::DeleteTask(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)
+{
+    const wxString path = CGoogleTasksConvert::GetGooglePath(pIcalComponent, m_GoogleTaskList.url, m_Handler);
+    if (path.IsEmpty())
+    {
+        if (m_Handler)
+            m_Handler->Log(1, "Unable to delete the task since the Google path is missing from it.");
+        return SOURCE_RESULT_FAILED;
+    }
+    GoogleTransferRequest request = Request(wxString(), wxString(), bNoErrorOnExpiredSession);
+    request.url = path;
+    request.method = "DELETE";
+    GoogleTransferReply reply;
+    const uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, GetStopFlag());
+    if (result != SOURCE_RESULT_OK && result != SOURCE_RESULT_AUTH_REFUSED && result != SOURCE_RESULT_NO_CONNECTION &&
+        !m_Settings->suppressErrors)
+        CGoogleRequest::ShowFailure(c_Title, CalendarName(),
+                                    wxGetTranslation("Unable to delete the task: ") +
+                                        CGoogleSync::Summary(pIcalComponent) + "\n" + reply.failure);
+    if (result != SOURCE_RESULT_AUTH_REFUSED)
+        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
+    return result;
+}

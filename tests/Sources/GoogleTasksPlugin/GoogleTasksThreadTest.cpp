@@ -1,0 +1,364 @@
+// The Google Tasks source's sync thread against a scripted Google on loopback: finding the
+// configured list among the account's lists in every pass, reading its tasks page by page into
+// the offline copy and the store, and what is not sent.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../GoogleCalendarPlugin/GoogleTestKit.h"
+#include "LogCapture.h"
+#include "Plugins/Common/ThreadHelper.h"
+#include "Plugins/Common/TokenCache.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
+#include "Plugins/GoogleTasksPlugin/GoogleTasksConvert.h"
+#include "Plugins/GoogleTasksPlugin/GoogleTasksHandler.h"
+#include "Plugins/GoogleTasksPlugin/GoogleTasksThread.h"
+#include "ScriptedHttpServer.h"
+#include "SourceApiRecorder.h"
+#include "TempDir.h"
+
+namespace
+{
+const char* const c_ListsPath = "/tasks/v1/users/@me/lists";
+const char* const c_TasksPath = "/tasks/v1/lists/L2/tasks";
+const char* const c_Lists = R"({"items":[{"id":"L1","title":"My Tasks"},{"id":"L2","title":"Groceries"}]})";
+
+std::string RequestLine(const CScriptedHttpServer::Request& request)
+{
+    return request.head.substr(0, request.head.find("\r\n"));
+}
+
+// A task of Google's, the members given ("\"name\":value,...") in place of its own.
+std::string Task(const std::string& id, const std::string& more = "")
+{
+    CJSONValue task = CJSONValue::Parse(R"({"kind":"tasks#task","id":")" + id + R"(","title":")" + id +
+                                        R"(","status":"needsAction","updated":"2024-03-01T10:00:00.000Z"})");
+    const CJSONValue members = CJSONValue::Parse("{" + more + "}");
+    for (const wxString& name : members.MemberNames())
+        task.SetMember(name, members[name]);
+    return task.Write();
+}
+
+// A page of tasks; with a token, the next page's.
+CScriptedHttpServer::Reply Page(const std::vector<std::string>& tasks, const std::string& token = "")
+{
+    std::string items;
+    for (const std::string& task : tasks)
+        items += (items.empty() ? "" : ",") + task;
+    return CScriptedHttpServer::Answer(
+        200, R"({"kind":"tasks#tasks",)" + (items.empty() ? std::string() : "\"items\":[" + items + "],") +
+                 (token.empty() ? "" : R"("nextPageToken":")" + token + "\",") + R"("etag":"e"})",
+        "Date: Fri, 01 Mar 2024 12:00:00 GMT\r\n");
+}
+
+bool Logged(CSourceApiRecorder& recorder, const wxString& text)
+{
+    for (const auto& line : recorder.LogLines())
+        if (line.text.Contains(text))
+            return true;
+    return false;
+}
+
+// The scripted Google with an account whose access token is cached, and the task list
+// "Errands" of that account with the settings it is given.
+class CGoogleTasksThreadFixture : public ::testing::Test
+{
+protected:
+    CGoogleTasksThreadFixture() : m_Server(true), m_Deployment(&m_Server)
+    {
+        CTokenCache::SetToken(ACCESS_TOKEN, "ann@example.org", "Google Tasks", "TOKEN-planted");
+        CTokenCache::SetToken(REFRESH_TOKEN, "ann@example.org", "Google Tasks", "");
+        CGoogleTransfer::ResetSessionId();
+    }
+
+    // A thread of the list "Errands" whose group holds these lines besides the e-mail.
+    std::unique_ptr<CGoogleTasksThread> MakeThread(const std::string& lines)
+    {
+        m_Config = GoogleConfig(("[Google Tasks/Errands]\nEmail=ann@example.org\n" + lines).c_str());
+        m_Handler = std::make_unique<CGoogleTasksHandler>(m_Config.get(), "Errands", "Google Tasks");
+        return std::make_unique<CGoogleTasksThread>(m_Handler.get(), m_Handler->DuplicateSettings());
+    }
+
+    // The user was told exactly one message holding that text; with "", none.
+    void ExpectMessage(const char* text)
+    {
+        const auto messages = m_Recorder.Messages();
+        if (!*text)
+        {
+            EXPECT_TRUE(messages.empty()) << messages[0].text;
+            return;
+        }
+        ASSERT_EQ(messages.size(), 1U);
+        EXPECT_TRUE(messages[0].text.Contains(text)) << messages[0].text;
+    }
+
+    // The requests since the index, as request lines.
+    std::vector<std::string> LinesSince(size_t from)
+    {
+        std::vector<std::string> lines;
+        const auto requests = m_Server.Requests();
+        for (size_t i = from; i < requests.size(); ++i)
+            lines.push_back(RequestLine(requests[i]));
+        return lines;
+    }
+
+    CSourceApiRecorder m_Recorder;
+    CScriptedHttpServer m_Server;
+    CGoogleDeployment m_Deployment;
+    std::unique_ptr<wxFileConfig> m_Config;
+    std::unique_ptr<CGoogleTasksHandler> m_Handler;
+};
+
+TEST_F(CGoogleTasksThreadFixture, FindsTheConfiguredListInEveryPassOrListsTheNames)
+{
+    m_Server.Script(c_ListsPath, {CScriptedHttpServer::Answer(200, c_Lists)});
+    const char* const names = "My Tasks\nGroceries\n";
+    const struct
+    {
+        const char* lines;
+        bool polling;
+        const char* url;       // "" when the list stays unknown
+        const char* message;   // what the user is told, after the title line; "" for nothing
+    } cases[] = {
+        {"", false, "L1", ""},
+        {"TaskList=gROCERIES\n", true, "L2", ""},
+        {"TaskList=Hardware\n", false, "", "Unable to find the chosen task list (Hardware).\n\nAvailable lists are:\n"},
+        {"TaskList=https://tasks.google.com/embed/list/L2\nSuppressErrors=1\n", true, "",
+         "It seems that you have entered a URL as the task list name.\nYou need to use one of the names below "
+         "instead:\n"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.lines);
+        m_Recorder.Clear();
+        auto thread = MakeThread(test.lines);
+        const size_t before = m_Server.Requests().size();
+        // Two passes: the lists are asked for in each.
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(thread->Initialize(nullptr, test.polling), SOURCE_RESULT_OK);
+        EXPECT_EQ(LinesSince(before),
+                  std::vector<std::string>(2, std::string("GET ") + c_ListsPath + "?key=KEY-planted&pp=0 HTTP/1.1"));
+        EXPECT_EQ(thread->GetGoogleTaskList().url, test.url);
+        const auto messages = m_Recorder.Messages();
+        if (*test.message)
+        {
+            // Once per pass.
+            ASSERT_EQ(messages.size(), 2U);
+            EXPECT_EQ(messages[0].style, 260);
+            const wxString text = messages[0].text;
+            EXPECT_TRUE(text.Contains(wxString("] Google Tasks Error (Errands)!\n") + test.message)) << text;
+            EXPECT_TRUE(text.EndsWith(wxString(":\n") + names)) << text;
+        }
+        else
+            EXPECT_TRUE(messages.empty()) << messages[0].text;
+    }
+
+    // A list that has gone keeps the one chosen before; an account without lists fails silently.
+    auto thread = MakeThread("TaskList=Groceries\n");
+    ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+    m_Server.Script(c_ListsPath, {CScriptedHttpServer::Answer(200, R"({"items":[{"id":"L1","title":"My Tasks"}]})"),
+                                  CScriptedHttpServer::Answer(200, R"({"kind":"tasks#taskLists"})")});
+    EXPECT_EQ(thread->Initialize(nullptr, true), SOURCE_RESULT_OK);
+    EXPECT_EQ(thread->GetGoogleTaskList().url, "L2");
+    m_Recorder.Clear();
+    thread = MakeThread("");
+    EXPECT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_FAILED);
+    EXPECT_TRUE(thread->GetGoogleTaskList().url.IsEmpty());
+    EXPECT_TRUE(m_Recorder.Messages().empty());
+}
+
+// A read of one page after another: the requests sent, what reaches the store and the offline
+// copy, and the last-read time the loop is left to set.
+TEST_F(CGoogleTasksThreadFixture, PagedReadsAndTheirLimit)
+{
+    CLogCapture capture(0x1F);
+    const icaltimetype lastRead = icaltime_from_string("20240301T113000Z");
+    const struct
+    {
+        int pages;        // each holds two tasks (one completed) and names the next page, but the last
+        bool delta;       // read the changes since lastRead
+        bool cutShort;    // pages were left unread
+    } cases[] = {{1, false, false}, {11, false, false}, {13, false, true}, {2, true, false}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << test.pages << (test.delta ? " delta" : ""));
+        m_Recorder.Clear();
+        m_Server.Script(c_ListsPath, {CScriptedHttpServer::Answer(200, c_Lists)});
+        std::vector<CScriptedHttpServer::Reply> pages;
+        for (int i = 1; i <= test.pages; ++i)
+        {
+            const std::string n = std::to_string(i);
+            pages.push_back(Page({Task("t" + n), Task("done" + n, R"("status":"completed")")},
+                                 i < test.pages ? "p" + n + "/=" : ""));
+        }
+        m_Server.Script(c_TasksPath, pages);
+        auto thread = MakeThread("TaskList=Groceries\nKeepOfflineCopy=1\n");
+        // What the copy had: a task Google sent before, beyond any page of this read.
+        std::unique_ptr<COffline> offline = std::make_unique<COffline>(thread->GetOfflineFile());
+        icalcomponent* old = icalcomponent_new_from_string(
+            "BEGIN:VTODO\r\nUID:GOOGLE-TASK-old\r\nLAST-MODIFIED:20200101T000000Z\r\nSUMMARY:Old\r\nEND:VTODO\r\n");
+        offline->WriteComponent(old);
+        offline->RemovePendingStatus(old);
+        icalcomponent_free(old);
+        ASSERT_EQ(thread->Initialize(offline.get(), false), SOURCE_RESULT_OK);
+        const size_t before = m_Server.Requests().size();
+        ASSERT_EQ(thread->ReadItems(offline.get(), test.delta ? lastRead : icaltime_null_time(), false),
+                  SOURCE_RESULT_OK);
+        EXPECT_EQ(thread->WasPageLimitReached(), test.cutShort);
+
+        const std::vector<std::string> lines = LinesSince(before);
+        const int sent = static_cast<int>(lines.size());
+        EXPECT_EQ(sent, std::min(test.pages, CGoogleTasksThread::c_MaxPages));
+        for (int i = 0; i < sent; ++i)
+            EXPECT_EQ(lines[i], std::string("GET ") + c_TasksPath + "?maxResults=100&key=KEY-planted&pp=0" +
+                                    (test.delta ? "&updatedMin=2024-03-01T11:30:00.000Z&showCompleted=true&showDeleted=true"
+                                                : "&showCompleted=true") +
+                                    (i ? "&pageToken=p" + std::to_string(i) + "%2F%3D" : "") + " HTTP/1.1");
+        // Every task read reaches the store, completed ones too; the old one is dropped only
+        // by a whole read.
+        int added = 0;
+        bool oldDropped = false;
+        for (const auto& component : m_Recorder.AddedComponents())
+        {
+            added += component.flags == 0;
+            oldDropped |= component.uid == "GOOGLE-TASK-old" && component.flags == 0x8006;
+        }
+        EXPECT_EQ(added, 2 * sent);
+        const bool whole = !test.cutShort && !test.delta;
+        EXPECT_EQ(oldDropped, whole);
+        EXPECT_EQ(offline->GetComponent("GOOGLE-TASK-old") != nullptr, !whole);
+        EXPECT_NE(offline->GetComponent("GOOGLE-TASK-done" + wxString::Format("%i", sent)), nullptr);
+        EXPECT_EQ(Logged(m_Recorder, "Loop count exceeded."), test.pages >= CGoogleTasksThread::c_MaxPages);
+        EXPECT_TRUE(Logged(m_Recorder, "Read 2 tasks from task list: Groceries"));
+    }
+}
+
+// A read that fails hands nothing on: no task, no offline merge, no LastSync.
+TEST_F(CGoogleTasksThreadFixture, FailedReadsHandNothingOn)
+{
+    m_Deployment.Services().SetStallSeconds(1);
+    const struct
+    {
+        const char* name;
+        std::vector<CScriptedHttpServer::Reply> pages;
+        const char* lines;
+        bool polling;
+        uint32_t result;
+        const char* message;   // "" for none
+    } cases[] = {
+        {"second page not JSON", {Page({Task("t1")}, "p1"), CScriptedHttpServer::Answer(200, "<html>busy</html>")},
+         "TaskList=Groceries\n", false, SOURCE_RESULT_BAD_REPLY,
+         "Unable to download the calendars.\nThe reply could not be read."},
+        {"refused", {CScriptedHttpServer::Answer(500, R"({"error":{"message":"Backend Error"}})")},
+         "TaskList=Groceries\n", false, SOURCE_RESULT_FAILED,
+         "Unable to download the calendars.\nServer returned result: (0) 500"},
+        {"refused while polling", {CScriptedHttpServer::Answer(500)}, "TaskList=Groceries\n", true,
+         SOURCE_RESULT_FAILED, ""},
+        {"stalled", {Page({Task("t1")}, "p1"), CScriptedHttpServer::Stall()}, "TaskList=Groceries\n", true,
+         SOURCE_RESULT_FAILED, ""},
+        // Nothing is asked for a list that was not found.
+        {"list unknown", {Page({Task("t1")})}, "TaskList=Hardware\n", true, SOURCE_RESULT_FAILED,
+         "Unable to find the chosen task list (Hardware)."},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_Server.Script(c_ListsPath, {CScriptedHttpServer::Answer(200, c_Lists)});
+        m_Server.Script(c_TasksPath, test.pages);
+        auto thread = MakeThread(std::string(test.lines) + "KeepOfflineCopy=1\n");
+        COffline offline(thread->GetOfflineFile());
+        m_Recorder.Clear();
+        ASSERT_EQ(thread->Initialize(&offline, test.polling), SOURCE_RESULT_OK);
+        const size_t before = m_Server.Requests().size();
+        EXPECT_EQ(thread->ReadItems(&offline, icaltime_null_time(), test.polling), test.result);
+        EXPECT_EQ(m_Server.Requests().size() == before, std::string(test.name) == "list unknown");
+        EXPECT_TRUE(m_Recorder.AddedComponents().empty());
+        EXPECT_TRUE(m_Recorder.Settings().empty());
+        EXPECT_EQ(offline.GetComponentCount(), 0U);
+        ExpectMessage(test.message);
+    }
+}
+
+TEST_F(CGoogleTasksThreadFixture, ADeltaReadTakesDeletedTasksOut)
+{
+    m_Server.Script(c_ListsPath, {CScriptedHttpServer::Answer(200, c_Lists)});
+    m_Server.Script(c_TasksPath, {Page({Task("t1"), Task("t2"), Task("t3")}),
+                                  Page({Task("t2", R"("deleted":true)"),
+                                        Task("t3", R"("title":"Renamed","updated":"2024-03-01T12:00:00.000Z")")})});
+    auto thread = MakeThread("TaskList=Groceries\nKeepOfflineCopy=1\n");
+    COffline offline(thread->GetOfflineFile());
+    ASSERT_EQ(thread->Initialize(&offline, false), SOURCE_RESULT_OK);
+    ASSERT_EQ(thread->ReadItems(&offline, icaltime_null_time(), false), SOURCE_RESULT_OK);
+    m_Recorder.Clear();
+    ASSERT_EQ(thread->ReadItems(&offline, icaltime_from_string("20240301T113000Z"), false), SOURCE_RESULT_OK);
+    std::map<wxString, int> store;
+    for (const auto& component : m_Recorder.AddedComponents())
+        store[component.uid] = component.flags;
+    EXPECT_EQ(store, (std::map<wxString, int>{{"GOOGLE-TASK-t2", 0x8004}, {"GOOGLE-TASK-t3", 0}}));
+    EXPECT_NE(offline.GetComponent("GOOGLE-TASK-t1"), nullptr);
+    EXPECT_EQ(offline.GetComponent("GOOGLE-TASK-t2"), nullptr);
+    ASSERT_NE(offline.GetComponent("GOOGLE-TASK-t3"), nullptr);
+    EXPECT_EQ(CGoogleConvert::GetText(offline.GetComponent("GOOGLE-TASK-t3"), ICAL_SUMMARY_PROPERTY), wxString("Renamed"));
+    // The merge wrote the time of this sync.
+    ASSERT_EQ(m_Recorder.Settings().size(), 1U);
+    EXPECT_EQ(m_Recorder.Settings()[0].key, "LastSync");
+}
+// A task as read from the list "Groceries" (its edit path that list's own), owned by the caller;
+// more: members of the task's JSON.
+icalcomponent* ReadTask(const std::string& id, const std::string& more = "")
+{
+    return CGoogleTasksConvert::ToIcalTaskComponent(CJSONValue::Parse(Task(id, more)), nullptr, "L2");
+}
+
+TEST_F(CGoogleTasksThreadFixture, WritesAndDeletesThatCannotGoSendNothing)
+{
+    m_Server.Script(c_ListsPath, {CScriptedHttpServer::Answer(200, c_Lists)});
+    m_Server.Script(std::string(c_TasksPath) + "/t1", {CScriptedHttpServer::Answer(204)});
+    auto thread = MakeThread("TaskList=Hardware\n");
+    ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+    icalcomponent* task = ReadTask("t1");
+    icalcomponent* event = icalcomponent_new_from_string("BEGIN:VEVENT\r\nUID:e1\r\nEND:VEVENT\r\n");
+    const size_t before = m_Server.Requests().size();
+    m_Recorder.Clear();
+    // No list: a silent write says nothing, an ordinary one tells the user; both fail.
+    EXPECT_EQ(thread->WriteItems(task, nullptr, true), SOURCE_RESULT_FAILED);
+    EXPECT_TRUE(m_Recorder.Messages().empty());
+    EXPECT_EQ(thread->WriteItems(task, nullptr, false), SOURCE_RESULT_FAILED);
+    ExpectMessage("The task cannot be uploaded because the target task list hasn't been defined.");
+    EXPECT_EQ(thread->RemoveItems(task), SOURCE_RESULT_FAILED);
+    EXPECT_EQ(m_Server.Requests().size(), before);
+
+    // The list known: an event is no task; a task of another list, or of another host, has no
+    // address here to delete.
+    thread = MakeThread("TaskList=Groceries\n");
+    ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+    icalcomponent* other = ReadTask("t1");
+    CPluginHandler::RemoveXProperty(other, "X-TOSKAVELIN-GOOGLE-EDIT");
+    CGoogleConvert::CreateXProperty(other, "X-TOSKAVELIN-GOOGLE-EDIT",
+                                    "L2|https://elsewhere.example.org/tasks/v1/lists/L2/tasks/t1");
+    const size_t known = m_Server.Requests().size();
+    m_Recorder.Clear();
+    EXPECT_EQ(thread->WriteItems(event, nullptr, false), SOURCE_RESULT_FAILED);
+    EXPECT_EQ(thread->RemoveItems(event), SOURCE_RESULT_FAILED);
+    icalcomponent* elsewhere = CGoogleTasksConvert::ToIcalTaskComponent(CJSONValue::Parse(Task("t1")), nullptr, "L1");
+    EXPECT_EQ(thread->RemoveItems(elsewhere), SOURCE_RESULT_FAILED);
+    EXPECT_EQ(thread->RemoveItems(other), SOURCE_RESULT_FAILED);
+    EXPECT_TRUE(Logged(m_Recorder, "Unable to delete the task since the Google path is missing from it."));
+    EXPECT_EQ(m_Server.Requests().size(), known);
+    EXPECT_TRUE(m_Recorder.Messages().empty());
+    EXPECT_TRUE(m_Recorder.WrittenReports().empty());
+
+    // The task's own address: a DELETE there, reported.
+    EXPECT_EQ(thread->RemoveItems(task), SOURCE_RESULT_OK);
+    ASSERT_EQ(m_Server.Requests().size(), known + 1);
+    EXPECT_EQ(RequestLine(m_Server.Requests().back()), "DELETE " + std::string(c_TasksPath) + "/t1?key=KEY-planted HTTP/1.1");
+    ASSERT_EQ(m_Recorder.WrittenReports().size(), 1U);
+    EXPECT_TRUE(m_Recorder.WrittenReports()[0].success);
+    EXPECT_EQ(m_Recorder.WrittenReports()[0].id, "GOOGLE-TASK-t1");
+    for (icalcomponent* component : {task, event, other, elsewhere})
+        icalcomponent_free(component);
+}
+}   // namespace
