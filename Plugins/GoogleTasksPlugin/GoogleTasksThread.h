@@ -11,7 +11,9 @@
 // The result is merged with the offline copy and handed to the store; deleted tasks leave it.
 //
 // Writing (GoogleTasksUpload.cpp): a new task is inserted, a task of the list is replaced, and
-// Google's copy then takes the place of the local task. A 409 takes Google's copy and fails. A delete goes to the task's own
+// then it is moved to its parent and after its previous sibling, both named only by Google's
+// own ids; a task whose place did not change is not moved. Google's copy then takes the place
+// of the local task. A 409 takes Google's copy and fails. A delete goes to the task's own
 // address. Every request goes to the list's tasks on Google's REST interface only (the bearer
 // token and key go nowhere else), with the common time-outs, and ends once the thread is asked
 // to quit.
@@ -100,8 +102,11 @@ public:
     bool WasPageLimitReached() const { return m_PageLimitReached; }
 
     // ---- Writing (GoogleTasksUpload.cpp) -------------------------------------------------------
-    // POST for a new task (or one whose edit path is not this list's), else PUT.
+    // POST for a new task (or one whose edit path is not this list's), else PUT; then the move.
     uint32_t UploadTask(icalcomponent* pIcalComponent, COffline* pOffline, bool bNoErrorOnExpiredSession);
+    // The query of the move of a task after its upload: "&parent=" and "&previous=" with
+    // Google's ids, each only when the task names a task of Google's (any other is never sent).
+    [[nodiscard]] static wxString MoveQuery(icalcomponent* pIcalComponent);
     // DELETE on the task's own address.
     uint32_t DeleteTask(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession);
 

@@ -1,5 +1,5 @@
-// CGoogleTasksThread's writes: a new or changed task sent to Google and Google's copy taken
-// back; a task deleted at Google.
+// CGoogleTasksThread's writes: a new or changed task sent to Google, moved to its place, and
+// Google's copy taken back; a task deleted at Google.
 #include <wx/intl.h>
 
 #include "Plugins/Common/API.h"
@@ -54,6 +54,19 @@ uint32_t CGoogleTasksThread::WriteItems(icalcomponent* pIcalComponent, COffline*
     return result;
 }
 
+wxString CGoogleTasksThread::MoveQuery(icalcomponent* pIcalComponent)
+{
+    wxString query;
+    const wxString parent = GoogleTaskId(Parent(pIcalComponent));
+    if (!parent.IsEmpty())
+        query += "&parent=" + parent;
+    const wxString previous =
+        GoogleTaskId(CGoogleConvert::GetXProperty(pIcalComponent, "X-TOSKAVELIN-TASK-PREVIOUS"));
+    if (!previous.IsEmpty())
+        query += "&previous=" + previous;
+    return query;
+}
+
 uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, COffline* pOffline,
                                         bool bNoErrorOnExpiredSession)
 {
@@ -66,7 +79,33 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, COffline*
     request.method = isNew ? "POST" : "PUT";
     request.body = CGoogleTasksConvert::ToGoogleTaskComponent(pIcalComponent, m_Handler, isNew);
     Uploaded uploaded;
-    return UploadItem(request, pIcalComponent, pOffline, uploaded);
+    const uint32_t result = UploadItem(request, pIcalComponent, pOffline, uploaded);
+    if (result != SOURCE_RESULT_OK || uploaded.id.IsEmpty())
+        return result;
+
+    // Its place: a move names the parent and the task it follows. Without a previous task Google
+    // puts it first among its siblings, so a task whose parent and position are Google's own
+    // already (a change of its text only) is not moved.
+    const wxString parent = GoogleTaskId(Parent(pIcalComponent)).IsEmpty() ? wxString() : Parent(pIcalComponent);
+    const wxString position = CGoogleConvert::GetXProperty(pIcalComponent, "X-TOSKAVELIN-TASK-POSITION");
+    const bool placed = parent == uploaded.parent && (position.IsEmpty() || position == uploaded.position) &&
+                        CGoogleConvert::GetXProperty(pIcalComponent, "X-TOSKAVELIN-TASK-PREVIOUS").IsEmpty();
+    if (!isNew && placed)
+        return result;
+    GoogleTransferRequest move = request;
+    move.url = CGoogleRequest::ApiRoot() + ListPath() + "/" + uploaded.id + "/move";
+    move.query = MoveQuery(pIcalComponent);
+    move.method = "POST";
+    const uint32_t moved = UploadItem(move, pIcalComponent, pOffline, uploaded);
+    if (moved != SOURCE_RESULT_AUTH_REFUSED)
+        return moved;
+    // Saved already: only the move is repeated, so a new task is not made twice.
+    const uint32_t signedIn = Authenticate(false);
+    if (signedIn != SOURCE_RESULT_OK)
+        return signedIn;
+    move.accessToken = Request(wxString(), wxString(), false).accessToken;
+    move.noErrorOnExpiredSession = false;
+    return UploadItem(move, pIcalComponent, pOffline, uploaded);
 }
 
 uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, icalcomponent* pIcalComponent,

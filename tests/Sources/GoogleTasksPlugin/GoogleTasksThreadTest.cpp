@@ -1,6 +1,6 @@
 // The Google Tasks source's sync thread against a scripted Google on loopback: finding the
 // configured list among the account's lists in every pass, reading its tasks page by page into
-// the offline copy and the store, and what is not sent.
+// the offline copy and the store, and sending new, changed, moved and deleted tasks back.
 #include <map>
 #include <memory>
 #include <string>
@@ -313,6 +313,155 @@ icalcomponent* ReadTask(const std::string& id, const std::string& more = "")
     return CGoogleTasksConvert::ToIcalTaskComponent(CJSONValue::Parse(Task(id, more)), nullptr, "L2");
 }
 
+// A task made here: UID local-1, and these content lines.
+icalcomponent* LocalTask(const std::string& lines)
+{
+    std::string text = "BEGIN:VTODO\r\nUID:local-1\r\n";
+    for (const wxString& line : wxSplit(wxString::FromUTF8(lines.c_str()), '\n', '\0'))
+        if (!line.IsEmpty())
+            text += std::string(line.utf8_str()) + "\r\n";
+    return icalcomponent_new_from_string((text + "END:VTODO\r\n").c_str());
+}
+
+// What is sent for a task and what comes of it: the requests (a save, then the move to the
+// task's place when that changed), the editors' reports, the store and the offline copy.
+TEST_F(CGoogleTasksThreadFixture, UploadsAreSavedThenMovedNamingOnlyGooglesIds)
+{
+    const std::string tasks = c_TasksPath;
+    const std::string key = "?key=KEY-planted";
+    const struct
+    {
+        const char* name;
+        std::string task;                         // "read:<id>" a task of the list, else a task made here
+        std::string more;                         // members of a read task, or lines of a task made here
+        std::vector<std::string> sent;            // request lines without " HTTP/1.1"
+        std::vector<CScriptedHttpServer::Reply> replies;   // of the save, then of the move
+        uint32_t result;
+        std::map<wxString, int> store;            // UID -> flags handed to the store
+        const char* message;                      // "" for none
+    } cases[] = {
+        {"new", "", "SUMMARY:Milk",
+         {"POST " + tasks + key, "POST " + tasks + "/n1/move" + key},
+         {CScriptedHttpServer::Answer(200, Task("n1")), CScriptedHttpServer::Answer(200, Task("n1"))},
+         SOURCE_RESULT_OK, {{"local-1", 0x8004}, {"GOOGLE-TASK-n1", 2}}, ""},
+        {"new sub-task after a task of Google's", "",
+         "SUMMARY:Oat milk\nRELATED-TO:GOOGLE-TASK-t1\nX-TOSKAVELIN-TASK-PREVIOUS:GOOGLE-TASK-t4",
+         {"POST " + tasks + key, "POST " + tasks + "/n1/move" + key + "&parent=t1&previous=t4"},
+         {CScriptedHttpServer::Answer(200, Task("n1")), CScriptedHttpServer::Answer(200, Task("n1", R"("parent":"t1")"))},
+         SOURCE_RESULT_OK, {{"local-1", 0x8004}, {"GOOGLE-TASK-n1", 2}}, ""},
+        {"new, its parent and previous made here", "",
+         "SUMMARY:Oat milk\nRELATED-TO:local-0\nX-TOSKAVELIN-TASK-PREVIOUS:local-9",
+         {"POST " + tasks + key, "POST " + tasks + "/n1/move" + key},
+         {CScriptedHttpServer::Answer(200, Task("n1")), CScriptedHttpServer::Answer(200, Task("n1"))},
+         SOURCE_RESULT_OK, {{"local-1", 0x8004}, {"GOOGLE-TASK-n1", 2}}, ""},
+        {"new, a planted parent", "", "SUMMARY:x\nRELATED-TO:GOOGLE-TASK-t1&previous=zz",
+         {"POST " + tasks + key, "POST " + tasks + "/n1/move" + key},
+         {CScriptedHttpServer::Answer(200, Task("n1")), CScriptedHttpServer::Answer(200, Task("n1"))},
+         SOURCE_RESULT_OK, {{"local-1", 0x8004}, {"GOOGLE-TASK-n1", 2}}, ""},
+        // A change of its text only leaves a task where it is at Google.
+        {"changed text", "read:t2", R"("parent":"t1","position":"00000000000000000003")",
+         {"PUT " + tasks + "/t2" + key},
+         {CScriptedHttpServer::Answer(200, Task("t2", R"("parent":"t1","position":"00000000000000000003")"))},
+         SOURCE_RESULT_OK, {{"GOOGLE-TASK-t2", 2}}, ""},
+        {"dropped elsewhere", "read:t2", R"("parent":"t1","position":"00000000000000000003")",
+         {"PUT " + tasks + "/t2" + key, "POST " + tasks + "/t2/move" + key + "&previous=t5"},
+         {CScriptedHttpServer::Answer(200, Task("t2", R"("parent":"t1","position":"00000000000000000003")")),
+          CScriptedHttpServer::Answer(200, Task("t2", R"("position":"00000000000000000009")"))},
+         SOURCE_RESULT_OK, {{"GOOGLE-TASK-t2", 2}}, ""},
+        {"of another list", "", "SUMMARY:Milk\nX-TOSKAVELIN-GOOGLE-EDIT:L1|https://www.googleapis.com/tasks/v1/lists/L1/tasks/x1",
+         {"POST " + tasks + key, "POST " + tasks + "/n2/move" + key},
+         {CScriptedHttpServer::Answer(200, Task("n2")), CScriptedHttpServer::Answer(200, Task("n2"))},
+         SOURCE_RESULT_OK, {{"local-1", 0x8004}, {"GOOGLE-TASK-n2", 2}}, ""},
+        {"conflict", "read:t2", "", {"PUT " + tasks + "/t2" + key},
+         {CScriptedHttpServer::Answer(409, Task("t2", R"("title":"Theirs")"))}, SOURCE_RESULT_FAILED,
+         {{"GOOGLE-TASK-t2", 0x8012}},
+         "The task cannot be uploaded to the Google Tasks due to a conflict. The updated task will be reloaded from "
+         "the Google Tasks."},
+        {"refused", "", "", {"POST " + tasks + key},
+         {CScriptedHttpServer::Answer(500, R"({"error":{"message":"Backend Error"}})")}, SOURCE_RESULT_FAILED, {},
+         "Unable to upload the task: *Empty*\nServer returned result: (0) 500"},
+        {"a move refused after the save", "", "SUMMARY:Milk",
+         {"POST " + tasks + key, "POST " + tasks + "/n1/move" + key},
+         {CScriptedHttpServer::Answer(200, Task("n1")), CScriptedHttpServer::Answer(400)}, SOURCE_RESULT_FAILED,
+         {{"local-1", 0x8004}, {"GOOGLE-TASK-n1", 2}}, "Unable to upload the task: Milk\nServer returned result: (0) 400"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_Server.Script(c_ListsPath, {CScriptedHttpServer::Answer(200, c_Lists)});
+        auto thread = MakeThread("TaskList=Groceries\nKeepOfflineCopy=1\n");
+        ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+        // The save's address answers the save, the move's the move.
+        ASSERT_FALSE(test.replies.empty());
+        const std::string saved = test.sent[0].substr(test.sent[0].find(' ') + 1, test.sent[0].find('?') - test.sent[0].find(' ') - 1);
+        m_Server.Script(saved, {test.replies[0]});
+        if (test.sent.size() > 1)
+        {
+            const std::string moved = test.sent[1].substr(test.sent[1].find(' ') + 1, test.sent[1].find('?') - test.sent[1].find(' ') - 1);
+            m_Server.Script(moved, {test.replies[1]});
+        }
+        icalcomponent* task = nullptr;
+        if (test.task.rfind("read:", 0) == 0)
+        {
+            task = ReadTask(test.task.substr(5), test.more);
+            if (std::string(test.name) == "dropped elsewhere")
+            {
+                CGoogleConvert::CreateXProperty(task, "X-TOSKAVELIN-TASK-PREVIOUS", "GOOGLE-TASK-t5");
+                CPluginHandler::RemoveXProperty(task, "X-TOSKAVELIN-TASK-POSITION");
+                CGoogleConvert::CreateXProperty(task, "X-TOSKAVELIN-TASK-POSITION", "917504");
+                while (icalproperty* parent = icalcomponent_get_first_property(task, ICAL_RELATEDTO_PROPERTY))
+                {
+                    icalcomponent_remove_property(task, parent);
+                    icalproperty_free(parent);
+                }
+            }
+        }
+        else
+            task = LocalTask(test.more);
+        ASSERT_NE(task, nullptr);
+        COffline offline(thread->GetOfflineFile());
+        offline.WriteComponent(task);
+        const wxString uid = CPluginHandler::GetGuid(task);
+        m_Recorder.Clear();
+        const size_t before = m_Server.Requests().size();
+        EXPECT_EQ(thread->WriteItems(task, &offline, false), test.result);
+
+        std::vector<std::string> sent;
+        for (const std::string& line : LinesSince(before))
+            sent.push_back(line.substr(0, line.rfind(" HTTP/1.1")));
+        EXPECT_EQ(sent, test.sent);
+        const auto requests = m_Server.Requests();
+        for (size_t i = before; i < requests.size(); ++i)
+        {
+            EXPECT_EQ(requests[i].Header("Content-Type"), "application/json");
+            // Only an existing task's body names its id.
+            EXPECT_EQ(requests[i].body.find("\"id\"") != std::string::npos, test.task.rfind("read:", 0) == 0)
+                << requests[i].body;
+        }
+        // The editors hear of every request under the sent UID.
+        const auto written = m_Recorder.WrittenReports();
+        ASSERT_EQ(written.size(), sent.size());
+        for (size_t i = 0; i < written.size(); ++i)
+        {
+            EXPECT_EQ(written[i].success, i + 1 < written.size() || test.result == SOURCE_RESULT_OK);
+            EXPECT_EQ(written[i].id, uid);
+        }
+        std::map<wxString, int> store;
+        for (const auto& component : m_Recorder.AddedComponents())
+            store[component.uid] = component.flags;
+        EXPECT_EQ(store, test.store);
+        // Google's copy is in the offline copy without waiting for upload; a refused one still
+        // waits.
+        offline.SaveChanges(false);
+        const std::string copy = CTempDir::ReadFile(thread->GetOfflineFile().GetFullPath());
+        const bool refused = std::string(test.name) == "refused";
+        EXPECT_EQ(copy.find("UPLOAD-PENDING") != std::string::npos, refused) << copy;
+        EXPECT_EQ(copy.find("UID:local-1") != std::string::npos, refused) << copy;
+        ExpectMessage(test.message);
+        icalcomponent_free(task);
+    }
+}
+
 TEST_F(CGoogleTasksThreadFixture, WritesAndDeletesThatCannotGoSendNothing)
 {
     m_Server.Script(c_ListsPath, {CScriptedHttpServer::Answer(200, c_Lists)});
@@ -360,5 +509,37 @@ TEST_F(CGoogleTasksThreadFixture, WritesAndDeletesThatCannotGoSendNothing)
     EXPECT_EQ(m_Recorder.WrittenReports()[0].id, "GOOGLE-TASK-t1");
     for (icalcomponent* component : {task, event, other, elsewhere})
         icalcomponent_free(component);
+}
+// A token that runs out between the save and the move is renewed, and only the move is sent
+// again: the task is not made twice.
+TEST_F(CGoogleTasksThreadFixture, ARefusedMoveIsRepeatedAloneAfterANewToken)
+{
+    CTokenCache::SetToken(REFRESH_TOKEN, "ann@example.org", "Google Tasks", "REFRESH-planted");
+    m_Server.Script("/o/oauth2/token",
+                    {CScriptedHttpServer::Answer(200, R"({"access_token":"TOKEN-new","expires_in":3600})")});
+    m_Server.Script(c_ListsPath, {CScriptedHttpServer::Answer(200, c_Lists)});
+    m_Server.Script(c_TasksPath, {CScriptedHttpServer::Answer(200, Task("n1"))});
+    m_Server.Script(std::string(c_TasksPath) + "/n1/move",
+                    {CScriptedHttpServer::Answer(401), CScriptedHttpServer::Answer(200, Task("n1"))});
+    auto thread = MakeThread("TaskList=Groceries\n");
+    ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+    icalcomponent* task = LocalTask("SUMMARY:Milk");
+    const size_t before = m_Server.Requests().size();
+    m_Recorder.Clear();
+    EXPECT_EQ(thread->WriteItems(task, nullptr, false), SOURCE_RESULT_OK);
+    std::vector<std::string> seen;
+    const auto requests = m_Server.Requests();
+    for (size_t i = before; i < requests.size(); ++i)
+        seen.push_back(requests[i].method + " " + requests[i].path + " " + requests[i].Header("Authorization"));
+    const std::string move = "POST " + std::string(c_TasksPath) + "/n1/move ";
+    EXPECT_EQ(seen, (std::vector<std::string>{"POST " + std::string(c_TasksPath) + " Bearer TOKEN-planted",
+                                              move + "Bearer TOKEN-planted", "POST /o/oauth2/token ",
+                                              move + "Bearer TOKEN-new"}));
+    // The refused move is not reported; the save and the repeated move are.
+    const auto written = m_Recorder.WrittenReports();
+    ASSERT_EQ(written.size(), 2U);
+    EXPECT_TRUE(written[0].success && written[1].success);
+    EXPECT_TRUE(m_Recorder.Messages().empty());
+    icalcomponent_free(task);
 }
 }   // namespace
