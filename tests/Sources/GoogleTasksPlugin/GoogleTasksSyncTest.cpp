@@ -1,0 +1,419 @@
+// A Google task list kept in step with the fake Google under the real sync loop: new sub-tasks
+// are inserted and moved under their parent, changes, completion and deletion reach Google, a
+// conflict takes Google's copy, and after each step Google's tasks, the store and the offline
+// copy hold the same. With Google out of reach the copy keeps the list shown and the edits made
+// meanwhile reach Google once it is back; the debug log holds no token, key or code.
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../GoogleCalendarPlugin/GoogleTestKit.h"
+#include "FakeGoogle.h"
+#include "FakeGoogleTasks.h"
+#include "LogCapture.h"
+#include "LoopDriver.h"
+#include "Application/Core/Clock.h"
+#include "Plugins/Common/TokenCache.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleConvert.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
+#include "Plugins/GoogleTasksPlugin/GoogleTasksHandler.h"
+#include "Plugins/GoogleTasksPlugin/GoogleTasksThread.h"
+#include "SourceApiRecorder.h"
+#include "TempDir.h"
+#include "TestClock.h"
+
+namespace
+{
+const char* const c_Email = "ann@example.org";
+const std::string c_Tasks = "/tasks/v1/lists/L2/tasks";
+
+// A task as both sides are compared: its title, completion and parent's UID.
+struct Seen
+{
+    wxString title, status, parent;
+    bool operator==(const Seen& other) const
+    {
+        return title == other.title && status == other.status && parent == other.parent;
+    }
+};
+typedef std::map<wxString, Seen> Tasks;   // by UID
+
+std::ostream& operator<<(std::ostream& out, const Tasks& tasks)
+{
+    for (const auto& entry : tasks)
+        out << "\n  " << entry.first.utf8_str() << ": " << entry.second.title.utf8_str() << " "
+            << entry.second.status.utf8_str() << " under " << entry.second.parent.utf8_str();
+    return out;
+}
+
+Seen SeenOf(icalcomponent* task)
+{
+    Seen seen;
+    seen.title = CGoogleConvert::GetText(task, ICAL_SUMMARY_PROPERTY);
+    icalproperty* status = icalcomponent_get_first_property(task, ICAL_STATUS_PROPERTY);
+    seen.status = status && icalproperty_get_status(status) == ICAL_STATUS_COMPLETED ? "completed" : "needsAction";
+    seen.parent = CGoogleConvert::GetText(task, ICAL_RELATEDTO_PROPERTY);
+    return seen;
+}
+
+class CGoogleTasksSyncFixture : public ::testing::Test
+{
+protected:
+    CGoogleTasksSyncFixture() : m_Tasks(m_Google), m_Deployment(&m_Google.Server())
+    {
+        m_Google.SetAccessToken("TOKEN-planted");
+        m_Google.SetRefreshToken("REFRESH-planted");
+        m_Google.SetAuthCode("CODE-planted");
+        CTokenCache::SetToken(ACCESS_TOKEN, c_Email, "Google Tasks", "TOKEN-planted");
+        CTokenCache::SetToken(REFRESH_TOKEN, c_Email, "Google Tasks", "REFRESH-planted");
+        CGoogleTransfer::ResetSessionId();
+        m_Tasks.AddList("L1", "My Tasks");
+        m_Tasks.AddList("L2", "Groceries");
+        m_Config = GoogleConfig("[Google Tasks/Errands]\nEmail=ann@example.org\nTaskList=groceries\nKeepOfflineCopy=1\n"
+                                "[Google Tasks Auth/ann@example.org]\nAuthCode=CODE-planted\n");
+    }
+
+    // The list "Errands" with its thread running: a start of the program.
+    void Start()
+    {
+        m_Handler.reset();
+        m_Handler = std::make_unique<CGoogleTasksHandler>(m_Config.get(), "Errands", "Google Tasks");
+        m_Handler->Initialize(nullptr);
+        ASSERT_NE(m_Handler->GetThread(), nullptr);
+    }
+
+    bool Drive(const std::function<bool()>& done)
+    {
+        return DriveLoop(m_Clock, [&] { return m_Handler->GetThread(); }, done, 4000);
+    }
+
+    // A poll, driven until its read has been answered and the pass is over.
+    bool Poll()
+    {
+        const size_t reads = m_Google.Requests("GET", c_Tasks).size();
+        const size_t passes = TrayStatusCodes(m_Recorder).size();
+        m_Handler->CreateOperation(true, ASYNC_OPERATION_TYPE_READ_POLL, CIcalComponentArray());
+        return Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return m_Google.Requests("GET", c_Tasks).size() > reads && statuses.size() > passes && statuses.back() == 0;
+        });
+    }
+
+    // What the store holds: each component handed over replaces the one of its UID; one handed
+    // over as deleted, or taken out by the user (Forget), is gone.
+    std::map<wxString, std::string> Store()
+    {
+        std::map<wxString, std::string> store;
+        for (const auto& component : m_Recorder.AddedComponents())
+        {
+            if (component.flags == -1 || (component.flags & 4))
+                store.erase(component.uid);
+            else
+                store[component.uid] = component.ical;
+            if (m_Forgotten.count(component.uid) && component.flags == 0x8004)
+                m_Forgotten.erase(component.uid);
+        }
+        for (const wxString& uid : m_Forgotten)
+            store.erase(uid);
+        return store;
+    }
+
+    Tasks StoreTasks()
+    {
+        Tasks tasks;
+        for (const auto& entry : Store())
+        {
+            icalcomponent* component = icalcomponent_new_from_string(entry.second.c_str());
+            tasks[entry.first] = SeenOf(component);
+            icalcomponent_free(component);
+        }
+        return tasks;
+    }
+
+    Tasks GoogleTasks()
+    {
+        Tasks tasks;
+        for (const CJSONValue& task : m_Tasks.Tasks("L2"))
+        {
+            Seen seen;
+            seen.title = task["title"].AsText();
+            seen.status = task["status"].AsText();
+            seen.parent = task.StringMember("parent").IsEmpty() ? wxString() : "GOOGLE-TASK-" + task.StringMember("parent");
+            tasks["GOOGLE-TASK-" + task["id"].AsText()] = seen;
+        }
+        return tasks;
+    }
+
+    Tasks OfflineTasks()
+    {
+        Tasks tasks;
+        const std::string text = CTempDir::ReadFile(m_Handler->GetOfflineCopy());
+        icalcomponent* calendar = icalparser_parse_string(text.c_str());
+        for (icalcomponent* task = calendar ? icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT) : nullptr;
+             task; task = icalcomponent_get_next_component(calendar, ICAL_VTODO_COMPONENT))
+            tasks[wxString::FromUTF8(icalcomponent_get_uid(task))] = SeenOf(task);
+        if (calendar)
+            icalcomponent_free(calendar);
+        return tasks;
+    }
+
+    // Google, the store and the offline copy hold the same tasks, none of them waiting.
+    void ExpectInStep()
+    {
+        const Tasks google = GoogleTasks();
+        EXPECT_EQ(StoreTasks(), google);
+        EXPECT_EQ(OfflineTasks(), google);
+        EXPECT_EQ(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
+    }
+
+    // The store's copy of that task, changed by change and stamped now as an edit is, owned by
+    // the caller.
+    icalcomponent* Edited(const wxString& uid, const std::function<void(icalcomponent*)>& change)
+    {
+        const auto store = Store();
+        const auto found = store.find(uid);
+        if (found == store.end())
+            return nullptr;
+        icalcomponent* component = icalcomponent_new_from_string(found->second.c_str());
+        change(component);
+        const icaltimetype now = icaltime_from_timet_with_zone(static_cast<time_t>(CClock::NowSeconds()), 0,
+                                                               icaltimezone_get_utc_timezone());
+        if (icalproperty* modified = icalcomponent_get_first_property(component, ICAL_LASTMODIFIED_PROPERTY))
+            icalproperty_set_lastmodified(modified, now);
+        else
+            icalcomponent_add_property(component, icalproperty_new_lastmodified(now));
+        return component;
+    }
+
+    // Google's task of that title (null when there is none).
+    CJSONValue GoogleTask(const char* title)
+    {
+        for (const CJSONValue& task : m_Tasks.Tasks("L2"))
+            if (task["title"].AsText() == title)
+                return task;
+        return CJSONValue();
+    }
+
+    // Hands the components to the list as the flush does, and frees them; a removed one leaves
+    // the store first, as the store does before it queues the removal.
+    void Write(std::vector<icalcomponent*> components, bool remove = false)
+    {
+        for (icalcomponent* component : components)
+        {
+            ASSERT_NE(component, nullptr);
+            if (remove)
+                m_Forgotten.insert(CPluginHandler::GetGuid(component));
+            EXPECT_TRUE(remove ? m_Handler->Remove({component}) : m_Handler->Write({component}));
+            icalcomponent_free(component);
+        }
+    }
+
+    static icalcomponent* NewTask(const char* uid, const char* summary, const std::string& more = "")
+    {
+        return icalcomponent_new_from_string((std::string("BEGIN:VTODO\r\nUID:") + uid + "\r\nSUMMARY:" + summary +
+                                              "\r\nLAST-MODIFIED:20240301T000000Z\r\n" + more + "END:VTODO\r\n")
+                                                 .c_str());
+    }
+
+    // Neither the debug log nor the source's log holds the token, the key or the secret.
+    void ExpectNoSecretLogged(CLogCapture& capture)
+    {
+        capture.Flush();
+        wxString logged = capture.All();
+        for (const auto& line : m_Recorder.LogLines())
+            logged += line.text + "\n";
+        for (const char* secret : {"KEY-planted", "TOKEN-planted", "REFRESH-planted", "CODE-planted", "dep-secret"})
+            EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret;
+    }
+
+    // The written-item reports: (success, UID) in order.
+    std::vector<std::pair<bool, wxString>> Reports()
+    {
+        std::vector<std::pair<bool, wxString>> reports;
+        for (const auto& report : m_Recorder.WrittenReports())
+            reports.emplace_back(report.success, report.id);
+        return reports;
+    }
+
+    // The request lines (method, path and query) to the list's tasks since the index.
+    std::vector<std::string> TaskRequests(size_t from)
+    {
+        std::vector<std::string> lines;
+        const auto requests = m_Google.Requests();
+        for (size_t i = from; i < requests.size(); ++i)
+            if (requests[i].path.rfind(c_Tasks, 0) == 0 && requests[i].method != "GET")
+                lines.push_back(requests[i].method + " " + requests[i].path + "?" + requests[i].query);
+        return lines;
+    }
+
+    CSourceApiRecorder m_Recorder;
+    CTestClock m_Clock;
+    CFakeGoogle m_Google;
+    CFakeGoogleTasks m_Tasks;
+    CGoogleDeployment m_Deployment;
+    std::unique_ptr<wxFileConfig> m_Config;
+    std::unique_ptr<CGoogleTasksHandler> m_Handler;
+    std::set<wxString> m_Forgotten;
+};
+
+TEST_F(CGoogleTasksSyncFixture, UnderTheLoopEachChangeReachesGoogleAndTheStateStaysTheSame)
+{
+    CLogCapture capture(0x1F);
+    const std::string milk = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Milk"})")));
+    const std::string bread = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Bread"})")));
+    const std::string oat = m_Tasks.AddTask("L2", CJSONValue::Parse(R"({"title":"Oat","parent":")" + milk + "\"}"));
+    const wxString milkUid = "GOOGLE-TASK-" + milk, breadUid = "GOOGLE-TASK-" + bread, oatUid = "GOOGLE-TASK-" + oat;
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 3; }));
+    ExpectInStep();
+
+    // A new sub-task after the one there: inserted, then moved under its parent after its
+    // sibling, by Google's ids; the editor hears of both under the local UID.
+    size_t from = m_Google.Requests().size();
+    Write({NewTask("local-1", "Soy", "RELATED-TO:" + std::string(milkUid.utf8_str()) +
+                                          "\r\nX-TOSKAVELIN-TASK-PREVIOUS:" + std::string(oatUid.utf8_str()) + "\r\n")});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 2; }));
+    EXPECT_EQ(Reports(), (std::vector<std::pair<bool, wxString>>(2, {true, "local-1"})));
+    // Bread (the last made comes first), Milk, Oat, Soy.
+    const std::vector<CJSONValue> after = m_Tasks.Tasks("L2");
+    ASSERT_EQ(after.size(), 4U);
+    EXPECT_EQ(after[3]["title"].AsText(), wxString("Soy"));
+    const std::string soy(after[3]["id"].AsText().utf8_str());
+    EXPECT_EQ(TaskRequests(from), (std::vector<std::string>{"POST " + c_Tasks + "?key=KEY-planted",
+                                                            "POST " + c_Tasks + "/" + soy + "/move?key=KEY-planted&parent=" +
+                                                                milk + "&previous=" + oat}));
+    ExpectInStep();
+
+    // A new title and a completion: each put back in its place, not moved.
+    from = m_Google.Requests().size();
+    Write({Edited(breadUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Rye bread"); }),
+           Edited(oatUid, [](icalcomponent* task) {
+               icalcomponent_set_status(task, ICAL_STATUS_COMPLETED);
+               icalcomponent_add_property(task, icalproperty_new_completed(icaltime_from_string("20240301T120000Z")));
+           })});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 4; }));
+    EXPECT_EQ(TaskRequests(from), (std::vector<std::string>{"PUT " + c_Tasks + "/" + bread + "?key=KEY-planted",
+                                                            "PUT " + c_Tasks + "/" + oat + "?key=KEY-planted"}));
+    EXPECT_EQ(GoogleTask("Oat")["completed"].AsText(), wxString("2024-03-01T12:00:00.000Z"));
+    ExpectInStep();
+
+    // A delete with a token that ran out: the pass's list lookup has a new one made (from the
+    // code) before the delete goes; the next poll, a delta read, brings the deletion back and
+    // changes nothing else.
+    m_Google.ExpireAccessToken();
+    from = m_Google.Requests().size();
+    Write({Edited(breadUid, [](icalcomponent*) {})}, true);
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 5; }));
+    EXPECT_EQ(TaskRequests(from), (std::vector<std::string>{"DELETE " + c_Tasks + "/" + bread + "?key=KEY-planted"}));
+    EXPECT_EQ(m_Google.IssuedTokens().size(), 1U);
+    ASSERT_TRUE(Poll());
+    EXPECT_NE(m_Google.Requests("GET", c_Tasks).back().query.find("&updatedMin="), std::string::npos);
+    ExpectInStep();
+
+    // Google changed the task since it was read: the user is told, Google's copy is taken, the
+    // editor hears of a failure and nothing is moved.
+    icalcomponent* older = Edited(milkUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk here"); });
+    m_Tasks.ChangeTask("L2", milk, CJSONValue::Parse(std::string(R"({"title":"Milk at Google"})")));
+    from = m_Google.Requests().size();
+    Write({older});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 6; }));
+    EXPECT_EQ(Reports()[5], std::make_pair(false, milkUid));
+    const auto messages = m_Recorder.Messages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(messages[0].text.Contains("The task cannot be uploaded to the Google Tasks due to a conflict."))
+        << messages[0].text;
+    EXPECT_EQ(TaskRequests(from).size(), 1U);
+    EXPECT_EQ(StoreTasks()[milkUid].title, wxString("Milk at Google"));
+    ExpectInStep();
+    m_Handler->SetEnabled(false);
+
+    ExpectNoSecretLogged(capture);
+}
+
+TEST_F(CGoogleTasksSyncFixture, WithGoogleOutOfReachTheListStaysAndEditsArriveLater)
+{
+    CLogCapture capture(0x1F);
+    const std::string milk = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Milk"})")));
+    const wxString milkUid = "GOOGLE-TASK-" + milk;
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 1; }));
+    ExpectInStep();
+
+    // Google goes away: the edits are kept in the offline copy, waiting.
+    ASSERT_TRUE(m_Google.Stop());
+    Write({Edited(milkUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); }),
+           NewTask("local-1", "Eggs")});
+    ASSERT_TRUE(Drive([&] {
+        const auto statuses = TrayStatusCodes(m_Recorder);
+        return !statuses.empty() && statuses.back() == 1 &&
+               CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UID:local-1") != std::string::npos;
+    }));
+    EXPECT_TRUE(Reports().empty());
+
+    // A new start without Google: the list is shown from the copy, edits and all.
+    m_Recorder.Clear();
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    Tasks shown;
+    ASSERT_TRUE(Drive([&] {
+        shown = StoreTasks();
+        return shown.size() == 2;
+    }));
+    EXPECT_EQ(shown[milkUid].title, wxString("Milk, two"));
+    EXPECT_EQ(shown["local-1"].title, wxString("Eggs"));
+
+    // Google is back: the retry sends both, and all three sides agree.
+    ASSERT_TRUE(m_Google.Start());
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] {
+        const Tasks google = GoogleTasks();
+        return google.size() == 2 && StoreTasks() == google;
+    })) << GoogleTasks() << StoreTasks();
+    EXPECT_EQ(GoogleTasks()[milkUid].title, wxString("Milk, two"));
+    ASSERT_TRUE(Drive([&] { return OfflineTasks() == GoogleTasks(); }));
+    ExpectInStep();
+    m_Handler->SetEnabled(false);
+
+    ExpectNoSecretLogged(capture);
+}
+// A list longer than one read takes (completed tasks count): nothing the copy holds beyond it is
+// dropped, and the last-read time stays, so the next read is a whole one again.
+TEST_F(CGoogleTasksSyncFixture, AListLongerThanAReadLosesNothingLocally)
+{
+    const size_t count = CGoogleTasksThread::c_MaxPages + 1;
+    for (size_t i = 1; i <= count; ++i)
+        m_Tasks.AddTask("L2", CJSONValue::Parse("{\"title\":\"T" + std::to_string(i) +
+                                                (i % 2 ? "\"}" : "\",\"status\":\"completed\"}")));
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreTasks().size() == count; }));
+    ExpectInStep();
+
+    // Pages of one task: the read is cut short one task before the end.
+    m_Tasks.SetPageSize(1);
+    const size_t reads = m_Google.Requests("GET", c_Tasks).size();
+    const size_t passes = TrayStatusCodes(m_Recorder).size();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] {
+        const auto statuses = TrayStatusCodes(m_Recorder);
+        return m_Google.Requests("GET", c_Tasks).size() == reads + CGoogleTasksThread::c_MaxPages &&
+               statuses.size() > passes && statuses.back() == 0;
+    }));
+    EXPECT_TRUE(icaltime_is_null_time(m_Handler->GetLastReadTime()));
+    ExpectInStep();
+
+    m_Tasks.SetPageSize(100);
+    ASSERT_TRUE(Poll());
+    EXPECT_EQ(m_Google.Requests("GET", c_Tasks).back().query.find("updatedMin"), std::string::npos);
+    EXPECT_FALSE(icaltime_is_null_time(m_Handler->GetLastReadTime()));
+    ExpectInStep();
+    m_Handler->SetEnabled(false);
+}
+}   // namespace
