@@ -13,6 +13,7 @@
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Manager/ComponentListBox.h"
+#include "Application/Manager/DialogBulkChange.h"
 #include "Application/Model/AlarmManager.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/SupportFlags.h"
@@ -271,7 +272,18 @@ void CDialogNewManager::CopyOrMove(bool move)
 
 void CDialogNewManager::OnButtonChangeFields(wxCommandEvent&)
 {
-    Later("the bulk change dialog");
+    CCalendarManager* store = Store();
+    CComponentArray items;
+    for (const wxString& uid : m_ComponentListBox->GetSelectedItemGuids())
+        if (CalendarComponent* record = store ? store->GetComponent(uid) : nullptr; record && record->component)
+            items.push_back(record);
+    if (items.empty())
+        return;
+    CDialogBulkChange dialog(this, items, !m_bShowTasks);
+    if (dialog.ShowModal() != 5100)
+        return;
+    RefreshList(true);
+    CAppContext::Get().RedrawAll(false, false);
 }
 
 void CDialogNewManager::OnResetAlarm(wxCommandEvent& event)
