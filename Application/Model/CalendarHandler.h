@@ -117,6 +117,9 @@ public:
     virtual bool Remove(const CIcalComponentArray& components);
     // Reads the file and appends new components, which the caller then owns.
     virtual bool Import(CIcalComponentArray& components, const wxString& file);
+    // How many events and tasks of the file the last Import left out, since they could not be
+    // read (each is logged).
+    virtual size_t GetImportSkipped() const { return 0; }
     virtual bool CanImport(const wxString& file);
     virtual bool Export(const CIcalComponentArray& components, const wxString& file);
     virtual bool SaveAttachment(const wxString& source, const wxString& target);

@@ -377,6 +377,13 @@ void CCalendarManager::ClearPendingExceptions()
     m_PendingExceptions.clear();
 }
 
+bool CCalendarManager::TakesOver(icalcomponent* pStored, icalcomponent* pAdded)
+{
+    const int order = icaltime_compare(ModificationTime(pStored), ModificationTime(pAdded));
+    return order < 0 || (order == 0 && PropertyText(pStored, ICAL_CATEGORIES_PROPERTY) !=
+                                           PropertyText(pAdded, ICAL_CATEGORIES_PROPERTY));
+}
+
 bool CCalendarManager::MergeComponent(CalendarComponent* pOriginalComponent, CalendarComponent* pAddedComponent,
                                       CHandlerArray& removedHandlers)
 {
@@ -403,11 +410,7 @@ bool CCalendarManager::MergeComponent(CalendarComponent* pOriginalComponent, Cal
     }
     else
     {
-        const icaltimetype existingTime = ModificationTime(pOriginalComponent->component);
-        const icaltimetype addedTime = ModificationTime(pAddedComponent->component);
-        const int order = icaltime_compare(existingTime, addedTime);
-        if (order < 0 || (order == 0 && PropertyText(pOriginalComponent->component, ICAL_CATEGORIES_PROPERTY) !=
-                                            PropertyText(pAddedComponent->component, ICAL_CATEGORIES_PROPERTY)))
+        if (TakesOver(pOriginalComponent->component, pAddedComponent->component))
         {
             TakeOver(pOriginalComponent, pAddedComponent);
             CLog::Debug("The existing component was replaced with the new one.");

@@ -130,6 +130,10 @@ public:
     // records, all under the staging lock.
     bool FlushComponents(bool& bSuccess);
 
+    // Whether a change staged without ADD_OVERWRITE replaces the stored copy of the item with
+    // its own data: it was modified later, or at the same time with other categories.
+    static bool TakesOver(icalcomponent* pStored, icalcomponent* pAdded);
+
     // Merges pAddedComponent into pOriginalComponent and deletes pAddedComponent. Appends to
     // removedHandlers the calendars dropped from the existing list; true when the existing
     // record changed.

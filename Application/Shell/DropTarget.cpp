@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -472,7 +473,8 @@ bool CDropTarget::Import(CCalendarHandler* pHandler, const wxString& strFilePath
     // Frees what was not handed to the store.
     auto release = [&components] {
         for (icalcomponent* component : components)
-            icalcomponent_free(component);
+            if (component)
+                icalcomponent_free(component);
         components.clear();
     };
 
@@ -512,24 +514,95 @@ bool CDropTarget::Import(CCalendarHandler* pHandler, const wxString& strFilePath
     }
 
     // The items are copied into the chosen calendar: an item that another calendar holds already
-    // stays there too (ADD_WRITE without ADD_OVERWRITE merges the calendar lists). A file brings
-    // no Google source's properties with it: an edit path would name where the item's next
-    // upload goes.
-    const CHandlerArray handlers{store->FindHandler(target)};
+    // stays there too (ADD_WRITE without ADD_OVERWRITE merges the calendar lists). A newer copy
+    // from the file replaces the stored item only when the user says so; an older one leaves the
+    // stored item as it is. A file brings no Google source's properties with it: an edit path
+    // would name where the item's next upload goes.
+    CCalendarHandler* calendar = store->FindHandler(target);
+    const CHandlerArray handlers{calendar};
+    const size_t unreadable = pHandler->GetImportSkipped();
+    const size_t read = components.size() + unreadable;
+    size_t tasksRefused = 0, eventsRefused = 0, kept = 0, refused = 0;
     int count = 0;
-    for (icalcomponent* component : components)
+    int replaceAll = 0;   // MESSAGE_BUTTON_YES_TO_ALL or MESSAGE_BUTTON_NO_TO_ALL once answered
+    std::unordered_map<std::string, bool> taken;   // by UID: whether the file's copy goes in
+    for (icalcomponent*& component : components)
     {
+        const bool task = icalcomponent_isa(component) == ICAL_VTODO_COMPONENT;
+        if (!(CUtil::GetHandlerFlags(calendar, task) & SUPPORT_WRITE))
+        {
+            ++(task ? tasksRefused : eventsRefused);
+            continue;   // freed below
+        }
+        // One answer for each UID: a series and its moved occurrences share theirs.
+        const char* uid = icalcomponent_get_uid(component);
+        const std::string key = uid ? uid : "";
+        auto decided = taken.find(key);
+        if (decided == taken.end())
+        {
+            CalendarComponent* stored = key.empty() ? nullptr : store->GetComponent(wxString::FromUTF8(uid));
+            bool take = true;
+            if (stored && stored->component && CCalendarManager::TakesOver(stored->component, component))
+            {
+                int answer = replaceAll;
+                if (!answer)
+                {
+                    const char* summary = icalcomponent_get_summary(component);
+                    answer = app.AskQuestion(pParent, "Toskavelin",
+                                             wxString::Format(_("The file has a newer copy of \"%s\", which is already "
+                                                                "stored.\nDo you want to replace the stored item with "
+                                                                "the copy from the file?"),
+                                                              wxString::FromUTF8(summary ? summary : "")),
+                                             true);
+                    if (answer == MESSAGE_BUTTON_YES_TO_ALL || answer == MESSAGE_BUTTON_NO_TO_ALL)
+                        replaceAll = answer;
+                }
+                take = answer == MESSAGE_BUTTON_YES || answer == MESSAGE_BUTTON_YES_TO_ALL;
+            }
+            decided = taken.emplace(key, take).first;
+        }
+        if (!decided->second)
+        {
+            ++kept;
+            continue;
+        }
         (void)CGoogleConvert::RemoveGoogleProperties(component);
         if (store->AddComponent(component, handlers, ADD_WRITE))
             ++count;
+        else
+            ++refused;
+        component = nullptr;   // the store owns it now
     }
-    components.clear();   // the store owns every one of them now
+    release();
+    const size_t skipped = unreadable + tasksRefused + eventsRefused + kept + refused;
     CLog::MessageArgs("Imported %i items from %s into calendar %s", count, strFilePath, target);
+    if (skipped)
+        CLog::MessageArgs("%i of the %i items of %s were skipped: %i could not be read, %i tasks and %i events "
+                          "cannot be stored in %s, %i stored items were kept, %i had no UID",
+                          static_cast<int>(skipped), static_cast<int>(read), strFilePath,
+                          static_cast<int>(unreadable), static_cast<int>(tasksRefused),
+                          static_cast<int>(eventsRefused), target, static_cast<int>(kept), static_cast<int>(refused));
     bool success = true;
     if (store->FlushComponents(success))
         app.RedrawAll(false, false);
-    if (!bQuiet && success)
-        app.ShowInformation(nullptr, "Toskavelin", wxString::Format(_("Imported %i items successfully."), count));
+    if (bQuiet || !success)
+        return true;
+    wxString report = wxString::Format(_("Imported %i items successfully."), count);
+    if (skipped)
+    {
+        report += "\n\n" + wxString::Format(_("Items in the file: %i"), static_cast<int>(read)) + "\n" +
+                  wxString::Format(_("Skipped: %i"), static_cast<int>(skipped));
+        const auto line = [&report](size_t n, const wxString& reason) {
+            if (n)
+                report += "\n- " + reason + ": " + wxString::Format("%i", static_cast<int>(n));
+        };
+        line(unreadable, _("could not be read"));
+        line(tasksRefused, wxString::Format(_("tasks, which the calendar \"%s\" cannot store"), target));
+        line(eventsRefused, wxString::Format(_("events, which the calendar \"%s\" cannot store"), target));
+        line(kept, _("newer copies of stored items, which you chose not to take"));
+        line(refused, _("without a UID"));
+    }
+    app.ShowInformation(nullptr, "Toskavelin", report);
     return true;
 }
 

@@ -589,6 +589,7 @@ bool CiCalendarHandler::CanImport(const wxString& file)
 
 bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& file)
 {
+    m_ImportSkipped = 0;
     std::string bytes;
     if (!ReadFileBytes(file, bytes))
     {
@@ -612,11 +613,17 @@ bool CiCalendarHandler::Import(CIcalComponentArray& components, const wxString& 
         {
             const CiCalendarFile::Child& child = calendarFile.GetChild(c, i);
             const std::string& kind = child.kind;
-            if ((kind != "VEVENT" && kind != "VTODO" && kind != "VTIMEZONE") || child.damaged)
-                continue;   // a damaged one was named among the warnings
+            if (kind != "VEVENT" && kind != "VTODO" && kind != "VTIMEZONE")
+                continue;
+            if (child.damaged)
+            {
+                m_ImportSkipped += kind != "VTIMEZONE";
+                continue;   // named among the warnings
+            }
             icalcomponent* item = calendarFile.ParseChild(c, i);
             if (!item)
             {
+                m_ImportSkipped += kind != "VTIMEZONE";
                 LogArgs(2, "The file \"%s\": the %S (line %i) could not be read and is not imported.", file,
                         kind.c_str(), static_cast<int>(child.line));
                 continue;

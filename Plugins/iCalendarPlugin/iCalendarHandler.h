@@ -47,6 +47,7 @@ public:
     // another program made is read at once.
     bool Read() override;
     bool Import(CIcalComponentArray& components, const wxString& file) override;
+    size_t GetImportSkipped() const override { return m_ImportSkipped; }
     bool CanImport(const wxString& file) override;
     bool Export(const CIcalComponentArray& components, const wxString& file) override;
     bool SaveAttachment(const wxString& source, const wxString& target) override;
@@ -119,5 +120,6 @@ private:
     std::atomic<CMonitorThread*> m_MonitorThread{nullptr};   // owned
     CiCalendarThread* m_IcalThread = nullptr;                 // owned
     bool m_Initialized = false;
+    size_t m_ImportSkipped = 0;   // events and tasks the last Import could not read
     wxString m_RegisteredFolder;   // attachment folder entered in the shared list
 };

@@ -55,12 +55,6 @@ protected:
             names += (names.empty() ? "" : ",") + handler->GetName().ToStdString();
         return names;
     }
-    CDialogNewManager* OpenTasks()
-    {
-        CDialogNewManager* window = Open();
-        Send(window, 101);
-        return window;
-    }
 };
 
 // Delete takes the selection and every level of its sub-tasks out of the store and their

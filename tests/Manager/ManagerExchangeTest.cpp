@@ -225,3 +225,98 @@ TEST_F(ManagerExchangeTest, ExportAndImport)
     EXPECT_EQ(m_Home->m_Items.size(), 2u);
     EXPECT_EQ(m_Store.GetAllComponents().size(), 2u);
 }
+
+// An import never replaces a stored item with a newer copy from the file unless the user says
+// so, once for each item or once for all; an older copy leaves the stored one as it is. The
+// box says how many items the file held and which were skipped, and why.
+TEST_F(ManagerExchangeTest, ImportAsksBeforeReplacing)
+{
+    const std::string file = m_Dir.File("newer.ics").ToStdString();
+    ASSERT_TRUE(CTempDir::WriteFile(
+        file, "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:test\n"
+              "BEGIN:VEVENT\nUID:a\nSUMMARY:Alpha new\nDTSTART:20250916T100000Z\nDTSTAMP:20250910T000000Z\nEND:VEVENT\n"
+              "BEGIN:VEVENT\nUID:b\nSUMMARY:Beta new\nDTSTART:20250917T100000Z\nDTSTAMP:20250910T000000Z\nEND:VEVENT\n"
+              "BEGIN:VEVENT\nUID:c\nSUMMARY:Gamma old\nDTSTART:20250918T100000Z\nDTSTAMP:20250801T000000Z\nEND:VEVENT\n"
+              "BEGIN:VEVENT\nUID:d\nSUMMARY:Delta\nDTSTART:20250919T100000Z\nDTSTAMP:20250910T000000Z\nEND:VEVENT\n"
+              "BEGIN:VEVENT\nUID:e\nSUMMARY:Broken\nBEGIN:VALARM\nEND:VEVENT\n"
+              "END:VCALENDAR\n"));
+    const std::string question = "The file has a newer copy of \"%s\", which is already stored.\nDo you want to "
+                                 "replace the stored item with the copy from the file?";
+    const auto asked = [&question](std::initializer_list<const char*> summaries) {
+        std::string text;
+        for (const char* summary : summaries)
+            text += (text.empty() ? "" : " / ") + wxString::Format(wxString(question), summary).ToStdString();
+        return text;
+    };
+    const std::string holds = "\n\nItems in the file: 5\nSkipped: ";
+    const std::string newer = "\n- newer copies of stored items, which you chose not to take: ";
+    const struct
+    {
+        std::vector<int> answers;
+        std::string questions, alpha, beta, box;
+    } cases[] = {
+        {{5103, 5104}, asked({"Alpha new", "Beta new"}), "Alpha new", "Beta",
+         "Imported 3 items successfully." + holds +
+             "2\n- could not be read: 1" + newer + "1"},
+        {{5101, 5103}, asked({"Alpha new", "Beta new"}), "Alpha", "Beta new",
+         "Imported 3 items successfully." + holds +
+             "2\n- could not be read: 1" + newer + "1"},
+        {{5113}, asked({"Alpha new"}), "Alpha new", "Beta new",
+         "Imported 4 items successfully." + holds + "1\n- could not be read: 1"},
+        {{5114}, asked({"Alpha new"}), "Alpha", "Beta",
+         "Imported 2 items successfully." + holds +
+             "3\n- could not be read: 1" + newer + "2"},
+    };
+    for (const auto& c : cases)
+    {
+        m_Store.Clear("", false);
+        m_Work->m_Items.clear();
+        m_Home->m_Items.clear();
+        for (const char* lines : {"UID:a\nSUMMARY:Alpha\nDTSTART:20250916T100000Z\nDTSTAMP:20250901T000000Z",
+                                  "UID:b\nSUMMARY:Beta\nDTSTART:20250917T100000Z\nDTSTAMP:20250901T000000Z",
+                                  "UID:c\nSUMMARY:Gamma\nDTSTART:20250918T100000Z\nDTSTAMP:20250901T000000Z"})
+            AddEvent(lines);
+        CDialogNewManager* window = CDialogNewManager::Find() ? CDialogNewManager::Find() : Open();
+        m_App.m_Questions.clear();
+        m_App.m_Boxes.clear();
+        m_App.m_Answers = c.answers;
+        m_App.m_Choice = "Home";
+        m_App.m_File = file;
+        SendMenu(window, CDialogNewManager::c_IdImportFirst + c_ICalendar);
+        std::vector<wxString> questions(m_App.m_Questions.begin() + 2, m_App.m_Questions.end());
+        EXPECT_EQ(Recorded(questions), c.questions);
+        EXPECT_EQ(Recorded(m_App.m_Boxes), "Toskavelin | " + c.box);
+        EXPECT_STREQ(icalcomponent_get_summary(m_Store.GetComponent("a")->component), c.alpha.c_str());
+        EXPECT_STREQ(icalcomponent_get_summary(m_Store.GetComponent("b")->component), c.beta.c_str());
+        // The older copy is not taken: the stored item joins the calendar as it is.
+        EXPECT_STREQ(icalcomponent_get_summary(m_Store.GetComponent("c")->component), "Gamma");
+        EXPECT_EQ(m_Store.GetComponent("e"), nullptr);
+        // A replaced item is written to every calendar that holds it; a kept one to none.
+        for (const auto& [uid, summary] : {std::pair<std::string, std::string>{"a", c.alpha}, {"b", c.beta}})
+        {
+            const bool replaced = summary.find(" new") != std::string::npos;
+            EXPECT_EQ(m_Work->m_Items.count(uid), replaced ? 1u : 0u) << uid;
+            EXPECT_EQ(m_Home->m_Items.count(uid), replaced ? 1u : 0u) << uid;
+        }
+        EXPECT_EQ(m_Home->m_Items.count("c") + m_Home->m_Items.count("d"), 2u);
+    }
+
+    // Items that the chosen calendar cannot hold are skipped and named.
+    m_Table.RegisterHandlerConstructor("Google Tasks", MakeManagerTestHandler);
+    auto* chores = static_cast<CRecordingHandler*>(m_Store.CreateHandler("Chores", "Google Tasks"));
+    ASSERT_NE(chores, nullptr);
+    m_Config.GetCalendars().Add("Chores");
+    const std::string mixed = m_Dir.File("mixed.ics").ToStdString();
+    ASSERT_TRUE(CTempDir::WriteFile(mixed, "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:test\n"
+                                           "BEGIN:VTODO\nUID:t\nSUMMARY:Task\nEND:VTODO\n"
+                                           "BEGIN:VEVENT\nUID:v\nSUMMARY:Event\nDTSTART:20250916T100000Z\nEND:VEVENT\n"
+                                           "END:VCALENDAR\n"));
+    m_App.m_Boxes.clear();
+    m_App.m_Choice = "Chores";
+    m_App.m_File = mixed;
+    SendMenu(CDialogNewManager::Find(), CDialogNewManager::c_IdImportFirst + c_ICalendar);
+    EXPECT_EQ(Recorded(m_App.m_Boxes), "Toskavelin | Imported 1 items successfully.\n\nItems in the file: 2\nSkipped: 1\n"
+                                       "- events, which the calendar \"Chores\" cannot store: 1");
+    EXPECT_EQ(chores->Uids(), "t");
+    EXPECT_EQ(m_Store.GetComponent("v"), nullptr);
+}

@@ -62,10 +62,15 @@ public:
     ~CManagerAppContext() override { Install(nullptr); }
     CConfig* GetConfig() override { return &m_Config; }
     CPluginManager* GetPluginManager() override { return &m_Table; }
+    // Answers with the next of m_Answers while there are any, then with m_Answer.
     int AskQuestion(wxWindow*, const wxString&, const wxString& strMessage, bool) override
     {
         m_Questions.push_back(strMessage);
-        return m_Answer;
+        if (m_Answers.empty())
+            return m_Answer;
+        const int answer = m_Answers.front();
+        m_Answers.erase(m_Answers.begin());
+        return answer;
     }
     // The choice dialog answers with the entry named m_Choice (cancelled when there is none).
     int ChooseOne(wxWindow*, const wxString& strMessage, const wxString&, const wxArrayString& choices) override
@@ -99,6 +104,7 @@ public:
     std::vector<wxString> m_Questions;
     std::vector<wxString> m_Boxes;
     int m_Answer = 5104;
+    std::vector<int> m_Answers;
     wxString m_Choice;
     wxString m_File;
     int m_Redraws = 0;
@@ -199,6 +205,24 @@ protected:
             PumpEvents(25);
         PumpEvents(50);
         return window;
+    }
+    // The window showing tasks.
+    CDialogNewManager* OpenTasks()
+    {
+        CDialogNewManager* window = Open();
+        wxCommandEvent event(wxEVT_BUTTON, 101);
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+        return window;
+    }
+    // The index of the shown row with the summary (a failure when none).
+    static size_t IndexOf(const CComponentListBox* list, const char* summary)
+    {
+        for (size_t i = 0; i < list->GetShownCount(); ++i)
+            if (std::string(list->GetShownRow(i)->summary) == summary)
+                return i;
+        ADD_FAILURE() << summary << " is not shown";
+        return 0;
     }
     // The summaries of the shown rows, joined by ",".
     static std::string Shown(const CComponentListBox* list)

@@ -207,7 +207,8 @@ TEST_F(DropTargetTest, CsvGoesToTheChosenCalendar)
     }
 }
 
-// An item of calendar A imported into calendar B is copied: A keeps it.
+// An item of calendar A imported into calendar B is copied: A keeps it. A newer copy from the
+// file replaces it only after a Yes.
 TEST_F(DropTargetTest, ImportCopiesAndNeverMovesAnItem)
 {
     CRecordingCalendar* a = AddCalendar("A");
@@ -218,12 +219,21 @@ TEST_F(DropTargetTest, ImportCopiesAndNeverMovesAnItem)
     bool success = true;
     (void)m_Store->FlushComponents(success);
     m_Context.choice = 1;
+    // The file's copy is newer: it replaces the stored one only when the user says so.
+    m_Context.answer = MESSAGE_BUTTON_NO;
+    EXPECT_TRUE(CDropTarget::Install(wxFileName(m_Dir.File("drop.ics")), wxFileName(), true));
+    EXPECT_EQ((std::vector<wxString>{"A"}), CalendarsOf("shared"));
+    EXPECT_EQ("Kept", wxString(icalcomponent_get_summary(m_Store->GetComponent("shared")->component)));
+    m_Context.answer = MESSAGE_BUTTON_YES;
+    m_Context.boxes.clear();
     EXPECT_TRUE(CDropTarget::Install(wxFileName(m_Dir.File("drop.ics")), wxFileName(), true));
     EXPECT_EQ((std::vector<wxString>{"A", "B"}), CalendarsOf("shared"));
     EXPECT_TRUE(a->removed.empty());
     EXPECT_EQ("Imported", wxString(icalcomponent_get_summary(m_Store->GetComponent("shared")->component)))
         << "the newer imported copy wins";
-    EXPECT_EQ(1u, m_Context.boxes.size()) << "quiet: only the choice";
+    ASSERT_EQ(2u, m_Context.boxes.size()) << "quiet: only the choice and the question";
+    EXPECT_TRUE(m_Context.boxes[1].StartsWith("question: Toskavelin The file has a newer copy of \"Imported\""))
+        << m_Context.boxes[1];
 }
 
 // A file cannot bring a Google source's properties in: an edit path planted in it would send
