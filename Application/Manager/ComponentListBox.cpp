@@ -7,8 +7,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <wx/dcclient.h>
-#include <wx/settings.h>
 #include <wx/utils.h>
 
 #include "Application/Control/ControlWindow.h"   // wxEVT_CUSTOM_EVENT
@@ -25,9 +23,6 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-constexpr int c_Padding = 6;
-constexpr int c_Indent = 16;
-
 // The lower-cased text keys of the rows while the list sorts, by sortIndex; null outside a
 // sort (the comparison then makes each key itself).
 const std::vector<std::wstring>* g_SortKeys = nullptr;
@@ -192,6 +187,7 @@ CComponentListBox::CComponentListBox(wxWindow* parent, int id)
     m_SmallFont = GetFont();
     m_SmallFont.SetPointSize(static_cast<int>(m_SmallFont.GetPointSize() * 0.8));
     SetBackgroundColour(CWindowBase::IsDarkMode() ? wxColour(40, 40, 40) : wxColour(233, 233, 233));
+    LoadImages();
 }
 
 CComponentListBox::~CComponentListBox()
@@ -448,7 +444,9 @@ int CComponentListBox::GetTopCoordinateFromPos(wxPoint pos) const
 
 void CComponentListBox::InitEvent(wxCommandEvent& event, int n)
 {
-    if (event.GetEventType() == wxEVT_LISTBOX && wxGetKeyState(WXK_CONTROL))
+    // A selected row grows by its description and an unselected one shrinks back, so the rows
+    // below move: all of them are drawn again.
+    if (event.GetEventType() == wxEVT_LISTBOX && (m_bShowDescriptions || wxGetKeyState(WXK_CONTROL)))
         RefreshAll();
     wxVListBox::InitEvent(event, n);
 }
@@ -479,88 +477,4 @@ void CComponentListBox::QueueCommand(int id)
     auto* command = new wxCommandEvent(wxEVT_CUSTOM_EVENT, id);
     command->SetEventObject(this);
     wxQueueEvent(this, command);
-}
-
-// ---- Drawing -----------------------------------------------------------------------------------
-// Each row: the summary in bold, indented by its sub-task level; under it the date line; and,
-// when descriptions are shown, the first line of the description.
-
-namespace
-{
-int LineHeight(const wxWindow* window, const wxFont& font)
-{
-    wxClientDC dc(const_cast<wxWindow*>(window));
-    dc.SetFont(font);
-    return dc.GetCharHeight();
-}
-
-wxString FirstLine(const char* text)
-{
-    wxString line = wxString::FromUTF8(text);
-    line = line.BeforeFirst('\n');
-    line.Replace("\r", wxString());
-    return line;
-}
-}   // namespace
-
-wxCoord CComponentListBox::OnMeasureItem(size_t n) const
-{
-    static thread_local const CComponentListBox* measured = nullptr;
-    static thread_local int bold = 0, small = 0;
-    if (measured != this || bold == 0)
-    {
-        measured = this;
-        bold = LineHeight(this, m_BoldFont.IsOk() ? m_BoldFont : GetFont());
-        small = LineHeight(this, m_SmallFont.IsOk() ? m_SmallFont : GetFont());
-    }
-    int height = 2 * c_Padding + bold + small;
-    if (m_bShowDescriptions && n < m_FilteredItems.size() && *m_FilteredItems[n]->description)
-        height += small;
-    return height;
-}
-
-void CComponentListBox::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const
-{
-    const bool dark = CWindowBase::IsDarkMode();
-    wxColour colour = dark ? wxColour(40, 40, 40) : wxColour(233, 233, 233);
-    if (IsSelected(n))
-        colour = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
-    else if (n % 2)
-        colour = dark ? wxColour(48, 48, 48) : wxColour(242, 242, 242);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(colour));
-    dc.DrawRectangle(rect);
-    if (IsCurrent(n) && HasFocus())
-    {
-        dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), 1));
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRectangle(wxRect(rect).Deflate(1));
-    }
-}
-
-void CComponentListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
-{
-    const ListBoxComponent* row = GetShownRow(n);
-    if (!row)
-        return;
-    const bool dark = CWindowBase::IsDarkMode();
-    const bool selected = IsSelected(n);
-    const wxColour text = selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
-                                   : (dark ? wxColour(235, 235, 235) : wxColour(24, 24, 24));
-    const wxColour faint = selected ? text : (dark ? wxColour(175, 175, 175) : wxColour(88, 88, 88));
-    const int x = rect.x + c_Padding + 2 + c_Indent * std::min(row->subtasklevel, 8);
-    int y = rect.y + c_Padding;
-    dc.SetClippingRegion(rect);
-    dc.SetFont(m_BoldFont.IsOk() ? m_BoldFont : GetFont());
-    dc.SetTextForeground(text);
-    wxString summary = FirstLine(row->summary);
-    dc.DrawText(summary, x, y);
-    y += dc.GetCharHeight();
-    dc.SetFont(m_SmallFont.IsOk() ? m_SmallFont : GetFont());
-    dc.SetTextForeground(faint);
-    dc.DrawText(FormatDateString(row), x, y);
-    y += dc.GetCharHeight();
-    if (m_bShowDescriptions && *row->description)
-        dc.DrawText(FirstLine(row->description), x, y);
-    dc.DestroyClippingRegion();
 }

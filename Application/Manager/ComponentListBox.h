@@ -15,10 +15,26 @@
 
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/font.h>
 #include <wx/vlbox.h>
 
 #include "Application/Manager/ListBoxComponent.h"
+
+// The columns of a row from left to right (CalculateItemWidths): the title and date lines, then
+// the marks and the category labels.
+enum eItemWidth
+{
+    ITEM_WIDTH_TEXT = 0,
+    ITEM_WIDTH_STATUS,
+    ITEM_WIDTH_PRIORITY,
+    ITEM_WIDTH_ALARM,
+    ITEM_WIDTH_URL,
+    ITEM_WIDTH_ATTACHMENT,
+    ITEM_WIDTH_RECURRENCE,
+    ITEM_WIDTH_CATEGORIES,
+    ITEM_WIDTH_LAST
+};
 
 class CComponentListBox : public wxVListBox
 {
@@ -87,6 +103,12 @@ public:
     static bool CheckFilter(const wxString& text, const wxString& filter);
     static bool CheckFilter(const wxArrayString& texts, const wxString& filter);
 
+    // ---- Drawing (ComponentListBoxDrawing.cpp) -------------------------------------------------
+    // One width per column of row n (zeros beyond the shown rows); with bCumulative each entry
+    // is its column's right edge. pCategories, when given, gets the right edge of each category
+    // label, measured from the start of the categories column.
+    wxArrayInt CalculateItemWidths(size_t n, bool bCumulative, wxArrayInt* pCategories = nullptr) const;
+
 protected:
     wxCoord OnMeasureItem(size_t n) const override;
     void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
@@ -95,6 +117,18 @@ protected:
 
 private:
     void Init();
+    void LoadImages();
+    // The height of the title and date lines; 0 when a font is not valid.
+    int GetBaseHeight() const;
+    // One line cut to width w with "...", drawn in backColor and, when it differs, again one
+    // pixel higher in frontColor (a shadow under the glyphs).
+    void DrawEllipsedText(wxDC& dc, const wxString& strText, wxPoint pos, int w, const wxColour& backColor,
+                          const wxColour& frontColor, bool bStrikeThrough) const;
+    // Each draws at the left of rect, centred vertically, and returns where the next starts.
+    int DrawIcon(wxDC& dc, const wxBitmap& bitmap, const wxRect& rect) const;
+    int DrawText(wxDC& dc, const wxString& strText, const wxRect& rect) const;
+    int DrawCategory(wxDC& dc, const wxString& strText, const wxRect& rect) const;
+
     // Takes the key down: Enter edits, Delete deletes the selected rows (sent to the manager).
     void OnKeyDown(wxKeyEvent& event);
     void QueueCommand(int id);
@@ -108,6 +142,25 @@ private:
     wxFont m_NormalFont;
     size_t m_SelectedItem = static_cast<size_t>(-1);
     bool m_bShowDescriptions = true;
+    mutable int m_BoldHeight = 0;    // pixel heights of the fonts, measured once
+    mutable int m_SmallHeight = 0;
+
+    wxBitmap m_BitmapCategoryLeft;
+    wxBitmap m_BitmapCategoryRight;
+    wxBitmap m_BitmapIconAlarm;
+    wxBitmap m_BitmapIconDismissedAlarm;
+    wxBitmap m_BitmapIconSnoozed;
+    wxBitmap m_BitmapIconRecurring;
+    wxBitmap m_BitmapIconUrl;
+    wxBitmap m_BitmapIconStatusCancelled;
+    wxBitmap m_BitmapIconStatusCompleted;
+    wxBitmap m_BitmapIconStatusInProgress;
+    wxBitmap m_BitmapIconStatusNotStarted;
+    wxBitmap m_BitmapIconPriorityHigh;
+    wxBitmap m_BitmapIconPriorityNormal;
+    wxBitmap m_BitmapIconPriorityLow;
+    wxBitmap m_BitmapIconAttachment;
+    wxBitmap m_BitmapArrowDownSmall;
     // Detach's memory for the next rows: the selected UIDs and the first visible row.
     bool m_Detached = false;
     wxArrayString m_DetachedSelection;

@@ -2,12 +2,14 @@
 # Draws the manager window's images into the resource archive (resources/zrc/res): the icons of
 # its tool buttons (32 x 32) and of its Events and Tasks buttons (50 x 42, as the side bar
 # buttons of the other dialogs), each normal and hovered, for light and dark themes, and the
-# 16 x 16 icons of its menus (res/icons). The PNGs it writes are committed, so the build needs
+# 16 x 16 icons of its menus (res/icons), and the marks its item list draws on a row (16 x 16
+# status, priority, alarm, url, attachment and recurrence marks and the small arrow that offers a
+# row's description), each also in a "-dark" variant for dark themes. The PNGs it writes are committed, so the build needs
 # no generator. Needs Debian's python3-cairo:
 #   /usr/bin/python3 resources/art/draw-manager-images.py
 import math
 
-from drawing import ACCENT, ERROR, GOOD, MUTED, WARN, menu_icon, pen, rgb, themed_icon
+from drawing import ACCENT, CARD, ERROR, GOOD, INK, MUTED, WARN, menu_icon, pen, rgb, save, surface, themed_icon
 
 
 def page(cr, x=8, y=5, w=16, h=22):
@@ -259,6 +261,189 @@ def menu_select_dupes(cr):   # two equal rows marked, one not
     cr.stroke()
 
 
+# ---- The item list's row marks -----------------------------------------------------------------
+# Each mark is drawn twice: on the list's light rows and, as "<name>-dark.png", on its dark rows,
+# where the ink is light and the colours a little brighter.
+def lighter(c):
+    return tuple(min(255, int(v + (255 - v) * 0.35)) for v in c)
+
+
+def row_mark(name, draw, w=16, h=16):
+    for dark, suffix in ((False, ""), (True, "-dark")):
+        s, cr = surface(w, h)
+        ink = CARD if dark else INK
+        tone = (lambda c: lighter(c)) if dark else (lambda c: c)
+        draw(cr, ink, tone)
+        save(s, name + suffix + ".png")
+
+
+def disc(cr, colour, r=6.5):
+    cr.arc(8, 8, r, 0, 2 * math.pi)
+    cr.set_source_rgba(*rgb(colour))
+    cr.fill()
+
+
+def status_completed(cr, ink, tone):   # a green disc with a tick
+    disc(cr, tone(GOOD))
+    pen(cr, (255, 255, 255), 1.8)
+    cr.move_to(4.8, 8.2)
+    cr.line_to(7.0, 10.5)
+    cr.line_to(11.3, 5.6)
+    cr.stroke()
+
+
+def status_cancelled(cr, ink, tone):   # a red disc with a cross
+    disc(cr, tone(ERROR))
+    pen(cr, (255, 255, 255), 1.8)
+    for a, b in (((5.3, 5.3), (10.7, 10.7)), ((10.7, 5.3), (5.3, 10.7))):
+        cr.move_to(*a)
+        cr.line_to(*b)
+    cr.stroke()
+
+
+def status_inprogress(cr, ink, tone):   # a ring, half filled
+    pen(cr, tone(ACCENT), 1.6)
+    cr.arc(8, 8, 5.8, 0, 2 * math.pi)
+    cr.stroke()
+    cr.move_to(8, 8)
+    cr.arc(8, 8, 5.8, -math.pi / 2, math.pi / 2)
+    cr.close_path()
+    cr.set_source_rgba(*rgb(tone(ACCENT)))
+    cr.fill()
+
+
+def status_notstarted(cr, ink, tone):   # an empty ring
+    pen(cr, tone(MUTED), 1.6)
+    cr.arc(8, 8, 5.8, 0, 2 * math.pi)
+    cr.stroke()
+
+
+def priority_bars(cr, colour, count):   # rising bars, the first `count` of them coloured
+    for i, height in enumerate((5, 8, 11)):
+        x = 3 + i * 4
+        cr.rectangle(x, 13.5 - height, 2.6, height)
+        cr.set_source_rgba(*rgb(colour if i < count else MUTED, 1.0 if i < count else 0.35))
+        cr.fill()
+
+
+def priority_high(cr, ink, tone):
+    priority_bars(cr, tone(ERROR), 3)
+
+
+def priority_medium(cr, ink, tone):
+    priority_bars(cr, tone(WARN), 2)
+
+
+def priority_low(cr, ink, tone):
+    priority_bars(cr, tone(ACCENT), 1)
+
+
+def bell(cr, colour):
+    pen(cr, colour, 1.4)
+    cr.move_to(3.5, 11.5)
+    cr.line_to(12.5, 11.5)
+    cr.move_to(4.7, 11.5)
+    cr.curve_to(4.7, 9, 4.7, 3.2, 8, 3.2)
+    cr.curve_to(11.3, 3.2, 11.3, 9, 11.3, 11.5)
+    cr.stroke()
+    cr.arc(8, 13, 1.3, 0, math.pi)
+    cr.fill()
+
+
+def alarm(cr, ink, tone):
+    bell(cr, tone(WARN))
+
+
+def dismissed_alarm(cr, ink, tone):   # the bell greyed and struck out
+    bell(cr, MUTED if ink == INK else lighter(MUTED))
+    pen(cr, tone(ERROR), 1.5)
+    cr.move_to(2.5, 2.5)
+    cr.line_to(13.5, 13.5)
+    cr.stroke()
+
+
+def snoozed(cr, ink, tone):   # a smaller bell with a "z"
+    cr.save()
+    cr.translate(-1, -1.5)
+    cr.scale(0.8, 0.8)
+    bell(cr, tone(ACCENT))
+    cr.restore()
+    pen(cr, ink, 1.3)
+    cr.move_to(10.5, 9.5)
+    cr.line_to(14.5, 9.5)
+    cr.line_to(10.5, 14)
+    cr.line_to(14.5, 14)
+    cr.stroke()
+
+
+def url(cr, ink, tone):   # two chain links
+    pen(cr, tone(ACCENT), 1.5)
+    for dx in (0, 5):
+        cr.save()
+        cr.translate(3.5 + dx, 8)
+        cr.rotate(-math.pi / 4)
+        cr.new_sub_path()
+        cr.arc(-1.4, 0, 2, math.pi / 2, 3 * math.pi / 2)
+        cr.arc(1.4, 0, 2, -math.pi / 2, math.pi / 2)
+        cr.close_path()
+        cr.restore()
+        cr.stroke()
+
+
+def attachment(cr, ink, tone):   # a paper clip, leaning
+    pen(cr, ink, 1.3)
+    cr.save()
+    cr.translate(8, 8)
+    cr.rotate(math.pi / 5)
+    cr.move_to(1.8, -3)
+    cr.line_to(1.8, 3.5)
+    cr.arc(0, 3.5, 1.8, 0, math.pi)
+    cr.line_to(-1.8, -4.5)
+    cr.arc(0.6, -4.5, 2.4, math.pi, 0)
+    cr.line_to(3, 4.2)
+    cr.arc(0, 4.2, 3, 0, math.pi)
+    cr.line_to(-3, -2)
+    cr.restore()
+    cr.stroke()
+
+
+def recurring(cr, ink, tone):   # two arrows around a circle
+    pen(cr, ink, 1.5)
+    for start in (0.25, math.pi + 0.25):
+        cr.arc(8, 8, 5, start, start + math.pi - 0.7)
+        cr.stroke()
+        end = start + math.pi - 0.7
+        x, y = 8 + 5 * math.cos(end), 8 + 5 * math.sin(end)
+        cr.save()
+        cr.translate(x, y)
+        cr.rotate(end + math.pi / 2)
+        cr.move_to(-2.6, -1.6)
+        cr.line_to(0.6, 0)
+        cr.line_to(-1.2, 2.8)
+        cr.restore()
+        cr.stroke()
+
+
+def arrow_down_small(cr, ink, tone):   # a small chevron
+    pen(cr, MUTED if ink == INK else lighter(MUTED), 1.5)
+    cr.move_to(1.5, 1.5)
+    cr.line_to(5, 4.5)
+    cr.line_to(8.5, 1.5)
+    cr.stroke()
+
+
+def row_marks():
+    for name, draw in (("icon-status-completed", status_completed), ("icon-status-cancelled", status_cancelled),
+                       ("icon-status-inprogress", status_inprogress), ("icon-status-notstarted", status_notstarted),
+                       ("icon-priority-high", priority_high), ("icon-priority-medium", priority_medium),
+                       ("icon-priority-low", priority_low), ("manager-icon-alarm", alarm),
+                       ("manager-icon-dismissed-alarm", dismissed_alarm), ("manager-icon-snoozed", snoozed),
+                       ("manager-icon-url", url), ("icon-attachment", attachment),
+                       ("manager-icon-recurring", recurring)):
+        row_mark(name, draw)
+    row_mark("arrow-down-small", arrow_down_small, 10, 6)
+
+
 if __name__ == "__main__":
     for name, draw, colour in (("original", draw_original, ACCENT), ("current", draw_current, ACCENT),
                                ("upcoming", draw_upcoming, ACCENT), ("sort", draw_sort, ACCENT),
@@ -275,3 +460,4 @@ if __name__ == "__main__":
                        ("select-none.png", lambda cr: rows(cr, (False,) * 3)),
                        ("select-toggle.png", menu_select_toggle), ("select-dupes.png", menu_select_dupes)):
         menu_icon(name, draw)
+    row_marks()

@@ -153,19 +153,6 @@ TEST_F(CalendarListBoxTest, RowsFollowTheArrayAndAreReachedByKeyboard)
     PumpEvents(20);
 }
 
-// Switches the desktop theme between Adwaita and its dark variant, as the desktop's settings
-// do; false when the theme is forced (GTK_THEME) and stays as it is.
-bool UseDarkTheme(bool dark)
-{
-    GtkSettings* settings = gtk_settings_get_default();
-    g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
-    // The toolkit reloads its colours when the theme's name changes.
-    g_object_set(settings, "gtk-theme-name", "HighContrast", nullptr);
-    g_object_set(settings, "gtk-theme-name", "Adwaita", nullptr);
-    PumpEvents(20);
-    return CWindowBase::IsDarkMode() == dark;
-}
-
 // A disabled name is grey in both themes, an enabled one the theme's text colour, on a selected
 // row the theme's selected text colour; the pill is
 // the same for both; rows stay 20 pixels high with a tiny font; a type wider than the row is
@@ -177,13 +164,7 @@ TEST_F(CalendarListBoxTest, RowDrawing)
     Add("Enabled", true, "iCalendar Format");
     Add("Narrow", true, "A source type with a name far wider than the row it is drawn in");
     const wxColour grey(128, 128, 128);
-    int themes = 0;
-    for (bool dark : {false, true})
-    {
-        if (!UseDarkTheme(dark))
-            continue;
-        ++themes;
-        SCOPED_TRACE(dark ? "dark" : "light");
+    const int themes = ForEachTheme([&](bool dark) {
         auto* list = new CTestList(&m_Calendars, frame, 1201);
         list->Update();
         const wxColour text = dark ? wxColour(250, 250, 250) : wxColour(0, 0, 0);
@@ -211,9 +192,8 @@ TEST_F(CalendarListBoxTest, RowDrawing)
         const int y = narrow.GetHeight() / 2;
         EXPECT_NE(wxColour(255, 0, 255), wxColour(narrow.GetRed(1, y), narrow.GetGreen(1, y), narrow.GetBlue(1, y)));
         list->Destroy();
-    }
+    });
     EXPECT_EQ(std::getenv("GTK_THEME") ? 1 : 2, themes) << "only a forced theme stays as it is";
-    UseDarkTheme(false);
 
     // A list made under a tiny font keeps rows of 20 pixels.
     auto* small = new wxPanel(frame);

@@ -71,6 +71,36 @@ inline void SendKey(wxWindow* window, guint keyval, GdkModifierType state = GdkM
     }
 }
 
+// Switches the desktop theme between Adwaita and its dark variant, as the desktop's settings
+// do; false when the theme is forced (GTK_THEME) and stays as it is.
+inline bool UseDarkTheme(bool dark)
+{
+    GtkSettings* settings = gtk_settings_get_default();
+    g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
+    // The toolkit reloads its colours when the theme's name changes.
+    g_object_set(settings, "gtk-theme-name", "HighContrast", nullptr);
+    g_object_set(settings, "gtk-theme-name", "Adwaita", nullptr);
+    PumpEvents(20);
+    return CWindowBase::IsDarkMode() == dark;
+}
+
+// Runs the body in the light and then the dark theme, as far as the theme can be switched
+// (each run traced by its theme's name); the number of runs. The light theme stays afterwards.
+inline int ForEachTheme(const std::function<void(bool dark)>& body)
+{
+    int runs = 0;
+    for (bool dark : {false, true})
+    {
+        if (!UseDarkTheme(dark))
+            continue;
+        ++runs;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        body(dark);
+    }
+    (void)UseDarkTheme(false);
+    return runs;
+}
+
 // The GTK widget that has the focus inside the window.
 inline GtkWidget* FocusedWidget(wxTopLevelWindow* window)
 {
