@@ -19,6 +19,12 @@ wxIMPLEMENT_DYNAMIC_CLASS(CComponentListBox, wxVListBox);
 
 wxBEGIN_EVENT_TABLE(CComponentListBox, wxVListBox)
     EVT_KEY_DOWN(CComponentListBox::OnKeyDown)
+    EVT_MOTION(CComponentListBox::OnMouseOver)
+    EVT_LEAVE_WINDOW(CComponentListBox::OnMouseLeave)
+    EVT_LEFT_DOWN(CComponentListBox::OnMouseDown)
+    EVT_RIGHT_DOWN(CComponentListBox::OnMouseDown)
+    EVT_TIMER(CComponentListBox::c_TimerId, CComponentListBox::OnTimer)
+    EVT_MENU_RANGE(1131, 1500, CComponentListBox::OnMenu)
 wxEND_EVENT_TABLE()
 
 namespace
@@ -197,6 +203,7 @@ CComponentListBox::~CComponentListBox()
 
 void CComponentListBox::Init()
 {
+    m_Timer.SetOwner(this, c_TimerId);
     m_SelectedItem = static_cast<size_t>(-1);
     m_bShowDescriptions = true;
 }
@@ -451,30 +458,3 @@ void CComponentListBox::InitEvent(wxCommandEvent& event, int n)
     wxVListBox::InitEvent(event, n);
 }
 
-// ---- Keys --------------------------------------------------------------------------------------
-
-void CComponentListBox::OnKeyDown(wxKeyEvent& event)
-{
-    switch (event.GetKeyCode())
-    {
-    case WXK_RETURN:
-    case WXK_NUMPAD_ENTER:
-        QueueCommand(104);
-        break;
-    case WXK_DELETE:
-    case WXK_NUMPAD_DELETE:
-        QueueCommand(103);
-        break;
-    default:
-        event.Skip();
-        break;
-    }
-}
-
-void CComponentListBox::QueueCommand(int id)
-{
-    // Queued on the list, the command travels up to the manager window.
-    auto* command = new wxCommandEvent(wxEVT_CUSTOM_EVENT, id);
-    command->SetEventObject(this);
-    wxQueueEvent(this, command);
-}

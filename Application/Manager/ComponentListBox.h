@@ -17,9 +17,13 @@
 
 #include <wx/bitmap.h>
 #include <wx/font.h>
+#include <wx/timer.h>
 #include <wx/vlbox.h>
 
 #include "Application/Manager/ListBoxComponent.h"
+
+class wxMenu;
+class wxTipWindow;
 
 // The columns of a row from left to right (CalculateItemWidths): the title and date lines, then
 // the marks and the category labels.
@@ -40,6 +44,7 @@ class CComponentListBox : public wxVListBox
 {
 public:
     static constexpr int c_Id = 1003;
+    static constexpr int c_TimerId = 306;
 
     CComponentListBox();
     CComponentListBox(wxWindow* parent, int id);
@@ -109,6 +114,15 @@ public:
     // label, measured from the start of the categories column.
     wxArrayInt CalculateItemWidths(size_t n, bool bCumulative, wxArrayInt* pCategories = nullptr) const;
 
+    // ---- Pointer and keys (ComponentListBoxInput.cpp) ------------------------------------------
+    // The shown row under a client point; -1 for none.
+    size_t GetRowAt(wxPoint pos) const;
+    // The menu that a click on the status, priority or alarm mark of row n opens (the caller
+    // owns it); null for any other column.
+    wxMenu* CreateMarkMenu(size_t n, int column) const;
+    // What the tooltip says about the part of a row under a client point; empty for none.
+    wxString GetTooltipText(wxPoint pos) const;
+
 protected:
     wxCoord OnMeasureItem(size_t n) const override;
     void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
@@ -129,9 +143,14 @@ private:
     int DrawText(wxDC& dc, const wxString& strText, const wxRect& rect) const;
     int DrawCategory(wxDC& dc, const wxString& strText, const wxRect& rect) const;
 
-    // Takes the key down: Enter edits, Delete deletes the selected rows (sent to the manager).
+    // Return opens, Delete deletes the selected rows (sent to the manager); Ctrl+A selects all.
     void OnKeyDown(wxKeyEvent& event);
-    void QueueCommand(int id);
+    void OnMouseDown(wxMouseEvent& event);
+    void OnMouseOver(wxMouseEvent& event);
+    void OnMouseLeave(wxMouseEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void QueueCommand(int id, const wxString& text = wxString(), int number = 0);
     void SortContained();
 
     CListBoxComponentArray m_ContainedItems;   // every row of the view, sorted; owned
@@ -140,7 +159,10 @@ private:
     wxFont m_BoldFont;
     wxFont m_SmallFont;
     wxFont m_NormalFont;
-    size_t m_SelectedItem = static_cast<size_t>(-1);
+    size_t m_SelectedItem = static_cast<size_t>(-1);   // the row last clicked
+    wxTimer m_Timer;                                    // the tooltip's delay
+    wxPoint m_OldPos;                                   // where the pointer last moved to
+    wxTipWindow* m_TooltipPtr = nullptr;                // nothing opens one: the tooltip is the window's
     bool m_bShowDescriptions = true;
     mutable int m_BoldHeight = 0;    // pixel heights of the fonts, measured once
     mutable int m_SmallHeight = 0;

@@ -4,6 +4,8 @@
 // selection as UIDs, changes items only through the store and then rebuilds the list.
 #include "Application/Manager/DialogNewManager.h"
 
+#include <algorithm>
+
 #include <wx/menu.h>
 
 #include "Application/Calendar/CalendarContext.h"
@@ -385,8 +387,28 @@ wxMenu* CDialogNewManager::CreateContextMenu() const
 
 void CDialogNewManager::OnContextMenu(wxContextMenuEvent& event)
 {
-    const wxPoint at = ScreenToClient(event.GetPosition());
     const wxRect list(ScreenToClient(m_ComponentListBox->GetScreenPosition()), m_ComponentListBox->GetSize());
+    wxPoint at;
+    if (event.GetPosition() == wxDefaultPosition)
+    {
+        // From the keyboard (the Menu key, Shift+F10) while the list has the focus: below its
+        // current row, or at its top when no row is current or it is scrolled out of sight.
+        if (event.GetEventObject() != m_ComponentListBox)
+        {
+            event.Skip();
+            return;
+        }
+        at = list.GetTopLeft() + wxPoint(20, 20);
+        for (size_t n = m_ComponentListBox->GetVisibleRowsBegin(); n < m_ComponentListBox->GetVisibleRowsEnd(); ++n)
+            if (m_ComponentListBox->IsCurrent(n))
+            {
+                const wxRect row = m_ComponentListBox->GetItemRect(n);
+                at = list.GetTopLeft() + wxPoint(row.x + 20, row.y + std::min(row.height, 24));
+                break;
+            }
+    }
+    else
+        at = ScreenToClient(event.GetPosition());
     if (!m_ComponentListBox->IsShown() || !list.Contains(at))
         return;
     wxMenu* menu = CreateContextMenu();

@@ -38,7 +38,7 @@ wxArrayString ListBoxComponent::GetCalendars() const
     return names;
 }
 
-wxArrayString ListBoxComponent::GetCategories() const
+wxArrayString ListBoxComponent::GetCategories(bool bStored) const
 {
     wxArrayString categories;
     if (!record)
@@ -47,6 +47,8 @@ wxArrayString ListBoxComponent::GetCategories() const
         categories = record->occurrence->categories;
     else if (record->component)
         CUtil::GetAllProperties(record->component, ICAL_CATEGORIES_PROPERTY, categories);
+    if (bStored)
+        return categories;
     for (wxString& category : categories)
         category = wxGetTranslation(category);
     return categories;

@@ -71,8 +71,8 @@ struct ListBoxComponent
     wxString GetAttachment() const;
     // The names of the calendars that hold the item, in the item's order.
     wxArrayString GetCalendars() const;
-    // The item's categories, each through the translation catalogue.
-    wxArrayString GetCategories() const;
+    // The item's categories, each through the translation catalogue unless bStored.
+    wxArrayString GetCategories(bool bStored = false) const;
     // Per alarm with a TRIGGER, in order: how long before the start it rings, and when it rings
     // (the item's computed alarm at that place; invalid when there is none).
     wxArrayString GetAlarmTexts() const;

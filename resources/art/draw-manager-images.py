@@ -432,6 +432,24 @@ def arrow_down_small(cr, ink, tone):   # a small chevron
     cr.stroke()
 
 
+def menu_zoom(cr):   # a magnifying glass, in a colour that reads on light and dark menus
+    pen(cr, ACCENT, 1.6)
+    cr.arc(6.5, 6.5, 4.2, 0, 2 * math.pi)
+    cr.stroke()
+    pen(cr, ACCENT, 2.4)
+    cr.move_to(9.8, 9.8)
+    cr.line_to(14, 14)
+    cr.stroke()
+
+
+def menu_accept(cr):   # a green tick
+    pen(cr, GOOD, 2.2)
+    cr.move_to(2.5, 8.5)
+    cr.line_to(6.2, 12.2)
+    cr.line_to(13.5, 3.8)
+    cr.stroke()
+
+
 def row_marks():
     for name, draw in (("icon-status-completed", status_completed), ("icon-status-cancelled", status_cancelled),
                        ("icon-status-inprogress", status_inprogress), ("icon-status-notstarted", status_notstarted),
@@ -458,6 +476,7 @@ if __name__ == "__main__":
                        ("import.png", menu_import), ("export.png", menu_export), ("backup.png", menu_backup),
                        ("restore.png", menu_restore), ("select-all.png", lambda cr: rows(cr, (True,) * 3)),
                        ("select-none.png", lambda cr: rows(cr, (False,) * 3)),
-                       ("select-toggle.png", menu_select_toggle), ("select-dupes.png", menu_select_dupes)):
+                       ("select-toggle.png", menu_select_toggle), ("select-dupes.png", menu_select_dupes),
+                       ("zoom.png", menu_zoom), ("accept.png", menu_accept)):
         menu_icon(name, draw)
     row_marks()
