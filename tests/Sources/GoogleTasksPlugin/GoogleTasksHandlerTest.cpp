@@ -212,4 +212,24 @@ TEST(GoogleTasksHandler, ListingAgainstTheFakeGoogle)
     EXPECT_EQ(requests[0].head.substr(0, requests[0].head.find("\r\n")),
               "GET /tasks/v1/users/@me/lists?key=KEY-planted&pp=0 HTTP/1.1");
 }
+// The sync thread runs while the list is enabled, never for the wizard's temporary handler.
+TEST(GoogleTasksHandler, TheSyncThreadRunsWhileTheListIsEnabled)
+{
+    CSourceApiRecorder recorder;
+    auto config = Config("[Google Tasks/Shopping]\nEmail=ann@example.org\n");
+    CGoogleTasksHandler temporary(config.get(), "Dummy", "Google Tasks");
+    temporary.SetTemporary(true);
+    temporary.Initialize(nullptr);
+    EXPECT_EQ(temporary.GetThread(), nullptr);
+
+    CGoogleTasksHandler handler(config.get(), "Shopping", "Google Tasks");
+    handler.SetEnabled(false);
+    handler.Initialize(nullptr);
+    EXPECT_EQ(handler.GetThread(), nullptr);
+    handler.SetEnabled(true);
+    handler.Initialize(nullptr);
+    ASSERT_NE(handler.GetThread(), nullptr);
+    handler.SetEnabled(false);
+    EXPECT_EQ(handler.GetThread(), nullptr);
+}
 }   // namespace

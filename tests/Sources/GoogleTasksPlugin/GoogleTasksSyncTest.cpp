@@ -416,4 +416,30 @@ TEST_F(CGoogleTasksSyncFixture, AListLongerThanAReadLosesNothingLocally)
     ExpectInStep();
     m_Handler->SetEnabled(false);
 }
+// Google refuses the sign-in: the editor hears that its write failed, Google's task stays as it
+// was and the edit waits in the offline copy.
+TEST_F(CGoogleTasksSyncFixture, ARefusedSignInReportsTheWriteAsNotWritten)
+{
+    const std::string milk = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Milk"})")));
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 1; }));
+    m_Google.ExpireAccessToken();
+    m_Google.SetRefreshToken("REFRESH-other");
+    m_Google.SetAuthCode("CODE-other");
+    Write({Edited("GOOGLE-TASK-" + milk, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); })});
+    ASSERT_TRUE(Drive([&] { return !Reports().empty(); }));
+    EXPECT_FALSE(Reports()[0].first);
+    ASSERT_TRUE(Drive([&] {
+        const auto statuses = TrayStatusCodes(m_Recorder);
+        return statuses.size() >= 4 && statuses.back() == 0;
+    }));
+    for (const auto& report : Reports())
+        EXPECT_FALSE(report.first) << report.second;
+    EXPECT_EQ(GoogleTasks()["GOOGLE-TASK-" + milk].title, wxString("Milk"));
+    const std::string copy = CTempDir::ReadFile(m_Handler->GetOfflineCopy());
+    EXPECT_NE(copy.find("UPLOAD-PENDING"), std::string::npos) << copy;
+    EXPECT_EQ(OfflineTasks()["GOOGLE-TASK-" + milk].title, wxString("Milk, two"));
+    m_Handler->SetEnabled(false);
+}
 }   // namespace
