@@ -182,6 +182,8 @@ wxString CCalDAVHandler::GetWizardButtonText()
 std::vector<int> CCalDAVHandler::RunSettingsAction(wxString& strError, wxString&)
 {
     CCalDAVThread thread(this, DuplicateSettings());
+    // Cancel in the wizard ends the listing's transfers.
+    CSettingsActionScope scope(this, &thread);
     const wxArrayString names = thread.GetCalendarList(strError);
     if (!strError.empty())
         return std::vector<int>();

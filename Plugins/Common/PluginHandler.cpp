@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/ThreadHelper.h"
 
 namespace
 {
@@ -330,6 +331,30 @@ wxString CPluginHandler::GetGroup() const
 wxString CPluginHandler::GetPasswordService() const
 {
     return m_Plugin + "-" + m_Name;
+}
+
+void CPluginHandler::CancelSettingsAction()
+{
+    std::lock_guard<std::mutex> lock(m_SettingsActionMutex);
+    m_SettingsActionCancelled = true;
+    if (m_SettingsAction)
+        m_SettingsAction->StopTransfers();
+}
+
+CPluginHandler::CSettingsActionScope::CSettingsActionScope(CPluginHandler* pHandler, CThreadHelper* pHelper)
+    : m_Handler(pHandler)
+{
+    std::lock_guard<std::mutex> lock(m_Handler->m_SettingsActionMutex);
+    m_Handler->m_SettingsAction = pHelper;
+    // Cancelled before the action got this far: it makes no transfer at all.
+    if (m_Handler->m_SettingsActionCancelled)
+        pHelper->StopTransfers();
+}
+
+CPluginHandler::CSettingsActionScope::~CSettingsActionScope()
+{
+    std::lock_guard<std::mutex> lock(m_Handler->m_SettingsActionMutex);
+    m_Handler->m_SettingsAction = nullptr;
 }
 
 CalendarHandlerSetting* CPluginHandler::NewRow(const char* name, SETTING_TYPE type, bool wizard)

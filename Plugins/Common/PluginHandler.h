@@ -19,6 +19,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 
 #include <libical/ical.h>
 #include <wx/filename.h>
@@ -51,6 +52,8 @@ struct AsyncOperation
 
 // Oldest first; the queue owns its operations.
 typedef std::deque<std::unique_ptr<AsyncOperation>> CAsyncOperationArray;
+
+class CThreadHelper;
 
 class CPluginHandler : public CCalendarHandler
 {
@@ -100,6 +103,11 @@ public:
 
     bool KeepsOfflineFile() const { return m_KeepOfflineFile; }
 
+    // GUI thread, while the settings action runs on the wizard's action thread: its transfers
+    // abort now, and one it has not started yet stops at once. The handler is going: every later
+    // settings action of it stops at once too.
+    void CancelSettingsAction() override;
+
     // The calendar's settings group, relative to the root: "<source type>/<calendar name>" (a
     // name holding "/" stays one group).
     wxString GetGroup() const;
@@ -134,6 +142,21 @@ public:
     static void RemoveProperty(icalcomponent* component, icalproperty_kind kind);
 
 protected:
+    // Names the helper whose transfers the running settings action makes, for the scope's life
+    // (declare it after the helper, so that it goes first); a cancel stops that helper's
+    // transfers. Action thread.
+    class CSettingsActionScope
+    {
+    public:
+        CSettingsActionScope(CPluginHandler* pHandler, CThreadHelper* pHelper);
+        ~CSettingsActionScope();
+        CSettingsActionScope(const CSettingsActionScope&) = delete;
+        CSettingsActionScope& operator=(const CSettingsActionScope&) = delete;
+
+    private:
+        CPluginHandler* m_Handler;
+    };
+
     // A new settings row with its label, kind and wizard flag; the source owns it.
     [[nodiscard]] static CalendarHandlerSetting* NewRow(const char* name, SETTING_TYPE type, bool wizard);
     // Creates and runs the source's joinable sync thread. When that fails, logs the error line
@@ -177,4 +200,9 @@ private:
     wxCriticalSection m_ArrayCriticalSection;   // guards both queues and m_IcalLastRead
     CAsyncOperationArray m_OnlineOperationArray;    // for the sync thread
     CAsyncOperationArray m_OfflineOperationArray;   // for the offline copy
+    // Guards m_SettingsAction and m_SettingsActionCancelled; held while a cancel stops the
+    // helper, so the helper cannot go meanwhile.
+    std::mutex m_SettingsActionMutex;
+    CThreadHelper* m_SettingsAction = nullptr;   // the running settings action's; not owned
+    bool m_SettingsActionCancelled = false;
 };

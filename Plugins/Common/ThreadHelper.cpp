@@ -203,6 +203,13 @@ void CThreadHelper::Wake()
     m_WakeCondition.notify_all();
 }
 
+void CThreadHelper::StopTransfers()
+{
+    m_ShouldQuit = true;
+    m_StopTransfers = true;
+    Wake();
+}
+
 void CThreadHelper::WakeForWork()
 {
     {

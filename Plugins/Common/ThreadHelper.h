@@ -105,6 +105,10 @@ public:
     bool ShouldQuit() const { return m_ShouldQuit.load(); }
     // Makes the loop look at the clock again now (the clock was moved, or work was queued).
     void Wake();
+    // Any thread: this helper's transfers abort now (from their progress callback) and its
+    // waits end, without waiting for anything. For a helper that is never run as a thread (a
+    // settings action's) that must stop early.
+    void StopTransfers();
     // Work was queued that should not wait for the loop's next pass (a read asked for by the
     // user or the file monitor): the wait between passes ends now. Any thread.
     void WakeForWork();

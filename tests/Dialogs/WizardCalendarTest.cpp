@@ -566,8 +566,8 @@ TEST_F(WizardCalendarTest, ThreadPostsOnlyWhenNotCancelled)
 }
 
 // A CalDAV server that never answers: the check ends after the stall time-out with the
-// source's message and the button back for another try; Cancel during a second check closes
-// the wizard at once, and the check ends on its own afterwards.
+// source's message and the button back for another try; Cancel during a second check, which
+// would stall for ten minutes, closes the wizard at once and ends that check's transfer.
 TEST_F(WizardCalendarTest, ServerThatNeverAnswers)
 {
     COnlineServicesForTests services;
@@ -590,6 +590,7 @@ TEST_F(WizardCalendarTest, ServerThatNeverAnswers)
     EXPECT_TRUE(page->GetActionButton()->IsEnabled());
 
     const size_t asked = server.Requests().size();
+    services.SetStallSeconds(600);
     ClickAction();
     for (int i = 0; i < 200 && server.Requests().size() <= asked; ++i)
         PumpEvents(10);
@@ -603,5 +604,5 @@ TEST_F(WizardCalendarTest, ServerThatNeverAnswers)
     m_Wizard = nullptr;
     for (int i = 0; i < 1000 && CActionThread::AbandonedCount() > 0; ++i)
         PumpEvents(10);
-    EXPECT_EQ(CActionThread::AbandonedCount(), 0u);
+    EXPECT_EQ(CActionThread::AbandonedCount(), 0u) << "the cancelled transfer still waits for the server";
 }
