@@ -37,14 +37,6 @@ class CalendarProblemsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CDialogMessage::c_TestAnswer = [this](const wxString& title, const wxString& message) {
-            m_Shown.push_back(title + "\n" + message);
-            return static_cast<int>(MESSAGE_BUTTON_OK);
-        };
-        CToskavelin::c_MessageBox = [this](const wxString& message, const wxString&, long) {
-            m_Shown.push_back(message);
-            return static_cast<int>(wxOK);
-        };
         // Each quick add names its calendar and its UID: "<calendar> <uid>".
         CControlWindow::c_ParseQuickAdd = [](const wxString& text, wxArrayString& calendars) {
             calendars.Add(text.BeforeFirst(' '));
@@ -56,8 +48,6 @@ protected:
     void TearDown() override
     {
         m_App.Stop();
-        CDialogMessage::c_TestAnswer = nullptr;
-        CToskavelin::c_MessageBox = nullptr;
         CControlWindow::c_ParseQuickAdd = nullptr;
     }
 
@@ -108,7 +98,7 @@ protected:
     size_t ShownWith(const wxString& text) const
     {
         size_t count = 0;
-        for (const wxString& shown : m_Shown)
+        for (const wxString& shown : m_Shown.texts)
             count += shown.Contains(text);
         return count;
     }
@@ -119,7 +109,7 @@ protected:
     CTestHome m_Home;
     CTempDir m_Config;
     CStartedApplication m_App;
-    std::vector<wxString> m_Shown;
+    CShownBoxes m_Shown;
 };
 
 TEST_F(CalendarProblemsTest, FailedUploadAndFailedWriteAreEachShownOnce)
@@ -135,7 +125,7 @@ TEST_F(CalendarProblemsTest, FailedUploadAndFailedWriteAreEachShownOnce)
     ASSERT_TRUE(Start(url));
     CCalendarManager* store = m_App->GetCalendarManager();
     ASSERT_TRUE(Drive([&] { return store->GetComponent("seed") != nullptr; }));
-    ASSERT_TRUE(m_Shown.empty()) << m_Shown[0];
+    ASSERT_TRUE(m_Shown.texts.empty()) << m_Shown.texts[0];
 
     // Two troubles of each calendar, one after the other.
     for (const char* uid : {"q1", "q2"})
@@ -147,8 +137,8 @@ TEST_F(CalendarProblemsTest, FailedUploadAndFailedWriteAreEachShownOnce)
     }
     EXPECT_EQ(ShownWith("Network Error (Shared)!\nError uploading the data to the url:"), 1u);
     EXPECT_EQ(ShownWith("Write error!\nUnable to make a temporary copy of the file"), 1u);
-    EXPECT_EQ(m_Shown.size(), 2u);
-    for (const wxString& shown : m_Shown)
+    EXPECT_EQ(m_Shown.texts.size(), 2u);
+    for (const wxString& shown : m_Shown.texts)
         EXPECT_FALSE(shown.Contains(CApacheServer::c_Password)) << shown;
     EXPECT_EQ(CTempDir::ReadFile(HomeFile()).find("UID:home-q1"), std::string::npos);
 
@@ -158,6 +148,6 @@ TEST_F(CalendarProblemsTest, FailedUploadAndFailedWriteAreEachShownOnce)
         const std::string text = CTempDir::ReadFile(HomeFile());
         return text.find("UID:home-q1") != std::string::npos && text.find("UID:home-q2") != std::string::npos;
     }));
-    EXPECT_EQ(m_Shown.size(), 2u);
+    EXPECT_EQ(m_Shown.texts.size(), 2u);
 }
 }   // namespace

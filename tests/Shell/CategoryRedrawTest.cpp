@@ -131,5 +131,5 @@ TEST_F(CategoryRedrawTest, AddedRecolouredAndRemovedCategoryRedrawsTheMonth)
     });
     EXPECT_TRUE(WaitFor([&] { return ShowsOnly(Day(12), "event"); })) << "the removed category's mark goes at once";
     EXPECT_TRUE(ShowsOnly(Day(19), "dot-travel"));
-    EXPECT_TRUE(m_Shown.empty()) << m_Shown[0];
+    EXPECT_TRUE(m_Shown.texts.empty()) << m_Shown.texts[0];
 }

@@ -113,5 +113,5 @@ TEST_F(NewCalendarTest, ExistingLocalFileAndSharedFileSyncAfterTheWizard)
     EXPECT_NE(wxConfigBase::Get()->Read("/Network Shared Calendar/Shared/Password"), CApacheServer::c_Password)
         << "the password is stored encoded";
     ScreenShot("new-calendar-shared-synced");
-    EXPECT_TRUE(m_Shown.empty()) << m_Shown[0];
+    EXPECT_TRUE(m_Shown.texts.empty()) << m_Shown.texts[0];
 }

@@ -21,7 +21,6 @@
 
 #include "Application/Calendar/ItemCalendar.h"
 #include "Application/Control/ControlWindow.h"
-#include "Application/Dialogs/DialogMessage.h"
 #include "Application/Dialogs/DialogOptions.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Shell/Toskavelin.h"
@@ -55,21 +54,11 @@ protected:
 
     void SetUp() override
     {
-        CDialogMessage::c_TestAnswer = [this](const wxString& title, const wxString& message) {
-            m_Shown.push_back(title + "\n" + message);
-            return static_cast<int>(MESSAGE_BUTTON_OK);
-        };
-        CToskavelin::c_MessageBox = [this](const wxString& message, const wxString&, long) {
-            m_Shown.push_back(message);
-            return static_cast<int>(wxOK);
-        };
         Shell("xdotool mousemove 1 1");
     }
     void TearDown() override
     {
         m_App.Stop();
-        CDialogMessage::c_TestAnswer = nullptr;
-        CToskavelin::c_MessageBox = nullptr;
         Shell("xdotool mousemove 1 1");
     }
 
@@ -257,7 +246,7 @@ protected:
     CTestHome m_Home;
     CTempDir m_Config;
     CStartedApplication m_App;
-    std::vector<wxString> m_Shown;   // every box the program showed
+    CShownBoxes m_Shown;
 
 private:
     mutable std::map<std::tuple<double, int, int, int, int>, wxRect> m_Cells;   // by day and the month's area

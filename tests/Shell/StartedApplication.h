@@ -10,6 +10,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "Application/Dialogs/DialogMessage.h"
 #include "Application/Shell/Toskavelin.h"
 #include "TempDir.h"
 #include "TestMain.h"
@@ -40,6 +41,33 @@ private:
     wxString m_OldHome;
     wxString m_WorkingFolder;
     bool m_HadHome = false;
+};
+
+// Records every box the program shows while the object lives, its own ("title\nmessage") and
+// the toolkit's (the message), each answered with OK.
+class CShownBoxes
+{
+public:
+    CShownBoxes()
+    {
+        CDialogMessage::c_TestAnswer = [this](const wxString& title, const wxString& message) {
+            texts.push_back(title + "\n" + message);
+            return static_cast<int>(MESSAGE_BUTTON_OK);
+        };
+        CToskavelin::c_MessageBox = [this](const wxString& message, const wxString&, long) {
+            texts.push_back(message);
+            return static_cast<int>(wxOK);
+        };
+    }
+    ~CShownBoxes()
+    {
+        CDialogMessage::c_TestAnswer = nullptr;
+        CToskavelin::c_MessageBox = nullptr;
+    }
+    CShownBoxes(const CShownBoxes&) = delete;
+    CShownBoxes& operator=(const CShownBoxes&) = delete;
+
+    std::vector<wxString> texts;
 };
 
 class CStartedApplication
