@@ -236,8 +236,8 @@ public:
     // recurrence, the category, the calendars, the occurrence date and the attachment. pDate
     // is the occurrence the editor was opened for (may be null).
     void InitializeFromComponent(CalendarComponent* pComponent, const wxDateTime* pDate);
-    // The zone the fields are read in: the item's own (unless UTC), else that of the first
-    // chosen calendar; may be null.
+    // The zone the item is written in: its own (unless UTC), else that of the first chosen
+    // calendar, else (unless the item was read in UTC) the computer's; null: UTC.
     icaltimezone* FindCalendarTimezone();
     // The configured calendars, in order, that exist, are enabled and take this kind of item.
     wxArrayString GetEnabledCalendars();
@@ -408,6 +408,7 @@ protected:
     wxString m_ID;         // the item's UID; empty until a new item is first built
     int m_HandlerCheckFlags = 2;   // what each chosen calendar must support
     icaltimezone* m_TimeZone = nullptr;   // the item's own zone, when it was read from one
+    bool m_ItemInUTC = false;             // the item read has UTC times, and keeps them
     CStringMap m_CategoryTranslations;    // shown category name -> English name
     wxFileName m_AttachmentFilename;      // the attached file; empty: none
     bool m_ReadOnlyCalendar = false;      // no calendar of the item can be written

@@ -208,14 +208,18 @@ icaltimezone* CDialogComponent::FindCalendarTimezone()
     if (m_TimeZone != nullptr && !CUtil::IsUTC(m_TimeZone))
         return m_TimeZone;
     CCalendarManager* store = CAppContext::Get().GetCalendarManager();
-    if (store == nullptr)
-        return nullptr;
     for (const wxString& name : CUtil::ParseStrings(GetSelectedCalendars(), ";", false))
     {
-        if (CCalendarHandler* handler = store->FindHandler(name))
-            return CTimeConverter::FindTimeZone(handler->GetTimeZone());
+        CCalendarHandler* handler = store ? store->FindHandler(name) : nullptr;
+        if (handler == nullptr)
+            continue;
+        if (icaltimezone* zone = CTimeConverter::FindTimeZone(handler->GetTimeZone()))
+            return zone;
+        break;
     }
-    return nullptr;
+    // Written in UTC, a series made on the computer's clock would move by an hour at every
+    // change of the clocks: it is written on that clock's zone. An item read in UTC stays so.
+    return m_ItemInUTC ? nullptr : CTimeConverter::GetSystemTimeZone();
 }
 
 wxArrayString CDialogComponent::GetEnabledCalendars()

@@ -26,7 +26,8 @@ void CDialogComponent::ShowItemZone(icaltimezone* zone, bool bShow)
             m_TimeZoneValue->SetLabel(wxString(display && *display ? display : tzid ? tzid : "", wxConvLocal));
         }
     }
-    if (!CUtil::IsUTC(zone))
+    m_ItemInUTC = CUtil::IsUTC(zone);
+    if (!m_ItemInUTC)
         m_TimeZone = zone;
 }
 

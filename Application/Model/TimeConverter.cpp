@@ -1,5 +1,6 @@
 #include "Application/Model/TimeConverter.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -10,6 +11,7 @@
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
 
+#include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarComponent.h"
@@ -314,6 +316,88 @@ icaltimezone* CTimeConverter::RegisterTimeZone(icalcomponent* pVTimeZone)
     return c_Timezones[tzid];
 }
 
+namespace
+{
+// The part of a path after its "zoneinfo" folder; empty when it has none.
+wxString ZoneNameOfPath(const wxString& path)
+{
+    const int at = path.Find("/zoneinfo/");
+    return at == wxNOT_FOUND ? wxString() : path.Mid(at + 10);
+}
+
+// The name of the computer's zone in the tz database, or empty.
+wxString SystemZoneName()
+{
+    wxString tz = FromUtf8(std::getenv("TZ"));
+    if (tz.StartsWith(":"))
+        tz.Remove(0, 1);
+    if (!tz.empty() && !tz.StartsWith("/"))
+        return tz;
+    const wxString file = tz.empty() ? wxString("/etc/localtime") : tz;
+    if (char* resolved = realpath(file.fn_str(), nullptr))
+    {
+        const wxString name = ZoneNameOfPath(FromUtf8(resolved));
+        free(resolved);
+        if (!name.empty())
+            return name;
+    }
+    if (file != "/etc/localtime")
+        return wxString();
+    // A copied zone file says nothing of its name; Debian keeps the name beside it.
+    wxString name;
+    if (FILE* named = std::fopen("/etc/timezone", "r"))
+    {
+        char line[256] = {};
+        if (std::fgets(line, sizeof line, named))
+            name = wxString::FromUTF8(line).Trim().Trim(false);
+        std::fclose(named);
+    }
+    return name;
+}
+
+// Whether the zone's clock is UTC's in January and July of the year.
+bool IsUtcAllYear(icaltimezone* zone, int year)
+{
+    for (int month : {1, 7})
+    {
+        icaltimetype probe = icaltime_null_time();
+        probe.year = year;
+        probe.month = month;
+        probe.day = 1;
+        probe.hour = 12;
+        int daylight = 0;
+        if (icaltimezone_get_utc_offset(zone, &probe, &daylight) != 0)
+            return false;
+    }
+    return true;
+}
+}   // namespace
+
+icaltimezone* CTimeConverter::GetSystemTimeZone()
+{
+    const wxString name = SystemZoneName();
+    if (name.empty())
+        return nullptr;
+    const int year = CClock::Now().GetYear();
+    std::lock_guard<std::mutex> lock(c_Guard);
+    icaltimezone* zone = FindTimeZoneLocked(name, false);
+    if (zone == nullptr)
+    {
+        // libical knows every file of the database, also the aliases zone.tab leaves out.
+        icaltimezone* builtin = icaltimezone_get_builtin_timezone(name.utf8_str());
+        const wxString tzid = builtin ? FromUtf8(icaltimezone_get_tzid(builtin)) : wxString();
+        if (tzid.empty() || IsUtcAllYear(builtin, year))
+            return nullptr;
+        zone = FindTimeZoneLocked(tzid, true);
+        if (zone == nullptr)
+        {
+            AddTimeZoneLocked(tzid, builtin);
+            zone = c_Timezones[tzid];
+        }
+    }
+    return IsUtcAllYear(zone, year) ? nullptr : zone;
+}
+
 icaltimezone* CTimeConverter::FindTimeZoneLocked(const wxString& strTimeZone, bool noLocation)
 {
     if (!noLocation)
@@ -586,7 +670,13 @@ icaltimetype CTimeConverter::IcalTimeFromDateTime(const wxDateTime& dtValue, boo
         return icaltime_null_time();
     if (bDate)
     {
-        icaltimetype date = icaltime_from_day_of_year(dtValue.GetDayOfYear(), dtValue.GetYear());
+        // Built field by field: icaltime_from_day_of_year leaves the time fields at -1, and
+        // libical's recurrence iterator then repeats (or shifts) the first date of a series.
+        const wxDateTime::Tm local = dtValue.GetTm();
+        icaltimetype date = icaltime_null_time();
+        date.year = local.year;
+        date.month = local.mon + 1;
+        date.day = local.mday;
         date.is_date = 1;
         return date;
     }

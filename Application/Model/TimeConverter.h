@@ -56,6 +56,12 @@ public:
 
     // A registered zone by location (unless noLocation) or by TZID; none when unknown.
     static icaltimezone* FindTimeZone(const wxString& strTimeZone, bool noLocation = false);
+    // The zone of the computer's own clock: the zone of the tz database that TZ names (by name,
+    // or as a file of the database), else the one /etc/localtime links to, else the one
+    // /etc/timezone names. None when the clock is UTC's all year or the zone has no name (a
+    // rule written out in TZ). A name the registry does not list (an old alias) is registered
+    // from libical's zone of that name.
+    static icaltimezone* GetSystemTimeZone();
     // The display zone given by the time zone settings of an item's calendars, in the order of
     // its calendars: the first non-empty setting decides (and may name no known zone).
     static icaltimezone* FindTimeZoneForCalendars(const wxArrayString& calendarTimeZones);

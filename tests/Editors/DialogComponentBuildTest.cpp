@@ -62,6 +62,7 @@ public:
     using CDialogComponent::m_AttachmentDelete;
     using CDialogComponent::m_AttachmentFilename;
     using CDialogComponent::m_AttachmentLabel;
+    using CDialogComponent::m_ItemInUTC;
     using CDialogComponent::m_CalendarCombo;
     using CDialogComponent::m_CategoriesCombo;
     using CDialogComponent::m_CategoryTranslations;
@@ -378,7 +379,13 @@ TEST_F(DialogComponentBuild, TimeZoneForBuilding)
 {
     Calendar("B")->SetTimeZone("Europe/Paris");
     CEditorFields& f = *m_Fields;
+    // Without a zone of the calendar's the computer's (Helsinki), unless the item was in UTC.
+    icaltimezone* local = f.FindCalendarTimezone();
+    ASSERT_NE(local, nullptr);
+    EXPECT_STREQ(icaltimezone_get_location(local), "Europe/Helsinki");
+    f.m_ItemInUTC = true;
     EXPECT_EQ(f.FindCalendarTimezone(), nullptr);
+    f.m_ItemInUTC = false;
     f.m_CalendarCombo->SetValue("Nowhere;B;A");
     icaltimezone* paris = f.FindCalendarTimezone();
     ASSERT_NE(paris, nullptr);

@@ -113,14 +113,6 @@ protected:
         auto* text = Ctrl<wxStaticText>(editor, 1069);
         return text && text->GetParent()->IsShown() ? text->GetLabel() : wxString();
     }
-    static std::string Lines(icalcomponent* event, icalproperty_kind kind)
-    {
-        std::string text;
-        for (icalproperty* p = icalcomponent_get_first_property(event, kind); p;
-             p = icalcomponent_get_next_property(event, kind))
-            text += icalproperty_as_ical_string(p);
-        return text;
-    }
     // Saves the editor with OK; the UID it was saved under.
     std::string Save(CDialogComponent* editor)
     {
@@ -216,8 +208,8 @@ TEST_F(EditorRecurrenceTest, EachFormIsWrittenExpandedAndReadBack)
             icalcomponent* event = EventIn("Home", uid);
             ASSERT_NE(event, nullptr) << label;
             const char* rule = firstWeekday == 0 && c.ruleSunday ? c.ruleSunday : c.rule;
-            EXPECT_EQ(Lines(event, ICAL_RRULE_PROPERTY), std::string("RRULE:") + rule + "\r\n") << label;
-            const std::string exdates = Lines(event, ICAL_EXDATE_PROPERTY);
+            EXPECT_EQ(PropertyLines(event, ICAL_RRULE_PROPERTY), std::string("RRULE:") + rule + "\r\n") << label;
+            const std::string exdates = PropertyLines(event, ICAL_EXDATE_PROPERTY);
             EXPECT_EQ(std::count(exdates.begin(), exdates.end(), '\n'), static_cast<long>(c.exceptions.size()))
                 << label << exdates;
             // A timed series' exceptions are UTC times, an all-day one's dates.
@@ -249,11 +241,11 @@ TEST_F(EditorRecurrenceTest, EachFormIsWrittenExpandedAndReadBack)
             // Built again after a change of the interval and back, the rule is the same text.
             Ctrl<wxSpinCtrl>(reopened, 1018)->SetValue(set.interval + 1);
             icalcomponent* changed = reopened->CreateComponent(ICAL_VEVENT_COMPONENT, reopened->FindCalendarTimezone());
-            EXPECT_NE(Lines(changed, ICAL_RRULE_PROPERTY), std::string("RRULE:") + rule + "\r\n") << label;
+            EXPECT_NE(PropertyLines(changed, ICAL_RRULE_PROPERTY), std::string("RRULE:") + rule + "\r\n") << label;
             icalcomponent_free(changed);
             Ctrl<wxSpinCtrl>(reopened, 1018)->SetValue(set.interval);
             icalcomponent* again = reopened->CreateComponent(ICAL_VEVENT_COMPONENT, reopened->FindCalendarTimezone());
-            EXPECT_EQ(Lines(again, ICAL_RRULE_PROPERTY), std::string("RRULE:") + rule + "\r\n") << label;
+            EXPECT_EQ(PropertyLines(again, ICAL_RRULE_PROPERTY), std::string("RRULE:") + rule + "\r\n") << label;
             icalcomponent_free(again);
             reopened->Destroy();
             PumpEvents(5);
@@ -307,7 +299,7 @@ TEST_F(EditorRecurrenceTest, MonthlyFormsAreOfferedOnlyOnTheirDates)
         {
             Ctrl<wxRadioButton>(editor, 1030)->SetValue(true);
             icalcomponent* built = editor->CreateComponent(ICAL_VEVENT_COMPONENT, editor->FindCalendarTimezone());
-            EXPECT_EQ(Lines(built, ICAL_RRULE_PROPERTY), "RRULE:FREQ=MONTHLY;COUNT=1;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1\r\n")
+            EXPECT_EQ(PropertyLines(built, ICAL_RRULE_PROPERTY), "RRULE:FREQ=MONTHLY;COUNT=1;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1\r\n")
                 << c.date;
             icalcomponent_free(built);
         }
@@ -369,8 +361,8 @@ TEST_F(EditorRecurrenceTest, RulesThePageCannotShowAreKept)
             return edited;
         })) << c.rules;
         icalcomponent* event = EventIn("Home", uid);
-        EXPECT_EQ(Lines(event, ICAL_RRULE_PROPERTY), c.rules);
-        EXPECT_EQ(Lines(event, ICAL_EXDATE_PROPERTY), exdate) << c.rules;
+        EXPECT_EQ(PropertyLines(event, ICAL_RRULE_PROPERTY), c.rules);
+        EXPECT_EQ(PropertyLines(event, ICAL_EXDATE_PROPERTY), exdate) << c.rules;
         icalcomponent_free(event);
     }
     // A kept rule stays when the series moves to another day.
@@ -381,7 +373,7 @@ TEST_F(EditorRecurrenceTest, RulesThePageCannotShowAreKept)
     wxDateEvent changed(start, start->GetValue(), wxEVT_DATE_CHANGED);
     moved->GetEventHandler()->ProcessEvent(changed);
     icalcomponent* movedItem = moved->CreateComponent(ICAL_VEVENT_COMPONENT, moved->FindCalendarTimezone());
-    EXPECT_EQ(Lines(movedItem, ICAL_RRULE_PROPERTY), cases[2].rules);
+    EXPECT_EQ(PropertyLines(movedItem, ICAL_RRULE_PROPERTY), cases[2].rules);
     icalcomponent_free(movedItem);
     Press(moved, CDialogComponent::ID_PAGE_RECURRENCE);
     SaveShot(moved, "recurrence-kept");
@@ -392,7 +384,7 @@ TEST_F(EditorRecurrenceTest, RulesThePageCannotShowAreKept)
     Ctrl<wxCheckBox>(editor, 1017)->SetValue(false);
     Command(editor, wxEVT_CHECKBOX, 1017, 0);
     icalcomponent* built = editor->CreateComponent(ICAL_VEVENT_COMPONENT, editor->FindCalendarTimezone());
-    EXPECT_EQ(Lines(built, ICAL_RRULE_PROPERTY) + Lines(built, ICAL_EXDATE_PROPERTY), "");
+    EXPECT_EQ(PropertyLines(built, ICAL_RRULE_PROPERTY) + PropertyLines(built, ICAL_EXDATE_PROPERTY), "");
     icalcomponent_free(built);
 }
 
@@ -404,11 +396,11 @@ TEST_F(EditorRecurrenceTest, WeekdaysOfAUtcSeriesAreUtcWeekdays)
     ASSERT_NE(editor, nullptr);
     SetPage(editor, {1, 1, 0, 0, 3});
     icalcomponent* built = editor->CreateComponent(ICAL_VEVENT_COMPONENT, nullptr);
-    EXPECT_EQ(Lines(built, ICAL_RRULE_PROPERTY), "RRULE:FREQ=WEEKLY;COUNT=3;BYDAY=SU\r\n");
-    EXPECT_EQ(Lines(built, ICAL_DTSTART_PROPERTY), "DTSTART:20270321T230000Z\r\n");
+    EXPECT_EQ(PropertyLines(built, ICAL_RRULE_PROPERTY), "RRULE:FREQ=WEEKLY;COUNT=3;BYDAY=SU\r\n");
+    EXPECT_EQ(PropertyLines(built, ICAL_DTSTART_PROPERTY), "DTSTART:20270321T230000Z\r\n");
     std::string lines;
     for (icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_RRULE_PROPERTY})
-        lines += Lines(built, kind);
+        lines += PropertyLines(built, kind);
     icalcomponent_free(built);
     editor->Destroy();
     OpenWith("Utc", {"UID:utc\r\nSUMMARY:Early\r\nDTSTAMP:20270101T080000Z\r\n" + lines});
@@ -417,6 +409,35 @@ TEST_F(EditorRecurrenceTest, WeekdaysOfAUtcSeriesAreUtcWeekdays)
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(ReadPage(reopened).weekdays, 1 << 1);
     EXPECT_EQ(RecurrenceNote(reopened), "");
+}
+
+// In a calendar without a time zone setting a new series is written on the computer's zone,
+// with that zone's definition, so a weekly 10:00 meeting stays at 10:00 after the clocks
+// change on 28 March; a series read in UTC is written in UTC again.
+TEST_F(EditorRecurrenceTest, SeriesOfACalendarWithoutZoneKeepTheirClock)
+{
+    m_Store->FindHandler("Home")->SetTimeZone(wxString());
+    CDialogComponent* editor = NewAt("2027-03-22 10:00");
+    ASSERT_NE(editor, nullptr);
+    SetPage(editor, {1, 1, 0, 0, 3});
+    const std::string uid = Save(editor);
+    EXPECT_EQ(Occurrences(uid), (std::vector<std::string>{"2027-03-22 10:00", "2027-03-29 10:00", "2027-04-05 10:00"}));
+    icalcomponent* event = EventIn("Home", uid);
+    ASSERT_NE(event, nullptr);
+    const std::string start = PropertyLines(event, ICAL_DTSTART_PROPERTY);
+    icalcomponent_free(event);
+    const std::string tzid = "/freeassociation.sourceforge.net/Europe/Helsinki";
+    EXPECT_EQ(start, "DTSTART;TZID=" + tzid + ":\r\n 20270322T100000\r\n");
+    EXPECT_TRUE(Holds("Home", "BEGIN:VTIMEZONE\r\nTZID:" + tzid)) << FileOf("Home");
+
+    OpenWith("Utc", {"UID:utc\r\nSUMMARY:Early\r\nDTSTAMP:20270101T080000Z\r\nDTSTART:20270322T080000Z\r\n"
+                     "RRULE:FREQ=WEEKLY;COUNT=3\r\n"});
+    ASSERT_TRUE(WaitFor([&] { return m_Store->GetComponent("utc") != nullptr; }));
+    CDialogComponent* read = Edit("utc");
+    ASSERT_NE(read, nullptr);
+    icalcomponent* again = read->CreateComponent(ICAL_VEVENT_COMPONENT, read->FindCalendarTimezone());
+    EXPECT_EQ(PropertyLines(again, ICAL_DTSTART_PROPERTY), "DTSTART:20270322T080000Z\r\n");
+    icalcomponent_free(again);
 }
 
 // The exception picker moves on to the next occurrence after an added date (a week for a weekly
@@ -450,7 +471,7 @@ TEST_F(EditorRecurrenceTest, ExceptionsAndTheirPicker)
 
     Ctrl<wxCheckBox>(editor, 1017)->SetValue(false);
     icalcomponent* built = editor->CreateComponent(ICAL_VEVENT_COMPONENT, editor->FindCalendarTimezone());
-    EXPECT_EQ(Lines(built, ICAL_RRULE_PROPERTY) + Lines(built, ICAL_EXDATE_PROPERTY), "");
+    EXPECT_EQ(PropertyLines(built, ICAL_RRULE_PROPERTY) + PropertyLines(built, ICAL_EXDATE_PROPERTY), "");
     icalcomponent_free(built);
 
     CDialogComponent* other = NewAt("2027-03-22 10:00");

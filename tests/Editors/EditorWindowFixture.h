@@ -83,6 +83,15 @@ protected:
     {
         return FileOf(calendar).find(text.ToStdString()) != std::string::npos;
     }
+    // Every property of the kind in the component, as libical writes them (folded).
+    static std::string PropertyLines(icalcomponent* item, icalproperty_kind kind)
+    {
+        std::string text;
+        for (icalproperty* p = icalcomponent_get_first_property(item, kind); p;
+             p = icalcomponent_get_next_property(item, kind))
+            text += icalproperty_as_ical_string(p);
+        return text;
+    }
     // The unfolded lines of the calendar file's component of the kind ("VEVENT", "VTODO") and
     // UID, from BEGIN to END; empty when the file has none.
     std::vector<std::string> LinesOf(const wxString& calendar, const std::string& kind, const wxString& uid)

@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include "EditorWindowFixture.h"
+#include "Application/Model/TimeConverter.h"
 #include "LogCapture.h"
 
 namespace
@@ -35,8 +36,8 @@ std::string Utc(icalcomponent* event, icalproperty_kind kind)
     icalproperty* property = event ? icalcomponent_get_first_property(event, kind) : nullptr;
     if (!property)
         return "<none>";
-    const icaltimetype time =
-        kind == ICAL_DTSTART_PROPERTY ? icalproperty_get_dtstart(property) : icalproperty_get_dtend(property);
+    // The moment, with the zone its TZID names.
+    const icaltimetype time = CTimeConverter::GetComponentTime(event, kind);
     return icaltime_as_ical_string(icaltime_convert_to_zone(time, icaltimezone_get_utc_timezone()));
 }
 }   // namespace

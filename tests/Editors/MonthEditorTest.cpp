@@ -1,6 +1,8 @@
 // The month calendar and the event editor together, as the application joins them: a double
 // click on a day opens the editor on that day, its save reaches the calendar, and the month
 // shows the new event at once, whose double click opens it again.
+#include <utility>
+
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/textctrl.h>
@@ -10,6 +12,7 @@
 #include "../Dialogs/DialogTestSupport.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Editors/DialogComponent.h"
+#include "Application/Model/TimeConverter.h"
 #include "EditorTestSupport.h"
 
 namespace
@@ -81,8 +84,16 @@ TEST_F(MonthEditorTest, DoubleClickOnADayOpensTheEditorAndTheMonthShowsTheSavedE
     ASSERT_EQ(Recorder()->m_Written.size(), 1u);
     const std::string& written = Recorder()->m_Written[0];
     EXPECT_NE(written.find("SUMMARY:From the month"), std::string::npos) << written;
-    EXPECT_NE(written.find("DTSTART:20250903T093000Z"), std::string::npos) << written;
-    EXPECT_NE(written.find("DTEND:20250903T101500Z"), std::string::npos) << written;
+    // On the computer's clock (Helsinki, UTC+3 in September).
+    icalcomponent* item = icalcomponent_new_from_string(written.c_str());
+    ASSERT_NE(item, nullptr) << written;
+    for (const auto& [kind, utc] : {std::make_pair(ICAL_DTSTART_PROPERTY, "20250903T093000Z"),
+                                    std::make_pair(ICAL_DTEND_PROPERTY, "20250903T101500Z")})
+        EXPECT_STREQ(icaltime_as_ical_string(icaltime_convert_to_zone(CTimeConverter::GetComponentTime(item, kind),
+                                                                      icaltimezone_get_utc_timezone())),
+                     utc)
+            << written;
+    icalcomponent_free(item);
     const wxString uid = editor->GetID();
     PumpEvents(20);
     EXPECT_TRUE(CDialogComponent::GetOpenEditors().empty());

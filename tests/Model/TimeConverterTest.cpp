@@ -13,6 +13,7 @@
 #include "LogCapture.h"
 #include "TestClock.h"
 #include "Application/Model/TimeConverter.h"
+#include "Application/Model/Util.h"
 
 namespace
 {
@@ -230,6 +231,74 @@ TEST_F(TimeConverterTest, IcalTimeFromDateTime)
     EXPECT_EQ(oldUtc.year, 1960);
     EXPECT_EQ(oldUtc.hour, 10);
     EXPECT_EQ(Local(CTimeConverter::DateTimeFromIcalTime(oldUtc, nullptr)), "1960-01-01 12:00");
+}
+
+// A date made from a date-time starts a series that libical's own iterator expands one
+// occurrence per period, on the dates the rule names.
+TEST_F(TimeConverterTest, DatesStartSeriesThatLibicalExpands)
+{
+    CScopedTimeZone tz("Europe/Helsinki");
+    const struct
+    {
+        const char* rule;
+        std::vector<std::string> dates;
+    } cases[] = {
+        {"FREQ=DAILY;COUNT=3", {"20270322", "20270323", "20270324"}},
+        {"FREQ=WEEKLY;COUNT=3", {"20270322", "20270329", "20270405"}},
+        {"FREQ=MONTHLY;COUNT=2", {"20270322", "20270422"}},
+        {"FREQ=YEARLY;COUNT=3", {"20270322", "20280322", "20290322"}},
+    };
+    const wxDateTime evening(22, wxDateTime::Mar, 2027, 23, 30, 0);
+    for (const auto& c : cases)
+    {
+        icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+        wxDateTime start = evening;
+        CUtil::SetProperty(event, ICAL_DTSTART_PROPERTY, &start, true, nullptr);
+        icalrecur_iterator* iterator =
+            icalrecur_iterator_new(icalrecurrencetype_from_string(c.rule), icalcomponent_get_dtstart(event));
+        ASSERT_NE(iterator, nullptr) << c.rule;
+        std::vector<std::string> dates;
+        for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next) && dates.size() < 10;
+             next = icalrecur_iterator_next(iterator))
+            dates.push_back(icaltime_as_ical_string(next));
+        icalrecur_iterator_free(iterator);
+        icalcomponent_free(event);
+        EXPECT_EQ(dates, c.dates) << c.rule;
+    }
+}
+
+// The computer's zone is the one TZ names, as a name or as a file of the tz database; a clock
+// that is UTC's all year, or a zone written out as a rule, gives none.
+TEST_F(TimeConverterTest, SystemZoneIsTheOneTzNames)
+{
+    const struct
+    {
+        const char* tz;
+        const char* tzidEnd;   // null: no zone
+    } cases[] = {
+        {"Europe/Helsinki", "/Europe/Helsinki"},
+        {":America/New_York", "/America/New_York"},
+        {":/usr/share/zoneinfo/Asia/Tokyo", "/Asia/Tokyo"},
+        {"Europe/Kiev", "/Europe/Kiev"},   // an alias zone.tab does not list
+        {"UTC", nullptr},
+        {"Etc/UTC", nullptr},
+        {"Etc/GMT-2", "/Etc/GMT-2"},
+        {"EET-2EEST,M3.5.0/3,M10.5.0/4", nullptr},
+        {"Nowhere/Atlantis", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        CScopedTimeZone tz(c.tz);
+        icaltimezone* zone = CTimeConverter::GetSystemTimeZone();
+        const wxString tzid = zone ? wxString::FromUTF8(icaltimezone_get_tzid(zone)) : wxString("none");
+        EXPECT_TRUE(c.tzidEnd ? tzid.EndsWith(c.tzidEnd) : tzid == "none") << c.tz << ": " << tzid;
+        // The zone is the registry's, so calendar files get its VTIMEZONE.
+        if (zone)
+        {
+            EXPECT_EQ(CTimeConverter::FindTimeZone(tzid, true), zone) << c.tz;
+            EXPECT_NE(icaltimezone_get_component(zone), nullptr) << c.tz;
+        }
+    }
 }
 
 TEST_F(TimeConverterTest, LocalTimeRoundTripsAcrossDaylightSaving)
