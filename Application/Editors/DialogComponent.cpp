@@ -1,6 +1,6 @@
 // The editor's life: joining and leaving the control window's list of open editors, finding
-// the open editors, and the operations whose work comes with the attachment, the category
-// icons and the templates.
+// the open editors, and the operations whose work comes with the attachment and the category
+// icons.
 #include "Application/Editors/DialogComponent.h"
 
 #include <wx/app.h>
@@ -9,7 +9,6 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Log.h"
-#include "Application/Settings/ComponentTemplate.h"
 
 CDialogComponent::CDialogComponent(const wxString& strTriggerWindowName) : m_TriggerWindowName(strTriggerWindowName)
 {
@@ -68,24 +67,6 @@ void CDialogComponent::CreateCategoryBitmaps()
     CLog::Debug("CDialogComponent::CreateCategoryBitmaps: the category icons come with the category field");
 }
 
-void CDialogComponent::SetFromTemplate(ComponentTemplate*)
-{
-    CLog::Debug("CDialogComponent::SetFromTemplate: templates come with the template menu");
-}
-
-ComponentTemplate* CDialogComponent::CreateTemplate(const wxString& strName)
-{
-    CLog::Debug("CDialogComponent::CreateTemplate: the common fields of a template come with the template menu");
-    auto* pTemplate = new ComponentTemplate;
-    pTemplate->name = strName;
-    return pTemplate;
-}
-
-void CDialogComponent::BuildTemplateMenu()
-{
-    CLog::Debug("CDialogComponent::BuildTemplateMenu: the template menu comes later");
-}
-
 void CDialogComponent::FillCategories()
 {
     CLog::Debug("CDialogComponent::FillCategories: the category field comes later");
@@ -99,24 +80,4 @@ void CDialogComponent::OnRemoveAttachment(wxCommandEvent&)
 void CDialogComponent::OnAddAttachment(wxCommandEvent&)
 {
     CLog::Debug("CDialogComponent::OnAddAttachment: the attachment field comes later");
-}
-
-void CDialogComponent::OnSaveTemplate(wxCommandEvent&)
-{
-    CLog::Debug("CDialogComponent::OnSaveTemplate: templates come with the template menu");
-}
-
-void CDialogComponent::OnDeleteTemplate(wxCommandEvent&)
-{
-    CLog::Debug("CDialogComponent::OnDeleteTemplate: templates come with the template menu");
-}
-
-void CDialogComponent::OnSetTemplate(wxCommandEvent&)
-{
-    CLog::Debug("CDialogComponent::OnSetTemplate: templates come with the template menu");
-}
-
-void CDialogComponent::OnTemplate(wxCommandEvent&)
-{
-    CLog::Debug("CDialogComponent::OnTemplate: templates come with the template menu");
 }

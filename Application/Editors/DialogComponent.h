@@ -341,9 +341,17 @@ protected:
     // The page's enabled and shown controls, by the repeat box, the frequency and the forms
     // offered; bExceptions: the calendars hold exceptions.
     void UpdateRecurrenceControls(bool bExceptions);
-    // The template fields.
+    // ---- Templates (DialogComponentTemplates.cpp) -------------------------------------------
+    // Applies the default template of the editor's kind (DefaultEventTemplate or
+    // DefaultTodoTemplate, matched with case), asking nothing; for a new item only.
+    void SetDefaultTemplate();
+    // Writes the template's fields into the editor; the event and task editors add theirs.
     virtual void SetFromTemplate(ComponentTemplate* pTemplate);
+    // A new template (owned by the caller) of the editor's fields under the name.
     virtual ComponentTemplate* CreateTemplate(const wxString& strName);
+    // Builds the Template menu, the menu bar's second and last: one item per template (id 700
+    // + its index among the sorted names), then save, delete and set the default.
+    void RefreshTemplateMenu();
 
     // Handlers of the window.
     void OnShow(wxShowEvent& event);
@@ -355,8 +363,9 @@ protected:
     void OnCalendarChanged(wxCommandEvent& event);
     void UpdateControlsHandler(wxCommandEvent& event);
     void OnCloseInfoText(wxCommandEvent& event);
-    // Handlers whose work comes with the alarm rows, the recurrence page, the attachment and
-    // the templates.
+    // Handlers of the alarm rows, the recurrence page, the attachment and the templates: a
+    // template chosen from the menu (asking first about unsaved changes), saved under a name
+    // the user gives, deleted, or made the default of new items.
     void OnAddAlarm(wxCommandEvent& event);
     void OnAlarmMethodChanged(wxCommandEvent& event);
     void OnRemoveAttachment(wxCommandEvent& event);
@@ -391,7 +400,6 @@ protected:
     void FillCalendars();
     void FillCategories();
     void LoadImages();
-    void BuildTemplateMenu();
     // The first menu of the frame's menu bar, or null.
     wxMenu* GetFileMenu() const;
     // Whether a calendar is chosen, the item may be written and the dates are valid.
@@ -429,7 +437,7 @@ protected:
     wxDateTime m_ReadReference;           // the reference date-time then
     bool m_ReadIsDate = false;
     bool m_ExceptionsChanged = false;     // the user added or deleted exceptions
-    wxString m_CurrentTemplate;
+    wxString m_CurrentTemplate;           // the template last applied: the name offered on saving
     CStringSet m_PendingCalendars;        // calendars whose write report is awaited
     CStringSet m_FailedCalendars;         // calendars that reported a failed write while awaited
     wxArrayString m_ItemCalendars;        // the item's calendars, in order, as read or last saved

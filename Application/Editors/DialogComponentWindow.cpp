@@ -320,7 +320,7 @@ void CDialogComponent::InitializeControls()
         Bind(wxEVT_BUTTON, &CDialogComponent::OnAddAttachment, this, ID_ATTACHMENT_ADD);
     }
 
-    BuildTemplateMenu();
+    RefreshTemplateMenu();
     m_AnimTimer.SetOwner(this, ID_ANIM_TIMER);
 
     if (m_AddAlarm)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -28,6 +29,7 @@
 #include "Application/Model/SupportFlags.h"
 #include "Application/Model/TimeConverter.h"
 #include "Application/Model/Util.h"
+#include "Application/Settings/ComponentTemplate.h"
 #include "Application/Settings/Config.h"
 #include "Application/Windows/WindowContext.h"
 
@@ -74,7 +76,7 @@ CDialogEvent::CDialogEvent(CalendarComponent* pComponent, const wxDateTime* pEve
         if (m_TimeZoneValue)
             m_TimeZoneValue->Hide();
         const wxDateTime date = pEventDate->IsValid() ? *pEventDate : CClock::Now();
-        CLog::Debug("CDialogEvent: the default event template comes with the templates");
+        SetDefaultTemplate();
         InitializeFromDate(date, bAllDay);
         m_NewEvent = true;
     }
@@ -248,6 +250,44 @@ icalcomponent* CDialogEvent::CreateComponent(icalcomponent_kind kind, icaltimezo
     }
     CUtil::DumpEvent(event);
     return event;
+}
+
+void CDialogEvent::SetFromTemplate(ComponentTemplate* pTemplate)
+{
+    if (pTemplate == nullptr)
+        return;
+    if (m_AllDayEvent)
+        m_AllDayEvent->SetValue(pTemplate->allday);
+    if (m_Busy)
+        m_Busy->SetValue(pTemplate->busy);
+    CDialogComponent::SetFromTemplate(pTemplate);
+}
+
+ComponentTemplate* CDialogEvent::CreateTemplate(const wxString& strName)
+{
+    ComponentTemplate* pTemplate = CDialogComponent::CreateTemplate(strName);
+    pTemplate->allday = m_AllDayEvent && m_AllDayEvent->IsChecked();
+    pTemplate->busy = m_Busy && m_Busy->IsChecked();
+    pTemplate->startDefined = true;
+    pTemplate->dueDefined = false;
+    pTemplate->showInCalendar = true;
+    pTemplate->priority = 0;
+    pTemplate->status = 0;
+    pTemplate->progress = 0;
+    // Times of day only when the user set them; otherwise a new event keeps its own.
+    if ((m_Modified & MODIFIED_TIME) && !pTemplate->allday)
+    {
+        for (const auto& [box, minutes] : {std::make_pair(m_StartTime, &pTemplate->startTime),
+                                           std::make_pair(m_EndTime, &pTemplate->endTime)})
+        {
+            if (box == nullptr)
+                continue;
+            wxDateTime time = CClock::Now();
+            GetTimeFromControl(box, time);
+            *minutes = time.GetHour() * 60 + time.GetMinute();
+        }
+    }
+    return pTemplate;
 }
 
 void CDialogEvent::OfferYearlyRepeat(icalcomponent* pEvent)

@@ -32,6 +32,9 @@ public:
     void OnSaveAsNew(wxCommandEvent& event);
     void OnSaveToFile(wxCommandEvent& event);
     icalcomponent* CreateComponent(icalcomponent_kind kind, icaltimezone* timezone) override;
+    // The all-day and busy boxes of a template, then the common fields.
+    void SetFromTemplate(ComponentTemplate* pTemplate) override;
+    ComponentTemplate* CreateTemplate(const wxString& strName) override;
 
 private:
     void OnSaveMenu(wxCommandEvent& event) { OnSave(event); }

@@ -191,7 +191,7 @@ CDialogTodo::CDialogTodo(CalendarComponent* pComponent, eTodoListSorting sorting
             m_TimeZoneLabel->Hide();
         if (m_TimeZoneValue)
             m_TimeZoneValue->Hide();
-        CLog::Debug("CDialogTodo: the default task template comes with the templates");
+        SetDefaultTemplate();
         InitializeFromData(sorting, pData);
     }
     InitializeRecurrence(GetDateValue(m_EndDate), true);

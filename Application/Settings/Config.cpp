@@ -653,10 +653,12 @@ void CConfig::AddTemplate(std::unique_ptr<ComponentTemplate> pTemplate, bool bTo
         CLog::Warning("A template needs a name; it was not stored");
         return;
     }
-    DeleteTemplate(pTemplate->name, bTodo);
+    if (GetTemplates(bTodo).count(pTemplate->name.Lower()) != 0)
+        DeleteTemplate(pTemplate->name, bTodo);
     ComponentTemplate* stored = pTemplate.get();
     GetTemplates(bTodo)[pTemplate->name.Lower()] = std::move(pTemplate);
     WriteTemplate(stored, bTodo);
+    (void)Flush();   // the settings file is replaced in one step; a failure is logged
 }
 
 void CConfig::DeleteTemplate(wxString strName, bool bTodo)

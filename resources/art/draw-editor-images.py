@@ -1,12 +1,12 @@
 #!/usr/bin/python3
 # Draws the images of the event and task editors into the resource archive (resources/zrc/res):
 # the page buttons of the editor's side bar, the add-alarm, link-dates, speaker and remove
-# buttons, the information bar's icon and the icons of the editor's File menu. Run it again
-# after changing a value below; the PNGs it writes are committed, so the build needs no
-# generator. Needs Debian's python3-cairo: /usr/bin/python3 resources/art/draw-editor-images.py
+# buttons, the information bar's icon and the icons of the editor's File and Template menus.
+# Run it again after changing a value below; the PNGs it writes are committed, so the build
+# needs no generator. Needs Debian's python3-cairo: /usr/bin/python3 resources/art/draw-editor-images.py
 import math
 
-from drawing import ACCENT, CARD, ERROR, GOOD, INK, menu_icon, pen, rgb, save, surface, themed_icon
+from drawing import ACCENT, CARD, ERROR, GOOD, INK, WARN, menu_icon, pen, rgb, save, surface, themed_icon
 
 ICON_W, ICON_H = 50, 42    # the side bar's icons
 
@@ -191,6 +191,55 @@ def cross(cr):
     cr.stroke()
 
 
+# ---- The Template menu's icons (16 x 16): a brick, and what is done with it ---------------------
+
+def brick(cr, small=False):
+    w, h = (9, 6) if small else (12, 8)
+    pen(cr, WARN, 1.3)
+    cr.rectangle(2, 2.5, w, h)
+    cr.stroke()
+    cr.move_to(2, 2.5 + h / 2)
+    cr.line_to(2 + w, 2.5 + h / 2)
+    cr.move_to(2 + w / 2, 2.5)
+    cr.line_to(2 + w / 2, 2.5 + h / 2)
+    cr.move_to(2 + w / 4, 2.5 + h / 2)
+    cr.line_to(2 + w / 4, 2.5 + h)
+    cr.move_to(2 + 3 * w / 4, 2.5 + h / 2)
+    cr.line_to(2 + 3 * w / 4, 2.5 + h)
+    cr.stroke()
+
+
+def brick_add(cr):
+    brick(cr, True)
+    pen(cr, GOOD, 2)
+    cr.move_to(12, 8)
+    cr.line_to(12, 15)
+    cr.move_to(8.5, 11.5)
+    cr.line_to(15.5, 11.5)
+    cr.stroke()
+
+
+def brick_delete(cr):
+    brick(cr, True)
+    pen(cr, ERROR, 2)
+    cr.move_to(9, 9)
+    cr.line_to(15, 15)
+    cr.move_to(15, 9)
+    cr.line_to(9, 15)
+    cr.stroke()
+
+
+def brick_go(cr):
+    brick(cr, True)
+    pen(cr, ACCENT, 2)
+    cr.move_to(8, 12)
+    cr.line_to(15, 12)
+    cr.move_to(12, 9)
+    cr.line_to(15, 12)
+    cr.line_to(12, 15)
+    cr.stroke()
+
+
 if __name__ == "__main__":
     side_icon("button-editor-general", draw_general)
     side_icon("button-editor-additional", draw_additional)
@@ -208,3 +257,7 @@ if __name__ == "__main__":
     menu_icon("delete.png", delete)
     menu_icon("tick.png", tick)
     menu_icon("cross.png", cross)
+    menu_icon("brick.png", brick)
+    menu_icon("brick_add.png", brick_add)
+    menu_icon("brick_delete.png", brick_delete)
+    menu_icon("brick_go.png", brick_go)
