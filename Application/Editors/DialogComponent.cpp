@@ -1,6 +1,5 @@
 // The editor's life: joining and leaving the control window's list of open editors, finding
-// the open editors, and the operations whose work comes with the attachment and the category
-// icons.
+// the open editors, and the operations whose work comes with the category icons.
 #include "Application/Editors/DialogComponent.h"
 
 #include <wx/app.h>
@@ -70,14 +69,4 @@ void CDialogComponent::CreateCategoryBitmaps()
 void CDialogComponent::FillCategories()
 {
     CLog::Debug("CDialogComponent::FillCategories: the category field comes later");
-}
-
-void CDialogComponent::OnRemoveAttachment(wxCommandEvent&)
-{
-    CLog::Debug("CDialogComponent::OnRemoveAttachment: the attachment field comes later");
-}
-
-void CDialogComponent::OnAddAttachment(wxCommandEvent&)
-{
-    CLog::Debug("CDialogComponent::OnAddAttachment: the attachment field comes later");
 }

@@ -21,6 +21,7 @@
 // control pointer may be null (the field is not in the window). GUI thread only; the
 // calendars' write reports reach an editor through the control window on the GUI thread.
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -40,6 +41,7 @@
 #include "Application/Settings/Config.h"   // CIndexMap
 
 struct CalendarComponent;
+class CCalendarHandler;
 struct ComponentTemplate;
 class CBitmapPanel;
 class CConfig;
@@ -282,6 +284,10 @@ public:
     // ahead (minutes after the item are negative; a trigger at a date and time is 0 minutes).
     static void ReadTrigger(icalcomponent* pValarm, int& time, int& choise);
 
+    // Test seam: when set, it chooses from the attachment's Open / Save menu (the id chosen, 0
+    // for none) in place of the user.
+    static std::function<int(wxMenu& menu)> c_ChooseFromMenu;
+
     // The rows the chosen calendars allow: 0, 1 or 5.
     int GetMaxAlarmCount();
     // The rows of the editor, in their order on screen.
@@ -309,8 +315,15 @@ protected:
     void OnRemoveAlarm(wxCommandEvent& event);
     void OnAlarmSound(wxCommandEvent& event);
     void OnEditAlarm(wxCommandEvent& event);
-    // The Base64 text of a small PNG of the picture, or empty text.
+    // The Base64 text of a PNG thumbnail of the picture, its longer side ThumbnailSize's;
+    // empty for no thumbnail (the setting 0, a file that is no picture). A picture too large
+    // to decode or cut short gets a placeholder. (DialogComponentAttachment.cpp)
     wxString LoadScaleAndEncode(const wxString& strFileName);
+    // Shows the text in the attachment link, which takes the size the text needs.
+    void SetAttachmentLabel(const wxString& strLabel);
+    // The calendar copies its stored attachment into a private folder, under the plain name,
+    // and the desktop's opener is given that copy; a warning box when it cannot be copied.
+    void OpenAttachment(CCalendarHandler& handler, const wxString& strStored, const wxString& strName);
 
     // Brings enabled states, the invalid-date mark and the link image up to date; the base
     // sets m_InvalidDate.

@@ -20,6 +20,7 @@
 #include "Application/Model/TimeConverter.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
+#include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 
 namespace
 {
@@ -28,26 +29,6 @@ wxString TextOf(const wxTextCtrl* control)
     return control ? control->GetValue() : wxString();
 }
 
-// The label of an attached file: its name up to the first "~" not written as "\~", which
-// stands for a plain "~".
-wxString AttachmentLabel(const wxString& strFullName)
-{
-    wxString label;
-    for (size_t i = 0; i < strFullName.length(); ++i)
-    {
-        const wxUniChar c = strFullName[i];
-        if (c == '\\' && i + 1 < strFullName.length() && strFullName[i + 1] == '~')
-        {
-            label += '~';
-            ++i;
-            continue;
-        }
-        if (c == '~')
-            break;
-        label += c;
-    }
-    return label;
-}
 }
 
 icalcomponent* CDialogComponent::CreateComponent(icalcomponent_kind kind, icaltimezone* timezone)
@@ -193,11 +174,7 @@ void CDialogComponent::InitializeFromComponent(CalendarComponent* pComponent, co
     if (CUtil::GetProperty(pIcalComponent, ICAL_ATTACH_PROPERTY, attachment) && !attachment.empty())
     {
         m_AttachmentFilename = CUtil::GetFileNameFromURI(attachment);
-        if (m_AttachmentAdd != nullptr)
-        {
-            m_AttachmentAdd->SetLabel(AttachmentLabel(m_AttachmentFilename.GetFullName()));
-            m_AttachmentAdd->Refresh();
-        }
+        SetAttachmentLabel(CiCalendarHandler::GetPlainAttachmentName(m_AttachmentFilename.GetFullName()));
         if (m_AttachmentDelete != nullptr)
             m_AttachmentDelete->Show();
     }
@@ -253,11 +230,4 @@ void CDialogComponent::SetSelectedCategories(const wxString& strCategories)
         m_CategoriesCombo->SetSelection(index);
     else
         m_CategoriesCombo->SetValue(strCategories);
-}
-
-wxString CDialogComponent::LoadScaleAndEncode(const wxString& strFileName)
-{
-    CLog::DebugArgs("CDialogComponent::LoadScaleAndEncode(%s): thumbnails come with the attachment field",
-                    strFileName);
-    return wxString();
 }
