@@ -83,7 +83,9 @@ TEST(AttachmentFileTest, CopiesGoExclusivelyIntoAPrivateFolder)
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(wxFileName(folder).GetFullName().StartsWith("toskavelin-")) << folder;
     EXPECT_EQ(ModeOf(folder), 0700u);
-    EXPECT_NE(CAttachmentFile::MakePrivateFolder(), folder);
+    const wxString another = CAttachmentFile::MakePrivateFolder();
+    EXPECT_NE(another, folder);
+    wxFileName::Rmdir(another);
 
     const wxString copy = folder + "/copy.txt";
     ASSERT_TRUE(CAttachmentFile::CopyExclusive(source, copy));
