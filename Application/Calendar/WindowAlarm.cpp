@@ -56,7 +56,8 @@ wxString InstantKey(const AlarmComponent* pAlarm)
 
 void LogDate(const wxString& text, const wxDateTime& time)
 {
-    CLog::DebugArgs("%s%s", text, time.IsValid() ? time.FormatISOCombined(' ') : wxString("(unset)"));
+    if (CLog::IsEnabled(LOG_DEBUG))
+        CLog::DebugArgs("%s%s", text, time.IsValid() ? time.FormatISOCombined(' ') : wxString("(unset)"));
 }
 }   // namespace
 
@@ -101,15 +102,6 @@ int CWindowAlarm::CompareAlarms(const AlarmComponent* a, const AlarmComponent* b
     return 0;
 }
 
-void CWindowAlarm::InsertSorted(std::unique_ptr<AlarmComponent> pAlarm)
-{
-    auto at = std::upper_bound(m_Alarms.begin(), m_Alarms.end(), pAlarm,
-                               [](const std::unique_ptr<AlarmComponent>& a, const std::unique_ptr<AlarmComponent>& b) {
-                                   return CompareAlarms(a.get(), b.get()) < 0;
-                               });
-    m_Alarms.insert(at, std::move(pAlarm));
-}
-
 // ---- Extraction ---------------------------------------------------------------------------------
 
 void CWindowAlarm::ExtractAlarmsFromComponents()
@@ -124,8 +116,8 @@ void CWindowAlarm::ExtractAlarmsFromComponents()
         {
             CalendarComponent* pComponent = entry.second;
             if (!pComponent || !pComponent->component || pComponent->alarms.empty())
-                continue;   // most items have no alarm, and then need no UID
-            const wxString guid = CUtil::GetGUID(pComponent->component);
+                continue;   // most items have no alarm
+            const wxString& guid = entry.first;   // the store knows an item by its UID
             const wxDateTime snooze = pAlarms ? pAlarms->GetAlarmSnoozeTime(guid) : wxDateTime();
             for (const auto& alarm : pComponent->alarms)
             {
@@ -139,22 +131,32 @@ void CWindowAlarm::ExtractAlarmsFromComponents()
                 if (snooze.IsValid() && snooze.IsLaterThan(instant->time))
                 {
                     instant->time = snooze;
-                    LogDate(wxString::Format("Snoozed alarm for %s until ", guid), snooze);
+                    if (CLog::IsEnabled(LOG_DEBUG))
+                        LogDate(wxString::Format("Snoozed alarm for %s until ", guid), snooze);
                 }
-                LogDate(wxString::Format("New alarm for %s on ", guid), instant->time);
-                InsertSorted(std::move(instant));
+                if (CLog::IsEnabled(LOG_DEBUG))
+                    LogDate(wxString::Format("New alarm for %s on ", guid), instant->time);
+                m_Alarms.push_back(std::move(instant));
             }
         }
+        // In order of time; alarms of the same time in the order the store lists them.
+        std::stable_sort(m_Alarms.begin(), m_Alarms.end(),
+                         [](const std::unique_ptr<AlarmComponent>& a, const std::unique_ptr<AlarmComponent>& b) {
+                             return CompareAlarms(a.get(), b.get()) < 0;
+                         });
     }
     // Programs already started stay started only for instants that still exist.
-    wxArrayString started;
-    for (const auto& alarm : m_Alarms)
+    if (!m_StartedCommands.empty())
     {
-        const wxString instant = InstantKey(alarm.get());
-        if (m_StartedCommands.Index(instant) != wxNOT_FOUND && started.Index(instant) == wxNOT_FOUND)
-            started.Add(instant);
+        wxArrayString started;
+        for (const auto& alarm : m_Alarms)
+        {
+            const wxString instant = InstantKey(alarm.get());
+            if (m_StartedCommands.Index(instant) != wxNOT_FOUND && started.Index(instant) == wxNOT_FOUND)
+                started.Add(instant);
+        }
+        m_StartedCommands = started;
     }
-    m_StartedCommands = started;
     if (m_AudioFile.empty())
     {
         const wxString file = CWindowContext::Get().GetSettings().DefaultAlarmFile.GetValue();

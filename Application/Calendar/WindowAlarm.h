@@ -80,7 +80,6 @@ private:
     void SoundAlarm(const AlarmComponent* pAlarm);
     // Starts the command line of the alarm; bFromSettings: the line is the user's default sound.
     void StartCommand(const AlarmComponent* pAlarm, const wxString& strCommandLine, bool bFromSettings);
-    void InsertSorted(std::unique_ptr<AlarmComponent> pAlarm);
     static wxDateTime NextMinute();
 
     CAlarmArray m_Alarms;

@@ -148,7 +148,18 @@ wxSize CElementFont::CalculateTextSizeGC(const wxString& text)
 wxSize CElementFont::CalculateTextSize(const wxString& text, const AppearanceItem* pAppearance)
 {
     const wxString converted = ConvertTextCase(text);
-    wxSize size = FontRenderer() == 0 ? CalculateTextSizeDC(converted) : CalculateTextSizeGC(converted);
+    const int renderer = FontRenderer();
+    if (renderer != m_MeasuredRenderer || m_Measured.size() >= c_MeasuredTexts)
+    {
+        m_Measured.clear();
+        m_MeasuredRenderer = renderer;
+    }
+    auto measured = m_Measured.find(converted);
+    if (measured == m_Measured.end())
+        measured =
+            m_Measured.emplace(converted, renderer == 0 ? CalculateTextSizeDC(converted) : CalculateTextSizeGC(converted))
+                .first;
+    wxSize size = measured->second;
     if (pAppearance && pAppearance->effect == EFFECT_BORDER)
         size += wxSize(2, 2);
     else if (pAppearance && pAppearance->effect == EFFECT_SHADOW)
@@ -158,7 +169,10 @@ wxSize CElementFont::CalculateTextSize(const wxString& text, const AppearanceIte
 
 int CElementFont::GetHeight()
 {
-    return std::abs(GetFont().GetPixelSize().GetHeight());
+    // The toolkit measures the font on a screen context each time it is asked.
+    if (m_Height < 0)
+        m_Height = std::abs(GetFont().GetPixelSize().GetHeight());
+    return m_Height;
 }
 
 void CElementFont::WorkGeometry(const DrawParams& params, wxPoint& textOffset, wxSize& workSize)
@@ -447,8 +461,10 @@ void CElementFont::Set(const wxString& strField, const wxString& strValue)
         return;
     }
     m_Font.reset();
+    m_Height = -1;
     m_MeasuringDC.reset();
     m_MeasuringGC.reset();
+    m_Measured.clear();
     m_Composed.clear();
     m_ComposedPixelCount = 0;
 }

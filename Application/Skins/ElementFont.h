@@ -99,6 +99,14 @@ private:
     std::unique_ptr<wxFont> m_Font;   // none until first used
     std::unique_ptr<wxMemoryDC> m_MeasuringDC;         // with m_Font set; none until first used
     std::unique_ptr<wxGraphicsContext> m_MeasuringGC;  // likewise, for FontRenderer 1
+    // The sizes measured lately, by text, with the drawing path's measuring context: a window
+    // measures the same texts at every layout (names, times, headers and the pieces that its
+    // fitting tries), and the toolkit lays each one out anew. Kept as long as the measuring
+    // contexts; emptied when the path changes or it holds c_MeasuredTexts.
+    static constexpr size_t c_MeasuredTexts = 4096;
+    std::unordered_map<wxString, wxSize> m_Measured;
+    int m_MeasuredRenderer = -1;      // the FontRenderer that m_Measured was measured with
+    int m_Height = -1;                // GetHeight of m_Font; -1 until asked
 
     // The work bitmaps the default path composed lately, by all that went into them: a window
     // draws the same texts at every redraw (a month's day numbers, names, headers). Emptied

@@ -288,6 +288,25 @@ TEST_F(FontElementTest, FontFieldsAndTheUsersFace)
     EXPECT_TRUE(log.Contains("WARNING: CElement::Set(): Unknown field: colour")) << log.All();
 }
 
+// A text is measured as its drawing path measures it, and again once a font field changes:
+// the sizes measured before are not those of the new font.
+TEST_F(FontElementTest, MeasuredSizesFollowTheFontAndTheDrawingPath)
+{
+    const wxString text = "Measured text";
+    for (int renderer : {0, 1, 0})
+    {
+        m_Config.FontRenderer = renderer;
+        const wxSize direct = renderer == 0 ? m_Font.CalculateTextSizeDC(text) : m_Font.CalculateTextSizeGC(text);
+        EXPECT_EQ(m_Font.CalculateTextSize(text, nullptr), direct) << renderer;
+    }
+    const wxSize before = m_Font.CalculateTextSize(text, nullptr);
+    m_Font.Set("size", "28");
+    const wxSize after = m_Font.CalculateTextSize(text, nullptr);
+    EXPECT_GT(after.x, before.x);
+    EXPECT_GT(after.y, before.y);
+    EXPECT_EQ(after, m_Font.CalculateTextSizeDC(text));
+}
+
 TEST_F(FontElementTest, CaseConversion)
 {
     const struct
