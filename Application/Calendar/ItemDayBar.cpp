@@ -193,7 +193,7 @@ void CItemDayBar::LayOutSegments(const wxDateTime& day, CCalendarManager* store)
             continue;
         wxDateTime start, end;
         bool allDay = false;
-        (void)CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
+        (void)CCalendarManager::GetShownTimes(component, start, end, allDay);
         auto segment = std::make_unique<BarPosition>();
         segment->pComponent = component;
         if (allDay)

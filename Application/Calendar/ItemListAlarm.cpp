@@ -123,7 +123,7 @@ wxString CItemListAlarm::CreateItemText(CalendarComponent* pComponent, const wxD
     const wxString skin = SkinName(), id = WindowID();
     wxDateTime start, end;
     bool bAllDay = false;
-    (void)CTimeConverter::GetStartAndEndTimes(pComponent, start, end, bAllDay, false);
+    (void)CCalendarManager::GetShownTimes(pComponent, start, end, bAllDay);
     if (!start.IsValid())
         start = end;
     wxString text;
@@ -178,7 +178,7 @@ void CItemListAlarm::Create(bool bRecalculate)
             continue;
         wxDateTime start, end;
         bool bAllDay = false;
-        (void)CTimeConverter::GetStartAndEndTimes(pComponent, start, end, bAllDay, false);
+        (void)CCalendarManager::GetShownTimes(pComponent, start, end, bAllDay);
         wxDateTime date = records[i].target;
         if (!date.IsValid())
             date = IsTask(pComponent) ? end : start;

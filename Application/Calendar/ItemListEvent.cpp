@@ -112,7 +112,7 @@ void CItemListEvent::AddEventsForDay(const CComponentArray& components, int grou
         }
         wxDateTime start, end;
         bool bAllDay = false;
-        (void)CTimeConverter::GetStartAndEndTimes(pComponent, start, end, bAllDay, false);
+        (void)CCalendarManager::GetShownTimes(pComponent, start, end, bAllDay);
         if (pComponent->movedStart.IsValid())
         {
             const wxTimeSpan length = (start.IsValid() && end.IsValid()) ? end - start : wxTimeSpan();

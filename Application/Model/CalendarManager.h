@@ -244,6 +244,10 @@ public:
     // Whether the record's occurrence data was made from its present data, calendar and
     // display zone (the staging makes it; the flush keeps it while it still fits).
     static bool OccurrenceFits(const CalendarComponent* pComponent);
+    // An item's start and end in its display zone, as CTimeConverter::GetStartAndEndTimes
+    // (without the item's own zone) gives them: an event's from its occurrence data while that
+    // fits, so they are not read and converted again.
+    static bool GetShownTimes(CalendarComponent* pComponent, wxDateTime& start, wxDateTime& end, bool& allDay);
     // Whether the occurrence data lets an occurrence touch the local day (weekday 0 = Sunday,
     // day of month, day number as CUtil::GetTruncatedJDN): false only when it surely cannot.
     static bool PassesDaySieve(const OccurrenceData& data, int weekday, int monthDay, int dayNumber);

@@ -420,6 +420,20 @@ bool CCalendarManager::OccurrenceFits(const CalendarComponent* pComponent)
            data->shownZone == CTimeConverter::FindTimeZone(const_cast<CalendarComponent*>(pComponent));
 }
 
+bool CCalendarManager::GetShownTimes(CalendarComponent* pComponent, wxDateTime& start, wxDateTime& end, bool& allDay)
+{
+    const OccurrenceData* data = pComponent ? pComponent->occurrence.get() : nullptr;
+    if (data && data->event && OccurrenceFits(pComponent))
+    {
+        // The same times, read when the item was filed.
+        start = data->start;
+        end = data->end;
+        allDay = data->allDay;
+        return start.IsValid() || end.IsValid();
+    }
+    return CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false);
+}
+
 void CCalendarManager::MoveByDays(const wxString& strGuid, int days)
 {
     CalendarComponent* found = GetComponent(strGuid);

@@ -551,16 +551,7 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* pComponent, int
     wxDateTime start;
     wxDateTime end;
     bool allDay = false;
-    const OccurrenceData* data = pComponent->occurrence.get();
-    if (data && data->event && OccurrenceFits(pComponent))
-    {
-        // The same times, read when the item was filed.
-        start = data->start;
-        end = data->end;
-        allDay = data->allDay;
-    }
-    else
-        CTimeConverter::GetStartAndEndTimes(pComponent, start, end, allDay, false);
+    (void)GetShownTimes(pComponent, start, end, allDay);
     const bool event = IsEvent(item);
 
     // An event's alarm older than the hiding limit no longer rings; a task keeps an older

@@ -292,6 +292,48 @@ TEST_F(CalendarManagerTest, TheFlushRemakesOccurrenceDataThatNoLongerFits)
     m_Work->SetTimeZone(wxString());
 }
 
+// An item's shown times are those that reading it again gives, while its occurrence data fits
+// and after its calendar moves to another zone (the data then no longer fits).
+TEST_F(CalendarManagerTest, ShownTimesAreTheItemsTimesInItsCalendarsZone)
+{
+    const struct
+    {
+        const char* uid;
+        const char* kind;
+        const char* lines;
+    } items[] = {
+        {"zoned", "VEVENT", "DTSTART;TZID=Europe/Helsinki:20240105T100000\nDTEND;TZID=Europe/Helsinki:20240105T113000"},
+        {"utc", "VEVENT", "DTSTART:20240105T220000Z\nDURATION:PT3H"},
+        {"floating", "VEVENT", "DTSTART:20240105T100000"},
+        {"allday", "VEVENT", "DTSTART;VALUE=DATE:20240105\nDTEND;VALUE=DATE:20240107"},
+        {"task", "VTODO", "DUE:20240105T100000Z"},
+    };
+    for (const auto& item : items)
+    {
+        const std::string lines = std::string("UID:") + item.uid + "\nDTSTAMP:20240101T100000Z\n" + item.lines;
+        ASSERT_TRUE(m_Store.AddComponent(Parse(item.kind, lines), {m_Work}, 0)) << item.uid;
+    }
+    bool success = false;
+    (void)m_Store.FlushComponents(success);
+    for (const char* zone : {"", "America/New_York"})
+    {
+        m_Work->SetTimeZone(zone);
+        for (const auto& item : items)
+        {
+            CalendarComponent* stored = m_Store.GetComponent(item.uid);
+            ASSERT_NE(stored, nullptr) << item.uid;
+            wxDateTime start, end, shownStart, shownEnd;
+            bool allDay = false, shownAllDay = false;
+            const bool read = CTimeConverter::GetStartAndEndTimes(stored, start, end, allDay, false);
+            EXPECT_EQ(CCalendarManager::GetShownTimes(stored, shownStart, shownEnd, shownAllDay), read) << item.uid;
+            EXPECT_EQ(shownStart, start) << item.uid << " " << zone;
+            EXPECT_EQ(shownEnd, end) << item.uid << " " << zone;
+            EXPECT_EQ(shownAllDay, allDay) << item.uid << " " << zone;
+        }
+    }
+    m_Work->SetTimeZone(wxString());
+}
+
 TEST_F(CalendarManagerTest, SameUidTwiceLeavesOneMergedStagedRecord)
 {
     ASSERT_TRUE(m_Store.AddComponent(Event("UID:u\nSUMMARY:Users edit\nDTSTAMP:20240101T100000Z"), {m_Work},
