@@ -347,6 +347,20 @@ void COffline::RemovePendingStatus(icalcomponent* pIcalComponent)
     m_FileChanged = true;
 }
 
+bool COffline::HoldsUnchanged(icalcomponent* pIcalComponent)
+{
+    wxCriticalSectionLocker lock(m_CritSect);
+    auto it = m_Components.find(GetFullID(pIcalComponent));
+    if (it == m_Components.end() || !it->second)
+        return false;
+    char* held = icalcomponent_as_ical_string_r(it->second);
+    char* given = icalcomponent_as_ical_string_r(pIcalComponent);
+    const bool same = held && given && std::strcmp(held, given) == 0;
+    icalmemory_free_buffer(held);
+    icalmemory_free_buffer(given);
+    return same;
+}
+
 void COffline::RemoveComponent(icalcomponent* pIcalComponent)
 {
     wxCriticalSectionLocker lock(m_CritSect);

@@ -54,6 +54,8 @@ public:
     void WriteComponent(icalcomponent* pIcalComponent);
     // Removes the waiting mark from the stored component with the same full id.
     void RemovePendingStatus(icalcomponent* pIcalComponent);
+    // Whether the copy holds the component as it is: an entry of the same full id and text.
+    bool HoldsUnchanged(icalcomponent* pIcalComponent);
     // Removes the stored component with the same full id.
     void RemoveComponent(icalcomponent* pIcalComponent);
     // Removes the entry whose key is strUID itself.

@@ -441,7 +441,9 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
                         break;
                     }
                     case ASYNC_OPERATION_TYPE_WRITE: result = WriteItems(operation->components, pOffline, false); break;
-                    case ASYNC_OPERATION_TYPE_WRITE_SILENT: result = WriteItems(operation->components, pOffline, true); break;
+                    case ASYNC_OPERATION_TYPE_WRITE_SILENT:
+                        result = WriteItems(StillWaiting(pHandler, operation->components, pOffline), pOffline, true);
+                        break;
                     case ASYNC_OPERATION_TYPE_REMOVE: result = RemoveItems(operation->components); break;
                     }
                     if (result == SOURCE_RESULT_NO_CONNECTION)
@@ -509,9 +511,9 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
         uint32_t result = SOURCE_RESULT_OK;
         switch (operation->type)
         {
-        case ASYNC_OPERATION_TYPE_WRITE:
+        case ASYNC_OPERATION_TYPE_WRITE: result = WriteItems(operation->components, pOffline, false); break;
         case ASYNC_OPERATION_TYPE_WRITE_SILENT:
-            result = WriteItems(operation->components, pOffline, operation->type == ASYNC_OPERATION_TYPE_WRITE_SILENT);
+            result = WriteItems(StillWaiting(pHandler, operation->components, pOffline), pOffline, true);
             break;
         case ASYNC_OPERATION_TYPE_REMOVE: result = RemoveItems(operation->components); break;
         case ASYNC_OPERATION_TYPE_READ:
@@ -524,6 +526,24 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
     Finalize();
     m_StopTransfers = true;
     KeepUnsentChanges(pHandler, unsent);
+}
+
+CIcalComponentArray CThreadHelper::StillWaiting(CPluginHandler* pHandler, const CIcalComponentArray& components,
+                                                COffline* pOffline)
+{
+    if (!pOffline)
+        return components;
+    CIcalComponentArray waiting;
+    for (icalcomponent* component : components)
+    {
+        if (pOffline->HoldsUnchanged(component))
+            waiting.push_back(component);
+        else
+            pHandler->LogArgs(16, "\"%s\" has changed in the offline copy since it was found waiting; it is not sent "
+                                  "again.",
+                              CPluginHandler::GetGuid(component));
+    }
+    return waiting;
 }
 
 void CThreadHelper::FlushOfflineQueue(CPluginHandler* pHandler, COffline* pOffline)

@@ -265,6 +265,12 @@ private:
 
     // After the loop: carries out the writes and removals still queued, in one pass.
     void FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOffline);
+    // The components of a silent write (the merge's uploads) that the offline copy still holds
+    // as the merge found them (not owned). One that an operation queued before has sent or
+    // removed meanwhile, or that the user changed again (a write of it is queued), is left out,
+    // so no change goes twice. Without a copy, all of them.
+    static CIcalComponentArray StillWaiting(CPluginHandler* pHandler, const CIcalComponentArray& components,
+                                            COffline* pOffline);
 
     // A calendar kept without an offline copy would lose the changes that could not reach it
     // before the quit: they wait in a file beside where the copy would be (ThreadHelperUnsent.cpp)

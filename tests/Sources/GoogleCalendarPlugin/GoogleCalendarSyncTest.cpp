@@ -13,6 +13,7 @@
 #include "FakeGoogle.h"
 #include "GoogleTestKit.h"
 #include "LoopDriver.h"
+#include "Application/Core/Clock.h"
 #include "Plugins/Common/TokenCache.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarThread.h"
@@ -149,6 +150,20 @@ protected:
         EXPECT_EQ(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
     }
 
+    // Changed now, as the editor leaves an item it saves.
+    static icalcomponent* Touched(icalcomponent* component)
+    {
+        const icaltimetype now = icaltime_from_timet_with_zone(static_cast<time_t>(CClock::NowSeconds()), 0,
+                                                               icaltimezone_get_utc_timezone());
+        while (icalproperty* old = icalcomponent_get_first_property(component, ICAL_LASTMODIFIED_PROPERTY))
+        {
+            icalcomponent_remove_property(component, old);
+            icalproperty_free(old);
+        }
+        icalcomponent_add_property(component, icalproperty_new_lastmodified(now));
+        return component;
+    }
+
     // The store's copy of that event with a new summary, owned by the caller.
     icalcomponent* Edited(const wxString& uid, const char* summary)
     {
@@ -158,7 +173,7 @@ protected:
             return nullptr;
         icalcomponent* component = icalcomponent_new_from_string(found->second.c_str());
         icalcomponent_set_summary(component, summary);
-        return component;
+        return Touched(component);
     }
 
     // Hands the components to the calendar as the flush does, and frees them.
@@ -174,10 +189,10 @@ protected:
 
     static icalcomponent* NewEvent(const char* uid, const char* summary)
     {
-        return icalcomponent_new_from_string(
-            (std::string("BEGIN:VEVENT\r\nUID:") + uid + "\r\nSUMMARY:" + summary +
-             "\r\nDTSTART:20240307T100000Z\r\nDTEND:20240307T110000Z\r\nLAST-MODIFIED:20240301T000000Z\r\nEND:VEVENT\r\n")
-                .c_str());
+        return Touched(icalcomponent_new_from_string((std::string("BEGIN:VEVENT\r\nUID:") + uid + "\r\nSUMMARY:" +
+                                                      summary + "\r\nDTSTART:20240307T100000Z\r\nDTEND:20240307T110000Z\r\n"
+                                                      "END:VEVENT\r\n")
+                                              .c_str()));
     }
 
     // The written-item reports: (success, UID) in order.
@@ -260,3 +275,52 @@ TEST_F(CGoogleSyncFixture, UnderTheLoopEachChangeReachesTheOtherSide)
     ExpectInStep();
 }
 }   // namespace
+
+TEST_F(CGoogleSyncFixture, UnderTheLoopWithGoogleAwayTheCopyStaysShownAndTheEditsFollowLater)
+{
+    const std::string one = m_Google.AddEvent(c_Team, Timed("One", 5));
+    const std::string two = m_Google.AddEvent(c_Team, Timed("Two", 6));
+    const wxString oneUid = "GOOGLE-EVENT-" + one, twoUid = "GOOGLE-EVENT-" + two;
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 2; }));
+    ExpectInStep();
+    const Summaries before = GoogleSummaries();
+    const size_t requests = m_Google.Requests().size();
+
+    // The program starts again while Google cannot be reached: the copy shows the calendar.
+    ASSERT_TRUE(m_Google.Stop());
+    m_Handler.reset();
+    m_Seen.clear();
+    m_Recorder.Clear();
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] {
+        const auto statuses = TrayStatusCodes(m_Recorder);
+        return !statuses.empty() && statuses.back() == 1;
+    }));
+    EXPECT_EQ(StoreSummaries(), before);
+
+    // What the user changes meanwhile waits in the copy.
+    Write({Edited(oneUid, "One away"), NewEvent("local-1", "Three")});
+    Write({Edited(twoUid, "Two")}, true);
+    const Summaries waiting = {{oneUid, "One away"}, {"local-1", "Three"}};
+    ASSERT_TRUE(Drive([&] { return OfflineSummaries() == waiting; }));
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(m_Google.Requests().size(), requests);
+
+    // Back: each change reaches Google once, and a poll brings the store in step.
+    ASSERT_TRUE(m_Google.Start());
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 3; }));
+    for (const auto& report : Reports())
+        EXPECT_TRUE(report.first) << report.second;
+    ASSERT_TRUE(Poll());
+    EXPECT_EQ(m_Google.Requests("POST", c_Events).size(), 1U);
+    EXPECT_EQ(m_Google.Requests("PUT", c_Events + "/" + one).size(), 1U);
+    EXPECT_EQ(m_Google.Requests("DELETE", c_Events + "/" + two).size(), 1U);
+    EXPECT_EQ(m_Google.Events(c_Team).size(), 2U);
+    EXPECT_EQ(m_Google.Event(c_Team, one)["summary"].AsText(), "One away");
+    ExpectInStep();
+    EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+}
+
