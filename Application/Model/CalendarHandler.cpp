@@ -185,7 +185,7 @@ void CCalendarHandler::DuplicateData(const CCalendarHandler* other)
     m_Name = other->m_Name;
     m_Plugin = other->m_Plugin;
     m_Enabled = other->m_Enabled;
-    m_ReadOnly = other->m_ReadOnly;
+    m_ReadOnly = other->m_ReadOnly.load();
     m_VisualCategory = other->m_VisualCategory;
     m_SuppressAlarms = other->m_SuppressAlarms;
     m_DefaultAlarm = other->m_DefaultAlarm;

@@ -9,8 +9,10 @@
 // CPluginHandler (Plugins/Common/PluginHandler.h); the CSV source derives from this class.
 //
 // Threads: the fields are set on the GUI thread; a source's own thread only reads the name, the
-// source-type name and the time offset. The base has no lock.
+// source-type name and the time offset, and may make the calendar read-only (its service lets
+// the account only read it), which the GUI thread then sees. The base has no lock.
 
+#include <atomic>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -81,7 +83,7 @@ public:
     void SetName(const wxString& name) { m_Name = name; }
     const wxString& GetPlugin() const { return m_Plugin; }
     bool IsEnabled() const { return m_Enabled; }
-    bool IsReadOnly() const { return m_ReadOnly; }
+    bool IsReadOnly() const { return m_ReadOnly.load(); }
     void SetReadOnly(bool readOnly) { m_ReadOnly = readOnly; }
     const wxString& GetVisualCategory() const { return m_VisualCategory; }
     void SetVisualCategory(const wxString& category) { m_VisualCategory = category; }
@@ -164,7 +166,7 @@ protected:
     wxString m_Name;               // the key by which the whole system names the calendar
     wxString m_Plugin;             // the source-type name the handler was created for
     bool m_Enabled = true;
-    bool m_ReadOnly = false;       // the flush never asks a read-only calendar to write
+    std::atomic<bool> m_ReadOnly{false};   // the flush never asks a read-only calendar to write
     wxString m_VisualCategory;     // category whose appearance the calendar's items take
     bool m_SuppressAlarms = false;
     wxString m_DefaultAlarm;       // minutes as text; empty for none

@@ -162,7 +162,7 @@ uint32_t CGoogleCalendarThread::DownloadItems(const wxString& query, CIcalCompon
         Request("/calendar/v3/calendars/" + m_GoogleCalendar.url + "/events?maxResults=10000", query,
                 bNoErrorOnExpiredSession);
     GoogleTransferReply reply;
-    const uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, GetStopFlag());
+    const uint32_t result = Perform(request, reply);
     if (result != SOURCE_RESULT_OK)
     {
         if (!bPolling && result != SOURCE_RESULT_NO_CONNECTION && result != SOURCE_RESULT_AUTH_REFUSED &&
@@ -324,6 +324,19 @@ GoogleTransferRequest CGoogleCalendarThread::Request(const wxString& path, const
     return request;
 }
 
+uint32_t CGoogleCalendarThread::Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply)
+{
+    const uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, GetStopFlag());
+    // The account may only read this calendar: nothing of it is to be changed here. It stays so
+    // until the calendar is set up again.
+    if (result == SOURCE_RESULT_OK && reply.reader && m_Handler && !m_Handler->IsReadOnly())
+    {
+        m_Handler->Log(4, "Google lets this account only read the calendar; it is read-only from now on.");
+        m_Handler->SetReadOnly(true);
+    }
+    return result;
+}
+
 wxString CGoogleCalendarThread::CalendarName() const
 {
     return m_Handler ? m_Handler->GetName() : wxString();
@@ -334,7 +347,7 @@ uint32_t CGoogleCalendarThread::GetCalendars(CGoogleCalendarArray& calendars, bo
     const GoogleTransferRequest request =
         Request("/calendar/v3/users/me/calendarList", "&pp=0&showHidden=true&maxResults=250", bNoErrorOnExpiredSession);
     GoogleTransferReply reply;
-    const uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, GetStopFlag());
+    const uint32_t result = Perform(request, reply);
     if (result == SOURCE_RESULT_OK)
     {
         calendars = ParseCalendars(reply.items);
@@ -413,7 +426,7 @@ uint32_t CGoogleCalendarThread::GetCalendarUrl(bool bNoErrorOnExpiredSession)
 uint32_t CGoogleCalendarThread::GetColors()
 {
     GoogleTransferReply reply;
-    if (CGoogleTransfer::Perform(Request("/calendar/v3/colors", "&pp=0", false), reply, m_Handler, GetStopFlag()) !=
+    if (Perform(Request("/calendar/v3/colors", "&pp=0", false), reply) !=
         SOURCE_RESULT_OK)
         return SOURCE_RESULT_FAILED;
     ParseColors(reply.items);

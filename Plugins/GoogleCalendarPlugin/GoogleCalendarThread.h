@@ -8,8 +8,9 @@
 // again), folds the instances of recurring events into their masters, merges the result with
 // the offline copy and hands it to the store. A page that is not JSON fails the read; nothing
 // of a failed read reaches the store. A pass whose calendar id is not known reads nothing and
-// fails. The same object, never started, lists the account's calendars for the wizard's
-// settings action. The object owns its copy of the calendar's settings.
+// fails. A reply saying that the account may only read the calendar makes it read-only. The
+// same object, never started, lists the account's calendars for the wizard's settings action.
+// The object owns its copy of the calendar's settings.
 //
 // Every request goes to Google's REST interface only (the bearer token and key go nowhere
 // else), with the common time-outs, and ends once the thread is asked to quit.
@@ -136,6 +137,9 @@ private:
     // account's access token as cached now.
     [[nodiscard]] GoogleTransferRequest Request(const wxString& path, const wxString& query,
                                                 bool bNoErrorOnExpiredSession) const;
+    // One request of this calendar's; a reply that names an access role allowing no changes
+    // makes the calendar read-only.
+    uint32_t Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply);
     [[nodiscard]] wxString CalendarName() const;
 
     CGoogleCalendarHandler* m_Handler;

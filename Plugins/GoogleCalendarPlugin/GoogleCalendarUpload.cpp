@@ -56,7 +56,7 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
     request.body = CGoogleCalendarConvert::ToGoogleEventComponent(component, m_Handler, isNew, *m_Settings);
 
     GoogleTransferReply reply;
-    uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, GetStopFlag());
+    uint32_t result = Perform(request, reply);
     if (result == SOURCE_RESULT_OK)
     {
         for (size_t i = 0; i < reply.items.Size(); ++i)
@@ -144,7 +144,7 @@ uint32_t CGoogleCalendarThread::DeleteEvent(icalcomponent* component, bool bNoEr
     request.url = path;
     request.method = "DELETE";
     GoogleTransferReply reply;
-    const uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, GetStopFlag());
+    const uint32_t result = Perform(request, reply);
     if (result != SOURCE_RESULT_OK && result != SOURCE_RESULT_AUTH_REFUSED && result != SOURCE_RESULT_NO_CONNECTION &&
         !m_Settings->suppressErrors)
         CGoogleRequest::ShowFailure(c_Title, CalendarName(),

@@ -14,6 +14,8 @@
 #include "GoogleTestKit.h"
 #include "LoopDriver.h"
 #include "Application/Core/Clock.h"
+#include "Application/Model/SupportFlags.h"
+#include "Application/Model/Util.h"
 #include "Plugins/Common/TokenCache.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarThread.h"
@@ -324,3 +326,31 @@ TEST_F(CGoogleSyncFixture, UnderTheLoopWithGoogleAwayTheCopyStaysShownAndTheEdit
     EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
 }
 
+// A calendar that the account may only read becomes read-only at its first read: its events
+// lose the write bit by which the editors offer a calendar and the flush writes to one.
+TEST_F(CGoogleSyncFixture, ACalendarTheAccountMayOnlyReadBecomesReadOnly)
+{
+    m_Google.AddEvent(c_Team, Timed("One", 5));
+    const struct
+    {
+        const char* role;
+        bool readOnly;
+    } cases[] = {{"owner", false}, {"writer", false}, {"reader", true}, {"freeBusyReader", true}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.role);
+        m_Google.SetAccessRole(c_Team, test.role);
+        Start();
+        EXPECT_FALSE(m_Handler->IsReadOnly());
+        EXPECT_NE(CUtil::GetHandlerEventFlags(m_Handler.get()) & SUPPORT_WRITE, 0);
+        const size_t passes = TrayStatusCodes(m_Recorder).size();
+        ASSERT_TRUE(m_Handler->Read());
+        ASSERT_TRUE(Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return statuses.size() > passes && statuses.back() == 0;
+        }));
+        EXPECT_EQ(m_Handler->IsReadOnly(), test.readOnly);
+        EXPECT_EQ(CUtil::GetHandlerEventFlags(m_Handler.get()) & SUPPORT_WRITE, test.readOnly ? 0 : SUPPORT_WRITE);
+        ExpectInStep();
+    }
+}
