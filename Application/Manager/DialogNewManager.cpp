@@ -19,6 +19,7 @@
 #include "Application/Dialogs/HoverButton.h"
 #include "Application/Dialogs/ToolButton.h"
 #include "Application/Manager/ComponentListBox.h"
+#include "Application/Manager/DialogPrint.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/SupportFlags.h"
@@ -599,7 +600,10 @@ void CDialogNewManager::OnMenuClose(wxCommandEvent&)
 
 void CDialogNewManager::OnMenuPrint(wxCommandEvent&)
 {
-    Later("printing");
+    CDialogPrint dialog(this, !m_bShowTasks);
+    dialog.SetItems(m_ComponentListBox->GetAllItemGuids());
+    dialog.SetSelected(m_ComponentListBox->GetSelectedItemGuids());
+    (void)dialog.ShowModal();
 }
 
 void CDialogNewManager::OnMenuShowDescriptions(wxCommandEvent&)

@@ -97,6 +97,7 @@ public:
         return m_File;
     }
     void RedrawAll(bool, bool) override { ++m_Redraws; }
+    void LaunchBrowser(const wxString& strUrl) override { m_Launched.push_back(strUrl); }
     void ReloadConfig() override { ++m_Reloads; }
     CCalendarManager* GetCalendarManager() override { return m_pStore; }
     CConfig& m_Config;
@@ -108,6 +109,7 @@ public:
     wxString m_Choice;
     wxString m_File;
     int m_Redraws = 0;
+    std::vector<wxString> m_Launched;   // what the browser was asked to open
     int m_Reloads = 0;
     CCalendarManager* m_pStore = nullptr;
 };
