@@ -1,6 +1,7 @@
 // The manager window's item list over a store of generated events and tasks: filling the list
 // (the rows of the original view built, sorted by start and shown), a keystroke in the search
-// box (the filter run again over every row), and the memory a row takes beyond the store.
+// box (the filter run again over every row), a screenful of rows drawn with their marks and
+// labels, and the memory a row takes beyond the store.
 //
 //   bench_manager [benchmark options]      (needs a display; scripts/bench.sh gives a virtual one)
 //
@@ -9,6 +10,7 @@
 // two calendars. "Now" is 2026-12-21 12:00 UTC; the local zone is the one the environment sets.
 #include <malloc.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,7 +18,10 @@
 #include <benchmark/benchmark.h>
 #include <libical/ical.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/evtloop.h>
+#include <wx/fs_arc.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -29,6 +34,7 @@
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/TimeConverter.h"
+#include "Application/Skins/SkinContext.h"
 
 namespace
 {
@@ -38,6 +44,16 @@ class CBenchApp : public wxApp
 {
 public:
     bool OnInit() override { return true; }
+};
+
+// The program's resource archive, for the images the list draws its marks with.
+class CBenchResources : public CSkinContext
+{
+public:
+    wxString GetPath(PATH_TYPE type) override
+    {
+        return type == PATH_RESOURCES ? wxString(TOSKAVELIN_RESOURCE_DIR) : wxString();
+    }
 };
 
 CCalendarHandler* MakeHandler(wxConfigBase* config, const wxString& name, const wxString& plugin)
@@ -142,6 +158,40 @@ void BM_Keystroke(benchmark::State& state, const char* text)
     state.counters["shown"] = static_cast<double>(list->GetShownCount());
 }
 
+// The list's drawing of a row, for drawing rows into a bitmap.
+class CDrawnList : public CComponentListBox
+{
+public:
+    using CComponentListBox::CComponentListBox;
+    using CComponentListBox::OnDrawBackground;
+    using CComponentListBox::OnDrawItem;
+    using CComponentListBox::OnMeasureItem;
+};
+
+// A screenful of rows drawn: 20 rows of the original view (sorted by start), each measured,
+// its background and its row drawn with marks and labels into a bitmap 900 pixels wide.
+void BM_DrawRows(benchmark::State& state)
+{
+    CDialogNewManager* window = Window(static_cast<int>(state.range(0)));
+    auto* list = new CDrawnList(window, wxID_ANY);
+    list->SetSize(900, 600);
+    list->SetListItems(window->CreateListItems(ICAL_VEVENT_COMPONENT, false, false), false, 1);
+    const size_t rows = std::min<size_t>(20, list->GetShownCount());
+    wxBitmap bitmap(900, 200, 24);
+    for (auto _ : state)
+    {
+        wxMemoryDC dc(bitmap);
+        for (size_t n = 0; n < rows; ++n)
+        {
+            const wxRect rect(0, 0, 900, list->OnMeasureItem(n));
+            list->OnDrawBackground(dc, rect, n);
+            list->OnDrawItem(dc, rect, n);
+        }
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    list->Destroy();
+}
+
 // The bytes the rows of the list take beyond the store: the heap grown by a fill, per row.
 void BM_RowMemory(benchmark::State& state)
 {
@@ -164,6 +214,7 @@ BENCHMARK(BM_FillList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Keystroke, word, "meet")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Keystroke, key, "category:work me")->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Keystroke, nothing, "zzzz")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawRows)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -177,6 +228,10 @@ int main(int argc, char** argv)
     delete wxLog::SetActiveTarget(new wxLogStderr(nullptr));
     CClock::SetSource([] { return c_Now; });
     CTimeConverter::Initialize();
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    CBenchResources resources;
+    CSkinContext::Install(&resources);
     wxEventLoop loop;
     wxEventLoopBase::SetActive(&loop);
     benchmark::RunSpecifiedBenchmarks();
@@ -185,6 +240,7 @@ int main(int argc, char** argv)
     CCalendarContext::Install(nullptr);
     g_Store.reset();
     wxEventLoopBase::SetActive(nullptr);
+    CSkinContext::Install(nullptr);
     wxTheApp->OnExit();
     wxEntryCleanup();
     return 0;

@@ -132,6 +132,8 @@ protected:
 private:
     void Init();
     void LoadImages();
+    // The same, measured on a drawing context the caller has open (a paint's own).
+    wxArrayInt CalculateItemWidths(wxDC& dc, size_t n, bool bCumulative, wxArrayInt* pCategories) const;
     // The height of the title and date lines; 0 when a font is not valid.
     int GetBaseHeight() const;
     // One line cut to width w with "...", drawn in backColor and, when it differs, again one

@@ -90,11 +90,18 @@ void CComponentListBox::LoadImages()
 
 wxArrayInt CComponentListBox::CalculateItemWidths(size_t n, bool bCumulative, wxArrayInt* pCategories) const
 {
+    if (!GetShownRow(n))
+        return wxArrayInt(ITEM_WIDTH_LAST, 0);
+    wxClientDC dc(const_cast<CComponentListBox*>(this));
+    return CalculateItemWidths(dc, n, bCumulative, pCategories);
+}
+
+wxArrayInt CComponentListBox::CalculateItemWidths(wxDC& dc, size_t n, bool bCumulative, wxArrayInt* pCategories) const
+{
     wxArrayInt widths(ITEM_WIDTH_LAST, 0);
     const ListBoxComponent* row = GetShownRow(n);
     if (!row)
         return widths;
-    wxClientDC dc(const_cast<CComponentListBox*>(this));
     dc.SetFont(m_SmallFont);
     int categories = 0;
     for (const wxString& name : row->GetCategories())
@@ -179,7 +186,7 @@ void CComponentListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
     if (!row)
         return;
     const RowColours& colours = Colours();
-    const wxArrayInt widths = CalculateItemWidths(n, false);
+    const wxArrayInt widths = CalculateItemWidths(dc, n, false, nullptr);
     const wxRect area(rect.x, rect.y, rect.width, GetBaseHeight());
     const int indent = row->subtasklevel * 10 + 3;
     wxPoint pos(area.x + indent, area.y + 3);
