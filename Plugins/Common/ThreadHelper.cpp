@@ -796,6 +796,9 @@ wxString CThreadHelper::ScrubSecrets(const wxString& text)
     wxString result = RemoveFromString(text, "Passwd=", "&");
     result = RemoveFromString(result, "Authorization:", "\n", true);
     result = RemoveFromString(result, "Cookie:", "\n", true);
+    // libcurl's words as it keeps a cookie: "Added cookie name="value" for domain ...".
+    for (const char* kept : {"Added cookie ", "Replaced cookie "})
+        result = RemoveFromString(result, kept, " for domain");
     // An FTP password: "PASS secret" as a line of its own.
     {
         wxString scrubbed;

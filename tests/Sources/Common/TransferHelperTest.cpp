@@ -125,6 +125,9 @@ const ScrubCase c_ScrubCases[] = {
     {"ProxyAuthorization", "Proxy-Authorization: Basic SECRET1\r\nHost: h", "Host: h"},
     {"Cookie", "Cookie: sid=SECRET1; theme=dark\r\nHost: h", "Host: h"},
     {"SetCookie", "HTTP/1.1 200 OK\r\nSet-Cookie: sid=SECRET1; Path=/\r\nDate: x", "Date: x"},
+    // libcurl's own words as it keeps a cookie.
+    {"CookieKept", "Added cookie sid=\"SECRET1\" for domain h, path /, expire 0", " for domain h, path /"},
+    {"CookieReplaced", "Replaced cookie sid=\"SECRET1\" for domain h, path /, expire 0", " for domain h, path /"},
     {"FtpPass", "USER carol\r\nPASS SECRET1\r\nTYPE I", "TYPE I"},
     {"FtpPassAlone", "PASS SECRET1\r\n", "CURLINFO_HEADER_OUT: PASS "},
     {"Passwd", "Email=a@b&Passwd=SECRET1&service=cl", "service=cl"},
