@@ -289,9 +289,21 @@ CIcalComponentArray CGoogleCalendarThread::CreateExceptions(CIcalComponentMap& m
     return cancelled;
 }
 
-GoogleTokenRequest CGoogleCalendarThread::TokenRequest() const
+GoogleConnection CGoogleCalendarThread::Connection()
+{
+    GoogleConnection connection;
+    connection.helper = this;
+    connection.account.proxy = m_Settings->proxy;
+    connection.account.proxyUser = m_Settings->proxy_username;
+    connection.account.proxyPassword = m_Settings->proxy_password;
+    connection.account.proxyType = static_cast<int>(m_Settings->proxy_type);
+    return connection;
+}
+
+GoogleTokenRequest CGoogleCalendarThread::TokenRequest()
 {
     GoogleTokenRequest request;
+    request.connection = Connection();
     request.account = &m_Account;
     request.userAgent = "Toskavelin-GoogleCalendarPlugin/1.0";
     request.title = c_Title;
@@ -326,7 +338,9 @@ GoogleTransferRequest CGoogleCalendarThread::Request(const wxString& path, const
 
 uint32_t CGoogleCalendarThread::Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply)
 {
-    const uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, GetStopFlag());
+    GoogleTransferRequest connected = request;
+    connected.connection = Connection();
+    const uint32_t result = CGoogleTransfer::Perform(connected, reply, m_Handler, GetStopFlag());
     // The account may only read this calendar: nothing of it is to be changed here. It stays so
     // until the calendar is set up again.
     if (result == SOURCE_RESULT_OK && reply.reader && m_Handler && !m_Handler->IsReadOnly())

@@ -13,7 +13,8 @@
 // The object owns its copy of the calendar's settings.
 //
 // Every request goes to Google's REST interface only (the bearer token and key go nowhere
-// else), with the common time-outs, and ends once the thread is asked to quit.
+// else), with the common time-outs, through the application's proxy (unless the loop tries
+// without it) and with the shared cookie file, and ends once the thread is asked to quit.
 //
 // Threads: everything runs on the sync thread (or the wizard's action thread for the list),
 // except the constructor and destructor (GUI thread); settings writes, messages and
@@ -132,7 +133,9 @@ protected:
     ExitCode Entry() override;
 
 private:
-    [[nodiscard]] GoogleTokenRequest TokenRequest() const;
+    [[nodiscard]] GoogleTokenRequest TokenRequest();
+    // The proxy and cookies of this calendar's transfers.
+    [[nodiscard]] GoogleConnection Connection();
     // A request to the path below the API root with the query after the key, bearing the
     // account's access token as cached now.
     [[nodiscard]] GoogleTransferRequest Request(const wxString& path, const wxString& query,

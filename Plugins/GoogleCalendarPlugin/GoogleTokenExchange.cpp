@@ -97,6 +97,7 @@ uint32_t CGoogleTokenExchange::Exchange(const GoogleTokenRequest& request, Googl
         return SOURCE_RESULT_FAILED;
     }
     CThreadHelper::ConfigureTransfer(curl, quit, handler);
+    request.connection.Apply(curl);
     const std::string url(CGoogleRequest::TokenUrl().utf8_str());
     const std::string agent(request.userAgent.utf8_str());
     wxMemoryBuffer reply;

@@ -17,6 +17,7 @@
 #include <wx/string.h>
 
 #include "Plugins/GoogleCalendarPlugin/GoogleAccount.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
 
 class CPluginHandler;
 
@@ -32,6 +33,7 @@ struct GoogleTokenRequest
     int httpPort = 0;
     bool suppressErrors = false;
     bool reportWriteFailure = false;             // Google Tasks: a failed exchange is a failed write
+    GoogleConnection connection;                 // the proxy and cookies of the source's transfers
 };
 
 class CGoogleTokenExchange

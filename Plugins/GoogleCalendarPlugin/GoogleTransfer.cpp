@@ -56,6 +56,12 @@ void Uncompress(wxMemoryBuffer& body, const wxMemoryBuffer& headers)
 }
 }   // namespace
 
+void GoogleConnection::Apply(void* curl) const
+{
+    if (helper && curl)
+        helper->ConfigureAccount(static_cast<CURL*>(curl), account);
+}
+
 wxString CGoogleTransfer::GetSessionId()
 {
     std::lock_guard<std::mutex> lock(c_SessionIdCriticalSection);
@@ -90,6 +96,7 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
         return SOURCE_RESULT_FAILED;
     }
     CThreadHelper::ConfigureTransfer(curl, quit, handler);
+    request.connection.Apply(curl);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + request.accessToken).utf8_str());

@@ -19,8 +19,20 @@
 #include <wx/string.h>
 
 #include "Plugins/Common/JSONValue.h"
+#include "Plugins/Common/ThreadHelper.h"
 
 class CPluginHandler;
+
+// The source's own part of a transfer's set-up, as every network source has it: the shared
+// cookie file of the settings folder, and the proxy of the application's network settings
+// unless this attempt of the sync loop goes without it (CThreadHelper::ConfigureAccount).
+struct GoogleConnection
+{
+    CThreadHelper* helper = nullptr;   // the source's sync thread (started or not); null: neither
+    CThreadHelper::CAccount account;
+    // Applies it to a transfer (a CURL*).
+    void Apply(void* curl) const;
+};
 
 struct GoogleTransferRequest
 {
@@ -33,6 +45,7 @@ struct GoogleTransferRequest
     wxString userAgent;
     bool gzip = false;                 // ask for a compressed reply (not while tracing)
     bool noErrorOnExpiredSession = false;   // a 401 is SOURCE_RESULT_AUTH_REFUSED, silently
+    GoogleConnection connection;
 };
 
 struct GoogleTransferReply

@@ -198,6 +198,12 @@ void CFakeGoogle::SetAuthCode(const std::string& code)
     m_AuthCode = code;
 }
 
+void CFakeGoogle::SetCookie(const std::string& cookie)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_Cookie = cookie;
+}
+
 std::vector<std::string> CFakeGoogle::IssuedTokens()
 {
     std::lock_guard<std::mutex> lock(m_Guard);
@@ -353,6 +359,14 @@ void CFakeGoogle::AddRoute(const std::string& prefix, Route route)
 CFakeGoogle::Reply CFakeGoogle::Answer(const Request& request)
 {
     std::lock_guard<std::mutex> lock(m_Guard);
+    Reply reply = Dispatch(request);
+    if (!m_Cookie.empty() && reply.kind == Reply::ANSWER)
+        reply.text.insert(reply.text.find("\r\n") + 2, "Set-Cookie: " + m_Cookie + "\r\n");
+    return reply;
+}
+
+CFakeGoogle::Reply CFakeGoogle::Dispatch(const Request& request)
+{
     const std::string path = Decode(request.path);
     for (auto fault = m_Faults.begin(); fault != m_Faults.end(); ++fault)
         if ((fault->method.empty() || fault->method == request.method) && fault->path == path)

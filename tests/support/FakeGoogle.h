@@ -70,6 +70,8 @@ public:
     void ExpireAccessToken();
     void SetRefreshToken(const std::string& token);
     void SetAuthCode(const std::string& code);
+    // Every later reply sets this cookie ("name=value; attributes"); empty: none.
+    void SetCookie(const std::string& cookie);
     // The access tokens the token endpoint handed out, in order.
     [[nodiscard]] std::vector<std::string> IssuedTokens();
 
@@ -128,6 +130,7 @@ private:
     };
 
     Reply Answer(const Request& request);   // takes m_Guard; what follows runs under it
+    Reply Dispatch(const Request& request);
     Reply AnswerToken(const Request& request);
     Reply AnswerCalendar(const Request& request, const std::string& path);
     Reply ListEvents(const Request& request, Calendar& calendar);
@@ -141,7 +144,7 @@ private:
     std::vector<Calendar> m_Calendars;
     std::string m_AccessToken = "fake-access", m_RefreshToken = "fake-refresh", m_AuthCode = "fake-code";
     std::vector<std::string> m_Issued;
-    std::string m_Session;
+    std::string m_Session, m_Cookie;
     size_t m_PageSize = 250;
     long long m_Changes = 0;   // for ids and etags
     struct Fault

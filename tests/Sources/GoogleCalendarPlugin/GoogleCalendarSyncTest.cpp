@@ -12,6 +12,7 @@
 
 #include "FakeGoogle.h"
 #include "GoogleTestKit.h"
+#include "LogCapture.h"
 #include "LoopDriver.h"
 #include "Application/Core/Clock.h"
 #include "Application/Model/SupportFlags.h"
@@ -21,6 +22,7 @@
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarThread.h"
 #include "SourceApiRecorder.h"
 #include "TestClock.h"
+#include "TunnelProxy.h"
 
 namespace
 {
@@ -352,5 +354,61 @@ TEST_F(CGoogleSyncFixture, ACalendarTheAccountMayOnlyReadBecomesReadOnly)
         EXPECT_EQ(m_Handler->IsReadOnly(), test.readOnly);
         EXPECT_EQ(CUtil::GetHandlerEventFlags(m_Handler.get()) & SUPPORT_WRITE, test.readOnly ? 0 : SUPPORT_WRITE);
         ExpectInStep();
+    }
+}
+
+// Google's transfers take the application's proxy with its credentials and keep the shared
+// cookie file, as the other network sources do. With the debug log on, every transfer is
+// traced and every page dumped, and neither the log nor the dump holds a token, key, secret,
+// code, password or cookie, from a first sign-in on.
+TEST_F(CGoogleSyncFixture, TransfersTakeTheProxyAndCookiesAndTheTraceHoldsNoSecret)
+{
+    CLogCapture capture(0x1F);
+    CTunnelProxy proxy;
+    ProxyParams params;
+    params.strProxyServer = wxString::Format("127.0.0.1:%i", proxy.Port());
+    params.strProxyUser = "ann";
+    params.strProxyPassword = CSourceApiRecorder::EncodedForm("PROXY-planted", "Proxy");
+    m_Recorder.SetNetworkParameters(params, false);
+    m_Google.SetCookie("NID=COOKIE-planted; Path=/");
+    m_Google.SetAuthCode("CODE-planted");
+    m_Google.SetRefreshToken("REFRESH-new");
+    CTokenCache::SetToken(ACCESS_TOKEN, c_Email, "Google Calendar", "");
+    m_Config = GoogleConfig("[Google Calendar (v3)/Work]\nEmail=ann@example.org\nCalendar=Team\nKeepOfflineCopy=1\n"
+                            "[Google Calendar Auth/ann@example.org]\nAuthCode=CODE-planted\n");
+    m_Google.AddEvent(c_Team, Timed("One", 5));
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 1; }));
+    m_Handler.reset();
+    capture.Flush();
+
+    // The sign-in, the calendar list and the page each went through the proxy, which was given
+    // its credentials.
+    const auto requests = m_Google.Requests();
+    ASSERT_EQ(requests.size(), 3U);
+    EXPECT_EQ(requests[0].path, "/o/oauth2/token");
+    const auto connects = proxy.Connects();
+    ASSERT_EQ(connects.size(), requests.size());
+    for (const std::string& head : connects)
+        EXPECT_NE(head.find("\r\nProxy-Authorization: Basic YW5uOlBST1hZLXBsYW50ZWQ="), std::string::npos) << head;
+    // The cookie Google set comes back and is kept in the settings folder.
+    EXPECT_EQ(requests[0].Header("Cookie"), "");
+    EXPECT_EQ(requests[2].Header("Cookie"), "NID=COOKIE-planted");
+    EXPECT_NE(CTempDir::ReadFile(m_Recorder.Path(PATH_CONFIG) + "cookies.txt").find("COOKIE-planted"), std::string::npos);
+
+    const std::string dump = CTempDir::ReadFile(m_Recorder.Path(PATH_BACKUP) + "GoogleCalendarDump.json");
+    EXPECT_NE(dump.find(R"("summary":"One")"), std::string::npos) << dump;
+    wxString logged = capture.All();
+    for (const auto& line : m_Recorder.LogLines())
+        logged += line.text + "\n";
+    // The trace is there: the headers of the requests and replies.
+    EXPECT_TRUE(logged.Contains("Proxy-Authorization")) << logged;
+    EXPECT_TRUE(logged.Contains("Set-Cookie")) << logged;
+    for (const char* secret : {"CODE-planted", "fake-access-1", "REFRESH-new", "KEY-planted", "dep-secret",
+                               "PROXY-planted", "YW5uOlBST1hZLXBsYW50ZWQ=", "COOKIE-planted"})
+    {
+        EXPECT_FALSE(logged.Contains(secret)) << secret;
+        EXPECT_EQ(dump.find(secret), std::string::npos) << secret;
     }
 }
