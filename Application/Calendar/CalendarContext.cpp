@@ -117,3 +117,7 @@ void CCalendarContext::SetEditorsCalendarItem(CItem*)
 {
     CLog::Debug("CCalendarContext::SetEditorsCalendarItem(): the event and task editors are not built yet");
 }
+
+void CCalendarContext::ForgetEditorsCalendarItem(CItem*)
+{
+}

@@ -77,6 +77,8 @@ public:
     // ---- Editors -------------------------------------------------------------------------------
     // Makes the calendar the one whose appearances the editors draw their category icons with.
     virtual void SetEditorsCalendarItem(CItem* pCalendar);
+    // The calendar goes: the editors forget it when it is the one they draw with.
+    virtual void ForgetEditorsCalendarItem(CItem* pCalendar);
 
 private:
     static std::atomic<CCalendarContext*> c_Installed;

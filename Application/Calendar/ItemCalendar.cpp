@@ -120,6 +120,7 @@ CItemCalendar::~CItemCalendar()
         CCalendarContext::Get().EnableTooltip();
     m_pDragItemBackground.reset();
     m_ScheduleEvents.clear();
+    CCalendarContext::Get().ForgetEditorsCalendarItem(this);
 }
 
 wxRect CItemCalendar::UnionOf(const wxRect& a, const wxRect& b)

@@ -1,5 +1,5 @@
-// The editor's life: joining and leaving the control window's list of open editors, finding
-// the open editors, and the operations whose work comes with the category icons.
+// The editor's life: joining and leaving the control window's list of open editors, and
+// finding the open editors.
 #include "Application/Editors/DialogComponent.h"
 
 #include <wx/app.h>
@@ -54,19 +54,4 @@ CDialogComponent* CDialogComponent::FindOpenEditor(const wxString& strId)
             return editor;
     }
     return nullptr;
-}
-
-void CDialogComponent::ClearCategoryBitmaps()
-{
-    CLog::Debug("CDialogComponent::ClearCategoryBitmaps: the category icons come with the category field");
-}
-
-void CDialogComponent::CreateCategoryBitmaps()
-{
-    CLog::Debug("CDialogComponent::CreateCategoryBitmaps: the category icons come with the category field");
-}
-
-void CDialogComponent::FillCategories()
-{
-    CLog::Debug("CDialogComponent::FillCategories: the category field comes later");
 }

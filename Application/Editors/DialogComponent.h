@@ -10,7 +10,8 @@
 // page buttons, focus and keys, the information bars, the enabling of commands, the change
 // handlers), DialogComponentSave.cpp (saving, closing, deleting, the calendars' write reports,
 // the location history), DialogComponentDates.cpp (the date and time fields),
-// DialogComponentBuild.cpp (building and reading the item's iCalendar component) and
+// DialogComponentBuild.cpp (building and reading the item's iCalendar component),
+// DialogComponentCategories.cpp (the category box and its pictures) and
 // DialogComponentArrange.cpp (which page shows each field).
 //
 // Every customisable field exists on the General page with an id N and on the Additional page
@@ -44,7 +45,9 @@ struct CalendarComponent;
 class CCalendarHandler;
 struct ComponentTemplate;
 class CBitmapPanel;
+class CItemCalendar;
 class CConfig;
+class wxBitmapComboBox;
 class wxButton;
 class wxChoice;
 class wxGridBagSizer;
@@ -175,10 +178,25 @@ public:
     // The names of the location history, in the order the location box offers them.
     static wxArrayString GetLocationHistory(const CConfig& config);
 
-    // Frees the cached category icons of the editors / draws them again with the calendar
-    // item that registered itself.
+    // ---- The category field (DialogComponentCategories.cpp) ----------------------------------
+
+    // Fills the category box with an empty entry, every category (sorted, each with its
+    // picture) and "<Hidden>", and shows the first category of SelectedCategories. A plain box
+    // of the layout that sits in a sizer is first replaced, in its place, by an auto-completing
+    // one (pBox then points at it). Nothing without a box; the caption is not used.
+    static void FillCategories(wxStaticText* pCaption, wxBitmapComboBox*& pBox);
+    // The picture of the category, or the default one (a blank until the cache is built).
+    static wxBitmap GetCategoryBitmap(const wxString& strName);
+    // Forgets the calendar item, frees the cached pictures / draws them with the calendar item
+    // that registered itself last (nothing when the cache is full or none did).
     static void ClearCategoryBitmaps();
     static void CreateCategoryBitmaps();
+    // The calendar item that draws the pictures (not owned); ForgetCalendarItem is called by a
+    // calendar item that goes, and forgets it only when it is the one remembered.
+    static void SetCalendarItem(CItemCalendar* pCalendar);
+    static void ForgetCalendarItem(const CItemCalendar* pCalendar);
+    // The category box's text as typed or chosen; empty without a box.
+    wxString GetSelectedCategories() const;
 
     // ---- Date and time fields ------------------------------------------------------------
 
@@ -245,9 +263,11 @@ public:
     wxArrayString GetEnabledCalendars();
     // The calendar box's text: one name or several joined by ";"; empty without a box.
     wxString GetSelectedCalendars() const;
-    // Selects the category in the box, or puts the text there when it has no such entry;
-    // only while the box exists and is enabled.
+    // Selects the category in the box (case ignored), or puts the text there when it has no
+    // such entry; only while the box exists and is enabled.
     void SetSelectedCategories(const wxString& strCategories);
+    // The same for any category box, without a change event.
+    static void SelectCategory(wxBitmapComboBox* pBox, const wxString& strCategories);
 
     // ---- Field arrangement ------------------------------------------------------------------
 
@@ -376,6 +396,7 @@ protected:
     void OnCalendarChanged(wxCommandEvent& event);
     void UpdateControlsHandler(wxCommandEvent& event);
     void OnCloseInfoText(wxCommandEvent& event);
+    void OnCategoryChanged(wxCommandEvent& event);
     // Handlers of the alarm rows, the recurrence page, the attachment and the templates: a
     // template chosen from the menu (asking first about unsaved changes), saved under a name
     // the user gives, deleted, or made the default of new items.
@@ -411,7 +432,6 @@ protected:
     // The calendars of the list that the trigger window lets this kind of editor preselect.
     wxString FilterCalendars(const wxString& strCalendars);
     void FillCalendars();
-    void FillCategories();
     void LoadImages();
     // The first menu of the frame's menu bar, or null.
     wxMenu* GetFileMenu() const;
@@ -431,6 +451,11 @@ protected:
     icaltimezone* m_TimeZone = nullptr;   // the item's own zone, when it was read from one
     bool m_ItemInUTC = false;             // the item read has UTC times, and keeps them
     CStringMap m_CategoryTranslations;    // shown category name -> English name
+
+    // The category pictures, shared by every category box (one set for the application).
+    static std::map<wxString, wxBitmap> c_CategoryBitmaps;   // shown category name -> picture
+    static wxBitmap c_DefaultCategoryBitmap;                 // the empty entry's and any other's
+    static CItemCalendar* c_CalendarItem;                    // draws them; not owned
     wxFileName m_AttachmentFilename;      // the attached file; empty: none
     bool m_ReadOnlyCalendar = false;      // no calendar of the item can be written
     bool m_ReadOnlyComponent = false;     // the item itself is marked read-only
@@ -473,7 +498,7 @@ protected:
     wxStaticText* m_CalendarLabel = nullptr;
     wxComboBox* m_CalendarCombo = nullptr;
     wxStaticText* m_CategoriesLabel = nullptr;
-    wxComboBox* m_CategoriesCombo = nullptr;
+    wxBitmapComboBox* m_CategoriesCombo = nullptr;
     wxWindow* m_AttachmentAdd = nullptr;     // the link that names the attached file
     wxWindow* m_AttachmentLabel = nullptr;   // shown while the attachment field is in use
     wxWindow* m_AttachmentDelete = nullptr;

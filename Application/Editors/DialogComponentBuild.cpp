@@ -2,6 +2,7 @@
 // calendars, and reading what the editor shows from a stored item.
 #include <memory>
 
+#include <wx/bmpcbox.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -115,10 +116,17 @@ void CDialogComponent::InitializeFromComponent(CalendarComponent* pComponent, co
     m_Recurring = CUtil::HasProperty(pIcalComponent, ICAL_RRULE_PROPERTY);
     m_DisableDescription = CUtil::GetXProperty(pIcalComponent, "X-TOSKAVELIN-DISABLE-DESCRIPTION") == "1";
 
+    // Every category of the item is shown, so that saving keeps them all.
     wxArrayString categories;
     CUtil::GetAllProperties(pIcalComponent, ICAL_CATEGORIES_PROPERTY, categories);
-    const wxString category = categories.empty() ? wxString() : categories[0];
-    SetSelectedCategories(category.empty() ? category : wxGetTranslation(category));
+    wxString shown;
+    for (const wxString& category : categories)
+    {
+        if (category.empty())
+            continue;
+        shown += (shown.empty() ? "" : ";") + wxGetTranslation(category);
+    }
+    SetSelectedCategories(shown);
 
     m_ReadOnlyCalendar = true;
     wxArrayString writable;
@@ -219,15 +227,4 @@ wxArrayString CDialogComponent::GetEnabledCalendars()
 wxString CDialogComponent::GetSelectedCalendars() const
 {
     return m_CalendarCombo ? m_CalendarCombo->GetValue() : wxString();
-}
-
-void CDialogComponent::SetSelectedCategories(const wxString& strCategories)
-{
-    if (m_CategoriesCombo == nullptr || !m_CategoriesCombo->IsEnabled())
-        return;
-    const int index = m_CategoriesCombo->FindString(strCategories, true);
-    if (index != wxNOT_FOUND)
-        m_CategoriesCombo->SetSelection(index);
-    else
-        m_CategoriesCombo->SetValue(strCategories);
 }

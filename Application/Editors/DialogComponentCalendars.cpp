@@ -4,6 +4,7 @@
 // than dropping them when the item is saved.
 #include <algorithm>
 
+#include <wx/bmpcbox.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <wx/bmpcbox.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <wx/bmpcbox.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>

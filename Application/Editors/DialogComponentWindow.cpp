@@ -3,6 +3,7 @@
 // enabling of the commands, the change handlers and what the lists hold when it opens.
 #include <algorithm>
 
+#include <wx/bmpcbox.h>
 #include <wx/accel.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -38,6 +39,7 @@
 #include "Application/Settings/Config.h"
 #include "Application/Skins/ImageTools.h"
 #include "Application/Windows/WindowBase.h"
+#include "Plugins/Common/API.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(CDialogComponent, wxFrame)
@@ -214,7 +216,7 @@ void CDialogComponent::InitializeControls()
     m_CalendarLabel = Find<wxStaticText>(this, 1060);
     m_CalendarCombo = Find<wxComboBox>(this, 1061);
     m_CategoriesLabel = Find<wxStaticText>(this, 1066);
-    m_CategoriesCombo = Find<wxComboBox>(this, 1067);
+    m_CategoriesCombo = Find<wxBitmapComboBox>(this, 1067);
     m_Repeat = Find<wxCheckBox>(m_RecurrencePanel, 1017);
     m_RepeatNumber = Find<wxSpinCtrl>(m_RecurrencePanel, 1018);
     m_RepeatChoice = Find<wxComboBox>(m_RecurrencePanel, 1019);
@@ -293,7 +295,13 @@ void CDialogComponent::InitializeControls()
         file->Enable(ID_MENU_DELETE, false);
     }
 
-    FillCategories();
+    FillCategories(m_CategoriesLabel, m_CategoriesCombo);
+    if (m_CategoriesCombo)
+    {
+        m_CategoriesCombo->Bind(wxEVT_TEXT, &CDialogComponent::OnCategoryChanged, this);
+        m_CategoriesCombo->Bind(wxEVT_COMBOBOX, &CDialogComponent::OnCategoryChanged, this);
+    }
+    Toskavelin_GetAllCategories(m_CategoryTranslations);
     if (m_Location)
         FillLocations();
     LoadImages();

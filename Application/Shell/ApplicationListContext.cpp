@@ -4,6 +4,7 @@
 
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
+#include "Application/Calendar/ItemCalendar.h"
 #include "Application/Editors/DialogTodo.h"
 #include "Application/Shell/TaskManager.h"
 #include "Application/Shell/Toskavelin.h"
@@ -104,4 +105,14 @@ void CApplicationListContext::OpenTodoDialog(const wxString& id, eTodoListSortin
     // The list hands its group value on as text; the editor takes it in the type of the order.
     const wxVariant group = CDialogTodo::GroupValueFromText(sorting, data);
     (void)CControlWindow::OpenTodoDialog(id, sorting, group.IsNull() ? nullptr : &group, triggerWindow, parent);
+}
+
+void CApplicationListContext::SetEditorsCalendarItem(CItem* pCalendar)
+{
+    CDialogComponent::SetCalendarItem(dynamic_cast<CItemCalendar*>(pCalendar));
+}
+
+void CApplicationListContext::ForgetEditorsCalendarItem(CItem* pCalendar)
+{
+    CDialogComponent::ForgetCalendarItem(dynamic_cast<CItemCalendar*>(pCalendar));
 }

@@ -2,8 +2,9 @@
 // CApplicationListContext: the running application's answer to what the calendar items, the
 // lists and the alarm window ask (CCalendarContext, CListContext): its component store, alarm
 // store, window positions, program folder, full redraws, the displayed month and the control
-// window's menu state. What the application does not have yet (editors, tooltip window) keeps
-// the bases' answers. CToskavelin registers it when it is made and clears it when it goes.
+// window's menu state, and the editors' sample calendar. What the application does not have
+// yet (the tooltip window) keeps the bases' answers. CToskavelin registers it when it is made
+// and clears it when it goes.
 
 #include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ListContext.h"
@@ -32,6 +33,9 @@ public:
                         const wxString& triggerWindow, const wxString& parent) override;
     // The task states file (taskstates.ini) through the application's task manager.
     bool AreSubtasksCollapsed(const wxString& uid) override;
+    // The month calendar the editors draw their category pictures with (the last one made).
+    void SetEditorsCalendarItem(CItem* pCalendar) override;
+    void ForgetEditorsCalendarItem(CItem* pCalendar) override;
 
     // ---- CListContext -------------------------------------------------------------------------------
     // The list's skin and window, for the list switches of its menu.

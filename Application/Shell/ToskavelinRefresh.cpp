@@ -303,7 +303,8 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
 
     CDialogComponent::ClearCategoryBitmaps();
     RedrawAll(true, false);
-    CLog::Debug("CDialogComponent::CreateCategoryBitmaps: the editors' category icons are not built yet");
+    // The redraw made the calendar items again, the last of which draws the pictures.
+    CDialogComponent::CreateCategoryBitmaps();
 
     for (CWindowContainer* window : m_CurrentSkin->windows)
         if (const Action* create = window->GetCreateAction())

@@ -16,6 +16,7 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Model/CalendarManager.h"
+#include "Application/Model/CategoryManager.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Settings/Config.h"
 #include "Plugins/Common/API.h"
@@ -75,6 +76,7 @@ public:
     bool HasApplication() override { return hasApplication; }
     CCalendarManager* GetCalendarManager() override { return store; }
     CConfig* GetConfig() override { return config; }
+    CCategoryManager* GetCategoryManager() override { return categories; }
     CControlWindow* GetControlWindow() override { return window; }
     CTrayIcon* GetTrayIcon() override { return tray; }
     wxString GetPath(PATH_TYPE type) override { return folders.count(type) ? folders[type] : wxString(); }
@@ -112,6 +114,7 @@ public:
     bool hasApplication = true;
     CCalendarManager* store = nullptr;
     CConfig* config = nullptr;
+    CCategoryManager* categories = nullptr;
     CControlWindow* window = nullptr;
     CTrayIcon* tray = nullptr;
     std::map<int, wxString> folders;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/bmpcbox.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -50,7 +51,7 @@ public:
         m_Sensitivity = new wxChoice(parent, 1002, wxDefaultPosition, wxDefaultSize, 4, classes);
         m_Sensitivity->SetSelection(0);
         const wxString categories[] = {"", "Work", "Holidays"};
-        m_CategoriesCombo = new wxComboBox(parent, 1067, "", wxDefaultPosition, wxDefaultSize, 3, categories);
+        m_CategoriesCombo = new wxBitmapComboBox(parent, 1067, "", wxDefaultPosition, wxDefaultSize, 3, categories);
         m_CalendarCombo = new wxComboBox(parent, 1061, "", wxDefaultPosition, wxDefaultSize, calendars);
         m_AttachmentAdd = new wxStaticText(parent, 1082, "Add...");
         m_AttachmentLabel = new wxStaticText(parent, 1081, "Attachment");
@@ -325,7 +326,7 @@ TEST_F(DialogComponentBuild, ReadingAStoredItem)
     EXPECT_TRUE(f.m_DeleteEnabled);
     EXPECT_TRUE(f.m_DisableDescription);
     EXPECT_FALSE(f.m_Recurring);
-    EXPECT_EQ(f.m_CategoriesCombo->GetValue(), "Holidays");
+    EXPECT_EQ(f.m_CategoriesCombo->GetValue(), "Holidays;Work") << "every category, so that a save keeps them";
     EXPECT_FALSE(f.m_ReadOnlyCalendar);
     EXPECT_EQ(f.m_CalendarCombo->GetValue(), "B");   // the writable one
     EXPECT_EQ(CDialogComponent::GetDateValue(f.m_ExceptionDate).Format("%Y-%m-%d %H:%M"), "2027-03-14 00:00");
