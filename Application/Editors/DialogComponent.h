@@ -11,7 +11,8 @@
 // handlers), DialogComponentSave.cpp (saving, closing, deleting, the calendars' write reports,
 // the location history), DialogComponentDates.cpp (the date and time fields),
 // DialogComponentBuild.cpp (building and reading the item's iCalendar component),
-// DialogComponentCategories.cpp (the category box and its pictures) and
+// DialogComponentCategories.cpp (the category box and its pictures),
+// DialogComponentCompletion.cpp (the summary and location fields that complete) and
 // DialogComponentArrange.cpp (which page shows each field).
 //
 // Every customisable field exists on the General page with an id N and on the Additional page
@@ -37,6 +38,7 @@
 #include <wx/timer.h>
 
 #include "Application/Core/StringTypes.h"
+#include "Application/Dialogs/AutoCompleter.h"
 #include "Application/Editors/AlarmControl.h"
 #include "Application/Model/Util.h"        // CDateArray
 #include "Application/Settings/Config.h"   // CIndexMap
@@ -65,6 +67,7 @@ class wxCommandEvent;
 class wxDateEvent;
 class wxDatePickerCtrl;
 class wxFocusEvent;
+class wxIdleEvent;
 class wxKeyEvent;
 class wxShowEvent;
 class wxTimerEvent;
@@ -414,6 +417,15 @@ protected:
     // Fills the location box from the history, the calendar box with the calendars of this
     // kind (preselecting one), the category box, and loads the images.
     void FillLocations();
+    // ---- Completing fields (DialogComponentCompletion.cpp) --------------------------------
+    // The summaries of the user's own items in the store (those of a calendar the user can
+    // write, not marked read-only), newest first, each once (case ignored), at most 1000.
+    static wxArrayString GetPreviousSummaries();
+    // The summary field completes from them and the location box from its history.
+    void InitializeCompletion();
+    void OnLocationText(wxCommandEvent& event);
+    void OnLocationKey(wxKeyEvent& event);
+    void OnLocationIdle(wxIdleEvent& event);
     // Shows the item's own zone under the times (bShow) or hides it; a zone other than UTC
     // becomes the zone the item is edited in.
     void ShowItemZone(icaltimezone* zone, bool bShow);
@@ -542,6 +554,7 @@ protected:
     int m_Modified = 0;    // MODIFIED_ bits
     std::map<wxWindow*, wxString> m_KeptTexts;   // withdrawn fields' text (a choice: its index)
     CAlarmControlArray m_Alarms;   // the alarm rows (records owned; their controls belong to the window)
+    CAutoCompleter m_LocationCompleter{false};   // the location box completes its whole text
 
     wxDatePickerCtrl* m_StartDate = nullptr;
     wxComboBox* m_StartTime = nullptr;

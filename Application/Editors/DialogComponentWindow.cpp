@@ -304,6 +304,7 @@ void CDialogComponent::InitializeControls()
     Toskavelin_GetAllCategories(m_CategoryTranslations);
     if (m_Location)
         FillLocations();
+    InitializeCompletion();
     LoadImages();
 
     if (m_RepeatNumber)

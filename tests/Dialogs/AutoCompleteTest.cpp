@@ -1,16 +1,23 @@
 // The auto-completing fields: the completion itself as a table of cases, and the category box
-// in a real window, typed into through GTK's handling of key presses.
+// and the text field in a real window, typed into through GTK's handling of key presses; the
+// text field also as a layout resource makes it.
 #include <gdk/gdkkeysyms.h>
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/sstream.h>
 #include <wx/textctrl.h>
+#include <wx/xml/xml.h>
+#include <wx/xrc/xmlres.h>
 
 #include "Application/Dialogs/AutoCompleteComboBox.h"
+#include "Application/Dialogs/AutoCompleteTextCtrl.h"
 #include "Application/Dialogs/AutoCompleter.h"
+#include "CompletionSupport.h"
 #include "DialogTestSupport.h"
 
 namespace
@@ -21,18 +28,6 @@ wxArrayString List(std::initializer_list<const char*> items)
     for (const char* item : items)
         list.Add(wxString::FromUTF8(item));
     return list;
-}
-
-// The entry's text with its selection marked by [ and ].
-std::string Shown(wxTextEntry& entry)
-{
-    long from = 0;
-    long to = 0;
-    entry.GetSelection(&from, &to);
-    wxString text = entry.GetValue();
-    if (from != to)
-        text = text.Left(from) + "[" + text.Mid(from, to - from) + "]" + text.Mid(to);
-    return text.utf8_str().data();
 }
 
 class AutoCompleteTest : public ::testing::Test
@@ -55,10 +50,11 @@ protected:
         m_Frame->Destroy();
         PumpEvents(20);
     }
-    // Adds the field and a text field after it, shows the window and focuses the field.
-    void ShowWith(wxWindow* field)
+    // Adds the field (or the window that holds it) and a text field after it, shows the window
+    // and focuses the field.
+    void ShowWith(wxWindow* field, wxWindow* holder = nullptr)
     {
-        m_Sizer->Add(field, 0, wxEXPAND | wxALL, 4);
+        m_Sizer->Add(holder ? holder : field, 0, wxEXPAND | wxALL, 4);
         m_After = new wxTextCtrl(m_Panel, wxID_ANY, "after");
         m_Sizer->Add(m_After, 0, wxEXPAND | wxALL, 4);
         m_Panel->Layout();
@@ -69,15 +65,54 @@ protected:
         field->SetFocus();
         PumpEvents(50);
     }
+    // A text field completing from Birthday, Business, shown as ShowWith does.
+    CAutoCompleteTextCtrl* ShowTextField(CAutoCompleteTextCtrl* field = nullptr, wxWindow* holder = nullptr)
+    {
+        if (field == nullptr)
+            field = new CAutoCompleteTextCtrl(m_Panel, wxID_ANY);
+        field->m_ArrayItems.Add("Birthday");
+        field->m_ArrayItems.Add("Business");
+        ShowWith(field, holder);
+        return field;
+    }
     void Key(guint keyval, GdkModifierType state = GdkModifierType(0))
     {
         SendKey(m_Frame, keyval, state);
         PumpEvents(30);
     }
-    void Type(const char* text)
+    // Types the keys: letters as themselves, "\b" Backspace, "\t" Tab, "^" the idle time that
+    // follows typing (none comes between the other keys, so a deleting key's pause lasts).
+    void Type(const char* keys)
     {
-        for (const char* c = text; *c; ++c)
-            Key(gdk_unicode_to_keyval(static_cast<guint32>(*c)));
+        for (const char* c = keys; *c; ++c)
+        {
+            if (*c == '^')
+            {
+                wxTheApp->ProcessIdle();
+                continue;
+            }
+            const guint keyval = *c == '\b'   ? GDK_KEY_BackSpace
+                                 : *c == '\t' ? GDK_KEY_Tab
+                                               : gdk_unicode_to_keyval(static_cast<guint32>(*c));
+            SendKey(m_Frame, keyval);
+            for (int i = 0; i < 5; ++i)
+                wxTheApp->ProcessPendingEvents();
+        }
+    }
+    // The text field's text ([ ] the selection, | the caret) and where the focus is.
+    std::string Shown(wxTextCtrl* field)
+    {
+        std::string text = ShownWithSelection(*field);
+        wxWindow* focus = wxWindow::FindFocus();
+        if (text.find('[') == std::string::npos && focus == field)
+            text = (field->GetValue().Left(field->GetInsertionPoint()) + "|" +
+                    field->GetValue().Mid(field->GetInsertionPoint()))
+                       .utf8_str()
+                       .data();
+        return text + (focus == field      ? ""
+                       : focus == m_Before ? " (focus before)"
+                       : focus == m_After  ? " (focus after)"
+                                           : " (focus elsewhere)");
     }
     // The window that has the focus: "field", "before", "after", "field's button" (the arrow
     // of a combo box, a stop of its own for the toolkit's Tab) or "other".
@@ -160,11 +195,10 @@ TEST_F(AutoCompleteTest, CategoryBoxCompletesWhatIsTyped)
     };
     for (const auto& step : steps)
     {
-        if (std::string(step.keys) == "\b")
-            Key(GDK_KEY_BackSpace);
-        else
-            Type(step.keys);
-        EXPECT_EQ(Shown(*box), step.shown) << "after " << step.keys;
+        // Each key with the idle time after it, as a user types.
+        for (const char* c = step.keys; *c; ++c)
+            Key(*c == '\b' ? GDK_KEY_BackSpace : gdk_unicode_to_keyval(static_cast<guint32>(*c)));
+        EXPECT_EQ(ShownWithSelection(*box), step.shown) << "after " << step.keys;
     }
     EXPECT_TRUE(m_Heard.empty()) << m_Heard.size() << " events, the first: " << m_Heard.front();
 
@@ -203,6 +237,88 @@ TEST_F(AutoCompleteTest, ChosenCategoryIsShownAsChosen)
         box->GetEventHandler()->ProcessEvent(chosen);
     }
     PumpEvents(30);
-    EXPECT_EQ(Shown(*box), "Work");
+    EXPECT_EQ(ShownWithSelection(*box), "Work");
     EXPECT_TRUE(m_Heard.empty());
+}
+
+// Each row starts with `start` in the field and the caret at its end, types the keys and shows
+// the text ([ ] the selection, | the caret) and where the focus went.
+TEST_F(AutoCompleteTest, CompletesTheLastWordAsItIsTyped)
+{
+    const struct
+    {
+        const char* start;
+        const char* keys;
+        const char* shown;
+    } cases[] = {
+        {"", "b", "B[irthday;]"},
+        {"", "bu", "Bu[siness;]"},
+        // Typed in full: no ";" is added.
+        {"", "birthday", "Birthday|"},
+        {"Work; ", "b", "Work; B[irthday;]"},
+        {"Work;", "bu", "Work;Bu[siness;]"},
+        // Backspace takes the completion away and does not complete again until the idle time.
+        {"", "b\b", "B|"},
+        {"", "b\b\b", "|"},
+        {"", "b\b^u", "Bu[siness;]"},
+        {"", "x", "x|"},
+    };
+    CAutoCompleteTextCtrl* field = ShowTextField();
+    for (const auto& c : cases)
+    {
+        field->SetFocus();
+        PumpEvents(20);
+        field->ChangeValue(c.start);
+        field->SetInsertionPointEnd();
+        Type(c.keys);
+        EXPECT_EQ(Shown(field), c.shown) << "\"" << c.start << "\" + keys \"" << c.keys << "\"";
+        EXPECT_FALSE(field->GetValue().Contains("\t")) << c.keys;
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// Typing in the middle of the text never completes; the window holding the field hears every
+// change, a completion as the completed text.
+TEST_F(AutoCompleteTest, TypingInTheMiddleDoesNotCompleteAndEveryChangeIsHeard)
+{
+    CAutoCompleteTextCtrl* field = ShowTextField();
+    m_Heard.clear();
+    field->ChangeValue("Work;");
+    field->SetInsertionPoint(0);
+    Type("b");
+    EXPECT_EQ(Shown(field), "b|Work;");
+    field->SetInsertionPointEnd();
+    Type("bu");
+    EXPECT_EQ(Shown(field), "bWork;Bu[siness;]");
+    ASSERT_FALSE(m_Heard.empty());
+    EXPECT_EQ(m_Heard.front(), "bWork;");
+    EXPECT_EQ(m_Heard.back(), "bWork;Business;");
+}
+
+// A layout resource that names the class makes the field; Tab leaves it with the completed
+// text.
+TEST_F(AutoCompleteTest, LayoutResourceMakesTheField)
+{
+    const char* layout = R"(<?xml version="1.0"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
+  <object class="wxPanel" name="CompletionPanel">
+    <object class="wxBoxSizer"><orient>wxVERTICAL</orient>
+      <object class="sizeritem"><object class="wxTextCtrl" name="field" subclass="CAutoCompleteTextCtrl"/></object>
+    </object>
+  </object>
+</resource>)";
+    wxStringInputStream in(layout);
+    auto* document = new wxXmlDocument(in);
+    ASSERT_TRUE(document->IsOk());
+    wxXmlResource::Get()->InitAllHandlers();
+    ASSERT_TRUE(wxXmlResource::Get()->LoadDocument(document, "completion-test"));
+    wxPanel* panel = wxXmlResource::Get()->LoadPanel(m_Panel, "CompletionPanel");
+    ASSERT_NE(panel, nullptr);
+    auto* field = dynamic_cast<CAutoCompleteTextCtrl*>(panel->FindWindow("field"));
+    ASSERT_NE(field, nullptr);
+    (void)ShowTextField(field, panel);
+    field->ChangeValue("");
+    Type("b\t\t");
+    EXPECT_EQ(Shown(field), "Birthday; (focus after)");
+    (void)wxXmlResource::Get()->Unload("completion-test");
 }
