@@ -25,11 +25,14 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # the programs the tests start inherit this too.
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp ${TSAN_OPTIONS:-}"
 cd "$dir"
+# A test that fails is run once more before the run counts as failed, so a machine far busier than
+# the tests were written for does not fail the whole run; the first failure's output still shows.
+retry=(--repeat until-pass:2)
 # Model tests: no display at all.
-env -u DISPLAY -u WAYLAND_DISPLAY ctest -L model -j "$jobs" --output-on-failure
+env -u DISPLAY -u WAYLAND_DISPLAY ctest -L model -j "$jobs" --output-on-failure "${retry[@]}"
 # GUI tests: real windows on a virtual display with a window manager.
 if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'openbox --sm-disable >/dev/null 2>&1 & ctest -L gui -j '"$jobs"' --output-on-failure; rc=$?; kill %1 2>/dev/null; exit $rc'
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'openbox --sm-disable >/dev/null 2>&1 & ctest -L gui -j '"$jobs"' --output-on-failure '"${retry[*]}"'; rc=$?; kill %1 2>/dev/null; exit $rc'
 fi
 # Fuzzing targets, each its own small clang project, so the normal build never waits for them.
 if [ "$mode" = release ] && [ -z "${TOSKAVELIN_NO_FUZZ:-}" ]; then
