@@ -573,13 +573,13 @@ void CDialogOptions::OnSkinsLeft(wxCommandEvent&)
     // Rows a group's removal took away are skipped: their ids are no longer valid.
     std::set<wxTreeItemIdValue> removedGroups;
     const wxTreeItemId root = m_SkinsActive->GetRootItem();
-    for (const wxTreeItemId& row : selected)
+    for (const wxTreeItemId row : selected)
         if (m_SkinsActive->GetItemParent(row) == root)
         {
             m_SkinsActive->DeleteChildren(row);
             removedGroups.insert(row.GetID());
         }
-    for (const wxTreeItemId& row : selected)
+    for (const wxTreeItemId row : selected)
     {
         if (removedGroups.count(row.GetID()))
             continue;

@@ -274,7 +274,9 @@ TEST_P(ScheduleDoubleClick, OpensTheEditor)
     ASSERT_EQ(m_Context.m_Opened.size(), 1u);
     EXPECT_EQ(m_Context.m_Opened[0], GetParam().opened);
     if (*GetParam().time)
+    {
         EXPECT_EQ(m_Context.m_OpenedDates.at(0).Format("%H:%M"), GetParam().time);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -127,7 +127,9 @@ protected:
     {
         Unload();
         if (!text.empty())
+        {
             ASSERT_TRUE(CTempDir::WriteFile(m_Dir.Path() + "/settings.ini", text));
+        }
         wxConfigBase::Set(CConfig::CreateFileConfig(m_Dir.Path() + "/settings.ini"));
         m_Config = std::make_unique<CConfig>(false);
         m_Config->Load(true);
@@ -345,7 +347,9 @@ TEST_F(DialogOptionsSkinsTest, ActivatingAWholeSkin)
         const std::vector<wxString> windows = WindowsGroup();
         EXPECT_EQ(c.windows, std::vector<wxString>(windows.begin() + 1, windows.end()));
         if (c.answer != MESSAGE_BUTTON_CANCEL)
+        {
             EXPECT_TRUE(Find(m_Dialog->GetActiveSkins(), "Tooltip/Tester - Tooltip").IsOk());
+        }
     }
     SelectActive({"Windows", "Windows/Tester - Clock"});
     Press(CDialogOptions::ID_SKINS_LEFT);

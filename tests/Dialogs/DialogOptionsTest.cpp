@@ -616,7 +616,9 @@ TEST_F(DialogOptionsTest, TheDefaultAlarmIsANumberOfMinutes)
         EXPECT_EQ(wxString(c.stored), m_Dialog->GetCalendarArray()[0]->defaultAlarm) << c.typed;
         EXPECT_EQ(c.refused ? 1u : 0u, m_Boxes.size()) << c.typed;
         if (c.refused && !m_Boxes.empty())
+        {
             EXPECT_NE(wxNOT_FOUND, m_Boxes[0].Find("is not a number of minutes")) << m_Boxes[0];
+        }
         if (c.refused)
             SendKey(grid->GetEditorControl(), GDK_KEY_Escape);
         PumpEvents(20);

@@ -113,10 +113,14 @@ TEST_F(DialogSkinSettingsTest, EveryKindOfRowReadsAndStoresItsValue)
         EXPECT_EQ(row->GetClassInfo()->GetClassName(), wxString(c.row)) << name;
         EXPECT_EQ(Shown(row), c.shown) << name;
         if (wxString(c.row).EndsWith("FileProperty") || wxString(c.row).EndsWith("FolderProperty"))
+        {
             EXPECT_EQ(row->GetDisplayedString(), c.shown) << name;   // the whole path
+        }
         EXPECT_EQ(row->GetHelpString(), "What the row is for") << name;
         if (c.edit)
+        {
             EXPECT_TRUE(row->SetValueFromString(c.edit, wxPG_FULL_VALUE)) << name;
+        }
     }
     CLogCapture log;
     m_Dialog->ResolveVariableValues(variables, false);

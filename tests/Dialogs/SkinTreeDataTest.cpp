@@ -133,10 +133,14 @@ TEST_F(SkinTreeDataTest, WritingBackOverridesAndRemovals)
         CDialogOptions::WriteSkinSettings(&data, "Glass", "Calendar.1");
         EXPECT_EQ(m_Config->WindowPosition.HasValue("Glass", "Calendar.1"), c.positionKept) << c.position;
         if (c.positionKept)
+        {
             EXPECT_EQ(m_Config->WindowPosition.Get("Glass", "Calendar.1"), c.storedPosition);
+        }
         EXPECT_EQ(m_Config->ClickThrough.HasValue("Glass", "Calendar.1"), c.clickKept) << c.clickThrough;
         if (c.clickKept)
+        {
             EXPECT_EQ(m_Config->ClickThrough.Get("Glass", "Calendar.1"), c.storedClick);
+        }
         EXPECT_EQ(m_Config->TodoListEmptyAtTop.Get("", ""), c.todoValid) << c.todoValid;
         EXPECT_EQ(m_Config->TodoListEmptyAtTop.HasValue("Glass", "Calendar.1"), c.todoValid);
         EXPECT_FALSE(m_Config->EventListShowEmptyDays.Get("", ""));

@@ -120,7 +120,9 @@ TEST_P(SkinXMLDayBar, ReadsLayoutSwitchesAndMargins)
     EXPECT_EQ(bar->IsShowText(), c.showText);
     EXPECT_EQ(bar->Get("timearea.margins"), c.timeMargins);
     if (*c.warning)
+    {
         EXPECT_TRUE(log.Contains(c.warning)) << log.All();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
