@@ -165,8 +165,7 @@ uint32_t CGoogleCalendarThread::DownloadItems(const wxString& query, CIcalCompon
     const uint32_t result = Perform(request, reply);
     if (result != SOURCE_RESULT_OK)
     {
-        if (!bPolling && result != SOURCE_RESULT_NO_CONNECTION && result != SOURCE_RESULT_AUTH_REFUSED &&
-            !m_Settings->suppressErrors)
+        if (!bPolling && !m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
             CGoogleRequest::ShowFailure(c_Title, CalendarName(),
                                         wxGetTranslation("Unable to download the calendars.") + "\n" + reply.failure);
         return result;
@@ -289,21 +288,10 @@ CIcalComponentArray CGoogleCalendarThread::CreateExceptions(CIcalComponentMap& m
     return cancelled;
 }
 
-GoogleConnection CGoogleCalendarThread::Connection()
-{
-    GoogleConnection connection;
-    connection.helper = this;
-    connection.account.proxy = m_Settings->proxy;
-    connection.account.proxyUser = m_Settings->proxy_username;
-    connection.account.proxyPassword = m_Settings->proxy_password;
-    connection.account.proxyType = static_cast<int>(m_Settings->proxy_type);
-    return connection;
-}
-
 GoogleTokenRequest CGoogleCalendarThread::TokenRequest()
 {
     GoogleTokenRequest request;
-    request.connection = Connection();
+    request.connection = GoogleConnection::Of(this, *m_Settings);
     request.account = &m_Account;
     request.userAgent = "Toskavelin-GoogleCalendarPlugin/1.0";
     request.title = c_Title;
@@ -339,8 +327,10 @@ GoogleTransferRequest CGoogleCalendarThread::Request(const wxString& path, const
 uint32_t CGoogleCalendarThread::Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply)
 {
     GoogleTransferRequest connected = request;
-    connected.connection = Connection();
+    connected.connection = GoogleConnection::Of(this, *m_Settings);
     const uint32_t result = CGoogleTransfer::Perform(connected, reply, m_Handler, GetStopFlag());
+    if (result == SOURCE_RESULT_OK)
+        m_ToldUnavailable = false;
     // The account may only read this calendar: nothing of it is to be changed here. It stays so
     // until the calendar is set up again.
     if (result == SOURCE_RESULT_OK && reply.reader && m_Handler && !m_Handler->IsReadOnly())
@@ -367,7 +357,7 @@ uint32_t CGoogleCalendarThread::GetCalendars(CGoogleCalendarArray& calendars, bo
         calendars = ParseCalendars(reply.items);
         return calendars.empty() ? SOURCE_RESULT_FAILED : SOURCE_RESULT_OK;
     }
-    if (result != SOURCE_RESULT_NO_CONNECTION && result != SOURCE_RESULT_AUTH_REFUSED && !m_Settings->suppressErrors)
+    if (!m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
         CGoogleRequest::ShowFailure(c_Title, CalendarName(),
                                     wxGetTranslation("Unable to download the calendars.") + "\n" + reply.failure);
     return result;

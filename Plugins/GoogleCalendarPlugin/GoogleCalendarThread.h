@@ -14,7 +14,9 @@
 //
 // Every request goes to Google's REST interface only (the bearer token and key go nowhere
 // else), with the common time-outs, through the application's proxy (unless the loop tries
-// without it) and with the shared cookie file, and ends once the thread is asked to quit.
+// without it) and with the shared cookie file, and ends once the thread is asked to quit. A 5xx
+// keeps the operation queued for the loop's next try, as a lost connection does; the user hears
+// of it once until Google serves again.
 //
 // Threads: everything runs on the sync thread (or the wizard's action thread for the list),
 // except the constructor and destructor (GUI thread); settings writes, messages and
@@ -134,8 +136,6 @@ protected:
 
 private:
     [[nodiscard]] GoogleTokenRequest TokenRequest();
-    // The proxy and cookies of this calendar's transfers.
-    [[nodiscard]] GoogleConnection Connection();
     // A request to the path below the API root with the query after the key, bearing the
     // account's access token as cached now.
     [[nodiscard]] GoogleTransferRequest Request(const wxString& path, const wxString& query,
@@ -150,4 +150,5 @@ private:
     CGoogleAccount m_Account;
     GoogleCalendar m_GoogleCalendar;   // its url is empty until GetCalendarUrl found it
     bool m_PageLimitReached = false;   // the last read left pages unread
+    bool m_ToldUnavailable = false;    // the user heard of Google's 5xx since the last success
 };

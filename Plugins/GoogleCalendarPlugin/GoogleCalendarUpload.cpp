@@ -80,8 +80,7 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
             m_Handler->Log(4, "Updated the conflicted item from Google Calendar.");
         result = SOURCE_RESULT_FAILED;
     }
-    else if (result != SOURCE_RESULT_AUTH_REFUSED && result != SOURCE_RESULT_NO_CONNECTION &&
-             !m_Settings->suppressErrors)
+    else if (!m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
         CGoogleRequest::ShowFailure(c_Title, CalendarName(),
                                     wxGetTranslation("Unable to upload the event: ") + CGoogleSync::Summary(component) + "\n" +
                                         reply.failure);
@@ -145,8 +144,7 @@ uint32_t CGoogleCalendarThread::DeleteEvent(icalcomponent* component, bool bNoEr
     request.method = "DELETE";
     GoogleTransferReply reply;
     const uint32_t result = Perform(request, reply);
-    if (result != SOURCE_RESULT_OK && result != SOURCE_RESULT_AUTH_REFUSED && result != SOURCE_RESULT_NO_CONNECTION &&
-        !m_Settings->suppressErrors)
+    if (result != SOURCE_RESULT_OK && !m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
         CGoogleRequest::ShowFailure(c_Title, CalendarName(),
                                     wxGetTranslation("Unable to delete the event: ") + CGoogleSync::Summary(component) + "\n" +
                                         reply.failure);

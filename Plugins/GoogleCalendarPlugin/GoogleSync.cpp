@@ -34,6 +34,17 @@ wxString CGoogleSync::EscapeToken(const wxString& token)
     return result;
 }
 
+bool CGoogleSync::MayTell(uint32_t result, const GoogleTransferReply& reply, bool& told)
+{
+    if (reply.unavailable)
+    {
+        const bool first = !told;
+        told = true;
+        return first;
+    }
+    return result != SOURCE_RESULT_NO_CONNECTION && result != SOURCE_RESULT_AUTH_REFUSED;
+}
+
 wxString CGoogleSync::Summary(icalcomponent* component)
 {
     const wxString summary = CGoogleConvert::GetText(component, ICAL_SUMMARY_PROPERTY);

@@ -14,6 +14,7 @@
 
 #include "Plugins/Common/JSONValue.h"
 #include "Plugins/Common/Offline.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
 
 class CPluginHandler;
 
@@ -28,6 +29,12 @@ public:
     // A page token as a query value (Google's tokens need no escaping; anything else cannot
     // change the request).
     [[nodiscard]] static wxString EscapeToken(const wxString& token);
+    // Whether a failed request's message is to be shown (errors not suppressed, not a poll's):
+    // never for a refused token (it is renewed) or a lost connection (the loop tries again),
+    // and for a 5xx only while told is not set (it is set then; the caller clears it once a
+    // request succeeds), so
+    // the retries and polls of an outage do not repeat it.
+    [[nodiscard]] static bool MayTell(uint32_t result, const GoogleTransferReply& reply, bool& told);
     // The SUMMARY of an item for a failure message, "*Empty*" without one.
     [[nodiscard]] static wxString Summary(icalcomponent* component);
 

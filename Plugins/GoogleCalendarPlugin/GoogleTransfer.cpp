@@ -202,5 +202,11 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
     if (reply.status == 401 && request.noErrorOnExpiredSession)
         return SOURCE_RESULT_AUTH_REFUSED;
     Log(handler, 16, reply.text.Left(256));
+    if (code == 0 && reply.status >= 500 && reply.status <= 599)
+    {
+        // Not a refusal of this request: it is kept and made again once Google serves again.
+        reply.unavailable = true;
+        return SOURCE_RESULT_NO_CONNECTION;
+    }
     return SOURCE_RESULT_FAILED;
 }

@@ -32,6 +32,17 @@ struct GoogleConnection
     CThreadHelper::CAccount account;
     // Applies it to a transfer (a CURL*).
     void Apply(void* curl) const;
+    // The set-up of a source's transfers from its settings record (either Google source's).
+    template <typename Settings> static GoogleConnection Of(CThreadHelper* helper, const Settings& settings)
+    {
+        GoogleConnection connection;
+        connection.helper = helper;
+        connection.account.proxy = settings.proxy;
+        connection.account.proxyUser = settings.proxy_username;
+        connection.account.proxyPassword = settings.proxy_password;
+        connection.account.proxyType = static_cast<int>(settings.proxy_type);
+        return connection;
+    }
 };
 
 struct GoogleTransferRequest
@@ -59,6 +70,7 @@ struct GoogleTransferReply
     CJSONValue defaultReminders;   // of a 2xx reply: its "defaultReminders"; null without
     bool reader = false;    // of a 2xx reply: its "accessRole" allows no changes
     wxString failure;       // for a failure message: "Server returned result: ..." and StripResult
+    bool unavailable = false;   // a 5xx: Google is there but cannot serve now
 };
 
 class CGoogleTransfer
@@ -67,9 +79,10 @@ public:
     CGoogleTransfer() = delete;
 
     // 0 for a 2xx reply that is JSON (for DELETE, any 2xx reply); SOURCE_RESULT_BAD_REPLY for
-    // another 2xx reply;
-    // SOURCE_RESULT_NO_CONNECTION when no connection could be had; SOURCE_RESULT_AUTH_REFUSED
-    // for a 401 when asked; SOURCE_RESULT_FAILED otherwise. quit may be null.
+    // another 2xx reply; SOURCE_RESULT_NO_CONNECTION when no connection could be had and for a
+    // 5xx (the service cannot serve now: the loop keeps the operation and tries again later);
+    // SOURCE_RESULT_AUTH_REFUSED for a 401 when asked; SOURCE_RESULT_FAILED otherwise. quit may
+    // be null.
     [[nodiscard]] static uint32_t Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply,
                                           CPluginHandler* handler, const std::atomic<bool>* quit);
     // The session id Google named in a 302, "gsessionid=..." (empty before the first).

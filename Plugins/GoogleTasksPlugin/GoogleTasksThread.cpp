@@ -87,9 +87,10 @@ uint32_t CGoogleTasksThread::ReadItems(COffline* pOffline, const icaltimetype& i
 
 // ---- The lists ------------------------------------------------------------------------------
 
-GoogleTokenRequest CGoogleTasksThread::TokenRequest() const
+GoogleTokenRequest CGoogleTasksThread::TokenRequest()
 {
     GoogleTokenRequest request;
+    request.connection = GoogleConnection::Of(this, *m_Settings);
     request.account = &m_Account;
     request.userAgent = c_UserAgent;
     request.title = c_Title;
@@ -122,6 +123,16 @@ GoogleTransferRequest CGoogleTasksThread::Request(const wxString& path, const wx
     return request;
 }
 
+uint32_t CGoogleTasksThread::Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply)
+{
+    GoogleTransferRequest connected = request;
+    connected.connection = GoogleConnection::Of(this, *m_Settings);
+    const uint32_t result = CGoogleTransfer::Perform(connected, reply, m_Handler, GetStopFlag());
+    if (result == SOURCE_RESULT_OK)
+        m_ToldUnavailable = false;
+    return result;
+}
+
 wxString CGoogleTasksThread::ListPath() const
 {
     return "/tasks/v1/lists/" + m_GoogleTaskList.url + "/tasks";
@@ -140,15 +151,13 @@ icalcomponent* CGoogleTasksThread::Convert(const CJSONValue& task) const
 uint32_t CGoogleTasksThread::GetTaskLists(CGoogleTaskListArray& lists, bool bNoErrorOnExpiredSession, bool bPolling)
 {
     GoogleTransferReply reply;
-    const uint32_t result = CGoogleTransfer::Perform(Request("/tasks/v1/users/@me/lists", "&pp=0", bNoErrorOnExpiredSession),
-                                                     reply, m_Handler, GetStopFlag());
+    const uint32_t result = Perform(Request("/tasks/v1/users/@me/lists", "&pp=0", bNoErrorOnExpiredSession), reply);
     if (result == SOURCE_RESULT_OK)
     {
         lists = ParseTaskLists(reply.items);
         return lists.empty() ? SOURCE_RESULT_FAILED : SOURCE_RESULT_OK;
     }
-    if (result != SOURCE_RESULT_NO_CONNECTION && result != SOURCE_RESULT_AUTH_REFUSED && !bPolling &&
-        !m_Settings->suppressErrors)
+    if (!bPolling && !m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
         CGoogleRequest::ShowFailure(c_Title, CalendarName(),
                                     wxGetTranslation("Unable to download the task lists.") + "\n" + reply.failure);
     return result;
@@ -258,14 +267,11 @@ uint32_t CGoogleTasksThread::DownloadItems(const wxString& query, CIcalComponent
 {
     strPageToken.clear();
     GoogleTransferReply reply;
-    const uint32_t result =
-        CGoogleTransfer::Perform(Request(ListPath() + wxString::Format("?maxResults=%i", c_PageSize), query,
-                                         bNoErrorOnExpiredSession),
-                                 reply, m_Handler, GetStopFlag());
+    const uint32_t result = Perform(
+        Request(ListPath() + wxString::Format("?maxResults=%i", c_PageSize), query, bNoErrorOnExpiredSession), reply);
     if (result != SOURCE_RESULT_OK)
     {
-        if (!bPolling && result != SOURCE_RESULT_NO_CONNECTION && result != SOURCE_RESULT_AUTH_REFUSED &&
-            !m_Settings->suppressErrors)
+        if (!bPolling && !m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
             CGoogleRequest::ShowFailure(c_Title, CalendarName(),
                                         wxGetTranslation("Unable to download the calendars.") + "\n" + reply.failure);
         return result;

@@ -15,8 +15,10 @@
 // own ids; a task whose place did not change is not moved. Google's copy then takes the place
 // of the local task. A 409 takes Google's copy and fails. A delete goes to the task's own
 // address. Every request goes to the list's tasks on Google's REST interface only (the bearer
-// token and key go nowhere else), with the common time-outs, and ends once the thread is asked
-// to quit.
+// token and key go nowhere else), with the common time-outs, through the application's proxy
+// (unless the loop tries without it) and with the shared cookie file, and ends once the thread
+// is asked to quit. A 5xx keeps the operation queued for the loop's next try, as a lost
+// connection does; the user hears of it once until Google serves again.
 //
 // The same object, never started, lists the account's task lists for the wizard's settings
 // action. The object owns its copy of the list's settings. A failed sign-in is also reported as
@@ -132,7 +134,9 @@ private:
     // the place of the local task. The editors hear of every outcome but a refused token.
     uint32_t UploadItem(const GoogleTransferRequest& request, icalcomponent* pIcalComponent, COffline* pOffline,
                         Uploaded& uploaded);
-    [[nodiscard]] GoogleTokenRequest TokenRequest() const;
+    [[nodiscard]] GoogleTokenRequest TokenRequest();
+    // One request of this list's, through the proxy and with the shared cookie file.
+    uint32_t Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply);
     // A request to the path below the API root with the query after the key, bearing the
     // account's access token as cached now.
     [[nodiscard]] GoogleTransferRequest Request(const wxString& path, const wxString& query,
@@ -146,4 +150,5 @@ private:
     CGoogleAccount m_Account;
     GoogleTaskList m_GoogleTaskList;   // its url is empty until a lookup found it
     bool m_PageLimitReached = false;   // the last read left pages unread
+    bool m_ToldUnavailable = false;    // the user heard of Google's 5xx since the last success
 };

@@ -112,7 +112,7 @@ uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, ic
                                         COffline* pOffline, Uploaded& uploaded)
 {
     GoogleTransferReply reply;
-    uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, GetStopFlag());
+    uint32_t result = Perform(request, reply);
     if (result == SOURCE_RESULT_OK)
     {
         for (size_t i = 0; i < reply.items.Size(); ++i)
@@ -139,8 +139,7 @@ uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, ic
             m_Handler->Log(4, "Updated the conflicted task from Google Tasks.");
         result = SOURCE_RESULT_FAILED;
     }
-    else if (result != SOURCE_RESULT_AUTH_REFUSED && result != SOURCE_RESULT_NO_CONNECTION &&
-             !m_Settings->suppressErrors)
+    else if (!m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
         CGoogleRequest::ShowFailure(c_Title, CalendarName(),
                                     wxGetTranslation("Unable to upload the task: ") +
                                         CGoogleSync::Summary(pIcalComponent) + "\n" + reply.failure);
@@ -177,9 +176,8 @@ uint32_t CGoogleTasksThread::DeleteTask(icalcomponent* pIcalComponent, bool bNoE
     request.url = path;
     request.method = "DELETE";
     GoogleTransferReply reply;
-    const uint32_t result = CGoogleTransfer::Perform(request, reply, m_Handler, GetStopFlag());
-    if (result != SOURCE_RESULT_OK && result != SOURCE_RESULT_AUTH_REFUSED && result != SOURCE_RESULT_NO_CONNECTION &&
-        !m_Settings->suppressErrors)
+    const uint32_t result = Perform(request, reply);
+    if (result != SOURCE_RESULT_OK && !m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
         CGoogleRequest::ShowFailure(c_Title, CalendarName(),
                                     wxGetTranslation("Unable to delete the task: ") +
                                         CGoogleSync::Summary(pIcalComponent) + "\n" + reply.failure);

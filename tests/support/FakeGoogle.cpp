@@ -333,6 +333,12 @@ void CFakeGoogle::Fail(const std::string& method, const std::string& path, const
     m_Faults.push_back(Fault{method, path, reply, count});
 }
 
+void CFakeGoogle::ClearFaults()
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_Faults.clear();
+}
+
 void CFakeGoogle::RequireSession(const std::string& id)
 {
     std::lock_guard<std::mutex> lock(m_Guard);
@@ -369,7 +375,8 @@ CFakeGoogle::Reply CFakeGoogle::Dispatch(const Request& request)
 {
     const std::string path = Decode(request.path);
     for (auto fault = m_Faults.begin(); fault != m_Faults.end(); ++fault)
-        if ((fault->method.empty() || fault->method == request.method) && fault->path == path)
+        if ((fault->method.empty() || fault->method == request.method) &&
+            (fault->path == path || (fault->path.empty() && path != "/o/oauth2/token")))
         {
             const Reply reply = fault->reply;
             if (--fault->count <= 0)

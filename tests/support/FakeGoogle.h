@@ -30,7 +30,7 @@
 //   clock; a request that accepts gzip gets its reply compressed.
 //
 // Faults: Fail answers the next requests of a method and path with the reply given (a 5xx, a
-// stall, a dropped connection); RequireSession answers every REST request that lacks a session
+// stall, a reply cut off and stalled, a dropped connection); RequireSession answers every REST request that lacks a session
 // id with a 302 that names it; Stop refuses connections until Start. A path outside these
 // interfaces goes to the handlers added with AddRoute (another interface, such as task lists),
 // which run under the fake's lock once the token has been checked.
@@ -93,8 +93,11 @@ public:
     void SetPageSize(size_t size);
 
     // ---- Faults -------------------------------------------------------------------------------
-    // The next count requests of that method ("" for any) and path are answered so.
+    // The next count requests of that method ("" for any) and path ("" for every REST path, not
+    // the token endpoint) are answered so.
     void Fail(const std::string& method, const std::string& path, const Reply& reply, int count = 1);
+    // Every fault still to come is dropped: Google answers as itself again.
+    void ClearFaults();
     // Every later REST request whose query lacks "gsessionid=<id>" gets a 302 naming it.
     void RequireSession(const std::string& id);
     // No connection can be had until Start (then on the same port); false when it failed.

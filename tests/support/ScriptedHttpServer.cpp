@@ -52,10 +52,11 @@ CScriptedHttpServer::Reply CScriptedHttpServer::Answer(int status, const std::st
     return reply;
 }
 
-CScriptedHttpServer::Reply CScriptedHttpServer::Stall()
+CScriptedHttpServer::Reply CScriptedHttpServer::Stall(const std::string& partial)
 {
     Reply reply;
     reply.kind = Reply::STALL;
+    reply.text = partial;
     return reply;
 }
 
@@ -283,6 +284,8 @@ void CScriptedHttpServer::Respond(int connection)
     }
     if (reply.kind == Reply::STALL)
     {
+        if (!reply.text.empty())
+            send(reply.text);
         while (!m_Stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -32,12 +32,14 @@ public:
             DROP,
         };
         Kind kind = ANSWER;
-        std::string text;   // the whole answer (ANSWER)
+        std::string text;   // the whole answer (ANSWER); what is sent before the stall (STALL)
     };
     // An answer with that status, the extra header lines ("Name: value\r\n" each) and the body,
     // its length announced.
     static Reply Answer(int status, const std::string& body = "", const std::string& headers = "");
-    static Reply Stall();
+    // No answer, or only the start of one (partial: sent, then nothing more), until the server
+    // stops.
+    static Reply Stall(const std::string& partial = "");
     static Reply Drop();
 
     struct Request

@@ -72,6 +72,21 @@ protected:
         return DriveLoop(m_Clock, [&] { return m_Handler->GetThread(); }, done, 4000);
     }
 
+    // The program ends and starts again, and the calendar is read: driven until that pass is
+    // over; the recorder then holds only what came since.
+    void StartAgainAndRead()
+    {
+        m_Handler.reset();
+        m_Seen.clear();
+        m_Recorder.Clear();
+        Start();
+        ASSERT_TRUE(m_Handler->Read());
+        ASSERT_TRUE(Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return !statuses.empty() && statuses.back() != 2;
+        }));
+    }
+
     // A poll, driven until its read has been answered and the pass is over.
     bool Poll()
     {
@@ -294,15 +309,8 @@ TEST_F(CGoogleSyncFixture, UnderTheLoopWithGoogleAwayTheCopyStaysShownAndTheEdit
 
     // The program starts again while Google cannot be reached: the copy shows the calendar.
     ASSERT_TRUE(m_Google.Stop());
-    m_Handler.reset();
-    m_Seen.clear();
-    m_Recorder.Clear();
-    Start();
-    ASSERT_TRUE(m_Handler->Read());
-    ASSERT_TRUE(Drive([&] {
-        const auto statuses = TrayStatusCodes(m_Recorder);
-        return !statuses.empty() && statuses.back() == 1;
-    }));
+    ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+    EXPECT_EQ(TrayStatusCodes(m_Recorder).back(), 1);
     EXPECT_EQ(StoreSummaries(), before);
 
     // What the user changes meanwhile waits in the copy.
@@ -365,11 +373,7 @@ TEST_F(CGoogleSyncFixture, TransfersTakeTheProxyAndCookiesAndTheTraceHoldsNoSecr
 {
     CLogCapture capture(0x1F);
     CTunnelProxy proxy;
-    ProxyParams params;
-    params.strProxyServer = wxString::Format("127.0.0.1:%i", proxy.Port());
-    params.strProxyUser = "ann";
-    params.strProxyPassword = CSourceApiRecorder::EncodedForm("PROXY-planted", "Proxy");
-    m_Recorder.SetNetworkParameters(params, false);
+    UseTunnelProxy(m_Recorder, proxy);
     m_Google.SetCookie("NID=COOKIE-planted; Path=/");
     m_Google.SetAuthCode("CODE-planted");
     m_Google.SetRefreshToken("REFRESH-new");
@@ -381,34 +385,102 @@ TEST_F(CGoogleSyncFixture, TransfersTakeTheProxyAndCookiesAndTheTraceHoldsNoSecr
     ASSERT_TRUE(m_Handler->Read());
     ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 1; }));
     m_Handler.reset();
-    capture.Flush();
+    ExpectProxiedAndNothingSecretLogged(m_Google, proxy, m_Recorder, capture, "GoogleCalendarDump.json",
+                                        R"("summary":"One")");
+}
 
-    // The sign-in, the calendar list and the page each went through the proxy, which was given
-    // its credentials.
-    const auto requests = m_Google.Requests();
-    ASSERT_EQ(requests.size(), 3U);
-    EXPECT_EQ(requests[0].path, "/o/oauth2/token");
-    const auto connects = proxy.Connects();
-    ASSERT_EQ(connects.size(), requests.size());
-    for (const std::string& head : connects)
-        EXPECT_NE(head.find("\r\nProxy-Authorization: Basic YW5uOlBST1hZLXBsYW50ZWQ="), std::string::npos) << head;
-    // The cookie Google set comes back and is kept in the settings folder.
-    EXPECT_EQ(requests[0].Header("Cookie"), "");
-    EXPECT_EQ(requests[2].Header("Cookie"), "NID=COOKIE-planted");
-    EXPECT_NE(CTempDir::ReadFile(m_Recorder.Path(PATH_CONFIG) + "cookies.txt").find("COOKIE-planted"), std::string::npos);
+namespace
+{
+// The requests of that method and path from the index on.
+size_t CountSince(CFakeGoogle& google, size_t from, const std::string& method, const std::string& path)
+{
+    size_t count = 0;
+    const auto requests = google.Requests();
+    for (size_t i = from; i < requests.size(); ++i)
+        count += requests[i].method == method && CFakeGoogle::Decode(requests[i].path) == path;
+    return count;
+}
+}   // namespace
 
-    const std::string dump = CTempDir::ReadFile(m_Recorder.Path(PATH_BACKUP) + "GoogleCalendarDump.json");
-    EXPECT_NE(dump.find(R"("summary":"One")"), std::string::npos) << dump;
-    wxString logged = capture.All();
-    for (const auto& line : m_Recorder.LogLines())
-        logged += line.text + "\n";
-    // The trace is there: the headers of the requests and replies.
-    EXPECT_TRUE(logged.Contains("Proxy-Authorization")) << logged;
-    EXPECT_TRUE(logged.Contains("Set-Cookie")) << logged;
-    for (const char* secret : {"CODE-planted", "fake-access-1", "REFRESH-new", "KEY-planted", "dep-secret",
-                               "PROXY-planted", "YW5uOlBST1hZLXBsYW50ZWQ=", "COOKIE-planted"})
-    {
-        EXPECT_FALSE(logged.Contains(secret)) << secret;
-        EXPECT_EQ(dump.find(secret), std::string::npos) << secret;
-    }
+// Google's interface answers "503 Backend Error" to everything for a while, from a start of the
+// program on, while the user changes the calendar and the polls and retries come: the copy keeps
+// the calendar shown, the user is told once, nothing waiting is dropped, and once Google answers
+// again every change reaches it once.
+TEST_F(CGoogleSyncFixture, UnderTheLoopAServiceAnswering5xxKeepsTheCopyAndTellsOnce)
+{
+    const std::string one = m_Google.AddEvent(c_Team, Timed("One", 5));
+    const std::string two = m_Google.AddEvent(c_Team, Timed("Two", 6));
+    const wxString oneUid = "GOOGLE-EVENT-" + one, twoUid = "GOOGLE-EVENT-" + two;
+    m_Config->Write("/Google Calendar (v3)/Work/PollFrequency", 1L);
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 2; }));
+    ExpectInStep();
+    const Summaries before = GoogleSummaries();
+
+    m_Google.Fail("", "", CScriptedHttpServer::Answer(503, R"({"error":{"code":503,"message":"Backend Error"}})",
+                                                      "Content-Type: application/json\r\n"),
+                  1000000);
+    ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+    EXPECT_EQ(TrayStatusCodes(m_Recorder).back(), 1);   // out of reach, as without a connection
+    EXPECT_EQ(StoreSummaries(), before);
+    Write({Edited(oneUid, "One down"), NewEvent("local-1", "Three")});
+    Write({Edited(twoUid, "Two")}, true);
+    const Summaries waiting = {{oneUid, "One down"}, {"local-1", "Three"}};
+    ASSERT_TRUE(Drive([&] { return OfflineSummaries() == waiting; }));
+    // Retries and polls go on being refused.
+    const size_t refused = m_Google.Requests().size();
+    ASSERT_TRUE(Drive([&] { return m_Google.Requests().size() >= refused + 4; }));
+    EXPECT_EQ(OfflineSummaries(), waiting);
+    const auto told = m_Recorder.Messages();
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_TRUE(told[0].text.Contains("Unable to download the calendars.")) << told[0].text;
+    EXPECT_TRUE(told[0].text.Contains("503")) << told[0].text;
+    EXPECT_TRUE(told[0].text.Contains("Backend Error")) << told[0].text;
+
+    // Google is back: each change arrives once.
+    const size_t from = m_Google.Requests().size();
+    m_Google.ClearFaults();
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 3; })) << Reports().size();
+    for (const auto& report : Reports())
+        EXPECT_TRUE(report.first) << report.second;
+    ASSERT_TRUE(Poll());
+    EXPECT_EQ(CountSince(m_Google, from, "POST", c_Events), 1U);
+    EXPECT_EQ(CountSince(m_Google, from, "PUT", c_Events + "/" + one), 1U);
+    EXPECT_EQ(CountSince(m_Google, from, "DELETE", c_Events + "/" + two), 1U);
+    EXPECT_EQ(m_Google.Event(c_Team, one)["summary"].AsText(), "One down");
+    EXPECT_EQ(m_Google.Events(c_Team).size(), 2U);
+    ExpectInStep();
+    EXPECT_EQ(m_Recorder.Messages().size(), 1U);
+}
+
+// Google asks for a session by a 302 that names it: each request is made once more with it, every
+// later one carries it from the start, and nothing is sent twice.
+TEST_F(CGoogleSyncFixture, UnderTheLoopASessionGoogleNamesIsKeptAndNothingIsSentTwice)
+{
+    const std::string one = m_Google.AddEvent(c_Team, Timed("One", 5));
+    const std::string two = m_Google.AddEvent(c_Team, Timed("Two", 6));
+    const wxString oneUid = "GOOGLE-EVENT-" + one, twoUid = "GOOGLE-EVENT-" + two;
+    m_Google.RequireSession("S-1");
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 2; }));
+    ExpectInStep();
+
+    Write({Edited(oneUid, "One again"), NewEvent("local-1", "Three")});
+    Write({Edited(twoUid, "Two")}, true);
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 3; }));
+    for (const auto& report : Reports())
+        EXPECT_TRUE(report.first) << report.second;
+    ASSERT_TRUE(Poll());
+    EXPECT_EQ(m_Google.Requests("POST", c_Events).size(), 1U);
+    EXPECT_EQ(m_Google.Requests("PUT", c_Events + "/" + one).size(), 1U);
+    EXPECT_EQ(m_Google.Requests("DELETE", c_Events + "/" + two).size(), 1U);
+    ExpectInStep();
+    // Only the first request of the interface went without the session.
+    size_t without = 0;
+    for (const auto& request : m_Google.Requests())
+        without += request.path != "/o/oauth2/token" && request.query.find("gsessionid=S-1") == std::string::npos;
+    EXPECT_EQ(without, 1U);
+    EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
 }

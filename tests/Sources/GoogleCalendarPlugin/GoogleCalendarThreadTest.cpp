@@ -288,9 +288,12 @@ TEST_F(CGoogleThreadFixture, FailedReadsHandNothingOn)
     } cases[] = {
         {"second page not JSON", {Page({Event("e1")}, "t1"), CScriptedHttpServer::Answer(200, "<html>busy</html>")},
          false, SOURCE_RESULT_BAD_REPLY, "Unable to download the calendars.\nThe reply could not be read."},
-        {"refused", {CScriptedHttpServer::Answer(500, R"({"error":{"message":"Backend Error"}})")}, false,
-         SOURCE_RESULT_FAILED, "Unable to download the calendars.\nServer returned result: (0) 500"},
-        {"refused while polling", {CScriptedHttpServer::Answer(500)}, true, SOURCE_RESULT_FAILED, ""},
+        {"refused", {CScriptedHttpServer::Answer(403, R"({"error":{"message":"Rate Limit Exceeded"}})")}, false,
+         SOURCE_RESULT_FAILED, "Unable to download the calendars.\nServer returned result: (0) 403"},
+        {"refused while polling", {CScriptedHttpServer::Answer(403)}, true, SOURCE_RESULT_FAILED, ""},
+        // Google cannot serve now: the loop keeps the read and tries again later.
+        {"unavailable", {CScriptedHttpServer::Answer(503, R"({"error":{"message":"Backend Error"}})")}, false,
+         SOURCE_RESULT_NO_CONNECTION, "Unable to download the calendars.\nServer returned result: (0) 503"},
         {"stalled", {Page({Event("e1")}, "t1"), CScriptedHttpServer::Stall()}, true, SOURCE_RESULT_FAILED, ""},
     };
     for (const auto& test : cases)
@@ -481,8 +484,10 @@ TEST_F(CGoogleThreadFixture, UploadsGoToTheirOwnAddressesAndTheServersCopyIsTake
          SOURCE_RESULT_OK, ""},
         {"conflict", "PUT", eventPath + "e1", CScriptedHttpServer::Answer(409, Event("e1")), SOURCE_RESULT_FAILED,
          "The event cannot be uploaded to the Google Calendar due to a conflict."},
-        {"refused", "POST", c_EventsPath, CScriptedHttpServer::Answer(500, R"({"error":{"message":"Backend Error"}})"),
-         SOURCE_RESULT_FAILED, "Unable to upload the event: Local\nServer returned result: (0) 500"},
+        {"refused", "POST", c_EventsPath, CScriptedHttpServer::Answer(400, R"({"error":{"message":"Invalid Value"}})"),
+         SOURCE_RESULT_FAILED, "Unable to upload the event: Local\nServer returned result: (0) 400"},
+        {"unavailable", "POST", c_EventsPath, CScriptedHttpServer::Answer(503, R"({"error":{"message":"Backend Error"}})"),
+         SOURCE_RESULT_NO_CONNECTION, "Unable to upload the event: Local\nServer returned result: (0) 503"},
     };
     for (const auto& test : cases)
     {
@@ -546,8 +551,9 @@ TEST_F(CGoogleThreadFixture, UploadsGoToTheirOwnAddressesAndTheServersCopyIsTake
         // still waits.
         offline.SaveChanges(false);
         const std::string saved = CTempDir::ReadFile(thread->GetOfflineFile().GetFullPath());
-        EXPECT_EQ(saved.find("UPLOAD-PENDING") != std::string::npos, name == "refused") << saved;
-        EXPECT_EQ(saved.find("UID:local-1") != std::string::npos, name == "refused") << saved;
+        const bool refused = name == "refused" || name == "unavailable";
+        EXPECT_EQ(saved.find("UPLOAD-PENDING") != std::string::npos, refused) << saved;
+        EXPECT_EQ(saved.find("UID:local-1") != std::string::npos, refused) << saved;
         ExpectMessage(test.message);
         icalcomponent_free(event);
     }
@@ -632,7 +638,7 @@ TEST_F(CGoogleThreadFixture, UnderTheLoopARefusedEventIsSentAgainAfterTheNextRea
     CTestClock clock;
     m_Server.Script(c_ListPath, {CScriptedHttpServer::Answer(200, c_TeamList)});
     // The events' address answers the upload, the read, then the upload sent again.
-    m_Server.Script(c_EventsPath, {CScriptedHttpServer::Answer(503), Page({Event("e1")}),
+    m_Server.Script(c_EventsPath, {CScriptedHttpServer::Answer(400), Page({Event("e1")}),
                                    CScriptedHttpServer::Answer(200, Event("new1"))});
     m_Config = GoogleConfig("[Google Calendar (v3)/Work]\nEmail=ann@example.org\nCalendar=Team\nKeepOfflineCopy=1\n");
     CGoogleCalendarHandler handler(m_Config.get(), "Work", c_Type);

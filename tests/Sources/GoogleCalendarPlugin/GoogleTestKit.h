@@ -1,7 +1,8 @@
 #pragma once
 // What the tests of both Google sources share: a settings object from a text, its text, a
-// deployment file with a client pair (and, when asked, a key), and the fake Google (token
-// endpoint and REST interface on one HTTPS server on loopback).
+// deployment file with a client pair (and, when asked, a key), the fake Google (token
+// endpoint and REST interface on one HTTPS server on loopback), and what a traced sign-in
+// through a proxy must show.
 #include <memory>
 #include <string>
 
@@ -9,9 +10,13 @@
 #include <wx/fileconf.h>
 #include <wx/sstream.h>
 
+#include "FakeGoogle.h"
+#include "LogCapture.h"
 #include "OnlineServicesForTests.h"
 #include "ScriptedHttpServer.h"
+#include "SourceApiRecorder.h"
 #include "TempDir.h"
+#include "TunnelProxy.h"
 
 inline std::unique_ptr<wxFileConfig> GoogleConfig(const char* text)
 {
@@ -51,3 +56,48 @@ private:
     CTempDir m_Dir;
     COnlineServicesForTests m_Services;
 };
+
+// The application's proxy is that one, with a user and a password.
+inline void UseTunnelProxy(CSourceApiRecorder& recorder, const CTunnelProxy& proxy)
+{
+    ProxyParams params;
+    params.strProxyServer = wxString::Format("127.0.0.1:%i", proxy.Port());
+    params.strProxyUser = "ann";
+    params.strProxyPassword = CSourceApiRecorder::EncodedForm("PROXY-planted", "Proxy");
+    recorder.SetNetworkParameters(params, false);
+}
+
+// After a first sign-in from the code, a lookup and one page, traced with Google setting the
+// cookie "NID=COOKIE-planted": each request went through the proxy with its credentials, the
+// cookie came back and is kept in the settings folder, the page was dumped to the file of that
+// name, and neither the log nor the dump holds a token, key, secret, code, password or cookie.
+inline void ExpectProxiedAndNothingSecretLogged(CFakeGoogle& google, CTunnelProxy& proxy, CSourceApiRecorder& recorder,
+                                                CLogCapture& capture, const char* dumpName, const char* pageText)
+{
+    capture.Flush();
+    const auto requests = google.Requests();
+    ASSERT_EQ(requests.size(), 3U);
+    EXPECT_EQ(requests[0].path, "/o/oauth2/token");
+    const auto connects = proxy.Connects();
+    ASSERT_EQ(connects.size(), requests.size());
+    for (const std::string& head : connects)
+        EXPECT_NE(head.find("\r\nProxy-Authorization: Basic YW5uOlBST1hZLXBsYW50ZWQ="), std::string::npos) << head;
+    EXPECT_EQ(requests[0].Header("Cookie"), "");
+    EXPECT_EQ(requests[2].Header("Cookie"), "NID=COOKIE-planted");
+    EXPECT_NE(CTempDir::ReadFile(recorder.Path(PATH_CONFIG) + "cookies.txt").find("COOKIE-planted"), std::string::npos);
+
+    const std::string dump = CTempDir::ReadFile(recorder.Path(PATH_BACKUP) + dumpName);
+    EXPECT_NE(dump.find(pageText), std::string::npos) << dump;
+    wxString logged = capture.All();
+    for (const auto& line : recorder.LogLines())
+        logged += line.text + "\n";
+    // The trace is there: the headers of the requests and replies.
+    EXPECT_TRUE(logged.Contains("Proxy-Authorization")) << logged;
+    EXPECT_TRUE(logged.Contains("Set-Cookie")) << logged;
+    for (const char* secret : {"CODE-planted", "fake-access-1", "REFRESH-new", "REFRESH-planted", "KEY-planted",
+                               "dep-secret", "PROXY-planted", "YW5uOlBST1hZLXBsYW50ZWQ=", "COOKIE-planted"})
+    {
+        EXPECT_FALSE(logged.Contains(secret)) << secret;
+        EXPECT_EQ(dump.find(secret), std::string::npos) << secret;
+    }
+}

@@ -26,6 +26,7 @@
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
 #include "TestClock.h"
+#include "TunnelProxy.h"
 
 namespace
 {
@@ -441,5 +442,45 @@ TEST_F(CGoogleTasksSyncFixture, ARefusedSignInReportsTheWriteAsNotWritten)
     EXPECT_NE(copy.find("UPLOAD-PENDING"), std::string::npos) << copy;
     EXPECT_EQ(OfflineTasks()["GOOGLE-TASK-" + milk].title, wxString("Milk, two"));
     m_Handler->SetEnabled(false);
+}
+
+// The list's transfers take the application's proxy with its credentials and keep the shared
+// cookie file, as the calendar's do. With the debug log on, every transfer is traced and every
+// page dumped, and neither the log nor the dump holds a token, key, secret, code, password or
+// cookie, from a first sign-in on.
+TEST_F(CGoogleTasksSyncFixture, TransfersTakeTheProxyAndCookiesAndTheTraceHoldsNoSecret)
+{
+    CLogCapture capture(0x1F);
+    CTunnelProxy proxy;
+    UseTunnelProxy(m_Recorder, proxy);
+    m_Google.SetCookie("NID=COOKIE-planted; Path=/");
+    CTokenCache::SetToken(ACCESS_TOKEN, c_Email, "Google Tasks", "");
+    CTokenCache::SetToken(REFRESH_TOKEN, c_Email, "Google Tasks", "");
+    m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Milk"})")));
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 1; }));
+    m_Handler.reset();
+    ExpectProxiedAndNothingSecretLogged(m_Google, proxy, m_Recorder, capture, "GoogleTasksDump.json",
+                                        R"("title":"Milk")");
+}
+
+// Google stops answering in the middle of a page: asking the list's thread to quit ends the
+// transfer and the thread, which is not killed, and nothing of the cut page reaches the store.
+TEST_F(CGoogleTasksSyncFixture, AQuitEndsATransferGoogleStoppedAnsweringWithoutKillingTheThread)
+{
+    m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Milk"})")));
+    m_Google.Fail("GET", c_Tasks,
+                  CScriptedHttpServer::Stall("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                             "Content-Length: 4000\r\n\r\n{\"kind\":\"tasks#tasks\",\"items\":[{"));
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return !m_Google.Requests("GET", c_Tasks).empty(); }));
+    CGoogleTasksThread* thread = m_Handler->GetThread();
+    thread->QuitThread(thread);
+    EXPECT_FALSE(thread->WasKilled());
+    EXPECT_FALSE(thread->IsAlive());
+    EXPECT_TRUE(StoreTasks().empty());
+    EXPECT_EQ(m_Google.Requests("GET", c_Tasks).size(), 1U);
 }
 }   // namespace

@@ -252,11 +252,15 @@ TEST_F(CGoogleTasksThreadFixture, FailedReadsHandNothingOn)
         {"second page not JSON", {Page({Task("t1")}, "p1"), CScriptedHttpServer::Answer(200, "<html>busy</html>")},
          "TaskList=Groceries\n", false, SOURCE_RESULT_BAD_REPLY,
          "Unable to download the calendars.\nThe reply could not be read."},
-        {"refused", {CScriptedHttpServer::Answer(500, R"({"error":{"message":"Backend Error"}})")},
+        {"refused", {CScriptedHttpServer::Answer(403, R"({"error":{"message":"Rate Limit Exceeded"}})")},
          "TaskList=Groceries\n", false, SOURCE_RESULT_FAILED,
-         "Unable to download the calendars.\nServer returned result: (0) 500"},
-        {"refused while polling", {CScriptedHttpServer::Answer(500)}, "TaskList=Groceries\n", true,
+         "Unable to download the calendars.\nServer returned result: (0) 403"},
+        {"refused while polling", {CScriptedHttpServer::Answer(403)}, "TaskList=Groceries\n", true,
          SOURCE_RESULT_FAILED, ""},
+        // Google cannot serve now: the loop keeps the read and tries again later.
+        {"unavailable", {CScriptedHttpServer::Answer(503, R"({"error":{"message":"Backend Error"}})")},
+         "TaskList=Groceries\n", false, SOURCE_RESULT_NO_CONNECTION,
+         "Unable to download the calendars.\nServer returned result: (0) 503"},
         {"stalled", {Page({Task("t1")}, "p1"), CScriptedHttpServer::Stall()}, "TaskList=Groceries\n", true,
          SOURCE_RESULT_FAILED, ""},
         // Nothing is asked for a list that was not found.
@@ -378,8 +382,12 @@ TEST_F(CGoogleTasksThreadFixture, UploadsAreSavedThenMovedNamingOnlyGooglesIds)
          "The task cannot be uploaded to the Google Tasks due to a conflict. The updated task will be reloaded from "
          "the Google Tasks."},
         {"refused", "", "", {"POST " + tasks + key},
-         {CScriptedHttpServer::Answer(500, R"({"error":{"message":"Backend Error"}})")}, SOURCE_RESULT_FAILED, {},
-         "Unable to upload the task: *Empty*\nServer returned result: (0) 500"},
+         {CScriptedHttpServer::Answer(400, R"({"error":{"message":"Invalid Value"}})")}, SOURCE_RESULT_FAILED, {},
+         "Unable to upload the task: *Empty*\nServer returned result: (0) 400"},
+        // Google cannot serve now: the write stays queued for the loop's next try.
+        {"unavailable", "", "", {"POST " + tasks + key},
+         {CScriptedHttpServer::Answer(503, R"({"error":{"message":"Backend Error"}})")}, SOURCE_RESULT_NO_CONNECTION, {},
+         "Unable to upload the task: *Empty*\nServer returned result: (0) 503"},
         {"a move refused after the save", "", "SUMMARY:Milk",
          {"POST " + tasks + key, "POST " + tasks + "/n1/move" + key},
          {CScriptedHttpServer::Answer(200, Task("n1")), CScriptedHttpServer::Answer(400)}, SOURCE_RESULT_FAILED,
@@ -454,7 +462,7 @@ TEST_F(CGoogleTasksThreadFixture, UploadsAreSavedThenMovedNamingOnlyGooglesIds)
         // waits.
         offline.SaveChanges(false);
         const std::string copy = CTempDir::ReadFile(thread->GetOfflineFile().GetFullPath());
-        const bool refused = std::string(test.name) == "refused";
+        const bool refused = std::string(test.name) == "refused" || std::string(test.name) == "unavailable";
         EXPECT_EQ(copy.find("UPLOAD-PENDING") != std::string::npos, refused) << copy;
         EXPECT_EQ(copy.find("UID:local-1") != std::string::npos, refused) << copy;
         ExpectMessage(test.message);
