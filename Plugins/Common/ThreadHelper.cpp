@@ -63,10 +63,19 @@ wxString RemoveValues(const wxString& text, const wxString& field, const wxStrin
         if (found == wxString::npos)
             break;
         const size_t start = found + name.length();
+        result += text.substr(pos, start - pos);
+        // A field whose name ends another's ("secret=" in "client_secret=") finds that value
+        // removed already.
+        const size_t marker = std::strlen(c_Removed);
+        if (text.compare(start, marker, c_Removed) == 0)
+        {
+            result += c_Removed;
+            pos = start + marker;
+            continue;
+        }
         size_t end = start;
         while (end < text.length() && ends.find(text[end]) == wxString::npos)
             ++end;
-        result += text.substr(pos, start - pos);
         if (end > start)
             result += c_Removed;
         pos = end;

@@ -149,12 +149,23 @@ class TraceScrubCase : public ::testing::TestWithParam<ScrubCase>
 {
 };
 
+size_t Occurrences(const std::string& text, const std::string& piece)
+{
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++count;
+    return count;
+}
+
 TEST_P(TraceScrubCase, SecretIsRemoved)
 {
     const std::string logged = Trace(CURLINFO_HEADER_OUT, GetParam().text);
     EXPECT_EQ(logged.find("SECRET1"), std::string::npos) << logged;
-    EXPECT_NE(logged.find("<REMOVED FROM LOG>"), std::string::npos) << logged;
     EXPECT_NE(logged.find(GetParam().kept), std::string::npos) << logged;
+    // One marker for each secret: a field whose name ends another's ("secret=" in
+    // "client_secret=") does not take the marker for a value.
+    EXPECT_EQ(Occurrences(logged, "<REMOVED FROM LOG>"), Occurrences(GetParam().text, "SECRET1")) << logged;
+    EXPECT_EQ(logged.find("> FROM LOG>"), std::string::npos) << logged;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TraceScrubCase, ::testing::ValuesIn(c_ScrubCases),
