@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/IcalFields.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
@@ -19,21 +20,7 @@ void LogFormat(CPluginHandler* handler, int level, const wxString& format, const
     CGoogleConvert::Log(handler, level, wxString::Format(format, value));
 }
 
-// The decimal number of count digits at position at; false when any is no digit.
-bool Digits(const wxString& text, size_t at, size_t count, int& value)
-{
-    if (at + count > text.length())
-        return false;
-    value = 0;
-    for (size_t i = at; i < at + count; ++i)
-    {
-        const wxUniChar c = text[i];
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<int>(c.GetValue() - '0');
-    }
-    return true;
-}
+constexpr auto Digits = &CIcalFields::Digits;
 
 wxString Utf8(const char* text)
 {

@@ -4,6 +4,7 @@
 
 #include "Application/Core/Log.h"
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/IcalFields.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
@@ -25,16 +26,7 @@ bool IsItemSegment(const wxString& segment)
 
 void CGoogleConvert::Log(CPluginHandler* handler, int level, const wxString& raw)
 {
-    // An item's text may carry what looks like a token or key.
-    const wxString text = CThreadHelper::ScrubSecrets(raw);
-    if (handler)
-        handler->Log(level, text);
-    else if (level == 1)
-        CLog::Error(text);
-    else if (level == 2)
-        CLog::Warning(text);
-    else
-        CLog::Debug(text);
+    CIcalFields::Log(handler, level, raw);
 }
 
 icalproperty* CGoogleConvert::GetFirstXProperty(icalcomponent* component, const wxString& name)
@@ -58,33 +50,13 @@ void CGoogleConvert::CreateXProperty(icalcomponent* component, const wxString& n
 
 void CGoogleConvert::AddIcalProperty(icalcomponent* component, icalproperty_kind kind, const wxString& text)
 {
-    if (!component)
-        return;
-    icalproperty* property = icalproperty_new(kind);
-    if (!property)
-        return;
-    icalproperty_set_value(property, icalvalue_new_text(text.utf8_str()));
-    icalcomponent_add_property(component, property);
+    CIcalFields::AddText(component, kind, text);
 }
 
 void CGoogleConvert::AddTimeProperty(icalcomponent* component, icalproperty_kind kind, const icaltimetype& time,
                                      bool tzid)
 {
-    if (!component)
-        return;
-    icalproperty* property = icalproperty_new(kind);
-    if (!property)
-        return;
-    icaltimetype value = time;
-    icalproperty_set_value(property, time.is_date ? icalvalue_new_date(value) : icalvalue_new_datetime(value));
-    const bool utc = time.zone == icaltimezone_get_utc_timezone();
-    if (tzid && !time.is_date && time.zone && !utc)
-    {
-        const char* id = icaltimezone_get_tzid(const_cast<icaltimezone*>(time.zone));
-        if (id && *id)
-            icalproperty_add_parameter(property, icalparameter_new_tzid(id));
-    }
-    icalcomponent_add_property(component, property);
+    CIcalFields::AddTime(component, kind, time, tzid);
 }
 
 wxString CGoogleConvert::GetGooglePath(icalcomponent* component, const wxString& id, const wxString& collectionPath,
@@ -118,24 +90,12 @@ wxString CGoogleConvert::GetGooglePath(icalcomponent* component, const wxString&
 
 wxString CGoogleConvert::GetText(icalcomponent* component, icalproperty_kind kind)
 {
-    icalproperty* property = icalcomponent_get_first_property(component, kind);
-    if (!property)
-        return wxString();
-    icalvalue* value = icalproperty_get_value(property);
-    return value && icalvalue_isa(value) == ICAL_TEXT_VALUE ? CPluginHandler::ConvertString(icalvalue_get_text(value))
-                                                            : wxString();
+    return CIcalFields::GetText(component, kind);
 }
 
 icaltimetype CGoogleConvert::GetTime(icalcomponent* component, icalproperty_kind kind)
 {
-    icalproperty* property = icalcomponent_get_first_property(component, kind);
-    icalvalue* value = property ? icalproperty_get_value(property) : nullptr;
-    if (!value || (icalvalue_isa(value) != ICAL_DATE_VALUE && icalvalue_isa(value) != ICAL_DATETIME_VALUE))
-        return icaltime_null_time();
-    icaltimetype time = icalvalue_isa(value) == ICAL_DATE_VALUE ? icalvalue_get_date(value) : icalvalue_get_datetime(value);
-    if (icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER))
-        time.zone = Toskavelin_FindTimeZone(CPluginHandler::ConvertString(icalparameter_get_tzid(tzid)));
-    return time;
+    return CIcalFields::GetTime(component, kind);
 }
 
 wxString CGoogleConvert::GoogleId(icalcomponent* component, const wxString& prefix, CPluginHandler* handler,
