@@ -364,9 +364,31 @@ protected:
     icalrecurrencetype CreateRecurrenceType(const wxDateTime& date, bool bIsDate, icaltimezone* pTimeZone);
     // Replaces the item's RRULE and EXDATE properties by the page. A rule the page cannot show
     // and one the user left as it was stay as read, byte for byte, as do exceptions the user
-    // did not change.
+    // did not change. bUtcTimes: the item's times stay in UTC, so added exceptions are those
+    // of a series whose UTC time of day does not change.
     void CreateRecurrence(icalcomponent* pIcalComponent, const wxDateTime& date, bool bIsDate,
+                          icaltimezone* pTimeZone, bool bUtcTimes);
+    // Whether the item's RRULE stays as read when the page is written for the reference date
+    // (true too when there is no rule before or after).
+    bool RuleStaysAsRead(icalcomponent* pIcalComponent, const wxDateTime& date, bool bIsDate,
+                         icaltimezone* pTimeZone);
+    // How the item's times are written. A rule names its days as the clock of its start counts
+    // them, so times and a rule that stay as read keep the form they were read in.
+    enum eTimeForm
+    {
+        TIMES_KEPT,   // the user changed neither times nor rule: the properties stay as read
+        TIMES_UTC,    // the rule stays, a time changed, the item was in UTC: UTC times
+        TIMES_ZONE,   // on the clock of the zone given (the page's rule counts that clock's days)
+    };
+    eTimeForm GetTimeForm(icalcomponent* pIcalComponent, const wxDateTime& date, bool bIsDate,
                           icaltimezone* pTimeZone);
+    // Remembers the times as the fields show them and as the item holds them, when read.
+    void RememberReadTimes(icalcomponent* pIcalComponent);
+    // What the time fields say: start, end, all-day and the start and due boxes.
+    wxString TimesShown() const;
+    // Sets a time property as CUtil::SetProperty does, or as the UTC moment with bUtc.
+    static void SetTimeProperty(icalcomponent* pIcalComponent, icalproperty_kind kind, wxDateTime value, bool bIsDate,
+                                icaltimezone* pTimeZone, bool bUtc);
     // Sets the page from the item's first RRULE and its EXDATEs. A rule whose occurrences the
     // page would not give back (several rules, hourly ones, parts the page has no control for)
     // is kept: the page shows its nearest form, disabled, and says it cannot edit it.
@@ -487,6 +509,8 @@ protected:
     wxDateTime m_ReadReference;           // the reference date-time then
     bool m_ReadIsDate = false;
     bool m_ExceptionsChanged = false;     // the user added or deleted exceptions
+    wxString m_ReadTimesShown;            // TimesShown() when the item was read
+    wxString m_ReadTimeLines;             // its DTSTART, DTEND, DUE and DURATION lines then
     wxString m_CurrentTemplate;           // the template last applied: the name offered on saving
     CStringSet m_PendingCalendars;        // calendars whose write report is awaited
     CStringSet m_FailedCalendars;         // calendars that reported a failed write while awaited

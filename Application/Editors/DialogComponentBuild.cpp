@@ -177,6 +177,7 @@ void CDialogComponent::InitializeFromComponent(CalendarComponent* pComponent, co
     }
 
     ParseAlarm(pIcalComponent);
+    RememberReadTimes(pIcalComponent);
 
     wxString attachment;
     if (CUtil::GetProperty(pIcalComponent, ICAL_ATTACH_PROPERTY, attachment) && !attachment.empty())

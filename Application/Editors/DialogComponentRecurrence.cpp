@@ -269,8 +269,62 @@ icalrecurrencetype CDialogComponent::CreateRecurrenceType(const wxDateTime& date
     return rule;
 }
 
+bool CDialogComponent::RuleStaysAsRead(icalcomponent* pIcalComponent, const wxDateTime& date, bool bIsDate,
+                                       icaltimezone* pTimeZone)
+{
+    if (!Ticked(m_Repeat))
+        return !CUtil::HasProperty(pIcalComponent, ICAL_RRULE_PROPERTY);
+    // What the item holds stays while it is what the editor read and the user left it alone.
+    const bool asRead = m_HadRule && date == m_ReadReference && bIsDate == m_ReadIsDate;
+    const bool ruleAsRead = m_HadRule && PropertiesText(pIcalComponent, ICAL_RRULE_PROPERTY) == m_ReadRuleLines;
+    return (ruleAsRead && m_RuleKept) ||
+           (ruleAsRead && asRead && RuleText(CreateRecurrenceType(date, bIsDate, pTimeZone)) == m_ReadRule);
+}
+
+void CDialogComponent::RememberReadTimes(icalcomponent* pIcalComponent)
+{
+    m_ReadTimesShown = TimesShown();
+    m_ReadTimeLines.clear();
+    for (icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_DUE_PROPERTY, ICAL_DURATION_PROPERTY})
+        m_ReadTimeLines += PropertiesText(pIcalComponent, kind);
+}
+
+wxString CDialogComponent::TimesShown() const
+{
+    const auto shown = [](const wxDateTime& time) { return time.IsValid() ? time.FormatISOCombined() : wxString("-"); };
+    return shown(GetStart()) + "|" + shown(GetEnd(false)) + "|" + (IsAllDay() ? "1" : "0") +
+           (Ticked(m_StartCheck) ? "1" : "0") + (Ticked(m_DueCheck) ? "1" : "0") +
+           (IsGoogleChoice(GetSelectedCalendars()) ? "1" : "0");
+}
+
+CDialogComponent::eTimeForm CDialogComponent::GetTimeForm(icalcomponent* pIcalComponent, const wxDateTime& date,
+                                                          bool bIsDate, icaltimezone* pTimeZone)
+{
+    if (pIcalComponent == nullptr || !RuleStaysAsRead(pIcalComponent, date, bIsDate, pTimeZone))
+        return TIMES_ZONE;
+    wxString lines;
+    for (icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_DUE_PROPERTY, ICAL_DURATION_PROPERTY})
+        lines += PropertiesText(pIcalComponent, kind);
+    // The item built holds the times read (not a new item, nor one a sync changed meanwhile).
+    if (!m_ReadTimesShown.empty() && TimesShown() == m_ReadTimesShown && lines == m_ReadTimeLines)
+        return TIMES_KEPT;
+    return m_ItemInUTC && pTimeZone != nullptr && !bIsDate ? TIMES_UTC : TIMES_ZONE;
+}
+
+void CDialogComponent::SetTimeProperty(icalcomponent* pIcalComponent, icalproperty_kind kind, wxDateTime value,
+                                       bool bIsDate, icaltimezone* pTimeZone, bool bUtc)
+{
+    CUtil::SetProperty(pIcalComponent, kind, &value, bIsDate, bUtc ? nullptr : pTimeZone);
+    if (!bUtc || bIsDate || pTimeZone == nullptr || !value.IsValid())
+        return;
+    CUtil::RemoveProperty(pIcalComponent, kind);
+    icalproperty* property = icalproperty_new(kind);
+    icalproperty_set_value(property, icalvalue_new_datetime(UtcOf(value, pTimeZone)));
+    icalcomponent_add_property(pIcalComponent, property);
+}
+
 void CDialogComponent::CreateRecurrence(icalcomponent* pIcalComponent, const wxDateTime& date, bool bIsDate,
-                                        icaltimezone* pTimeZone)
+                                        icaltimezone* pTimeZone, bool bUtcTimes)
 {
     if (pIcalComponent == nullptr)
         return;
@@ -284,20 +338,17 @@ void CDialogComponent::CreateRecurrence(icalcomponent* pIcalComponent, const wxD
             CUtil::RemoveProperty(pIcalComponent, ICAL_EXDATE_PROPERTY);
         return;
     }
-    // What the item holds stays while it is what the editor read and the user left it alone.
-    const icalrecurrencetype rule = CreateRecurrenceType(date, bIsDate, pTimeZone);
-    const bool asRead = m_HadRule && date == m_ReadReference && bIsDate == m_ReadIsDate;
-    const bool ruleAsRead = m_HadRule && PropertiesText(pIcalComponent, ICAL_RRULE_PROPERTY) == m_ReadRuleLines;
-    if (!((ruleAsRead && m_RuleKept) || (ruleAsRead && asRead && RuleText(rule) == m_ReadRule)))
+    if (!RuleStaysAsRead(pIcalComponent, date, bIsDate, pTimeZone))
     {
         CUtil::RemoveProperty(pIcalComponent, ICAL_RRULE_PROPERTY);
-        icalcomponent_add_property(pIcalComponent, icalproperty_new_rrule(rule));
+        icalcomponent_add_property(pIcalComponent, icalproperty_new_rrule(CreateRecurrenceType(date, bIsDate, pTimeZone)));
     }
+    const bool asRead = m_HadRule && date == m_ReadReference && bIsDate == m_ReadIsDate;
     if (asRead && !m_ExceptionsChanged && PropertiesText(pIcalComponent, ICAL_EXDATE_PROPERTY) == m_ReadExceptionLines)
         return;
 
     CUtil::RemoveProperty(pIcalComponent, ICAL_EXDATE_PROPERTY);
-    const wxDateTime::Tm startUtc = date.GetTm(wxDateTime::UTC);
+    const icaltimetype startUtc = UtcOf(date, pTimeZone);
     for (const wxDateTime& exception : m_ExceptionArray)
     {
         icaltimetype value;
@@ -308,22 +359,18 @@ void CDialogComponent::CreateRecurrence(icalcomponent* pIcalComponent, const wxD
             wxDateTime at = exception.GetDateOnly();
             at.SetHour(date.GetHour()).SetMinute(date.GetMinute()).SetSecond(date.GetSecond());
             value = UtcOf(at, pTimeZone);
-            if (pTimeZone == nullptr)
+            if (pTimeZone == nullptr || bUtcTimes)
             {
                 // A series in UTC keeps its UTC time of day across clock changes: the occurrence
-                // is the one at that time whose local date is the exception's.
+                // is the one at that time whose date on the item's clock is the exception's.
                 for (int offset : {0, -1, 1})
                 {
                     const wxDateTime utcDay = exception.GetDateOnly() + wxDateSpan::Days(offset);
-                    icaltimetype candidate = icaltime_null_time();
+                    icaltimetype candidate = startUtc;
                     candidate.year = utcDay.GetYear();
                     candidate.month = utcDay.GetMonth() + 1;
                     candidate.day = utcDay.GetDay();
-                    candidate.hour = startUtc.hour;
-                    candidate.minute = startUtc.min;
-                    candidate.second = startUtc.sec;
-                    candidate.zone = icaltimezone_get_utc_timezone();
-                    if (CTimeConverter::DateTimeFromIcalTime(candidate, nullptr).IsSameDate(exception))
+                    if (CTimeConverter::DateTimeFromIcalTime(candidate, pTimeZone).IsSameDate(exception))
                     {
                         value = candidate;
                         break;

@@ -232,12 +232,16 @@ icalcomponent* CDialogEvent::CreateComponent(icalcomponent_kind kind, icaltimezo
     CLog::DateTime(16, "Event start:", start, false);
     if (m_NewEvent && m_Repeat && !m_Repeat->IsChecked())
         OfferYearlyRepeat(event);
-    CUtil::SetProperty(event, ICAL_DTSTART_PROPERTY, &start, allDay, timezone);
-    if (start < end)
-        CUtil::SetProperty(event, ICAL_DTEND_PROPERTY, &end, allDay, timezone);
-    else
-        CUtil::RemoveProperty(event, ICAL_DTEND_PROPERTY);
-    CreateRecurrence(event, start, allDay, timezone);
+    const eTimeForm form = GetTimeForm(event, start, allDay, timezone);
+    if (form != TIMES_KEPT)
+    {
+        SetTimeProperty(event, ICAL_DTSTART_PROPERTY, start, allDay, timezone, form == TIMES_UTC);
+        if (start < end)
+            SetTimeProperty(event, ICAL_DTEND_PROPERTY, end, allDay, timezone, form == TIMES_UTC);
+        else
+            CUtil::RemoveProperty(event, ICAL_DTEND_PROPERTY);
+    }
+    CreateRecurrence(event, start, allDay, timezone, m_ItemInUTC && form != TIMES_ZONE);
     if (m_Busy)
     {
         icalproperty* transp = icalcomponent_get_first_property(event, ICAL_TRANSP_PROPERTY);

@@ -505,22 +505,27 @@ icalcomponent* CDialogTodo::CreateComponent(icalcomponent_kind kind, icaltimezon
     wxDateTime start = GetDateValue(m_StartDate);
     wxDateTime due = GetDateValue(m_EndDate);
     const bool dateOnly = Ticked(m_AllDayEvent);
-    if (Ticked(m_StartCheck) && start.IsValid())
-    {
+    const bool hasDue = Ticked(m_DueCheck) && due.IsValid();
+    if (start.IsValid())
         GetTimeFromControl(m_StartTime, start);
-        CUtil::SetProperty(task, ICAL_DTSTART_PROPERTY, &start, dateOnly, timezone);
-    }
-    else
-        CUtil::RemoveProperty(task, ICAL_DTSTART_PROPERTY);
-    if (Ticked(m_DueCheck) && due.IsValid())
-    {
+    if (due.IsValid())
         GetTimeFromControl(m_EndTime, due);
-        const bool isDate = dateOnly || IsGoogleChoice(GetSelectedCalendars());
-        CUtil::SetProperty(task, ICAL_DUE_PROPERTY, &due, isDate, timezone);
-        CreateRecurrence(task, due, isDate, timezone);
+    const bool isDate = dateOnly || IsGoogleChoice(GetSelectedCalendars());
+    // The rule counts from the due date; a task without one keeps whatever rule it has.
+    const eTimeForm form = GetTimeForm(task, hasDue ? due : m_ReadReference, hasDue ? isDate : m_ReadIsDate, timezone);
+    if (form != TIMES_KEPT)
+    {
+        if (Ticked(m_StartCheck) && start.IsValid())
+            SetTimeProperty(task, ICAL_DTSTART_PROPERTY, start, dateOnly, timezone, form == TIMES_UTC);
+        else
+            CUtil::RemoveProperty(task, ICAL_DTSTART_PROPERTY);
+        if (hasDue)
+            SetTimeProperty(task, ICAL_DUE_PROPERTY, due, isDate, timezone, form == TIMES_UTC);
+        else
+            CUtil::RemoveProperty(task, ICAL_DUE_PROPERTY);
     }
-    else
-        CUtil::RemoveProperty(task, ICAL_DUE_PROPERTY);
+    if (hasDue)
+        CreateRecurrence(task, due, isDate, timezone, m_ItemInUTC && form != TIMES_ZONE);
     if (m_Modified & MODIFIED_END)
         CUtil::RemoveProperty(task, ICAL_COMPLETED_PROPERTY);
 

@@ -4,6 +4,7 @@
 // monthly forms are offered only on their dates; a rule the page cannot show stays byte for
 // byte and the page says so; the exception list and its picker.
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -125,9 +126,9 @@ protected:
     }
     // The starts of the item's occurrences in 2027 and 2028 by libical's iterator, on the local
     // clock ("YYYY-MM-DD HH:MM"), from the calendar file with its time zones.
-    std::vector<std::string> Occurrences(const std::string& uid)
+    std::vector<std::string> Occurrences(const std::string& uid, const wxString& calendar = "Home")
     {
-        icalcomponent* root = icalparser_parse_string(FileOf("Home").c_str());
+        icalcomponent* root = icalparser_parse_string(FileOf(calendar).c_str());
         EXPECT_NE(root, nullptr);
         std::vector<std::string> starts;
         if (!root)
@@ -479,4 +480,77 @@ TEST_F(EditorRecurrenceTest, ExceptionsAndTheirPicker)
     EXPECT_FALSE(other->IsModified());
     Command(other, wxEVT_TEXT, 1018);
     EXPECT_TRUE(other->IsModified());
+}
+
+// A series in a calendar with a zone keeps its days when it is edited. Read in UTC, floating or
+// as dates, its times and rule stay in their form while the user leaves them (and its
+// exceptions) as they were; a UTC series whose rule stays keeps UTC times when only its end or
+// its exceptions change; a changed start is written on the calendar's clock with the days the
+// page shows on that clock.
+TEST_F(EditorRecurrenceTest, SeriesKeepTheirDaysInACalendarWithAZone)
+{
+    const std::string weekly = "RRULE:FREQ=WEEKLY;COUNT=3;BYDAY=MO\r\n";
+    const std::string utc = "DTSTART:20270322T230000Z\r\nDTEND:20270323T000000Z\r\n";
+    const auto setTime = [](CDialogComponent* editor, int id, int hour) {
+        auto* box = Field<wxComboBox>(editor, id);
+        CDialogComponent::SetTimeToControl(box, wxDateTime(23, wxDateTime::Mar, 2027, hour, 0));
+        Command(editor, wxEVT_COMBOBOX, box->GetId());
+    };
+    const struct
+    {
+        const char* label;
+        std::string times;
+        std::function<void(CDialogComponent*)> edit;   // besides the summary
+        const char* start;                             // the DTSTART line written; null: not checked
+        std::vector<const char*> occurrences;
+    } cases[] = {
+        {"utc, summary only", utc, nullptr, "DTSTART:20270322T230000Z\r\n",
+         {"2027-03-23 01:00", "2027-03-30 02:00", "2027-04-06 02:00"}},
+        {"utc, end time", utc, [&](CDialogComponent* e) { setTime(e, 1006, 3); }, "DTSTART:20270322T230000Z\r\n",
+         {"2027-03-23 01:00", "2027-03-30 02:00", "2027-04-06 02:00"}},
+        {"utc, an exception", utc,
+         [](CDialogComponent* e) {
+             Ctrl<wxDatePickerCtrl>(e, 1039)->SetValue(wxDateTime(30, wxDateTime::Mar, 2027));
+             Press(e, 1040);
+         },
+         "DTSTART:20270322T230000Z\r\n", {"2027-03-23 01:00", "2027-04-06 02:00"}},
+        {"utc, start time", utc, [&](CDialogComponent* e) { setTime(e, 1004, 2); }, nullptr,
+         {"2027-03-23 02:00", "2027-03-30 02:00", "2027-04-06 02:00"}},
+        {"floating", "DTSTART:20270322T230000\r\nDTEND:20270323T000000\r\n", nullptr, "DTSTART:20270322T230000\r\n",
+         {"2027-03-22 23:00", "2027-03-29 23:00", "2027-04-05 23:00"}},
+        {"all day", "DTSTART;VALUE=DATE:20270322\r\nDTEND;VALUE=DATE:20270323\r\n", nullptr,
+         "DTSTART;VALUE=DATE:20270322\r\n", {"2027-03-22 00:00", "2027-03-29 00:00", "2027-04-05 00:00"}},
+    };
+    std::vector<std::string> events;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        events.push_back("UID:z" + std::to_string(i) + "\r\nSUMMARY:Series\r\nDTSTAMP:20270101T080000Z\r\n" +
+                         cases[i].times + weekly);
+    OpenWith("Zoned", events)->SetTimeZone("Europe/Helsinki");
+    ASSERT_TRUE(WaitFor([&] { return m_Store->GetComponent(wxString::Format("z%zu", std::size(cases) - 1)) != nullptr; }));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto& c = cases[i];
+        const std::string uid = "z" + std::to_string(i);
+        CDialogComponent* editor = Edit(uid);
+        ASSERT_NE(editor, nullptr) << c.label;
+        Field<wxTextCtrl>(editor, 1000)->SetValue("Edited");
+        if (c.edit)
+            c.edit(editor);
+        Press(editor, 5100);
+        ASSERT_TRUE(WaitFor([&] {
+            icalcomponent* event = EventIn("Zoned", uid);
+            const bool edited = event && std::string(icalcomponent_get_summary(event)) == "Edited";
+            if (event)
+                icalcomponent_free(event);
+            return edited;
+        })) << c.label;
+        EXPECT_EQ(Occurrences(uid, "Zoned"), std::vector<std::string>(c.occurrences.begin(), c.occurrences.end()))
+            << c.label << "\n" << FileOf("Zoned");
+        if (c.start)
+        {
+            icalcomponent* event = EventIn("Zoned", uid);
+            EXPECT_EQ(PropertyLines(event, ICAL_DTSTART_PROPERTY), c.start) << c.label;
+            icalcomponent_free(event);
+        }
+    }
 }
