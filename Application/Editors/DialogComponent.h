@@ -509,7 +509,7 @@ protected:
     wxDateTime m_ReadReference;           // the reference date-time then
     bool m_ReadIsDate = false;
     bool m_ExceptionsChanged = false;     // the user added or deleted exceptions
-    wxString m_ReadTimesShown;            // TimesShown() when the item was read
+    wxString m_ReadTimesShown;            // TimesShown() when the item was read; empty: written anew
     wxString m_ReadTimeLines;             // its DTSTART, DTEND, DUE and DURATION lines then
     wxString m_CurrentTemplate;           // the template last applied: the name offered on saving
     CStringSet m_PendingCalendars;        // calendars whose write report is awaited

@@ -133,6 +133,12 @@ void CDialogEvent::InitializeFromEvent(CalendarComponent* pComponent, const wxDa
 
     ReadTexts(event);
 
+    // An end the editor shows otherwise than stored (none, or not after the start) is written
+    // anew even when the user leaves the times alone.
+    const bool endAsStored =
+        end.IsValid() && (allDay ? end > start && (CUtil::HasProperty(event, ICAL_DTEND_PROPERTY) ||
+                                                   CUtil::HasProperty(event, ICAL_DURATION_PROPERTY))
+                                 : end >= start);
     if (!end.IsValid() || end < start)
         end = allDay ? start + wxDateSpan::Day() : start;
     if (m_Busy)
@@ -162,6 +168,8 @@ void CDialogEvent::InitializeFromEvent(CalendarComponent* pComponent, const wxDa
     SetDateValue(m_StartDate, start);
     SetDateValue(m_EndDate, end);
     InitializeFromComponent(pComponent, pDate);
+    if (!endAsStored)
+        m_ReadTimesShown.clear();
     ParseRecurrence(pComponent, GetStart(), allDay,
                     icaltime_is_utc(CTimeConverter::GetComponentTime(event, ICAL_DTSTART_PROPERTY)) != 0);
     m_StartDT = GetStart();

@@ -109,6 +109,18 @@ protected:
             page.count = Ctrl<wxSpinCtrl>(editor, 1035)->GetValue();
         return page;
     }
+    // Waits until the calendar file holds the item with that summary.
+    bool WaitForSummary(const wxString& calendar, const wxString& uid, const std::string& summary)
+    {
+        return WaitFor([&] {
+            icalcomponent* event = EventIn(calendar, uid);
+            const char* text = event ? icalcomponent_get_summary(event) : nullptr;
+            const bool saved = text && summary == text;
+            if (event)
+                icalcomponent_free(event);
+            return saved;
+        });
+    }
     static wxString RecurrenceNote(wxWindow* editor)
     {
         auto* text = Ctrl<wxStaticText>(editor, 1069);
@@ -354,13 +366,7 @@ TEST_F(EditorRecurrenceTest, RulesThePageCannotShowAreKept)
         Field<wxTextCtrl>(editor, 1000)->SetValue("Edited");
         Press(editor, 5100);
         PumpEvents(10);
-        ASSERT_TRUE(WaitFor([&] {
-            icalcomponent* event = EventIn("Home", uid);
-            const bool edited = event && std::string(icalcomponent_get_summary(event)) == "Edited";
-            if (event)
-                icalcomponent_free(event);
-            return edited;
-        })) << c.rules;
+        ASSERT_TRUE(WaitForSummary("Home", uid, "Edited")) << c.rules;
         icalcomponent* event = EventIn("Home", uid);
         EXPECT_EQ(PropertyLines(event, ICAL_RRULE_PROPERTY), c.rules);
         EXPECT_EQ(PropertyLines(event, ICAL_EXDATE_PROPERTY), exdate) << c.rules;
@@ -537,13 +543,7 @@ TEST_F(EditorRecurrenceTest, SeriesKeepTheirDaysInACalendarWithAZone)
         if (c.edit)
             c.edit(editor);
         Press(editor, 5100);
-        ASSERT_TRUE(WaitFor([&] {
-            icalcomponent* event = EventIn("Zoned", uid);
-            const bool edited = event && std::string(icalcomponent_get_summary(event)) == "Edited";
-            if (event)
-                icalcomponent_free(event);
-            return edited;
-        })) << c.label;
+        ASSERT_TRUE(WaitForSummary("Zoned", uid, "Edited")) << c.label;
         EXPECT_EQ(Occurrences(uid, "Zoned"), std::vector<std::string>(c.occurrences.begin(), c.occurrences.end()))
             << c.label << "\n" << FileOf("Zoned");
         if (c.start)

@@ -447,3 +447,20 @@ TEST_F(EditorTaskTest, TemplatesCarryTheTaskFields)
     EXPECT_EQ(timed->startTime, 9 * 60 + 30);
     EXPECT_EQ(timed->endTime, 17 * 60);
 }
+
+// A task series in UTC in a calendar with a zone keeps its UTC start and due, and the rule that
+// counts UTC weekdays, when only its summary is edited.
+TEST_F(EditorTaskTest, UtcSeriesKeepsItsTimesInACalendarWithAZone)
+{
+    StoreTasks({"DTSTART:20270322T230000Z\r\nDUE:20270322T233000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3;BYDAY=MO\r\n"})
+        ->SetTimeZone("Europe/Helsinki");
+    CDialogComponent* editor = Edit(0);
+    ASSERT_NE(editor, nullptr);
+    Field<wxTextCtrl>(editor, 1000)->SetValue("Edited");
+    icalcomponent* task = editor->CreateComponent(ICAL_VTODO_COMPONENT, editor->FindCalendarTimezone());
+    EXPECT_EQ(Value(task, ICAL_DTSTART_PROPERTY), "20270322T230000Z");
+    EXPECT_EQ(Value(task, ICAL_DUE_PROPERTY), "20270322T233000Z");
+    EXPECT_EQ(Value(task, ICAL_RRULE_PROPERTY), "FREQ=WEEKLY;COUNT=3;BYDAY=MO");
+    EXPECT_EQ(Value(task, ICAL_SUMMARY_PROPERTY), "Edited");
+    icalcomponent_free(task);
+}
