@@ -437,6 +437,11 @@ wxString Toskavelin_GetAuthState()
     return DeepCopy(c_AuthState);
 }
 
+void Toskavelin_OpenBrowser(const wxString& strUrl)
+{
+    CAppContext::Get().LaunchBrowser(strUrl);
+}
+
 void Toskavelin_Authenticate(const wxString& strAuthUrl, wxWindow* pWindow)
 {
     CAppContext& app = CAppContext::Get();

@@ -142,5 +142,7 @@ void Toskavelin_Authenticate(const wxString& strAuthUrl, wxWindow* pWindow);
 // The state of the last authorisation started (empty before the first); the redirect receiver
 // compares it with the state of the redirect it receives.
 wxString Toskavelin_GetAuthState();
+// GUI thread. Opens the address in the desktop's default browser (no redirect receiver).
+void Toskavelin_OpenBrowser(const wxString& strUrl);
 // GUI thread. Translated category name to English name.
 void Toskavelin_GetAllCategories(CStringMap& categoryMap);

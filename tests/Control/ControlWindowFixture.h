@@ -110,6 +110,7 @@ public:
         if (!wxIsMainThread())
             ++offGuiThread;
     }
+    void LaunchBrowser(const wxString& url) override { browsed.push_back(url); }
 
     bool hasApplication = true;
     CCalendarManager* store = nullptr;
@@ -127,6 +128,7 @@ public:
     std::vector<Box> errors;
     std::vector<Box> informations;
     std::vector<wxString> modalMessages;
+    std::vector<wxString> browsed;    // addresses handed to the browser
     std::vector<Box> asyncMessages;   // text, style in hexadecimal
     int offGuiThread = 0;
 };

@@ -333,6 +333,14 @@ TEST_F(SourceFunctionsTest, AuthenticationRemembersAFreshRandomStateAndReportsTh
     EXPECT_TRUE(m_Context.errors[0].message.EndsWith("same port.\n\nServer Port: 35423")) << m_Context.errors[0].message;
 }
 
+// A page opened for the user needs no redirect receiver: the browser gets the address unchanged.
+TEST_F(SourceFunctionsTest, ABrowserPageOpensWithoutTheReceiver)
+{
+    Toskavelin_OpenBrowser("https://www.example.com/services/auth/?api_key=k&frob=f");
+    EXPECT_EQ(m_Context.browsed, std::vector<wxString>{"https://www.example.com/services/auth/?api_key=k&frob=f"});
+    EXPECT_TRUE(m_Context.errors.empty());
+}
+
 TEST_F(SourceFunctionsTest, FoldersAreTheApplicationsOwn)
 {
     EXPECT_EQ(m_Dir.Path() + "/backup/", Toskavelin_GetPath(PATH_BACKUP));

@@ -99,6 +99,7 @@ TOSK_RECORDED_LIST(CSourceApiRecorder::Written, WrittenReports, m_Written)
 TOSK_RECORDED_LIST(CSourceApiRecorder::LogLine, LogLines, m_LogLines)
 TOSK_RECORDED_LIST(CSourceApiRecorder::Problem, Problems, m_Problems)
 TOSK_RECORDED_LIST(wxString, AuthenticateUrls, m_AuthenticateUrls)
+TOSK_RECORDED_LIST(wxString, BrowserUrls, m_BrowserUrls)
 #undef TOSK_RECORDED_LIST
 
 void CSourceApiRecorder::Clear()
@@ -117,6 +118,7 @@ void CSourceApiRecorder::Clear()
     m_Written.clear();
     m_LogLines.clear();
     m_AuthenticateUrls.clear();
+    m_BrowserUrls.clear();
 }
 
 void CSourceApiRecorder::SetPath(PATH_TYPE type, const wxString& folder)
@@ -237,6 +239,12 @@ void CSourceApiRecorder::RecordAuthenticate(const wxString& url)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_AuthenticateUrls.push_back(url);
+}
+
+void CSourceApiRecorder::RecordBrowser(const wxString& url)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_BrowserUrls.push_back(url);
 }
 
 wxString CSourceApiRecorder::Path(PATH_TYPE type)
@@ -506,6 +514,12 @@ void Toskavelin_CalculateMD5(const char* data, unsigned int len, wxString& check
     if (!EVP_Digest(data ? data : &c_Empty, data ? len : 0, digest, &size, EVP_md5(), nullptr))
         size = 0;
     checksum = Hex(std::string(reinterpret_cast<const char*>(digest), size));
+}
+
+void Toskavelin_OpenBrowser(const wxString& strUrl)
+{
+    if (CSourceApiRecorder* recorder = CSourceApiRecorder::Active())
+        recorder->RecordBrowser(strUrl);
 }
 
 void Toskavelin_Authenticate(const wxString& strAuthUrl, wxWindow*)

@@ -93,6 +93,7 @@ public:
     std::vector<Written> WrittenReports();
     std::vector<LogLine> LogLines();
     std::vector<wxString> AuthenticateUrls();
+    std::vector<wxString> BrowserUrls();   // of Toskavelin_OpenBrowser
     // Forgets everything recorded, the troubles told included.
     void Clear();
 
@@ -119,6 +120,7 @@ public:
     void RecordWritten(bool success, const wxString& calendar, const wxString& id);
     void RecordLog(int level, const wxString& text);
     void RecordAuthenticate(const wxString& url);
+    void RecordBrowser(const wxString& url);
     wxString Path(PATH_TYPE type);
     void NetworkParameters(ProxyParams* params, bool* simultaneous);
     bool StartupDelayPassed();
@@ -128,7 +130,7 @@ private:
     std::mutex m_Mutex;   // guards every member below
     std::vector<Component> m_Added, m_Removed;
     std::vector<Expected> m_Expected;
-    std::vector<wxString> m_TimeZones, m_Reloads, m_AuthenticateUrls;
+    std::vector<wxString> m_TimeZones, m_Reloads, m_AuthenticateUrls, m_BrowserUrls;
     std::vector<Message> m_Messages;
     std::vector<Setting> m_Settings;
     std::vector<TrayStatus> m_TrayStatuses;

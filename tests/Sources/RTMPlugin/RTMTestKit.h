@@ -1,0 +1,122 @@
+#pragma once
+// What the Remember The Milk tests share: a deployment file with a planted API key and shared
+// secret in place of the built-in ones, the service's addresses pointed at a loopback server,
+// the signature of a query computed here (OpenSSL's MD5, not the program's), and a calendar
+// handler that only names the calendar in the log.
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <wx/fileconf.h>
+#include <wx/sstream.h>
+
+#include "OnlineServicesForTests.h"
+#include "Plugins/Common/PluginHandler.h"
+#include "ScriptedHttpServer.h"
+#include "TempDir.h"
+
+const char* const c_RtmKey = "KEY-planted";
+const char* const c_RtmSecret = "SECRET-planted";
+
+// The MD5 digest of the bytes as 32 lowercase hexadecimal digits.
+inline std::string Md5Hex(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
+    static const char* const c_Hex = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < size; ++i)
+    {
+        text += c_Hex[digest[i] >> 4];
+        text += c_Hex[digest[i] & 15];
+    }
+    return text;
+}
+
+inline std::string PercentDecoded(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size())
+        {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+// The parameters of a query, decoded, by name.
+inline std::map<std::string, std::string> QueryValues(const std::string& query)
+{
+    std::map<std::string, std::string> values;
+    size_t from = 0;
+    while (from <= query.size())
+    {
+        size_t to = query.find('&', from);
+        if (to == std::string::npos)
+            to = query.size();
+        const std::string pair = query.substr(from, to - from);
+        const size_t equals = pair.find('=');
+        if (!pair.empty())
+            values[PercentDecoded(pair.substr(0, equals))] = equals == std::string::npos ? "" : PercentDecoded(pair.substr(equals + 1));
+        from = to + 1;
+    }
+    return values;
+}
+
+// The signature the service expects of the parameters (all but api_sig): the MD5 digest of the
+// secret followed by each name and value, names in ascending byte order.
+inline std::string ExpectedSignature(const std::map<std::string, std::string>& values, const std::string& secret)
+{
+    std::string text = secret;
+    for (const auto& entry : values)   // std::map: ascending byte order
+        if (entry.first != "api_sig")
+            text += entry.first + entry.second;
+    return Md5Hex(text);
+}
+
+inline std::unique_ptr<wxFileConfig> MilkConfig(const char* text)
+{
+    wxStringInputStream in(wxString::FromUTF8(text));
+    return std::make_unique<wxFileConfig>(in);
+}
+
+// The deployment's key and secret (or none), and with a server, both of the service's bases.
+class CMilkDeployment
+{
+public:
+    explicit CMilkDeployment(const CScriptedHttpServer* server, bool configured = true)
+    {
+        EXPECT_TRUE(CTempDir::WriteFile(m_Dir.File("deployment.ini"),
+                                        configured ? std::string("[Remember The Milk]\nApiKey=") + c_RtmKey +
+                                                         "\nSharedSecret=" + c_RtmSecret + "\n"
+                                                   : std::string("[Google]\nApiKey=other\n")));
+        wxArrayString files;
+        files.Add(m_Dir.File("deployment.ini"));
+        m_Services.SetDeploymentFiles(files);
+        if (server)
+        {
+            m_Services.SetCaFile(server->CaFile());
+            m_Services.SetServiceBase("Remember The Milk API", server->Url(""));
+            m_Services.SetServiceBase("Remember The Milk Web", server->Url(""));
+        }
+    }
+    COnlineServicesForTests& Services() { return m_Services; }
+
+private:
+    CTempDir m_Dir;
+    COnlineServicesForTests m_Services;
+};
+
+class CMilkLogHandler : public CPluginHandler
+{
+public:
+    explicit CMilkLogHandler(wxConfigBase* config = nullptr) : CPluginHandler(config, "Errands", "Remember The Milk") {}
+};
