@@ -66,6 +66,7 @@
 #include "Plugins/CalDAVPlugin/CalDAVHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarHandler.h"
 #include "Plugins/GoogleTasksPlugin/GoogleTasksHandler.h"
+#include "Plugins/RTMPlugin/RTMHandler.h"
 #include "Plugins/NetworkPlugin/NetworkHandler.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 
@@ -448,6 +449,7 @@ void CToskavelin::CreateManagers()
     m_PluginManager->RegisterHandlerConstructor("CalDAV Calendar", &CCalDAVHandler::Create);
     m_PluginManager->RegisterHandlerConstructor("Google Tasks", &CGoogleTasksHandler::Create);
     m_PluginManager->RegisterHandlerConstructor("Google Calendar (v3)", &CGoogleCalendarHandler::Create);
+    m_PluginManager->RegisterHandlerConstructor("Remember The Milk", &CRTMHandler::Create);
     CLog::Debug("Created CPluginManager");
     m_CalendarManager = std::make_unique<CCalendarManager>(m_PluginManager.get());
     m_Config->SetCalendarHandlerFactory(m_CalendarManager.get());

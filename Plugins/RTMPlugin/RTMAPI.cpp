@@ -62,6 +62,12 @@ CRTMAPI::~CRTMAPI()
         curl_easy_cleanup(m_Curl);
 }
 
+bool CRTMAPI::HasDeploymentKeys()
+{
+    return !CDeploymentKeys::Get(c_DeploymentGroup, "ApiKey").IsEmpty() &&
+           !CDeploymentKeys::Get(c_DeploymentGroup, "SharedSecret").IsEmpty();
+}
+
 wxString CRTMAPI::ApiBase()
 {
     return COnlineServices::GetServiceBase("Remember The Milk API", "https://api.rememberthemilk.com");

@@ -54,6 +54,8 @@ public:
 
     // Whether the deployment gave both the API key and the shared secret.
     [[nodiscard]] bool IsConfigured() const { return !m_ApiKey.IsEmpty() && !m_Secret.IsEmpty(); }
+    // The same, asked of the deployment now.
+    [[nodiscard]] static bool HasDeploymentKeys();
 
     // ---- Calls ---------------------------------------------------------------------------------
     // 32 lowercase hexadecimal digits: MD5 of the shared secret followed by the text (UTF-8).
@@ -80,6 +82,27 @@ public:
     [[nodiscard]] const wxString& GetErrorCode() const { return m_ErrorCode; }
     // Tells the user (or, with errors suppressed, the log) of a failure of this calendar.
     void ShowError(const wxString& title, int curlResult, long status);
+
+    // ---- Tasks (RTMAPITasks.cpp; the sync thread) ----------------------------------------------
+    // The id of the list of that name (any letter case). A list that is not among the
+    // service's, and a refused or unreadable reply, are failures: the user is told the names
+    // there are.
+    [[nodiscard]] uint32_t ReadListId(const wxString& token, const wxString& name, wxString& id);
+    // The list every read is limited to and every new task goes to; empty: all lists, and the
+    // service's default list.
+    void SetListId(const wxString& id) { m_strListId = id; }
+    [[nodiscard]] const wxString& GetListId() const { return m_strListId; }
+    // Reads the tasks (the changes since the last read, else every incomplete one), merges them
+    // with the offline copy (when there is one) and hands them to the store. A refused or
+    // unreadable reply is a failure, and nothing of it is merged or handed over.
+    [[nodiscard]] uint32_t DownloadTasks(const wxString& token, COffline* pOffline, const icaltimetype& lastRead);
+    // A new task is added (also one moving here from another list, whose old copy is then
+    // deleted), an existing one gets its new name and the calls of the fields that changed
+    // (a cleared due date or description is cleared there). The service's copy then takes the
+    // place of the sent one. 0 only when every call was accepted.
+    [[nodiscard]] uint32_t UploadTask(const wxString& token, icalcomponent* component, COffline* pOffline);
+    // Deletes the task at the service; one that was never there is left alone (0).
+    [[nodiscard]] uint32_t DeleteTask(const wxString& token, icalcomponent* component);
 
     // ---- Authorisation (GUI thread) ------------------------------------------------------------
     // True when the source may go on: a stored token the service did not refuse, or a new one.
@@ -119,6 +142,13 @@ private:
     [[nodiscard]] uint32_t AuthCall(const wxString& method, const wxString& name, const wxString& value,
                                     wxString& reply);
     void Log(int level, const wxString& text) const;
+    // A call and its reply read: the reply's "rsp" element, or an empty node with result set
+    // to the failure (never 0).
+    [[nodiscard]] CXMLNode Call(const CStringMap& params, uint32_t& result, wxString& reply);
+    // A new timeline for the write calls of one task; empty (told) when there is none.
+    [[nodiscard]] wxString NewTimeline(const wxString& token, uint32_t& result);
+    // The first task series of the reply's lists, converted (owned by the caller), or null.
+    [[nodiscard]] icalcomponent* SeriesOf(const CXMLNode& rsp);
 
     bool m_TryWithoutProxy;
     RTMSettings* m_Settings;        // not owned
@@ -128,6 +158,7 @@ private:
     std::string m_ProxyBuffer, m_ProxyAuthBuffer, m_CookieBuffer, m_UrlBuffer;   // handed to libcurl
     char m_ErrorBuffer[CURL_ERROR_SIZE];
     wxString m_ErrorCode;
+    wxString m_strListId;
     CURL* m_Curl;                   // reused for every call
 
     static std::mutex c_LastCallGuard;   // guards the three below; the mutex of c_TurnCondition

@@ -44,7 +44,7 @@ bool Unhex(const wxString& text, std::string& bytes)
     return true;
 }
 
-const wxString c_StoredPrefix = "stored:";
+const wxString c_StoredPrefix = "rs:";   // the stored-password form's own prefix
 
 // A zone by location, then by TZID, then by the last two parts of a path-like TZID.
 icaltimezone* FindZone(const wxString& name)

@@ -25,31 +25,6 @@ namespace
 const std::string c_Rest = "/services/rest/";
 const std::string c_Ok = "<?xml version='1.0' encoding='UTF-8'?><rsp stat=\"ok\"><timeline>42</timeline></rsp>";
 
-// Moves the program's clock on faster than real time while it lives, so that the calls' waits
-// for their second are short and still measured on the program's clock.
-class CClockRunner
-{
-public:
-    explicit CClockRunner(CTestClock& clock) : m_Thread([this, &clock] {
-        while (!m_Stop)
-        {
-            clock.AdvanceMillis(20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    })
-    {
-    }
-    ~CClockRunner()
-    {
-        m_Stop = true;
-        m_Thread.join();
-    }
-
-private:
-    std::atomic<bool> m_Stop{false};
-    std::thread m_Thread;
-};
-
 class RTMAPITest : public ::testing::Test
 {
 protected:

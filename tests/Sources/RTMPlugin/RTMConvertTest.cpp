@@ -3,12 +3,12 @@
 // them, read back to the same VTODO; then a task made here with zoned times, and the repeat
 // phrases, time texts and ids. The machine's zone is Helsinki (two hours ahead in winter).
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "FakeRememberTheMilk.h"
 #include "Plugins/CalDAVPlugin/XMLNode.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/RTMPlugin/RTMConvert.h"
@@ -84,24 +84,12 @@ std::string Escaped(const wxString& text)
 }
 
 // What the service stores of an upload: the values of the write methods, as a series of its
-// replies. A due day is local midnight, given as UTC; a completed task is stamped.
+// replies (a due day as the fake keeps it); a completed task is stamped.
 std::string AsStored(const RTMFields& fields, const std::string& rrule)
 {
     std::string due(fields.due.utf8_str());
     if (fields.has_due_time == "0")
-    {
-        struct tm local = {};
-        local.tm_year = std::stoi(due.substr(0, 4)) - 1900;
-        local.tm_mon = std::stoi(due.substr(5, 2)) - 1;
-        local.tm_mday = std::stoi(due.substr(8, 2));
-        local.tm_isdst = -1;
-        const time_t midnight = mktime(&local);
-        struct tm utc = {};
-        gmtime_r(&midnight, &utc);
-        char text[32];
-        strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &utc);
-        due = text;
-    }
+        due = CFakeRememberTheMilk::DayInUtc(due);
     std::string tags;
     wxString rest = fields.tags;
     while (!rest.IsEmpty())

@@ -3,9 +3,12 @@
 // secret in place of the built-in ones, the service's addresses pointed at a loopback server,
 // the signature of a query computed here (OpenSSL's MD5, not the program's), and a calendar
 // handler that only names the calendar in the log.
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -16,6 +19,7 @@
 #include "Plugins/Common/PluginHandler.h"
 #include "ScriptedHttpServer.h"
 #include "TempDir.h"
+#include "TestClock.h"
 
 const char* const c_RtmKey = "KEY-planted";
 const char* const c_RtmSecret = "SECRET-planted";
@@ -120,3 +124,29 @@ class CMilkLogHandler : public CPluginHandler
 public:
     explicit CMilkLogHandler(wxConfigBase* config = nullptr) : CPluginHandler(config, "Errands", "Remember The Milk") {}
 };
+
+// Moves the program's clock on faster than real time while it lives, so that the calls' waits
+// for their second are short and still measured on the program's clock.
+class CClockRunner
+{
+public:
+    explicit CClockRunner(CTestClock& clock) : m_Thread([this, &clock] {
+        while (!m_Stop)
+        {
+            clock.AdvanceMillis(20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    })
+    {
+    }
+    ~CClockRunner()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+
+private:
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
+

@@ -1,0 +1,113 @@
+#include "Plugins/RTMPlugin/RTMThread.h"
+
+#include <wx/intl.h>
+
+#include "Application/Core/Clock.h"
+#include "Plugins/Common/API.h"
+#include "Plugins/RTMPlugin/RTMHandler.h"
+
+CRTMThread::CRTMThread(CRTMHandler* handler, RTMSettings* settings)
+    : wxThread(wxTHREAD_JOINABLE), m_Handler(handler), m_Settings(settings)
+{
+    if (!m_Settings)
+        m_Settings = std::make_unique<RTMSettings>();
+    m_RemoveCompletedTasks = true;
+    if (!m_Settings->proxyParams.strProxyPassword.IsEmpty())
+        Toskavelin_Decode(m_Settings->proxyParams.strProxyPassword, "Proxy");
+    const wxString plugin = m_Handler ? m_Handler->GetPlugin() : wxString("Remember The Milk");
+    const wxString name = m_Handler ? m_Handler->GetName() : wxString();
+    InitOfflineFile(m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), plugin + "-" + name + "-Offline",
+                    m_Settings->keepOfflineCopy);
+}
+
+CRTMThread::~CRTMThread() = default;
+
+wxThread::ExitCode CRTMThread::Entry()
+{
+    return HandleOperations(m_Handler, m_Settings->pollFrequency, m_Settings->proxyParams.bRetryIfFailed);
+}
+
+uint32_t CRTMThread::Initialize(COffline*, bool)
+{
+    const wxString name = m_Handler ? m_Handler->GetName() : wxString();
+    const wxString title = "[" + CClock::Now().FormatTime() + "] " +
+                           wxString::Format(wxGetTranslation("Remember The Milk Error (%s)!"), name) + "\n";
+    if (!CRTMAPI::HasDeploymentKeys())
+    {
+        if (m_Handler)
+            m_Handler->Log(1, CRTMAPI::c_NotConfigured);
+        if (!m_ToldNotConfigured)
+            Toskavelin_Message(title + wxGetTranslation(CRTMAPI::c_NotConfigured), wxOK | wxICON_EXCLAMATION, true);
+        m_ToldNotConfigured = true;
+        return SOURCE_RESULT_FAILED;
+    }
+    if (m_Settings->authToken.IsEmpty())
+    {
+        Toskavelin_Message(title + wxGetTranslation("Authentication token is missing. You need to give Toskavelin "
+                                                    "access to your Remember The Milk account."),
+                           wxOK | wxICON_EXCLAMATION, true);
+        return SOURCE_RESULT_FAILED;
+    }
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CRTMThread::Finalize()
+{
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CRTMThread::CreateAPI(const wxString& list)
+{
+    m_pAPI = std::make_unique<CRTMAPI>(m_Handler, m_Settings.get(), m_TryWithoutProxy, GetStopFlag());
+    if (list.IsEmpty())
+        return SOURCE_RESULT_OK;   // every list, and the service's default list for new tasks
+    wxString id;
+    const uint32_t result = m_pAPI->ReadListId(m_Settings->authToken, list, id);
+    if (result != SOURCE_RESULT_OK)
+    {
+        m_pAPI.reset();
+        return result;
+    }
+    m_pAPI->SetListId(id);
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CRTMThread::EnsureAPI()
+{
+    return m_pAPI ? SOURCE_RESULT_OK : CreateAPI(m_Settings->list);
+}
+
+uint32_t CRTMThread::ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool)
+{
+    const uint32_t result = EnsureAPI();
+    if (result != SOURCE_RESULT_OK)
+        return result;
+    return m_pAPI->DownloadTasks(m_Settings->authToken, pOffline, icalLastRead);
+}
+
+void CRTMThread::ReportWritten(uint32_t result, const wxString& uid)
+{
+    // Without a connection the loop sends it again later; the outcome is told then.
+    if (result != SOURCE_RESULT_NO_CONNECTION)
+        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, m_Handler ? m_Handler->GetName() : wxString(), uid);
+}
+
+uint32_t CRTMThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool)
+{
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    uint32_t result = EnsureAPI();
+    if (result == SOURCE_RESULT_OK)
+        result = m_pAPI->UploadTask(m_Settings->authToken, pIcalComponent, pOffline);
+    ReportWritten(result, uid);
+    return result;
+}
+
+uint32_t CRTMThread::RemoveItems(icalcomponent* pIcalComponent)
+{
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    uint32_t result = EnsureAPI();
+    if (result == SOURCE_RESULT_OK)
+        result = m_pAPI->DeleteTask(m_Settings->authToken, pIcalComponent);
+    ReportWritten(result, uid);
+    return result;
+}

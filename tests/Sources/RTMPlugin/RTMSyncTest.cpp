@@ -1,0 +1,520 @@
+// A Remember The Milk list kept in step with the fake service under the real sync loop: reads
+// send the parameters they should, a new task makes its calls and takes the service's id, a
+// change sends only its field's calls, completion and deletion reach the service, and after
+// each step the service, the store and the offline copy hold the same. Refusals fail and lose
+// nothing; a list the service will not name is never replaced by all lists; with the service
+// away the list stays and the edits arrive later; a quit ends a stalled call; the debug log
+// holds no key, secret, token, frob or signature.
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Application/Core/Clock.h"
+#include "FakeRememberTheMilk.h"
+#include "LogCapture.h"
+#include "LoopDriver.h"
+#include "Plugins/RTMPlugin/RTMConvert.h"
+#include "Plugins/RTMPlugin/RTMHandler.h"
+#include "Plugins/RTMPlugin/RTMThread.h"
+#include "RTMTestKit.h"
+#include "SourceApiRecorder.h"
+#include "TempDir.h"
+#include "TestClock.h"
+
+namespace
+{
+const char* const c_Service = "Remember The Milk";
+
+// A task as the three sides are compared: its name, whether it is completed, its priority.
+struct Seen
+{
+    std::string name;
+    bool completed = false;
+    std::string priority;
+    bool operator==(const Seen& other) const
+    {
+        return name == other.name && completed == other.completed && priority == other.priority;
+    }
+};
+typedef std::map<std::string, Seen> Tasks;   // by UID
+
+std::ostream& operator<<(std::ostream& out, const Tasks& tasks)
+{
+    for (const auto& entry : tasks)
+        out << "\n  " << entry.first << ": " << entry.second.name << (entry.second.completed ? " (done)" : "") << " "
+            << entry.second.priority;
+    return out;
+}
+
+Seen SeenOf(icalcomponent* task)
+{
+    Seen seen;
+    seen.name = icalcomponent_get_summary(task) ? icalcomponent_get_summary(task) : "";
+    icalproperty* status = icalcomponent_get_first_property(task, ICAL_STATUS_PROPERTY);
+    seen.completed = status && icalproperty_get_status(status) == ICAL_STATUS_COMPLETED;
+    icalproperty* priority = icalcomponent_get_first_property(task, ICAL_PRIORITY_PROPERTY);
+    const int value = priority ? icalproperty_get_priority(priority) : 0;
+    seen.priority = value == 0 ? "N" : value < 5 ? "1" : value == 5 ? "2" : "3";
+    return seen;
+}
+
+class RTMSyncTest : public ::testing::Test
+{
+protected:
+    RTMSyncTest() : m_Fake(c_RtmKey, c_RtmSecret), m_Deployment(&m_Fake.Server())
+    {
+        m_Fake.AddToken("TOKEN-planted");
+        m_Fake.AddList("L1", "Inbox");
+        m_Fake.AddList("L2", "Groceries");
+        m_Config = MilkConfig(("[Remember The Milk]\nAuthToken=" +
+                               std::string(CSourceApiRecorder::EncodedForm("TOKEN-planted", c_Service).utf8_str()) +
+                               "\n[Remember The Milk/Errands]\nList=groceries\nKeepOfflineCopy=1\n")
+                                  .c_str());
+    }
+    ~RTMSyncTest() override
+    {
+        if (m_Handler)
+            m_Handler->SetEnabled(false);
+    }
+
+    void Start()
+    {
+        m_Handler.reset();
+        m_Handler = std::make_unique<CRTMHandler>(m_Config.get(), "Errands", c_Service);
+        m_Handler->SetEnabled(true);
+        m_Handler->Initialize(nullptr);
+        ASSERT_NE(m_Handler->GetThread(), nullptr);
+    }
+
+    bool Drive(const std::function<bool()>& done)
+    {
+        return DriveLoop(m_Clock, [&] { return m_Handler ? m_Handler->GetThread() : nullptr; }, done, 4000);
+    }
+
+    // The calls made, by method, since the index.
+    std::vector<std::string> Methods(size_t from) { return m_Fake.Methods(from); }
+
+    // A read (a poll, or with full a read of everything), driven until it was answered and the
+    // pass is over.
+    bool Read(bool full = false)
+    {
+        const size_t reads = Count("rtm.tasks.getList");
+        const size_t passes = TrayStatusCodes(m_Recorder).size();
+        if (full)
+            EXPECT_TRUE(m_Handler->Read());
+        else
+            m_Handler->CreateOperation(true, ASYNC_OPERATION_TYPE_READ_POLL, CIcalComponentArray());
+        m_Handler->GetThread()->WakeForWork();
+        return Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return Count("rtm.tasks.getList") > reads && statuses.size() > passes && statuses.back() != 2;
+        });
+    }
+
+    size_t Count(const std::string& method)
+    {
+        size_t count = 0;
+        for (const std::string& called : m_Fake.Methods())
+            count += called == method;
+        return count;
+    }
+
+    // What the store holds: each component handed over replaces the one of its UID; one handed
+    // over as removed, or taken out by the user, is gone.
+    std::map<std::string, std::string> Store()
+    {
+        std::map<std::string, std::string> store;
+        for (const auto& component : m_Recorder.AddedComponents())
+        {
+            const std::string uid(component.uid.utf8_str());
+            if (component.flags == -1 || (component.flags & 4))
+                store.erase(uid);
+            else if (!m_Forgotten.count(uid))
+                store[uid] = component.ical;
+        }
+        return store;
+    }
+
+    Tasks StoreTasks()
+    {
+        Tasks tasks;
+        for (const auto& entry : Store())
+        {
+            icalcomponent* component = icalcomponent_new_from_string(entry.second.c_str());
+            tasks[entry.first] = SeenOf(component);
+            icalcomponent_free(component);
+        }
+        return tasks;
+    }
+
+    // The service's live tasks of the list, open or completed.
+    Tasks ServiceTasks(const std::string& listId = "L2")
+    {
+        Tasks tasks;
+        for (const auto& series : m_Fake.SeriesOf(listId))
+        {
+            Seen seen;
+            seen.name = series.name;
+            seen.completed = !series.tasks[0].completed.empty();
+            seen.priority = series.tasks[0].priority;
+            tasks[series.listId + ":" + series.id] = seen;
+        }
+        return tasks;
+    }
+
+    // The offline copy's tasks; completed ones are not kept in the file.
+    Tasks OfflineTasks()
+    {
+        Tasks tasks;
+        const std::string text = CTempDir::ReadFile(m_Handler->GetOfflineCopy());
+        icalcomponent* calendar = icalparser_parse_string(text.c_str());
+        for (icalcomponent* task = calendar ? icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT) : nullptr;
+             task; task = icalcomponent_get_next_component(calendar, ICAL_VTODO_COMPONENT))
+            tasks[icalcomponent_get_uid(task)] = SeenOf(task);
+        if (calendar)
+            icalcomponent_free(calendar);
+        return tasks;
+    }
+
+    static Tasks Open(Tasks tasks)
+    {
+        for (auto it = tasks.begin(); it != tasks.end();)
+            it = it->second.completed ? tasks.erase(it) : std::next(it);
+        return tasks;
+    }
+
+    // The service, the store and the offline copy hold the same tasks, none of them waiting.
+    void ExpectInStep()
+    {
+        const Tasks service = ServiceTasks();
+        EXPECT_EQ(StoreTasks(), service);
+        EXPECT_EQ(Open(OfflineTasks()), Open(service));
+        EXPECT_EQ(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
+    }
+
+    // The store's copy of the task, changed and stamped now as an edit is; owned by the caller.
+    icalcomponent* Edited(const std::string& uid, const std::function<void(icalcomponent*)>& change)
+    {
+        const auto store = Store();
+        const auto found = store.find(uid);
+        if (found == store.end())
+            return nullptr;
+        icalcomponent* component = icalcomponent_new_from_string(found->second.c_str());
+        change(component);
+        const icaltimetype now = icaltime_from_timet_with_zone(static_cast<time_t>(CClock::NowSeconds()), 0,
+                                                               icaltimezone_get_utc_timezone());
+        if (icalproperty* modified = icalcomponent_get_first_property(component, ICAL_LASTMODIFIED_PROPERTY))
+            icalproperty_set_lastmodified(modified, now);
+        else
+            icalcomponent_add_property(component, icalproperty_new_lastmodified(now));
+        return component;
+    }
+
+    static void SetPriority(icalcomponent* task, int priority)
+    {
+        if (icalproperty* p = icalcomponent_get_first_property(task, ICAL_PRIORITY_PROPERTY))
+            icalproperty_set_priority(p, priority);
+        else
+            icalcomponent_add_property(task, icalproperty_new_priority(priority));
+    }
+
+    // Hands the components to the list as the flush does, and frees them; a removed one leaves
+    // the store first.
+    void Write(std::vector<icalcomponent*> components, bool remove = false)
+    {
+        for (icalcomponent* component : components)
+        {
+            ASSERT_NE(component, nullptr);
+            if (remove)
+                m_Forgotten.insert(icalcomponent_get_uid(component));
+            EXPECT_TRUE(remove ? m_Handler->Remove({component}) : m_Handler->Write({component}));
+            icalcomponent_free(component);
+        }
+        m_Handler->GetThread()->WakeForWork();
+    }
+
+    static icalcomponent* NewTask(const char* uid, const char* summary, const std::string& more = "")
+    {
+        return icalcomponent_new_from_string((std::string("BEGIN:VTODO\r\nUID:") + uid + "\r\nSUMMARY:" + summary +
+                                              "\r\nLAST-MODIFIED:20240301T000000Z\r\n" + more + "END:VTODO\r\n")
+                                                 .c_str());
+    }
+
+    std::vector<std::pair<bool, std::string>> Reports()
+    {
+        std::vector<std::pair<bool, std::string>> reports;
+        for (const auto& report : m_Recorder.WrittenReports())
+            reports.emplace_back(report.success, std::string(report.id.utf8_str()));
+        return reports;
+    }
+
+    // Neither the debug log nor the source's log holds the key, the secret, the token, a frob
+    // or a signature.
+    void ExpectNoSecretLogged(CLogCapture& capture)
+    {
+        capture.Flush();
+        wxString logged = capture.All();
+        for (const auto& line : m_Recorder.LogLines())
+            logged += line.text + "\n";
+        std::set<std::string> secrets = {c_RtmKey, c_RtmSecret, "TOKEN-planted"};
+        for (const auto& call : m_Fake.Calls())
+            secrets.insert(call.params.count("api_sig") ? call.params.at("api_sig") : "");
+        for (const std::string& frob : m_Fake.Frobs())
+            secrets.insert(frob);
+        secrets.erase("");
+        for (const std::string& secret : secrets)
+            EXPECT_EQ(logged.Find(wxString::FromUTF8(secret.c_str())), wxNOT_FOUND) << secret;
+        EXPECT_TRUE(logged.Contains("<REMOVED FROM LOG>"));
+    }
+
+    CSourceApiRecorder m_Recorder;
+    CTestClock m_Clock;
+    CFakeRememberTheMilk m_Fake;
+    CMilkDeployment m_Deployment;
+    std::unique_ptr<wxFileConfig> m_Config;
+    std::unique_ptr<CRTMHandler> m_Handler;
+    std::set<std::string> m_Forgotten;
+};
+
+TEST_F(RTMSyncTest, UnderTheLoopEachChangeReachesTheServiceAndTheStateStaysTheSame)
+{
+    CLogCapture capture(0x1F);
+    const std::string milk = "L2:" + m_Fake.AddSeries("L2", "Milk");
+    const std::string bread = "L2:" + m_Fake.AddSeries("L2", "Bread");
+    (void)m_Fake.AddSeries("L1", "Call Ann");
+    Start();
+    ASSERT_TRUE(Read(true));
+    ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 2; })) << StoreTasks();
+    // The list is looked up, and the first read asks for its open tasks only.
+    const auto calls = m_Fake.Calls();
+    EXPECT_EQ(Methods(0), (std::vector<std::string>{"rtm.auth.checkToken", "rtm.lists.getList", "rtm.tasks.getList"}));
+    const auto& read = calls.back().params;
+    EXPECT_EQ(read.count("list_id") ? read.at("list_id") : "", "L2");
+    EXPECT_EQ(read.count("filter") ? read.at("filter") : "", "status:incomplete");
+    EXPECT_EQ(read.count("last_sync"), 0U);
+    for (const auto& call : calls)
+        EXPECT_TRUE(call.signedRight) << call.method;
+    ExpectInStep();
+
+    // A new task: the calls of every field, then the service's id takes the local one's place.
+    size_t from = m_Fake.Calls().size();
+    Write({NewTask("local-1", "Eggs", "PRIORITY:1\r\nDUE;VALUE=DATE:20240320\r\nRRULE:FREQ=DAILY;INTERVAL=2\r\n")});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 1; }));
+    EXPECT_EQ(Reports()[0], std::make_pair(true, std::string("local-1")));
+    EXPECT_EQ(Methods(from), (std::vector<std::string>{"rtm.timelines.create", "rtm.tasks.add", "rtm.tasks.setDueDate",
+                                                       "rtm.tasks.setPriority", "rtm.tasks.setRecurrence",
+                                                       "rtm.tasks.setTags", "rtm.tasks.setURL", "rtm.tasks.notes.add",
+                                                       "rtm.tasks.uncomplete"}));
+    const auto made = m_Fake.SeriesOf("L2");
+    ASSERT_EQ(made.size(), 3U);
+    EXPECT_EQ(made[2].name, "Eggs");
+    EXPECT_EQ(made[2].rrule, "FREQ=DAILY;INTERVAL=2");
+    EXPECT_EQ(made[2].tasks[0].priority, "1");
+    const std::string eggs = "L2:" + made[2].id;
+    ASSERT_TRUE(Drive([&] { return StoreTasks().count(eggs) == 1; }));
+    EXPECT_EQ(StoreTasks().count("local-1"), 0U);
+    for (const auto& call : m_Fake.Calls())
+        EXPECT_TRUE(call.signedRight) << call.method;
+    ExpectInStep();
+
+    // A new priority: the name and that field only.
+    from = m_Fake.Calls().size();
+    Write({Edited(milk, [](icalcomponent* task) { SetPriority(task, 5); })});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 2; }));
+    EXPECT_EQ(Methods(from),
+              (std::vector<std::string>{"rtm.timelines.create", "rtm.tasks.setName", "rtm.tasks.setPriority"}));
+    ASSERT_TRUE(Drive([&] { return StoreTasks()[milk].priority == "2"; }));
+    ExpectInStep();
+
+    // A cleared due date and a new description, then the description cleared: each is sent so.
+    from = m_Fake.Calls().size();
+    Write({Edited(eggs, [](icalcomponent* task) {
+        icalcomponent_remove_property(task, icalcomponent_get_first_property(task, ICAL_DUE_PROPERTY));
+        icalcomponent_add_property(task, icalproperty_new_description("Free range"));
+    })});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 3; }));
+    const auto cleared = m_Fake.Calls();
+    EXPECT_EQ(Methods(from), (std::vector<std::string>{"rtm.timelines.create", "rtm.tasks.setName",
+                                                       "rtm.tasks.setDueDate", "rtm.tasks.setRecurrence",
+                                                       "rtm.tasks.notes.add"}));
+    EXPECT_EQ(cleared[from + 2].params.count("due"), 0U);
+    CFakeRememberTheMilk::Series series;
+    ASSERT_TRUE(m_Fake.FindSeries(eggs.substr(3), series));
+    EXPECT_EQ(series.tasks[0].due, "");
+    ASSERT_EQ(series.notes.size(), 2U);
+    EXPECT_EQ(series.notes[1].title + "=" + series.notes[1].text, "QX:description=Free range");
+    ASSERT_TRUE(Drive([&] { return Store()[eggs].find("X-TOSKAVELIN-RTM-DESCRIPTION-ID:" + series.notes[1].id) !=
+                                   std::string::npos; }));
+    from = m_Fake.Calls().size();
+    Write({Edited(eggs, [](icalcomponent* task) {
+        icalcomponent_remove_property(task, icalcomponent_get_first_property(task, ICAL_DESCRIPTION_PROPERTY));
+    })});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 4; }));
+    EXPECT_EQ(Methods(from), (std::vector<std::string>{"rtm.timelines.create", "rtm.tasks.setName",
+                                                       "rtm.tasks.notes.delete"}));
+    ASSERT_TRUE(m_Fake.FindSeries(eggs.substr(3), series));
+    EXPECT_EQ(series.notes.size(), 1U);
+    ExpectInStep();
+
+    // A task of another list, changed here, moves to this list and leaves no copy behind.
+    const std::string ann = "L1:" + m_Fake.AddSeries("L1", "Call Ann");
+    from = m_Fake.Calls().size();
+    CFakeRememberTheMilk::Series annSeries;
+    ASSERT_TRUE(m_Fake.FindSeries(ann.substr(3), annSeries));
+    Write({NewTask(ann.c_str(), "Call Ann", "X-TOSKAVELIN-RTM-TASK-ID:" + annSeries.tasks[0].id + "\r\n")});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 5; }));
+    EXPECT_TRUE(Reports()[4].first);
+    EXPECT_EQ(Methods(from)[1], "rtm.tasks.add");
+    EXPECT_EQ(Methods(from).back(), "rtm.tasks.delete");
+    ASSERT_TRUE(m_Fake.FindSeries(ann.substr(3), annSeries));
+    EXPECT_TRUE(annSeries.deleted);
+    ASSERT_TRUE(Drive([&] { return StoreTasks() == ServiceTasks(); })) << StoreTasks() << ServiceTasks();
+
+    // Completed here: completed there; deleted here: deleted there.
+    from = m_Fake.Calls().size();
+    Write({Edited(eggs, [](icalcomponent* task) {
+        icalcomponent_set_status(task, ICAL_STATUS_COMPLETED);
+        icalcomponent_add_property(task, icalproperty_new_completed(icaltime_from_string("20240301T120000Z")));
+    })});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 6; }));
+    EXPECT_EQ(Methods(from).back(), "rtm.tasks.complete");
+    Write({Edited(bread, [](icalcomponent*) {})}, true);
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 7; }));
+    EXPECT_EQ(Methods(from).back(), "rtm.tasks.delete");
+    EXPECT_TRUE(ServiceTasks()[eggs].completed);
+    EXPECT_EQ(ServiceTasks().count(bread), 0U);
+
+    // A later read asks for what changed since the one before.
+    ASSERT_TRUE(Read());
+    const auto poll = m_Fake.Calls().back().params;
+    EXPECT_EQ(poll.count("filter"), 0U);
+    EXPECT_EQ(poll.count("last_sync"), 1U);
+    ASSERT_TRUE(Drive([&] { return StoreTasks() == ServiceTasks(); })) << StoreTasks() << ServiceTasks();
+    ExpectInStep();
+    m_Handler->SetEnabled(false);
+    ExpectNoSecretLogged(capture);
+}
+
+// The service refuses a write and then a read: the write is reported not written and waits in
+// the offline copy; the refused read keeps the last-read time, so the next read misses nothing.
+TEST_F(RTMSyncTest, RefusedCallsFailAndLoseNothing)
+{
+    const std::string milk = "L2:" + m_Fake.AddSeries("L2", "Milk");
+    Start();
+    ASSERT_TRUE(Read(true));
+    ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 1; }));
+
+    m_Fake.Fail("rtm.tasks.setPriority", CFakeRememberTheMilk::Refusal("4040", "Priority refused"));
+    Write({Edited(milk, [](icalcomponent* task) { SetPriority(task, 1); })});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 1; }));
+    EXPECT_EQ(Reports()[0], std::make_pair(false, milk));
+    const auto messages = m_Recorder.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().text.Contains("Call \"rtm.tasks.setPriority\" failed:\nPriority refused"))
+        << messages.back().text;
+    EXPECT_NE(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
+
+    const icaltimetype before = m_Handler->GetLastReadTime();
+    ASSERT_FALSE(icaltime_is_null_time(before));
+    m_Clock.AdvanceSeconds(120);
+    m_Fake.ChangeSeries(milk.substr(3), [](CFakeRememberTheMilk::Series& series) { series.name = "Milk, two"; });
+    m_Fake.Fail("rtm.tasks.getList", CFakeRememberTheMilk::Refusal("105", "Service currently unavailable"));
+    ASSERT_TRUE(Read());
+    EXPECT_EQ(icaltime_compare(m_Handler->GetLastReadTime(), before), 0);
+    EXPECT_NE(StoreTasks()[milk].name, "Milk, two");
+
+    // The next read asks from the same moment and takes the change.
+    ASSERT_TRUE(Read());
+    const auto poll = m_Fake.Calls().back().params;
+    ASSERT_EQ(poll.count("last_sync"), 1U);
+    EXPECT_EQ(poll.at("last_sync"), std::string(CRTMConvert::FormatTime(before).utf8_str()));
+    ASSERT_TRUE(Drive([&] { return StoreTasks()[milk].name == "Milk, two"; })) << StoreTasks();
+}
+
+// A list lookup the service refuses, or a name it does not know, fails every operation: no read
+// of all lists, no task written to the default list; the user is told the names there are.
+TEST_F(RTMSyncTest, AListThatCannotBeFoundIsNeverReplacedByAllLists)
+{
+    (void)m_Fake.AddSeries("L1", "Call Ann");
+    m_Fake.Fail("rtm.lists.getList", CFakeRememberTheMilk::Refusal("105", "Service currently unavailable"), 2);
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    Write({NewTask("local-1", "Eggs")});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 1; }));
+    EXPECT_FALSE(Reports()[0].first);
+    EXPECT_EQ(Count("rtm.tasks.getList"), 0U);
+    EXPECT_EQ(Count("rtm.tasks.add"), 0U);
+    EXPECT_TRUE(Store().empty());
+    EXPECT_EQ(m_Fake.SeriesOf("L1").size(), 1U);
+
+    m_Recorder.Clear();
+    m_Config->Write("Remember The Milk/Errands/List", "Nowhere");
+    Start();
+    m_Handler->CreateOperation(true, ASYNC_OPERATION_TYPE_READ, CIcalComponentArray());
+    m_Handler->GetThread()->WakeForWork();
+    ASSERT_TRUE(Drive([&] { return !m_Recorder.Messages().empty(); }));
+    EXPECT_EQ(m_Recorder.Messages()[0].text,
+              wxString("Unable to find the Remember The Milk task list!\nThe list \"Nowhere\" could not be found. "
+                       "Available lists are:\n\nInbox\nGroceries\n\nPlease write the name exactly like it is in the "
+                       "above list."));
+    EXPECT_EQ(Count("rtm.tasks.getList"), 0U);
+}
+
+// The service away: the list is shown from the offline copy, the edits wait, unreported, and
+// reach the service once it is back.
+TEST_F(RTMSyncTest, WithTheServiceAwayTheListStaysAndEditsArriveLater)
+{
+    const std::string milk = "L2:" + m_Fake.AddSeries("L2", "Milk");
+    Start();
+    ASSERT_TRUE(Read(true));
+    ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 1; }));
+
+    ASSERT_TRUE(m_Fake.Stop());
+    Write({Edited(milk, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); }),
+           NewTask("local-1", "Eggs")});
+    ASSERT_TRUE(Drive([&] {
+        const auto statuses = TrayStatusCodes(m_Recorder);
+        return !statuses.empty() && statuses.back() == 1 &&
+               CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UID:local-1") != std::string::npos;
+    }));
+    EXPECT_TRUE(Reports().empty());
+
+    // A new start without the service: shown from the copy, edits and all.
+    m_Recorder.Clear();
+    m_Handler->SetEnabled(false);
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 2; })) << StoreTasks();
+    EXPECT_EQ(StoreTasks()[milk].name, "Milk, two");
+
+    ASSERT_TRUE(m_Fake.Start());
+    ASSERT_TRUE(Read(true));
+    ASSERT_TRUE(Drive([&] {
+        const Tasks service = ServiceTasks();
+        return service.size() == 2 && StoreTasks() == service;
+    })) << ServiceTasks() << StoreTasks();
+    EXPECT_EQ(ServiceTasks()[milk].name, "Milk, two");
+    ASSERT_TRUE(Drive([&] { return Open(OfflineTasks()) == ServiceTasks(); }));
+    ExpectInStep();
+}
+
+// A call the service never answers: the quit ends it, and the thread ends without being killed.
+TEST_F(RTMSyncTest, AQuitEndsAStalledCall)
+{
+    Start();
+    m_Fake.Fail("rtm.tasks.getList", CScriptedHttpServer::Stall());
+    ASSERT_TRUE(m_Handler->Read());
+    m_Handler->GetThread()->WakeForWork();
+    ASSERT_TRUE(Drive([&] { return Count("rtm.tasks.getList") == 1; }));
+    auto quit = std::async(std::launch::async, [&] { m_Handler->SetEnabled(false); });
+    ASSERT_EQ(quit.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(m_Handler->GetThread(), nullptr);
+}
+}   // namespace
