@@ -161,6 +161,22 @@ TEST_F(RTMHandlerTest, APassingFailureKeepsTheToken)
     }
 }
 
+// A service that takes the call and never answers cannot hold the interface: the check has the
+// transfers' stall time-out, and the calendar shows offline with its token kept.
+TEST_F(RTMHandlerTest, AServiceThatNeverAnswersCannotHoldTheCheck)
+{
+    m_Deployment.Services().SetStallSeconds(1);
+    m_Fake.Fail("rtm.auth.checkToken", CScriptedHttpServer::Stall());
+    auto config = Config("TOKEN-planted");
+    CRTMHandler handler(config.get(), "Errands", c_Service);
+    handler.InitSettings(handler.GetSettings(true));
+    EXPECT_EQ(m_Fake.Methods(), std::vector<std::string>{"rtm.auth.checkToken"});
+    const auto statuses = m_Recorder.TrayStatuses();
+    ASSERT_EQ(statuses.size(), 1U);
+    EXPECT_EQ(statuses[0].status, 1);
+    EXPECT_EQ(Stored(*config, "AuthToken"), CSourceApiRecorder::EncodedForm("TOKEN-planted", c_Service));
+}
+
 TEST_F(RTMHandlerTest, TheThreadStartsWithAUsableTokenOrAnOfflineCopy)
 {
     m_Fake.AddToken("TOKEN-planted");
