@@ -428,7 +428,6 @@ void CRTMAPI::WriteAuthValues(const wxString& frob, const wxString& token)
     Toskavelin_Encode(storedToken, c_DeploymentGroup);
     config->Write(m_Handler->GetPlugin() + "/AuthFrob", storedFrob);
     config->Write(m_Handler->GetPlugin() + "/AuthToken", storedToken);
-    config->Flush();
 }
 
 uint32_t CRTMAPI::AuthCall(const wxString& method, const wxString& name, const wxString& value, wxString& reply)

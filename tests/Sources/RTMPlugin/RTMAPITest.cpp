@@ -14,6 +14,7 @@
 #include "Application/Core/Clock.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/RTMPlugin/RTMAPI.h"
+#include "FakeRememberTheMilk.h"
 #include "LogCapture.h"
 #include "RTMTestKit.h"
 #include "ScriptedHttpServer.h"
@@ -84,6 +85,49 @@ TEST_F(RTMAPITest, ParametersAreSignedUnencodedAndSentEncoded)
     EXPECT_EQ(values.at("name"), "a b-c \xC3\xA9&x=1");
     EXPECT_EQ(values.at("api_key"), c_RtmKey);
     EXPECT_EQ(values.at("api_sig"), ExpectedSignature(values, c_RtmSecret));
+}
+
+// The service's side: every set of values, reserved and non-ASCII characters among them, is
+// signed as the service checks it; a query changed after signing is refused.
+TEST_F(RTMAPITest, TheServiceAcceptsOurSignaturesAndRefusesATamperedOne)
+{
+    CFakeRememberTheMilk fake(c_RtmKey, c_RtmSecret);
+    fake.AddToken("TOKEN-planted");
+    CMilkDeployment deployment(&fake.Server());
+    CClockRunner runner(m_Clock);
+    CRTMAPI api(&m_Handler, &m_Settings, false);
+    const std::vector<CStringMap> rows = {
+        Params({{"name", "a b-c"}}),
+        Params({{"name", "&=?+/#%;,'\"<>"}}),
+        Params({{"name", wxString::FromUTF8("\xC3\xA9 \xC3\xBC \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\xA5\x9B")}}),
+        Params({{"name", ""}, {"tags", "x,y_z"}}),
+        Params({{"note_text", "Status: 10904\nTrigger: 15\n"}, {"note_title", "QX:data"}, {"list_id", "L2"}}),
+    };
+    for (const CStringMap& row : rows)
+    {
+        CStringMap params = row;
+        params["method"] = "rtm.auth.checkToken";
+        params["auth_token"] = "TOKEN-planted";
+        wxString reply;
+        ASSERT_EQ(api.CallMethod(params, reply), 0U);
+        EXPECT_FALSE(api.CheckMethodResult(0, "rtm.auth.checkToken", reply).IsEmpty()) << reply;
+        ASSERT_FALSE(fake.Calls().empty());
+        const auto call = fake.Calls().back();
+        EXPECT_TRUE(call.signedRight) << row.begin()->second;
+        for (const auto& entry : row)
+            EXPECT_EQ(call.params.at(std::string(entry.first.utf8_str())), std::string(entry.second.utf8_str()));
+    }
+    // The same query with one value changed after it was signed.
+    std::string query = fake.Server().Requests().back().query;
+    const size_t name = query.find("note_title=QX");
+    ASSERT_NE(name, std::string::npos);
+    query.replace(name, 13, "note_title=QY");
+    wxString reply;
+    long status = 0;
+    EXPECT_EQ(api.CallUrl(fake.Url() + "/services/rest/?" + query, reply, status), 0);
+    EXPECT_FALSE(fake.Calls().back().signedRight);
+    EXPECT_TRUE(api.CheckMethodResult(0, "rtm.auth.checkToken", reply).IsEmpty());
+    EXPECT_EQ(api.GetErrorCode(), wxString("96"));
 }
 
 TEST_F(RTMAPITest, RepliesAreReadAndEveryRefusalIsAFailure)

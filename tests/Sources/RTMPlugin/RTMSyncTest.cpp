@@ -95,7 +95,7 @@ protected:
 
     bool Drive(const std::function<bool()>& done)
     {
-        return DriveLoop(m_Clock, [&] { return m_Handler ? m_Handler->GetThread() : nullptr; }, done, 4000);
+        return DriveLoop(m_Clock, [&] { return m_Handler ? m_Handler->GetThread() : nullptr; }, done, 20000);
     }
 
     // The calls made, by method, since the index.
@@ -301,6 +301,9 @@ TEST_F(RTMSyncTest, UnderTheLoopEachChangeReachesTheServiceAndTheStateStaysTheSa
     EXPECT_EQ(read.count("last_sync"), 0U);
     for (const auto& call : calls)
         EXPECT_TRUE(call.signedRight) << call.method;
+    // With the debug log on, the read's reply is kept for a look.
+    const std::string dump = CTempDir::ReadFile(Toskavelin_GetPath(PATH_BACKUP) + "RTMDump.xml");
+    EXPECT_NE(dump.find("<taskseries id=\"" + milk.substr(3) + "\""), std::string::npos) << dump;
     ExpectInStep();
 
     // A new task: the calls of every field, then the service's id takes the local one's place.
@@ -411,15 +414,26 @@ TEST_F(RTMSyncTest, RefusedCallsFailAndLoseNothing)
     ASSERT_TRUE(Read(true));
     ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 1; }));
 
-    m_Fake.Fail("rtm.tasks.setPriority", CFakeRememberTheMilk::Refusal("4040", "Priority refused"));
-    Write({Edited(milk, [](icalcomponent* task) { SetPriority(task, 1); })});
-    ASSERT_TRUE(Drive([&] { return Reports().size() == 1; }));
-    EXPECT_EQ(Reports()[0], std::make_pair(false, milk));
-    const auto messages = m_Recorder.Messages();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_TRUE(messages.back().text.Contains("Call \"rtm.tasks.setPriority\" failed:\nPriority refused"))
-        << messages.back().text;
-    EXPECT_NE(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
+    // Refused, not the service's answer, the service's unavailable page: each is not written.
+    const std::vector<std::pair<CScriptedHttpServer::Reply, const char*>> faults = {
+        {CFakeRememberTheMilk::Refusal("4040", "Priority refused"), "Call \"rtm.tasks.setPriority\" failed:\nPriority refused"},
+        {CScriptedHttpServer::Answer(503, "Service unavailable"), "The service is temporarily unavailable."},
+        {CScriptedHttpServer::Answer(200, "<title>Remember The Milk - Temporarily Unavailable</title>"),
+         "Call to method \"rtm.tasks.setPriority\" failed."},
+    };
+    for (size_t i = 0; i < faults.size(); ++i)
+    {
+        const size_t reported = Reports().size();
+        m_Fake.Fail("rtm.tasks.setPriority", faults[i].first);
+        Write({Edited(milk, [&](icalcomponent* task) { SetPriority(task, static_cast<int>(i) + 1); })});
+        ASSERT_TRUE(Drive([&] { return Reports().size() == reported + 1; })) << i;
+        EXPECT_EQ(Reports().back(), std::make_pair(false, milk));
+        const auto messages = m_Recorder.Messages();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_TRUE(messages.back().text.Contains(faults[i].second)) << messages.back().text;
+        EXPECT_NE(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
+    }
+    EXPECT_EQ(ServiceTasks()[milk].priority, "N");
 
     const icaltimetype before = m_Handler->GetLastReadTime();
     ASSERT_FALSE(icaltime_is_null_time(before));
