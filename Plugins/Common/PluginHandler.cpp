@@ -89,19 +89,21 @@ bool CPluginHandler::Read()
     return true;
 }
 
+// The offline copy's operation goes first: the sync thread may take the server's one at once and
+// put the server's copy in the offline copy, which the local item must not then replace.
 bool CPluginHandler::Write(const CIcalComponentArray& components)
 {
-    CreateOperation(true, ASYNC_OPERATION_TYPE_WRITE, DuplicateComponents(components));
     if (m_KeepOfflineFile)
         CreateOperation(false, ASYNC_OPERATION_TYPE_WRITE, DuplicateComponents(components));
+    CreateOperation(true, ASYNC_OPERATION_TYPE_WRITE, DuplicateComponents(components));
     return true;
 }
 
 bool CPluginHandler::Remove(const CIcalComponentArray& components)
 {
-    CreateOperation(true, ASYNC_OPERATION_TYPE_REMOVE, DuplicateComponents(components));
     if (m_KeepOfflineFile)
         CreateOperation(false, ASYNC_OPERATION_TYPE_REMOVE, DuplicateComponents(components));
+    CreateOperation(true, ASYNC_OPERATION_TYPE_REMOVE, DuplicateComponents(components));
     return true;
 }
 

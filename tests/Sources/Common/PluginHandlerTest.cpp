@@ -1,4 +1,5 @@
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -352,6 +353,44 @@ TEST(PluginHandlerTest, ProducerAndConsumerThreadsShareTheQueues)
     EXPECT_EQ(handler.GetOperationCount(true), 0);
     log.Flush();
     EXPECT_EQ(log.Count(c_Replaced), replaced);
+}
+
+// The sync thread may take a write or a removal off the online queue the moment it is there: the
+// offline copy's operation for it is queued already, so the copy cannot take the local item
+// after the thread has put the server's copy in its place (and mark it waiting again).
+TEST(PluginHandlerTest, TheOfflineCopysOperationIsQueuedBeforeTheServersOne)
+{
+    CSourceApiRecorder api;
+    CTestPluginHandler handler(true);
+    const int c_Writes = 2000;
+    std::atomic<int> taken{0};
+    std::atomic<int> early{0};
+    std::thread consumer([&] {
+        for (int i = 0; i < c_Writes; ++i)
+        {
+            AsyncOperation* op = nullptr;
+            while (!(op = handler.GetOperation(true, false)))
+                std::this_thread::yield();
+            std::unique_ptr<AsyncOperation> offline(handler.GetOperation(false, false));
+            if (!offline)
+                ++early;
+            delete op;
+            taken = i + 1;
+        }
+    });
+    for (int i = 0; i < c_Writes; ++i)
+    {
+        icalcomponent* event = NewEvent("item" + std::to_string(i));
+        const CIcalComponentArray array = {event};
+        EXPECT_TRUE(i % 2 ? handler.Write(array) : handler.Remove(array));
+        icalcomponent_free(event);
+        while (taken < i + 1)
+            std::this_thread::yield();
+        // What the consumer did not find at once came just after.
+        delete handler.GetOperation(false, false);
+    }
+    consumer.join();
+    EXPECT_EQ(early.load(), 0);
 }
 
 // ---- iCalendar property helpers ---------------------------------------------------------
