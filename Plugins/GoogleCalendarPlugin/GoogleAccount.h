@@ -13,9 +13,13 @@
 //
 // Threads: the GUI thread (settings object, browser); the values are copied for the threads.
 
+#include <cstdint>
 #include <initializer_list>
 
+#include <wx/filename.h>
 #include <wx/string.h>
+
+#include "Plugins/Common/API.h"
 
 class wxConfigBase;
 class wxWindow;
@@ -29,6 +33,25 @@ struct GoogleAuthValues
     wxString authCode;       // clear
     wxString codeVerifier;   // clear
     wxString refreshToken;   // clear; also put into the token cache by Read
+};
+
+// The settings both Google sources have; each source's own settings add theirs.
+struct GoogleSourceSettings
+{
+    wxString email;                     // "Email": the account
+    int pollFrequency = 0;              // "PollFrequency", minutes; 0 = never
+    bool suppressErrors = false;        // "SuppressErrors"
+    bool keepOfflineCopy = false;       // "KeepOfflineCopy"
+    bool simultaneousTransfer = false;  // from the application; not stored
+    int64_t lastSync = 0;               // "LastSync", written by the sync thread only
+    wxString proxy;                     // from the application; not stored
+    wxString proxy_username;
+    wxString proxy_password;
+    eProxyType proxy_type = PROXY_TYPE_HTTP;
+    bool retryProxy = false;
+    wxFileName backupPath;
+    GoogleAuthValues auth;              // the service's and the account's OAuth values, clear
+    int httpPort = 0;                   // the redirect receiver's port
 };
 
 class CGoogleAccount

@@ -64,29 +64,15 @@ enum eGoogleCalendarDeleteNotifications
 };
 
 // The settings of one Google calendar; the handler and each of its threads have their own copy.
-struct GoogleCalendarSettings
+struct GoogleCalendarSettings : GoogleSourceSettings
 {
     wxString uid;                       // "UID": Google's calendar id, "#" stored as "%23"
     wxString calendar;                  // "Calendar": its name at Google
-    wxString email;                     // "Email": the account
-    int pollFrequency = 0;              // "PollFrequency", minutes; 0 = never
-    bool suppressErrors = false;        // "SuppressErrors"
     bool ignorePrivate = false;         // "IgnorePrivate"
-    bool keepOfflineCopy = false;       // "KeepOfflineCopy"
-    bool simultaneousTransfer = false;  // from the application; not stored
     bool ignoreEveryoneDismissed = false;   // "IgnoreEveryoneDismissed"
-    int64_t lastSync = 0;               // "LastSync", written by the sync thread only
-    wxString proxy;                     // from the application; not stored
-    wxString proxy_username;
-    wxString proxy_password;
-    eProxyType proxy_type = PROXY_TYPE_HTTP;
-    bool retryProxy = false;
-    wxFileName backupPath;
     eGoogleCalendarImportLimit importLimit = GOOGLE_CALENDAR_IMPORT_LIMIT_EVERYTHING;   // "importLimit"
     eGoogleCalendarDeleteNotifications deleteNotifications = GOOGLE_CALENDAR_DELETE_NOTIFICATION_ALL;
     bool ignoreBirthdays = false;       // "IgnoreBirthdays"
-    GoogleAuthValues auth;              // the service's and the account's OAuth values, clear
-    int httpPort = 0;                   // the redirect receiver's port
     CStringMap colorMap;                // colour key -> category name (empty: none)
     CStringMap colorIndexMap;           // colour key -> Google's colour id, from the sync thread
 };

@@ -14,91 +14,87 @@
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
 
-CGoogleCalendarThread::CGoogleCalendarThread(CGoogleCalendarHandler* handler, GoogleCalendarSettings* settings)
-    : wxThread(wxTHREAD_JOINABLE), m_Handler(handler), m_Settings(settings),
-      m_Account("Google Calendar Auth", "Google Calendar", "/auth/calendar")
+namespace
 {
-    if (!m_Settings)
-        return;
-    if (!m_Settings->proxy_password.empty())
-        Toskavelin_Decode(m_Settings->proxy_password, "Proxy");
-    const wxString plugin = m_Handler ? m_Handler->GetPlugin() : wxString("Google Calendar (v3)");
-    InitOfflineFile(m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), plugin + "-" + CalendarName() + "-Offline",
-                    m_Settings->keepOfflineCopy);
+const GoogleSyncKind c_CalendarKind = {
+    "Google Calendar (v3)",
+    "Google Calendar Auth",
+    "Google Calendar",
+    "/auth/calendar",
+    CGoogleCalendarThread::c_Title,
+    CGoogleCalendarThread::c_UserAgent,
+    "Toskavelin-GoogleCalendarPlugin/1.0",
+    "Unable to authenticate to Google. Toskavelin's access to the Google Calendar might have been revoked. Please go "
+    "to Options->Calendars and run the authentication again for the calendar.",
+    ICAL_VEVENT_COMPONENT,
+    "events",
+    "The calendar is not known yet; nothing is read.",
+    "The event cannot be uploaded because the target calendar hasn't been defined.",
+    true,
+    false,
+};
+
+}   // namespace
+
+CGoogleCalendarThread::CGoogleCalendarThread(CGoogleCalendarHandler* handler, GoogleCalendarSettings* settings)
+    : CGoogleCalendarThread(handler,
+                            std::unique_ptr<GoogleCalendarSettings>(settings ? settings : new GoogleCalendarSettings))
+{
 }
 
-wxThread::ExitCode CGoogleCalendarThread::Entry()
+CGoogleCalendarThread::CGoogleCalendarThread(CGoogleCalendarHandler* handler,
+                                             std::unique_ptr<GoogleCalendarSettings> settings)
+    : CGoogleSync(handler, settings.get(), c_CalendarKind), m_Handler(handler),
+      m_Settings(std::move(settings))
 {
-    return HandleOperations(m_Handler, m_Settings ? m_Settings->pollFrequency : 0,
-                            m_Settings ? m_Settings->retryProxy : false);
 }
 
 // ---- One pass -------------------------------------------------------------------------------
 
-uint32_t CGoogleCalendarThread::Initialize(COffline*, bool bPolling)
+bool CGoogleCalendarThread::NeedsLookup() const
 {
-    uint32_t result = SOURCE_RESULT_OK;
-    if (CTokenCache::GetToken(ACCESS_TOKEN, m_Settings->email, m_Account.GetService()).IsEmpty())
-        result = Authenticate(bPolling);
-    if (result == SOURCE_RESULT_OK && m_GoogleCalendar.url.IsEmpty())
-    {
-        result = GetCalendarUrl(true);
-        if (result == SOURCE_RESULT_AUTH_REFUSED)
-        {
-            result = Authenticate(bPolling);
-            if (result == SOURCE_RESULT_OK)
-                result = GetCalendarUrl(false);
-        }
-    }
-    if (result == SOURCE_RESULT_OK && m_Settings->colorIndexMap.empty() &&
+    return m_GoogleCalendar.url.IsEmpty();
+}
+
+uint32_t CGoogleCalendarThread::Lookup(bool bNoErrorOnExpiredSession, bool)
+{
+    return GetCalendarUrl(bNoErrorOnExpiredSession);
+}
+
+void CGoogleCalendarThread::Prepare()
+{
+    if (m_Settings->colorIndexMap.empty() &&
         std::any_of(m_Settings->colorMap.begin(), m_Settings->colorMap.end(),
                     [](const auto& entry) { return !entry.second.IsEmpty(); }))
         (void)GetColors();
-    return result;
 }
 
-uint32_t CGoogleCalendarThread::Finalize()
+bool CGoogleCalendarThread::IsKnown() const
 {
-    return SOURCE_RESULT_OK;
+    return !m_GoogleCalendar.url.IsEmpty();
 }
 
-uint32_t CGoogleCalendarThread::ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling)
+uint32_t CGoogleCalendarThread::Download(const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline,
+                                         bool bNoErrorOnExpiredSession, bool bPolling)
 {
-    if (m_GoogleCalendar.url.IsEmpty())
+    return DownloadCalendar(icalLastRead, mapOnline, bNoErrorOnExpiredSession, bPolling);
+}
+
+void CGoogleCalendarThread::OnReply(const GoogleTransferReply& reply)
+{
+    // The account may only read this calendar: nothing of it is to be changed here. It stays so
+    // until the calendar is set up again.
+    if (reply.reader && m_Handler && !m_Handler->IsReadOnly())
     {
-        // Not a read that succeeded: the last-read time stays, so the first read once the
-        // calendar is known is a full one.
-        if (m_Handler)
-            m_Handler->Log(16, "The calendar is not known yet; nothing is read.");
-        return SOURCE_RESULT_FAILED;
+        m_Handler->Log(4, "Google lets this account only read the calendar; it is read-only from now on.");
+        m_Handler->SetReadOnly(true);
     }
-    CIcalComponentMap online;
-    uint32_t result = DownloadCalendar(icalLastRead, online, true, bPolling);
-    if (result == SOURCE_RESULT_AUTH_REFUSED && !ShouldQuit())
-    {
-        result = Authenticate(bPolling);
-        if (result == SOURCE_RESULT_OK && !ShouldQuit())
-            result = DownloadCalendar(icalLastRead, online, false, bPolling);
-    }
-    if (result == SOURCE_RESULT_OK && !ShouldQuit())
-    {
-        m_KeepLastReadTime = m_PageLimitReached;
-        return UpdateOffline(pOffline, icalLastRead, online);
-    }
-    for (auto& entry : online)
-        icalcomponent_free(entry.second);
-    return result == SOURCE_RESULT_OK ? SOURCE_RESULT_FAILED : result;
 }
 
 // ---- Reading --------------------------------------------------------------------------------
 
 namespace
 {
-bool IsReadTime(const icaltimetype& time)
-{
-    return !icaltime_is_null_time(time) && icaltime_is_valid_time(time);
-}
-
 // Today's local date less whole months, a day the month lacks becoming its last.
 wxString MonthsBack(int months)
 {
@@ -133,24 +129,7 @@ wxString CGoogleCalendarThread::EventsQuery(const icaltimetype& icalLastRead) co
 uint32_t CGoogleCalendarThread::DownloadCalendar(const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline,
                                                  bool bNoErrorOnExpiredSession, bool bPolling)
 {
-    m_PageLimitReached = false;
-    const wxString query = EventsQuery(icalLastRead);
-    wxString token;
-    uint32_t result = DownloadItems(query, mapOnline, bNoErrorOnExpiredSession, token, bPolling);
-    int loopCount = c_MaxPages - 1;
-    while (result == SOURCE_RESULT_OK && !token.IsEmpty() && loopCount >= 1 && !ShouldQuit())
-    {
-        result = DownloadItems(query + "&pageToken=" + CGoogleSync::EscapeToken(token), mapOnline, bNoErrorOnExpiredSession, token,
-                               bPolling);
-        --loopCount;
-    }
-    if (loopCount == 0)
-    {
-        if (m_Handler)
-            m_Handler->Log(2, "Loop count exceeded. The downloading might be looping forever or there are a lot of events.");
-        m_PageLimitReached = result == SOURCE_RESULT_OK && !token.IsEmpty();
-    }
-    return result;
+    return DownloadPages(EventsQuery(icalLastRead), mapOnline, bNoErrorOnExpiredSession, bPolling);
 }
 
 uint32_t CGoogleCalendarThread::DownloadItems(const wxString& query, CIcalComponentMap& mapOnline,
@@ -165,14 +144,13 @@ uint32_t CGoogleCalendarThread::DownloadItems(const wxString& query, CIcalCompon
     const uint32_t result = Perform(request, reply);
     if (result != SOURCE_RESULT_OK)
     {
-        if (!bPolling && !m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
-            CGoogleRequest::ShowFailure(c_Title, CalendarName(),
-                                        wxGetTranslation("Unable to download the calendars.") + "\n" + reply.failure);
+        if (!bPolling)
+            TellFailure(result, reply, wxGetTranslation("Unable to download the calendars.") + "\n" + reply.failure);
         return result;
     }
     m_ServerTime = GetServerTime(reply.headers);
     if ((Toskavelin_GetLogLevel() & 0x10) && m_Handler)
-        CGoogleSync::WriteDump(m_Handler, m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), "GoogleCalendarDump.json",
+        WriteDump(m_Handler, m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), "GoogleCalendarDump.json",
                                reply.text);
     strPageToken = reply.pageToken;
     // A page without events comes as the list object itself.
@@ -214,13 +192,7 @@ uint32_t CGoogleCalendarThread::UpdateOffline(COffline* pOffline, const icaltime
     for (auto& entry : mapOnline)
         online[COffline::GetFullID(entry.second)] = entry.second;
     mapOnline.clear();
-    if (pOffline && m_Handler)
-    {
-        // Changes only, or a read cut short: what is missing from it is not gone.
-        const bool bDontRemoveMissing = IsReadTime(icalLastRead) || m_PageLimitReached;
-        MergeWithOffline(m_Handler, pOffline, online, cancelled, bDontRemoveMissing, m_Settings->lastSync);
-    }
-    CGoogleSync::HandOver(m_Handler, online, cancelled, [this] { return ShouldQuit(); });
+    MergeAndHandOver(pOffline, icalLastRead, online, cancelled);
     return SOURCE_RESULT_OK;
 }
 
@@ -288,64 +260,6 @@ CIcalComponentArray CGoogleCalendarThread::CreateExceptions(CIcalComponentMap& m
     return cancelled;
 }
 
-GoogleTokenRequest CGoogleCalendarThread::TokenRequest()
-{
-    GoogleTokenRequest request;
-    request.connection = GoogleConnection::Of(this, *m_Settings);
-    request.account = &m_Account;
-    request.userAgent = "Toskavelin-GoogleCalendarPlugin/1.0";
-    request.title = c_Title;
-    request.revokedMessage =
-        "Unable to authenticate to Google. Toskavelin's access to the Google Calendar might have been revoked. Please "
-        "go to Options->Calendars and run the authentication again for the calendar.";
-    request.calendar = m_Handler ? m_Handler->GetName() : wxString();
-    request.email = m_Settings->email;
-    request.httpPort = m_Settings->httpPort;
-    request.suppressErrors = m_Settings->suppressErrors;
-    return request;
-}
-
-uint32_t CGoogleCalendarThread::Authenticate(bool bPolling)
-{
-    return CGoogleTokenExchange::Authenticate(TokenRequest(), m_Settings->auth, bPolling, m_Handler, GetStopFlag());
-}
-
-GoogleTransferRequest CGoogleCalendarThread::Request(const wxString& path, const wxString& query,
-                                                     bool bNoErrorOnExpiredSession) const
-{
-    GoogleTransferRequest request;
-    request.url = CGoogleRequest::ApiRoot() + path;
-    request.query = query;
-    request.apiKey = CGoogleRequest::ChooseApiKey(m_Settings->auth.apiKey);
-    request.accessToken = CTokenCache::GetToken(ACCESS_TOKEN, m_Settings->email, m_Account.GetService());
-    request.userAgent = c_UserAgent;
-    request.gzip = true;
-    request.noErrorOnExpiredSession = bNoErrorOnExpiredSession;
-    return request;
-}
-
-uint32_t CGoogleCalendarThread::Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply)
-{
-    GoogleTransferRequest connected = request;
-    connected.connection = GoogleConnection::Of(this, *m_Settings);
-    const uint32_t result = CGoogleTransfer::Perform(connected, reply, m_Handler, GetStopFlag());
-    if (result == SOURCE_RESULT_OK)
-        m_ToldUnavailable = false;
-    // The account may only read this calendar: nothing of it is to be changed here. It stays so
-    // until the calendar is set up again.
-    if (result == SOURCE_RESULT_OK && reply.reader && m_Handler && !m_Handler->IsReadOnly())
-    {
-        m_Handler->Log(4, "Google lets this account only read the calendar; it is read-only from now on.");
-        m_Handler->SetReadOnly(true);
-    }
-    return result;
-}
-
-wxString CGoogleCalendarThread::CalendarName() const
-{
-    return m_Handler ? m_Handler->GetName() : wxString();
-}
-
 uint32_t CGoogleCalendarThread::GetCalendars(CGoogleCalendarArray& calendars, bool bNoErrorOnExpiredSession)
 {
     const GoogleTransferRequest request =
@@ -357,9 +271,7 @@ uint32_t CGoogleCalendarThread::GetCalendars(CGoogleCalendarArray& calendars, bo
         calendars = ParseCalendars(reply.items);
         return calendars.empty() ? SOURCE_RESULT_FAILED : SOURCE_RESULT_OK;
     }
-    if (!m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
-        CGoogleRequest::ShowFailure(c_Title, CalendarName(),
-                                    wxGetTranslation("Unable to download the calendars.") + "\n" + reply.failure);
+    TellFailure(result, reply, wxGetTranslation("Unable to download the calendars.") + "\n" + reply.failure);
     return result;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // CGoogleCalendarThread: the sync thread of one Google calendar (CGoogleCalendarHandler). It
-// runs the common sync loop (CThreadHelper). Each pass first makes sure of an access token,
-// of the calendar's id in the account's list and, when colours stand for categories, of
-// Google's colour palette. A read asks for the calendar's events page by page (at most eleven
+// runs the common sync loop (CThreadHelper) in the frame both Google sources share
+// (CGoogleSync). Each pass first makes sure of an access token, of the calendar's id in the
+// account's list (until found) and, when colours stand for categories, of Google's colour
+// palette. A read asks for the calendar's events page by page (at most eleven
 // pages; a read cut short by that limit merges without dropping anything and keeps the
 // last-read time, so nothing beyond it is lost locally and the next read is a full one
 // again), folds the instances of recurring events into their masters, merges the result with
@@ -31,11 +32,8 @@
 
 #include "Plugins/Common/JSONValue.h"
 #include "Plugins/Common/Offline.h"
-#include "Plugins/Common/ThreadHelper.h"
-#include "Plugins/GoogleCalendarPlugin/GoogleAccount.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarHandler.h"
-#include "Plugins/GoogleCalendarPlugin/GoogleTokenExchange.h"
-#include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
 
 // One calendar of the account, as listed.
 struct GoogleCalendar
@@ -47,22 +45,12 @@ struct GoogleCalendar
 };
 typedef std::vector<GoogleCalendar> CGoogleCalendarArray;
 
-class CGoogleCalendarThread : public wxThread, public CThreadHelper
+class CGoogleCalendarThread : public CGoogleSync
 {
 public:
-    // settings: owned from now on (null: none), its proxy password decoded in place; handler:
-    // the log and the calendar's name (not owned).
+    // settings: owned from now on (null: defaults), its proxy password decoded in place;
+    // handler: the log and the calendar's name (not owned).
     CGoogleCalendarThread(CGoogleCalendarHandler* handler, GoogleCalendarSettings* settings);
-
-    // ---- One pass ---------------------------------------------------------------------------
-    // An access token, the calendar's id and the colour palette (each only while missing).
-    uint32_t Initialize(COffline* pOffline, bool bPolling) override;
-    uint32_t Finalize() override;
-    uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;
-    uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
-    uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
-    using CThreadHelper::RemoveItems;
-    using CThreadHelper::WriteItems;
 
     // ---- Reading ------------------------------------------------------------------------------
     // The address and query of the first page of a read: an incremental read with a valid
@@ -75,16 +63,15 @@ public:
                               bool bNoErrorOnExpiredSession, bool bPolling);
     // One page; strPageToken gets the next page's token (empty after the last page).
     uint32_t DownloadItems(const wxString& query, CIcalComponentMap& mapOnline, bool bNoErrorOnExpiredSession,
-                           wxString& strPageToken, bool bPolling);
+                           wxString& strPageToken, bool bPolling) override;
     // Folds instances, merges with the offline copy (when kept) and hands every component to
     // the store; mapOnline is emptied. Always 0.
-    uint32_t UpdateOffline(COffline* pOffline, const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline);
+    uint32_t UpdateOffline(COffline* pOffline, const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline) override;
     // An instance whose master is in the map becomes an exception of it (an EXDATE on the
     // master, both read-only); one without its master relates to it by RELATED-TO and a
     // RECURRENCE-ID at its start. Cancelled events leave the map and are returned (owned by
     // the caller).
     [[nodiscard]] CIcalComponentArray CreateExceptions(CIcalComponentMap& mapComponents);
-    bool WasPageLimitReached() const { return m_PageLimitReached; }
 
     // ---- Writing (GoogleCalendarUpload.cpp) ----------------------------------------------------
     // POST for a new event (or one whose edit path is not this calendar's), PATCH for one
@@ -99,8 +86,6 @@ public:
     // The notification choice of a delete ("&sendUpdates=..." or empty).
     [[nodiscard]] wxString DeleteQuery(icalcomponent* component) const;
 
-    // Source result codes (0, 0x80000001, 0x80000002, 0x80000003) of the token exchange.
-    [[nodiscard]] uint32_t Authenticate(bool bPolling);
     // The account's calendars (the first 250) in the reply's order. 0 only when at least one
     // came; a failure is shown unless errors are suppressed or there was no connection.
     [[nodiscard]] uint32_t GetCalendars(CGoogleCalendarArray& calendars, bool bNoErrorOnExpiredSession);
@@ -123,8 +108,6 @@ public:
     void ParseColors(const CJSONValue& items);
 
     const GoogleCalendar& GetGoogleCalendar() const { return m_GoogleCalendar; }
-    // The most pages one read asks for.
-    static constexpr int c_MaxPages = 11;
     const GoogleCalendarSettings& GetSettings() const { return *m_Settings; }
 
     // The user agent of REST requests.
@@ -132,23 +115,23 @@ public:
     static constexpr const char* c_Title = "Google Calendar Error (%s)!";
 
 protected:
-    ExitCode Entry() override;
+    // The calendar is looked up until found; the colours while a colour stands for a category
+    // and none is known.
+    [[nodiscard]] bool NeedsLookup() const override;
+    [[nodiscard]] uint32_t Lookup(bool bNoErrorOnExpiredSession, bool bPolling) override;
+    void Prepare() override;
+    [[nodiscard]] bool IsKnown() const override;
+    uint32_t Download(const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline, bool bNoErrorOnExpiredSession,
+                      bool bPolling) override;
+    uint32_t Upload(icalcomponent* pIcalComponent, COffline* pOffline, bool bNoErrorOnExpiredSession) override;
+    uint32_t Delete(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession) override;
+    // A reply that names an access role allowing no changes makes the calendar read-only.
+    void OnReply(const GoogleTransferReply& reply) override;
 
 private:
-    [[nodiscard]] GoogleTokenRequest TokenRequest();
-    // A request to the path below the API root with the query after the key, bearing the
-    // account's access token as cached now.
-    [[nodiscard]] GoogleTransferRequest Request(const wxString& path, const wxString& query,
-                                                bool bNoErrorOnExpiredSession) const;
-    // One request of this calendar's; a reply that names an access role allowing no changes
-    // makes the calendar read-only.
-    uint32_t Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply);
-    [[nodiscard]] wxString CalendarName() const;
+    CGoogleCalendarThread(CGoogleCalendarHandler* handler, std::unique_ptr<GoogleCalendarSettings> settings);
 
     CGoogleCalendarHandler* m_Handler;
     std::unique_ptr<GoogleCalendarSettings> m_Settings;
-    CGoogleAccount m_Account;
     GoogleCalendar m_GoogleCalendar;   // its url is empty until GetCalendarUrl found it
-    bool m_PageLimitReached = false;   // the last read left pages unread
-    bool m_ToldUnavailable = false;    // the user heard of Google's 5xx since the last success
 };

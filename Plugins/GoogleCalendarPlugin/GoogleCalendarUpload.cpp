@@ -10,36 +10,15 @@
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
 
-namespace
+uint32_t CGoogleCalendarThread::Upload(icalcomponent* pIcalComponent, COffline* pOffline,
+                                      bool bNoErrorOnExpiredSession)
 {
-bool IsEvent(icalcomponent* component)
-{
-    return component && icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT;
+    return UploadEvent(pIcalComponent, pOffline, bNoErrorOnExpiredSession);
 }
-}   // namespace
 
-uint32_t CGoogleCalendarThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent)
+uint32_t CGoogleCalendarThread::Delete(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)
 {
-    if (!IsEvent(pIcalComponent))
-        return SOURCE_RESULT_FAILED;
-    if (m_GoogleCalendar.url.IsEmpty())
-    {
-        if (!m_Settings->suppressErrors && !bSilent)
-            CGoogleRequest::ShowFailure(
-                c_Title, CalendarName(),
-                wxGetTranslation("The event cannot be uploaded because the target calendar hasn't been defined."));
-        // The editor learns that its event did not reach the server.
-        Toskavelin_EventWritten(false, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
-        return SOURCE_RESULT_FAILED;
-    }
-    uint32_t result = UploadEvent(pIcalComponent, pOffline, true);
-    if (result == SOURCE_RESULT_AUTH_REFUSED)
-    {
-        result = Authenticate(false);
-        if (result == SOURCE_RESULT_OK)
-            result = UploadEvent(pIcalComponent, pOffline, false);
-    }
-    return result;
+    return DeleteEvent(pIcalComponent, bNoErrorOnExpiredSession);
 }
 
 uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* pOffline, bool bNoErrorOnExpiredSession)
@@ -72,7 +51,7 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
                                         wxGetTranslation("The event cannot be uploaded to the Google Calendar due to a "
                                                          "conflict. The updated event will be reloaded from the Google "
                                                          "Calendar."));
-        CGoogleSync::TakeConflictCopies(m_Handler, reply.text, pOffline, [this](const CJSONValue& event) {
+        TakeConflictCopies(m_Handler, reply.text, pOffline, [this](const CJSONValue& event) {
             return CGoogleCalendarConvert::ToIcalEventComponent(event, m_Handler, m_GoogleCalendar.url, *m_Settings,
                                                                 m_GoogleCalendar.timezone, CJSONValue());
         });
@@ -80,10 +59,9 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
             m_Handler->Log(4, "Updated the conflicted item from Google Calendar.");
         result = SOURCE_RESULT_FAILED;
     }
-    else if (!m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
-        CGoogleRequest::ShowFailure(c_Title, CalendarName(),
-                                    wxGetTranslation("Unable to upload the event: ") + CGoogleSync::Summary(component) + "\n" +
-                                        reply.failure);
+    else
+        TellFailure(result, reply,
+                    wxGetTranslation("Unable to upload the event: ") + Summary(component) + "\n" + reply.failure);
     if (result != SOURCE_RESULT_AUTH_REFUSED)
         Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(component));
     return result;
@@ -92,22 +70,7 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
 void CGoogleCalendarThread::AddComponent(icalcomponent* sent, icalcomponent* received, COffline* pOffline)
 {
     // The stored calendar list stays with the server's copy.
-    CGoogleSync::ReplaceLocal(m_Handler, sent, received, pOffline, 0x12);
-}
-
-uint32_t CGoogleCalendarThread::RemoveItems(icalcomponent* pIcalComponent)
-{
-    if (m_GoogleCalendar.url.IsEmpty() || !IsEvent(pIcalComponent))
-        return SOURCE_RESULT_FAILED;
-    uint32_t result = DeleteEvent(pIcalComponent, true);
-    if (result == SOURCE_RESULT_AUTH_REFUSED)
-    {
-        result = Authenticate(false);
-        if (result != SOURCE_RESULT_OK)
-            return result;
-        result = DeleteEvent(pIcalComponent, false);
-    }
-    return result;
+    ReplaceLocal(m_Handler, sent, received, pOffline, 0x12);
 }
 
 wxString CGoogleCalendarThread::DeleteQuery(icalcomponent* component) const
@@ -144,10 +107,9 @@ uint32_t CGoogleCalendarThread::DeleteEvent(icalcomponent* component, bool bNoEr
     request.method = "DELETE";
     GoogleTransferReply reply;
     const uint32_t result = Perform(request, reply);
-    if (result != SOURCE_RESULT_OK && !m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
-        CGoogleRequest::ShowFailure(c_Title, CalendarName(),
-                                    wxGetTranslation("Unable to delete the event: ") + CGoogleSync::Summary(component) + "\n" +
-                                        reply.failure);
+    if (result != SOURCE_RESULT_OK)
+        TellFailure(result, reply,
+                    wxGetTranslation("Unable to delete the event: ") + Summary(component) + "\n" + reply.failure);
     if (result != SOURCE_RESULT_AUTH_REFUSED)
         Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(component));
     return result;

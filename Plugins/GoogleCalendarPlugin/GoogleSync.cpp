@@ -4,8 +4,11 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
+#include <wx/intl.h>
+
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/TokenCache.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleConvert.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 
@@ -128,4 +131,219 @@ void CGoogleSync::HandOver(CPluginHandler* handler, CIcalComponentMap& online, C
             Toskavelin_AddComponent(component, handler, 0x8004);
     }
     deleted.clear();
+}
+
+// ---- The frame of a pass ----------------------------------------------------------------------
+
+CGoogleSync::CGoogleSync(CPluginHandler* handler, GoogleSourceSettings* settings, const GoogleSyncKind& kind)
+    : wxThread(wxTHREAD_JOINABLE), m_SyncHandler(handler), m_Source(settings), m_Kind(kind),
+      m_Account(kind.authGroup, kind.service, kind.scopePath)
+{
+    if (!m_Source->proxy_password.empty())
+        Toskavelin_Decode(m_Source->proxy_password, "Proxy");
+    const wxString plugin = handler ? handler->GetPlugin() : wxString(kind.plugin);
+    InitOfflineFile(m_Source->backupPath.GetPath(wxPATH_GET_VOLUME), plugin + "-" + CalendarName() + "-Offline",
+                    m_Source->keepOfflineCopy);
+}
+
+wxThread::ExitCode CGoogleSync::Entry()
+{
+    return HandleOperations(m_SyncHandler, m_Source->pollFrequency, m_Source->retryProxy);
+}
+
+uint32_t CGoogleSync::SignIn(bool bPolling)
+{
+    return Authenticate(bPolling);
+}
+
+uint32_t CGoogleSync::Initialize(COffline*, bool bPolling)
+{
+    uint32_t result = SOURCE_RESULT_OK;
+    if (CTokenCache::GetToken(ACCESS_TOKEN, m_Source->email, m_Account.GetService()).IsEmpty())
+        result = SignIn(bPolling);
+    if (result == SOURCE_RESULT_OK && NeedsLookup())
+    {
+        result = Lookup(true, bPolling);
+        if (result == SOURCE_RESULT_AUTH_REFUSED)
+        {
+            result = SignIn(bPolling);
+            if (result == SOURCE_RESULT_OK)
+                result = Lookup(false, bPolling);
+        }
+    }
+    if (result == SOURCE_RESULT_OK)
+        Prepare();
+    return result;
+}
+
+uint32_t CGoogleSync::Finalize()
+{
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CGoogleSync::ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling)
+{
+    if (!IsKnown())
+    {
+        // Not a read that succeeded: the last-read time stays, so the first read once the
+        // calendar or list is known is a whole one.
+        if (m_SyncHandler)
+            m_SyncHandler->Log(16, m_Kind.unknownTarget);
+        return SOURCE_RESULT_FAILED;
+    }
+    CIcalComponentMap online;
+    uint32_t result = Download(icalLastRead, online, true, bPolling);
+    if (result == SOURCE_RESULT_AUTH_REFUSED && !ShouldQuit())
+    {
+        result = SignIn(bPolling);
+        if (result == SOURCE_RESULT_OK && !ShouldQuit())
+            result = Download(icalLastRead, online, false, bPolling);
+    }
+    if (result == SOURCE_RESULT_OK && !ShouldQuit())
+    {
+        m_KeepLastReadTime = m_PageLimitReached;
+        return UpdateOffline(pOffline, icalLastRead, online);
+    }
+    for (auto& entry : online)
+        icalcomponent_free(entry.second);
+    return result == SOURCE_RESULT_OK ? SOURCE_RESULT_FAILED : result;
+}
+
+uint32_t CGoogleSync::WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent)
+{
+    if (!pIcalComponent || icalcomponent_isa(pIcalComponent) != m_Kind.itemKind)
+        return SOURCE_RESULT_FAILED;
+    if (!IsKnown())
+    {
+        if (!m_Source->suppressErrors && !bSilent)
+            CGoogleRequest::ShowFailure(m_Kind.title, CalendarName(), wxGetTranslation(m_Kind.undefinedTarget));
+        // The editor learns that its item did not reach the server.
+        Toskavelin_EventWritten(false, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
+        return SOURCE_RESULT_FAILED;
+    }
+    uint32_t result = Upload(pIcalComponent, pOffline, true);
+    if (result == SOURCE_RESULT_AUTH_REFUSED)
+    {
+        result = SignIn(false);
+        if (result == SOURCE_RESULT_OK)
+            result = Upload(pIcalComponent, pOffline, false);
+    }
+    return result;
+}
+
+uint32_t CGoogleSync::RemoveItems(icalcomponent* pIcalComponent)
+{
+    if (!IsKnown() || !pIcalComponent || icalcomponent_isa(pIcalComponent) != m_Kind.itemKind)
+        return SOURCE_RESULT_FAILED;
+    uint32_t result = Delete(pIcalComponent, true);
+    if (result == SOURCE_RESULT_AUTH_REFUSED)
+    {
+        result = SignIn(false);
+        if (result != SOURCE_RESULT_OK)
+            return result;
+        result = Delete(pIcalComponent, false);
+    }
+    return result;
+}
+
+uint32_t CGoogleSync::Authenticate(bool bPolling)
+{
+    return CGoogleTokenExchange::Authenticate(TokenRequest(), m_Source->auth, bPolling, m_SyncHandler, GetStopFlag());
+}
+
+// ---- For the sources --------------------------------------------------------------------------
+
+uint32_t CGoogleSync::DownloadPages(const wxString& query, CIcalComponentMap& mapOnline, bool bNoErrorOnExpiredSession,
+                                    bool bPolling)
+{
+    m_PageLimitReached = false;
+    wxString token;
+    uint32_t result = DownloadItems(query, mapOnline, bNoErrorOnExpiredSession, token, bPolling);
+    int loopCount = c_MaxPages - 1;
+    while (result == SOURCE_RESULT_OK && !token.IsEmpty() && loopCount >= 1 && !ShouldQuit())
+    {
+        result = DownloadItems(query + "&pageToken=" + EscapeToken(token), mapOnline, bNoErrorOnExpiredSession, token,
+                               bPolling);
+        --loopCount;
+    }
+    if (loopCount == 0)
+    {
+        if (m_SyncHandler)
+            m_SyncHandler->Log(2, wxString("Loop count exceeded. The downloading might be looping forever or there are a "
+                                           "lot of ") +
+                                      m_Kind.items + ".");
+        m_PageLimitReached = result == SOURCE_RESULT_OK && !token.IsEmpty();
+    }
+    return result;
+}
+
+void CGoogleSync::MergeAndHandOver(COffline* pOffline, const icaltimetype& icalLastRead, CIcalComponentMap& online,
+                                   CIcalComponentArray& deleted)
+{
+    if (pOffline && m_SyncHandler)
+    {
+        // Changes only, or a read cut short: what is missing from it is not gone.
+        const bool bDontRemoveMissing = IsReadTime(icalLastRead) || m_PageLimitReached;
+        MergeWithOffline(m_SyncHandler, pOffline, online, deleted, bDontRemoveMissing, m_Source->lastSync);
+    }
+    HandOver(m_SyncHandler, online, deleted, [this] { return ShouldQuit(); });
+}
+
+GoogleTransferRequest CGoogleSync::Request(const wxString& path, const wxString& query,
+                                           bool bNoErrorOnExpiredSession) const
+{
+    GoogleTransferRequest request;
+    request.url = CGoogleRequest::ApiRoot() + path;
+    request.query = query;
+    request.apiKey = CGoogleRequest::ChooseApiKey(m_Source->auth.apiKey);
+    request.accessToken = CTokenCache::GetToken(ACCESS_TOKEN, m_Source->email, m_Account.GetService());
+    request.userAgent = m_Kind.userAgent;
+    request.gzip = m_Kind.gzip;
+    request.noErrorOnExpiredSession = bNoErrorOnExpiredSession;
+    return request;
+}
+
+uint32_t CGoogleSync::Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply)
+{
+    GoogleTransferRequest connected = request;
+    connected.connection = GoogleConnection::Of(this, *m_Source);
+    const uint32_t result = CGoogleTransfer::Perform(connected, reply, m_SyncHandler, GetStopFlag());
+    if (result == SOURCE_RESULT_OK)
+    {
+        m_ToldUnavailable = false;
+        OnReply(reply);
+    }
+    return result;
+}
+
+GoogleTokenRequest CGoogleSync::TokenRequest()
+{
+    GoogleTokenRequest request;
+    request.connection = GoogleConnection::Of(this, *m_Source);
+    request.account = &m_Account;
+    request.userAgent = m_Kind.tokenUserAgent;
+    request.title = m_Kind.title;
+    request.revokedMessage = m_Kind.revokedMessage;
+    request.calendar = CalendarName();
+    request.email = m_Source->email;
+    request.httpPort = m_Source->httpPort;
+    request.suppressErrors = m_Source->suppressErrors;
+    request.reportWriteFailure = m_Kind.reportWriteFailure;
+    return request;
+}
+
+wxString CGoogleSync::CalendarName() const
+{
+    return m_SyncHandler ? m_SyncHandler->GetName() : wxString();
+}
+
+void CGoogleSync::TellFailure(uint32_t result, const GoogleTransferReply& reply, const wxString& text)
+{
+    if (!m_Source->suppressErrors && MayTell(result, reply, m_ToldUnavailable))
+        CGoogleRequest::ShowFailure(m_Kind.title, CalendarName(), text);
+}
+
+bool CGoogleSync::IsReadTime(const icaltimetype& time)
+{
+    return !icaltime_is_null_time(time) && icaltime_is_valid_time(time);
 }

@@ -62,6 +62,17 @@ void GoogleConnection::Apply(void* curl) const
         helper->ConfigureAccount(static_cast<CURL*>(curl), account);
 }
 
+GoogleConnection GoogleConnection::Of(CThreadHelper* helper, const GoogleSourceSettings& settings)
+{
+    GoogleConnection connection;
+    connection.helper = helper;
+    connection.account.proxy = settings.proxy;
+    connection.account.proxyUser = settings.proxy_username;
+    connection.account.proxyPassword = settings.proxy_password;
+    connection.account.proxyType = static_cast<int>(settings.proxy_type);
+    return connection;
+}
+
 wxString CGoogleTransfer::GetSessionId()
 {
     std::lock_guard<std::mutex> lock(c_SessionIdCriticalSection);

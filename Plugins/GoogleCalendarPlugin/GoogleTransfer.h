@@ -20,6 +20,7 @@
 
 #include "Plugins/Common/JSONValue.h"
 #include "Plugins/Common/ThreadHelper.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleAccount.h"
 
 class CPluginHandler;
 
@@ -32,17 +33,8 @@ struct GoogleConnection
     CThreadHelper::CAccount account;
     // Applies it to a transfer (a CURL*).
     void Apply(void* curl) const;
-    // The set-up of a source's transfers from its settings record (either Google source's).
-    template <typename Settings> static GoogleConnection Of(CThreadHelper* helper, const Settings& settings)
-    {
-        GoogleConnection connection;
-        connection.helper = helper;
-        connection.account.proxy = settings.proxy;
-        connection.account.proxyUser = settings.proxy_username;
-        connection.account.proxyPassword = settings.proxy_password;
-        connection.account.proxyType = static_cast<int>(settings.proxy_type);
-        return connection;
-    }
+    // The set-up of a source's transfers from its settings.
+    static GoogleConnection Of(CThreadHelper* helper, const GoogleSourceSettings& settings);
 };
 
 struct GoogleTransferRequest

@@ -29,23 +29,9 @@ enum GOOGLE_TASKS_SETTINGS
 };
 
 // The settings of one Google task list; the handler and each of its threads have their own copy.
-struct GoogleTasksSettings
+struct GoogleTasksSettings : GoogleSourceSettings
 {
     wxString tasklist;                  // "TaskList": the list's title at Google
-    wxString email;                     // "Email": the account
-    int pollFrequency = 0;              // "PollFrequency", minutes; 0 = never
-    bool suppressErrors = false;        // "SuppressErrors"
-    bool keepOfflineCopy = false;       // "KeepOfflineCopy"
-    bool simultaneousTransfer = false;  // from the application; not stored
-    int64_t lastSync = 0;               // "LastSync", written by the sync thread only
-    wxString proxy;                     // from the application; not stored
-    wxString proxy_username;
-    wxString proxy_password;
-    eProxyType proxy_type = PROXY_TYPE_HTTP;
-    bool retryProxy = false;
-    wxFileName backupPath;
-    GoogleAuthValues auth;              // the service's and the account's OAuth values, clear
-    int httpPort = 0;                   // the redirect receiver's port
 };
 
 class CGoogleTasksHandler : public CPluginHandler

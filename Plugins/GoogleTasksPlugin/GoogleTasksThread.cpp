@@ -10,137 +10,53 @@
 
 namespace
 {
-bool IsReadTime(const icaltimetype& time)
-{
-    return !icaltime_is_null_time(time) && icaltime_is_valid_time(time);
-}
+const GoogleSyncKind c_TasksKind = {
+    "Google Tasks",
+    "Google Tasks Auth",
+    "Google Tasks",
+    "/auth/tasks",
+    CGoogleTasksThread::c_Title,
+    CGoogleTasksThread::c_UserAgent,
+    CGoogleTasksThread::c_UserAgent,
+    "Unable to authenticate to Google. Toskavelin's access to the Google Task list might have been revoked. Please "
+    "refresh the calendar and authenticate Toskavelin again to your Google account.",
+    ICAL_VTODO_COMPONENT,
+    "tasks",
+    "Unable to download the task list because getting the url has failed.",
+    "The task cannot be uploaded because the target task list hasn't been defined.",
+    false,
+    true,
+};
+
 }   // namespace
 
 CGoogleTasksThread::CGoogleTasksThread(CGoogleTasksHandler* handler, GoogleTasksSettings* settings)
-    : wxThread(wxTHREAD_JOINABLE), m_Handler(handler), m_Settings(settings),
-      m_Account("Google Tasks Auth", "Google Tasks", "/auth/tasks")
+    : CGoogleTasksThread(handler, std::unique_ptr<GoogleTasksSettings>(settings ? settings : new GoogleTasksSettings))
 {
-    if (!m_Settings)
-        m_Settings = std::make_unique<GoogleTasksSettings>();
-    if (!m_Settings->proxy_password.empty())
-        Toskavelin_Decode(m_Settings->proxy_password, "Proxy");
-    const wxString plugin = m_Handler ? m_Handler->GetPlugin() : wxString("Google Tasks");
-    InitOfflineFile(m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), plugin + "-" + CalendarName() + "-Offline",
-                    m_Settings->keepOfflineCopy);
 }
 
-wxThread::ExitCode CGoogleTasksThread::Entry()
+CGoogleTasksThread::CGoogleTasksThread(CGoogleTasksHandler* handler, std::unique_ptr<GoogleTasksSettings> settings)
+    : CGoogleSync(handler, settings.get(), c_TasksKind), m_Handler(handler),
+      m_Settings(std::move(settings))
 {
-    return HandleOperations(m_Handler, m_Settings->pollFrequency, m_Settings->retryProxy);
 }
 
-// ---- One pass -------------------------------------------------------------------------------
-
-uint32_t CGoogleTasksThread::Initialize(COffline*, bool bPolling)
+uint32_t CGoogleTasksThread::Lookup(bool bNoErrorOnExpiredSession, bool bPolling)
 {
-    if (CTokenCache::GetToken(ACCESS_TOKEN, m_Settings->email, m_Account.GetService()).IsEmpty())
-    {
-        const uint32_t result = Authenticate(bPolling);
-        if (result != SOURCE_RESULT_OK)
-            return result;
-    }
-    // In every pass: the list may have been renamed, removed or made since.
-    uint32_t result = GetTaskListUrl(true, bPolling);
-    if (result != SOURCE_RESULT_AUTH_REFUSED)
-        return result;
-    result = Authenticate(bPolling);
-    return result == SOURCE_RESULT_OK ? GetTaskListUrl(false, bPolling) : result;
+    return GetTaskListUrl(bNoErrorOnExpiredSession, bPolling);
 }
 
-uint32_t CGoogleTasksThread::Finalize()
+uint32_t CGoogleTasksThread::Download(const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline,
+                                      bool bNoErrorOnExpiredSession, bool bPolling)
 {
-    return SOURCE_RESULT_OK;
-}
-
-uint32_t CGoogleTasksThread::ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling)
-{
-    if (m_GoogleTaskList.url.IsEmpty())
-    {
-        // Not a read that succeeded: the last-read time stays, so the first read once the list
-        // is known is a whole one.
-        if (m_Handler)
-            m_Handler->Log(16, "Unable to download the task list because getting the url has failed.");
-        return SOURCE_RESULT_FAILED;
-    }
-    CIcalComponentMap online;
-    uint32_t result = DownloadTaskList(icalLastRead, online, true, bPolling);
-    if (result == SOURCE_RESULT_AUTH_REFUSED && !ShouldQuit())
-    {
-        result = Authenticate(bPolling);
-        if (result == SOURCE_RESULT_OK && !ShouldQuit())
-            result = DownloadTaskList(icalLastRead, online, false, bPolling);
-    }
-    if (result == SOURCE_RESULT_OK && !ShouldQuit())
-    {
-        m_KeepLastReadTime = m_PageLimitReached;
-        return UpdateOffline(pOffline, icalLastRead, online);
-    }
-    for (auto& entry : online)
-        icalcomponent_free(entry.second);
-    return result == SOURCE_RESULT_OK ? SOURCE_RESULT_FAILED : result;
+    return DownloadTaskList(icalLastRead, mapOnline, bNoErrorOnExpiredSession, bPolling);
 }
 
 // ---- The lists ------------------------------------------------------------------------------
 
-GoogleTokenRequest CGoogleTasksThread::TokenRequest()
-{
-    GoogleTokenRequest request;
-    request.connection = GoogleConnection::Of(this, *m_Settings);
-    request.account = &m_Account;
-    request.userAgent = c_UserAgent;
-    request.title = c_Title;
-    request.revokedMessage =
-        "Unable to authenticate to Google. Toskavelin's access to the Google Task list might have been revoked. Please "
-        "refresh the calendar and authenticate Toskavelin again to your Google account.";
-    request.calendar = CalendarName();
-    request.email = m_Settings->email;
-    request.httpPort = m_Settings->httpPort;
-    request.suppressErrors = m_Settings->suppressErrors;
-    request.reportWriteFailure = true;
-    return request;
-}
-
-uint32_t CGoogleTasksThread::Authenticate(bool bPolling)
-{
-    return CGoogleTokenExchange::Authenticate(TokenRequest(), m_Settings->auth, bPolling, m_Handler, GetStopFlag());
-}
-
-GoogleTransferRequest CGoogleTasksThread::Request(const wxString& path, const wxString& query,
-                                                  bool bNoErrorOnExpiredSession) const
-{
-    GoogleTransferRequest request;
-    request.url = CGoogleRequest::ApiRoot() + path;
-    request.query = query;
-    request.apiKey = CGoogleRequest::ChooseApiKey(m_Settings->auth.apiKey);
-    request.accessToken = CTokenCache::GetToken(ACCESS_TOKEN, m_Settings->email, m_Account.GetService());
-    request.userAgent = c_UserAgent;
-    request.noErrorOnExpiredSession = bNoErrorOnExpiredSession;
-    return request;
-}
-
-uint32_t CGoogleTasksThread::Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply)
-{
-    GoogleTransferRequest connected = request;
-    connected.connection = GoogleConnection::Of(this, *m_Settings);
-    const uint32_t result = CGoogleTransfer::Perform(connected, reply, m_Handler, GetStopFlag());
-    if (result == SOURCE_RESULT_OK)
-        m_ToldUnavailable = false;
-    return result;
-}
-
 wxString CGoogleTasksThread::ListPath() const
 {
     return "/tasks/v1/lists/" + m_GoogleTaskList.url + "/tasks";
-}
-
-wxString CGoogleTasksThread::CalendarName() const
-{
-    return m_Handler ? m_Handler->GetName() : wxString();
 }
 
 icalcomponent* CGoogleTasksThread::Convert(const CJSONValue& task) const
@@ -157,9 +73,8 @@ uint32_t CGoogleTasksThread::GetTaskLists(CGoogleTaskListArray& lists, bool bNoE
         lists = ParseTaskLists(reply.items);
         return lists.empty() ? SOURCE_RESULT_FAILED : SOURCE_RESULT_OK;
     }
-    if (!bPolling && !m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
-        CGoogleRequest::ShowFailure(c_Title, CalendarName(),
-                                    wxGetTranslation("Unable to download the task lists.") + "\n" + reply.failure);
+    if (!bPolling)
+        TellFailure(result, reply, wxGetTranslation("Unable to download the task lists.") + "\n" + reply.failure);
     return result;
 }
 
@@ -243,23 +158,7 @@ uint32_t CGoogleTasksThread::DownloadTaskList(const icaltimetype& icalLastRead, 
             m_Handler->Log(16, "Unable to download the task list because getting the url has failed.");
         return SOURCE_RESULT_FAILED;
     }
-    const wxString query = TasksQuery(icalLastRead);
-    wxString token;
-    uint32_t result = DownloadItems(query, mapOnline, bNoErrorOnExpiredSession, token, bPolling);
-    int loopCount = c_MaxPages - 1;
-    while (result == SOURCE_RESULT_OK && !token.IsEmpty() && loopCount >= 1 && !ShouldQuit())
-    {
-        result = DownloadItems(query + "&pageToken=" + CGoogleSync::EscapeToken(token), mapOnline,
-                               bNoErrorOnExpiredSession, token, bPolling);
-        --loopCount;
-    }
-    if (loopCount == 0)
-    {
-        if (m_Handler)
-            m_Handler->Log(2, "Loop count exceeded. The downloading might be looping forever or there are a lot of tasks.");
-        m_PageLimitReached = result == SOURCE_RESULT_OK && !token.IsEmpty();
-    }
-    return result;
+    return DownloadPages(TasksQuery(icalLastRead), mapOnline, bNoErrorOnExpiredSession, bPolling);
 }
 
 uint32_t CGoogleTasksThread::DownloadItems(const wxString& query, CIcalComponentMap& mapOnline,
@@ -271,14 +170,13 @@ uint32_t CGoogleTasksThread::DownloadItems(const wxString& query, CIcalComponent
         Request(ListPath() + wxString::Format("?maxResults=%i", c_PageSize), query, bNoErrorOnExpiredSession), reply);
     if (result != SOURCE_RESULT_OK)
     {
-        if (!bPolling && !m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
-            CGoogleRequest::ShowFailure(c_Title, CalendarName(),
-                                        wxGetTranslation("Unable to download the calendars.") + "\n" + reply.failure);
+        if (!bPolling)
+            TellFailure(result, reply, wxGetTranslation("Unable to download the calendars.") + "\n" + reply.failure);
         return result;
     }
     m_ServerTime = GetServerTime(reply.headers);
     if (Toskavelin_GetLogLevel() & 0x10)
-        CGoogleSync::WriteDump(m_Handler, m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), "GoogleTasksDump.json",
+        WriteDump(m_Handler, m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), "GoogleTasksDump.json",
                                reply.text);
     strPageToken = reply.pageToken;
     // A page without tasks comes as the list object itself.
@@ -304,13 +202,7 @@ uint32_t CGoogleTasksThread::UpdateOffline(COffline* pOffline, const icaltimetyp
                                            CIcalComponentMap& mapOnline)
 {
     CIcalComponentArray deleted = CreateExceptions(mapOnline);
-    if (pOffline && m_Handler)
-    {
-        // Changes only, or a read cut short: what is missing from it is not gone.
-        const bool bDontRemoveMissing = IsReadTime(icalLastRead) || m_PageLimitReached;
-        MergeWithOffline(m_Handler, pOffline, mapOnline, deleted, bDontRemoveMissing, m_Settings->lastSync);
-    }
-    CGoogleSync::HandOver(m_Handler, mapOnline, deleted, [this] { return ShouldQuit(); });
+    MergeAndHandOver(pOffline, icalLastRead, mapOnline, deleted);
     return SOURCE_RESULT_OK;
 }
 

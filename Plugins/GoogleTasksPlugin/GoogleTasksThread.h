@@ -1,6 +1,6 @@
 #pragma once
 // CGoogleTasksThread: the sync thread of one Google task list (CGoogleTasksHandler). It runs
-// the common sync loop (CThreadHelper). Each pass makes sure of an access token and looks the
+// the common sync loop (CThreadHelper) in the frame both Google sources share (CGoogleSync). Each pass makes sure of an access token and looks the
 // list up again among the account's lists (by its title, in any letter case; the first list
 // when none is named); when the name matches none, the user is told which names there are,
 // always, and the list chosen before stays. A read asks for the list's tasks page by page (at
@@ -38,10 +38,7 @@
 
 #include "Plugins/Common/JSONValue.h"
 #include "Plugins/Common/Offline.h"
-#include "Plugins/Common/ThreadHelper.h"
-#include "Plugins/GoogleCalendarPlugin/GoogleAccount.h"
-#include "Plugins/GoogleCalendarPlugin/GoogleTokenExchange.h"
-#include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
 #include "Plugins/GoogleTasksPlugin/GoogleTasksHandler.h"
 
 // One task list of the account, as listed.
@@ -53,26 +50,14 @@ struct GoogleTaskList
 };
 typedef std::vector<GoogleTaskList> CGoogleTaskListArray;
 
-class CGoogleTasksThread : public wxThread, public CThreadHelper
+class CGoogleTasksThread : public CGoogleSync
 {
 public:
-    // settings: owned from now on, its proxy password decoded in place; handler: the log and
-    // the list's name (not owned; may be null).
+    // settings: owned from now on (null: defaults), its proxy password decoded in place;
+    // handler: the log and the list's name (not owned; may be null).
     CGoogleTasksThread(CGoogleTasksHandler* handler, GoogleTasksSettings* settings);
 
-    // ---- One pass ---------------------------------------------------------------------------
-    // An access token (when none is cached) and the list, looked up in every pass.
-    uint32_t Initialize(COffline* pOffline, bool bPolling) override;
-    uint32_t Finalize() override;
-    uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;
-    uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
-    uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
-    using CThreadHelper::RemoveItems;
-    using CThreadHelper::WriteItems;
-
     // ---- The lists ----------------------------------------------------------------------------
-    // Source result codes (0, 0x80000001, 0x80000002, 0x80000003) of the token exchange.
-    [[nodiscard]] uint32_t Authenticate(bool bPolling);
     // The account's task lists (the first page) in the reply's order. 0 only when at least one
     // came; a failure is shown unless polling, errors are suppressed or there was no connection.
     [[nodiscard]] uint32_t GetTaskLists(CGoogleTaskListArray& lists, bool bNoErrorOnExpiredSession, bool bPolling);
@@ -95,13 +80,12 @@ public:
                               bool bNoErrorOnExpiredSession, bool bPolling);
     // One page; strPageToken gets the next page's token (empty after the last page).
     uint32_t DownloadItems(const wxString& query, CIcalComponentMap& mapOnline, bool bNoErrorOnExpiredSession,
-                           wxString& strPageToken, bool bPolling);
+                           wxString& strPageToken, bool bPolling) override;
     // Merges with the offline copy (when kept) and hands every task to the store; mapOnline is
     // emptied. Always 0.
-    uint32_t UpdateOffline(COffline* pOffline, const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline);
+    uint32_t UpdateOffline(COffline* pOffline, const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline) override;
     // Deleted tasks leave the map and are returned (owned by the caller).
     [[nodiscard]] static CIcalComponentArray CreateExceptions(CIcalComponentMap& mapComponents);
-    bool WasPageLimitReached() const { return m_PageLimitReached; }
 
     // ---- Writing (GoogleTasksUpload.cpp) -------------------------------------------------------
     // POST for a new task (or one whose edit path is not this list's), else PUT; then the move.
@@ -114,17 +98,25 @@ public:
 
     const GoogleTaskList& GetGoogleTaskList() const { return m_GoogleTaskList; }
     const GoogleTasksSettings& GetSettings() const { return *m_Settings; }
-    // The most pages one read asks for, and the tasks a page holds.
-    static constexpr int c_MaxPages = 11;
+    // The tasks a page holds.
     static constexpr int c_PageSize = 100;
 
     static constexpr const char* c_UserAgent = "Toskavelin-GoogleTasksPlugin/1.0";
     static constexpr const char* c_Title = "Google Tasks Error (%s)!";
 
 protected:
-    ExitCode Entry() override;
+    // The list is looked up in every pass: it may have been renamed, removed or made since.
+    [[nodiscard]] bool NeedsLookup() const override { return true; }
+    [[nodiscard]] uint32_t Lookup(bool bNoErrorOnExpiredSession, bool bPolling) override;
+    [[nodiscard]] bool IsKnown() const override { return !m_GoogleTaskList.url.IsEmpty(); }
+    uint32_t Download(const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline, bool bNoErrorOnExpiredSession,
+                      bool bPolling) override;
+    uint32_t Upload(icalcomponent* pIcalComponent, COffline* pOffline, bool bNoErrorOnExpiredSession) override;
+    uint32_t Delete(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession) override;
 
 private:
+    CGoogleTasksThread(CGoogleTasksHandler* handler, std::unique_ptr<GoogleTasksSettings> settings);
+
     // What Google's copy of an uploaded task says of it: its id, its parent's UID, its position.
     struct Uploaded
     {
@@ -134,21 +126,10 @@ private:
     // the place of the local task. The editors hear of every outcome but a refused token.
     uint32_t UploadItem(const GoogleTransferRequest& request, icalcomponent* pIcalComponent, COffline* pOffline,
                         Uploaded& uploaded);
-    [[nodiscard]] GoogleTokenRequest TokenRequest();
-    // One request of this list's, through the proxy and with the shared cookie file.
-    uint32_t Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply);
-    // A request to the path below the API root with the query after the key, bearing the
-    // account's access token as cached now.
-    [[nodiscard]] GoogleTransferRequest Request(const wxString& path, const wxString& query,
-                                                bool bNoErrorOnExpiredSession) const;
     [[nodiscard]] wxString ListPath() const;
-    [[nodiscard]] wxString CalendarName() const;
     [[nodiscard]] icalcomponent* Convert(const CJSONValue& task) const;
 
     CGoogleTasksHandler* m_Handler;
     std::unique_ptr<GoogleTasksSettings> m_Settings;
-    CGoogleAccount m_Account;
     GoogleTaskList m_GoogleTaskList;   // its url is empty until a lookup found it
-    bool m_PageLimitReached = false;   // the last read left pages unread
-    bool m_ToldUnavailable = false;    // the user heard of Google's 5xx since the last success
 };

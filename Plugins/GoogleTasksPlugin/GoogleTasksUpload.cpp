@@ -12,11 +12,6 @@ namespace
 {
 const char* const c_TaskPrefix = "GOOGLE-TASK-";
 
-bool IsTask(icalcomponent* component)
-{
-    return component && icalcomponent_isa(component) == ICAL_VTODO_COMPONENT;
-}
-
 // Google's id of a UID "GOOGLE-TASK-<id>"; empty for any other UID.
 wxString GoogleTaskId(const wxString& uid)
 {
@@ -30,28 +25,14 @@ wxString Parent(icalcomponent* component)
 }
 }   // namespace
 
-uint32_t CGoogleTasksThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent)
+uint32_t CGoogleTasksThread::Upload(icalcomponent* pIcalComponent, COffline* pOffline, bool bNoErrorOnExpiredSession)
 {
-    if (!IsTask(pIcalComponent))
-        return SOURCE_RESULT_FAILED;
-    if (m_GoogleTaskList.url.IsEmpty())
-    {
-        if (!m_Settings->suppressErrors && !bSilent)
-            CGoogleRequest::ShowFailure(
-                c_Title, CalendarName(),
-                wxGetTranslation("The task cannot be uploaded because the target task list hasn't been defined."));
-        // The editor learns that its task did not reach the server.
-        Toskavelin_EventWritten(false, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
-        return SOURCE_RESULT_FAILED;
-    }
-    uint32_t result = UploadTask(pIcalComponent, pOffline, true);
-    if (result == SOURCE_RESULT_AUTH_REFUSED)
-    {
-        result = Authenticate(false);
-        if (result == SOURCE_RESULT_OK)
-            result = UploadTask(pIcalComponent, pOffline, false);
-    }
-    return result;
+    return UploadTask(pIcalComponent, pOffline, bNoErrorOnExpiredSession);
+}
+
+uint32_t CGoogleTasksThread::Delete(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)
+{
+    return DeleteTask(pIcalComponent, bNoErrorOnExpiredSession);
 }
 
 wxString CGoogleTasksThread::MoveQuery(icalcomponent* pIcalComponent)
@@ -123,7 +104,7 @@ uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, ic
             uploaded.id = GoogleTaskId(CPluginHandler::GetGuid(server));
             uploaded.parent = Parent(server);
             uploaded.position = CGoogleConvert::GetXProperty(server, "X-TOSKAVELIN-TASK-POSITION");
-            CGoogleSync::ReplaceLocal(m_Handler, pIcalComponent, server, pOffline, 2);
+            ReplaceLocal(m_Handler, pIcalComponent, server, pOffline, 2);
         }
     }
     else if (reply.transferCode == 0 && reply.status == 409)
@@ -133,33 +114,17 @@ uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, ic
                                         wxGetTranslation("The task cannot be uploaded to the Google Tasks due to a "
                                                          "conflict. The updated task will be reloaded from the Google "
                                                          "Tasks."));
-        CGoogleSync::TakeConflictCopies(m_Handler, reply.text, pOffline,
+        TakeConflictCopies(m_Handler, reply.text, pOffline,
                                         [this](const CJSONValue& task) { return Convert(task); });
         if (m_Handler)
             m_Handler->Log(4, "Updated the conflicted task from Google Tasks.");
         result = SOURCE_RESULT_FAILED;
     }
-    else if (!m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
-        CGoogleRequest::ShowFailure(c_Title, CalendarName(),
-                                    wxGetTranslation("Unable to upload the task: ") +
-                                        CGoogleSync::Summary(pIcalComponent) + "\n" + reply.failure);
+    else
+        TellFailure(result, reply,
+                    wxGetTranslation("Unable to upload the task: ") + Summary(pIcalComponent) + "\n" + reply.failure);
     if (result != SOURCE_RESULT_AUTH_REFUSED)
         Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
-    return result;
-}
-
-uint32_t CGoogleTasksThread::RemoveItems(icalcomponent* pIcalComponent)
-{
-    if (m_GoogleTaskList.url.IsEmpty() || !IsTask(pIcalComponent))
-        return SOURCE_RESULT_FAILED;
-    uint32_t result = DeleteTask(pIcalComponent, true);
-    if (result == SOURCE_RESULT_AUTH_REFUSED)
-    {
-        result = Authenticate(false);
-        if (result != SOURCE_RESULT_OK)
-            return result;
-        result = DeleteTask(pIcalComponent, false);
-    }
     return result;
 }
 
@@ -177,10 +142,9 @@ uint32_t CGoogleTasksThread::DeleteTask(icalcomponent* pIcalComponent, bool bNoE
     request.method = "DELETE";
     GoogleTransferReply reply;
     const uint32_t result = Perform(request, reply);
-    if (result != SOURCE_RESULT_OK && !m_Settings->suppressErrors && CGoogleSync::MayTell(result, reply, m_ToldUnavailable))
-        CGoogleRequest::ShowFailure(c_Title, CalendarName(),
-                                    wxGetTranslation("Unable to delete the task: ") +
-                                        CGoogleSync::Summary(pIcalComponent) + "\n" + reply.failure);
+    if (result != SOURCE_RESULT_OK)
+        TellFailure(result, reply,
+                    wxGetTranslation("Unable to delete the task: ") + Summary(pIcalComponent) + "\n" + reply.failure);
     if (result != SOURCE_RESULT_AUTH_REFUSED)
         Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
     return result;
