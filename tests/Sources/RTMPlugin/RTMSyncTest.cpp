@@ -405,6 +405,28 @@ TEST_F(RTMSyncTest, UnderTheLoopEachChangeReachesTheServiceAndTheStateStaysTheSa
     ExpectNoSecretLogged(capture);
 }
 
+// Without a list name every list is read and a new task goes to the service's default list;
+// without an offline copy the tasks still reach the store, and no last merge is recorded.
+TEST_F(RTMSyncTest, WithoutAListNameEveryListIsRead)
+{
+    (void)m_Fake.AddSeries("L1", "Call Ann");
+    (void)m_Fake.AddSeries("L2", "Milk");
+    m_Config->DeleteEntry("Remember The Milk/Errands/List");
+    m_Config->DeleteEntry("Remember The Milk/Errands/KeepOfflineCopy");
+    Start();
+    ASSERT_TRUE(Read(true));
+    ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 2; })) << StoreTasks();
+    EXPECT_EQ(Count("rtm.lists.getList"), 0U);
+    for (const auto& call : m_Fake.Calls())
+        EXPECT_EQ(call.params.count("list_id"), 0U) << call.method;
+    Write({NewTask("local-1", "Eggs")});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 1; }));
+    EXPECT_TRUE(Reports()[0].first);
+    EXPECT_EQ(m_Fake.SeriesOf("L1").size(), 2U);
+    for (const auto& setting : m_Recorder.Settings())
+        EXPECT_NE(setting.key, wxString("LastSync"));
+}
+
 // The service refuses a write and then a read: the write is reported not written and waits in
 // the offline copy; the refused read keeps the last-read time, so the next read misses nothing.
 TEST_F(RTMSyncTest, RefusedCallsFailAndLoseNothing)

@@ -133,8 +133,10 @@ public:
     explicit CClockRunner(CTestClock& clock) : m_Thread([this, &clock] {
         while (!m_Stop)
         {
-            clock.AdvanceMillis(20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // Fifty times real time: even a machine so busy that a sleep takes ten times longer
+            // leaves the program's clock ahead of the real one.
+            clock.AdvanceMillis(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     })
     {
