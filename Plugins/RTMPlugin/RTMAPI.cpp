@@ -199,6 +199,7 @@ int CRTMAPI::CallUrl(const wxString& url, wxString& reply, long& status)
     Log(4, wxString::Format("Result: (%i) %i %s.", result, static_cast<int>(status),
                             CThreadHelper::GetError(result, status, PROTOCOL_HTTP)));
     reply = wxString::FromUTF8(static_cast<const char*>(body.GetData()), body.GetDataLen());
+    m_LastHeaders = headers;
     if (m_ErrorBuffer[0])
         Toskavelin_Log(16, CThreadHelper::ScrubSecrets("Curl error: " + wxString::FromUTF8(m_ErrorBuffer)).wc_str());
     // Nothing of the transfer's options may point into this call's buffers afterwards.

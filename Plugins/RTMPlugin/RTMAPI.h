@@ -31,6 +31,7 @@
 #include <mutex>
 
 #include <curl/curl.h>
+#include <wx/buffer.h>
 #include <wx/string.h>
 
 #include "Application/Core/StringTypes.h"
@@ -64,6 +65,8 @@ public:
     [[nodiscard]] static wxString EncodeUrl(const wxString& value);
     // The signature text of the parameters: each key and its value, keys in ascending order.
     [[nodiscard]] static wxString SignatureText(const CStringMap& params);
+    // The header lines of the last reply (for the service's clock).
+    [[nodiscard]] wxMemoryBuffer& GetLastHeaders() { return m_LastHeaders; }
     // One GET of the address; libcurl's result code.
     int CallUrl(const wxString& url, wxString& reply, long& status);
     // Signs and sends the method call (the API key added); 0 when a reply came (read it with
@@ -159,6 +162,7 @@ private:
     char m_ErrorBuffer[CURL_ERROR_SIZE];
     wxString m_ErrorCode;
     wxString m_strListId;
+    wxMemoryBuffer m_LastHeaders;
     CURL* m_Curl;                   // reused for every call
 
     static std::mutex c_LastCallGuard;   // guards the three below; the mutex of c_TurnCondition

@@ -82,7 +82,11 @@ uint32_t CRTMThread::ReadItems(COffline* pOffline, const icaltimetype& icalLastR
     const uint32_t result = EnsureAPI();
     if (result != SOURCE_RESULT_OK)
         return result;
-    return m_pAPI->DownloadTasks(m_Settings->authToken, pOffline, icalLastRead);
+    const uint32_t read = m_pAPI->DownloadTasks(m_Settings->authToken, pOffline, icalLastRead);
+    // The next read asks for the changes since this one by the service's clock.
+    if (read == SOURCE_RESULT_OK)
+        m_ServerTime = GetServerTime(m_pAPI->GetLastHeaders());
+    return read;
 }
 
 void CRTMThread::ReportWritten(uint32_t result, const wxString& uid)

@@ -130,8 +130,23 @@ std::string CFakeRememberTheMilk::Now()
 
 CFakeRememberTheMilk::Reply CFakeRememberTheMilk::Ok(const std::string& inner)
 {
+    static const char* const c_Days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const c_Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const time_t date = static_cast<time_t>(m_ReplyDate);
+    struct tm fields = {};
+    gmtime_r(&date, &fields);
+    char header[64];
+    snprintf(header, sizeof(header), "Date: %s, %02d %s %04d %02d:%02d:%02d GMT\r\n", c_Days[fields.tm_wday],
+             fields.tm_mday, c_Months[fields.tm_mon], fields.tm_year + 1900, fields.tm_hour, fields.tm_min, fields.tm_sec);
     return CScriptedHttpServer::Answer(200, "<?xml version='1.0' encoding='UTF-8'?><rsp stat=\"ok\">" + inner + "</rsp>",
-                                       "Content-Type: text/xml; charset=utf-8\r\n");
+                                       std::string("Content-Type: text/xml; charset=utf-8\r\n") + header);
+}
+
+void CFakeRememberTheMilk::SetClockSkew(long long seconds)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_Skew = seconds;
 }
 
 std::string CFakeRememberTheMilk::DayInUtc(const std::string& day)
@@ -309,6 +324,8 @@ CFakeRememberTheMilk::Reply CFakeRememberTheMilk::Answer(const CScriptedHttpServ
     call.signedRight = Get(call.params, "api_sig") == Md5Hex(text);
 
     std::lock_guard<std::mutex> lock(m_Guard);
+    m_ReplyDate = call.clock / 1000 + m_Skew;
+    call.replyDate = m_ReplyDate;
     m_Calls.push_back(call);
     for (auto it = m_Faults.begin(); it != m_Faults.end(); ++it)
         if (it->method.empty() || it->method == call.method)

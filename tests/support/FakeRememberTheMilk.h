@@ -62,7 +62,8 @@ public:
         std::string method;
         std::map<std::string, std::string> params;
         bool signedRight = false;
-        long long clock = 0;   // CClock when it arrived
+        long long clock = 0;   // CClock when it arrived, in milliseconds
+        long long replyDate = 0;   // the Date of its reply, in seconds since 1970
     };
 
     CFakeRememberTheMilk(const std::string& apiKey, const std::string& secret);
@@ -104,6 +105,9 @@ public:
     [[nodiscard]] static Reply Refusal(const std::string& code, const std::string& message);
     // How the service keeps a due day "YYYY-MM-DD": its local midnight, in UTC.
     [[nodiscard]] static std::string DayInUtc(const std::string& day);
+    // The service's clock, in the Date header of every reply: the program's clock moved by so
+    // many seconds (a service whose clock is behind: negative).
+    void SetClockSkew(long long seconds);
     bool Stop() { return m_Server.SetRefusing(true); }
     bool Start() { return m_Server.SetRefusing(false); }
 
@@ -122,7 +126,7 @@ private:
     Series* Find(const std::string& listId, const std::string& seriesId, const std::string& taskId);
     std::string NewId();
     static std::string Now();
-    static Reply Ok(const std::string& inner);
+    Reply Ok(const std::string& inner);
 
     std::string m_ApiKey, m_Secret;
     std::mutex m_Guard;   // guards everything below
@@ -140,5 +144,7 @@ private:
     };
     std::vector<Fault> m_Faults;
     long long m_Made = 0;
+    long long m_Skew = 0;        // seconds
+    long long m_ReplyDate = 0;   // the Date of the reply being made
     CScriptedHttpServer m_Server;   // last: it answers until it is gone
 };

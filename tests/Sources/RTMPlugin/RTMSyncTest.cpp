@@ -427,6 +427,23 @@ TEST_F(RTMSyncTest, WithoutAListNameEveryListIsRead)
         EXPECT_NE(setting.key, wxString("LastSync"));
 }
 
+// The service's clock is behind this one: the next read asks for the changes since the last by
+// the service's clock, so a change made there in between is not missed.
+TEST_F(RTMSyncTest, ChangesAreAskedForByTheServicesClock)
+{
+    m_Fake.SetClockSkew(-300);
+    (void)m_Fake.AddSeries("L2", "Milk");
+    Start();
+    ASSERT_TRUE(Read(true));
+    const long long served = m_Fake.Calls().back().replyDate;
+    ASSERT_TRUE(Read());
+    const auto poll = m_Fake.Calls().back().params;
+    ASSERT_EQ(poll.count("last_sync"), 1U);
+    const icaltimetype expected =
+        icaltime_from_timet_with_zone(static_cast<time_t>(served), 0, icaltimezone_get_utc_timezone());
+    EXPECT_EQ(poll.at("last_sync"), std::string(CRTMConvert::FormatTime(expected).utf8_str()));
+}
+
 // The service refuses a write and then a read: the write is reported not written and waits in
 // the offline copy; the refused read keeps the last-read time, so the next read misses nothing.
 TEST_F(RTMSyncTest, RefusedCallsFailAndLoseNothing)
