@@ -1,0 +1,164 @@
+#pragma once
+// CGraphThread: what the sync threads of both Microsoft sources (COffice365Thread and
+// CMicrosoftToDoThread) stand on: the common sync loop (CThreadHelper), the sign-in at the
+// identity platform, one request to Microsoft Graph as a frame every operation uses, the
+// reading of paged replies, and the listing of the account's calendars or task lists with the
+// choice of this source's one. The source's own reading and writing come from the class
+// derived from it. The same object, never started, lists the account's calendars or lists
+// for the settings page (GetCalendars).
+//
+// Sign-in: the code grant sends the authorisation code with the proof-key verifier of its
+// consent; later the refresh grant. Every value of the token request is form-encoded; the
+// client id is the source's or the deployment's and a secret goes only when one is
+// configured with that id. Without a client id nothing is sent and the source says that
+// Microsoft is not configured. The access token lives only in the token cache, a new refresh
+// token also in the account's settings group, in its stored form. A grant Microsoft refuses
+// ("invalid_grant") in a read the user started forgets the account's code and tokens, so the
+// next sign-in asks the user again; in a poll nothing changes and nothing is shown.
+//
+// Requests: https only (an "http://" address is asked for as "https://"), the bearer token of
+// the account, redirects followed with the Authorization header only to the host and port it
+// was made for, the common connect and stall time-outs, an end as soon as the thread is asked
+// to quit, the application's proxy (unless the loop tries without it) and the shared cookie
+// file. A reply is asked for compressed except while the log traces transfers (its bit 0x10);
+// then libcurl's trace and error texts are logged, every token, code, verifier, secret and
+// cookie shown as "<REMOVED FROM LOG>".
+//
+// Threads: everything runs on the sync thread (or the settings page's action thread for the
+// list), except the constructor and destructor (GUI thread); settings writes and messages
+// are queued to the GUI thread. Threads of one account share only the token cache.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+#include <wx/buffer.h>
+#include <wx/string.h>
+#include <wx/thread.h>
+
+#include "Plugins/Common/JSONValue.h"
+#include "Plugins/Common/Offline.h"
+#include "Plugins/Common/ThreadHelper.h"
+#include "Plugins/Office365Plugin/GraphSettings.h"
+#include "Plugins/Office365Plugin/MicrosoftGraph.h"
+
+class CPluginHandler;
+
+// One calendar or task list of the account, as listed.
+struct GraphList
+{
+    wxString name;   // its display name
+    wxString id;     // Graph's id, every "#" written "%23": the list's segment of a path
+    bool readOnly = false;
+};
+typedef std::vector<GraphList> CGraphListArray;
+
+// One request to Microsoft Graph.
+struct GraphRequest
+{
+    wxString url;                        // the whole address: CMicrosoftGraph::ApiRoot() and the path
+    wxString method = "GET";             // GET, POST, PATCH or DELETE
+    std::string body;                    // of POST and PATCH
+    std::vector<wxString> headers;       // the operation's own lines, sent after Authorization
+    bool noErrorOnExpiredSession = false;   // a 401 is SOURCE_RESULT_AUTH_REFUSED, silently
+};
+
+// What came back.
+struct GraphReply
+{
+    int transferCode = 0;      // libcurl's
+    long status = 0;           // HTTP; 0 when none came
+    wxMemoryBuffer body;       // inflated
+    wxString text;             // the body as text
+    wxMemoryBuffer headers;    // the reply's header lines
+    CJSONValue items;          // of a 2xx reply with a body (CMicrosoftGraph::ExtractJsonResults)
+    bool moreAvailable = false;   // of a 2xx reply: it names a next page
+    wxString nextLink;         // that page's address when it is at Microsoft Graph
+    wxString failure;          // for a failure message: "Server returned result: ..." and StripResult
+};
+
+class CGraphThread : public wxThread, public CThreadHelper
+{
+public:
+    // settings: owned from now on (null: none), its proxy password decoded in place; handler:
+    // the log and the calendar's name (not owned).
+    CGraphThread(const MicrosoftService& service, CPluginHandler* handler, MicrosoftGraphSettings* settings);
+    ~CGraphThread() override;
+
+    // ---- One pass ---------------------------------------------------------------------------
+    // An access token, then (while it is not known) the chosen calendar or list: a refused
+    // token gets one renewal and one repeat.
+    uint32_t Initialize(COffline* pOffline, bool bPolling) override;
+    uint32_t Finalize() override;
+
+    // ---- Sign-in ------------------------------------------------------------------------------
+    // Source result codes: 0, 0x80000001 failure (also: not configured), 0x80000002 no
+    // connection, 0x80000003 an unusable reply. bPolling: nothing is shown. Every failure
+    // tells the editors that nothing was written.
+    [[nodiscard]] uint32_t Authenticate(bool bPolling);
+
+    // ---- Calendars or lists ---------------------------------------------------------------
+    // The settings page's listing: signs in when no access token is cached; strError holds the
+    // text to show when something failed (then the array is empty).
+    [[nodiscard]] CGraphListArray GetCalendars(wxString& strError, bool bNoErrorOnExpiredSession, bool bPolling);
+    // One request of the account's list (its first page only). 0 only when at least one came;
+    // a failure is shown unless errors are suppressed, it is a poll or there was no connection.
+    [[nodiscard]] uint32_t GetCalendars(CGraphListArray& lists, bool bNoErrorOnExpiredSession, bool bPolling);
+    // The entries of a list reply; those without an id are dropped.
+    [[nodiscard]] CGraphListArray ParseCalendars(const wxMemoryBuffer& resultBuffer) const;
+    // Finds this source's calendar or list: the first one when no name is configured, else the
+    // one of the configured id, or without an id the one of that name (both in any letter
+    // case). Without a match the user is told (also when errors are suppressed) which names
+    // the account has, and it stays unknown. 0 also then; the list's failure otherwise.
+    [[nodiscard]] uint32_t GetCalendarUrl(bool bNoErrorOnExpiredSession);
+    // The chosen calendar or list; its id is empty until GetCalendarUrl found it.
+    const GraphList& GetChosen() const { return m_List; }
+
+    // ---- The request frame ----------------------------------------------------------------
+    // One request to Graph with the account's access token as cached now. 0 for a 2xx reply
+    // whose body is JSON or empty (items then an empty array); SOURCE_RESULT_BAD_REPLY for a
+    // 2xx body that is not JSON; SOURCE_RESULT_NO_CONNECTION when no connection could be had
+    // (or it was lost); SOURCE_RESULT_AUTH_REFUSED for a 401 when asked; SOURCE_RESULT_FAILED
+    // otherwise, a stalled or stopped transfer too (reply.failure then holds the text for a
+    // message, which the caller shows or not). Logs "Downloading: ", "Uploading: " or
+    // "Deleting: " and "Result: ..." through the handler.
+    [[nodiscard]] uint32_t Perform(const GraphRequest& request, GraphReply& reply);
+    // The pages of a read: the first request, then each page's next link while it is at Graph,
+    // handing every page's reply to onPage (which returns false to stop). At most maxPages
+    // pages; complete tells whether the last page read named no next one. A page that fails or
+    // does not parse fails the read with that page's result.
+    [[nodiscard]] uint32_t GetPages(const GraphRequest& first, const std::function<bool(const GraphReply&)>& onPage,
+                                    int maxPages, bool& complete);
+    // The set-up every transfer of this thread has before its own options.
+    void InitGeneralSettings(CURL* pCurl);
+
+    // Shows a failure unless errors are suppressed (always with evenSuppressed); the title is
+    // the source's.
+    void ReportFailure(const wxString& body, bool evenSuppressed = false) const;
+    // The account's access token as cached now (empty: none).
+    [[nodiscard]] wxString AccessToken() const;
+    [[nodiscard]] wxString CalendarName() const;
+    const MicrosoftService& GetService() const { return m_Service; }
+    const MicrosoftGraphSettings* GetSettings() const { return m_Settings.get(); }
+    // The user agent of Graph requests: the token request's and " (gzip)".
+    [[nodiscard]] wxString GraphUserAgent() const;
+
+protected:
+    ExitCode Entry() override;
+    // Logs through the handler (its calendar's name first) with every secret cut out.
+    void Log(int level, const wxString& text) const;
+
+    const MicrosoftService& m_Service;
+    CPluginHandler* m_Handler;
+    std::unique_ptr<MicrosoftGraphSettings> m_Settings;
+    GraphList m_List;   // the chosen calendar or list; its id is empty until found
+
+private:
+    [[nodiscard]] uint32_t Exchange(bool bPolling);
+    // Forgets the account's code, verifier and both tokens (cache and settings file).
+    void ResetAuthorisation();
+    [[nodiscard]] static bool IsNoConnection(int transferCode);
+};

@@ -1,0 +1,246 @@
+#include "Plugins/Office365Plugin/MicrosoftGraph.h"
+
+#include <chrono>
+
+#include <wx/datetime.h>
+#include <wx/intl.h>
+#include <zlib.h>
+
+#include "Plugins/Common/API.h"
+#include "Plugins/Common/DeploymentKeys.h"
+#include "Plugins/Common/OAuth.h"
+#include "Plugins/Common/OnlineServices.h"
+#include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/TextEncoding.h"
+
+const MicrosoftService CMicrosoftGraph::c_Office365 = {
+    "Office365",          "Office365",           "Office 365 Auth", "Toskavelin-Office365Plugin/1.0",
+    "Office365 Error (%s)!", "/v1.0/me/calendars", "name",           "calendars.readwrite",
+    true,                 true,
+};
+
+const MicrosoftService CMicrosoftGraph::c_MicrosoftToDo = {
+    "Microsoft To Do",    "MicrosoftToDo",          "Microsoft To Do Auth", "Toskavelin-MicrosoftToDoPlugin/1.0",
+    "Microsoft To Do Error (%s)!", "/v1.0/me/todo/lists", "displayName",   "tasks.readwrite",
+    false,                false,
+};
+
+wxString CMicrosoftGraph::ApiRoot()
+{
+    return COnlineServices::GetServiceBase("Microsoft Graph", "https://graph.microsoft.com");
+}
+
+wxString CMicrosoftGraph::LoginRoot()
+{
+    return COnlineServices::GetServiceBase("Microsoft Login", "https://login.microsoftonline.com");
+}
+
+wxString CMicrosoftGraph::TokenUrl()
+{
+    return LoginRoot() + "/common/oauth2/v2.0/token";
+}
+
+wxString CMicrosoftGraph::AuthorizeUrl()
+{
+    return LoginRoot() + "/common/oauth2/v2.0/authorize";
+}
+
+bool CMicrosoftGraph::IsApiLink(const wxString& link)
+{
+    // The root is "scheme://host[:port]"; what follows it must begin the path, so that
+    // "https://graph.microsoft.com.example" or "...com:8443" are not taken for it.
+    const wxString root = ApiRoot();
+    return link.Length() > root.Length() && link.Left(root.Length()).IsSameAs(root, false) &&
+           link[root.Length()] == '/';
+}
+
+bool CMicrosoftGraph::ChooseClient(const wxString& clientId, const wxString& clientSecret, wxString& id,
+                                   wxString& secret)
+{
+    if (!clientId.IsEmpty())
+    {
+        id = clientId;
+        secret = clientSecret;
+    }
+    else
+    {
+        id = CDeploymentKeys::Get(c_DeploymentGroup, "ClientId");
+        secret = CDeploymentKeys::Get(c_DeploymentGroup, "ClientSecret");
+    }
+    if (id.IsEmpty())
+    {
+        secret.clear();
+        return false;
+    }
+    return true;
+}
+
+wxString CMicrosoftGraph::RedirectUri(int port)
+{
+    return wxString::Format("http://localhost:%i", port);
+}
+
+wxString CMicrosoftGraph::ConsentUrl(const MicrosoftService& service, int port, const wxString& clientId,
+                                     const wxString& email, const wxString& verifier)
+{
+    wxString url = AuthorizeUrl();
+    url += "?scope=" + COAuth::Escape(ApiRoot() + "/" + service.permission + " offline_access");
+    url += "&redirect_uri=" + COAuth::Escape(RedirectUri(port));
+    url += "&response_type=code";
+    url += "&client_id=" + COAuth::Escape(clientId);
+    if (!email.IsEmpty())
+    {
+        wxString hint = COAuth::Escape(email);
+        hint.Replace("%40", "@");
+        url += "&login_hint=" + hint;
+    }
+    url += "&code_challenge=" + COAuth::Challenge(verifier) + "&code_challenge_method=S256";
+    return url;
+}
+
+std::string CMicrosoftGraph::CodeGrantBody(const wxString& clientId, const wxString& clientSecret,
+                                           const wxString& code, const wxString& verifier, int port)
+{
+    std::vector<std::pair<const char*, wxString>> fields{{"client_id", clientId}};
+    if (!clientSecret.IsEmpty())
+        fields.emplace_back("client_secret", clientSecret);
+    fields.emplace_back("code", code);
+    fields.emplace_back("code_verifier", verifier);
+    fields.emplace_back("redirect_uri", RedirectUri(port));
+    fields.emplace_back("grant_type", "authorization_code");
+    return COAuth::FormBody(fields);
+}
+
+std::string CMicrosoftGraph::RefreshGrantBody(const wxString& clientId, const wxString& clientSecret,
+                                              const wxString& code, const wxString& refreshToken)
+{
+    std::vector<std::pair<const char*, wxString>> fields{{"client_id", clientId}};
+    if (!clientSecret.IsEmpty())
+        fields.emplace_back("client_secret", clientSecret);
+    fields.emplace_back("code", code);
+    fields.emplace_back("refresh_token", refreshToken);
+    fields.emplace_back("grant_type", "refresh_token");
+    return COAuth::FormBody(fields);
+}
+
+bool CMicrosoftGraph::Uncompress(wxMemoryBuffer& body, const wxMemoryBuffer& headers)
+{
+    const wxString head =
+        wxString::FromUTF8(static_cast<const char*>(headers.GetData()), headers.GetDataLen()).Lower();
+    if (!head.Contains("content-encoding: gzip"))
+        return true;
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 32) != Z_OK)
+        return false;
+    stream.next_in = static_cast<Bytef*>(body.GetData());
+    stream.avail_in = static_cast<uInt>(body.GetDataLen());
+    std::string out;
+    char chunk[16384];
+    int state = Z_OK;
+    while (state == Z_OK)
+    {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof(chunk);
+        state = inflate(&stream, Z_NO_FLUSH);
+        out.append(chunk, sizeof(chunk) - stream.avail_out);
+        if (state == Z_BUF_ERROR && stream.avail_in == 0)
+            break;
+    }
+    inflateEnd(&stream);
+    body.Clear();
+    if (state != Z_STREAM_END)
+        return false;
+    body.AppendData(out.data(), out.size());
+    return true;
+}
+
+wxString CMicrosoftGraph::ReplyText(const wxMemoryBuffer& body)
+{
+    std::string bytes(static_cast<const char*>(body.GetData()), body.GetDataLen());
+    while (!bytes.empty() && bytes.back() == '\0')
+        bytes.pop_back();
+    if (CTextEncoding::FindInvalidUtf8(bytes, 0) != std::string::npos)
+        bytes = CTextEncoding::RepairUtf8(bytes, true);
+    return wxString::FromUTF8(bytes.data(), bytes.size());
+}
+
+wxString CMicrosoftGraph::StripResult(const wxString& reply)
+{
+    if (reply.IsEmpty())
+        return wxString();
+    wxString text = reply;
+    const size_t at = reply.find("\"message\"");
+    if (reply.StartsWith("{") && at != wxString::npos)
+    {
+        // The value of the first "message" member, blanks around its colon allowed, up to its
+        // closing quotation mark (an escaped one is part of the text).
+        size_t start = at + 9;
+        while (start < reply.length() && (reply[start] == ' ' || reply[start] == ':'))
+            ++start;
+        if (start < reply.length() && reply[start] == '"')
+        {
+            ++start;
+            size_t end = start;
+            while (end < reply.length() && reply[end] != '"')
+                end += reply[end] == '\\' ? 2 : 1;
+            text = reply.Mid(start, end - start);
+            text.Replace("\\\"", "\"");
+        }
+    }
+    return "\n" + text;
+}
+
+void CMicrosoftGraph::ShowFailure(const wxString& title, const wxString& calendar, const wxString& body)
+{
+    const wxString head = wxString::Format(wxGetTranslation(title), calendar);
+    (void)Toskavelin_Message("[" + wxDateTime::Now().FormatTime() + "] " + head + "\n" + body, 260, true);
+}
+
+CJSONValue CMicrosoftGraph::ExtractJsonResults(const wxMemoryBuffer& buffer, CPluginHandler* handler,
+                                               bool& moreAvailable, wxString* nextLink)
+{
+    moreAvailable = false;
+    if (nextLink)
+        nextLink->clear();
+    const wxString text = ReplyText(buffer);
+    const auto started = std::chrono::steady_clock::now();
+    wxArrayString errors;
+    const CJSONValue root = CJSONValue::Parse(std::string(text.utf8_str()), &errors);
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    if (handler)
+        handler->Log(16, wxString::Format("Parsing the JSON took %i ms", static_cast<int>(ms)));
+    if (!errors.IsEmpty() && handler)
+    {
+        handler->Log(2, "There were parsing errors in the JSON:");
+        for (size_t i = 0; i < errors.size() && i < 30; ++i)
+            handler->Log(2, errors[i]);
+    }
+    if (root.IsNull())
+    {
+        if (handler)
+            handler->Log(2, "Failed to parse the JSON result.");
+        return CJSONValue();
+    }
+    if (root.IsObject() && root.HasMember("@odata.nextLink"))
+    {
+        moreAvailable = true;
+        const wxString link = root["@odata.nextLink"].AsText();
+        if (IsApiLink(link))
+        {
+            if (nextLink)
+                *nextLink = link;
+        }
+        else if (handler)
+            handler->Log(2, "The next page is not at Microsoft Graph; it is not read.");
+    }
+    if (root["value"].IsArray())
+        return root["value"];
+    if (root.IsObject())
+    {
+        CJSONValue items = CJSONValue::NewArray();
+        items.Append(root);
+        return items;
+    }
+    return CJSONValue();
+}

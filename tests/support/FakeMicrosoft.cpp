@@ -1,0 +1,434 @@
+#include "FakeMicrosoft.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "FakeGoogle.h"
+
+namespace
+{
+const char* const c_CalendarPrefix = "/v1.0/me/calendars/";
+
+std::string Text(const CJSONValue& value)
+{
+    return std::string(value.AsText().utf8_str());
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        const size_t end = std::min(text.find(separator, start), text.size());
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+CFakeMicrosoft::Reply Json(const CFakeMicrosoft::Request& request, int status, const CJSONValue& body)
+{
+    return CFakeGoogle::JsonReply(request, status, body);
+}
+}   // namespace
+
+CFakeMicrosoft::CFakeMicrosoft(const CTestCertificates* certificates) : m_Server(true, certificates)
+{
+    m_Server.SetResponder([this](const Request& request) { return Answer(request); });
+}
+
+CFakeMicrosoft::~CFakeMicrosoft()
+{
+    m_Server.SetResponder(nullptr);
+}
+
+CFakeMicrosoft::Reply CFakeMicrosoft::ErrorReply(const Request& request, int status, const std::string& code,
+                                                 const std::string& message)
+{
+    CJSONValue error = CJSONValue::NewObject();
+    error.SetMember("code", wxString::FromUTF8(code));
+    error.SetMember("message", wxString::FromUTF8(message));
+    CJSONValue body = CJSONValue::NewObject();
+    body.SetMember("error", error);
+    return Json(request, status, body);
+}
+
+std::map<std::string, std::string> CFakeMicrosoft::Form(const Request& request)
+{
+    return CFakeGoogle::Query(request.body);
+}
+
+// ---- The account --------------------------------------------------------------------------------
+
+void CFakeMicrosoft::SetClient(const std::string& id, const std::string& secret)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_ClientId = id;
+    m_ClientSecret = secret;
+}
+
+void CFakeMicrosoft::SetAuthCode(const std::string& code, const std::string& verifier)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_AuthCode = code;
+    m_Verifier = verifier;
+}
+
+void CFakeMicrosoft::SetAccessToken(const std::string& token)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_AccessToken = token;
+}
+
+std::string CFakeMicrosoft::AccessToken()
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    return m_AccessToken;
+}
+
+void CFakeMicrosoft::ExpireAccessToken()
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_AccessToken.clear();
+}
+
+void CFakeMicrosoft::SetRefreshToken(const std::string& token)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_RefreshToken = token;
+}
+
+std::string CFakeMicrosoft::RefreshToken()
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    return m_RefreshToken;
+}
+
+void CFakeMicrosoft::SetRotateRefreshToken(bool rotate)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_Rotate = rotate;
+}
+
+void CFakeMicrosoft::Revoke()
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_AuthCode.clear();
+    m_RefreshToken.clear();
+    m_AccessToken.clear();
+}
+
+void CFakeMicrosoft::SetCookie(const std::string& cookie)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_Cookie = cookie;
+}
+
+std::vector<std::string> CFakeMicrosoft::IssuedTokens()
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    return m_Issued;
+}
+
+// ---- Calendars, events and lists ----------------------------------------------------------------
+
+void CFakeMicrosoft::AddCalendar(const std::string& id, const std::string& name, bool canEdit)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    Calendar calendar;
+    calendar.id = id;
+    calendar.name = name;
+    calendar.canEdit = canEdit;
+    m_Calendars.push_back(calendar);
+}
+
+CFakeMicrosoft::Calendar* CFakeMicrosoft::FindCalendar(const std::string& id)
+{
+    for (Calendar& calendar : m_Calendars)
+        if (calendar.id == id)
+            return &calendar;
+    return nullptr;
+}
+
+void CFakeMicrosoft::Touch(CJSONValue& event)
+{
+    event.SetMember("lastModifiedDateTime", wxString(CFakeGoogle::Now()));
+    event.SetMember("changeKey", wxString::Format("ck%lld", ++m_Changes));
+}
+
+std::string CFakeMicrosoft::Insert(Calendar& calendar, const CJSONValue& members)
+{
+    CJSONValue event = members;
+    std::string id = Text(members["id"]);
+    if (!members["id"].IsString() || id.empty())
+        id = "AAMk" + std::to_string(m_Changes + 1) + "=";
+    event.SetMember("id", wxString::FromUTF8(id));
+    event.SetMember("createdDateTime", wxString(CFakeGoogle::Now()));
+    Touch(event);
+    calendar.events[id] = event;
+    calendar.order.push_back(id);
+    return id;
+}
+
+std::string CFakeMicrosoft::AddEvent(const std::string& calendarId, const CJSONValue& members)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    Calendar* calendar = FindCalendar(calendarId);
+    return calendar ? Insert(*calendar, members) : std::string();
+}
+
+void CFakeMicrosoft::ChangeEvent(const std::string& calendarId, const std::string& eventId, const CJSONValue& members)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    Calendar* calendar = FindCalendar(calendarId);
+    if (!calendar || !calendar->events.count(eventId))
+        return;
+    CJSONValue& event = calendar->events[eventId];
+    for (const wxString& name : members.MemberNames())
+        event.SetMember(name, members[name]);
+    Touch(event);
+}
+
+std::vector<CJSONValue> CFakeMicrosoft::Events(const std::string& calendarId)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    std::vector<CJSONValue> events;
+    if (Calendar* calendar = FindCalendar(calendarId))
+        for (const std::string& id : calendar->order)
+            events.push_back(calendar->events[id]);
+    return events;
+}
+
+CJSONValue CFakeMicrosoft::Event(const std::string& calendarId, const std::string& eventId)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    Calendar* calendar = FindCalendar(calendarId);
+    if (!calendar || !calendar->events.count(eventId))
+        return CJSONValue();
+    return calendar->events[eventId];
+}
+
+void CFakeMicrosoft::AddList(const std::string& id, const std::string& displayName)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_Lists.emplace_back(id, displayName);
+}
+
+void CFakeMicrosoft::SetPageSize(size_t size)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_PageSize = std::max<size_t>(size, 1);
+}
+
+// ---- Faults, requests and routes ----------------------------------------------------------------
+
+void CFakeMicrosoft::Fail(const std::string& method, const std::string& path, const Reply& reply, int count)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_Faults.push_back(Fault{method, path, reply, count});
+}
+
+std::vector<CFakeMicrosoft::Request> CFakeMicrosoft::Requests(const std::string& method, const std::string& path)
+{
+    std::vector<Request> matching;
+    for (const Request& request : m_Server.Requests())
+        if (request.method == method && CFakeGoogle::Decode(request.path) == path)
+            matching.push_back(request);
+    return matching;
+}
+
+void CFakeMicrosoft::AddRoute(const std::string& prefix, Route route)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_Routes.emplace_back(prefix, std::move(route));
+}
+
+// ---- Answers ------------------------------------------------------------------------------------
+
+CFakeMicrosoft::Reply CFakeMicrosoft::Answer(const Request& request)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    Reply reply = Dispatch(request);
+    if (!m_Cookie.empty() && reply.kind == Reply::ANSWER)
+        reply.text.insert(reply.text.find("\r\n") + 2, "Set-Cookie: " + m_Cookie + "\r\n");
+    return reply;
+}
+
+CFakeMicrosoft::Reply CFakeMicrosoft::Dispatch(const Request& request)
+{
+    const std::string path = CFakeGoogle::Decode(request.path);
+    for (auto fault = m_Faults.begin(); fault != m_Faults.end(); ++fault)
+        if ((fault->method.empty() || fault->method == request.method) && fault->path == path)
+        {
+            const Reply reply = fault->reply;
+            if (--fault->count <= 0)
+                m_Faults.erase(fault);
+            return reply;
+        }
+    if (path == c_TokenPath && request.method == "POST")
+        return AnswerToken(request);
+    if (m_AccessToken.empty() || request.Header("Authorization") != "Bearer " + m_AccessToken)
+        return ErrorReply(request, 401, "InvalidAuthenticationToken", "Access token is empty or invalid.");
+    for (auto& route : m_Routes)
+    {
+        Reply reply;
+        if (path.rfind(route.first, 0) == 0 && route.second(request, path, reply))
+            return reply;
+    }
+    if (path == c_CalendarsPath && request.method == "GET")
+    {
+        std::vector<CJSONValue> entries;
+        for (const Calendar& calendar : m_Calendars)
+        {
+            CJSONValue entry = CJSONValue::NewObject();
+            entry.SetMember("id", wxString::FromUTF8(calendar.id));
+            entry.SetMember("name", wxString::FromUTF8(calendar.name));
+            entry.SetMember("canEdit", calendar.canEdit);
+            entries.push_back(entry);
+        }
+        return Page(request, path, entries);
+    }
+    if (path == c_ListsPath && request.method == "GET")
+    {
+        std::vector<CJSONValue> entries;
+        for (const auto& list : m_Lists)
+        {
+            CJSONValue entry = CJSONValue::NewObject();
+            entry.SetMember("id", wxString::FromUTF8(list.first));
+            entry.SetMember("displayName", wxString::FromUTF8(list.second));
+            entry.SetMember("wellknownListName", "none");
+            entries.push_back(entry);
+        }
+        return Page(request, path, entries);
+    }
+    if (path.rfind(c_CalendarPrefix, 0) == 0)
+        return AnswerEvents(request, path);
+    return ErrorReply(request, 404, "ResourceNotFound", "Resource not found.");
+}
+
+CFakeMicrosoft::Reply CFakeMicrosoft::AnswerToken(const Request& request)
+{
+    auto form = Form(request);
+    const std::string grant = form["grant_type"];
+    const bool client = form["client_id"] == m_ClientId &&
+                        (m_ClientSecret.empty() ? !form.count("client_secret") : form["client_secret"] == m_ClientSecret);
+    const bool refresh = grant == "refresh_token" && !m_RefreshToken.empty() && form["refresh_token"] == m_RefreshToken;
+    const bool code = grant == "authorization_code" && !m_AuthCode.empty() && form["code"] == m_AuthCode &&
+                      form["code_verifier"] == m_Verifier;
+    if (!client)
+    {
+        CJSONValue body = CJSONValue::NewObject();
+        body.SetMember("error", "invalid_client");
+        body.SetMember("error_description", "AADSTS7000215: Invalid client secret provided.");
+        return Json(request, 401, body);
+    }
+    if (!refresh && !code)
+    {
+        CJSONValue body = CJSONValue::NewObject();
+        body.SetMember("error", "invalid_grant");
+        body.SetMember("error_description", "AADSTS70008: The provided authorization code or refresh token has expired.");
+        return Json(request, 400, body);
+    }
+    if (code)
+        m_AuthCode.clear();   // a code is good once
+    m_AccessToken = "fake-access-" + std::to_string(m_Issued.size() + 1);
+    m_Issued.push_back(m_AccessToken);
+    CJSONValue body = CJSONValue::NewObject();
+    body.SetMember("token_type", "Bearer");
+    body.SetMember("scope", "Calendars.ReadWrite Tasks.ReadWrite");
+    body.SetMember("expires_in", 3599);
+    body.SetMember("access_token", wxString::FromUTF8(m_AccessToken));
+    if (code || m_Rotate)
+    {
+        if (!code)
+            m_RefreshToken = "fake-refresh-" + std::to_string(m_Issued.size());
+        body.SetMember("refresh_token", wxString::FromUTF8(m_RefreshToken));
+    }
+    return Json(request, 200, body);
+}
+
+CFakeMicrosoft::Reply CFakeMicrosoft::Page(const Request& request, const std::string& path,
+                                           const std::vector<CJSONValue>& entries)
+{
+    auto query = CFakeGoogle::Query(request.query);
+    size_t size = m_PageSize;
+    if (!query["$top"].empty())
+        size = std::min(size, static_cast<size_t>(std::max(1L, std::atol(query["$top"].c_str()))));
+    const size_t offset = static_cast<size_t>(std::max(0L, std::atol(query["$skip"].c_str())));
+    CJSONValue value = CJSONValue::NewArray();
+    for (size_t i = offset; i < entries.size() && i < offset + size; ++i)
+        value.Append(entries[i]);
+    CJSONValue body = CJSONValue::NewObject();
+    body.SetMember("@odata.context", wxString::FromUTF8(m_Server.Url("/v1.0/$metadata")));
+    body.SetMember("value", value);
+    if (offset + size < entries.size())
+        body.SetMember("@odata.nextLink",
+                       wxString::FromUTF8(m_Server.Url(path) + "?$top=" + std::to_string(size) +
+                                          "&$skip=" + std::to_string(offset + size)));
+    return Json(request, 200, body);
+}
+
+CFakeMicrosoft::Reply CFakeMicrosoft::AnswerEvents(const Request& request, const std::string& path)
+{
+    const std::vector<std::string> parts = Split(path.substr(std::string(c_CalendarPrefix).size()), '/');
+    Calendar* calendar = FindCalendar(parts[0]);
+    if (!calendar || parts.size() < 2 || parts[1] != "events" || parts.size() > 4 ||
+        (parts.size() == 4 && parts[3] != "extensions"))
+        return ErrorReply(request, 404, "ResourceNotFound", "Resource not found.");
+    const bool write = request.method != "GET";
+    if (write && !calendar->canEdit)
+        return ErrorReply(request, 403, "ErrorAccessDenied", "Access is denied. Check credentials and try again.");
+    if (parts.size() == 2)
+    {
+        if (request.method == "GET")
+        {
+            std::vector<CJSONValue> events;
+            for (const std::string& id : calendar->order)
+                events.push_back(calendar->events[id]);
+            return Page(request, path, events);
+        }
+        if (request.method != "POST")
+            return ErrorReply(request, 405, "ErrorInvalidRequest", "Method not allowed.");
+        const CJSONValue members = CJSONValue::Parse(request.body);
+        if (!members.IsObject())
+            return ErrorReply(request, 400, "BadRequest", "Unable to read JSON request payload.");
+        CJSONValue fresh = members;
+        fresh.RemoveMember("id");
+        const std::string id = Insert(*calendar, fresh);
+        return Json(request, 201, calendar->events[id]);
+    }
+    auto found = calendar->events.find(parts[2]);
+    if (found == calendar->events.end())
+        return ErrorReply(request, 404, "ErrorItemNotFound", "The specified object was not found in the store.");
+    CJSONValue& event = found->second;
+    if (parts.size() == 4)
+    {
+        const CJSONValue extension = CJSONValue::Parse(request.body);
+        if (request.method != "POST" || !extension.IsObject())
+            return ErrorReply(request, 400, "BadRequest", "Unable to read JSON request payload.");
+        CJSONValue extensions = event["extensions"].IsArray() ? event["extensions"] : CJSONValue::NewArray();
+        extensions.Append(extension);
+        event.SetMember("extensions", extensions);
+        Touch(event);
+        return Json(request, 201, extension);
+    }
+    if (request.method == "GET")
+        return Json(request, 200, event);
+    if (request.method == "DELETE")
+    {
+        calendar->events.erase(found);
+        calendar->order.erase(std::find(calendar->order.begin(), calendar->order.end(), parts[2]));
+        return CScriptedHttpServer::Answer(204);
+    }
+    if (request.method != "PATCH")
+        return ErrorReply(request, 405, "ErrorInvalidRequest", "Method not allowed.");
+    const CJSONValue members = CJSONValue::Parse(request.body);
+    if (!members.IsObject())
+        return ErrorReply(request, 400, "BadRequest", "Unable to read JSON request payload.");
+    for (const wxString& name : members.MemberNames())
+        if (name != "id")
+            event.SetMember(name, members[name]);
+    Touch(event);
+    return Json(request, 200, event);
+}
