@@ -66,8 +66,10 @@
 #include "Plugins/CalDAVPlugin/CalDAVHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarHandler.h"
 #include "Plugins/GoogleTasksPlugin/GoogleTasksHandler.h"
-#include "Plugins/RTMPlugin/RTMHandler.h"
+#include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoHandler.h"
 #include "Plugins/NetworkPlugin/NetworkHandler.h"
+#include "Plugins/Office365Plugin/Office365Handler.h"
+#include "Plugins/RTMPlugin/RTMHandler.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 
 std::function<int(const wxString&, const wxString&, long)> CToskavelin::c_MessageBox;
@@ -450,6 +452,8 @@ void CToskavelin::CreateManagers()
     m_PluginManager->RegisterHandlerConstructor("Google Tasks", &CGoogleTasksHandler::Create);
     m_PluginManager->RegisterHandlerConstructor("Google Calendar (v3)", &CGoogleCalendarHandler::Create);
     m_PluginManager->RegisterHandlerConstructor("Remember The Milk", &CRTMHandler::Create);
+    m_PluginManager->RegisterHandlerConstructor("Office365", &COffice365Handler::Create);
+    m_PluginManager->RegisterHandlerConstructor("Microsoft To Do", &CMicrosoftToDoHandler::Create);
     CLog::Debug("Created CPluginManager");
     m_CalendarManager = std::make_unique<CCalendarManager>(m_PluginManager.get());
     m_Config->SetCalendarHandlerFactory(m_CalendarManager.get());

@@ -31,7 +31,9 @@
 #include "LogCapture.h"
 #include "OnlineServicesForTests.h"
 #include "Plugins/CalDAVPlugin/CalDAVHandler.h"
+#include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoHandler.h"
 #include "Plugins/NetworkPlugin/NetworkHandler.h"
+#include "Plugins/Office365Plugin/Office365Handler.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 #include "ScriptedHttpServer.h"
 #include "TempDir.h"
@@ -605,4 +607,40 @@ TEST_F(WizardCalendarTest, ServerThatNeverAnswers)
     for (int i = 0; i < 1000 && CActionThread::AbandonedCount() > 0; ++i)
         PumpEvents(10);
     EXPECT_EQ(CActionThread::AbandonedCount(), 0u) << "the cancelled transfer still waits for the server";
+}
+
+// An Office 365 calendar and a Microsoft To Do list in the wizard: the page asks for the e-mail
+// address and the time zone, and with no client id anywhere "Select calendar" opens nothing and
+// tells that Microsoft is not configured (a sign-in would have failed to connect instead).
+TEST_F(WizardCalendarTest, MicrosoftSourcesWithoutAClientIdSayTheyAreNotConfigured)
+{
+    COnlineServicesForTests services;
+    wxArrayString files;
+    files.Add(m_Dir.File("no-deployment.ini"));
+    services.SetDeploymentFiles(files);
+    services.SetServiceBase("Microsoft Graph", "https://127.0.0.1:1");
+    services.SetServiceBase("Microsoft Login", "https://127.0.0.1:1");
+    m_Types.RegisterHandlerConstructor("Office365", COffice365Handler::Create);
+    m_Types.RegisterHandlerConstructor("Microsoft To Do", CMicrosoftToDoHandler::Create);
+    Open();
+    for (const char* type : {"Office365", "Microsoft To Do"})
+    {
+        SCOPED_TRACE(type);
+        ChooseType(type);
+        Press(wxID_FORWARD);
+        CWizardPageCalendarCustom* page = m_Wizard->GetCustomPage();
+        EXPECT_NE(page->FindControl(GRAPH_SETTINGS_EMAIL), nullptr);
+        EXPECT_NE(page->FindControl(GRAPH_SETTINGS_TIMEZONE), nullptr);
+        EXPECT_EQ(page->FindControl(GRAPH_SETTINGS_POLL), nullptr);
+        ASSERT_NE(page->GetActionButton(), nullptr);
+        EXPECT_EQ(page->GetActionButton()->GetLabel(), "Select calendar");
+        Field(GRAPH_SETTINGS_EMAIL)->SetValue("ann@example.org");
+        ClickAction();
+        WaitForAction();
+        EXPECT_FALSE(page->IsActionRunning());
+        EXPECT_EQ(page->GetActionLabel()->GetLabel(), CMicrosoftGraph::c_NotConfigured);
+        EXPECT_EQ(page->FindControl(GRAPH_SETTINGS_CALENDAR), nullptr);
+        EXPECT_TRUE(m_Boxes.empty()) << m_Boxes[0];
+        Press(wxID_BACKWARD);
+    }
 }
