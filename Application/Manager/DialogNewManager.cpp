@@ -19,7 +19,7 @@
 #include "Application/Dialogs/HoverButton.h"
 #include "Application/Dialogs/ToolButton.h"
 #include "Application/Manager/ComponentListBox.h"
-#include "Application/Manager/DialogPrint.h"
+#include "Application/Dialogs/DialogPrint.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/SupportFlags.h"

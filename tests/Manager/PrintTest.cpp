@@ -2,7 +2,7 @@
 // break the page (tags, quotes, a closing script tag, the placeholders), read back with an XML
 // parser: the summary is text in its place and in the data, every occurrence stands on its
 // day; the page is written into a private folder without following a link; the print dialog
-// offers what the view allows and opens the written page.
+// offers what the view allows and hands the written page to the desktop's opener.
 #include <cstdlib>
 #include <string>
 
@@ -17,15 +17,18 @@
 #include <wx/spinctrl.h>
 
 #include "Application/Core/SafeFile.h"
-#include "Application/Manager/DialogPrint.h"
-#include "Application/Manager/PrintPage.h"
+#include "Application/Dialogs/DialogPrint.h"
+#include "Application/Print/PrintPage.h"
 
 #include "LogCapture.h"
 #include "ManagerFixture.h"
+#include "StandInOpener.h"
 #include "TempDir.h"
 
 namespace
 {
+const wxString c_Resources = TOSKAVELIN_BIN_DIR "/resources/";
+
 // Breaks out of every place an item's text lands in, if it is not escaped there.
 const char* const c_Hostile = "</script><b id=\"bold\">\"Bold\" & 'more'</b> {{TITLE}} {{DATA}} {{SHARED}} "
                               "{{CONTENT}} <!-- \xE2\x80\xA8 end";
@@ -98,7 +101,7 @@ protected:
 TEST_F(PrintTest, MonthPageShowsEveryOccurrenceOnItsDayAndTheSummaryAsText)
 {
     pugi::xml_document page;
-    Parse(CPrintPage::MonthPage(m_Store, 2025, 9, &m_Config), page);
+    Parse(CPrintPage::MonthPage(m_Store, 2025, 9, &m_Config, c_Resources), page);
     EXPECT_EQ(nullptr, page.select_node("//b").node()) << "the summary made no element";
     EXPECT_EQ(std::string("September 2025 - ") + CPrintPage::BuildTitle("").ToStdString(),
               TextOf(page.select_node("//title").node()));
@@ -149,7 +152,7 @@ TEST_F(PrintTest, ListPageOfAWeekHoldsItsItemsAsText)
     for (const char* uid : {"standup", "hostile", "notes"})
         week.push_back(m_Store.GetComponent(uid));
     pugi::xml_document page;
-    Parse(CPrintPage::ListPage(week, &m_Config), page);
+    Parse(CPrintPage::ListPage(week, &m_Config, c_Resources), page);
     EXPECT_EQ(nullptr, page.select_node("//b").node());
     EXPECT_EQ(CPrintPage::BuildTitle("").ToStdString(), TextOf(page.select_node("//title").node()));
     const pugi::xpath_node_set rows = page.select_nodes("//table[@class='items']/tbody/tr");
@@ -208,8 +211,8 @@ TEST_F(PrintTest, PageIsWrittenPrivatelyAndNeverThroughALink)
 
 TEST_F(PrintTest, DialogOffersWhatTheViewAllowsAndOpensThePage)
 {
-    CTempDir temporary;
-    const CScopedVariable tmp("TMPDIR", temporary.Path());
+    CStandInOpener opener;
+    ASSERT_TRUE(opener.IsReady());
     {
         CDialogPrint tasks(nullptr, false);
         EXPECT_FALSE(tasks.GetChoice()->IsItemEnabled(CDialogPrint::PRINT_SELECTED));
@@ -232,8 +235,7 @@ TEST_F(PrintTest, DialogOffersWhatTheViewAllowsAndOpensThePage)
     });
     EXPECT_EQ(5100, dialog.ShowModal());
     const wxString output = CPrintPage::GetOutputFolder() + "/" + CPrintPage::c_OutputName;
-    ASSERT_EQ(1u, m_App.m_Launched.size());
-    EXPECT_EQ(CUtil::MakeFileURI(wxFileName(output)), m_App.m_Launched[0]);
+    EXPECT_EQ(CUtil::MakeFileURI(wxFileName(output)).ToStdString() + "\n", opener.WaitForRun());
     std::string bytes;
     ASSERT_TRUE(CSafeFile::ReadAll(output, bytes));
     EXPECT_NE(std::string::npos, bytes.find("<title>September 2025 - Toskavelin"));

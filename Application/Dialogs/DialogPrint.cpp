@@ -1,4 +1,4 @@
-#include "Application/Manager/DialogPrint.h"
+#include "Application/Dialogs/DialogPrint.h"
 
 #include <wx/choice.h>
 #include <wx/radiobox.h>
@@ -8,9 +8,10 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
-#include "Application/Manager/PrintPage.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/Util.h"
+#include "Application/Print/PrintPage.h"
+#include "Application/Skins/SkinContext.h"
 #include "Application/Windows/WindowContext.h"
 
 namespace
@@ -77,9 +78,18 @@ void CDialogPrint::OnChoise(wxCommandEvent&)
         m_Year->Enable(month);
 }
 
+wxString CDialogPrint::GetResourceFolder()
+{
+    return CSkinContext::Get().GetPath(PATH_RESOURCES);
+}
+
 void CDialogPrint::OpenPage(const wxString& page)
 {
-    CAppContext::Get().LaunchBrowser(CPrintPage::SaveOutput(page));
+    // Only a page just written is opened, never what an earlier print or anyone else left.
+    bool written = false;
+    const wxString uri = CPrintPage::SaveOutput(page, &written);
+    if (written && !CUtil::OpenWithDesktop(uri))
+        CLog::WarningArgs("Unable to open %s in the browser.", uri);
 }
 
 void CDialogPrint::OnOK(wxCommandEvent&)
@@ -90,7 +100,8 @@ void CDialogPrint::OnOK(wxCommandEvent&)
     if (store && choice == PRINT_MONTH)
     {
         const int month = m_Month ? m_Month->GetSelection() + 1 : 1;
-        OpenPage(CPrintPage::MonthPage(*store, m_Year ? m_Year->GetValue() : CClock::Now().GetYear(), month, config));
+        OpenPage(CPrintPage::MonthPage(*store, m_Year ? m_Year->GetValue() : CClock::Now().GetYear(), month, config,
+                                       GetResourceFolder()));
     }
     else if (store)
     {
@@ -98,7 +109,7 @@ void CDialogPrint::OnOK(wxCommandEvent&)
         for (const wxString& uid : choice == PRINT_SELECTED ? m_Selected : m_AllItems)
             if (CalendarComponent* item = store->GetComponent(uid); item && item->component)
                 items.push_back(item);
-        OpenPage(CPrintPage::ListPage(items, config));
+        OpenPage(CPrintPage::ListPage(items, config, GetResourceFolder()));
     }
     CUtil::SaveWindowPosition("Dialog", "Print", this);
     EndModal(c_IdOK);
@@ -120,5 +131,5 @@ void CDialogPrint::PrintComponent(CalendarComponent* item, wxWindow*)
 {
     if (!item || !item->component)
         return;
-    OpenPage(CPrintPage::ListPage(CComponentArray{item}, CWindowContext::Get().GetConfig()));
+    OpenPage(CPrintPage::ListPage(CComponentArray{item}, CWindowContext::Get().GetConfig(), GetResourceFolder()));
 }

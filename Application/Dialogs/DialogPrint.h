@@ -1,8 +1,9 @@
 #pragma once
 // CDialogPrint: asks what to print (every item the manager lists, the selected items, or one
 // month of events) and prints it: CPrintPage makes the page, which is written into the user's
-// private temporary folder and opened in the desktop's browser, from where the user prints.
-// The editors print their one item with PrintComponent. Modal, on the stack; GUI thread.
+// private temporary folder and handed to the desktop's opener (CUtil::OpenWithDesktop), which
+// shows it in the browser, from where the user prints. The editors print their one item, as
+// they show it, with PrintComponent. Modal, on the stack; GUI thread.
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
 
@@ -27,7 +28,8 @@ public:
     // its choice available.
     void SetItems(const wxArrayString& uids) { m_AllItems = uids; }
     void SetSelected(const wxArrayString& uids);
-    // Prints one item (the parent is not used); nothing without an item or its data.
+    // Prints one item (the parent is not used); nothing without an item or its data. The item
+    // need not be in the store.
     static void PrintComponent(CalendarComponent* item, wxWindow* parent);
 
     wxRadioBox* GetChoice() const { return m_Choise; }
@@ -35,8 +37,10 @@ public:
     wxSpinCtrl* GetYear() const { return m_Year; }
 
 private:
-    // Writes the page and opens it in the desktop's browser.
+    // Writes the page and opens it with the desktop's opener once it is written.
     static void OpenPage(const wxString& page);
+    // The folder the page's templates are read from.
+    static wxString GetResourceFolder();
     void OnChoise(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);

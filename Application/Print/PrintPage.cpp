@@ -1,4 +1,4 @@
-#include "Application/Manager/PrintPage.h"
+#include "Application/Print/PrintPage.h"
 
 #include <set>
 
@@ -10,13 +10,13 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "Application/Core/HtmlEscape.h"
 #include "Application/Core/Log.h"
 #include "Application/Core/SafeFile.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/TimeConverter.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
-#include "Application/Skins/SkinContext.h"
 
 const char* const CPrintPage::c_OutputName = "toskavelin-print.html";
 
@@ -191,21 +191,8 @@ std::string CPrintPage::DataText(const Json& document)
 
 wxString CPrintPage::EscapeHtml(const wxString& text)
 {
-    wxString escaped;
-    escaped.reserve(text.length());
-    for (const wxUniChar c : text)
-    {
-        switch (c.GetValue())
-        {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        case '{': escaped += "&#123;"; break;   // never the start of a placeholder
-        default: escaped += c; break;
-        }
-    }
+    wxString escaped = ::EscapeHtml(text);
+    escaped.Replace("{", "&#123;");   // never the start of a placeholder
     return escaped;
 }
 
@@ -249,9 +236,9 @@ wxString CPrintPage::BuildTitle(const wxString& prefix)
     return title;
 }
 
-wxString CPrintPage::ReadTemplate(const wxString& name)
+wxString CPrintPage::ReadTemplate(const wxString& resources, const wxString& name)
 {
-    const wxString path = CSkinContext::Get().GetPath(PATH_RESOURCES) + name;
+    const wxString path = resources + name;
     std::string bytes;
     if (!CSafeFile::ReadAll(path, bytes))
     {
@@ -360,16 +347,16 @@ wxString CPrintPage::MonthContent(CCalendarManager& store, int year, int month, 
     return html + "</tbody>\n</table>\n";
 }
 
-wxString CPrintPage::FillTemplate(const wxString& name, const wxString& title, const Json& document,
-                                  const wxString& content)
+wxString CPrintPage::FillTemplate(const wxString& resources, const wxString& name, const wxString& title,
+                                  const Json& document, const wxString& content)
 {
-    return Substitute(ReadTemplate(name), {{"TITLE", EscapeHtml(title)},
-                                           {"DATA", FromUtf8(DataText(document))},
-                                           {"CONTENT", content},
-                                           {"SHARED", ReadTemplate("print-template-shared.html")}});
+    return Substitute(ReadTemplate(resources, name), {{"TITLE", EscapeHtml(title)},
+                                                      {"DATA", FromUtf8(DataText(document))},
+                                                      {"CONTENT", content},
+                                                      {"SHARED", ReadTemplate(resources, "print-template-shared.html")}});
 }
 
-wxString CPrintPage::ListPage(const CComponentArray& items, const CConfig* config)
+wxString CPrintPage::ListPage(const CComponentArray& items, const CConfig* config, const wxString& resources)
 {
     Json document = Json::object();
     document["settings"] = BuildSettings(config);
@@ -378,10 +365,11 @@ wxString CPrintPage::ListPage(const CComponentArray& items, const CConfig* confi
         if (item && item->component)
             content.push_back(BuildComponent(item));
     document["content"] = content;
-    return FillTemplate("print-template-list.html", BuildTitle(wxString()), document, ListContent(items));
+    return FillTemplate(resources, "print-template-list.html", BuildTitle(wxString()), document, ListContent(items));
 }
 
-wxString CPrintPage::MonthPage(CCalendarManager& store, int year, int month, const CConfig* config)
+wxString CPrintPage::MonthPage(CCalendarManager& store, int year, int month, const CConfig* config,
+                               const wxString& resources)
 {
     Json document = Json::object();
     document["settings"] = BuildSettings(config);
@@ -390,7 +378,7 @@ wxString CPrintPage::MonthPage(CCalendarManager& store, int year, int month, con
     const wxString prefix = CUtil::GetMonthName(month, false) + wxString::Format(" %i", year);
     const int firstWeekday = config ? config->FirstWeekday.Get("", "") : 1;
     const int weekend = config ? config->WeekendDays.Get("", "") : 65;
-    return FillTemplate("print-template-month.html", BuildTitle(prefix), document,
+    return FillTemplate(resources, "print-template-month.html", BuildTitle(prefix), document,
                         MonthContent(store, year, month, firstWeekday, weekend));
 }
 
@@ -407,8 +395,10 @@ wxString CPrintPage::GetOutputFolder()
     return wxFileName::GetTempDir() + "/" + OutputFolderName();
 }
 
-wxString CPrintPage::SaveOutput(const wxString& page)
+wxString CPrintPage::SaveOutput(const wxString& page, bool* pWritten)
 {
+    if (pWritten)
+        *pWritten = false;
     const wxString folderPath = GetOutputFolder();
     const wxFileName output(folderPath, c_OutputName);
     const wxString uri = CUtil::MakeFileURI(output);
@@ -442,6 +432,8 @@ wxString CPrintPage::SaveOutput(const wxString& page)
         CLog::WarningArgs("Unable to write the file: %s", output.GetFullPath());
         CLog::DebugArgs("Writing to file %s failed: %s", output.GetFullPath(), error);
     }
+    else if (pWritten)
+        *pWritten = true;
     close(folder);
     return uri;
 }

@@ -11,7 +11,8 @@
 // so a text that reads like a placeholder stays as it is. The page is written into a private
 // folder of the user's temporary folder (mode 0700, the user's own) through a temporary file
 // of mode 0600 that is renamed over the old page, so a link placed there is never followed.
-// GUI thread (it reads the store).
+// It needs no display: the manager's print dialog and the editors' printing share it, and give
+// it the resource folder the templates are read from. GUI thread (it reads the store).
 #include <map>
 #include <string>
 
@@ -48,21 +49,24 @@ public:
     static wxString Substitute(const wxString& page, const std::map<wxString, wxString>& values);
     // The prefix (may be empty) with " - ", the product name and the version.
     static wxString BuildTitle(const wxString& prefix);
-    // A template of the resource folder, read as UTF-8; empty (logged) when it cannot be read.
-    static wxString ReadTemplate(const wxString& name);
+    // A template of the resource folder (ending in "/"), read as UTF-8; empty (logged) when it
+    // cannot be read.
+    static wxString ReadTemplate(const wxString& resources, const wxString& name);
 
-    // The page of the items (a list) / of a month, from the templates.
-    static wxString ListPage(const CComponentArray& items, const CConfig* config);
-    static wxString MonthPage(CCalendarManager& store, int year, int month, const CConfig* config);
+    // The page of the items (a list) / of a month, from the templates of the resource folder.
+    static wxString ListPage(const CComponentArray& items, const CConfig* config, const wxString& resources);
+    static wxString MonthPage(CCalendarManager& store, int year, int month, const CConfig* config,
+                              const wxString& resources);
 
     // The private folder the page goes into.
     static wxString GetOutputFolder();
-    // Writes the page and returns its file URI (also when the write failed, which is logged).
-    static wxString SaveOutput(const wxString& page);
+    // Writes the page and returns its file URI (also when the write failed, which is logged);
+    // pWritten, when given, says whether the page was written.
+    static wxString SaveOutput(const wxString& page, bool* pWritten = nullptr);
 
 private:
     static wxString ListContent(const CComponentArray& items);
     static wxString MonthContent(CCalendarManager& store, int year, int month, int firstWeekday, int weekendDays);
-    static wxString FillTemplate(const wxString& name, const wxString& title, const Json& document,
-                                 const wxString& content);
+    static wxString FillTemplate(const wxString& resources, const wxString& name, const wxString& title,
+                                 const Json& document, const wxString& content);
 };
