@@ -28,7 +28,9 @@
 #include "Application/Core/Log.h"
 #include "Application/Dialogs/BitmapPanel.h"
 #include "Application/Dialogs/DialogMessage.h"
+#include "Application/Dialogs/DialogPrint.h"
 #include "Application/Editors/DialogComponent.h"
+#include "Application/Model/CalendarComponent.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/PluginManager.h"
@@ -498,7 +500,19 @@ void CDialogComponent::SaveToFile(icalcomponent* pIcalComponent)
 
 void CDialogComponent::OnPrint(wxCommandEvent&)
 {
-    CLog::Debug("CDialogComponent::OnPrint: printing comes with the print dialog");
+    // The item as the fields show it now, changes not yet saved included; nothing is stored.
+    icalcomponent* built = CreateComponent(m_Todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT, FindCalendarTimezone());
+    if (built == nullptr)
+        return;
+    CalendarComponent item;
+    item.component = built;
+    if (CCalendarManager* store = CAppContext::Get().GetCalendarManager())
+        for (const wxString& name : CUtil::ParseStrings(GetSelectedCalendars(), ";", false))
+            if (CCalendarHandler* handler = store->FindHandler(name))
+                item.handlers.push_back(handler);
+    CDialogPrint::PrintComponent(&item, this);
+    item.component = nullptr;
+    icalcomponent_free(built);
 }
 
 // ---- Waiting for the calendars -------------------------------------------------------------------
