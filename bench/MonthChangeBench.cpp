@@ -14,8 +14,9 @@
 // 300 ms apart.
 //
 // Reported per calendar (milliseconds): min and median of click_to_drawn (the benchmark's
-// time), redraw (the program's own time of the redraw, from that line) and windows (how many
-// windows the redraw drew).
+// time), redraw (the program's own time of the redraw, from that line), the median of
+// redraw_cpu (the processor time the redraw used, which on a busy machine varies much less
+// than the clock) and windows (how many windows the redraw drew).
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -133,11 +134,12 @@ void BM_MonthChange(benchmark::State& state)
         state.SkipWithError("the display cannot be opened");
         return;
     }
-    std::vector<double> clickToDrawn, redraws, windows;
+    std::vector<double> clickToDrawn, redraws, processorTimes, windows;
     for (auto _ : state)
     {
         clickToDrawn.clear();
         redraws.clear();
+        processorTimes.clear();
         windows.clear();
         for (int i = 0; i < c_Clicks; ++i)
         {
@@ -166,6 +168,9 @@ void BM_MonthChange(benchmark::State& state)
                 clickToDrawn.push_back(1000 * (line.time - click));
                 windows.push_back(std::atof(line.text.c_str() + line.text.find("Drew ") + 5));
                 redraws.push_back(std::atof(line.text.c_str() + line.text.find(" windows in ") + 12));
+                const size_t processor = line.text.find(" ms (");
+                if (processor != std::string::npos)
+                    processorTimes.push_back(std::atof(line.text.c_str() + processor + 5));
                 break;
             }
         }
@@ -176,6 +181,7 @@ void BM_MonthChange(benchmark::State& state)
     state.counters["click_to_drawn_median"] = Median(clickToDrawn);
     state.counters["redraw_min"] = *std::min_element(redraws.begin(), redraws.end());
     state.counters["redraw_median"] = Median(redraws);
+    state.counters["redraw_cpu_median"] = Median(processorTimes);
     state.counters["windows"] = Median(windows);
     state.counters["parse_ms"] = 1000 * parse;
 }

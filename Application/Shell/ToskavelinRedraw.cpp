@@ -2,6 +2,7 @@
 #include "Application/Shell/Toskavelin.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include <wx/display.h>
 #include <wx/stopwatch.h>
@@ -38,6 +39,16 @@ std::vector<CWindowBase*> AsBases(const CWindowArray& windows)
 {
     return std::vector<CWindowBase*>(windows.begin(), windows.end());
 }
+
+// The processor time this thread has used, in milliseconds: unlike the clock it does not run
+// while the thread waits for a processor on a busy machine.
+double ThreadProcessorMs()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return 0;
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
 }   // namespace
 
 void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChange)
@@ -45,6 +56,7 @@ void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChan
     if (m_WindowManager)
         m_WindowManager->UpdateScreenSize();
     wxStopWatch watch;
+    const double processorStart = ThreadProcessorMs();
     if (!m_CurrentSkin)
         return;
     m_Redrawing = true;
@@ -146,8 +158,8 @@ void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChan
         m_ControlWindow->ResetTaskbarUpdate();
     CLog::DebugArgs("Redrawing all windows took %i ms", static_cast<int>(watch.Time()));
     // The line the benchmarks read (without the debug level, which slows the drawing).
-    CLog::VerboseArgs("Drew %i windows in %i ms%s", drawn, static_cast<int>(watch.Time()),
-                      bUpdateOnlyForMonthChange ? " for the month change" : "");
+    CLog::VerboseArgs("Drew %i windows in %i ms (%.1f ms of processor time)%s", drawn, static_cast<int>(watch.Time()),
+                      ThreadProcessorMs() - processorStart, bUpdateOnlyForMonthChange ? " for the month change" : "");
 }
 
 bool CToskavelin::RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, CWindowLayout* pLayout)
