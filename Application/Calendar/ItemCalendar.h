@@ -89,7 +89,6 @@ typedef std::vector<std::unique_ptr<DrawableCalendarItem>> CDrawableCalendarItem
 
 typedef std::vector<std::unique_ptr<CItem>> CItemArray;
 typedef std::map<eCalendarItems, CItemArray> CCalendarItems;
-typedef std::unordered_map<int, std::unique_ptr<CComponentArray>> CComponentArrayMap;
 
 // The result of one enumeration: the day hit, or the area drawn.
 struct DayEnumResult
@@ -206,9 +205,20 @@ public:
     static int WeekNumber(wxDateTime day, int deltaWeeks);
 
     // ---- Drawing (ItemCalendarDraw.cpp) ------------------------------------------------------
-    // The category appearances of the component for a day cell, from m_DayLooks (made there
-    // when not yet met); valid until the drawing ends. Needs the skin.
-    const COwnedAppearanceArray& DayLooksOf(CalendarComponent* component);
+    // What the category appearances of a component depend on: its key and priority bonus
+    // (CAppearanceContainer::KeyOf and PriorityBonus) where it has a key; the looks of one
+    // without a key are its own.
+    struct LooksKey
+    {
+        CAppearanceContainer::ComponentKey key;
+        int bonus = 0;
+        bool keyed = false;
+    };
+    static LooksKey MakeLooksKey(CalendarComponent* component);
+    // The category appearances of the component for a day cell, made once per key and bonus
+    // (m_KeyedDayLooks) or once per component without a key (m_DayLooks); valid until the
+    // drawing ends. pKey is the component's key when known, else it is made here. Needs the skin.
+    const COwnedAppearanceArray& DayLooksOf(CalendarComponent* component, const LooksKey* pKey);
     void DrawDay(const wxDateTime& firstDrawnDay, const wxDateTime& firstDay, wxBitmap& destBitmap,
                  const wxRect& rect);
     wxRect DrawAllDays(wxBitmap& destBitmap, bool bForSample);
@@ -220,6 +230,14 @@ public:
     void DrawSampleDay(wxBitmap* pDestBitmap, int day, wxSize size, const wxString& strCategory);
     void GatherEvents(wxDateTime dtDay, CEventPositionArray* pArrayEvents);
     CComponentArray GetComponentsForDay(const wxDateTime& dtDay) const;
+    // A shown day's events as GatherEvents found them, in the store's order, with the looks key
+    // of each when the categories are drawn (else none); null for a day not gathered.
+    struct GatheredDay
+    {
+        CComponentArray components;
+        std::vector<LooksKey> looks;
+    };
+    const GatheredDay* GatheredOn(const wxDateTime& dtDay) const;
     void CreateScheduleEvents(wxDateTime dtFirstDay, CEventPositionArray& arrayEvents, wxRect rectCell,
                               int maxItems, int maxDay, bool bVertical);
     void CreateEvent(CalendarComponent* pComponent, const wxRect& rect, const wxDateTime& dtDay);
@@ -322,10 +340,10 @@ private:
     bool m_IgnoreCategoriesInEvents = false;
     wxArrayInt m_EventMargins;
     CDrawableCalendarItemArray m_DrawnItems;
-    // The category appearances of the components met so far in the drawing under way: those
-    // of each component (a series and an event of several days are on many of the shown days),
-    // made once for components with the same key (most share their categories and calendar)
-    // and priority bonus, and once for each of the others. Cleared when the drawing ends.
+    // The category appearances made so far in the drawing under way: once for the components
+    // with the same key (most share their categories and calendar) and priority bonus, and
+    // once for each component without a key (a series and an event of several days are on
+    // many of the shown days). Cleared when the drawing ends.
     struct KeyedLooks
     {
         COwnedAppearanceArray plain;                            // before the priority bonus
@@ -338,7 +356,7 @@ private:
     CAppearanceContainer m_Appearance;
     CCalendarItems m_CalendarItems;
     CItemArray m_ScheduleEvents;
-    CComponentArrayMap m_AllEventsMap;
+    std::unordered_map<int, GatheredDay> m_AllEventsMap;   // by DayKey
 
     // The drag of an event box.
     std::unique_ptr<CItemImage> m_pDragItemBackground;   // the drag frame, only while dragging

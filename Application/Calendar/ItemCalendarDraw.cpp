@@ -52,13 +52,11 @@ wxRect IconArea(const DrawableCalendarItem& record)
     return area;
 }
 
-// Asks memory for the day's records, then for the line of their occurrence data that tells
-// whether it is current, all at once before DayLooksOf reads them one after another: at
-// 100,000 items the shown weeks hold thousands of records, each otherwise a miss of its own.
-void PrefetchLooksData(const CComponentArray& components)
+// Asks memory for the line of the day's occurrence data that tells whether it is current, all
+// at once, before MakeLooksKey reads them one after another: the query has just read the
+// records and the data's first lines, but not that one.
+void PrefetchCurrency(const CComponentArray& components)
 {
-    for (const CalendarComponent* component : components)
-        __builtin_prefetch(component);
     for (const CalendarComponent* component : components)
         if (const OccurrenceData* data = component->occurrence.get())
             __builtin_prefetch(&data->madeFor);
@@ -135,26 +133,27 @@ void CItemCalendar::DrawDay(const wxDateTime& firstDrawnDay, const wxDateTime& f
     }
     COwnedAppearanceArray list;
 
-    const CComponentArray components = GetComponentsForDay(day);
-    if (components.empty())
+    const GatheredDay* gathered = GatheredOn(day);
+    if (!gathered || gathered->components.empty())
         list = AC::CombineAppearances(&base, &todayLooks, -1);
     else
     {
-        // Combined on borrowed items: the components' own appearances live in m_DayLooks for
-        // the whole drawing.
+        // Combined on borrowed items: the components' own appearances live in m_KeyedDayLooks
+        // and m_UnkeyedDayLooks for the whole drawing.
         CAppearanceItemArray all;
         bool any = false;
         const bool debug = (CLog::GetMask() & LOG_DEBUG) != 0;
-        if (!m_IgnoreCategoriesInEvents && m_Skin)
-            PrefetchLooksData(components);
-        for (CalendarComponent* component : components)
+        const CComponentArray& components = gathered->components;
+        const bool keys = gathered->looks.size() == components.size();
+        for (size_t i = 0; i < components.size(); ++i)
         {
+            CalendarComponent* component = components[i];
             if (debug)
                 CLog::DebugArgs("    Day: %i ID: %s (%s)", day.GetDay(), CUtil::GetGUID(component->component),
                                 CUtil::GetBriefText(component->component, false, true).Left(16));
             CAppearanceItemArray categories;
             if (!m_IgnoreCategoriesInEvents && m_Skin)
-                categories = B(DayLooksOf(component));
+                categories = B(DayLooksOf(component, keys ? &gathered->looks[i] : nullptr));
             bool wanted = categories.empty();
             for (const AppearanceItem* item : categories)
                 if (item->ignoreDefault == 0)
@@ -196,41 +195,48 @@ void CItemCalendar::DrawDay(const wxDateTime& firstDrawnDay, const wxDateTime& f
     }
 }
 
-const COwnedAppearanceArray& CItemCalendar::DayLooksOf(CalendarComponent* component)
+CItemCalendar::LooksKey CItemCalendar::MakeLooksKey(CalendarComponent* component)
 {
-    const COwnedAppearanceArray*& looks = m_DayLooks[component];
-    if (looks)
-        return *looks;
+    LooksKey made;
+    made.keyed = AC::KeyOf(component, made.key);
+    if (made.keyed)
+        made.bonus = AC::PriorityBonus(component);
+    return made;
+}
+
+const COwnedAppearanceArray& CItemCalendar::DayLooksOf(CalendarComponent* component, const LooksKey* pKey)
+{
     const CAppearanceContainer& container = m_Skin->GetCategoryAppearances();
-    AC::ComponentKey key;
-    if (!AC::KeyOf(component, key))
+    const LooksKey made = pKey ? LooksKey() : MakeLooksKey(component);
+    const LooksKey& key = pKey ? *pKey : made;
+    if (!key.keyed)
     {
-        m_UnkeyedDayLooks.push_back(container.CreateCategoryAppearance(component, TARGET_CALENDAR_DAY, WindowID()));
-        looks = &m_UnkeyedDayLooks.back();
+        const COwnedAppearanceArray*& looks = m_DayLooks[component];
+        if (!looks)
+        {
+            m_UnkeyedDayLooks.push_back(
+                container.CreateCategoryAppearance(component, TARGET_CALENDAR_DAY, WindowID()));
+            looks = &m_UnkeyedDayLooks.back();
+        }
         return *looks;
     }
-    auto found = m_KeyedDayLooks.find(key);
+    auto found = m_KeyedDayLooks.find(key.key);
     if (found == m_KeyedDayLooks.end())
     {
-        found = m_KeyedDayLooks.emplace(key, KeyedLooks()).first;
+        found = m_KeyedDayLooks.emplace(key.key, KeyedLooks()).first;
         found->second.plain = container.CategoryAppearance(component, TARGET_CALENDAR_DAY, WindowID());
     }
     KeyedLooks& keyed = found->second;
     if (keyed.plain.empty())
-        looks = &keyed.plain;   // no bonus to add
-    else
+        return keyed.plain;   // no bonus to add
+    auto adjusted = keyed.byBonus.find(key.bonus);
+    if (adjusted == keyed.byBonus.end())
     {
-        const int bonus = AC::PriorityBonus(component);
-        auto adjusted = keyed.byBonus.find(bonus);
-        if (adjusted == keyed.byBonus.end())
-        {
-            adjusted = keyed.byBonus.emplace(bonus, AC::Copies(B(keyed.plain))).first;
-            for (auto& item : adjusted->second)
-                item->priority += bonus;
-        }
-        looks = &adjusted->second;
+        adjusted = keyed.byBonus.emplace(key.bonus, AC::Copies(B(keyed.plain))).first;
+        for (auto& item : adjusted->second)
+            item->priority += key.bonus;
     }
-    return *looks;
+    return adjusted->second;
 }
 
 wxRect CItemCalendar::DrawAllDays(wxBitmap& destBitmap, bool bForSample)
@@ -438,11 +444,11 @@ void CItemCalendar::GatherEvents(wxDateTime dtDay, CEventPositionArray* pArrayEv
     if (!store)
         return;
     ComponentFilter filter = CreateFilter();
-    auto list = std::make_unique<CComponentArray>();
-    (void)store->GetComponent(*list, dtDay, COMPONENT_QUERY_EVENTS | COMPONENT_QUERY_CALENDAR_TODOS, &filter);
+    CComponentArray list;
+    (void)store->GetComponent(list, dtDay, COMPONENT_QUERY_EVENTS | COMPONENT_QUERY_CALENDAR_TODOS, &filter);
     if (pArrayEvents)
     {
-        for (CalendarComponent* component : *list)
+        for (CalendarComponent* component : list)
         {
             const bool placed = std::any_of(pArrayEvents->begin(), pArrayEvents->end(), [&](const auto& record) {
                 return record->pComponent == component && record->from == component->movedStart;
@@ -456,15 +462,31 @@ void CItemCalendar::GatherEvents(wxDateTime dtDay, CEventPositionArray* pArrayEv
             pArrayEvents->push_back(std::move(record));
         }
     }
-    m_AllEventsMap[DayKey(dtDay)] = std::move(list);
+    GatheredDay& gathered = m_AllEventsMap[DayKey(dtDay)];
+    gathered.looks.clear();
+    if (!m_IgnoreCategoriesInEvents)
+    {
+        // The looks keys now, while the query has the records and most of their data in the
+        // cache: the drawing reads the keys instead (at 100,000 items a month shows thousands
+        // of records, each otherwise a miss of its own there).
+        PrefetchCurrency(list);
+        gathered.looks.reserve(list.size());
+        for (CalendarComponent* component : list)
+            gathered.looks.push_back(MakeLooksKey(component));
+    }
+    gathered.components = std::move(list);
+}
+
+const CItemCalendar::GatheredDay* CItemCalendar::GatheredOn(const wxDateTime& dtDay) const
+{
+    auto found = m_AllEventsMap.find(DayKey(dtDay));
+    return found == m_AllEventsMap.end() ? nullptr : &found->second;
 }
 
 CComponentArray CItemCalendar::GetComponentsForDay(const wxDateTime& dtDay) const
 {
-    auto found = m_AllEventsMap.find(DayKey(dtDay));
-    if (found == m_AllEventsMap.end() || !found->second)
-        return CComponentArray();
-    return *found->second;
+    const GatheredDay* gathered = GatheredOn(dtDay);
+    return gathered ? gathered->components : CComponentArray();
 }
 
 void CItemCalendar::CreateScheduleEvents(wxDateTime dtFirstDay, CEventPositionArray& arrayEvents, wxRect rectCell,

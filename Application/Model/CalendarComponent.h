@@ -197,6 +197,9 @@ struct alignas(64) OccurrenceData
     bool ownClock = false;
     unsigned char weeklyHits = 0;    // a weekly series: bit n is a hit for shifted weekday n
     bool hasExceptions = false;      // exceptionDays is not empty
+    // The priority bonus of the item's category looks (CCalendarManager::PriorityBonus), which
+    // the month's drawing reads beside the item's calendar and categories.
+    short priorityBonus = 50;
     // (The first two cache lines end here.)
     // Dates of the EXDATEs on the series' clock (year*10000+month*100+day), sorted; read only
     // for a series with hasExceptions. In the record pool, as the data is.

@@ -236,6 +236,11 @@ public:
     // pProperties: the item's properties read already, or null.
     static std::shared_ptr<const OccurrenceData> MakeOccurrenceData(CalendarComponent* pComponent,
                                                                     const CItemProperties* pProperties = nullptr);
+    // The bonus added to the priorities of an item's category looks, so that of an item's and
+    // another's looks on a day the shorter series or the single event wins: 50, or 10 daily,
+    // 20 weekly, 30 monthly, 40 yearly for a series (freq, with hasRule); less the days from
+    // start to end beyond one.
+    static int PriorityBonus(bool hasRule, int freq, const wxDateTime& start, const wxDateTime& end);
     // What the manager's list reads of the item's data, COMPLETED read in the zone.
     static void ReadListFacts(icalcomponent* pIcalComponent, icaltimezone* zone, ListFacts& facts);
     // The first URL and the first ATTACH's URI that are not empty ("" when none), pointing into

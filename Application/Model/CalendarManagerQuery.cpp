@@ -301,6 +301,33 @@ bool CCalendarManager::GetComponent(CComponentArray& array, const wxDateTime& da
     return !array.empty();
 }
 
+int CCalendarManager::PriorityBonus(bool hasRule, int freq, const wxDateTime& start, const wxDateTime& end)
+{
+    int bonus = 50;
+    if (hasRule)
+    {
+        switch (freq)
+        {
+            case ICAL_DAILY_RECURRENCE: bonus = 10; break;
+            case ICAL_WEEKLY_RECURRENCE: bonus = 20; break;
+            case ICAL_MONTHLY_RECURRENCE: bonus = 30; break;
+            case ICAL_YEARLY_RECURRENCE: bonus = 40; break;
+            default: break;
+        }
+    }
+    // The second midnight after the start is more than a local day (23 hours at least) after
+    // it, so an end sooner than that is at most one day later, which takes nothing off; only
+    // a longer item has its days counted (a local date's fields cost a C library conversion).
+    const wxTimeSpan c_ShortestDay = wxTimeSpan::Hours(23);
+    if (start.IsValid() && end.IsValid() && end - start >= c_ShortestDay)
+    {
+        const int days = CUtil::DifferenceInDays(start, end);
+        if (days > 1)
+            bonus -= days;
+    }
+    return bonus;
+}
+
 void CCalendarManager::TaskOrderMatch::Begin(const TaskOrder& order, const CComponentArray& array, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
@@ -379,6 +406,7 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     {
         TakeRule(*data, icalproperty_get_rrule(rrule));
     }
+    data->priorityBonus = static_cast<short>(PriorityBonus(data->hasRule, data->freq, data->start, data->end));
     wxArrayString categories = CollectCategories(component, &properties);
     data->categories.swap(categories);   // the toolkit's array copies on assignment
     data->briefTextLower = SharedText(CUtil::GetBriefText(properties.First(ICAL_SUMMARY_PROPERTY),

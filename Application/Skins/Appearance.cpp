@@ -7,6 +7,7 @@
 
 #include "Application/Core/Log.h"
 #include "Application/Model/CalendarComponent.h"
+#include "Application/Model/CalendarManager.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/TimeConverter.h"
 #include "Application/Settings/Config.h"
@@ -466,34 +467,16 @@ bool CAppearanceContainer::KeyOf(CalendarComponent* component, ComponentKey& key
 
 int CAppearanceContainer::PriorityBonus(CalendarComponent* component)
 {
-    int bonus = 50;
-    const OccurrenceData* data = CurrentData(component);
-    icalproperty* rule = data ? nullptr : icalcomponent_get_first_property(component->component, ICAL_RRULE_PROPERTY);
-    const bool hasRule = data ? data->hasRule : rule && icalproperty_get_value(rule);
-    if (hasRule)
-    {
-        switch (data ? static_cast<icalrecurrencetype_frequency>(data->freq) : icalproperty_get_rrule(rule).freq)
-        {
-            case ICAL_DAILY_RECURRENCE: bonus = 10; break;
-            case ICAL_WEEKLY_RECURRENCE: bonus = 20; break;
-            case ICAL_MONTHLY_RECURRENCE: bonus = 30; break;
-            case ICAL_YEARLY_RECURRENCE: bonus = 40; break;
-            default: break;
-        }
-    }
+    if (const OccurrenceData* data = CurrentData(component))
+        return data->priorityBonus;
+    icalproperty* rule = icalcomponent_get_first_property(component->component, ICAL_RRULE_PROPERTY);
+    const bool hasRule = rule && icalproperty_get_value(rule);
     wxDateTime start, end;
     bool allDay = false;
-    // The data's start and end are the same times (a task without a start has its due for
-    // both, which adds no days).
-    const bool times = data ? (start = data->start, end = data->end, true)
-                            : CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false);
-    if (times && start.IsValid() && end.IsValid())
-    {
-        const int days = CUtil::DifferenceInDays(start, end);
-        if (days > 1)
-            bonus -= days;
-    }
-    return bonus;
+    if (!CTimeConverter::GetStartAndEndTimes(component, start, end, allDay, false))
+        start = end = wxDateTime();
+    return CCalendarManager::PriorityBonus(hasRule, hasRule ? icalproperty_get_rrule(rule).freq : ICAL_NO_RECURRENCE,
+                                           start, end);
 }
 
 AppearanceItem* CAppearanceContainer::SingleItem(unsigned long index) const

@@ -421,10 +421,11 @@ namespace
 class CategoryIcons : public MonthCalendar
 {
 protected:
-    void SetUpDay(int combine)
+    // homeRule: the lines that make the Home event a series.
+    void SetUpDay(int combine, const std::string& homeRule = "")
     {
         AddEvent("UID:w\nSUMMARY:W\nCATEGORIES:Work\nDTSTART:20250903T100000\nDTEND:20250903T110000");
-        AddEvent("UID:h\nSUMMARY:H\nCATEGORIES:Home\nDTSTART:20250903T120000\nDTEND:20250903T130000");
+        AddEvent("UID:h\nSUMMARY:H\nCATEGORIES:Home\nDTSTART:20250903T120000\nDTEND:20250903T130000" + homeRule);
         m_Windows.m_Config.CombineCalendarIcons.Set(wxString(), wxString(), combine);
         Solid("red", 10, 10, 255, 0, 0);
         Solid("green", 10, 10, 0, 255, 0);
@@ -460,6 +461,13 @@ TEST_F(CategoryIcons, CombiningByPriorityKeepsTheHighest)
 {
     SetUpDay(2);
     EXPECT_EQ(Icons(), "0,255,0 clear");
+}
+
+TEST_F(CategoryIcons, CombiningByPriorityCountsTheBonusOfASeries)
+{
+    // A daily series' looks get 10 where the single event's get 50: Work's 55 beats Home's 17.
+    SetUpDay(2, "\nRRULE:FREQ=DAILY");
+    EXPECT_EQ(Icons(), "255,0,0 clear");
 }
 
 TEST_F(CategoryIcons, CombiningThreeDropsShowAlwaysIconsAboveTheBaseLayer)

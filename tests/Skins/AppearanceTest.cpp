@@ -9,6 +9,7 @@
 #include <wx/translation.h>
 
 #include "Application/Model/CalendarComponent.h"
+#include "Application/Model/CalendarManager.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Settings/Config.h"
 #include "Application/Skins/Appearance.h"
@@ -404,15 +405,28 @@ TEST_F(ComponentAppearanceTest, PriorityBonus)
         {"five days long", "DTSTART:20270105T100000\r\nDTEND:20270110T100000\r\n", 45},
         {"daily over three days", "DTSTART:20270105T100000\r\nDTEND:20270108T090000\r\nRRULE:FREQ=DAILY\r\n", 7},
         {"into the next day", "DTSTART:20270105T220000\r\nDTEND:20270106T010000\r\n", 50},
+        {"two midnights in 24 hours and a half", "DTSTART:20270105T233000\r\nDTEND:20270107T000000\r\n", 48},
     };
+    // From the item's own properties, and from the occurrence data the store files it with
+    // while that is the data's it was made of; data made for other properties is not read.
     for (const Row& row : rows)
     {
         CComponentFixture component(row.body, {});
         ASSERT_NE(component.Get()->component, nullptr) << row.name;
-        COwnedAppearanceArray list;
-        list.push_back(std::unique_ptr<AppearanceItem>(Look("a", 0, 5)));
-        CAppearanceContainer::AdjustPriorities(component.Get(), list);
-        EXPECT_EQ(list[0]->priority, 5 + row.bonus) << row.name;
+        for (const char* from : {"properties", "occurrence data", "data made for other properties"})
+        {
+            const std::string kind = from;
+            component.Get()->occurrence.reset();
+            CComponentFixture other("DTSTART:20270105T100000\r\nRRULE:FREQ=DAILY\r\n", {});
+            if (kind == "occurrence data")
+                component.Get()->occurrence = CCalendarManager::MakeOccurrenceData(component.Get());
+            else if (kind == "data made for other properties")
+                component.Get()->occurrence = CCalendarManager::MakeOccurrenceData(other.Get());
+            COwnedAppearanceArray list;
+            list.push_back(std::unique_ptr<AppearanceItem>(Look("a", 0, 5)));
+            CAppearanceContainer::AdjustPriorities(component.Get(), list);
+            EXPECT_EQ(list[0]->priority, 5 + row.bonus) << row.name << ", from the " << from;
+        }
     }
 }
 
