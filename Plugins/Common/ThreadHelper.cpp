@@ -327,6 +327,12 @@ void CThreadHelper::RetryStep(CPluginHandler* pHandler, int64_t& nextPoll, bool&
     retry = true;
 }
 
+void CThreadHelper::RetryAfterRefusal(int64_t& nextPoll, bool& retry)
+{
+    nextPoll = CClock::NowMillis() + 60000;
+    retry = true;
+}
+
 icaltimetype CThreadHelper::CorrectByServerTime(CPluginHandler* pHandler, icaltimetype taken)
 {
     const icaltimetype server = m_ServerTime;
@@ -422,9 +428,16 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
         Toskavelin_SetTrayStatus(2, pHandler->GetName());
         bool lostConnection = false;
         {
-            if (Initialize(pOffline, polling) == SOURCE_RESULT_NO_CONNECTION)
+            const uint32_t started = Initialize(pOffline, polling);
+            if (started == SOURCE_RESULT_NO_CONNECTION)
             {
                 RetryStep(pHandler, nextPoll, retry);
+                lostConnection = true;
+            }
+            else if (started == SOURCE_RESULT_AUTH_REFUSED)
+            {
+                // Nothing is sent without a sign-in; everything stays queued for the next try.
+                RetryAfterRefusal(nextPoll, retry);
                 lostConnection = true;
             }
             else
@@ -455,10 +468,13 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
                         break;
                     case ASYNC_OPERATION_TYPE_REMOVE: result = RemoveItems(operation->components); break;
                     }
-                    if (result == SOURCE_RESULT_NO_CONNECTION)
+                    if (result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED)
                     {
                         pHandler->PrependOperation(true, operation);
-                        RetryStep(pHandler, nextPoll, retry);
+                        if (result == SOURCE_RESULT_NO_CONNECTION)
+                            RetryStep(pHandler, nextPoll, retry);
+                        else
+                            RetryAfterRefusal(nextPoll, retry);
                         lostConnection = true;
                         break;
                     }
@@ -502,9 +518,12 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
     // Without an offline copy what cannot be sent now waits in a file for the next start; the
     // copy itself keeps its own pending changes.
     std::vector<std::unique_ptr<AsyncOperation>> unsent;
-    if (Initialize(pOffline, false) == SOURCE_RESULT_NO_CONNECTION)
+    const uint32_t started = Initialize(pOffline, false);
+    if (started == SOURCE_RESULT_NO_CONNECTION || started == SOURCE_RESULT_AUTH_REFUSED)
     {
-        pHandler->Log(2, "The changes queued before quitting could not be sent: there is no connection");
+        pHandler->Log(2, started == SOURCE_RESULT_NO_CONNECTION
+                             ? "The changes queued before quitting could not be sent: there is no connection"
+                             : "The changes queued before quitting could not be sent: the sign-in failed");
         m_StopTransfers = true;
         if (!pOffline)
         {
@@ -514,9 +533,17 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
         }
         return;
     }
+    bool refused = false;
     while (AsyncOperation* taken = pHandler->GetOperation(true, false))
     {
         std::unique_ptr<AsyncOperation> operation(taken);
+        // After a refused sign-in nothing more is tried.
+        if (refused)
+        {
+            if (!pOffline)
+                unsent.push_back(std::move(operation));
+            continue;
+        }
         uint32_t result = SOURCE_RESULT_OK;
         switch (operation->type)
         {
@@ -529,7 +556,8 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
         case ASYNC_OPERATION_TYPE_READ_POLL: break;
         }
         // There is no later attempt in this run.
-        if (result == SOURCE_RESULT_NO_CONNECTION && !pOffline)
+        refused = result == SOURCE_RESULT_AUTH_REFUSED;
+        if ((result == SOURCE_RESULT_NO_CONNECTION || refused) && !pOffline)
             unsent.push_back(std::move(operation));
     }
     Finalize();

@@ -55,7 +55,8 @@ enum eSourceResult : uint32_t
     SOURCE_RESULT_FAILED = 0x80000001,          // the operation is discarded
     SOURCE_RESULT_NO_CONNECTION = 0x80000002,   // queued again; the pass ends and is retried
     SOURCE_RESULT_BAD_REPLY = 0x80000003,       // the reply made no sense, or a token is missing
-    SOURCE_RESULT_AUTH_REFUSED = 0x80000004,    // the server refused the sign-in
+    SOURCE_RESULT_AUTH_REFUSED = 0x80000004,    // the sign-in failed: queued again, nothing more is sent
+                                                // in the pass, tried again in a minute
 };
 
 // Which table of status texts GetErrorText uses.
@@ -79,9 +80,12 @@ public:
     CThreadHelper& operator=(const CThreadHelper&) = delete;
 
     // ---- The operations of one pass, supplied by the source -------------------------------
-    // Once at the start of each pass; pOffline is the offline copy or null.
+    // Once at the start of each pass; pOffline is the offline copy or null. bPolling: the pass
+    // was started by the poll interval. SOURCE_RESULT_NO_CONNECTION or
+    // SOURCE_RESULT_AUTH_REFUSED leave every operation queued for the next try.
     virtual uint32_t Initialize(COffline* pOffline, bool bPolling) = 0;
-    // Once at the end of each pass whose Initialize did not find the connection missing.
+    // Once at the end of each pass whose Initialize did not find the connection missing or the
+    // sign-in refused.
     virtual uint32_t Finalize() = 0;
     virtual uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) = 0;
     // Writes each component with the one-component form, stopping at the first failure.
@@ -246,6 +250,8 @@ protected:
 private:
     static int ProgressCallback(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     void RetryStep(CPluginHandler* pHandler, int64_t& nextPoll, bool& retry);
+    // After a failed sign-in: the next try in a minute, with the same proxy setting.
+    static void RetryAfterRefusal(int64_t& nextPoll, bool& retry);
     // bStopOnQuit false: the final application as the loop ends, writes and removals only.
     void ApplyOfflineQueue(CPluginHandler* pHandler, COffline* pOffline, bool bStopOnQuit);
     icaltimetype CorrectByServerTime(CPluginHandler* pHandler, icaltimetype taken);

@@ -153,7 +153,10 @@ wxThread::ExitCode CGoogleSync::Entry()
 
 uint32_t CGoogleSync::SignIn(bool bPolling)
 {
-    return Authenticate(bPolling);
+    // The user heard of the last refusal: the tries after it are quiet until one succeeds.
+    const uint32_t result = Authenticate(bPolling || m_SignInRefused);
+    m_SignInRefused = result != SOURCE_RESULT_OK && result != SOURCE_RESULT_NO_CONNECTION;
+    return m_SignInRefused ? SOURCE_RESULT_AUTH_REFUSED : result;
 }
 
 uint32_t CGoogleSync::Initialize(COffline*, bool bPolling)

@@ -5,8 +5,10 @@
 // renewal of a refused token; a read fails while the calendar or list is not known, renews a
 // refused token once and reads again, then merges with the offline copy and hands the result
 // to the store, or frees what it read; a write or delete of an item of the source's kind goes
-// only to a known calendar or list, renewing a refused token once. The sources supply the
-// lookup, the read of one page, the merge and the upload and delete of one item.
+// only to a known calendar or list, renewing a refused token once. A pass whose sign-in fails
+// sends nothing more: it ends with SOURCE_RESULT_AUTH_REFUSED, and the loop keeps what was
+// queued for a later try. The sources supply the lookup, the read of one page, the merge and
+// the upload and delete of one item.
 //
 // Every request goes to Google's REST interface, through the application's proxy (unless the
 // loop tries without it) and with the shared cookie file; a 5xx is told to the user once until
@@ -165,6 +167,10 @@ protected:
     bool m_ToldUnavailable = false;    // the user heard of Google's 5xx since the last success
 
 private:
-    // The token exchange of a pass.
+    // The token exchange of a pass; a failure (but for a lost connection) becomes
+    // SOURCE_RESULT_AUTH_REFUSED, so the loop sends nothing more and keeps what was queued.
+    // After a refusal the next tries tell the user nothing until one succeeds.
     [[nodiscard]] uint32_t SignIn(bool bPolling);
+
+    bool m_SignInRefused = false;   // the last sign-in was refused (the user was told)
 };

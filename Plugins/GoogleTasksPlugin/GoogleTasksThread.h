@@ -30,6 +30,7 @@
 // components are queued to the GUI thread.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,9 @@ public:
     [[nodiscard]] static CIcalComponentArray CreateExceptions(CIcalComponentMap& mapComponents);
 
     // ---- Writing (GoogleTasksUpload.cpp) -------------------------------------------------------
+    // A parent written together with its sub-tasks goes first.
+    uint32_t WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent) override;
+    using CGoogleSync::WriteItems;
     // POST for a new task (or one whose edit path is not this list's), else PUT; then the move.
     uint32_t UploadTask(icalcomponent* pIcalComponent, COffline* pOffline, bool bNoErrorOnExpiredSession);
     // The query of the move of a task after its upload: "&parent=" and "&previous=" with
@@ -126,10 +130,17 @@ private:
     // the place of the local task. The editors hear of every outcome but a refused token.
     uint32_t UploadItem(const GoogleTransferRequest& request, icalcomponent* pIcalComponent, COffline* pOffline,
                         Uploaded& uploaded);
+    // task: the local task (pIcalComponent) with the Google ids known for its parent and previous.
+    uint32_t UploadTask(icalcomponent* pIcalComponent, icalcomponent* task, COffline* pOffline,
+                        bool bNoErrorOnExpiredSession);
+    // A copy (owned by the caller) naming the parent and previous task by Google's ids where
+    // they were made here and created at Google since.
+    [[nodiscard]] icalcomponent* WithGoogleIds(icalcomponent* pIcalComponent) const;
     [[nodiscard]] wxString ListPath() const;
     [[nodiscard]] icalcomponent* Convert(const CJSONValue& task) const;
 
     CGoogleTasksHandler* m_Handler;
     std::unique_ptr<GoogleTasksSettings> m_Settings;
     GoogleTaskList m_GoogleTaskList;   // its url is empty until a lookup found it
+    std::map<wxString, wxString> m_GoogleUids;   // the UIDs of tasks made here -> Google's, once created
 };

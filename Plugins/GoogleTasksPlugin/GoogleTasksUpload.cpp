@@ -1,7 +1,10 @@
 // CGoogleTasksThread's writes: a new or changed task sent to Google, moved to its place, and
 // Google's copy taken back; a task deleted at Google.
+#include <set>
+
 #include <wx/intl.h>
 
+#include "Application/Model/Util.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
@@ -24,6 +27,40 @@ wxString Parent(icalcomponent* component)
     return CGoogleConvert::GetText(component, ICAL_RELATEDTO_PROPERTY);
 }
 }   // namespace
+
+uint32_t CGoogleTasksThread::WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent)
+{
+    // A parent goes before the sub-tasks written with it, so that they can be moved under its id.
+    CIcalComponentArray ordered;
+    std::set<wxString> placed;
+    std::set<wxString> uids;
+    for (icalcomponent* component : components)
+        uids.insert(CPluginHandler::GetGuid(component));
+    CIcalComponentArray left = components;
+    while (!left.empty())
+    {
+        const size_t before = left.size();
+        for (auto it = left.begin(); it != left.end();)
+        {
+            const wxString parent = Parent(*it);
+            if (parent.IsEmpty() || !uids.count(parent) || placed.count(parent) || parent == CPluginHandler::GetGuid(*it))
+            {
+                placed.insert(CPluginHandler::GetGuid(*it));
+                ordered.push_back(*it);
+                it = left.erase(it);
+            }
+            else
+                ++it;
+        }
+        // Parents that name each other: the rest as they came.
+        if (left.size() == before)
+        {
+            ordered.insert(ordered.end(), left.begin(), left.end());
+            left.clear();
+        }
+    }
+    return CGoogleSync::WriteItems(ordered, pOffline, bSilent);
+}
 
 uint32_t CGoogleTasksThread::Upload(icalcomponent* pIcalComponent, COffline* pOffline, bool bNoErrorOnExpiredSession)
 {
@@ -48,7 +85,36 @@ wxString CGoogleTasksThread::MoveQuery(icalcomponent* pIcalComponent)
     return query;
 }
 
+icalcomponent* CGoogleTasksThread::WithGoogleIds(icalcomponent* pIcalComponent) const
+{
+    icalcomponent* task = icalcomponent_new_clone(pIcalComponent);
+    const auto known = [this](const wxString& uid) {
+        const auto found = m_GoogleUids.find(uid);
+        return found == m_GoogleUids.end() ? wxString() : found->second;
+    };
+    const wxString parent = known(Parent(task));
+    if (!parent.IsEmpty())
+        CUtil::SetProperty(task, ICAL_RELATEDTO_PROPERTY, parent);
+    const wxString previous = known(CGoogleConvert::GetXProperty(task, "X-TOSKAVELIN-TASK-PREVIOUS"));
+    if (!previous.IsEmpty())
+    {
+        CPluginHandler::RemoveXProperty(task, "X-TOSKAVELIN-TASK-PREVIOUS");
+        CGoogleConvert::CreateXProperty(task, "X-TOSKAVELIN-TASK-PREVIOUS", previous);
+    }
+    return task;
+}
+
 uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, COffline* pOffline,
+                                        bool bNoErrorOnExpiredSession)
+{
+    // A parent or previous task made here and created at Google since is named by its new id.
+    icalcomponent* task = WithGoogleIds(pIcalComponent);
+    const uint32_t result = UploadTask(pIcalComponent, task, pOffline, bNoErrorOnExpiredSession);
+    icalcomponent_free(task);
+    return result;
+}
+
+uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcomponent* task, COffline* pOffline,
                                         bool bNoErrorOnExpiredSession)
 {
     // Only an address of this list's own tasks; anything else is created anew here.
@@ -63,19 +129,21 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, COffline*
     const uint32_t result = UploadItem(request, pIcalComponent, pOffline, uploaded);
     if (result != SOURCE_RESULT_OK || uploaded.id.IsEmpty())
         return result;
+    if (isNew)
+        m_GoogleUids[CPluginHandler::GetGuid(pIcalComponent)] = c_TaskPrefix + uploaded.id;
 
     // Its place: a move names the parent and the task it follows. Without a previous task Google
     // puts it first among its siblings, so a task whose parent and position are Google's own
     // already (a change of its text only) is not moved.
-    const wxString parent = GoogleTaskId(Parent(pIcalComponent)).IsEmpty() ? wxString() : Parent(pIcalComponent);
-    const wxString position = CGoogleConvert::GetXProperty(pIcalComponent, "X-TOSKAVELIN-TASK-POSITION");
+    const wxString parent = GoogleTaskId(Parent(task)).IsEmpty() ? wxString() : Parent(task);
+    const wxString position = CGoogleConvert::GetXProperty(task, "X-TOSKAVELIN-TASK-POSITION");
     const bool placed = parent == uploaded.parent && (position.IsEmpty() || position == uploaded.position) &&
-                        CGoogleConvert::GetXProperty(pIcalComponent, "X-TOSKAVELIN-TASK-PREVIOUS").IsEmpty();
+                        CGoogleConvert::GetXProperty(task, "X-TOSKAVELIN-TASK-PREVIOUS").IsEmpty();
     if (!isNew && placed)
         return result;
     GoogleTransferRequest move = request;
     move.url = CGoogleRequest::ApiRoot() + ListPath() + "/" + uploaded.id + "/move";
-    move.query = MoveQuery(pIcalComponent);
+    move.query = MoveQuery(task);
     move.method = "POST";
     const uint32_t moved = UploadItem(move, pIcalComponent, pOffline, uploaded);
     if (moved != SOURCE_RESULT_AUTH_REFUSED)

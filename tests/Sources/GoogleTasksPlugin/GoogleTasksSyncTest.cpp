@@ -417,9 +417,49 @@ TEST_F(CGoogleTasksSyncFixture, AListLongerThanAReadLosesNothingLocally)
     ExpectInStep();
     m_Handler->SetEnabled(false);
 }
-// Google refuses the sign-in: the editor hears that its write failed, Google's task stays as it
-// was and the edit waits in the offline copy.
-TEST_F(CGoogleTasksSyncFixture, ARefusedSignInReportsTheWriteAsNotWritten)
+// A new sub-task of a new task: the parent is created first and the sub-task moved under the
+// parent's new id, whether both come in one write (the sub-task first) or one after the other.
+TEST_F(CGoogleTasksSyncFixture, ANewSubTaskOfANewTaskLandsUnderItsParent)
+{
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return !TrayStatusCodes(m_Recorder).empty() && TrayStatusCodes(m_Recorder).back() == 0; }));
+    for (const bool together : {true, false})
+    {
+        SCOPED_TRACE(together ? "in one write" : "in two writes");
+        const std::string n = together ? "1" : "2";
+        const size_t from = m_Google.Requests().size();
+        const size_t reports = Reports().size();
+        icalcomponent* parent = NewTask(("local-P" + n).c_str(), ("Parent " + n).c_str());
+        icalcomponent* child = NewTask(("local-C" + n).c_str(), ("Child " + n).c_str(), "RELATED-TO:local-P" + n + "\r\n");
+        if (together)
+        {
+            EXPECT_TRUE(m_Handler->Write({child, parent}));
+            icalcomponent_free(child);
+            icalcomponent_free(parent);
+        }
+        else
+            Write({parent, child});
+        // Each is saved and moved.
+        ASSERT_TRUE(Drive([&] { return Reports().size() == reports + 4; }));
+        const CJSONValue made = GoogleTask(("Parent " + n).c_str());
+        const CJSONValue sub = GoogleTask(("Child " + n).c_str());
+        ASSERT_FALSE(made.IsNull());
+        ASSERT_FALSE(sub.IsNull());
+        EXPECT_EQ(sub.StringMember("parent"), made["id"].AsText());
+        const std::string parentId(made["id"].AsText().utf8_str()), childId(sub["id"].AsText().utf8_str());
+        const auto sent = TaskRequests(from);
+        ASSERT_EQ(sent.size(), 4U);
+        EXPECT_EQ(sent[3], "POST " + c_Tasks + "/" + childId + "/move?key=KEY-planted&parent=" + parentId);
+        ExpectInStep();
+    }
+    m_Handler->SetEnabled(false);
+}
+
+// Google refuses the sign-in: the editor hears that its write failed, the user is told once,
+// nothing is sent with the stale token, Google's task stays as it was and the edit waits, queued
+// and in the offline copy, also through the retries and the quit.
+TEST_F(CGoogleTasksSyncFixture, ARefusedSignInSendsNothingAndKeepsTheWriteWaiting)
 {
     const std::string milk = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Milk"})")));
     Start();
@@ -428,19 +468,50 @@ TEST_F(CGoogleTasksSyncFixture, ARefusedSignInReportsTheWriteAsNotWritten)
     m_Google.ExpireAccessToken();
     m_Google.SetRefreshToken("REFRESH-other");
     m_Google.SetAuthCode("CODE-other");
+    const size_t from = m_Google.Requests().size();
     Write({Edited("GOOGLE-TASK-" + milk, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); })});
     ASSERT_TRUE(Drive([&] { return !Reports().empty(); }));
     EXPECT_FALSE(Reports()[0].first);
     ASSERT_TRUE(Drive([&] {
         const auto statuses = TrayStatusCodes(m_Recorder);
-        return statuses.size() >= 4 && statuses.back() == 0;
+        return statuses.size() >= 4 && statuses.back() != 2;
     }));
+    EXPECT_EQ(TaskRequests(from), std::vector<std::string>());
+    // Two more tries of the pass.
+    ASSERT_TRUE(Drive([&] { return m_Google.Requests("POST", "/o/oauth2/token").size() >= 3; }));
+    ASSERT_TRUE(Drive([&] { return TrayStatusCodes(m_Recorder).back() != 2; }));
     for (const auto& report : Reports())
         EXPECT_FALSE(report.first) << report.second;
+    EXPECT_EQ(TaskRequests(from), std::vector<std::string>());
+    EXPECT_EQ(m_Handler->GetOperationCount(true), 1);
+    EXPECT_EQ(m_Recorder.Messages().size(), 1U);
     EXPECT_EQ(GoogleTasks()["GOOGLE-TASK-" + milk].title, wxString("Milk"));
+    m_Handler->SetEnabled(false);
+    EXPECT_EQ(TaskRequests(from), std::vector<std::string>());
     const std::string copy = CTempDir::ReadFile(m_Handler->GetOfflineCopy());
     EXPECT_NE(copy.find("UPLOAD-PENDING"), std::string::npos) << copy;
     EXPECT_EQ(OfflineTasks()["GOOGLE-TASK-" + milk].title, wxString("Milk, two"));
+}
+
+// The token endpoint cannot serve for a while: the write waits, and once a sign-in succeeds it
+// reaches Google once.
+TEST_F(CGoogleTasksSyncFixture, AWriteWaitingForASignInArrivesOnceItSucceeds)
+{
+    const std::string milk = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Milk"})")));
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 1; }));
+    m_Google.ExpireAccessToken();
+    m_Google.Fail("POST", "/o/oauth2/token", CScriptedHttpServer::Answer(503), 1000000);
+    const size_t from = m_Google.Requests().size();
+    Write({Edited("GOOGLE-TASK-" + milk, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); })});
+    ASSERT_TRUE(Drive([&] { return m_Google.Requests("POST", "/o/oauth2/token").size() >= 3; }));
+    EXPECT_EQ(TaskRequests(from), std::vector<std::string>());
+    m_Google.ClearFaults();
+    ASSERT_TRUE(Drive([&] { return GoogleTasks()["GOOGLE-TASK-" + milk].title == "Milk, two"; }));
+    ASSERT_TRUE(Poll());
+    EXPECT_EQ(TaskRequests(from), (std::vector<std::string>{"PUT " + c_Tasks + "/" + milk + "?key=KEY-planted"}));
+    ExpectInStep();
     m_Handler->SetEnabled(false);
 }
 
