@@ -373,8 +373,8 @@ CFakeMicrosoft::Reply CFakeMicrosoft::AnswerEvents(const Request& request, const
 {
     const std::vector<std::string> parts = Split(path.substr(std::string(c_CalendarPrefix).size()), '/');
     Calendar* calendar = FindCalendar(parts[0]);
-    if (!calendar || parts.size() < 2 || parts[1] != "events" || parts.size() > 4 ||
-        (parts.size() == 4 && parts[3] != "extensions"))
+    if (!calendar || parts.size() < 2 || parts[1] != "events" || parts.size() > 5 ||
+        (parts.size() >= 4 && parts[3] != "extensions"))
         return ErrorReply(request, 404, "ResourceNotFound", "Resource not found.");
     const bool write = request.method != "GET";
     if (write && !calendar->canEdit)
@@ -402,17 +402,8 @@ CFakeMicrosoft::Reply CFakeMicrosoft::AnswerEvents(const Request& request, const
     if (found == calendar->events.end())
         return ErrorReply(request, 404, "ErrorItemNotFound", "The specified object was not found in the store.");
     CJSONValue& event = found->second;
-    if (parts.size() == 4)
-    {
-        const CJSONValue extension = CJSONValue::Parse(request.body);
-        if (request.method != "POST" || !extension.IsObject())
-            return ErrorReply(request, 400, "BadRequest", "Unable to read JSON request payload.");
-        CJSONValue extensions = event["extensions"].IsArray() ? event["extensions"] : CJSONValue::NewArray();
-        extensions.Append(extension);
-        event.SetMember("extensions", extensions);
-        Touch(event);
-        return Json(request, 201, extension);
-    }
+    if (parts.size() >= 4)
+        return AnswerExtension(request, event, parts.size() == 5 ? parts[4] : std::string());
     if (request.method == "GET")
         return Json(request, 200, event);
     if (request.method == "DELETE")

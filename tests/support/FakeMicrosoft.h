@@ -16,7 +16,9 @@
 //   POST /v1.0/me/calendars/{id}/events              a new event (201 with it)
 //   GET, PATCH, DELETE /v1.0/me/calendars/{id}/events/{eventId}
 //   POST /v1.0/me/calendars/{id}/events/{eventId}/extensions   stored in the event's
-//        "extensions" (201)
+//        "extensions" (201); one of a name the event has already is 409, as Graph answers
+//   PATCH /v1.0/me/calendars/{id}/events/{eventId}/extensions/{extensionName}   its members
+//        changed (200)
 // A list reply with more to come names the next page in "@odata.nextLink" ("$skip" of the
 // next entry), as Graph does.
 //
@@ -134,6 +136,8 @@ private:
     Reply Dispatch(const Request& request);
     Reply AnswerToken(const Request& request);
     Reply AnswerEvents(const Request& request, const std::string& path);
+    // POST .../extensions (a name the event has already: 409) and PATCH .../extensions/{name}.
+    Reply AnswerExtension(const Request& request, CJSONValue& event, const std::string& name);
     // A page of entries: "$top" (at most the page size) from "$skip", with the next link.
     Reply Page(const Request& request, const std::string& path, const std::vector<CJSONValue>& entries);
     std::string Insert(Calendar& calendar, const CJSONValue& members);   // its id

@@ -1,0 +1,528 @@
+// An Office 365 calendar kept in step with the fake Microsoft: the pages a read asks for, and
+// under the real sync loop what either side changes reaching the other, so that after each step
+// the service's events, the store and the offline copy hold the same; with the service out of
+// reach the copy keeps the calendar shown and the edits made meanwhile arrive once it is back.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/fileconf.h>
+#include <wx/sstream.h>
+
+#include "Application/Core/Clock.h"
+#include "FakeGoogle.h"
+#include "FakeMicrosoft.h"
+#include "LogCapture.h"
+#include "LoopDriver.h"
+#include "OnlineServicesForTests.h"
+#include "Plugins/Common/TokenCache.h"
+#include "Plugins/Office365Plugin/Office365Handler.h"
+#include "Plugins/Office365Plugin/Office365Thread.h"
+#include "SourceApiRecorder.h"
+#include "StoreModel.h"
+#include "TempDir.h"
+#include "TestClock.h"
+
+namespace
+{
+const char* const c_Email = "ann@example.org";
+const char* const c_Zone = "W. Europe Standard Time";
+const std::string c_Team = "cal-team";
+const std::string c_Events = std::string(CFakeMicrosoft::c_CalendarsPath) + "/" + c_Team + "/events";
+
+// A timed event of Graph's on that day of March 2026 in the calendar's zone, with more members.
+CJSONValue Timed(const std::string& subject, int day, const std::string& more = "")
+{
+    const std::string date = "2026-03-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+    return CJSONValue::Parse(R"({"subject":")" + subject + R"(","start":{"dateTime":")" + date +
+                             R"(T10:00:00.0000000","timeZone":"W. Europe Standard Time"},"end":{"dateTime":")" +
+                             date + R"(T11:00:00.0000000","timeZone":"W. Europe Standard Time"})" + more + "}");
+}
+
+std::unique_ptr<wxFileConfig> Config(const std::string& text)
+{
+    wxStringInputStream in(wxString::FromUTF8(text.c_str()));
+    return std::make_unique<wxFileConfig>(in);
+}
+
+// A Graph page of these events, as a scripted reply.
+CFakeMicrosoft::Reply Page(const std::vector<CJSONValue>& events)
+{
+    CJSONValue value = CJSONValue::NewArray();
+    for (const CJSONValue& event : events)
+        value.Append(event);
+    CJSONValue body = CJSONValue::NewObject();
+    body.SetMember("value", value);
+    return CScriptedHttpServer::Answer(200, body.Write(), "Content-Type: application/json\r\n");
+}
+
+class CTestHandler : public CPluginHandler
+{
+public:
+    CTestHandler() : CPluginHandler(nullptr, "Work", "Office365") {}
+};
+
+class COffice365SyncFixture : public ::testing::Test
+{
+protected:
+    COffice365SyncFixture()
+    {
+        EXPECT_TRUE(CTempDir::WriteFile(m_Dir.File("deployment.ini"), "[Microsoft]\nClientId=dep-id\n"));
+        wxArrayString files;
+        files.Add(m_Dir.File("deployment.ini"));
+        m_Services.SetDeploymentFiles(files);
+        m_Services.SetCaFile(m_Fake.Server().CaFile());
+        m_Services.SetServiceBase("Microsoft Graph", m_Fake.Url());
+        m_Services.SetServiceBase("Microsoft Login", m_Fake.Url());
+        m_Recorder.SetPath(PATH_CONFIG, m_Dir.Path() + "/");
+        m_Recorder.SetPath(PATH_BACKUP, m_Dir.Path() + "/");
+        m_Fake.SetClient("dep-id", "");
+        m_Fake.SetRefreshToken("REFRESH-planted");
+        m_Fake.SetAccessToken("TOKEN-planted");
+        CTokenCache::SetToken(ACCESS_TOKEN, c_Email, "Office365", "TOKEN-planted");
+        CTokenCache::SetToken(REFRESH_TOKEN, c_Email, "Office365", "REFRESH-planted");
+        m_Fake.AddCalendar("cal-own", "Calendar");
+        m_Fake.AddCalendar(c_Team, "Team");
+        m_Config = Config(std::string("[Office365/Work]\nEmail=ann@example.org\nCalendar=Team\nTimezone=") + c_Zone +
+                          "\nKeepOfflineCopy=1\n[Office 365 Auth/ann@example.org]\nRefreshToken=REFRESH-planted\n");
+    }
+
+    // The calendar "Work" with its thread running: a start of the program.
+    void Start()
+    {
+        m_Handler.reset();
+        m_Handler = std::make_unique<COffice365Handler>(m_Config.get(), "Work", "Office365");
+        m_Handler->Initialize(nullptr);
+        ASSERT_NE(m_Handler->GetThread(), nullptr);
+    }
+
+    bool Drive(const std::function<bool()>& done)
+    {
+        return DriveLoop(m_Clock, [&] { return m_Handler->GetThread(); }, done, 4000);
+    }
+
+    // A pass of the loop asked for with that operation, driven until its read was answered and
+    // the pass is over.
+    bool Pass(ASYNC_OPERATION_TYPE type)
+    {
+        const size_t reads = m_Fake.Requests("GET", c_Events).size();
+        const size_t passes = TrayStatusCodes(m_Recorder).size();
+        m_Handler->CreateOperation(true, type, CIcalComponentArray());
+        return Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return m_Fake.Requests("GET", c_Events).size() > reads && statuses.size() > passes &&
+                   statuses.back() == 0;
+        });
+    }
+    bool Poll() { return Pass(ASYNC_OPERATION_TYPE_READ_POLL); }
+
+    // A read the store asks for (the last-read time forgotten), driven until its pass is over.
+    bool StoreRead()
+    {
+        const size_t passes = TrayStatusCodes(m_Recorder).size();
+        if (!m_Handler->Read())
+            return false;
+        return Drive([&] { return TrayStatusCodes(m_Recorder).size() > passes && TrayStatusCodes(m_Recorder).back() != 2; });
+    }
+
+    // The program starts again and reads.
+    void StartAgainAndRead()
+    {
+        m_Handler.reset();
+        m_Recorder.Clear();
+        m_Removed.clear();
+        Start();
+        ASSERT_TRUE(StoreRead());
+    }
+
+    std::map<wxString, std::string> Store() { return CStoreModel::Store(m_Recorder.AddedComponents(), m_Removed); }
+    Summaries StoreSummaries() { return CStoreModel::Of(Store()); }
+
+    // The service's events as the store keys them.
+    Summaries ServiceSummaries()
+    {
+        Summaries summaries;
+        for (const CJSONValue& event : m_Fake.Events(c_Team))
+            summaries["OFFICE365-EVENT-" + event["id"].AsText()] = event["subject"].AsText();
+        return summaries;
+    }
+
+    std::string OfflineText() { return CTempDir::ReadFile(m_Handler->GetOfflineCopy()); }
+
+    Summaries OfflineSummaries() { return CStoreModel::OfCopy(OfflineText()); }
+
+    // The service, the store and the offline copy hold the same events, none of them waiting.
+    void ExpectInStep()
+    {
+        const Summaries service = ServiceSummaries();
+        EXPECT_EQ(StoreSummaries(), service);
+        EXPECT_EQ(OfflineSummaries(), service);
+        EXPECT_EQ(OfflineText().find("UPLOAD-PENDING"), std::string::npos);
+    }
+
+    // The store's copy of that event with a new summary (and without its repetition), owned by
+    // the caller.
+    icalcomponent* Edited(const wxString& uid, const char* summary, bool dropRepetition = false)
+    {
+        const auto store = Store();
+        const auto found = store.find(uid);
+        if (found == store.end())
+            return nullptr;
+        icalcomponent* component = icalcomponent_new_from_string(found->second.c_str());
+        icalcomponent_set_summary(component, summary);
+        while (icalproperty* rrule = dropRepetition ? icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY)
+                                                    : nullptr)
+        {
+            icalcomponent_remove_property(component, rrule);
+            icalproperty_free(rrule);
+        }
+        return CStoreModel::Touched(component);
+    }
+
+    // Hands the components to the calendar as the flush does, and frees them.
+    void Write(std::vector<icalcomponent*> components, bool remove = false)
+    {
+        for (icalcomponent* component : components)
+        {
+            ASSERT_NE(component, nullptr);
+            if (remove)
+                m_Removed.push_back(CPluginHandler::GetGuid(component));
+            EXPECT_TRUE(remove ? m_Handler->Remove({component}) : m_Handler->Write({component}));
+            icalcomponent_free(component);
+        }
+    }
+
+    static icalcomponent* NewEvent(const char* uid, const char* summary)
+    {
+        return CStoreModel::Touched(icalcomponent_new_from_string(
+            (std::string("BEGIN:VEVENT\r\nUID:") + uid + "\r\nSUMMARY:" + summary +
+             "\r\nDTSTART:20260307T100000Z\r\nDTEND:20260307T110000Z\r\nURL:https://example.org/" + uid +
+             "\r\nEND:VEVENT\r\n")
+                .c_str()));
+    }
+
+    std::vector<std::pair<bool, wxString>> Reports() { return CStoreModel::Reports(m_Recorder); }
+
+    // The last count requests as "METHOD path".
+    std::vector<std::string> Sent(size_t count)
+    {
+        const auto requests = m_Fake.Requests();
+        std::vector<std::string> sent;
+        for (size_t i = requests.size() >= count ? requests.size() - count : 0; i < requests.size(); ++i)
+            sent.push_back(requests[i].method + " " + CFakeGoogle::Decode(requests[i].path));
+        return sent;
+    }
+
+    // The UID of the stored event of that summary.
+    wxString StoreUidOf(const wxString& summary)
+    {
+        for (const auto& entry : StoreSummaries())
+            if (entry.second == summary)
+                return entry.first;
+        return wxString();
+    }
+
+    bool Logged(const wxString& text)
+    {
+        for (const auto& line : m_Recorder.LogLines())
+            if (line.text.Contains(text))
+                return true;
+        return false;
+    }
+
+    CSourceApiRecorder m_Recorder;
+    CTestClock m_Clock;
+    CTempDir m_Dir;
+    COnlineServicesForTests m_Services;
+    CFakeMicrosoft m_Fake;
+    std::unique_ptr<wxFileConfig> m_Config;
+    std::unique_ptr<COffice365Handler> m_Handler;
+    std::vector<wxString> m_Removed;   // UIDs the user removed
+};
+
+// The pages a read asks for: as many as the event count needs, each from where the last one's
+// events ended, with the time-zone and body preferences; a poll asks for one page of the
+// latest changes whatever the service says of more; no event count asks for nothing.
+TEST_F(COffice365SyncFixture, AReadAsksForThePagesTheEventCountNeeds)
+{
+    for (int day = 1; day <= 30; ++day)
+        for (int hour = 0; hour < 5; ++hour)
+            m_Fake.AddEvent(c_Team, Timed("E" + std::to_string(day) + "-" + std::to_string(hour), day));
+    m_Fake.SetPageSize(50);
+    const std::string expand = "&$expand=Extensions($filter=Id%20eq%20'Net.Toskavelin')";
+    const struct
+    {
+        int eventCount;
+        bool polling;
+        std::vector<std::string> queries;
+        size_t stored;
+    } cases[] = {
+        {120, false,
+         {"$top=50&$skip=0&orderby=Start%2FDateTime%20desc" + expand,
+          "$top=50&$skip=50&orderby=Start%2FDateTime%20desc" + expand,
+          "$top=20&$skip=100&orderby=Start%2FDateTime%20desc" + expand},
+         120},
+        {120, true, {"$top=50&$skip=0&orderby=LastModifiedDateTime%20desc" + expand}, 50},
+        {30, true, {"$top=30&$skip=0&orderby=LastModifiedDateTime%20desc" + expand}, 30},
+        {0, false, {}, 0},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(test.eventCount) + (test.polling ? " poll" : " read"));
+        m_Recorder.Clear();
+        const size_t before = m_Fake.Requests("GET", c_Events).size();
+        auto* settings = new Office365Settings;
+        settings->email = c_Email;
+        settings->calendar = "Team";
+        settings->timezone = c_Zone;
+        settings->eventCount = test.eventCount;
+        settings->backupPath = wxFileName::DirName(m_Dir.Path());
+        CTestHandler handler;
+        COffice365Thread thread(&handler, settings);
+        ASSERT_EQ(thread.Initialize(nullptr, false), SOURCE_RESULT_OK);
+        const uint32_t result = thread.ReadItems(nullptr, icaltime_null_time(), test.polling);
+        EXPECT_EQ(result, test.queries.empty() ? SOURCE_RESULT_FAILED : SOURCE_RESULT_OK);
+        auto reads = m_Fake.Requests("GET", c_Events);
+        reads.erase(reads.begin(), reads.begin() + static_cast<long>(before));
+        ASSERT_EQ(reads.size(), test.queries.size());
+        for (size_t i = 0; i < reads.size(); ++i)
+        {
+            EXPECT_EQ(reads[i].query, test.queries[i]);
+            EXPECT_EQ(reads[i].Header("Prefer"), "outlook.timezone=\"W. Europe Standard Time\"");
+            EXPECT_NE(reads[i].head.find("Prefer: outlook.body-content-type=\"text\"\r\n"), std::string::npos);
+        }
+        EXPECT_EQ(m_Recorder.AddedComponents().size(), test.stored);
+    }
+}
+
+TEST_F(COffice365SyncFixture, UnderTheLoopEachChangeReachesTheOtherSide)
+{
+    const std::string one = m_Fake.AddEvent(c_Team, Timed("One", 5));
+    const std::string two = m_Fake.AddEvent(
+        c_Team, Timed("Two", 6,
+                      R"(,"recurrence":{"pattern":{"type":"weekly","interval":1,"daysOfWeek":["friday"]},)"
+                      R"("range":{"type":"noEnd","recurrenceTimeZone":"W. Europe Standard Time"}})"));
+    const std::string three = m_Fake.AddEvent(c_Team, Timed("Three", 9));
+    const wxString oneUid = "OFFICE365-EVENT-" + one, twoUid = "OFFICE365-EVENT-" + two,
+                   threeUid = "OFFICE365-EVENT-" + three;
+    m_Fake.SetPageSize(2);
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 3; }));
+    EXPECT_NE(Store()[twoUid].find("RRULE:FREQ=WEEKLY;BYDAY=FR"), std::string::npos) << Store()[twoUid];
+    ExpectInStep();
+
+    // A new event goes out with its extension; the service's copy takes the local one's place,
+    // and the editor hears of it under the local UID.
+    Write({NewEvent("local-1", "Four")});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 1; }));
+    EXPECT_EQ(Reports()[0], std::make_pair(true, wxString("local-1")));
+    const auto posts = m_Fake.Requests("POST", c_Events);
+    ASSERT_EQ(posts.size(), 1U);
+    const CJSONValue created = CJSONValue::Parse(posts[0].body);
+    EXPECT_FALSE(created.HasMember("id"));
+    EXPECT_EQ(created["extensions"].Item(0)["url"].AsText(), "https://example.org/local-1");
+    EXPECT_TRUE(Logged("Removed old component since the new uid doesn't match. (local-1)"));
+    ExpectInStep();
+
+    // A change: the extension first, then the event without it; a repetition removed here is
+    // removed there too. One report for the event.
+    icalcomponent* changed = Edited(twoUid, "Two changed", true);
+    icalcomponent_add_property(changed, icalproperty_new_url("https://example.org/two"));
+    Write({changed});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 2; }));
+    EXPECT_EQ(Reports()[1], std::make_pair(true, twoUid));
+    EXPECT_EQ(Sent(2), (std::vector<std::string>{"POST " + c_Events + "/" + two + "/extensions",
+                                                  "PATCH " + c_Events + "/" + two}));
+    const auto patch = m_Fake.Requests("PATCH", c_Events + "/" + two).back();
+    EXPECT_EQ(patch.Header("Prefer"), "outlook.timezone = \"W. Europe Standard Time\"");
+    const CJSONValue body = CJSONValue::Parse(patch.body);
+    EXPECT_FALSE(body.HasMember("extensions"));
+    ASSERT_TRUE(body.HasMember("recurrence"));
+    EXPECT_TRUE(body["recurrence"].IsNull());
+    EXPECT_TRUE(m_Fake.Event(c_Team, two)["recurrence"].IsNull());
+    ExpectInStep();
+
+    // The event made here has its extension already: it is changed in place.
+    const wxString fourUid = StoreUidOf("Four");
+    icalcomponent* moved = Edited(fourUid, "Four changed");
+    icalproperty* url = icalcomponent_get_first_property(moved, ICAL_URL_PROPERTY);
+    ASSERT_NE(url, nullptr);
+    icalproperty_set_url(url, "https://example.org/four");
+    Write({moved});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 3; }));
+    EXPECT_EQ(Reports()[2], std::make_pair(true, fourUid));
+    const std::string four = std::string(fourUid.Mid(16).utf8_str());
+    EXPECT_EQ(Sent(3), (std::vector<std::string>{"POST " + c_Events + "/" + four + "/extensions",
+                                                  "PATCH " + c_Events + "/" + four + "/extensions/Net.Toskavelin",
+                                                  "PATCH " + c_Events + "/" + four}));
+    const CJSONValue extensions = m_Fake.Event(c_Team, four)["extensions"];
+    ASSERT_EQ(extensions.Size(), 1U);
+    EXPECT_EQ(extensions.Item(0)["url"].AsText(), "https://example.org/four");
+    ExpectInStep();
+
+    // What the service keeps comes back as it was sent.
+    ASSERT_TRUE(Pass(ASYNC_OPERATION_TYPE_READ));
+    EXPECT_EQ(Store()[twoUid].find("RRULE"), std::string::npos) << Store()[twoUid];
+    EXPECT_NE(Store()[twoUid].find("URL:https://example.org/two"), std::string::npos) << Store()[twoUid];
+    EXPECT_NE(Store()[fourUid].find("URL:https://example.org/four"), std::string::npos) << Store()[fourUid];
+    ExpectInStep();
+
+    // Deletes in one batch: one the service no longer has counts as done, and the next one
+    // still goes.
+    m_Fake.Fail("DELETE", c_Events + "/" + one,
+                CFakeMicrosoft::ErrorReply(CFakeMicrosoft::Request(), 404, "ErrorItemNotFound", "Not found."));
+    icalcomponent* first = Edited(oneUid, "One");
+    icalcomponent* second = Edited(threeUid, "Three");
+    m_Removed.insert(m_Removed.end(), {oneUid, threeUid});
+    EXPECT_TRUE(m_Handler->Remove({first, second}));
+    icalcomponent_free(first);
+    icalcomponent_free(second);
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 5; }));
+    EXPECT_EQ(Reports()[3], std::make_pair(true, oneUid));
+    EXPECT_EQ(Reports()[4], std::make_pair(true, threeUid));
+    EXPECT_EQ(m_Fake.Requests("DELETE", c_Events + "/" + three).size(), 1U);
+    EXPECT_TRUE(m_Fake.Event(c_Team, three).IsNull());
+    EXPECT_TRUE(m_Recorder.Messages().empty());
+    // Neither comes back into the offline copy.
+    EXPECT_EQ(OfflineSummaries().count(oneUid) + OfflineSummaries().count(threeUid), 0U);
+}
+
+// The service changed the event since it was read: the change is refused with a conflict, the
+// user is told, the service's copy is taken into the store and the offline copy (not waiting
+// to be sent) and nothing is sent again.
+TEST_F(COffice365SyncFixture, UnderTheLoopAConflictTakesTheServersCopy)
+{
+    const std::string two = m_Fake.AddEvent(c_Team, Timed("Two", 6));
+    const wxString twoUid = "OFFICE365-EVENT-" + two;
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 1; }));
+    icalcomponent* older = Edited(twoUid, "Two here");
+    m_Fake.ChangeEvent(c_Team, two, CJSONValue::Parse(std::string(R"({"subject":"Two at Microsoft"})")));
+    m_Fake.Fail("PATCH", c_Events + "/" + two,
+                CFakeMicrosoft::ErrorReply(CFakeMicrosoft::Request(), 409, "ErrorIrresolvableConflict",
+                                           "The send or update operation could not be performed because the change "
+                                           "key passed in the request does not match the current change key for the "
+                                           "item."));
+    Write({older});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 1; }));
+    EXPECT_EQ(Reports()[0], std::make_pair(false, twoUid));
+    const auto messages = m_Recorder.Messages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(messages[0].text.Contains("due to a conflict")) << messages[0].text;
+    EXPECT_TRUE(Logged("Updated the conflicted item from Office365."));
+    EXPECT_EQ(StoreSummaries()[twoUid], "Two at Microsoft");
+    ExpectInStep();
+    ASSERT_TRUE(Pass(ASYNC_OPERATION_TYPE_READ));
+    ASSERT_TRUE(Poll());
+    EXPECT_EQ(m_Fake.Requests("PATCH", c_Events + "/" + two).size(), 1U);
+    EXPECT_EQ(m_Fake.Event(c_Team, two)["subject"].AsText(), "Two at Microsoft");
+    ExpectInStep();
+}
+
+TEST_F(COffice365SyncFixture, UnderTheLoopWithTheServiceAwayTheCopyStaysShownAndTheEditsFollowLater)
+{
+    const std::string one = m_Fake.AddEvent(c_Team, Timed("One", 5));
+    const std::string two = m_Fake.AddEvent(c_Team, Timed("Two", 6));
+    const wxString oneUid = "OFFICE365-EVENT-" + one, twoUid = "OFFICE365-EVENT-" + two;
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 2; }));
+    ExpectInStep();
+    const Summaries before = ServiceSummaries();
+    const size_t requests = m_Fake.Requests().size();
+
+    // The program starts again while the service cannot be reached: the copy shows the calendar.
+    ASSERT_TRUE(m_Fake.Stop());
+    ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+    EXPECT_EQ(TrayStatusCodes(m_Recorder).back(), 1);
+    EXPECT_EQ(StoreSummaries(), before);
+
+    // What the user changes meanwhile waits in the copy.
+    Write({Edited(oneUid, "One away"), NewEvent("local-1", "Three")});
+    Write({Edited(twoUid, "Two")}, true);
+    const Summaries waiting = {{oneUid, "One away"}, {"local-1", "Three"}};
+    ASSERT_TRUE(Drive([&] { return OfflineSummaries() == waiting; }));
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(m_Fake.Requests().size(), requests);
+
+    // Back: each change reaches the service once, and a read brings the store in step.
+    ASSERT_TRUE(m_Fake.Start());
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 3; }));
+    for (const auto& report : Reports())
+        EXPECT_TRUE(report.first) << report.second;
+    ASSERT_TRUE(Poll());
+    EXPECT_EQ(m_Fake.Requests("POST", c_Events).size(), 1U);
+    EXPECT_EQ(m_Fake.Requests("PATCH", c_Events + "/" + one).size(), 1U);
+    EXPECT_EQ(m_Fake.Requests("DELETE", c_Events + "/" + two).size(), 1U);
+    EXPECT_EQ(m_Fake.Events(c_Team).size(), 2U);
+    EXPECT_EQ(m_Fake.Event(c_Team, one)["subject"].AsText(), "One away");
+    ExpectInStep();
+    EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+}
+
+// Only a read the store asks for, with the offline copy, drops the events the service no longer
+// lists; a poll drops none, and a page that is no list of events is a failed read that drops
+// nothing.
+TEST_F(COffice365SyncFixture, OnlyAStoreRequestedReadRemovesWhatTheServiceNoLongerLists)
+{
+    const std::string one = m_Fake.AddEvent(c_Team, Timed("One", 5));
+    const std::string two = m_Fake.AddEvent(c_Team, Timed("Two", 6));
+    const wxString oneUid = "OFFICE365-EVENT-" + one, twoUid = "OFFICE365-EVENT-" + two;
+    Start();
+    ASSERT_TRUE(StoreRead());
+    ExpectInStep();
+    const Summaries both = ServiceSummaries();
+    const CJSONValue onlyOne = m_Fake.Event(c_Team, one);
+
+    m_Fake.Fail("GET", c_Events, CScriptedHttpServer::Answer(200, R"({"@odata.context":"x","error":"none"})",
+                                                             "Content-Type: application/json\r\n"));
+    ASSERT_TRUE(StoreRead());
+    EXPECT_TRUE(Logged("The reply holds no list of events."));
+    EXPECT_EQ(StoreSummaries(), both);
+    EXPECT_EQ(OfflineSummaries(), both);
+
+    m_Fake.Fail("GET", c_Events, Page({onlyOne}));
+    ASSERT_TRUE(Poll());
+    EXPECT_EQ(StoreSummaries(), both);
+    EXPECT_EQ(OfflineSummaries(), both);
+
+    m_Fake.Fail("GET", c_Events, Page({onlyOne}));
+    ASSERT_TRUE(StoreRead());
+    const Summaries left = {{oneUid, "One"}};
+    EXPECT_EQ(StoreSummaries(), left);
+    EXPECT_EQ(OfflineSummaries(), left);
+}
+
+// With the debug log on, a refused token gets one renewal and the read goes on; every page is
+// dumped into the backup folder, and neither the log nor the dump holds a token.
+TEST_F(COffice365SyncFixture, TheDebugLogAndTheDumpHoldNoToken)
+{
+    CLogCapture capture(0x1F);
+    m_Fake.AddEvent(c_Team, Timed("One", 5));
+    Start();
+    ASSERT_TRUE(StoreRead());
+    m_Fake.ExpireAccessToken();
+    m_Fake.AddEvent(c_Team, Timed("Two", 6));
+    ASSERT_TRUE(StoreRead());
+    EXPECT_EQ(StoreSummaries().size(), 2U);
+    ASSERT_EQ(m_Fake.IssuedTokens().size(), 1U);
+    const std::string dump = CTempDir::ReadFile(m_Dir.File("Office365Dump.json"));
+    EXPECT_NE(dump.find(R"("subject":"Two")"), std::string::npos) << dump;
+    EXPECT_TRUE(Logged("File: " + m_Dir.File("Office365Dump.json")));
+    m_Handler.reset();
+    capture.Flush();
+    const wxString all = capture.All();
+    EXPECT_TRUE(all.Contains("Downloading: "));
+    for (const std::string& secret : {std::string("TOKEN-planted"), std::string("REFRESH-planted"),
+                                      m_Fake.IssuedTokens()[0]})
+    {
+        EXPECT_FALSE(all.Contains(wxString::FromUTF8(secret))) << secret;
+        EXPECT_EQ(dump.find(secret), std::string::npos) << secret;
+    }
+}
+}   // namespace
