@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeGoogle.h"
+#include "GoogleLoopFixture.h"
 #include "GoogleTestKit.h"
 #include "LogCapture.h"
 #include "LoopDriver.h"
@@ -42,10 +43,15 @@ CJSONValue Timed(const std::string& summary, int day, const std::string& more = 
 // UID -> SUMMARY.
 typedef std::map<wxString, wxString> Summaries;
 
-class CGoogleSyncFixture : public ::testing::Test
+wxString SummaryText(icalcomponent* component)
+{
+    return wxString::FromUTF8(icalcomponent_get_summary(component));
+}
+
+class CGoogleSyncFixture : public CGoogleLoopFixture<CGoogleCalendarHandler>
 {
 protected:
-    CGoogleSyncFixture() : m_Deployment(&m_Google.Server())
+    CGoogleSyncFixture() : CGoogleLoopFixture("Work", c_Type, c_Events)
     {
         m_Google.SetAccessToken("TOKEN-planted");
         m_Google.SetRefreshToken("REFRESH-planted");
@@ -56,20 +62,6 @@ protected:
         m_Config = GoogleConfig("[Google Calendar (v3)/Work]\nEmail=ann@example.org\nCalendar=Team\n"
                                 "KeepOfflineCopy=1\ndeleteNotifications=3\n"
                                 "[Google Calendar Auth/ann@example.org]\nRefreshToken=REFRESH-planted\n");
-    }
-
-    // The calendar "Work" with its thread running: a start of the program.
-    void Start()
-    {
-        m_Handler.reset();
-        m_Handler = std::make_unique<CGoogleCalendarHandler>(m_Config.get(), "Work", c_Type);
-        m_Handler->Initialize(nullptr);
-        ASSERT_NE(m_Handler->GetThread(), nullptr);
-    }
-
-    bool Drive(const std::function<bool()>& done)
-    {
-        return DriveLoop(m_Clock, [&] { return m_Handler->GetThread(); }, done, 4000);
     }
 
     // The program ends and starts again, and the calendar is read: driven until that pass is
@@ -87,56 +79,8 @@ protected:
         }));
     }
 
-    // A poll, driven until its read has been answered and the pass is over.
-    bool Poll()
-    {
-        const size_t reads = m_Google.Requests("GET", c_Events).size();
-        const size_t passes = TrayStatusCodes(m_Recorder).size();
-        m_Handler->CreateOperation(true, ASYNC_OPERATION_TYPE_READ_POLL, CIcalComponentArray());
-        return Drive([&] {
-            const auto statuses = TrayStatusCodes(m_Recorder);
-            return m_Google.Requests("GET", c_Events).size() > reads && statuses.size() > passes &&
-                   statuses.back() == 0;
-        });
-    }
-
-    // Forgets what was recorded but for the store.
-    void ClearRecorder()
-    {
-        for (const auto& component : m_Recorder.AddedComponents())
-            m_Seen.push_back(component);
-        m_Recorder.Clear();
-    }
-
-    // What the store holds: each component the source handed over replaces the one of its UID;
-    // one handed over as deleted is gone.
-    std::map<wxString, std::string> Store()
-    {
-        std::vector<CSourceApiRecorder::Component> all = m_Seen;
-        for (const auto& component : m_Recorder.AddedComponents())
-            all.push_back(component);
-        std::map<wxString, std::string> store;
-        for (const auto& component : all)
-        {
-            if (component.flags == -1 || (component.flags & 4))
-                store.erase(component.uid);
-            else
-                store[component.uid] = component.ical;
-        }
-        return store;
-    }
-
-    Summaries StoreSummaries()
-    {
-        Summaries summaries;
-        for (const auto& entry : Store())
-        {
-            icalcomponent* component = icalcomponent_new_from_string(entry.second.c_str());
-            summaries[entry.first] = wxString::FromUTF8(icalcomponent_get_summary(component));
-            icalcomponent_free(component);
-        }
-        return summaries;
-    }
+    Summaries StoreSummaries() { return StoreView(&SummaryText); }
+    Summaries OfflineSummaries() { return OfflineView(ICAL_VEVENT_COMPONENT, &SummaryText); }
 
     // Google's events as the store keys them; the deleted ones left out.
     Summaries GoogleSummaries()
@@ -147,63 +91,19 @@ protected:
         return summaries;
     }
 
-    Summaries OfflineSummaries()
-    {
-        Summaries summaries;
-        const std::string text = CTempDir::ReadFile(m_Handler->GetOfflineCopy());
-        icalcomponent* calendar = icalparser_parse_string(text.c_str());
-        for (icalcomponent* event = calendar ? icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT) : nullptr;
-             event; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
-            summaries[wxString::FromUTF8(icalcomponent_get_uid(event))] = wxString::FromUTF8(icalcomponent_get_summary(event));
-        if (calendar)
-            icalcomponent_free(calendar);
-        return summaries;
-    }
-
     // Google, the store and the offline copy hold the same events, none of them waiting.
     void ExpectInStep()
     {
         const Summaries google = GoogleSummaries();
         EXPECT_EQ(StoreSummaries(), google);
         EXPECT_EQ(OfflineSummaries(), google);
-        EXPECT_EQ(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
-    }
-
-    // Changed now, as the editor leaves an item it saves.
-    static icalcomponent* Touched(icalcomponent* component)
-    {
-        const icaltimetype now = icaltime_from_timet_with_zone(static_cast<time_t>(CClock::NowSeconds()), 0,
-                                                               icaltimezone_get_utc_timezone());
-        while (icalproperty* old = icalcomponent_get_first_property(component, ICAL_LASTMODIFIED_PROPERTY))
-        {
-            icalcomponent_remove_property(component, old);
-            icalproperty_free(old);
-        }
-        icalcomponent_add_property(component, icalproperty_new_lastmodified(now));
-        return component;
+        ExpectNothingWaiting();
     }
 
     // The store's copy of that event with a new summary, owned by the caller.
     icalcomponent* Edited(const wxString& uid, const char* summary)
     {
-        const auto store = Store();
-        const auto found = store.find(uid);
-        if (found == store.end())
-            return nullptr;
-        icalcomponent* component = icalcomponent_new_from_string(found->second.c_str());
-        icalcomponent_set_summary(component, summary);
-        return Touched(component);
-    }
-
-    // Hands the components to the calendar as the flush does, and frees them.
-    void Write(std::vector<icalcomponent*> components, bool remove = false)
-    {
-        for (icalcomponent* component : components)
-        {
-            ASSERT_NE(component, nullptr);
-            EXPECT_TRUE(remove ? m_Handler->Remove({component}) : m_Handler->Write({component}));
-            icalcomponent_free(component);
-        }
+        return CGoogleLoopFixture::Edited(uid, [&](icalcomponent* event) { icalcomponent_set_summary(event, summary); });
     }
 
     static icalcomponent* NewEvent(const char* uid, const char* summary)
@@ -213,23 +113,6 @@ protected:
                                                       "END:VEVENT\r\n")
                                               .c_str()));
     }
-
-    // The written-item reports: (success, UID) in order.
-    std::vector<std::pair<bool, wxString>> Reports()
-    {
-        std::vector<std::pair<bool, wxString>> reports;
-        for (const auto& report : m_Recorder.WrittenReports())
-            reports.emplace_back(report.success, report.id);
-        return reports;
-    }
-
-    CSourceApiRecorder m_Recorder;
-    CTestClock m_Clock;
-    CFakeGoogle m_Google;
-    CGoogleDeployment m_Deployment;
-    std::unique_ptr<wxFileConfig> m_Config;
-    std::unique_ptr<CGoogleCalendarHandler> m_Handler;
-    std::vector<CSourceApiRecorder::Component> m_Seen;   // handed over before the last ClearRecorder
 };
 
 TEST_F(CGoogleSyncFixture, UnderTheLoopEachChangeReachesTheOtherSide)

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../GoogleCalendarPlugin/GoogleTestKit.h"
+#include "GoogleTestKit.h"
 #include "OnlineServicesForTests.h"
 #include "Plugins/Common/OAuth.h"
 #include "Plugins/Common/TokenCache.h"

@@ -12,9 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../GoogleCalendarPlugin/GoogleTestKit.h"
 #include "FakeGoogle.h"
 #include "FakeGoogleTasks.h"
+#include "GoogleLoopFixture.h"
+#include "GoogleTestKit.h"
 #include "LogCapture.h"
 #include "LoopDriver.h"
 #include "Application/Core/Clock.h"
@@ -62,10 +63,10 @@ Seen SeenOf(icalcomponent* task)
     return seen;
 }
 
-class CGoogleTasksSyncFixture : public ::testing::Test
+class CGoogleTasksSyncFixture : public CGoogleLoopFixture<CGoogleTasksHandler>
 {
 protected:
-    CGoogleTasksSyncFixture() : m_Tasks(m_Google), m_Deployment(&m_Google.Server())
+    CGoogleTasksSyncFixture() : CGoogleLoopFixture("Errands", "Google Tasks", c_Tasks), m_Tasks(m_Google)
     {
         m_Google.SetAccessToken("TOKEN-planted");
         m_Google.SetRefreshToken("REFRESH-planted");
@@ -79,62 +80,8 @@ protected:
                                 "[Google Tasks Auth/ann@example.org]\nAuthCode=CODE-planted\n");
     }
 
-    // The list "Errands" with its thread running: a start of the program.
-    void Start()
-    {
-        m_Handler.reset();
-        m_Handler = std::make_unique<CGoogleTasksHandler>(m_Config.get(), "Errands", "Google Tasks");
-        m_Handler->Initialize(nullptr);
-        ASSERT_NE(m_Handler->GetThread(), nullptr);
-    }
-
-    bool Drive(const std::function<bool()>& done)
-    {
-        return DriveLoop(m_Clock, [&] { return m_Handler->GetThread(); }, done, 4000);
-    }
-
-    // A poll, driven until its read has been answered and the pass is over.
-    bool Poll()
-    {
-        const size_t reads = m_Google.Requests("GET", c_Tasks).size();
-        const size_t passes = TrayStatusCodes(m_Recorder).size();
-        m_Handler->CreateOperation(true, ASYNC_OPERATION_TYPE_READ_POLL, CIcalComponentArray());
-        return Drive([&] {
-            const auto statuses = TrayStatusCodes(m_Recorder);
-            return m_Google.Requests("GET", c_Tasks).size() > reads && statuses.size() > passes && statuses.back() == 0;
-        });
-    }
-
-    // What the store holds: each component handed over replaces the one of its UID; one handed
-    // over as deleted, or taken out by the user (Forget), is gone.
-    std::map<wxString, std::string> Store()
-    {
-        std::map<wxString, std::string> store;
-        for (const auto& component : m_Recorder.AddedComponents())
-        {
-            if (component.flags == -1 || (component.flags & 4))
-                store.erase(component.uid);
-            else
-                store[component.uid] = component.ical;
-            if (m_Forgotten.count(component.uid) && component.flags == 0x8004)
-                m_Forgotten.erase(component.uid);
-        }
-        for (const wxString& uid : m_Forgotten)
-            store.erase(uid);
-        return store;
-    }
-
-    Tasks StoreTasks()
-    {
-        Tasks tasks;
-        for (const auto& entry : Store())
-        {
-            icalcomponent* component = icalcomponent_new_from_string(entry.second.c_str());
-            tasks[entry.first] = SeenOf(component);
-            icalcomponent_free(component);
-        }
-        return tasks;
-    }
+    Tasks StoreTasks() { return StoreView(&SeenOf); }
+    Tasks OfflineTasks() { return OfflineView(ICAL_VTODO_COMPONENT, &SeenOf); }
 
     Tasks GoogleTasks()
     {
@@ -150,45 +97,13 @@ protected:
         return tasks;
     }
 
-    Tasks OfflineTasks()
-    {
-        Tasks tasks;
-        const std::string text = CTempDir::ReadFile(m_Handler->GetOfflineCopy());
-        icalcomponent* calendar = icalparser_parse_string(text.c_str());
-        for (icalcomponent* task = calendar ? icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT) : nullptr;
-             task; task = icalcomponent_get_next_component(calendar, ICAL_VTODO_COMPONENT))
-            tasks[wxString::FromUTF8(icalcomponent_get_uid(task))] = SeenOf(task);
-        if (calendar)
-            icalcomponent_free(calendar);
-        return tasks;
-    }
-
     // Google, the store and the offline copy hold the same tasks, none of them waiting.
     void ExpectInStep()
     {
         const Tasks google = GoogleTasks();
         EXPECT_EQ(StoreTasks(), google);
         EXPECT_EQ(OfflineTasks(), google);
-        EXPECT_EQ(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
-    }
-
-    // The store's copy of that task, changed by change and stamped now as an edit is, owned by
-    // the caller.
-    icalcomponent* Edited(const wxString& uid, const std::function<void(icalcomponent*)>& change)
-    {
-        const auto store = Store();
-        const auto found = store.find(uid);
-        if (found == store.end())
-            return nullptr;
-        icalcomponent* component = icalcomponent_new_from_string(found->second.c_str());
-        change(component);
-        const icaltimetype now = icaltime_from_timet_with_zone(static_cast<time_t>(CClock::NowSeconds()), 0,
-                                                               icaltimezone_get_utc_timezone());
-        if (icalproperty* modified = icalcomponent_get_first_property(component, ICAL_LASTMODIFIED_PROPERTY))
-            icalproperty_set_lastmodified(modified, now);
-        else
-            icalcomponent_add_property(component, icalproperty_new_lastmodified(now));
-        return component;
+        ExpectNothingWaiting();
     }
 
     // Google's task of that title (null when there is none).
@@ -198,20 +113,6 @@ protected:
             if (task["title"].AsText() == title)
                 return task;
         return CJSONValue();
-    }
-
-    // Hands the components to the list as the flush does, and frees them; a removed one leaves
-    // the store first, as the store does before it queues the removal.
-    void Write(std::vector<icalcomponent*> components, bool remove = false)
-    {
-        for (icalcomponent* component : components)
-        {
-            ASSERT_NE(component, nullptr);
-            if (remove)
-                m_Forgotten.insert(CPluginHandler::GetGuid(component));
-            EXPECT_TRUE(remove ? m_Handler->Remove({component}) : m_Handler->Write({component}));
-            icalcomponent_free(component);
-        }
     }
 
     static icalcomponent* NewTask(const char* uid, const char* summary, const std::string& more = "")
@@ -232,15 +133,6 @@ protected:
             EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret;
     }
 
-    // The written-item reports: (success, UID) in order.
-    std::vector<std::pair<bool, wxString>> Reports()
-    {
-        std::vector<std::pair<bool, wxString>> reports;
-        for (const auto& report : m_Recorder.WrittenReports())
-            reports.emplace_back(report.success, report.id);
-        return reports;
-    }
-
     // The request lines (method, path and query) to the list's tasks since the index.
     std::vector<std::string> TaskRequests(size_t from)
     {
@@ -252,14 +144,7 @@ protected:
         return lines;
     }
 
-    CSourceApiRecorder m_Recorder;
-    CTestClock m_Clock;
-    CFakeGoogle m_Google;
     CFakeGoogleTasks m_Tasks;
-    CGoogleDeployment m_Deployment;
-    std::unique_ptr<wxFileConfig> m_Config;
-    std::unique_ptr<CGoogleTasksHandler> m_Handler;
-    std::set<wxString> m_Forgotten;
 };
 
 TEST_F(CGoogleTasksSyncFixture, UnderTheLoopEachChangeReachesGoogleAndTheStateStaysTheSame)

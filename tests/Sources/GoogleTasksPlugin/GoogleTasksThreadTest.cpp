@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../GoogleCalendarPlugin/GoogleTestKit.h"
+#include "GoogleTestKit.h"
 #include "LogCapture.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/Common/TokenCache.h"
