@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include <wx/filename.h>
-#include <wx/utils.h>
 
 #include "Application/Core/Log.h"
 #include "Application/Skins/ImageTools.h"
@@ -146,21 +145,6 @@ bool CAttachmentFile::CopyExclusive(const wxString& strFrom, const wxString& str
         ::unlink(strTo.fn_str());   // our own new file
     }
     return ok;
-}
-
-bool CAttachmentFile::OpenWithDesktop(const wxString& strPath)
-{
-    // One argument each, no shell: the path is never read as a command.
-    const wxCharBuffer path = strPath.fn_str();
-    const char* const argv[] = {"xdg-open", path.data(), nullptr};
-    const long pid = wxExecute(argv, wxEXEC_ASYNC);
-    if (pid <= 0)
-    {
-        CLog::WarningArgs("Unable to start xdg-open for %s", strPath);
-        return false;
-    }
-    CLog::DebugArgs("Opening %s with xdg-open (process %i)", strPath, static_cast<int>(pid));
-    return true;
 }
 
 int CAttachmentFile::ThumbnailSide(int setting)

@@ -1,7 +1,7 @@
 #pragma once
 // CAttachmentFile: what the editors do with an attachment's file outside the calendars: the
-// plain name it goes by, the private copy it is opened from and the desktop's opener it is
-// handed to, and the small picture an attached photo is shown by.
+// plain name it goes by, the private copy it is opened from (which CUtil::OpenWithDesktop then
+// hands to the desktop's opener), and the small picture an attached photo is shown by.
 //
 // Nothing an item names is trusted: the name is cut down to one plain file name, the copy to
 // open lies in a folder of its own (made by mkdtemp, mode 0700) in a file created there
@@ -27,9 +27,6 @@ public:
     // Copies a regular file into a new file at strTo, created exclusively, never through a
     // link, with mode 0600; false (logged) when either side fails, and then strTo is not left.
     [[nodiscard]] static bool CopyExclusive(const wxString& strFrom, const wxString& strTo);
-    // Hands the file to the desktop's opener ("xdg-open", found on PATH) without waiting;
-    // false (logged) when it could not be started.
-    [[nodiscard]] static bool OpenWithDesktop(const wxString& strPath);
 
     // The side of a thumbnail for the ThumbnailSize setting: 0 none, 32, 64, 128, 256 (64 for
     // a value outside 0..4).

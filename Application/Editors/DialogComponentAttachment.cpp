@@ -132,7 +132,8 @@ void CDialogComponent::OpenAttachment(CCalendarHandler& handler, const wxString&
         CDialogMessage::Warning(this, _("Operation failed."), _("Failed to read the attachment."));
         return;
     }
-    (void)CAttachmentFile::OpenWithDesktop(copy);
+    if (!CUtil::OpenWithDesktop(copy))
+        CLog::WarningArgs("Unable to start xdg-open for %s", copy);
 }
 
 void CDialogComponent::OnRemoveAttachment(wxCommandEvent&)

@@ -185,14 +185,10 @@ protected:
         {
             m_Wizard->AbandonAction();
             delete m_Wizard->GetCalendarHandler();
-            m_Wizard->Destroy();
         }
         m_Script.Release();
         CActionThread::WaitForAbandoned();
-        PumpEvents(30);
-        CDialogMessage::c_TestAnswer = nullptr;
-        CWindowContext::Install(nullptr);
-        CAppContext::Install(nullptr);
+        EndDialogTest(m_Wizard);
         m_Config.reset();
         delete wxConfigBase::Set(nullptr);
         c_Script = nullptr;

@@ -202,6 +202,21 @@ TEST_F(EditorAttachmentTest, StoredAttachmentOpensFromAPrivateCopyAndSaves)
     EXPECT_EQ(CTempDir::ReadFile(opened), bytes);
     wxFileName::Rmdir(wxFileName(opened).GetPath(), wxPATH_RMDIR_RECURSIVE);
 
+    // Without an opener on PATH the open fails, and the log says so.
+    const std::string withOpener = std::getenv("PATH");
+    setenv("PATH", m_Dir.File("nowhere").utf8_str(), 1);
+    CLogCapture missing;
+    Click(editor);
+    setenv("PATH", withOpener.c_str(), 1);
+    missing.Flush();
+    const std::string prefix = "Unable to start xdg-open for ";
+    const std::string logged = missing.All().ToStdString();
+    const size_t at = logged.find(prefix);
+    ASSERT_NE(at, std::string::npos) << logged;
+    const std::string copy = logged.substr(at + prefix.size(), logged.find('\n', at) - at - prefix.size());
+    EXPECT_EQ(wxFileName(copy).GetFullName(), "plan.png");
+    wxFileName::Rmdir(wxFileName(copy).GetPath(), wxPATH_RMDIR_RECURSIVE);
+
     choice = 2;
     m_Files.answer = m_Dir.File("saved.png");
     Click(editor);
