@@ -88,9 +88,8 @@ def link(name, closed):   # two chain links, apart when open
     save(s, name)
 
 
-def speaker():
+def speaker():   # filled in the page colour and outlined in ink, so it reads on light and dark
     s, cr = surface(16, 16)
-    pen(cr, INK, 1.5)
     cr.move_to(2, 6)
     cr.line_to(5, 6)
     cr.line_to(9, 2)
@@ -98,9 +97,14 @@ def speaker():
     cr.line_to(5, 10)
     cr.line_to(2, 10)
     cr.close_path()
+    cr.set_source_rgba(*rgb(CARD))
+    cr.fill_preserve()
+    pen(cr, INK, 1.5)
     cr.stroke()
-    cr.arc(9, 8, 4, -math.pi / 3, math.pi / 3)
-    cr.stroke()
+    for colour, width in ((CARD, 3.5), (INK, 1.5)):
+        pen(cr, colour, width)
+        cr.arc(9, 8, 4, -math.pi / 3, math.pi / 3)
+        cr.stroke()
     save(s, "speaker.png")
 
 
@@ -148,14 +152,13 @@ def disk(cr, plus=False):
         cr.stroke()
 
 
-def printer(cr):
-    pen(cr, INK, 1.4)
-    cr.rectangle(4, 2, 8, 4)
-    cr.stroke()
-    cr.rectangle(2, 6, 12, 6)
-    cr.stroke()
-    cr.rectangle(4, 10, 8, 4)
-    cr.stroke()
+def printer(cr):   # filled in the page colour and outlined in ink, so it reads on light and dark
+    for x, y, w, h in ((4, 2, 8, 4), (2, 6, 12, 6), (4, 10, 8, 4)):
+        cr.rectangle(x, y, w, h)
+        cr.set_source_rgba(*rgb(CARD))
+        cr.fill_preserve()
+        pen(cr, INK, 1.4)
+        cr.stroke()
 
 
 def delete(cr):   # a bin
