@@ -91,6 +91,14 @@ wxString CXMLNode::Text() const
     return wxString();
 }
 
+wxString CXMLNode::Content() const
+{
+    const pugi::xml_node child = pugi::xml_node(m_Node).first_child();
+    if (child && (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata))
+        return FromUtf8(child.value());
+    return wxString();
+}
+
 wxString CXMLNode::ClearValue() const
 {
     for (pugi::xml_node child = pugi::xml_node(m_Node).first_child(); child; child = child.next_sibling())

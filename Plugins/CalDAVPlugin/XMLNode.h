@@ -45,6 +45,9 @@ public:
     [[nodiscard]] wxString Name() const;
     // The first text content, trimmed; empty when there is none.
     [[nodiscard]] wxString Text() const;
+    // The value of the first child node when it is text (plain or clear), as written: not
+    // trimmed; empty when the first child is no text.
+    [[nodiscard]] wxString Content() const;
     // The value of the first clear (CDATA) section; empty when there is none.
     [[nodiscard]] wxString ClearValue() const;
     // The value of the attribute whose name matches, ignoring case; empty when absent.
