@@ -70,6 +70,7 @@
 #include "Plugins/NetworkPlugin/NetworkHandler.h"
 #include "Plugins/Office365Plugin/Office365Handler.h"
 #include "Plugins/RTMPlugin/RTMHandler.h"
+#include "Plugins/ToodledoPlugin/ToodledoHandler.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 
 std::function<int(const wxString&, const wxString&, long)> CToskavelin::c_MessageBox;
@@ -454,6 +455,7 @@ void CToskavelin::CreateManagers()
     m_PluginManager->RegisterHandlerConstructor("Remember The Milk", &CRTMHandler::Create);
     m_PluginManager->RegisterHandlerConstructor("Office365", &COffice365Handler::Create);
     m_PluginManager->RegisterHandlerConstructor("Microsoft To Do", &CMicrosoftToDoHandler::Create);
+    m_PluginManager->RegisterHandlerConstructor("Toodledo", &CToodledoHandler::Create);
     CLog::Debug("Created CPluginManager");
     m_CalendarManager = std::make_unique<CCalendarManager>(m_PluginManager.get());
     m_Config->SetCalendarHandlerFactory(m_CalendarManager.get());

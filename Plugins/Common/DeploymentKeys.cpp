@@ -49,3 +49,25 @@ wxString CDeploymentKeys::Choose(const wxString& configured, const wxString& ser
 {
     return configured.IsEmpty() ? Get(service, key) : configured;
 }
+
+bool CDeploymentKeys::ChooseClient(const wxString& clientId, const wxString& clientSecret, const wxString& service,
+                                   wxString& id, wxString& secret)
+{
+    if (!clientId.IsEmpty() && !clientSecret.IsEmpty())
+    {
+        id = clientId;
+        secret = clientSecret;
+    }
+    else
+    {
+        id = Get(service, "ClientId");
+        secret = Get(service, "ClientSecret");
+    }
+    if (id.IsEmpty() || secret.IsEmpty())
+    {
+        id.clear();
+        secret.clear();
+        return false;
+    }
+    return true;
+}

@@ -30,4 +30,9 @@ public:
     [[nodiscard]] static wxString Get(const wxString& service, const wxString& key);
     // configured when it is not empty, else the deployment's value.
     [[nodiscard]] static wxString Choose(const wxString& configured, const wxString& service, const wxString& key);
+    // The client id and secret to send: both configured ones when both are set, else both of
+    // the service's "ClientId" and "ClientSecret". False (and both empty) when the pair is not
+    // complete.
+    [[nodiscard]] static bool ChooseClient(const wxString& clientId, const wxString& clientSecret,
+                                           const wxString& service, wxString& id, wxString& secret);
 };

@@ -28,23 +28,7 @@ wxString CGoogleRequest::TokenUrl()
 
 bool CGoogleRequest::ChooseClient(const wxString& clientId, const wxString& clientSecret, wxString& id, wxString& secret)
 {
-    if (!clientId.IsEmpty() && !clientSecret.IsEmpty())
-    {
-        id = clientId;
-        secret = clientSecret;
-    }
-    else
-    {
-        id = CDeploymentKeys::Get(c_DeploymentGroup, "ClientId");
-        secret = CDeploymentKeys::Get(c_DeploymentGroup, "ClientSecret");
-    }
-    if (id.IsEmpty() || secret.IsEmpty())
-    {
-        id.clear();
-        secret.clear();
-        return false;
-    }
-    return true;
+    return CDeploymentKeys::ChooseClient(clientId, clientSecret, c_DeploymentGroup, id, secret);
 }
 
 wxString CGoogleRequest::ChooseApiKey(const wxString& apiKey)

@@ -12,12 +12,15 @@
 #include <gtest/gtest.h>
 #include <wx/config.h>
 #include <wx/frame.h>
+#include <wx/fileconf.h>
 #include <wx/fs_arc.h>
+#include <wx/sstream.h>
 
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Settings/Config.h"
 #include "Application/Shell/Authenticate.h"
+#include "Plugins/ToodledoPlugin/ToodledoHandler.h"
 #include "LogCapture.h"
 #include "ServerProcess.h"
 #include "TempDir.h"
@@ -258,5 +261,30 @@ TEST_F(AuthenticateTest, SourcesLaunchWithTheStateOfThisAuthorisation)
     EXPECT_NE(std::string::npos, Get(Url("/?code=z&state=" + state.ToStdString())).body.find("succeeded"));
     PumpFor(2);
     EXPECT_EQ((std::vector<wxString>{"", "z"}), m_Window->codes);
+}
+
+// The Toodledo source's authorise page carries the receiver's long state; after a second
+// authorisation a redirect with the first one's state is refused and the current one's code
+// taken.
+TEST_F(AuthenticateTest, ToodledoAuthorisationCarriesTheStateTheReceiverChecks)
+{
+    wxStringInputStream in("[Toodledo/Chores]\nEmail=ann@example.org\n[Toodledo Auth]\nClientId=own-id\n");
+    wxFileConfig settings(in);
+    CToodledoHandler handler(&settings, "Chores", "Toodledo");
+    EXPECT_FALSE(handler.RunPreSettingsAction(false, m_Window));
+    const wxString first = Toskavelin_GetAuthState();
+    EXPECT_FALSE(handler.RunPreSettingsAction(true, m_Window));
+    const wxString second = Toskavelin_GetAuthState();
+    ASSERT_EQ(2u, m_Context.opened.size());
+    EXPECT_TRUE(m_Context.errors.empty());
+    EXPECT_EQ(32u, second.length());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(CToodledoHandler::AuthoriseUrl("own-id") + "&state=" + second, m_Context.opened[1]);
+    EXPECT_EQ("https://api.toodledo.com/3/account/authorize.php?response_type=code&scope=basic%20tasks%20write"
+              "&client_id=own-id&state=" + second, m_Context.opened[1]);
+    EXPECT_NE(std::string::npos, Get(Url("/?code=z1&state=" + first.ToStdString())).body.find("failed"));
+    EXPECT_NE(std::string::npos, Get(Url("/?code=z2&state=" + second.ToStdString())).body.find("succeeded"));
+    PumpFor(2);
+    EXPECT_EQ((std::vector<wxString>{"", "z2"}), m_Window->codes);
 }
 }   // namespace

@@ -1,0 +1,229 @@
+// CToodledoAPI's task calls: the folder's id, the reads (whole, or the changes and deletions
+// since the last read) merged with the offline copy, and the add, edit and delete of one task.
+#include <wx/intl.h>
+#include <wx/stopwatch.h>
+
+#include "Plugins/Common/API.h"
+#include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ThreadHelper.h"
+#include "Plugins/ToodledoPlugin/ToodledoAPI.h"
+#include "Plugins/ToodledoPlugin/ToodledoConvert.h"
+
+namespace
+{
+bool IsReadTime(const icaltimetype& time)
+{
+    return !icaltime_is_null_time(time) && icaltime_is_valid_time(time);
+}
+
+wxString Seconds(const icaltimetype& time)
+{
+    return wxString::Format("%lld", static_cast<long long>(icaltime_as_timet_with_zone(
+                                        time, time.zone ? time.zone : icaltimezone_get_utc_timezone())));
+}
+
+// The text of the first child element of exactly that name.
+wxString ChildText(const CXMLNode& node, const char* name)
+{
+    for (int i = 0; i < node.ChildCount(); ++i)
+        if (node.Child(i).Name() == name)
+            return CToodledoConvert::GetContent(node.Child(i));
+    return wxString();
+}
+
+void FreeAll(CIcalComponentMap& map)
+{
+    for (auto& entry : map)
+        icalcomponent_free(entry.second);
+    map.clear();
+}
+}   // namespace
+
+uint32_t CToodledoAPI::DownloadFolderId()
+{
+    if (!m_strFolderId.IsEmpty() || !m_Settings || m_Settings->folder.IsEmpty())
+        return SOURCE_RESULT_OK;
+    wxString reply;
+    uint32_t result = CallMethod("folders/get.php", CStringMap(), reply);
+    Dump("ToodledoFoldersDump.xml", reply);
+    const CXMLNode root = CheckMethodResult(result, "folders/get.php", reply);
+    wxString names;
+    if (!root.IsEmpty() && root.Name().IsSameAs("folders", false))
+    {
+        for (int i = 0; i < root.ChildCount(); ++i)
+        {
+            const CXMLNode folder = root.Child(i);
+            if (!folder.Name().IsSameAs("folder", false))
+                continue;
+            const wxString id = ChildText(folder, "id");
+            const wxString name = ChildText(folder, "name");
+            names += "\n" + name;
+            // The id goes into every task sent: a decimal number only.
+            if (name.IsSameAs(m_Settings->folder, false) && CToodledoConvert::IsDecimal(id))
+            {
+                if (m_Handler)
+                    m_Handler->LogArgs(16, "Found folder id %s for %s", id, name);
+                m_strFolderId = id;
+                return result;
+            }
+        }
+    }
+    if (m_Handler)
+        m_Handler->LogArgs(16, "The folder id for %s could not be found.", m_Settings->folder);
+    if (result == SOURCE_RESULT_OK)
+        ShowError(wxString::Format(wxGetTranslation("Unable to find folder \"%s\".\n\nThe available folders are:"),
+                                   m_Settings->folder) +
+                      names,
+                  0, 200);
+    return result;
+}
+
+uint32_t CToodledoAPI::DownloadTasks(COffline* pOffline, const icaltimetype& lastRead, bool)
+{
+    const wxStopWatch watch;
+    if (!m_Settings)
+        return SOURCE_RESULT_FAILED;
+    if (m_strFolderId.IsEmpty() && !m_Settings->folder.IsEmpty())
+    {
+        Log(1, "Unable to download the tasks because the folder id is not known.");
+        return SOURCE_RESULT_FAILED;
+    }
+    const bool incremental = IsReadTime(lastRead);
+    CStringMap params;
+    if (incremental)
+        params["modafter"] = Seconds(lastRead);
+    else
+        params["comp"] = "0";
+    params["fields"] = CToodledoConvert::c_Fields;
+    wxString reply;
+    uint32_t result = CallMethod("tasks/get.php", params, reply);
+    Dump("ToodledoDump.xml", reply);
+    const CXMLNode root = CheckMethodResult(result, "tasks/get.php", reply);
+    // A read that was refused or not understood is no read: nothing changes, and the loop
+    // keeps the last-read time, so the next read misses nothing.
+    if (root.IsEmpty())
+        return result == SOURCE_RESULT_OK ? SOURCE_RESULT_BAD_REPLY : result;
+
+    CIcalComponentMap online;
+    int count = 0;
+    if (root.Name().IsSameAs("tasks", false))
+    {
+        for (int i = 0; i < root.ChildCount(); ++i)
+        {
+            if (!root.Child(i).Name().IsSameAs("task", false))
+                continue;
+            icalcomponent* task = CToodledoConvert::ToIcalComponent(root.Child(i), m_Handler, m_strFolderId);
+            if (!task)
+                continue;
+            ++count;
+            const wxString uid = CPluginHandler::GetGuid(task);
+            if (uid.IsEmpty())
+            {
+                icalcomponent_free(task);
+                continue;
+            }
+            icalcomponent*& slot = online[uid];
+            if (slot)
+                icalcomponent_free(slot);
+            slot = task;
+        }
+    }
+
+    if (pOffline && m_Handler)
+    {
+        CIcalComponentArray deleted;
+        if (incremental)
+        {
+            CStringMap after;
+            after["after"] = Seconds(lastRead);
+            wxString gone;
+            result = CallMethod("tasks/deleted.php", after, gone);
+            const CXMLNode deletedRoot = CheckMethodResult(result, "tasks/deleted.php", gone);
+            if (deletedRoot.IsEmpty())
+            {
+                FreeAll(online);
+                return result == SOURCE_RESULT_OK ? SOURCE_RESULT_BAD_REPLY : result;
+            }
+            if (deletedRoot.Name().IsSameAs("deleted", false))
+                for (int i = 0; i < deletedRoot.ChildCount(); ++i)
+                    if (deletedRoot.Child(i).Name().IsSameAs("task", false))
+                        if (icalcomponent* task =
+                                CToodledoConvert::ToIcalComponent(deletedRoot.Child(i), m_Handler, wxString()))
+                            deleted.push_back(task);
+        }
+        CThreadHelper::MergeWithOffline(m_Handler, pOffline, online, deleted, incremental, m_Settings->lastSync);
+        // The merge takes them out of the copy; the store hears of them here.
+        for (icalcomponent* task : deleted)
+            Toskavelin_AddComponent(task, m_Handler, 0x8006);
+    }
+    for (auto& entry : online)
+        Toskavelin_AddComponent(entry.second, m_Handler, 0);
+    online.clear();
+    if (m_Handler)
+        m_Handler->LogArgs(4, "### Read %i tasks from calendar: %s (took %i ms)", count, m_Handler->GetName(),
+                           static_cast<int>(watch.Time()));
+    return result;
+}
+
+uint32_t CToodledoAPI::UploadTask(icalcomponent* component, COffline* pOffline)
+{
+    bool isNew = true;
+    CStringMap params;
+    params["tasks"] = CToodledoConvert::ToToodledoTask(component, m_Handler, isNew, m_strFolderId);
+    const wxString method = isNew ? "tasks/add.php" : "tasks/edit.php";
+    wxString reply;
+    uint32_t result = CallMethod(method, params, reply);
+    const CXMLNode root = CheckMethodResult(result, method, reply);
+    if (root.IsEmpty())
+        return result;
+    if (!isNew)
+    {
+        // The service holds the change now.
+        if (pOffline)
+        {
+            pOffline->RemovePendingStatus(component);
+            (void)pOffline->SaveChanges(true);
+        }
+        return result;
+    }
+    if (!root.Name().IsSameAs("tasks", false))
+        return result;
+    for (int i = 0; i < root.ChildCount(); ++i)
+    {
+        if (!root.Child(i).Name().IsSameAs("task", false))
+            continue;
+        icalcomponent* added = CToodledoConvert::ToIcalComponent(root.Child(i), m_Handler, m_strFolderId);
+        if (!added)
+            continue;
+        // The item under its local UID leaves, without a delete sent, and comes back under the
+        // service's id with everything it had.
+        icalcomponent* old = icalcomponent_new_clone(component);
+        if (pOffline)
+            pOffline->RemoveComponent(old);
+        Toskavelin_AddComponent(old, m_Handler, 0x8014);
+        icalcomponent* renamed = icalcomponent_new_clone(component);
+        icalcomponent_set_uid(renamed, CPluginHandler::GetGuid(added).utf8_str());
+        if (pOffline)
+        {
+            pOffline->WriteComponent(renamed);
+            pOffline->RemovePendingStatus(renamed);
+            (void)pOffline->SaveChanges(true);
+        }
+        Toskavelin_AddComponent(renamed, m_Handler, 2);
+        icalcomponent_free(added);
+    }
+    return result;
+}
+
+uint32_t CToodledoAPI::DeleteTask(icalcomponent* component)
+{
+    const wxString id = CToodledoConvert::TaskId(CPluginHandler::GetGuid(component));
+    if (id.IsEmpty())
+        return SOURCE_RESULT_OK;
+    CStringMap params;
+    params["tasks"] = "[\"" + id + "\"]";
+    wxString reply;
+    uint32_t result = CallMethod("tasks/delete.php", params, reply);
+    (void)CheckMethodResult(result, "tasks/delete.php", reply);
+    return result;
+}

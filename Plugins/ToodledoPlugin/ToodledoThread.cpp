@@ -1,0 +1,138 @@
+#include "Plugins/ToodledoPlugin/ToodledoThread.h"
+
+#include <wx/intl.h>
+
+#include "Plugins/Common/API.h"
+#include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/TokenCache.h"
+#include "Plugins/ToodledoPlugin/ToodledoHandler.h"
+
+CToodledoThread::CToodledoThread(CToodledoHandler* handler, ToodledoSettings* settings)
+    : wxThread(wxTHREAD_JOINABLE), m_Handler(handler), m_Settings(settings)
+{
+    if (!m_Settings)
+        m_Settings = std::make_unique<ToodledoSettings>();
+    // Completed tasks are left out of the offline copy: a whole read brings open tasks only.
+    m_RemoveCompletedTasks = true;
+    if (!m_Settings->proxy_password.empty())
+        Toskavelin_Decode(m_Settings->proxy_password, "Proxy");
+    const wxString plugin = m_Handler ? m_Handler->GetPlugin() : wxString(CToodledoAPI::c_Service);
+    InitOfflineFile(m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), plugin + "-" + CalendarName() + "-Offline",
+                    m_Settings->keepOfflineCopy);
+}
+
+CToodledoThread::~CToodledoThread() = default;
+
+wxThread::ExitCode CToodledoThread::Entry()
+{
+    return HandleOperations(m_Handler, m_Settings->pollForChanges ? 60 : 0, m_Settings->retryProxy);
+}
+
+wxString CToodledoThread::CalendarName() const
+{
+    return m_Handler ? m_Handler->GetName() : wxString();
+}
+
+uint32_t CToodledoThread::CreateAPI(std::unique_ptr<CToodledoAPI>& pAPI)
+{
+    if (!pAPI)
+        pAPI = std::make_unique<CToodledoAPI>(m_Handler, m_Settings.get(), m_TryWithoutProxy, this);
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CToodledoThread::SignIn()
+{
+    CreateAPI(m_pAPI);
+    return m_pAPI->Authenticate();
+}
+
+uint32_t CToodledoThread::Authenticate(wxString& strError)
+{
+    if (!CTokenCache::GetToken(ACCESS_TOKEN, m_Settings->email, CToodledoAPI::c_Service).IsEmpty())
+        return SOURCE_RESULT_OK;
+    CreateAPI(m_pAPI);
+    if (!m_pAPI)
+    {
+        strError = wxGetTranslation("Authentication failed.");
+        return SOURCE_RESULT_FAILED;
+    }
+    const uint32_t result = m_pAPI->Authenticate();
+    if (result != SOURCE_RESULT_OK)
+        strError = wxGetTranslation(
+            "Unable to authenticate to Toodledo.\nPlease verify that your email\nand password are correct.");
+    return result;
+}
+
+// ---- One pass -----------------------------------------------------------------------------------
+
+uint32_t CToodledoThread::Initialize(COffline*, bool)
+{
+    if (!CTokenCache::GetToken(ACCESS_TOKEN, m_Settings->email, CToodledoAPI::c_Service).IsEmpty())
+        return SOURCE_RESULT_OK;
+    return SignIn();
+}
+
+uint32_t CToodledoThread::Finalize()
+{
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CToodledoThread::ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling)
+{
+    CreateAPI(m_pAPI);
+    uint32_t result = m_pAPI->DownloadFolderId();
+    if (result == SOURCE_RESULT_AUTH_REFUSED && !ShouldQuit())
+    {
+        result = SignIn();
+        if (result == SOURCE_RESULT_OK)
+            result = m_pAPI->DownloadFolderId();
+    }
+    if (result != SOURCE_RESULT_OK || ShouldQuit())
+        return result;
+    result = m_pAPI->DownloadTasks(pOffline, icalLastRead, bPolling);
+    if (result == SOURCE_RESULT_AUTH_REFUSED && !ShouldQuit())
+    {
+        result = SignIn();
+        if (result == SOURCE_RESULT_OK)
+            result = m_pAPI->DownloadTasks(pOffline, icalLastRead, bPolling);
+    }
+    m_ServerTime = m_pAPI->GetServerTime();
+    return result;
+}
+
+uint32_t CToodledoThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool)
+{
+    if (!pIcalComponent)
+        return SOURCE_RESULT_FAILED;
+    CreateAPI(m_pAPI);
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    uint32_t result = m_pAPI->UploadTask(pIcalComponent, pOffline);
+    if (result == SOURCE_RESULT_AUTH_REFUSED)
+    {
+        result = SignIn();
+        if (result == SOURCE_RESULT_OK)
+            result = m_pAPI->UploadTask(pIcalComponent, pOffline);
+    }
+    // A write that waits for the connection is reported once it went.
+    if (result != SOURCE_RESULT_NO_CONNECTION)
+        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), uid);
+    return result;
+}
+
+uint32_t CToodledoThread::RemoveItems(icalcomponent* pIcalComponent)
+{
+    if (!pIcalComponent)
+        return SOURCE_RESULT_FAILED;
+    CreateAPI(m_pAPI);
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    uint32_t result = m_pAPI->DeleteTask(pIcalComponent);
+    if (result == SOURCE_RESULT_AUTH_REFUSED)
+    {
+        result = SignIn();
+        if (result == SOURCE_RESULT_OK)
+            result = m_pAPI->DeleteTask(pIcalComponent);
+    }
+    if (result != SOURCE_RESULT_NO_CONNECTION)
+        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), uid);
+    return result;
+}

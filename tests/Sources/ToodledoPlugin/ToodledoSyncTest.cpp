@@ -1,0 +1,517 @@
+// A Toodledo folder kept in step with the fake Toodledo under the real sync loop: the first pass
+// signs in with the code, a whole read and then reads of the changes and deletions since, new
+// tasks added under the service's ids, edits, completions and deletions sent, a refused token
+// renewed once; after each step the service, the store and the offline copy hold the same. A
+// refused call is reported and loses nothing, a refused read keeps the last-read time, hostile
+// texts and UIDs reach the service as one well-formed task each, the folder stays visible while
+// the service is away, a quit ends a stalled call, and the debug log holds no token, code or
+// secret.
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/fileconf.h>
+#include <wx/sstream.h>
+
+#include "Application/Core/Clock.h"
+#include "FakeGoogle.h"
+#include "FakeToodledo.h"
+#include "LogCapture.h"
+#include "LoopDriver.h"
+#include "Plugins/Common/TokenCache.h"
+#include "Plugins/ToodledoPlugin/ToodledoHandler.h"
+#include "Plugins/ToodledoPlugin/ToodledoThread.h"
+#include "SourceApiRecorder.h"
+#include "TempDir.h"
+#include "TestClock.h"
+#include "ToodledoTestKit.h"
+
+namespace
+{
+const char* const c_Email = "ann@example.org";
+
+// A task as both sides are compared: its title and whether it is done.
+struct Seen
+{
+    wxString title;
+    bool done = false;
+    bool operator==(const Seen& other) const { return title == other.title && done == other.done; }
+};
+typedef std::map<wxString, Seen> Tasks;   // by UID
+
+std::ostream& operator<<(std::ostream& out, const Tasks& tasks)
+{
+    for (const auto& entry : tasks)
+        out << "\n  " << entry.first.utf8_str() << ": " << entry.second.title.utf8_str()
+            << (entry.second.done ? " (done)" : "");
+    return out;
+}
+
+Seen SeenOf(icalcomponent* task)
+{
+    Seen seen;
+    seen.title = wxString::FromUTF8(icalcomponent_get_summary(task) ? icalcomponent_get_summary(task) : "");
+    seen.done = icalcomponent_get_first_property(task, ICAL_COMPLETED_PROPERTY) != nullptr;
+    return seen;
+}
+
+class CToodledoSyncFixture : public ::testing::Test
+{
+protected:
+    CToodledoSyncFixture() : m_Deployment(&m_Fake)
+    {
+        m_Fake.SetAuthCode("CODE-planted");
+        m_Fake.SetRefreshToken("REFRESH-none");
+        m_Fake.SetAccessToken("TOKEN-none");
+        CTokenCache::SetToken(ACCESS_TOKEN, c_Email, "Toodledo", "");
+        CTokenCache::SetToken(REFRESH_TOKEN, c_Email, "Toodledo", "");
+        m_Fake.AddFolder("7", "Home");
+        m_Fake.AddFolder("8", "Work");
+        SetConfig("home");
+    }
+
+    void SetConfig(const char* folder)
+    {
+        wxStringInputStream in(wxString::FromUTF8(std::string("[Toodledo/Chores]\nEmail=ann@example.org\nFolder=") +
+                                                  folder + "\nKeepOfflineCopy=1\n"
+                                                  "[Toodledo Auth/ann@example.org]\nAuthCode=CODE-planted\n"));
+        m_Config = std::make_unique<wxFileConfig>(in);
+    }
+
+    // The folder "Chores" with its thread running: a start of the program.
+    void Start()
+    {
+        m_Handler.reset();
+        m_Handler = std::make_unique<CToodledoHandler>(m_Config.get(), "Chores", "Toodledo");
+        m_Handler->Initialize(nullptr);
+        ASSERT_NE(m_Handler->GetThread(), nullptr);
+    }
+
+    bool Drive(const std::function<bool()>& done)
+    {
+        return DriveLoop(m_Clock, [&] { return m_Handler ? m_Handler->GetThread() : nullptr; }, done, 4000);
+    }
+
+    // Passes that have ended (tray status back to 0 or 1).
+    size_t Passes()
+    {
+        size_t ended = 0;
+        for (int status : TrayStatusCodes(m_Recorder))
+            ended += status != 2;
+        return ended;
+    }
+
+    // A read of the given kind, driven until its pass is over.
+    bool ReadAndWait(ASYNC_OPERATION_TYPE type = ASYNC_OPERATION_TYPE_READ_POLL)
+    {
+        const size_t reads = m_Fake.Requests("/3/tasks/get.php").size();
+        const size_t passes = Passes();
+        if (type == ASYNC_OPERATION_TYPE_READ)
+            (void)m_Handler->Read();
+        else
+            m_Handler->CreateOperation(true, type, CIcalComponentArray());
+        return Drive([&] { return m_Fake.Requests("/3/tasks/get.php").size() > reads && Passes() > passes; });
+    }
+
+    std::map<wxString, std::string> Store()
+    {
+        std::map<wxString, std::string> store;
+        for (const auto& component : m_Recorder.AddedComponents())
+        {
+            if (component.flags == -1 || (component.flags & 4))
+                store.erase(component.uid);
+            else
+                store[component.uid] = component.ical;
+        }
+        for (const wxString& uid : m_Forgotten)
+            store.erase(uid);
+        return store;
+    }
+
+    Tasks StoreTasks()
+    {
+        Tasks tasks;
+        for (const auto& entry : Store())
+        {
+            icalcomponent* component = icalcomponent_new_from_string(entry.second.c_str());
+            tasks[entry.first] = SeenOf(component);
+            icalcomponent_free(component);
+        }
+        return tasks;
+    }
+
+    // The service's tasks of the folder.
+    Tasks ServiceTasks(bool withDone = true)
+    {
+        Tasks tasks;
+        for (const auto& entry : m_Fake.Tasks())
+        {
+            CFakeToodledo::Fields task = entry.second;
+            if (task["folder"] != "7")
+                continue;
+            Seen seen;
+            seen.title = wxString::FromUTF8(task["title"]);
+            seen.done = !task["completed"].empty() && task["completed"] != "0";
+            if (withDone || !seen.done)
+                tasks["TOODLEDO-" + wxString(entry.first)] = seen;
+        }
+        return tasks;
+    }
+
+    Tasks OfflineTasks()
+    {
+        Tasks tasks;
+        const std::string text = CTempDir::ReadFile(m_Handler->GetOfflineCopy());
+        icalcomponent* calendar = icalparser_parse_string(text.c_str());
+        for (icalcomponent* task = calendar ? icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT) : nullptr;
+             task; task = icalcomponent_get_next_component(calendar, ICAL_VTODO_COMPONENT))
+        {
+            const Seen seen = SeenOf(task);
+            if (!seen.done)
+                tasks[wxString::FromUTF8(icalcomponent_get_uid(task))] = seen;
+        }
+        if (calendar)
+            icalcomponent_free(calendar);
+        return tasks;
+    }
+
+    // The service and the store hold the same tasks, the offline copy the open ones, none of
+    // them waiting.
+    void ExpectInStep()
+    {
+        EXPECT_TRUE(Drive([&] { return StoreTasks() == ServiceTasks() && OfflineTasks() == ServiceTasks(false); }))
+            << "service" << ServiceTasks() << "\nstore" << StoreTasks() << "\noffline" << OfflineTasks();
+        EXPECT_EQ(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
+    }
+
+    // The store's copy of that task, changed and stamped now as an edit is; owned by the caller.
+    icalcomponent* Edited(const wxString& uid, const std::function<void(icalcomponent*)>& change)
+    {
+        const auto store = Store();
+        const auto found = store.find(uid);
+        if (found == store.end())
+            return nullptr;
+        icalcomponent* component = icalcomponent_new_from_string(found->second.c_str());
+        change(component);
+        const icaltimetype now = icaltime_from_timet_with_zone(static_cast<time_t>(CClock::NowSeconds()), 0,
+                                                               icaltimezone_get_utc_timezone());
+        if (icalproperty* modified = icalcomponent_get_first_property(component, ICAL_LASTMODIFIED_PROPERTY))
+            icalproperty_set_lastmodified(modified, now);
+        else
+            icalcomponent_add_property(component, icalproperty_new_lastmodified(now));
+        return component;
+    }
+
+    void Write(std::vector<icalcomponent*> components, bool remove = false)
+    {
+        for (icalcomponent* component : components)
+        {
+            ASSERT_NE(component, nullptr);
+            if (remove)
+                m_Forgotten.insert(CPluginHandler::GetGuid(component));
+            EXPECT_TRUE(remove ? m_Handler->Remove({component}) : m_Handler->Write({component}));
+            icalcomponent_free(component);
+        }
+    }
+
+    static icalcomponent* NewTask(const std::string& uid, const std::string& summary, const std::string& more = "")
+    {
+        return icalcomponent_new_from_string(("BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:" + summary +
+                                              "\r\nLAST-MODIFIED:20240301T000000Z\r\n" + more + "END:VTODO\r\n")
+                                                 .c_str());
+    }
+
+    std::vector<std::pair<bool, wxString>> Reports()
+    {
+        std::vector<std::pair<bool, wxString>> reports;
+        for (const auto& report : m_Recorder.WrittenReports())
+            reports.emplace_back(report.success, report.id);
+        return reports;
+    }
+
+    // The one task object of the "tasks" value of the last request to the path.
+    CFakeToodledo::Fields LastSent(const std::string& path)
+    {
+        const auto requests = m_Fake.Requests(path);
+        if (requests.empty())
+            return {};
+        std::vector<CFakeToodledo::Fields> tasks;
+        EXPECT_TRUE(CFakeToodledo::ParseTasks(CFakeGoogle::Query(requests.back().query)["tasks"], tasks));
+        return tasks.size() == 1 ? tasks[0] : CFakeToodledo::Fields();
+    }
+
+    std::map<std::string, std::string> LastQuery(const std::string& path)
+    {
+        const auto requests = m_Fake.Requests(path);
+        return requests.empty() ? std::map<std::string, std::string>() : CFakeGoogle::Query(requests.back().query);
+    }
+
+    void ExpectNoSecretLogged(CLogCapture& capture)
+    {
+        capture.Flush();
+        wxString logged = capture.All();
+        for (const auto& line : m_Recorder.LogLines())
+            logged += line.text + "\n";
+        for (const auto& token : m_Fake.IssuedTokens())
+            EXPECT_EQ(logged.Find(token), wxNOT_FOUND) << token;
+        for (const char* secret : {"REFRESH-", "CODE-planted", "dep-secret"})
+            EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret;
+    }
+
+    CSourceApiRecorder m_Recorder;
+    CTestClock m_Clock;
+    CFakeToodledo m_Fake;
+    CToodledoDeployment m_Deployment;
+    std::unique_ptr<wxFileConfig> m_Config;
+    std::unique_ptr<CToodledoHandler> m_Handler;
+    std::set<wxString> m_Forgotten;
+};
+
+TEST_F(CToodledoSyncFixture, UnderTheLoopEachChangeReachesToodledoAndTheStateStaysTheSame)
+{
+    CLogCapture capture(0x1F);
+    const std::string milk = m_Fake.AddTask({{"title", "Milk"}, {"folder", "7"}});
+    const std::string bread = m_Fake.AddTask({{"title", "Bread"}, {"folder", "7"}});
+    m_Fake.AddTask({{"title", "Report"}, {"folder", "8"}});
+    const wxString milkUid = "TOODLEDO-" + milk, breadUid = "TOODLEDO-" + bread;
+
+    // The first pass signs in with the code; the folder is found in another letter case; a
+    // whole read takes the open tasks, and asks for no deletions.
+    Start();
+    ASSERT_TRUE(ReadAndWait(ASYNC_OPERATION_TYPE_READ));
+    ExpectInStep();
+    ASSERT_EQ(m_Fake.IssuedTokens().size(), 1U);
+    EXPECT_EQ(CFakeToodledo::FormParts(m_Fake.Requests("/3/account/token.php")[0])["grant_type"], "authorization_code");
+    EXPECT_EQ(m_Fake.Requests("/3/folders/get.php").size(), 1U);
+    auto query = LastQuery("/3/tasks/get.php");
+    EXPECT_EQ(query["comp"], "0");
+    EXPECT_EQ(query.count("modafter"), 0U);
+    EXPECT_EQ(query["fields"], "tag,duedate,startdate,duetime,starttime,remind,repeat,status,priority,note,meta,folder");
+    EXPECT_TRUE(m_Fake.Requests("/3/tasks/deleted.php").empty());
+
+    // A poll asks for the changes and the deletions since that read, with the same time.
+    ASSERT_TRUE(ReadAndWait());
+    query = LastQuery("/3/tasks/get.php");
+    ASSERT_EQ(query.count("modafter"), 1U);
+    EXPECT_EQ(LastQuery("/3/tasks/deleted.php")["after"], query["modafter"]);
+    EXPECT_EQ(m_Fake.Requests("/3/folders/get.php").size(), 1U);
+
+    // A new task is added to the folder and comes back under its id; the editor hears of it
+    // under the local UID.
+    Write({NewTask("local-1", "Eggs")});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 1; }));
+    EXPECT_EQ(Reports()[0], std::make_pair(true, wxString("local-1")));
+    CFakeToodledo::Fields sent = LastSent("/3/tasks/add.php");
+    EXPECT_EQ(sent["title"], "Eggs");
+    EXPECT_EQ(sent["folder"], "7");
+    EXPECT_EQ(sent.count("id"), 0U);
+    ExpectInStep();
+    EXPECT_EQ(StoreTasks().count("local-1"), 0U);
+
+    // An edit and a completion go as edits of their ids.
+    Write({Edited(milkUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Oat milk"); }),
+           Edited(breadUid, [](icalcomponent* task) {
+               icalcomponent_set_status(task, ICAL_STATUS_COMPLETED);
+               icalcomponent_add_property(task, icalproperty_new_completed(icaltime_from_string("20240301T120000Z")));
+           })});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 3; }));
+    EXPECT_EQ(m_Fake.Requests("/3/tasks/edit.php").size(), 2U);
+    EXPECT_EQ(LastSent("/3/tasks/edit.php")["id"], bread);
+    EXPECT_EQ(m_Fake.Tasks()[bread]["completed"], "1709294400");
+    ASSERT_TRUE(ReadAndWait());
+    ExpectInStep();
+    EXPECT_TRUE(StoreTasks()[breadUid].done);
+
+    // A task deleted at the service leaves with the next poll; one deleted here is deleted there.
+    const std::string eggs = ServiceTasks().rbegin()->first.AfterFirst('-').ToStdString();
+    m_Fake.DeleteTask(eggs);
+    ASSERT_TRUE(ReadAndWait());
+    ExpectInStep();
+    Write({Edited(milkUid, [](icalcomponent*) {})}, true);
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 4; }));
+    EXPECT_EQ(CFakeGoogle::Query(m_Fake.Requests("/3/tasks/delete.php").back().query)["tasks"], "[\"" + milk + "\"]");
+    EXPECT_EQ(m_Fake.Tasks().count(milk), 0U);
+    ExpectInStep();
+
+    // The access token stops working: the refused call gets one new sign-in, by the refresh
+    // token, and is made once more.
+    m_Fake.ExpireAccessToken();
+    Write({NewTask("local-2", "Jam")});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 5; }));
+    EXPECT_TRUE(Reports()[4].first);
+    ASSERT_EQ(m_Fake.IssuedTokens().size(), 2U);
+    EXPECT_EQ(CFakeToodledo::FormParts(m_Fake.Requests("/3/account/token.php").back())["grant_type"], "refresh_token");
+    EXPECT_EQ(m_Fake.Requests("/3/tasks/add.php").size(), 3U);
+    ExpectInStep();
+    EXPECT_EQ(m_Fake.Malformed(), 0);
+    EXPECT_TRUE(m_Recorder.Messages().empty());
+    m_Handler->SetEnabled(false);
+
+    ExpectNoSecretLogged(capture);
+}
+
+// A call the service refuses is reported, the edit waits in the offline copy and goes with the
+// next whole read; a refused read keeps the last-read time, so the next read misses nothing.
+TEST_F(CToodledoSyncFixture, ARefusedCallIsReportedAndLosesNothing)
+{
+    const std::string milk = m_Fake.AddTask({{"title", "Milk"}, {"folder", "7"}});
+    const wxString milkUid = "TOODLEDO-" + milk;
+    Start();
+    ASSERT_TRUE(ReadAndWait(ASYNC_OPERATION_TYPE_READ));
+    ExpectInStep();
+
+    m_Fake.Fail("/3/tasks/edit.php", CScriptedHttpServer::Answer(200, "<tasks><error id=\"5\">Busy</error></tasks>"));
+    Write({Edited(milkUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Oat milk"); })});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 1; }));
+    EXPECT_EQ(Reports()[0], std::make_pair(false, milkUid));
+    ASSERT_EQ(m_Recorder.Messages().size(), 1U);
+    EXPECT_TRUE(m_Recorder.Messages()[0].text.Contains("Call \"tasks/edit.php\" failed:\nBusy"));
+    EXPECT_EQ(m_Fake.Tasks()[milk]["title"], "Milk");
+    EXPECT_NE(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
+
+    // A refused read changes nothing and keeps the last-read time.
+    ASSERT_TRUE(ReadAndWait());
+    const icaltimetype before = m_Handler->GetLastReadTime();
+    const std::string bread = m_Fake.AddTask({{"title", "Bread"}, {"folder", "7"}});
+    m_Fake.Fail("/3/tasks/get.php", CScriptedHttpServer::Answer(500, "<html>down</html>"));
+    ASSERT_TRUE(ReadAndWait());
+    EXPECT_EQ(icaltime_compare(m_Handler->GetLastReadTime(), before), 0);
+    EXPECT_EQ(StoreTasks().count("TOODLEDO-" + bread), 0U);
+    ASSERT_TRUE(ReadAndWait());
+    EXPECT_EQ(StoreTasks().count("TOODLEDO-" + bread), 1U);
+
+    // The next whole read sends the waiting edit again.
+    ASSERT_TRUE(ReadAndWait(ASYNC_OPERATION_TYPE_READ));
+    ASSERT_TRUE(Drive([&] { return m_Fake.Tasks()[milk]["title"] == "Oat milk"; }));
+    ExpectInStep();
+    m_Handler->SetEnabled(false);
+}
+
+// Quotes, brackets, ampersands, backslashes, line breaks and tabs in texts and UIDs: each write
+// reaches the service as one well-formed task, nothing else changes, and a UID that names no
+// id of the service is added anew (or, removed, sends nothing).
+TEST_F(CToodledoSyncFixture, HostileTextsAndUidsReachTheServiceAsOneWellFormedTaskEach)
+{
+    const std::string milk = m_Fake.AddTask({{"title", "Milk"}, {"folder", "7"}});
+    Start();
+    ASSERT_TRUE(ReadAndWait(ASYNC_OPERATION_TYPE_READ));
+    const auto before = m_Fake.Tasks();
+    const std::vector<std::string> uids = {"TOODLEDO-" + milk + "\"]&tasks=[\"1", "TOODLEDO-1%26id%3D2",
+                                           "x\\\",\"id\":\"" + milk, "TOODLEDO-"};
+    const char* const note = "a \"quote\" [b] {c} & d \\ e\r\nf, g\tend";
+    for (size_t i = 0; i < uids.size(); ++i)
+    {
+        icalcomponent* task = NewTask(uids[i], "T" + std::to_string(i) + " \"&[]\\\\");
+        icalcomponent_set_description(task, note);
+        Write({task});
+    }
+    ASSERT_TRUE(Drive([&] { return Reports().size() == uids.size(); }));
+    for (const auto& report : Reports())
+        EXPECT_TRUE(report.first) << report.second;
+    EXPECT_EQ(m_Fake.Malformed(), 0);
+    EXPECT_EQ(m_Fake.Requests("/3/tasks/add.php").size(), uids.size());
+    EXPECT_TRUE(m_Fake.Requests("/3/tasks/edit.php").empty());
+    const auto after = m_Fake.Tasks();
+    EXPECT_EQ(after.size(), before.size() + uids.size());
+    EXPECT_EQ(after.at(milk), before.at(milk));
+    for (const auto& entry : after)
+        if (entry.first != milk)
+        {
+            EXPECT_EQ(entry.second.at("note"), note);
+            EXPECT_EQ(entry.second.at("title").substr(2), " \"&[]\\");
+        }
+
+    const size_t reports = Reports().size();
+    Write({NewTask("TOODLEDO-" + milk + "\"]", "Milk")}, true);
+    ASSERT_TRUE(Drive([&] { return Reports().size() == reports + 1; }));
+    EXPECT_TRUE(m_Fake.Requests("/3/tasks/delete.php").empty());
+    EXPECT_EQ(m_Fake.Tasks().count(milk), 1U);
+    m_Handler->SetEnabled(false);
+}
+
+// A folder the account does not have: every read asks for the folders again, shows their names
+// and reads nothing.
+TEST_F(CToodledoSyncFixture, AnUnknownFolderListsTheFolders)
+{
+    SetConfig("Garden");
+    m_Fake.AddTask({{"title", "Milk"}, {"folder", "7"}});
+    Start();
+    for (int read = 1; read <= 2; ++read)
+    {
+        const size_t passes = Passes();
+        (void)m_Handler->Read();
+        ASSERT_TRUE(Drive([&] { return m_Fake.Requests("/3/folders/get.php").size() == size_t(read) && Passes() > passes; }));
+    }
+    EXPECT_TRUE(m_Fake.Requests("/3/tasks/get.php").empty());
+    EXPECT_TRUE(StoreTasks().empty());
+    const auto messages = m_Recorder.Messages();
+    ASSERT_EQ(messages.size(), 2U);
+    EXPECT_TRUE(messages[0].text.Contains("Unable to find folder \"Garden\".\n\nThe available folders are:\nHome\nWork"))
+        << messages[0].text;
+    m_Handler->SetEnabled(false);
+}
+
+// With the service away the folder shows from the offline copy and the edits made meanwhile
+// arrive once it is back.
+TEST_F(CToodledoSyncFixture, WithTheServiceAwayTheFolderStaysAndEditsArriveLater)
+{
+    CLogCapture capture(0x1F);
+    const std::string milk = m_Fake.AddTask({{"title", "Milk"}, {"folder", "7"}});
+    const wxString milkUid = "TOODLEDO-" + milk;
+    Start();
+    ASSERT_TRUE(ReadAndWait(ASYNC_OPERATION_TYPE_READ));
+    ExpectInStep();
+
+    ASSERT_TRUE(m_Fake.Stop());
+    Write({Edited(milkUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); }),
+           NewTask("local-1", "Eggs")});
+    ASSERT_TRUE(Drive([&] {
+        const auto statuses = TrayStatusCodes(m_Recorder);
+        return !statuses.empty() && statuses.back() == 1 &&
+               CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UID:local-1") != std::string::npos;
+    }));
+    EXPECT_TRUE(Reports().empty());
+
+    // A new start without the service: the folder is shown from the copy, edits and all.
+    m_Recorder.Clear();
+    Start();
+    (void)m_Handler->Read();
+    Tasks shown;
+    ASSERT_TRUE(Drive([&] {
+        shown = StoreTasks();
+        return shown.size() == 2;
+    }));
+    EXPECT_EQ(shown[milkUid].title, wxString("Milk, two"));
+    EXPECT_EQ(shown["local-1"].title, wxString("Eggs"));
+
+    // Back: both edits arrive, once each.
+    ASSERT_TRUE(m_Fake.Start());
+    (void)m_Handler->Read();
+    ASSERT_TRUE(Drive([&] { return ServiceTasks().size() == 2 && StoreTasks() == ServiceTasks(); }))
+        << ServiceTasks() << StoreTasks();
+    EXPECT_EQ(ServiceTasks()[milkUid].title, wxString("Milk, two"));
+    EXPECT_EQ(m_Fake.Requests("/3/tasks/add.php").size(), 1U);
+    ExpectInStep();
+    m_Handler->SetEnabled(false);
+    ExpectNoSecretLogged(capture);
+}
+
+// A quit while the service holds a call unanswered ends the call and the thread.
+TEST_F(CToodledoSyncFixture, AQuitEndsAStalledCall)
+{
+    Start();
+    ASSERT_TRUE(ReadAndWait(ASYNC_OPERATION_TYPE_READ));
+    m_Fake.Fail("/3/tasks/get.php", CScriptedHttpServer::Stall());
+    const size_t reads = m_Fake.Requests("/3/tasks/get.php").size();
+    m_Handler->CreateOperation(true, ASYNC_OPERATION_TYPE_READ_POLL, CIcalComponentArray());
+    ASSERT_TRUE(Drive([&] { return m_Fake.Requests("/3/tasks/get.php").size() > reads; }));
+    CThreadHelper* thread = m_Handler->GetThread();
+    ASSERT_NE(thread, nullptr);
+    m_Handler->SetEnabled(false);
+    EXPECT_EQ(m_Handler->GetThread(), nullptr);
+}
+}   // namespace
