@@ -46,6 +46,15 @@ uint32_t CToodledoThread::SignIn()
     return m_pAPI->Authenticate();
 }
 
+uint32_t CToodledoThread::WithSignIn(const std::function<uint32_t()>& call)
+{
+    const uint32_t result = call();
+    if (result != SOURCE_RESULT_AUTH_REFUSED || ShouldQuit())
+        return result;
+    const uint32_t signedIn = SignIn();
+    return signedIn == SOURCE_RESULT_OK ? call() : signedIn;
+}
+
 uint32_t CToodledoThread::Authenticate(wxString& strError)
 {
     if (!CTokenCache::GetToken(ACCESS_TOKEN, m_Settings->email, CToodledoAPI::c_Service).IsEmpty())
@@ -80,22 +89,10 @@ uint32_t CToodledoThread::Finalize()
 uint32_t CToodledoThread::ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling)
 {
     CreateAPI(m_pAPI);
-    uint32_t result = m_pAPI->DownloadFolderId();
-    if (result == SOURCE_RESULT_AUTH_REFUSED && !ShouldQuit())
-    {
-        result = SignIn();
-        if (result == SOURCE_RESULT_OK)
-            result = m_pAPI->DownloadFolderId();
-    }
+    uint32_t result = WithSignIn([this] { return m_pAPI->DownloadFolderId(); });
     if (result != SOURCE_RESULT_OK || ShouldQuit())
         return result;
-    result = m_pAPI->DownloadTasks(pOffline, icalLastRead, bPolling);
-    if (result == SOURCE_RESULT_AUTH_REFUSED && !ShouldQuit())
-    {
-        result = SignIn();
-        if (result == SOURCE_RESULT_OK)
-            result = m_pAPI->DownloadTasks(pOffline, icalLastRead, bPolling);
-    }
+    result = WithSignIn([&] { return m_pAPI->DownloadTasks(pOffline, icalLastRead, bPolling); });
     m_ServerTime = m_pAPI->GetServerTime();
     return result;
 }
@@ -106,13 +103,7 @@ uint32_t CToodledoThread::WriteItems(icalcomponent* pIcalComponent, COffline* pO
         return SOURCE_RESULT_FAILED;
     CreateAPI(m_pAPI);
     const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
-    uint32_t result = m_pAPI->UploadTask(pIcalComponent, pOffline);
-    if (result == SOURCE_RESULT_AUTH_REFUSED)
-    {
-        result = SignIn();
-        if (result == SOURCE_RESULT_OK)
-            result = m_pAPI->UploadTask(pIcalComponent, pOffline);
-    }
+    const uint32_t result = WithSignIn([&] { return m_pAPI->UploadTask(pIcalComponent, pOffline); });
     // A write that waits for the connection is reported once it went.
     if (result != SOURCE_RESULT_NO_CONNECTION)
         Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), uid);
@@ -125,13 +116,7 @@ uint32_t CToodledoThread::RemoveItems(icalcomponent* pIcalComponent)
         return SOURCE_RESULT_FAILED;
     CreateAPI(m_pAPI);
     const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
-    uint32_t result = m_pAPI->DeleteTask(pIcalComponent);
-    if (result == SOURCE_RESULT_AUTH_REFUSED)
-    {
-        result = SignIn();
-        if (result == SOURCE_RESULT_OK)
-            result = m_pAPI->DeleteTask(pIcalComponent);
-    }
+    const uint32_t result = WithSignIn([&] { return m_pAPI->DeleteTask(pIcalComponent); });
     if (result != SOURCE_RESULT_NO_CONNECTION)
         Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), uid);
     return result;

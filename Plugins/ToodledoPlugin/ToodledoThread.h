@@ -18,6 +18,7 @@
 // to the GUI thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <wx/string.h>
@@ -61,6 +62,8 @@ protected:
 private:
     // A new access token; the token request's result.
     uint32_t SignIn();
+    // The call; when the service refused the access token, a new sign-in and the call once more.
+    uint32_t WithSignIn(const std::function<uint32_t()>& call);
     wxString CalendarName() const;
 
     CToodledoHandler* m_Handler;
