@@ -13,6 +13,7 @@
 #include <wx/filename.h>
 
 #include "ChildProcess.h"
+#include "ScreenWindows.h"
 #include "TempDir.h"
 
 namespace
@@ -135,13 +136,13 @@ protected:
     // on the screen; false when it does not.
     bool ShowsWindows(const char* id, size_t count)
     {
-        const wxString ids = m_Output.File("windows.txt");
-        const wxString search =
-            wxString::Format("xdotool search --all --onlyvisible --pid %i --name '^%s[ .]' > %s 2>/dev/null",
-                             static_cast<int>(m_Running->Pid()), id, ids);
+        const std::string prefix = id;
         return m_Running->WaitFor([&] {
-            (void)std::system(search.utf8_str());
-            return Count(CTempDir::ReadFile(ids), "\n") == count;
+            size_t shown = 0;
+            for (const ScreenWindow& window : VisibleWindowsOf(m_Running->Pid()))
+                shown += window.title.rfind(prefix, 0) == 0 && window.title.size() > prefix.size() &&
+                         (window.title[prefix.size()] == ' ' || window.title[prefix.size()] == '.');
+            return shown == count;
         });
     }
 

@@ -38,7 +38,11 @@ protected:
         CCalendarHandler* handler = Open("Home", m_Dir.File("Home.ics"));
         EXPECT_TRUE(handler->Read());
         const wxString last = wxString::Format("t%zu", tasks.size() - 1);
+        // The wait moves the program's clock on, the longer the slower the read; the tests' own
+        // time is set again after it.
+        const int64_t now = m_Clock.Millis();
         EXPECT_TRUE(WaitFor([&] { return m_Store->GetComponent(last) != nullptr; }));
+        m_Clock.SetMillis(now);
         return handler;
     }
     static CDialogComponent* Edit(size_t index)

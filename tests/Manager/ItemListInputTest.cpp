@@ -3,6 +3,8 @@
 // on category labels (left and right alike), the tooltip of each part of a row, and the keys:
 // Return opens, the keypad's Enter does not, Delete asks, Ctrl+A selects all, and the Menu key
 // and Shift+F10 open the window's menu at the current row.
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,11 +33,41 @@ std::string Ids(wxMenu* menu)
 class CMenuWatch
 {
 public:
-    explicit CMenuWatch(wxWindow* window) : m_Window(window) { m_Window->Bind(wxEVT_MENU_OPEN, &CMenuWatch::OnOpen, this); }
-    ~CMenuWatch() { m_Window->Unbind(wxEVT_MENU_OPEN, &CMenuWatch::OnOpen, this); }
+    explicit CMenuWatch(wxWindow* window) : m_Window(window)
+    {
+        m_Window->Bind(wxEVT_MENU_OPEN, &CMenuWatch::OnOpen, this);
+        m_Window->Bind(wxEVT_MENU_CLOSE, &CMenuWatch::OnClose, this);
+    }
+    ~CMenuWatch()
+    {
+        m_Window->Unbind(wxEVT_MENU_OPEN, &CMenuWatch::OnOpen, this);
+        m_Window->Unbind(wxEVT_MENU_CLOSE, &CMenuWatch::OnClose, this);
+    }
     CMenuWatch(const CMenuWatch&) = delete;
     CMenuWatch& operator=(const CMenuWatch&) = delete;
+
+    // Does what pops a menu up until one has opened and closed again; whether one did within
+    // seconds. The toolkit gives a popup up when it cannot grab the pointer and keyboard (another
+    // program on the display holds them, as tests running side by side do), and the user would
+    // try again; so the action is repeated while no menu has opened.
+    bool Pop(const std::function<void()>& action)
+    {
+        const size_t before = m_Opened.size();
+        const auto done = [&] { return m_Opened.size() > before && m_Closed >= m_Opened.size(); };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do
+        {
+            action();
+            if (PumpUntil(done, 200))
+                return true;
+            if (m_Opened.size() > before)
+                return PumpUntil(done);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+
     std::vector<std::string> m_Opened;
+    size_t m_Closed = 0;
     int m_Choose = 0;
 
 private:
@@ -51,6 +83,12 @@ private:
                 gtk_menu_item_activate(GTK_MENU_ITEM(item->GetMenuItem()));
             gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu->m_menu));
         });
+    }
+    void OnClose(wxMenuEvent& event)
+    {
+        event.Skip();
+        if (event.GetMenu() && !event.GetMenu()->GetParent())
+            ++m_Closed;
     }
     wxWindow* m_Window;
 };
@@ -163,8 +201,12 @@ TEST_F(ItemListInputTest, Clicks)
         list->DeselectAll();
         watch.m_Opened.clear();
         watch.m_Choose = c.choose;
-        Mouse(list, c.type, wxPoint(c.x, y));
-        PumpEvents(50);
+        const auto click = [&] { Mouse(list, c.type, wxPoint(c.x, y)); };
+        if (c.menu.empty())
+            click();
+        else
+            EXPECT_TRUE(watch.Pop(click)) << c.x;
+        (void)PumpUntil([&] { return window->GetSearchEdit()->GetValue().ToStdString() == c.search; });
         EXPECT_EQ(watch.m_Opened.empty() ? "" : watch.m_Opened[0], c.menu) << c.x;
         EXPECT_EQ(watch.m_Opened.size(), c.menu.empty() ? 0u : 1u) << c.x;
         EXPECT_EQ(window->GetSearchEdit()->GetValue().ToStdString(), c.search) << c.x;
@@ -176,11 +218,13 @@ TEST_F(ItemListInputTest, Clicks)
     watch.m_Opened.clear();
     watch.m_Choose = 1249;
     const size_t row = IndexOf(list, "Done");
-    Mouse(list, wxEVT_LEFT_DOWN, In(list, row, ITEM_WIDTH_STATUS));
-    PumpEvents(50);
+    ASSERT_TRUE(watch.Pop([&] { Mouse(list, wxEVT_LEFT_DOWN, In(list, row, ITEM_WIDTH_STATUS)); }));
     ASSERT_EQ(watch.m_Opened.size(), 1u);
-    EXPECT_EQ(icalcomponent_get_first_property(m_Store.GetComponent("done")->component, ICAL_COMPLETED_PROPERTY),
-              nullptr);
+    const auto completed = [&] {
+        return icalcomponent_get_first_property(m_Store.GetComponent("done")->component, ICAL_COMPLETED_PROPERTY);
+    };
+    (void)PumpUntil([&] { return completed() == nullptr; });
+    EXPECT_EQ(completed(), nullptr);
     EXPECT_TRUE(list->IsSelected(IndexOf(list, "Done")));
 }
 
@@ -236,7 +280,7 @@ TEST_F(ItemListInputTest, Keys)
     CDialogNewManager* window = Open();
     CComponentListBox* list = window->GetListBox();
     list->SetFocus();
-    PumpEvents(50);
+    (void)PumpUntil([&] { return Inside(FocusedWidget(window), list); });
     ASSERT_TRUE(Inside(FocusedWidget(window), list));
     list->Select(IndexOf(list, "Alpha"), true);
 
@@ -244,23 +288,21 @@ TEST_F(ItemListInputTest, Keys)
     PumpEvents(30);
     EXPECT_TRUE(m_Calendars.m_Opened.empty());
     SendKey(list, GDK_KEY_Return);
-    PumpEvents(30);
+    (void)PumpUntil([&] { return !m_Calendars.m_Opened.empty(); });
     EXPECT_EQ(m_Calendars.m_Opened, std::vector<wxString>{"event 'a'"});
 
     SendKey(list, GDK_KEY_Delete);
-    PumpEvents(30);
+    (void)PumpUntil([&] { return !m_App.m_Questions.empty(); });
     EXPECT_EQ(m_App.m_Questions.size(), 1u);
     EXPECT_NE(m_Store.GetComponent("a"), nullptr);
 
     SendKey(list, GDK_KEY_a, GDK_CONTROL_MASK);
-    PumpEvents(30);
+    (void)PumpUntil([&] { return list->GetSelectedCount() == 2u; });
     EXPECT_EQ(list->GetSelectedCount(), 2u);
 
     CMenuWatch watch(window);
-    SendKey(list, GDK_KEY_Menu);
-    PumpEvents(100);
-    SendKey(list, GDK_KEY_F10, GDK_SHIFT_MASK);
-    PumpEvents(100);
+    EXPECT_TRUE(watch.Pop([&] { SendKey(list, GDK_KEY_Menu); }));
+    EXPECT_TRUE(watch.Pop([&] { SendKey(list, GDK_KEY_F10, GDK_SHIFT_MASK); }));
     ASSERT_EQ(watch.m_Opened.size(), 2u);
     EXPECT_EQ(watch.m_Opened[0].rfind("1010,1007,1006", 0), 0u) << watch.m_Opened[0];
 }

@@ -23,9 +23,10 @@ TEST(HotkeyProgram, TheHotkeyOfTheSettingsHidesAndShowsTheWindowsAfterARestart)
     // Ctrl+Alt+T: key code 84, modifiers Ctrl (2) and Alt (1).
     CTempDir::WriteFile(home + "/hotkeys.ini",
                         "[Hotkeys]\nCount=1\n[Hotkeys/Hotkey1]\nKeyCode=84\nModifier=3\nFunction=Hotkey_Toggle_Windows\n");
+    const std::string all = "Calendar;Event List;Today;Todo List;";
     CProcess run("/bin/bash",
                  {TOSKAVELIN_SOURCE_DIR "/tests/Shell/hotkey-windows.sh", TOSKAVELIN_BIN_DIR "/toskavelin",
-                  home.ToStdString(), "30", "ctrl+alt+t"},
+                  home.ToStdString(), "30", "ctrl+alt+t", all, "Today;", all},
                  {}, wxEmptyString, dir.File("script.txt"));
     ASSERT_EQ(0, run.Wait(100000)) << run.Output();
     const std::string output = run.Output();
@@ -42,7 +43,7 @@ TEST(HotkeyProgram, TheHotkeyOfTheSettingsHidesAndShowsTheWindowsAfterARestart)
             statuses.push_back(value);
     }
     ASSERT_EQ(3u, visible.size()) << output << CTempDir::ReadFile(home + "/program.out");
-    EXPECT_EQ("Calendar;Event List;Today;Todo List;", visible[0]) << output;
+    EXPECT_EQ(all, visible[0]) << output;
     EXPECT_EQ("Today;", visible[1]) << "the first press hides the skin's windows\n" << output;
     EXPECT_EQ(visible[0], visible[2]) << "the second shows them again\n" << output;
     EXPECT_EQ((std::vector<int>{0, 0}), statuses) << output;

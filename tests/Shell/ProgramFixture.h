@@ -17,6 +17,7 @@
 #include <wx/utils.h>
 
 #include "ChildProcess.h"
+#include "ScreenWindows.h"
 #include "TempDir.h"
 
 inline const std::string c_Program = TOSKAVELIN_BIN_DIR "/toskavelin";
@@ -145,16 +146,13 @@ protected:
         return folder;
     }
 
-    // The id of the process's visible window (a message box), empty when none shows up. The
-    // search is repeated: windows of other tests that vanish while it runs make one search fail.
+    // The id of the process's visible window (a message box), empty when none shows up.
     std::string WindowOf(CProcess& process)
     {
-        const wxString ids = m_Output.File("window.txt");
-        const wxString search = wxString::Format("xdotool search --onlyvisible --pid %i > %s 2>/dev/null",
-                                                 static_cast<int>(process.Pid()), ids);
-        if (!process.WaitFor([&] { return std::system(search.utf8_str()) == 0 && !CTempDir::ReadFile(ids).empty(); }))
+        std::vector<ScreenWindow> windows;
+        if (!process.WaitFor([&] { return !(windows = VisibleWindowsOf(process.Pid())).empty(); }))
             return std::string();
-        return Lines(CTempDir::ReadFile(ids)).at(0);
+        return std::to_string(windows[0].id);
     }
 
     // Answers the box with its default button.

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# hotkey-windows.sh PROGRAM HOME SECONDS KEYS
+# hotkey-windows.sh PROGRAM HOME SECONDS KEYS SHOWN...
 # Starts PROGRAM on a virtual screen of its own (own-desktop.sh) with a fresh HOME until its
 # start-up completes (at most SECONDS), so that a first start writes its settings, and appends
-# the caller's file HOME/hotkeys.ini to that settings file. The program starts again; once it
-# has, the script prints "visible TITLES" (the titles of the program's mapped windows up to
-# their " .:. ", sorted, each followed by ";"), then twice presses KEYS (xdotool key) and prints
-# the titles again once they changed and settled (at most SECONDS). Last the program is quit
-# and "status N" gives its exit status.
+# the caller's file HOME/hotkeys.ini to that settings file. The program starts again. Each
+# SHOWN is a list of the titles of the program's mapped windows as "visible" prints them (each
+# up to its " .:. ", sorted, each followed by ";"): the script waits until the windows are the
+# first SHOWN (at most SECONDS) and prints "visible TITLES"; then for each further SHOWN it
+# presses KEYS (xdotool key), waits likewise for those windows and prints them. The windows
+# come one by one, and on a busy machine seconds apart, so a listing that holds still for a
+# while is no sign that they are all there. Last the program is quit and "status N" gives its
+# exit status.
 set -u
 program=$1; home=$2; secs=$3; keys=$4
+shift 4
 . "$(dirname "$0")/own-desktop.sh"
 own_desktop 1280x1024
 
@@ -24,16 +28,19 @@ quit_program
 cat "$home/hotkeys.ini" >>"$home/.config/.furmxrccyz1/furmxrccyz1.ini"
 start_program "$program" "$home"
 wait_started "$secs"
-before=$(visible); echo "$before"
-for press in 1 2; do
-  xdotool key $keys
-  last=$before
-  for i in $(seq $((secs * 4))); do
-    sleep 0.25
+# Until the windows are the ones given (at most SECONDS); prints the last listing.
+wait_visible() {
+  for i in $(seq $((secs * 10))); do
     now=$(visible)
-    [ "$now" != "$before" ] && [ "$now" = "$last" ] && break
-    last=$now
+    [ "$now" = "visible $1" ] && break
+    sleep 0.1
   done
-  before=$now; echo "$now"
+  echo "$now"
+}
+wait_visible "$1"
+shift
+for shown in "$@"; do
+  xdotool key $keys
+  wait_visible "$shown"
 done
 quit_program

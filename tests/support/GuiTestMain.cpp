@@ -34,6 +34,18 @@ void PumpEvents(int ms)
     } while (std::chrono::steady_clock::now() < end);
 }
 
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        PumpEvents(10);
+    }
+    return true;
+}
+
 int main(int argc, char** argv)
 {
     // Looked for before InitGoogleTest, which removes the flags it knows from argv.

@@ -1,12 +1,18 @@
 #pragma once
 // Shared by the two test mains: toolkit asserts fail the running test instead of opening a
 // dialog (which would hang under Xvfb) or passing unseen.
+#include <functional>
+
 #include <wx/string.h>
 
 void InstallTestAssertHandler();
 
 // GUI tests only: runs the toolkit's pending events and idle handlers for about ms milliseconds.
 void PumpEvents(int ms);
+// GUI tests only: runs the toolkit's events in short rounds until the condition holds (checked
+// before the first round) or timeoutMs pass; whether it held. It returns as soon as it holds, so
+// a generous time-out costs nothing when all goes well.
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 // Gives this test process a temporary folder and a runtime folder of its own (TMPDIR and
 // XDG_RUNTIME_DIR, removed when the process ends), so that tests running side by side, and the

@@ -815,6 +815,14 @@ protected:
         return config;
     }
 
+    // Saves the file whole, as another program does through a new file renamed over the old: a
+    // file written in place could be seen half written, empty first and full a moment later,
+    // which are two changes.
+    static bool SaveElsewhere(const wxString& path, const std::string& text)
+    {
+        return CTempDir::WriteFile(path + ".new", text) && wxRenameFile(path + ".new", path, true);
+    }
+
     bool Logged(const wxString& text)
     {
         for (const auto& line : m_Recorder.LogLines())
@@ -835,7 +843,7 @@ TEST_F(iCalendarThreadsTest, MonitorReloadsOnOutsideChangesOnly)
     ASSERT_TRUE(WaitFor([&] { return Logged("Monitoring file \"" + path + "\""); }));
 
     // Another program saves the file.
-    ASSERT_TRUE(CTempDir::WriteFile(path, std::string(c_Header) + Event("outside", "X") + "END:VCALENDAR\r\n"));
+    ASSERT_TRUE(SaveElsewhere(path, std::string(c_Header) + Event("outside", "X") + "END:VCALENDAR\r\n"));
     ASSERT_TRUE(WaitFor([&] { return m_Recorder.Reloads().size() == 1; }, 2000));
     EXPECT_EQ(m_Recorder.Reloads()[0], "Work");
     EXPECT_TRUE(Logged("Work: Noticed a change in file \"" + path + "\""));
@@ -857,7 +865,7 @@ TEST_F(iCalendarThreadsTest, MonitorReloadsOnOutsideChangesOnly)
     ASSERT_TRUE(wxRemoveFile(path));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(m_Recorder.Reloads().empty());
-    ASSERT_TRUE(CTempDir::WriteFile(path, std::string(c_Header) + "END:VCALENDAR\r\n"));
+    ASSERT_TRUE(SaveElsewhere(path, std::string(c_Header) + "END:VCALENDAR\r\n"));
     ASSERT_TRUE(WaitFor([&] { return m_Recorder.Reloads().size() == 1; }, 2000));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(m_Recorder.Reloads().size(), 1u);

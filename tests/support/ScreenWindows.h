@@ -1,0 +1,83 @@
+#pragma once
+// GUI tests only: the windows another process shows on the test's display, found as
+// `xdotool search --onlyvisible --pid` finds them (the whole window tree, each window's
+// _NET_WM_PID, viewable ones only), but going on past a window that is destroyed while the tree
+// is walked. On the display the GUI tests share, windows come and go all the time, and xdotool
+// ends its whole search on the first such window.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gdk/gdkx.h>
+
+struct ScreenWindow
+{
+    unsigned long id;
+    std::string title;   // _NET_WM_NAME, else WM_NAME
+};
+
+namespace ScreenWindowsDetail
+{
+inline bool Property(Display* display, Window window, Atom name, Atom type, std::string& value)
+{
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, window, name, 0, 1 << 16, False, type, &actual, &format, &count,
+                                          &left, &data) == Success &&
+                       data && actual == type;
+    if (found)
+        // Xlib hands 32-bit items over as longs.
+        value.assign(reinterpret_cast<const char*>(data),
+                     count * (format == 32 ? sizeof(long) : static_cast<unsigned long>(format / 8)));
+    if (data)
+        XFree(data);
+    return found;
+}
+
+inline void Walk(Display* display, Window window, pid_t pid, std::vector<ScreenWindow>& found)
+{
+    std::string value;
+    if (Property(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, value) &&
+        value.size() >= sizeof(long) && *reinterpret_cast<const long*>(value.data()) == pid)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+        {
+            std::string title;
+            if (!Property(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                          XInternAtom(display, "UTF8_STRING", False), title))
+                (void)Property(display, window, XA_WM_NAME, XA_STRING, title);
+            found.push_back({window, title});
+        }
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return;   // gone meanwhile
+    for (unsigned int i = 0; i < count; ++i)
+        Walk(display, children[i], pid, found);
+    if (children)
+        XFree(children);
+}
+}   // namespace ScreenWindowsDetail
+
+// The viewable windows of the process, in the order of the window tree.
+inline std::vector<ScreenWindow> VisibleWindowsOf(pid_t pid)
+{
+    std::vector<ScreenWindow> found;
+    GdkDisplay* gdk = gdk_display_get_default();
+    if (!gdk || !GDK_IS_X11_DISPLAY(gdk))
+        return found;
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk);
+    gdk_x11_display_error_trap_push(gdk);
+    ScreenWindowsDetail::Walk(display, DefaultRootWindow(display), pid, found);
+    gdk_x11_display_error_trap_pop_ignored(gdk);
+    return found;
+}
