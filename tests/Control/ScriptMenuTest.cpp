@@ -329,8 +329,11 @@ TEST_F(ScriptMenuTest, ShownMenuReturnsTheChosenKeyOrTheEmptyText)
     {
         CMenuPicker picker(m_Window, row.choose);
         picker.StartWatchdog();
-        ASSERT_EQ("", Lua("result = Toskavelin_ShowMenu(-1, -1, {b='Bee', [9]='Nine', s='---', "
-                          "sub={d='Deep', e='Eee'}})"));
+        const auto show = [&] {
+            ASSERT_EQ("", Lua("result = Toskavelin_ShowMenu(-1, -1, {b='Bee', [9]='Nine', s='---', "
+                              "sub={d='Deep', e='Eee'}})"));
+        };
+        EXPECT_TRUE(PopUpUntilShown(show, [&] { return !picker.shown.empty(); })) << row.choose;
         EXPECT_EQ(row.key, Global("result")) << row.choose;
         // Where the separator and the submenu stand depends on the order Lua walks the table.
         const std::vector<std::string>& shown = picker.shown;

@@ -3,7 +3,6 @@
 // on category labels (left and right alike), the tooltip of each part of a row, and the keys:
 // Return opens, the keypad's Enter does not, Delete asks, Ctrl+A selects all, and the Menu key
 // and Shift+F10 open the window's menu at the current row.
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,24 +45,13 @@ public:
     CMenuWatch(const CMenuWatch&) = delete;
     CMenuWatch& operator=(const CMenuWatch&) = delete;
 
-    // Does what pops a menu up until one has opened and closed again; whether one did within
-    // seconds. The toolkit gives a popup up when it cannot grab the pointer and keyboard (another
-    // program on the display holds them, as tests running side by side do), and the user would
-    // try again; so the action is repeated while no menu has opened.
+    // Does what pops a menu up until one has opened (see PopUpUntilShown), then waits for it to
+    // close; whether both happened within seconds.
     bool Pop(const std::function<void()>& action)
     {
         const size_t before = m_Opened.size();
-        const auto done = [&] { return m_Opened.size() > before && m_Closed >= m_Opened.size(); };
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do
-        {
-            action();
-            if (PumpUntil(done, 200))
-                return true;
-            if (m_Opened.size() > before)
-                return PumpUntil(done);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
+        return PopUpUntilShown(action, [&] { return m_Opened.size() > before; }) &&
+               PumpUntil([&] { return m_Closed >= m_Opened.size(); });
     }
 
     std::vector<std::string> m_Opened;

@@ -2,8 +2,9 @@
 # first-start-windows.sh PROGRAM HOME ICS WxH DPI COMPOSITOR SECONDS [WINDOW DX DY]
 # Starts PROGRAM on a virtual screen of its own (Xvfb WxH, openbox, and xcompmgr when
 # COMPOSITOR is 1; a desktop scaled to DPI / 96) with a fresh HOME whose default calendar file
-# is ICS, waits SECONDS and prints "screen W H", "alive 1" (0 when the program ended before) and
-# one line "window x y width height title" per mapped window of the program (screen pixels).
+# is ICS, waits SECONDS and prints "screen W H", "alive 1" ("alive 0" and the start of its
+# output when the program ended before) and one line "window x y width height title" per mapped
+# window of the program (screen pixels).
 # With WINDOW, the pointer then drags the window of that title by DX, DY as a user would, the
 # program is asked to redraw everything, and the windows are printed again as "moved ...".
 # Last the program is quit with TERM and "status N" gives its exit status. With SCREENSHOT set
@@ -43,7 +44,7 @@ windows() {   # prefix
   done
 }
 echo "screen ${size/x/ }"
-if kill -0 $app 2>/dev/null; then echo "alive 1"; else echo "alive 0"; fi
+if kill -0 $app 2>/dev/null; then echo "alive 1"; else echo "alive 0"; head -20 "$home/program.out"; fi
 listing=$(windows window)
 echo "$listing"
 # SCREENSHOT=file.png keeps a picture of the whole screen as it is now.

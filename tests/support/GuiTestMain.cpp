@@ -46,6 +46,20 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+bool PopUpUntilShown(const std::function<void()>& popUp, const std::function<bool()>& shown, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do
+    {
+        popUp();
+        // A popup menu runs its own loop until it closes, so it has been shown when popUp returns;
+        // the short wait is for what shown() looks at.
+        if (PumpUntil(shown, 200))
+            return true;
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
 int main(int argc, char** argv)
 {
     // Looked for before InitGoogleTest, which removes the flags it knows from argv.
