@@ -49,17 +49,6 @@ std::string Xdo(const std::string& command)
     return output;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, int ms = 5000)
-{
-    for (int waited = 0; waited < ms; waited += 20)
-    {
-        if (condition())
-            return true;
-        PumpEvents(20);
-    }
-    return condition();
-}
-
 // The zone registry for the life of the test.
 struct CTimeZones
 {
@@ -102,7 +91,7 @@ protected:
     {
         m_File = m_Dir.File("tasks.ics");
         ASSERT_TRUE(CTempDir::WriteFile(m_File, c_Calendar));
-        ASSERT_NE(m_Calendar.Load(*m_Store, m_File, 3, [](const std::function<bool()>& c) { return WaitUntil(c); }),
+        ASSERT_NE(m_Calendar.Load(*m_Store, m_File, 3, [](const std::function<bool()>& c) { return PumpUntil(c); }),
                   nullptr);
     }
 
@@ -194,7 +183,7 @@ TEST_F(TaskListScreenTest, DraggingRightOntoALowerHalfMakesASubTaskInTheFile)
     EXPECT_TRUE(m_List->IsDragging());
     EXPECT_EQ(m_List->GetDragLevel(), 1);
     Xdo("xdotool mouseup 1");
-    ASSERT_TRUE(WaitUntil([&] { return CTempDir::ReadFile(m_File).find("RELATED-TO:upper") != std::string::npos; }))
+    ASSERT_TRUE(PumpUntil([&] { return CTempDir::ReadFile(m_File).find("RELATED-TO:upper") != std::string::npos; }))
         << CTempDir::ReadFile(m_File);
     const std::string text = CTempDir::ReadFile(m_File);
     const size_t at = text.find("UID:moved");

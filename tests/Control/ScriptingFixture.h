@@ -2,8 +2,6 @@
 // The scripting interface in a real sandboxed state on the control window's fixture: a context
 // that hands out the test's skins, windows and managers, records the boxes, dialogs and
 // browsers it is asked for, and helpers that run chunks and read Lua values.
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,19 +145,6 @@ protected:
                 return false;
             window->SetSize(wxSize(100, 80));
             m_Scripts.windows.push_back(std::move(window));
-        }
-        return true;
-    }
-
-    // Pumps events until the condition holds; false after the time-out.
-    bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            PumpEvents(20);
         }
         return true;
     }

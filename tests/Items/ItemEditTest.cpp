@@ -18,17 +18,6 @@
 
 namespace
 {
-bool WaitUntil(const std::function<bool()>& condition, int ms = 3000)
-{
-    for (int waited = 0; waited < ms; waited += 20)
-    {
-        if (condition())
-            return true;
-        PumpEvents(20);
-    }
-    return condition();
-}
-
 class ItemEdit : public ::testing::Test
 {
 protected:
@@ -73,7 +62,7 @@ protected:
         ASSERT_TRUE(m_Window.Initialize(false));
         m_Window.ShowWindow(bActivate);
         ASSERT_NE(Control(), nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return gtk_widget_get_mapped(Entry()); }));
+        ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(Entry()); }));
         if (bActivate)
             gtk_window_present(GTK_WINDOW(m_Window.GetImpl().GetGtkWindow()));
     }
@@ -102,7 +91,7 @@ protected:
         m_Edit->Set("focus", bFocus ? "1" : "0");
         GtkWindow* window = GTK_WINDOW(m_Window.GetImpl().GetGtkWindow());
         if (gtk_window_get_accept_focus(window))
-            WaitUntil([&] { return gtk_window_is_active(window); }, 1000);
+            PumpUntil([&] { return gtk_window_is_active(window); }, 1000);
         if (!gtk_window_is_active(window))
         {
             GdkEvent* change = gdk_event_new(GDK_FOCUS_CHANGE);
@@ -174,7 +163,7 @@ TEST_F(ItemEdit, TheHintShowsCentredUntilFocusAndEnterQueuesTheAction)
     EXPECT_EQ(m_Edit->Get("text"), "") << "the hint is not the entered text";
     EXPECT_EQ(m_Edit->Get("infotext"), "Type here");
     GtkAllocation allocation;
-    WaitUntil([&] {
+    PumpUntil([&] {
         gtk_widget_get_allocation(Entry(), &allocation);
         return allocation.width == 200;
     });

@@ -60,7 +60,7 @@ protected:
         Click(options->FindWindow(CDialogOptions::ID_SKINS_CATEGORIES));
         auto* dialog = dynamic_cast<CDialogCategories*>(wxWindow::FindWindowByName("Categories"));
         ASSERT_NE(nullptr, dialog);
-        EXPECT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(dialog->GetHandle()) && dialog->IsActive(); }, 5));
+        EXPECT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(dialog->GetHandle()) && dialog->IsActive(); }, 5000));
         edit(dialog);
         Click(dialog->FindWindow(wxID_OK));
         Click(options->FindWindow(CDialogOptions::ID_OK));
@@ -92,7 +92,7 @@ TEST_F(CategoryRedrawTest, AddedRecolouredAndRemovedCategoryRedrawsTheMonth)
 {
     ASSERT_TRUE(Start(Event("choir", 12, "CATEGORIES:Choir\r\n") + Event("trip", 19, "CATEGORIES:Travel\r\n"),
                       {"choir", "trip"}));
-    ASSERT_TRUE(WaitFor([&] { return ShowsOnly(Day(19), "dot-travel"); }))
+    ASSERT_TRUE(PumpUntil([&] { return ShowsOnly(Day(19), "dot-travel"); }, 20000))
         << "the skin's own category has its mark";
     EXPECT_TRUE(ShowsOnly(Day(12), "event")) << "a category the skin does not know: the plain mark";
 
@@ -104,7 +104,7 @@ TEST_F(CategoryRedrawTest, AddedRecolouredAndRemovedCategoryRedrawsTheMonth)
             for (wxWindow* child : asking->GetChildren())
                 field = field ? field : dynamic_cast<wxTextCtrl*>(child);
             ASSERT_NE(nullptr, field);
-            EXPECT_TRUE(WaitFor([&] { return field->GetValue() == "Choir"; }, 5));
+            EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == "Choir"; }, 5000));
             Click(asking->FindWindow(wxID_OK));
         });
         Click(dialog->FindWindow(CDialogCategories::ID_ADD));
@@ -113,7 +113,7 @@ TEST_F(CategoryRedrawTest, AddedRecolouredAndRemovedCategoryRedrawsTheMonth)
         ChooseMark(dialog, "travel");
         SaveShot(dialog, "categories-choir-travel");
     });
-    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(Day(12), "dot-travel"); })) << "the new category's mark at once";
+    EXPECT_TRUE(PumpUntil([&] { return ShowsOnly(Day(12), "dot-travel"); }, 20000)) << "the new category's mark at once";
     ScreenShot("categories-added");
 
     // Another mark.
@@ -121,7 +121,7 @@ TEST_F(CategoryRedrawTest, AddedRecolouredAndRemovedCategoryRedrawsTheMonth)
         SelectCategory(dialog, "Choir");
         ChooseMark(dialog, "important");
     });
-    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(Day(12), "dot-important"); })) << "the category's new mark at once";
+    EXPECT_TRUE(PumpUntil([&] { return ShowsOnly(Day(12), "dot-important"); }, 20000)) << "the category's new mark at once";
     ScreenShot("categories-recoloured");
 
     // Removed: the plain mark again; the skin's own category keeps its mark.
@@ -129,7 +129,7 @@ TEST_F(CategoryRedrawTest, AddedRecolouredAndRemovedCategoryRedrawsTheMonth)
         SelectCategory(dialog, "Choir");
         Click(dialog->FindWindow(CDialogCategories::ID_REMOVE));
     });
-    EXPECT_TRUE(WaitFor([&] { return ShowsOnly(Day(12), "event"); })) << "the removed category's mark goes at once";
+    EXPECT_TRUE(PumpUntil([&] { return ShowsOnly(Day(12), "event"); }, 20000)) << "the removed category's mark goes at once";
     EXPECT_TRUE(ShowsOnly(Day(19), "dot-travel"));
     EXPECT_TRUE(m_Shown.texts.empty()) << m_Shown.texts[0];
 }

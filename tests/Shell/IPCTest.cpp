@@ -39,6 +39,7 @@
 #include "TempDir.h"
 #include "TestMain.h"
 #include "Application/Shell/Toskavelin.h"
+#include "WaitUntil.h"
 
 extern char** environ;
 
@@ -70,31 +71,6 @@ private:
         m_Events.push_back({event.GetId(), event.GetString(), event.GetInt(), described});
     }
 };
-
-// Looks until done() holds, for at most timeoutMs, running step() between looks.
-bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        step();
-    }
-    return true;
-}
-
-// Runs the toolkit's events until done() holds, for at most timeoutMs.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    return WaitUntil(done, [] { PumpEvents(10); }, timeoutMs);
-}
-
-// Polls without serving anything until done() holds, for at most timeoutMs.
-bool PollUntil(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    return WaitUntil(done, [] { wxMilliSleep(20); }, timeoutMs);
-}
 
 // Waits for a child process while this process keeps serving; its exit status, or -1.
 int WaitPumping(pid_t pid)
@@ -750,7 +726,7 @@ public:
         return m_Status != c_Running;
     }
     // The exit status; -2 when it did not end within the time.
-    int Wait(int timeoutMs = 20000) { return PollUntil([&] { return Ended(); }, timeoutMs) ? m_Status : -2; }
+    int Wait(int timeoutMs = 20000) { return WaitUntil([&] { return Ended(); }, timeoutMs, 20) ? m_Status : -2; }
     void Kill(int signal) { kill(m_Pid, signal); }
     pid_t Pid() const { return m_Pid; }
 
@@ -772,7 +748,7 @@ protected:
         wxMkdir(m_Home.File("first"));   // "-c" takes a folder that exists
         wxSetEnv("HOME", m_Home.Path());
         m_First = Start({"--debug", "-c", m_Home.File("first").ToStdString()});
-        ASSERT_TRUE(PollUntil([&] { return FirstLog().find("DEBUG: Start-up completed") != std::string::npos; }))
+        ASSERT_TRUE(WaitUntil([&] { return FirstLog().find("DEBUG: Start-up completed") != std::string::npos; }, 20000, 20))
             << FirstLog();
         ASSERT_NE(FirstLog().find("CIPCServer: listening on " + Service().ToStdString()), std::string::npos);
     }
@@ -794,7 +770,7 @@ protected:
     std::string FirstLog() const { return CTempDir::ReadFile(m_Home.File("first/furmxrccyz1.log")); }
     bool FirstLogHas(const std::string& text)
     {
-        return PollUntil([&] { return FirstLog().find(text) != std::string::npos; });
+        return WaitUntil([&] { return FirstLog().find(text) != std::string::npos; }, 20000, 20);
     }
     // The lines of the first instance's log that hold the text, in order.
     std::vector<std::string> FirstLogLines(const std::string& text) const

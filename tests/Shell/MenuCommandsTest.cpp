@@ -155,7 +155,7 @@ TEST_F(MenuCommandsTest, VisibilityOfOneAndAllWindowsHoldsAcrossARestart)
         for (int restart = 0; restart < 2; ++restart)
         {
             // A window that fades out is shown until the fading ends, on the program's clock.
-            (void)CStartedApplication::PumpUntil([&] {
+            (void)PumpUntil([&] {
                 m_Clock.AdvanceMillis(50);
                 for (size_t i = 0; i < 3; ++i)
                     if (!Window(names[i]) || Window(names[i])->IsShown() != row.shown[i])
@@ -256,7 +256,7 @@ TEST_F(MenuCommandsTest, SnoozeAllUsesTheDefaultSnoozeTime)
     ASSERT_TRUE(Start(items, "AlarmDefaultSnoozeTime=150\n"));
     CWindowAlarm* alarm = m_App->GetCurrentSkin()->alarm;
     ASSERT_NE(nullptr, alarm);
-    ASSERT_TRUE(CStartedApplication::PumpUntil([&] { return alarm->GetVisibleAlarmGUIDs().size() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return alarm->GetVisibleAlarmGUIDs().size() == 2; }));
     Command(199);
     const wxDateTime until = wxDateTime(m_Clock.Millis() / 1000) + wxTimeSpan::Seconds(150);
     for (const char* uid : {"standup", "review"})
@@ -332,7 +332,7 @@ TEST_F(MenuCommandsTest, CommandOnAWindowThatIsGoneIsLoggedAndIgnored)
     file->Write("/ActiveSkins/Window1/Name", "Todo List");
     ASSERT_TRUE(file->Flush());
     Command(103);
-    ASSERT_TRUE(CStartedApplication::PumpUntil([&] { return Window("Event List") == nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return Window("Event List") == nullptr; }));
     ASSERT_EQ(nullptr, Window("Calendar"));
 
     CLogCapture log(0x1F);

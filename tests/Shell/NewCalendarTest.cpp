@@ -69,17 +69,17 @@ TEST_F(NewCalendarTest, ExistingLocalFileAndSharedFileSyncAfterTheWizard)
 {
     ASSERT_TRUE(Start(Event("home-1", 5), {"home-1"}));
     wxImage emptyLocal, emptyShared;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         emptyLocal = SteadyCell(Day(12));
         emptyShared = SteadyCell(Day(19));
         return emptyLocal.IsOk() && emptyShared.IsOk();
-    })) << "the month shows the days";
+    }, 20000)) << "the month shows the days";
     // The day's cell as the month, made again by the refresh, draws it once it stands still.
     const auto drawn = [&](int day, const wxImage& empty) {
-        return WaitFor([&] {
+        return PumpUntil([&] {
             const wxImage now = SteadyCell(Day(day));
             return now.IsOk() && !SamePixels(now, empty);
-        });
+        }, 20000);
     };
 
     // An existing local file: typed, found, named after the file, read as it is.

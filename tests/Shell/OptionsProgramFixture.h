@@ -79,21 +79,21 @@ protected:
             return false;
         m_App->SetDisplayMonth(Day(1));
         m_App->RedrawAll(false, true);
-        return InStore(uids) && WaitFor([this] {
+        return InStore(uids) && PumpUntil([this] {
                    CWindowContainer* window = MonthWindow();
                    return window && window->IsShown() && Month();
-               });
+               }, 20000);
     }
 
     // Whether the store holds every one of the UIDs, waiting for the sync threads.
     bool InStore(const std::vector<std::string>& uids)
     {
-        return WaitFor([&] {
+        return PumpUntil([&] {
             for (const std::string& uid : uids)
                 if (!m_App->GetCalendarManager()->GetComponent(uid))
                     return false;
             return true;
-        });
+        }, 20000);
     }
 
     CWindowContainer* MonthWindow() const
@@ -162,18 +162,6 @@ protected:
                 return second;
         return wxImage();
     }
-    // Runs the program until the condition holds; false after that many seconds.
-    static bool WaitFor(const std::function<bool()>& condition, int seconds = 20)
-    {
-        wxStopWatch watch;
-        while (watch.Time() < seconds * 1000)
-        {
-            if (condition())
-                return true;
-            PumpEvents(50);
-        }
-        return condition();
-    }
     static bool SamePixels(const wxImage& a, const wxImage& b)
     {
         return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
@@ -231,7 +219,7 @@ protected:
         ASSERT_NE(nullptr, field);
         Click(field);
         Shell("xdotool type --delay 5 '" + text.ToStdString() + "'");
-        EXPECT_TRUE(WaitFor([&] { return field->GetValue() == text; }, 5))
+        EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == text; }, 5000))
             << field->GetValue() << " is not " << text;
     }
 

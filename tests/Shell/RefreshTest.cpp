@@ -286,11 +286,6 @@ protected:
         m_App->GetControlWindow()->GetEventHandler()->ProcessEvent(event);
     }
 
-    static bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 15000)
-    {
-        return CStartedApplication::PumpUntil(condition, timeoutMs);
-    }
-
     CTempDir m_Home;
     CTempDir m_Config;
     CStartedApplication m_App;

@@ -113,18 +113,6 @@ public:
     CToskavelin* Get() const { return m_App.get(); }
     explicit operator bool() const { return m_App != nullptr; }
 
-    // Runs the toolkit's events until the condition holds; false after the time-out.
-    static bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 15000)
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 50)
-        {
-            if (condition())
-                return true;
-            PumpEvents(50);
-        }
-        return condition();
-    }
-
 private:
     std::unique_ptr<CToskavelin> m_App;
     bool m_Started = false;

@@ -159,7 +159,7 @@ inline void ShowOnScreen(CWindowContainer& window, const wxPoint& place)
     window.Move(place, true);
     window.ShowWindow(true);
     window.SetZPosition();
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         return Shell("xwininfo -id " + std::to_string(XidOf(window))).find("IsViewable") != std::string::npos;
     }));
     PumpEvents(300);   // let the window manager place it and stack it on top

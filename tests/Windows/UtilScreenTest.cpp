@@ -52,7 +52,7 @@ protected:
     static wxRect Settled(wxFrame* frame)
     {
         wxRect last;
-        WaitFor([&] {
+        PumpUntil([&] {
             const wxRect now = frame->GetRect();
             const bool same = now == last;
             last = now;
@@ -220,7 +220,7 @@ TEST_F(ScreenTest, ClosingAMaximisedDialogKeepsItsNormalPlace)
     EXPECT_FALSE(Config().WindowMaximized.Get("Dialog", "Manager"));
 
     frame->Maximize();
-    ASSERT_TRUE(WaitFor([&] { return frame->IsMaximized(); }));
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsMaximized(); }));
     CUtil::SaveWindowPosition("Dialog", "Manager", frame);
     EXPECT_TRUE(Config().WindowMaximized.Get("Dialog", "Manager"));
     EXPECT_EQ(Config().GetDialogPosition("Dialog", "Manager"), normalPosition);
@@ -233,7 +233,7 @@ TEST_F(ScreenTest, ClosingAMaximisedDialogKeepsItsNormalPlace)
     CUtil::PlaceDialog(again, "Dialog", "Manager", 0, wxSize(0, 0), false);
     EXPECT_EQ(again->GetSize(), normalSize);
     again->Show();
-    EXPECT_TRUE(WaitFor([&] { return again->IsMaximized(); }));
+    EXPECT_TRUE(PumpUntil([&] { return again->IsMaximized(); }));
 }
 
 TEST(ScreenWithoutSettingsTest, DialogsAreLeftAlone)

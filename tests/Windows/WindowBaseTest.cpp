@@ -346,11 +346,11 @@ TEST_F(WindowBaseTest, RegionModeCutsTheShapeAtTheThreshold)
     EXPECT_DOUBLE_EQ(gtk_widget_get_opacity(window->GetImpl().GetGtkWindow()), 1.0);
 
     // The shape the X server holds, for drawing and for input.
-    ASSERT_TRUE(WaitFor([&] { return XidOf(*window) != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return XidOf(*window) != 0; }));
     for (int kind : {ShapeBounding, ShapeInput})
     {
         std::vector<wxRect> rects;
-        EXPECT_TRUE(WaitFor([&] {
+        EXPECT_TRUE(PumpUntil([&] {
             rects = ShapeRectangles(*window, kind);
             return !Inside(rects, 0, 10);   // alpha 63
         })) << kind;
@@ -361,7 +361,7 @@ TEST_F(WindowBaseTest, RegionModeCutsTheShapeAtTheThreshold)
     // Native mode clears the shape again.
     SetWindowSetting(Config().TransparencyType, TRANSPARENCY_NATIVE);
     window->RedrawWindow(true, false);
-    EXPECT_TRUE(WaitFor([&] { return Inside(ShapeRectangles(*window, ShapeBounding), 0, 10); }));
+    EXPECT_TRUE(PumpUntil([&] { return Inside(ShapeRectangles(*window, ShapeBounding), 0, 10); }));
 }
 
 TEST_F(WindowBaseTest, CopyModeBlendsOverTheDesktopCopiedOnce)
@@ -426,7 +426,7 @@ TEST_F(WindowBaseTest, DelayedRedrawHidesDrawsAndShowsWhenItMay)
         wxCommandEvent* first = new wxCommandEvent(wxEVT_DELAYED_REDRAW, 0);
         first->SetInt(1);
         window->QueueEvent(first);
-        EXPECT_TRUE(WaitFor([&] { return window->m_ContentRedraws == 1; })) << row.name;
+        EXPECT_TRUE(PumpUntil([&] { return window->m_ContentRedraws == 1; })) << row.name;
         log.Flush();
         EXPECT_TRUE(hiddenOnSecondStep) << row.name;
         EXPECT_TRUE(log.Contains("DEBUG: Window Calendar hidden for delayed redraw.")) << row.name;
@@ -528,11 +528,11 @@ TEST_F(WindowBaseTest, GeometryOfTheNativeWindow)
 {
     auto window = MakeWindow("Calendar");
     window->ShowWindow(false);
-    EXPECT_TRUE(WaitFor([&] { return window->ClientToScreen(wxPoint(0, 0)) == wxPoint(700, 700); }))
+    EXPECT_TRUE(PumpUntil([&] { return window->ClientToScreen(wxPoint(0, 0)) == wxPoint(700, 700); }))
         << window->ClientToScreen(wxPoint(0, 0)).x;
     // The window manager may still settle the frame after the first answer: both conversions
     // are asked until they agree with the position.
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         return window->ClientToScreen(wxPoint(3, 4)) == wxPoint(703, 704) &&
                window->ScreenToClient(wxPoint(703, 704)) == wxPoint(3, 4);
     })) << window->ScreenToClient(wxPoint(703, 704)).x;
@@ -543,5 +543,5 @@ TEST_F(WindowBaseTest, GeometryOfTheNativeWindow)
     EXPECT_EQ(window->GetPosition(), wxPoint((screen.x - 40) / 2, 700));
     window->Centre(wxBOTH);
     EXPECT_EQ(window->GetPosition(), wxPoint((screen.x - 40) / 2, (screen.y - 30) / 2));
-    EXPECT_TRUE(WaitFor([&] { return !window->m_Moves.empty() && window->m_Moves.back() == window->GetPosition(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !window->m_Moves.empty() && window->m_Moves.back() == window->GetPosition(); }));
 }

@@ -39,7 +39,7 @@ protected:
                 _exit(127);
             }
         }
-        if (!WaitFor([&] { return gdk_screen_is_composited(screen) != FALSE; }, 5000))
+        if (!PumpUntil([&] { return gdk_screen_is_composited(screen) != FALSE; }, 5000))
             GTEST_SKIP() << "no compositor (is xcompmgr installed?)";
     }
 

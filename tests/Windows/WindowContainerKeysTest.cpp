@@ -315,7 +315,7 @@ TEST_F(ContainerTest, ABurstOfWheelTurnsCostsOneRedraw)
     }
     EXPECT_EQ(under->m_Draws, 0);
     EXPECT_TRUE(window.m_RedrawTimer.IsRunning());
-    EXPECT_TRUE(WaitFor([&] { return under->m_Draws > 0; }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return under->m_Draws > 0; }, 1000));
     PumpEvents(200);
     EXPECT_EQ(under->m_Draws, 1);
     EXPECT_EQ(under->m_Events.size(), 5u);

@@ -282,7 +282,7 @@ TEST_F(ContainerTest, CopyModeDrawsOnlyOnceTheDesktopIsCopied)
     window.SetWindowState(WINDOW_STATE_VISIBLE);
     window.RedrawWindow(false, false);
     EXPECT_EQ(probe->m_Draws, 0);   // queued: the desktop under the window is copied first
-    EXPECT_TRUE(WaitFor([&] { return probe->m_Draws == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return probe->m_Draws == 1; }));
 }
 
 // The native window repaints only what a redraw changed: nothing for an unchanged window, the

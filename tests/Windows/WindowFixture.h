@@ -209,18 +209,6 @@ inline wxBitmap SolidBitmap(int width, int height, unsigned char r, unsigned cha
     });
 }
 
-// Pumps the toolkit's events until the condition holds or about ms milliseconds have passed.
-inline bool WaitFor(const std::function<bool()>& condition, int ms = 3000)
-{
-    for (int waited = 0; waited < ms; waited += 20)
-    {
-        if (condition())
-            return true;
-        PumpEvents(20);
-    }
-    return condition();
-}
-
 // The standard output of a shell command, run under a time-out of its own.
 inline std::string Shell(const std::string& command, int seconds = 10)
 {

@@ -28,7 +28,7 @@ protected:
         window.m_Picture = SolidBitmap(60, 40, 0, 120, 0, 255);
         window.Show(true);
         window.RedrawWindow(true, true);
-        ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(window.GetImpl().GetGtkWindow()); }));
+        ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(window.GetImpl().GetGtkWindow()); }));
     }
 
     // Sends a GDK event through the window's signal, as GTK would, with a time of its own.
@@ -131,7 +131,7 @@ TEST_F(NativeWindowTest, HiddenFromTaskbarAndPager)
     CTestWindow window("Calendar");
     Open(window);
     std::string state;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         state = Property(window, "_NET_WM_STATE");
         return state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
                state.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos;
@@ -152,11 +152,11 @@ TEST_F(NativeWindowTest, TitleDesktopsAndTransientParent)
     window.KeepAbove(&parent);
 
     std::string desktop;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         desktop = Property(window, "_NET_WM_DESKTOP");
         return desktop.find("4294967295") != std::string::npos;
     })) << desktop;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         desktop = Property(alone, "_NET_WM_DESKTOP");
         return desktop.find("= 0") != std::string::npos;
     })) << desktop;
@@ -196,7 +196,7 @@ TEST_F(NativeWindowTest, StackingPositionsSetTheirHints)
         Open(window, wxPoint(900, 120));
         window.SetZPosition();
         std::string text;
-        EXPECT_TRUE(WaitFor([&] {
+        EXPECT_TRUE(PumpUntil([&] {
             text = Property(window, "_NET_WM_STATE") + Property(window, "_NET_WM_WINDOW_TYPE");
             return text.find(row.present) != std::string::npos && text.find(row.absent) == std::string::npos;
         })) << row.position << ": " << text;
@@ -213,7 +213,7 @@ TEST_F(NativeWindowTest, OnDesktopChangesTheTypeOnceWithOneUnmap)
     window.SetZPosition();
     EXPECT_EQ(counter.unmaps, 1);   // hidden for the new type hint and shown again
     EXPECT_TRUE(window.IsShown());
-    EXPECT_TRUE(WaitFor([&] { return Property(window, "_NET_WM_WINDOW_TYPE").find("_DOCK") != std::string::npos; }));
+    EXPECT_TRUE(PumpUntil([&] { return Property(window, "_NET_WM_WINDOW_TYPE").find("_DOCK") != std::string::npos; }));
 
     window.SetZPosition();
     PumpEvents(200);
@@ -346,7 +346,7 @@ TEST_F(NativeWindowTest, MotionWaitsForThePendingRepaintAndAMissedLeaveIsDeliver
     Motion(window, 1, 2);
     window.Refresh(true, nullptr);
     Motion(window, 3, 4);   // dropped: the repaint has not been drawn
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         Motion(window, 7, 8);
         return !window.m_Events.empty() && window.m_Events.back() == "MOTION 7,8";
     }));
@@ -394,7 +394,7 @@ TEST_F(NativeWindowTest, AShapeSetWhileHiddenAppliesWhenShown)
     window.SetShape(wxRegion(10, 0, 50, 40));
     window.Show(true);
     std::vector<wxRect> rects;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         rects = ShapeRectangles(window, ShapeBounding);
         return XidOf(window) && !Inside(rects, 5, 5) && Inside(rects, 15, 5);
     }));
@@ -402,7 +402,7 @@ TEST_F(NativeWindowTest, AShapeSetWhileHiddenAppliesWhenShown)
     EXPECT_FALSE(Inside(ShapeRectangles(window, ShapeInput), 5, 5));
     // An empty region removes the shape.
     window.SetShape(wxRegion());
-    EXPECT_TRUE(WaitFor([&] { return Inside(ShapeRectangles(window, ShapeBounding), 5, 5); }));
+    EXPECT_TRUE(PumpUntil([&] { return Inside(ShapeRectangles(window, ShapeBounding), 5, 5); }));
 }
 
 TEST_F(NativeWindowTest, AScreenSizeChangeReachesTheControlWindowWhileTheWindowLives)

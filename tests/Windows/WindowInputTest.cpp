@@ -44,7 +44,7 @@ protected:
         window.m_Picture = picture;
         window.ShowWindow(true);
         window.SetZPosition();
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(PumpUntil([&] {
             return Shell("xwininfo -id " + std::to_string(XidOf(window))).find("IsViewable") != std::string::npos;
         }));
         PumpEvents(300);   // let the window manager place it and stack it on top
@@ -174,7 +174,7 @@ TEST_F(WindowInputTest, FilesDroppedOnTheWindowReachTheInstaller)
     gtk_drag_source_set(source, GDK_BUTTON1_MASK, &uriList, 1, GDK_ACTION_COPY);
     g_signal_connect(source, "drag-data-get", G_CALLBACK(OfferUris), nullptr);
     gtk_widget_show(source);
-    ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(source) != FALSE; }));
+    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(source) != FALSE; }));
     PumpEvents(300);
 
     // The pointer drags from the source onto the window while the toolkit runs.
@@ -186,9 +186,9 @@ TEST_F(WindowInputTest, FilesDroppedOnTheWindowReachTheInstaller)
               target + " sleep 0.5 mouseup 1", 20);
         done = true;
     });
-    WaitFor([&] { return done.load(); }, 20000);
+    PumpUntil([&] { return done.load(); }, 20000);
     drag.join();
-    EXPECT_TRUE(WaitFor([&] { return m_Context.m_Installed.size() >= 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return m_Context.m_Installed.size() >= 2; }));
     EXPECT_EQ(m_Context.m_Installed, (std::vector<wxString>{"/tmp/My Skin.zip", wxString::FromUTF8("/tmp/bä.ics")}));
     gtk_widget_destroy(source);
 }
@@ -207,7 +207,7 @@ TEST_F(WindowInputTest, MenusOpenThroughTheControlWindowAtTheWindowsPoint)
     wxPoint at(-1, -1);
     control.Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent&) {
         GtkWidget* popup = gtk_widget_get_toplevel(menu.m_menu);
-        WaitFor([&] { return gtk_widget_get_mapped(popup) != FALSE; }, 1000);
+        PumpUntil([&] { return gtk_widget_get_mapped(popup) != FALSE; }, 1000);
         if (GdkWindow* gdkWindow = gtk_widget_get_window(popup))
             gdk_window_get_origin(gdkWindow, &at.x, &at.y);
     });

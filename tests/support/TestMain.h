@@ -12,7 +12,7 @@ void PumpEvents(int ms);
 // GUI tests only: runs the toolkit's events in short rounds until the condition holds (checked
 // before the first round) or timeoutMs pass; whether it held. It returns as soon as it holds, so
 // a generous time-out costs nothing when all goes well.
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 15000);
 // GUI tests only: does what pops a menu up (a key, a click, a script) again and again until
 // shown() tells that the menu has opened, for up to timeoutMs; whether it opened. The toolkit
 // gives a popup up when it cannot grab the pointer and keyboard, as when another program on the

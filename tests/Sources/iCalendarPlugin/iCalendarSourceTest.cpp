@@ -23,6 +23,7 @@
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
 #include "TestClock.h"
+#include "WaitUntil.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 #include "Plugins/iCalendarPlugin/iCalendarThread.h"
 #include "Plugins/iCalendarPlugin/MonitorThread.h"
@@ -95,18 +96,6 @@ struct CItems
     }
     CIcalComponentArray array;
 };
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 2000)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 class iCalendarSourceTest : public testing::Test
 {
@@ -840,11 +829,11 @@ TEST_F(iCalendarThreadsTest, MonitorReloadsOnOutsideChangesOnly)
     auto handler = std::make_unique<CiCalendarHandler>(config.get(), "Work", "iCalendar Format");
     handler->Initialize(nullptr);
     ASSERT_NE(handler->GetMonitorThread(), nullptr);
-    ASSERT_TRUE(WaitFor([&] { return Logged("Monitoring file \"" + path + "\""); }));
+    ASSERT_TRUE(WaitUntil([&] { return Logged("Monitoring file \"" + path + "\""); }));
 
     // Another program saves the file.
     ASSERT_TRUE(SaveElsewhere(path, std::string(c_Header) + Event("outside", "X") + "END:VCALENDAR\r\n"));
-    ASSERT_TRUE(WaitFor([&] { return m_Recorder.Reloads().size() == 1; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return m_Recorder.Reloads().size() == 1; }, 2000));
     EXPECT_EQ(m_Recorder.Reloads()[0], "Work");
     EXPECT_TRUE(Logged("Work: Noticed a change in file \"" + path + "\""));
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -854,9 +843,9 @@ TEST_F(iCalendarThreadsTest, MonitorReloadsOnOutsideChangesOnly)
     m_Recorder.Clear();
     CItems items({Event("own", "Mine")});
     handler->Write(items.array);
-    ASSERT_TRUE(WaitFor([&] { return m_Recorder.WrittenReports().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_Recorder.WrittenReports().size() == 1; }));
     handler->Remove(items.array);
-    ASSERT_TRUE(WaitFor([&] { return m_Recorder.WrittenReports().size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_Recorder.WrittenReports().size() == 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     EXPECT_TRUE(m_Recorder.Reloads().empty());
     EXPECT_TRUE(AllWritten(true, 2));
@@ -866,7 +855,7 @@ TEST_F(iCalendarThreadsTest, MonitorReloadsOnOutsideChangesOnly)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(m_Recorder.Reloads().empty());
     ASSERT_TRUE(SaveElsewhere(path, std::string(c_Header) + "END:VCALENDAR\r\n"));
-    ASSERT_TRUE(WaitFor([&] { return m_Recorder.Reloads().size() == 1; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return m_Recorder.Reloads().size() == 1; }, 2000));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(m_Recorder.Reloads().size(), 1u);
 
@@ -958,9 +947,9 @@ TEST_F(iCalendarThreadsTest, ReadThroughTheThreadAndDisable)
     CiCalendarHandler handler(config.get(), "Work", "iCalendar Format");
     handler.Initialize(nullptr);
     handler.Read();
-    ASSERT_TRUE(WaitFor([&] { return m_Recorder.AddedComponents().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_Recorder.AddedComponents().size() == 1; }));
     EXPECT_EQ(m_Recorder.AddedComponents()[0].uid, "r1");
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         const auto statuses = m_Recorder.TrayStatuses();
         return statuses.size() >= 2 && statuses.back().status == 0;
     }));
@@ -1065,7 +1054,7 @@ TEST_F(iCalendarThreadsTest, LocalWritesDoNotWaitForTheTransferLock)
     wxCriticalSectionLocker transfer(CThreadHelper::c_AccessCriticalSection);
     CItems items({Event("local", "Not held up")});
     handler.Write(items.array);
-    EXPECT_TRUE(WaitFor([&] { return m_Recorder.WrittenReports().size() == 1; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return m_Recorder.WrittenReports().size() == 1; }, 3000));
     EXPECT_NE(CTempDir::ReadFile(path).find("UID:local"), std::string::npos);
 }
 
