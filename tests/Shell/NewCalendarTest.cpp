@@ -91,6 +91,8 @@ TEST_F(NewCalendarTest, ExistingLocalFileAndSharedFileSyncAfterTheWizard)
     ASSERT_TRUE(InStore({"local-1", "local-2", "home-1"})) << "the new calendar and the old one are read";
     EXPECT_NE(nullptr, m_App->GetCalendarManager()->FindHandler("Existing"));
     EXPECT_EQ(existing, wxConfigBase::Get()->Read("/iCalendar Format/Existing/Filename"));
+    // The month takes the new items at its next refresh, after the store has them.
+    (void)PumpUntil([&] { return Month()->GetComponentsForDay(Day(12)).size() == 2u; }, 20000);
     EXPECT_EQ(2u, Month()->GetComponentsForDay(Day(12)).size());
     EXPECT_TRUE(drawn(12, emptyLocal)) << "the month draws the file's day";
     EXPECT_EQ(existingText, CTempDir::ReadFile(existing)) << "read, not written";
@@ -108,6 +110,8 @@ TEST_F(NewCalendarTest, ExistingLocalFileAndSharedFileSyncAfterTheWizard)
                        {2, CApacheServer::c_Password}},
                       "Shared"});
     ASSERT_TRUE(InStore({"shared-1", "local-1", "home-1"})) << "the shared file is fetched with the typed account";
+    // The month takes the new items at its next refresh, after the store has them.
+    (void)PumpUntil([&] { return Month()->GetComponentsForDay(Day(19)).size() == 1u; }, 20000);
     EXPECT_EQ(1u, Month()->GetComponentsForDay(Day(19)).size());
     EXPECT_TRUE(drawn(19, emptyShared)) << "the month draws the shared file's day";
     EXPECT_NE(wxConfigBase::Get()->Read("/Network Shared Calendar/Shared/Password"), CApacheServer::c_Password)
