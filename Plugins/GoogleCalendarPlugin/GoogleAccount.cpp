@@ -7,6 +7,7 @@
 
 #include "Application/Core/Log.h"
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/AccountLookup.h"
 #include "Plugins/Common/OAuth.h"
 #include "Plugins/Common/TokenCache.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
@@ -94,7 +95,7 @@ void CGoogleAccount::BorrowAccount(wxConfigBase* config, const wxString& typeNam
 {
     if (!temporary || !email.IsEmpty() || !config)
         return;
-    email = BorrowEmail(config, typeName);
+    email = CAccountLookup::BorrowEmail(config, typeName);
     Read(config, email, values);
 }
 
@@ -119,21 +120,6 @@ bool CGoogleAccount::TakeCode(const wxString& code, const wxString& email, Googl
         Toskavelin_WriteSetting(GetGroup(email), "CodeVerifier", storedVerifier);
     }
     return true;
-}
-
-wxString CGoogleAccount::BorrowEmail(wxConfigBase* config, const wxString& typeName)
-{
-    if (!config || typeName.IsEmpty() || !config->HasGroup("/" + typeName))
-        return wxString();
-    const wxString old = config->GetPath();
-    config->SetPath("/" + typeName);
-    wxString found;
-    wxString group;
-    long index = 0;
-    for (bool more = config->GetFirstGroup(group, index); more && found.IsEmpty(); more = config->GetNextGroup(group, index))
-        found = config->Read(group + "/Email", wxString());
-    config->SetPath(old);
-    return found;
 }
 
 void CGoogleAccount::FillPollRow(CalendarHandlerSetting* row, std::initializer_list<int> choices, int minutes)

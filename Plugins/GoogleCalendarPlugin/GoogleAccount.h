@@ -82,7 +82,7 @@ public:
     bool PrepareSettingsAction(wxConfigBase* config, const wxString& email, GoogleAuthValues& values, int port,
                                bool reset, wxWindow* window);
     // For the wizard's temporary handler without an e-mail address: the first one of the type
-    // (BorrowEmail) and its account's values. Nothing for any other handler.
+    // (CAccountLookup::BorrowEmail) and its account's values. Nothing for any other handler.
     void BorrowAccount(wxConfigBase* config, const wxString& typeName, bool temporary, wxString& email,
                        GoogleAuthValues& values) const;
     // Takes the code of the pending consent: stores it with its verifier (queued settings
@@ -90,9 +90,6 @@ public:
     // second code included) or the code is empty.
     bool TakeCode(const wxString& code, const wxString& email, GoogleAuthValues& values);
 
-    // The e-mail address of the first calendar of the type (its groups in the file's order)
-    // that has one; empty when none has.
-    [[nodiscard]] static wxString BorrowEmail(wxConfigBase* config, const wxString& typeName);
     // The poll row both Google sources show: "Never" and the choices, the stored value
     // appended when it is none of them, selected; its text the value in decimal.
     static void FillPollRow(CalendarHandlerSetting* row, std::initializer_list<int> choices, int minutes);

@@ -9,9 +9,9 @@
 #include "Application/Core/Clock.h"
 #include "Application/Model/Util.h"
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/TokenCache.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarConvert.h"
-#include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
 
 namespace
@@ -335,7 +335,7 @@ uint32_t CGoogleCalendarThread::GetCalendarUrl(bool bNoErrorOnExpiredSession)
                                "the names below instead:\n")
             : wxString::Format(wxGetTranslation("Unable to find the chosen calendar (%s).\n\nAvailable calendars are:\n"),
                                m_Settings->calendar);
-    CGoogleRequest::ShowFailure(c_Title, CalendarName(), body + available);
+    CServiceReply::ShowFailure(c_Title, CalendarName(), body + available);
     return SOURCE_RESULT_OK;
 }
 

@@ -5,9 +5,9 @@
 
 #include "Application/Core/Clock.h"
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/ServiceReply.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarConvert.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarThread.h"
-#include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
 
 uint32_t CGoogleCalendarThread::Upload(icalcomponent* pIcalComponent, COffline* pOffline,
@@ -47,7 +47,7 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
     else if (reply.transferCode == 0 && reply.status == 409)
     {
         if (!m_Settings->suppressErrors)
-            CGoogleRequest::ShowFailure(c_Title, CalendarName(),
+            CServiceReply::ShowFailure(c_Title, CalendarName(),
                                         wxGetTranslation("The event cannot be uploaded to the Google Calendar due to a "
                                                          "conflict. The updated event will be reloaded from the Google "
                                                          "Calendar."));

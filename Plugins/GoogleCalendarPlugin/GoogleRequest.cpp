@@ -2,10 +2,6 @@
 
 #include <chrono>
 
-#include <wx/datetime.h>
-#include <wx/intl.h>
-
-#include "Plugins/Common/API.h"
 #include "Plugins/Common/DeploymentKeys.h"
 #include "Plugins/Common/OAuth.h"
 #include "Plugins/Common/OnlineServices.h"
@@ -77,38 +73,6 @@ std::string CGoogleRequest::RefreshGrantBody(const wxString& clientId, const wxS
                              {"client_secret", clientSecret},
                              {"refresh_token", refreshToken},
                              {"grant_type", "refresh_token"}});
-}
-
-wxString CGoogleRequest::StripResult(const wxString& reply)
-{
-    if (reply.IsEmpty())
-        return wxString();
-    wxString text = reply;
-    const size_t at = reply.find("\"message\"");
-    if (reply.StartsWith("{") && at != wxString::npos)
-    {
-        // The value of the first "message" member, blanks around its colon allowed, up to its
-        // closing quotation mark (an escaped one is part of the text).
-        size_t start = at + 9;
-        while (start < reply.length() && (reply[start] == ' ' || reply[start] == ':'))
-            ++start;
-        if (start < reply.length() && reply[start] == '"')
-        {
-            ++start;
-            size_t end = start;
-            while (end < reply.length() && reply[end] != '"')
-                end += reply[end] == '\\' ? 2 : 1;
-            text = reply.Mid(start, end - start);
-            text.Replace("\\\"", "\"");
-        }
-    }
-    return "\n" + text;
-}
-
-void CGoogleRequest::ShowFailure(const wxString& title, const wxString& calendar, const wxString& body)
-{
-    const wxString head = wxString::Format(wxGetTranslation(title), calendar);
-    (void)Toskavelin_Message("[" + wxDateTime::Now().FormatTime() + "] " + head + "\n" + body, 260, true);
 }
 
 CJSONValue CGoogleRequest::ExtractJsonResults(const wxMemoryBuffer& buffer, CPluginHandler* handler,

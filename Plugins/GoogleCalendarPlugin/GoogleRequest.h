@@ -1,8 +1,8 @@
 #pragma once
 // CGoogleRequest: what the Google Calendar and Google Tasks sources share in talking to Google:
 // the service addresses, the consent address with its proof-key challenge, the bodies of the
-// two token grants, and the reading of replies (the text a failure message appends, the items
-// of a JSON reply).
+// two token grants, and the reading of the items of a JSON reply (the rest of a reply's reading
+// is CServiceReply's).
 //
 // The client id and secret and the API key are the calendar's own when set, else the
 // deployment's (group "Google" of the deployment file, CDeploymentKeys); with neither the
@@ -57,15 +57,6 @@ public:
                                                    const wxString& code, const wxString& verifier);
     [[nodiscard]] static std::string RefreshGrantBody(const wxString& clientId, const wxString& clientSecret,
                                                       const wxString& refreshToken);
-
-    // The text a failure message appends for a reply: empty for an empty reply; else a line
-    // break and, for a JSON object with a "message", the first message's text, for anything else
-    // the whole reply.
-    [[nodiscard]] static wxString StripResult(const wxString& reply);
-    // Shows a failure to the user, later on the GUI thread: "[time] " and the title (a format
-    // with one "%s", the calendar's name, "Google Calendar Error (%s)!"), a line break and the
-    // body. The title is translated here, the body by the caller.
-    static void ShowFailure(const wxString& title, const wxString& calendar, const wxString& body);
 
     // The items of a reply: its "items" when that is an array, a reply object itself as the
     // only item, else null (logged as a warning through the handler, which may be null). The

@@ -8,6 +8,7 @@
 
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/SyncCopies.h"
 #include "Plugins/Common/TokenCache.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleConvert.h"
@@ -155,7 +156,7 @@ uint32_t CGoogleSync::WriteItems(icalcomponent* pIcalComponent, COffline* pOffli
     if (!IsKnown())
     {
         if (!m_Source->suppressErrors && !bSilent)
-            CGoogleRequest::ShowFailure(m_Kind.title, CalendarName(), wxGetTranslation(m_Kind.undefinedTarget));
+            CServiceReply::ShowFailure(m_Kind.title, CalendarName(), wxGetTranslation(m_Kind.undefinedTarget));
         // The editor learns that its item did not reach the server.
         Toskavelin_EventWritten(false, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
         return SOURCE_RESULT_FAILED;
@@ -279,7 +280,7 @@ wxString CGoogleSync::CalendarName() const
 void CGoogleSync::TellFailure(uint32_t result, const GoogleTransferReply& reply, const wxString& text)
 {
     if (!m_Source->suppressErrors && MayTell(result, reply, m_ToldUnavailable))
-        CGoogleRequest::ShowFailure(m_Kind.title, CalendarName(), text);
+        CServiceReply::ShowFailure(m_Kind.title, CalendarName(), text);
 }
 
 bool CGoogleSync::IsReadTime(const icaltimetype& time)

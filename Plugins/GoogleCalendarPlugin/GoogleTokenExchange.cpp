@@ -8,6 +8,7 @@
 #include "Application/Core/Log.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/Common/TokenCache.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
@@ -30,7 +31,7 @@ void Log(CPluginHandler* handler, int level, const wxString& text)
 
 void Tell(const GoogleTokenRequest& request, const wxString& body)
 {
-    CGoogleRequest::ShowFailure(request.title, request.calendar, body);
+    CServiceReply::ShowFailure(request.title, request.calendar, body);
 }
 }   // namespace
 
@@ -131,7 +132,7 @@ uint32_t CGoogleTokenExchange::Exchange(const GoogleTokenRequest& request, Googl
     wxString failure = wxGetTranslation("Unable to authenticate to Google.") + "\n" +
                        wxString::Format(wxGetTranslation("Server returned result: (%i) %i %s."), code,
                                         static_cast<int>(status), error) +
-                       CGoogleRequest::StripResult(text);
+                       CServiceReply::StripResult(text);
     if (code != 0 || status < 200 || status > 299)
     {
         Log(handler, 4, text.Left(512));

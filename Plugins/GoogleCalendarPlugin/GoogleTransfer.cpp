@@ -2,10 +2,10 @@
 
 #include <curl/curl.h>
 #include <wx/intl.h>
-#include <zlib.h>
 
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 
@@ -25,34 +25,6 @@ void Log(CPluginHandler* handler, int level, const wxString& text)
 wxString WithParameter(const wxString& url, const wxString& parameter)
 {
     return url + (url.Contains("?") ? "&" : "?") + parameter;
-}
-
-// Inflates a gzip (or zlib) body in place; what does not inflate leaves what came out of it.
-void Uncompress(wxMemoryBuffer& body, const wxMemoryBuffer& headers)
-{
-    wxString head = wxString::FromUTF8(static_cast<const char*>(headers.GetData()), headers.GetDataLen()).Lower();
-    if (!head.Contains("content-encoding: gzip"))
-        return;
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 32) != Z_OK)
-        return;
-    stream.next_in = static_cast<Bytef*>(body.GetData());
-    stream.avail_in = static_cast<uInt>(body.GetDataLen());
-    std::string out;
-    char chunk[16384];
-    int state = Z_OK;
-    while (state == Z_OK)
-    {
-        stream.next_out = reinterpret_cast<Bytef*>(chunk);
-        stream.avail_out = sizeof(chunk);
-        state = inflate(&stream, Z_NO_FLUSH);
-        out.append(chunk, sizeof(chunk) - stream.avail_out);
-        if (state == Z_BUF_ERROR && stream.avail_in == 0)
-            break;
-    }
-    inflateEnd(&stream);
-    body.Clear();
-    body.AppendData(out.data(), out.size());
 }
 }   // namespace
 
@@ -182,7 +154,8 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    Uncompress(body, head);
+    // What does not inflate whole is read as far as it did.
+    (void)CServiceReply::Inflate(body, head);
     reply.text = wxString::FromUTF8(static_cast<const char*>(body.GetData()), body.GetDataLen());
     reply.headers = head;
 
@@ -195,7 +168,7 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
                                                          &reply.reader);
         if (reply.items.IsNull())
         {
-            reply.failure = wxGetTranslation("The reply could not be read.") + CGoogleRequest::StripResult(reply.text);
+            reply.failure = wxGetTranslation("The reply could not be read.") + CServiceReply::StripResult(reply.text);
             return SOURCE_RESULT_BAD_REPLY;
         }
         return SOURCE_RESULT_OK;
@@ -203,7 +176,7 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
     reply.failure = wxString::Format(wxGetTranslation("Server returned result: (%i) %i %s."), reply.transferCode,
                                      static_cast<int>(reply.status),
                                      CThreadHelper::GetError(reply.transferCode, reply.status, PROTOCOL_HTTP)) +
-                    CGoogleRequest::StripResult(reply.text);
+                    CServiceReply::StripResult(reply.text);
     if (errorText[0])
         Log(handler, 16, "Curl error: " + wxString::FromUTF8(errorText));
     const int code = reply.transferCode;

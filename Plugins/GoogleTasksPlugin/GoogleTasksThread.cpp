@@ -3,8 +3,8 @@
 #include <wx/intl.h>
 
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/TokenCache.h"
-#include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
 #include "Plugins/GoogleTasksPlugin/GoogleTasksConvert.h"
 
@@ -134,7 +134,7 @@ uint32_t CGoogleTasksThread::GetTaskListUrl(bool bNoErrorOnExpiredSession, bool 
                                "the names below instead:\n")
             : wxString::Format(wxGetTranslation("Unable to find the chosen task list (%s).\n\nAvailable lists are:\n"),
                                m_Settings->tasklist);
-    CGoogleRequest::ShowFailure(c_Title, CalendarName(), body + available);
+    CServiceReply::ShowFailure(c_Title, CalendarName(), body + available);
     return SOURCE_RESULT_OK;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Application/Model/Util.h"
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/ServiceReply.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
 #include "Plugins/GoogleTasksPlugin/GoogleTasksConvert.h"
@@ -178,7 +179,7 @@ uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, ic
     else if (reply.transferCode == 0 && reply.status == 409)
     {
         if (!m_Settings->suppressErrors)
-            CGoogleRequest::ShowFailure(c_Title, CalendarName(),
+            CServiceReply::ShowFailure(c_Title, CalendarName(),
                                         wxGetTranslation("The task cannot be uploaded to the Google Tasks due to a "
                                                          "conflict. The updated task will be reloaded from the Google "
                                                          "Tasks."));

@@ -5,6 +5,7 @@
 
 #include "Application/Core/Log.h"
 #include "Application/Model/Util.h"
+#include "Plugins/Common/AccountLookup.h"
 #include "Plugins/Common/OAuth.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/Common/TokenCache.h"
@@ -176,29 +177,13 @@ void CGraphHandler::WriteSettings()
     m_Config->Write(group + "KeepOfflineCopy", s.keepOfflineCopy);
 }
 
-wxString CGraphHandler::BorrowEmail(wxConfigBase* config, const wxString& typeName)
-{
-    if (!config || typeName.IsEmpty() || !config->HasGroup("/" + typeName))
-        return wxString();
-    const wxString old = config->GetPath();
-    config->SetPath("/" + typeName);
-    wxString found;
-    wxString group;
-    long index = 0;
-    for (bool more = config->GetFirstGroup(group, index); more && found.IsEmpty();
-         more = config->GetNextGroup(group, index))
-        found = config->Read(group + "/Email", wxString());
-    config->SetPath(old);
-    return found;
-}
-
 CalendarHandlerSetting** CGraphHandler::GetSettings(bool)
 {
     MicrosoftGraphSettings& s = m_CurrentSettings;
     // The wizard's temporary handler starts from the account of the first source of its type.
     if (IsTemporary() && s.email.IsEmpty())
     {
-        s.email = BorrowEmail(m_Config, m_Plugin);
+        s.email = CAccountLookup::BorrowEmail(m_Config, m_Plugin);
         ReadAccount();
     }
     m_Settings[GRAPH_SETTINGS_EMAIL]->strData = s.email;

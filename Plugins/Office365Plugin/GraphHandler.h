@@ -71,10 +71,6 @@ public:
     // Whether a consent was started and its code has not come yet.
     [[nodiscard]] bool IsConsentPending() const { return !m_PendingVerifier.IsEmpty(); }
 
-    // The e-mail address of the first source of the type (its groups in the file's order)
-    // that has one; empty when none has.
-    [[nodiscard]] static wxString BorrowEmail(wxConfigBase* config, const wxString& typeName);
-
 protected:
     // A new thread of the source's own class on a copy of the settings (owned by it).
     [[nodiscard]] virtual CGraphThread* NewThread() = 0;

@@ -6,6 +6,7 @@
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/CurlSetup.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/TokenCache.h"
 
 CGraphThread::CGraphThread(const MicrosoftService& service, CPluginHandler* handler,
@@ -60,7 +61,7 @@ void CGraphThread::Log(int level, const wxString& text) const
 void CGraphThread::ReportFailure(const wxString& body, bool evenSuppressed) const
 {
     if (m_Settings && (evenSuppressed || !m_Settings->suppressErrors))
-        CMicrosoftGraph::ShowFailure(m_Service.title, CalendarName(), body);
+        CServiceReply::ShowFailure(m_Service.title, CalendarName(), body);
 }
 
 bool CGraphThread::IsNoConnection(int transferCode)
@@ -186,14 +187,14 @@ uint32_t CGraphThread::Perform(const GraphRequest& request, GraphReply& reply)
         {
             if (!inflated)
                 Log(2, "The compressed reply could not be inflated.");
-            reply.failure = wxGetTranslation("The reply could not be read.") + CMicrosoftGraph::StripResult(reply.text);
+            reply.failure = wxGetTranslation("The reply could not be read.") + CServiceReply::StripResult(reply.text);
             return SOURCE_RESULT_BAD_REPLY;
         }
         return SOURCE_RESULT_OK;
     }
     reply.failure = wxString::Format(wxGetTranslation("Server returned result: (%i) %i %s."), reply.transferCode,
                                      static_cast<int>(reply.status), error) +
-                    CMicrosoftGraph::StripResult(reply.text);
+                    CServiceReply::StripResult(reply.text);
     if (errorText[0])
         Log(16, "Curl error: " + wxString::FromUTF8(errorText));
     if (IsNoConnection(reply.transferCode))
@@ -380,7 +381,7 @@ uint32_t CGraphThread::Exchange(bool bPolling)
         failure = wxString::Format(wxGetTranslation("Unable to authenticate to Office 365 account.\nServer returned "
                                                     "result: (%i) %i %s."),
                                    code, static_cast<int>(status), error) +
-                  CMicrosoftGraph::StripResult(text);
+                  CServiceReply::StripResult(text);
     ReportFailure(failure);
     return outcome;
 }
@@ -443,7 +444,7 @@ uint32_t CGraphThread::GetCalendars(CGraphListArray& lists, bool bNoErrorOnExpir
             text += "\n\n" + wxGetTranslation("The authentication is outdated. Please go to Options->Calendars and run "
                                               "the authentication again for the calendar.");
         else
-            text += CMicrosoftGraph::StripResult(reply.text);
+            text += CServiceReply::StripResult(reply.text);
         ReportFailure(text);
     }
     return result;

@@ -2,15 +2,11 @@
 
 #include <chrono>
 
-#include <wx/datetime.h>
-#include <wx/intl.h>
-#include <zlib.h>
-
-#include "Plugins/Common/API.h"
 #include "Plugins/Common/DeploymentKeys.h"
 #include "Plugins/Common/OAuth.h"
 #include "Plugins/Common/OnlineServices.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/TextEncoding.h"
 
 const MicrosoftService CMicrosoftGraph::c_Office365 = {
@@ -125,33 +121,10 @@ std::string CMicrosoftGraph::RefreshGrantBody(const wxString& clientId, const wx
 
 bool CMicrosoftGraph::Uncompress(wxMemoryBuffer& body, const wxMemoryBuffer& headers)
 {
-    const wxString head =
-        wxString::FromUTF8(static_cast<const char*>(headers.GetData()), headers.GetDataLen()).Lower();
-    if (!head.Contains("content-encoding: gzip"))
+    if (CServiceReply::Inflate(body, headers))
         return true;
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 32) != Z_OK)
-        return false;
-    stream.next_in = static_cast<Bytef*>(body.GetData());
-    stream.avail_in = static_cast<uInt>(body.GetDataLen());
-    std::string out;
-    char chunk[16384];
-    int state = Z_OK;
-    while (state == Z_OK)
-    {
-        stream.next_out = reinterpret_cast<Bytef*>(chunk);
-        stream.avail_out = sizeof(chunk);
-        state = inflate(&stream, Z_NO_FLUSH);
-        out.append(chunk, sizeof(chunk) - stream.avail_out);
-        if (state == Z_BUF_ERROR && stream.avail_in == 0)
-            break;
-    }
-    inflateEnd(&stream);
     body.Clear();
-    if (state != Z_STREAM_END)
-        return false;
-    body.AppendData(out.data(), out.size());
-    return true;
+    return false;
 }
 
 wxString CMicrosoftGraph::ReplyText(const wxMemoryBuffer& body)
@@ -162,38 +135,6 @@ wxString CMicrosoftGraph::ReplyText(const wxMemoryBuffer& body)
     if (CTextEncoding::FindInvalidUtf8(bytes, 0) != std::string::npos)
         bytes = CTextEncoding::RepairUtf8(bytes, true);
     return wxString::FromUTF8(bytes.data(), bytes.size());
-}
-
-wxString CMicrosoftGraph::StripResult(const wxString& reply)
-{
-    if (reply.IsEmpty())
-        return wxString();
-    wxString text = reply;
-    const size_t at = reply.find("\"message\"");
-    if (reply.StartsWith("{") && at != wxString::npos)
-    {
-        // The value of the first "message" member, blanks around its colon allowed, up to its
-        // closing quotation mark (an escaped one is part of the text).
-        size_t start = at + 9;
-        while (start < reply.length() && (reply[start] == ' ' || reply[start] == ':'))
-            ++start;
-        if (start < reply.length() && reply[start] == '"')
-        {
-            ++start;
-            size_t end = start;
-            while (end < reply.length() && reply[end] != '"')
-                end += reply[end] == '\\' ? 2 : 1;
-            text = reply.Mid(start, end - start);
-            text.Replace("\\\"", "\"");
-        }
-    }
-    return "\n" + text;
-}
-
-void CMicrosoftGraph::ShowFailure(const wxString& title, const wxString& calendar, const wxString& body)
-{
-    const wxString head = wxString::Format(wxGetTranslation(title), calendar);
-    (void)Toskavelin_Message("[" + wxDateTime::Now().FormatTime() + "] " + head + "\n" + body, 260, true);
 }
 
 CJSONValue CMicrosoftGraph::ExtractJsonResults(const wxMemoryBuffer& buffer, CPluginHandler* handler,

@@ -3,7 +3,7 @@
 // Microsoft: the service addresses (Microsoft Graph and the identity platform), what differs
 // between the two sources (MicrosoftService), the client to send, the consent address with its
 // proof-key challenge, the token request bodies, and the reading of replies (a gzip body, the
-// items and the next page of a JSON reply, the text a failure message appends).
+// items and the next page of a JSON reply; the text a failure message appends is CServiceReply's).
 //
 // The client id is the source's own "ClientId" when set, else the deployment's (group
 // "Microsoft" of the deployment file, CDeploymentKeys); Microsoft takes it as a public client
@@ -78,17 +78,12 @@ public:
     [[nodiscard]] static std::string RefreshGrantBody(const wxString& clientId, const wxString& clientSecret,
                                                       const wxString& code, const wxString& refreshToken);
 
-    // Inflates a gzip (or zlib) body in place when the headers say it is compressed; false (the
-    // body emptied) when it does not inflate whole.
+    // Inflates a gzip (or zlib) body in place when the headers say it is compressed
+    // (CServiceReply::Inflate); false, and the body emptied, when it does not inflate whole: a
+    // Graph reply is read whole or not at all.
     [[nodiscard]] static bool Uncompress(wxMemoryBuffer& body, const wxMemoryBuffer& headers);
     // The reply as text: UTF-8, else read as Windows-1252.
     [[nodiscard]] static wxString ReplyText(const wxMemoryBuffer& body);
-    // The text a failure message appends: empty for an empty reply; else a line break and, for
-    // a JSON object with a "message", its text, for anything else the whole reply.
-    [[nodiscard]] static wxString StripResult(const wxString& reply);
-    // Shows a failure to the user, later on the GUI thread: "[time] ", the title (a format with
-    // the calendar's name, translated here), a line break and the body.
-    static void ShowFailure(const wxString& title, const wxString& calendar, const wxString& body);
 
     // The items of a JSON reply: its "value" when that is an array, a reply object itself as
     // the only item, else null (logged as a warning through the handler, which may be null).

@@ -9,6 +9,7 @@
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/IcalFields.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/SyncCopies.h"
 #include "Plugins/Office365Plugin/Office365Convert.h"
 #include "Plugins/Office365Plugin/Office365Thread.h"
@@ -128,7 +129,7 @@ uint32_t COffice365Thread::DownloadItems(const wxString& path, CIcalComponentMap
     if (result == SOURCE_RESULT_OK && !CJSONValue::Parse(reply.text)["value"].IsArray())
     {
         Log(1, "The reply holds no list of events.");
-        reply.failure = wxGetTranslation("The reply could not be read.") + CMicrosoftGraph::StripResult(reply.text);
+        reply.failure = wxGetTranslation("The reply could not be read.") + CServiceReply::StripResult(reply.text);
         result = SOURCE_RESULT_BAD_REPLY;
     }
     if (result != SOURCE_RESULT_OK)

@@ -4,10 +4,10 @@
 #include <wx/intl.h>
 
 #include "Application/Core/Log.h"
+#include "Plugins/Common/AccountLookup.h"
 #include "Plugins/Common/OAuth.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/Common/TokenCache.h"
-#include "Plugins/GoogleCalendarPlugin/GoogleAccount.h"
 #include "Plugins/ToodledoPlugin/ToodledoAPI.h"
 #include "Plugins/ToodledoPlugin/ToodledoThread.h"
 
@@ -153,7 +153,7 @@ CalendarHandlerSetting** CToodledoHandler::GetSettings(bool)
     // The wizard's temporary handler starts from the account of the first folder that has one.
     if (IsTemporary() && s.email.IsEmpty() && m_Config)
     {
-        s.email = CGoogleAccount::BorrowEmail(m_Config, m_Plugin);
+        s.email = CAccountLookup::BorrowEmail(m_Config, m_Plugin);
         ReadAccount();
     }
     m_Settings[TOODLEDO_SETTINGS_EMAIL]->strData = s.email;

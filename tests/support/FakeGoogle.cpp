@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include <zlib.h>
-
 #include "Application/Core/Clock.h"
+#include "Gzip.h"
 
 namespace
 {
@@ -56,22 +55,6 @@ std::string DateHeader()
                   fields.tm_mday, c_Months[fields.tm_mon], fields.tm_year + 1900, fields.tm_hour, fields.tm_min,
                   fields.tm_sec);
     return text;
-}
-
-std::string Gzip(const std::string& body)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return body;
-    std::string out(deflateBound(&stream, static_cast<uLong>(body.size())) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
-    stream.avail_in = static_cast<uInt>(body.size());
-    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
 }
 
 std::vector<std::string> Split(const std::string& text, char separator)

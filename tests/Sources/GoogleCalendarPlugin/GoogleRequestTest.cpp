@@ -87,26 +87,6 @@ TEST(GoogleRequest, GrantBodiesEncodeEveryValue)
               "client_id=id&client_secret=sec&refresh_token=1%2F%2Fr%2Bt&grant_type=refresh_token");
 }
 
-TEST(GoogleRequest, StripResultGivesTheFirstMessageOrTheWholeReply)
-{
-    const struct
-    {
-        const char* reply;
-        const char* text;
-    } cases[] = {
-        {"", ""},
-        {R"({"error":{"code":403,"message":"Rate Limit Exceeded","errors":[{"message":"second"}]}})",
-         "\nRate Limit Exceeded"},
-        {"{\n \"message\" : \"Say \\\"hi\\\"\"\n}", "\nSay \"hi\""},
-        {R"({"error":"invalid_grant","error_description":"Bad Request"})",
-         "\n{\"error\":\"invalid_grant\",\"error_description\":\"Bad Request\"}"},
-        {"<html>Not Found</html>", "\n<html>Not Found</html>"},
-        {R"({"message":"cut)", "\ncut"},
-    };
-    for (const auto& test : cases)
-        EXPECT_EQ(CGoogleRequest::StripResult(test.reply), test.text) << test.reply;
-}
-
 TEST(GoogleRequest, ExtractJsonResultsGivesItemsOrOneObject)
 {
     CTestHandler handler;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
+#include "Gzip.h"
 #include "LogCapture.h"
 #include "OnlineServicesForTests.h"
 #include "Plugins/Common/PluginHandler.h"
@@ -26,21 +26,6 @@ class CTestHandler : public CPluginHandler
 public:
     CTestHandler() : CPluginHandler(nullptr, "Work", "Google Calendar (v3)") {}
 };
-
-std::string Gzip(const std::string& text)
-{
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(text.size() + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 class CTransferFixture : public ::testing::Test
 {
