@@ -5,17 +5,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "Application/Core/Clock.h"
-#include "Gzip.h"
 
 namespace
 {
 const char* const c_Calendars = "/calendar/v3/calendars/";
-
-std::string Text(const CJSONValue& value)
-{
-    return std::string(value.AsText().utf8_str());
-}
 
 bool IsReader(const std::string& role)
 {
@@ -42,102 +35,19 @@ long long ParseTime(const std::string& text)
     return static_cast<long long>(timegm(&fields));
 }
 
-std::string DateHeader()
-{
-    static const char* const c_Days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const c_Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const time_t now = static_cast<time_t>(CClock::NowSeconds());
-    tm fields{};
-    gmtime_r(&now, &fields);
-    char text[64];
-    std::snprintf(text, sizeof(text), "Date: %s, %02d %s %04d %02d:%02d:%02d GMT\r\n", c_Days[fields.tm_wday],
-                  fields.tm_mday, c_Months[fields.tm_mon], fields.tm_year + 1900, fields.tm_hour, fields.tm_min,
-                  fields.tm_sec);
-    return text;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        const size_t end = std::min(text.find(separator, start), text.size());
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
 }   // namespace
 
-CFakeGoogle::CFakeGoogle() : m_Server(true)
+CFakeGoogle::CFakeGoogle() : CFakeOAuthService("/o/oauth2/token", nullptr)
 {
-    m_Server.SetResponder([this](const Request& request) { return Answer(request); });
+    Server().SetResponder([this](const Request& request) { return Answer(request); });
 }
 
 CFakeGoogle::~CFakeGoogle()
 {
-    m_Server.SetResponder(nullptr);
+    Server().SetResponder(nullptr);
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------
-
-std::string CFakeGoogle::Decode(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2])))
-        {
-            out += static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
-            i += 2;
-        }
-        else
-            out += text[i];
-    }
-    return out;
-}
-
-std::map<std::string, std::string> CFakeGoogle::Query(const std::string& query)
-{
-    std::map<std::string, std::string> values;
-    for (std::string pair : Split(query, '&'))
-    {
-        if (pair.empty())
-            continue;
-        std::replace(pair.begin(), pair.end(), '+', ' ');
-        const size_t equals = pair.find('=');
-        values[Decode(pair.substr(0, equals))] = equals == std::string::npos ? "" : Decode(pair.substr(equals + 1));
-    }
-    return values;
-}
-
-std::string CFakeGoogle::Now()
-{
-    const long long ms = CClock::NowMillis();
-    const time_t seconds = static_cast<time_t>(ms / 1000);
-    tm fields{};
-    gmtime_r(&seconds, &fields);
-    char text[80];
-    std::snprintf(text, sizeof(text), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", fields.tm_year + 1900, fields.tm_mon + 1,
-                  fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec, static_cast<int>(ms % 1000));
-    return text;
-}
-
-CFakeGoogle::Reply CFakeGoogle::JsonReply(const Request& request, int status, const CJSONValue& body)
-{
-    std::string headers = "Content-Type: application/json; charset=UTF-8\r\n" + DateHeader();
-    std::string text = body.Write();
-    std::string accepted = request.Header("Accept-Encoding");
-    if (accepted.find("gzip") != std::string::npos)
-    {
-        text = Gzip(text);
-        headers += "Content-Encoding: gzip\r\n";
-    }
-    return CScriptedHttpServer::Answer(status, text, headers);
-}
 
 CFakeGoogle::Reply CFakeGoogle::ErrorReply(const Request& request, int status, const std::string& message)
 {
@@ -151,46 +61,10 @@ CFakeGoogle::Reply CFakeGoogle::ErrorReply(const Request& request, int status, c
 
 // ---- The account --------------------------------------------------------------------------------
 
-void CFakeGoogle::SetAccessToken(const std::string& token)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_AccessToken = token;
-}
-
-std::string CFakeGoogle::AccessToken()
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    return m_AccessToken;
-}
-
-void CFakeGoogle::ExpireAccessToken()
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_AccessToken.clear();
-}
-
-void CFakeGoogle::SetRefreshToken(const std::string& token)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_RefreshToken = token;
-}
-
 void CFakeGoogle::SetAuthCode(const std::string& code)
 {
     std::lock_guard<std::mutex> lock(m_Guard);
     m_AuthCode = code;
-}
-
-void CFakeGoogle::SetCookie(const std::string& cookie)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_Cookie = cookie;
-}
-
-std::vector<std::string> CFakeGoogle::IssuedTokens()
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    return m_Issued;
 }
 
 // ---- Calendars and events -----------------------------------------------------------------------
@@ -310,78 +184,32 @@ void CFakeGoogle::SetPageSize(size_t size)
 
 // ---- Faults, requests and routes ----------------------------------------------------------------
 
-void CFakeGoogle::Fail(const std::string& method, const std::string& path, const Reply& reply, int count)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_Faults.push_back(Fault{method, path, reply, count});
-}
-
-void CFakeGoogle::ClearFaults()
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_Faults.clear();
-}
-
 void CFakeGoogle::RequireSession(const std::string& id)
 {
     std::lock_guard<std::mutex> lock(m_Guard);
     m_Session = "gsessionid=" + id;
 }
 
-std::vector<CFakeGoogle::Request> CFakeGoogle::Requests(const std::string& method, const std::string& path)
-{
-    std::vector<Request> matching;
-    for (const Request& request : m_Server.Requests())
-        if (request.method == method && Decode(request.path) == path)
-            matching.push_back(request);
-    return matching;
-}
-
-void CFakeGoogle::AddRoute(const std::string& prefix, Route route)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_Routes.emplace_back(prefix, std::move(route));
-}
-
 // ---- Answers ------------------------------------------------------------------------------------
-
-CFakeGoogle::Reply CFakeGoogle::Answer(const Request& request)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    Reply reply = Dispatch(request);
-    if (!m_Cookie.empty() && reply.kind == Reply::ANSWER)
-        reply.text.insert(reply.text.find("\r\n") + 2, "Set-Cookie: " + m_Cookie + "\r\n");
-    return reply;
-}
 
 CFakeGoogle::Reply CFakeGoogle::Dispatch(const Request& request)
 {
     const std::string path = Decode(request.path);
-    for (auto fault = m_Faults.begin(); fault != m_Faults.end(); ++fault)
-        if ((fault->method.empty() || fault->method == request.method) &&
-            (fault->path == path || (fault->path.empty() && path != "/o/oauth2/token")))
-        {
-            const Reply reply = fault->reply;
-            if (--fault->count <= 0)
-                m_Faults.erase(fault);
-            return reply;
-        }
+    Reply reply;
+    if (TakeFault(request, path, reply))
+        return reply;
     if (path == "/o/oauth2/token" && request.method == "POST")
         return AnswerToken(request);
     if (!m_Session.empty() && request.query.find(m_Session) == std::string::npos)
         return CScriptedHttpServer::Answer(302, "",
-                                           "Location: " + m_Server.Url(request.path) + "?" + request.query +
+                                           "Location: " + Server().Url(request.path) + "?" + request.query +
                                                (request.query.empty() ? "" : "&") + m_Session + "\r\n" + DateHeader());
-    if (m_AccessToken.empty() || request.Header("Authorization") != "Bearer " + m_AccessToken)
+    if (!Authorized(request))
         return ErrorReply(request, 401, "Invalid Credentials");
     if (path.rfind("/calendar/v3/", 0) == 0)
         return AnswerCalendar(request, path);
-    for (auto& route : m_Routes)
-    {
-        Reply reply;
-        if (path.rfind(route.first, 0) == 0 && route.second(request, path, reply))
-            return reply;
-    }
+    if (RunRoutes(request, path, reply))
+        return reply;
     return ErrorReply(request, 404, "Not Found");
 }
 
@@ -398,10 +226,8 @@ CFakeGoogle::Reply CFakeGoogle::AnswerToken(const Request& request)
         body.SetMember("error_description", "Bad Request");
         return JsonReply(request, 400, body);
     }
-    m_AccessToken = "fake-access-" + std::to_string(m_Issued.size() + 1);
-    m_Issued.push_back(m_AccessToken);
     CJSONValue body = CJSONValue::NewObject();
-    body.SetMember("access_token", wxString::FromUTF8(m_AccessToken));
+    body.SetMember("access_token", wxString::FromUTF8(IssueAccessToken()));
     body.SetMember("expires_in", 3599);
     body.SetMember("token_type", "Bearer");
     if (code)

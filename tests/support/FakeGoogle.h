@@ -43,37 +43,19 @@
 #include <string>
 #include <vector>
 
+#include "FakeOAuthService.h"
 #include "Plugins/Common/JSONValue.h"
-#include "ScriptedHttpServer.h"
 
-class CFakeGoogle
+class CFakeGoogle : public CFakeOAuthService
 {
 public:
-    typedef CScriptedHttpServer::Reply Reply;
-    typedef CScriptedHttpServer::Request Request;
-
     // The client the tokens are handed to: the deployment's client id and secret are accepted
     // as they come; the refresh token and code are these unless set.
     CFakeGoogle();
-    ~CFakeGoogle();
-    CFakeGoogle(const CFakeGoogle&) = delete;
-    CFakeGoogle& operator=(const CFakeGoogle&) = delete;
+    ~CFakeGoogle() override;
 
-    CScriptedHttpServer& Server() { return m_Server; }
-    // The base address ("https://127.0.0.1:port") of every interface.
-    std::string Url() const { return m_Server.Url(""); }
-
-    // ---- The account --------------------------------------------------------------------------
-    void SetAccessToken(const std::string& token);
-    [[nodiscard]] std::string AccessToken();
-    // The token clients hold stops working; the next grant hands out a new one.
-    void ExpireAccessToken();
-    void SetRefreshToken(const std::string& token);
+    // ---- The account (its tokens: CFakeOAuthService) -------------------------------------------
     void SetAuthCode(const std::string& code);
-    // Every later reply sets this cookie ("name=value; attributes"); empty: none.
-    void SetCookie(const std::string& cookie);
-    // The access tokens the token endpoint handed out, in order.
-    [[nodiscard]] std::vector<std::string> IssuedTokens();
 
     // ---- Calendars and their events, as Google changes them ---------------------------------
     void AddCalendar(const std::string& id, const std::string& summary, const std::string& accessRole = "owner",
@@ -92,37 +74,12 @@ public:
     [[nodiscard]] CJSONValue Event(const std::string& calendarId, const std::string& eventId);
     void SetPageSize(size_t size);
 
-    // ---- Faults -------------------------------------------------------------------------------
-    // The next count requests of that method ("" for any) and path ("" for every REST path, not
-    // the token endpoint) are answered so.
-    void Fail(const std::string& method, const std::string& path, const Reply& reply, int count = 1);
-    // Every fault still to come is dropped: Google answers as itself again.
-    void ClearFaults();
+    // ---- Faults (and requests, routes: CFakeOAuthService) -------------------------------------
     // Every later REST request whose query lacks "gsessionid=<id>" gets a 302 naming it.
     void RequireSession(const std::string& id);
-    // No connection can be had until Start (then on the same port); false when it failed.
-    bool Stop() { return m_Server.SetRefusing(true); }
-    bool Start() { return m_Server.SetRefusing(false); }
 
-    // ---- Requests -----------------------------------------------------------------------------
-    [[nodiscard]] std::vector<Request> Requests() { return m_Server.Requests(); }
-    // The requests of that method and path, as recorded.
-    [[nodiscard]] std::vector<Request> Requests(const std::string& method, const std::string& path);
-
-    // ---- More interfaces ----------------------------------------------------------------------
-    // A handler for the requests whose decoded path starts with prefix; it fills the reply and
-    // returns true, or false to leave the request to the next handler (a 404 after the last).
-    typedef std::function<bool(const Request& request, const std::string& path, Reply& reply)> Route;
-    void AddRoute(const std::string& prefix, Route route);
-
-    // Helpers for routes: a JSON reply (with the Date header; compressed when the request
-    // accepts gzip), Google's error object, a query's values (decoded), the clock's time in
-    // Google's form, and percent-decoding.
-    [[nodiscard]] static Reply JsonReply(const Request& request, int status, const CJSONValue& body);
+    // Google's error object as a reply, for routes too.
     [[nodiscard]] static Reply ErrorReply(const Request& request, int status, const std::string& message);
-    [[nodiscard]] static std::map<std::string, std::string> Query(const std::string& query);
-    [[nodiscard]] static std::string Now();
-    [[nodiscard]] static std::string Decode(const std::string& text);
 
 private:
     struct Calendar
@@ -132,8 +89,7 @@ private:
         std::map<std::string, CJSONValue> events;
     };
 
-    Reply Answer(const Request& request);   // takes m_Guard; what follows runs under it
-    Reply Dispatch(const Request& request);
+    Reply Dispatch(const Request& request) override;   // under m_Guard, as all that follows
     Reply AnswerToken(const Request& request);
     Reply AnswerCalendar(const Request& request, const std::string& path);
     Reply ListEvents(const Request& request, Calendar& calendar);
@@ -143,20 +99,9 @@ private:
     void Touch(CJSONValue& event, bool raiseSequence);
     Calendar* FindCalendar(const std::string& id);
 
-    std::mutex m_Guard;   // guards everything below
+    // Guarded by m_Guard.
     std::vector<Calendar> m_Calendars;
-    std::string m_AccessToken = "fake-access", m_RefreshToken = "fake-refresh", m_AuthCode = "fake-code";
-    std::vector<std::string> m_Issued;
-    std::string m_Session, m_Cookie;
+    std::string m_Session;
     size_t m_PageSize = 250;
     long long m_Changes = 0;   // for ids and etags
-    struct Fault
-    {
-        std::string method, path;
-        Reply reply;
-        int count = 0;
-    };
-    std::vector<Fault> m_Faults;
-    std::vector<std::pair<std::string, Route>> m_Routes;
-    CScriptedHttpServer m_Server;   // last: it answers until it is gone
 };

@@ -3,44 +3,24 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "FakeGoogle.h"
-
 namespace
 {
 const char* const c_CalendarPrefix = "/v1.0/me/calendars/";
 
-std::string Text(const CJSONValue& value)
-{
-    return std::string(value.AsText().utf8_str());
-}
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        const size_t end = std::min(text.find(separator, start), text.size());
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
 CFakeMicrosoft::Reply Json(const CFakeMicrosoft::Request& request, int status, const CJSONValue& body)
 {
-    return CFakeGoogle::JsonReply(request, status, body);
+    return CFakeOAuthService::JsonReply(request, status, body);
 }
 }   // namespace
 
-CFakeMicrosoft::CFakeMicrosoft(const CTestCertificates* certificates) : m_Server(true, certificates)
+CFakeMicrosoft::CFakeMicrosoft(const CTestCertificates* certificates) : CFakeOAuthService(c_TokenPath, certificates)
 {
-    m_Server.SetResponder([this](const Request& request) { return Answer(request); });
+    Server().SetResponder([this](const Request& request) { return Answer(request); });
 }
 
 CFakeMicrosoft::~CFakeMicrosoft()
 {
-    m_Server.SetResponder(nullptr);
+    Server().SetResponder(nullptr);
 }
 
 CFakeMicrosoft::Reply CFakeMicrosoft::ErrorReply(const Request& request, int status, const std::string& code,
@@ -56,7 +36,7 @@ CFakeMicrosoft::Reply CFakeMicrosoft::ErrorReply(const Request& request, int sta
 
 std::map<std::string, std::string> CFakeMicrosoft::Form(const Request& request)
 {
-    return CFakeGoogle::Query(request.body);
+    return Query(request.body);
 }
 
 // ---- The account --------------------------------------------------------------------------------
@@ -73,30 +53,6 @@ void CFakeMicrosoft::SetAuthCode(const std::string& code, const std::string& ver
     std::lock_guard<std::mutex> lock(m_Guard);
     m_AuthCode = code;
     m_Verifier = verifier;
-}
-
-void CFakeMicrosoft::SetAccessToken(const std::string& token)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_AccessToken = token;
-}
-
-std::string CFakeMicrosoft::AccessToken()
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    return m_AccessToken;
-}
-
-void CFakeMicrosoft::ExpireAccessToken()
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_AccessToken.clear();
-}
-
-void CFakeMicrosoft::SetRefreshToken(const std::string& token)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_RefreshToken = token;
 }
 
 std::string CFakeMicrosoft::RefreshToken()
@@ -117,18 +73,6 @@ void CFakeMicrosoft::Revoke()
     m_AuthCode.clear();
     m_RefreshToken.clear();
     m_AccessToken.clear();
-}
-
-void CFakeMicrosoft::SetCookie(const std::string& cookie)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_Cookie = cookie;
-}
-
-std::vector<std::string> CFakeMicrosoft::IssuedTokens()
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    return m_Issued;
 }
 
 // ---- Calendars, events and lists ----------------------------------------------------------------
@@ -153,7 +97,7 @@ CFakeMicrosoft::Calendar* CFakeMicrosoft::FindCalendar(const std::string& id)
 
 void CFakeMicrosoft::Touch(CJSONValue& event)
 {
-    event.SetMember("lastModifiedDateTime", wxString(CFakeGoogle::Now()));
+    event.SetMember("lastModifiedDateTime", wxString(Now()));
     event.SetMember("changeKey", wxString::Format("ck%lld", ++m_Changes));
 }
 
@@ -164,7 +108,7 @@ std::string CFakeMicrosoft::Insert(Calendar& calendar, const CJSONValue& members
     if (!members["id"].IsString() || id.empty())
         id = "AAMk" + std::to_string(m_Changes + 1) + "=";
     event.SetMember("id", wxString::FromUTF8(id));
-    event.SetMember("createdDateTime", wxString(CFakeGoogle::Now()));
+    event.SetMember("createdDateTime", wxString(Now()));
     Touch(event);
     calendar.events[id] = event;
     calendar.order.push_back(id);
@@ -223,59 +167,20 @@ void CFakeMicrosoft::SetPageSize(size_t size)
 
 // ---- Faults, requests and routes ----------------------------------------------------------------
 
-void CFakeMicrosoft::Fail(const std::string& method, const std::string& path, const Reply& reply, int count)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_Faults.push_back(Fault{method, path, reply, count});
-}
-
-std::vector<CFakeMicrosoft::Request> CFakeMicrosoft::Requests(const std::string& method, const std::string& path)
-{
-    std::vector<Request> matching;
-    for (const Request& request : m_Server.Requests())
-        if (request.method == method && CFakeGoogle::Decode(request.path) == path)
-            matching.push_back(request);
-    return matching;
-}
-
-void CFakeMicrosoft::AddRoute(const std::string& prefix, Route route)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_Routes.emplace_back(prefix, std::move(route));
-}
-
 // ---- Answers ------------------------------------------------------------------------------------
-
-CFakeMicrosoft::Reply CFakeMicrosoft::Answer(const Request& request)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    Reply reply = Dispatch(request);
-    if (!m_Cookie.empty() && reply.kind == Reply::ANSWER)
-        reply.text.insert(reply.text.find("\r\n") + 2, "Set-Cookie: " + m_Cookie + "\r\n");
-    return reply;
-}
 
 CFakeMicrosoft::Reply CFakeMicrosoft::Dispatch(const Request& request)
 {
-    const std::string path = CFakeGoogle::Decode(request.path);
-    for (auto fault = m_Faults.begin(); fault != m_Faults.end(); ++fault)
-        if ((fault->method.empty() || fault->method == request.method) && fault->path == path)
-        {
-            const Reply reply = fault->reply;
-            if (--fault->count <= 0)
-                m_Faults.erase(fault);
-            return reply;
-        }
+    const std::string path = Decode(request.path);
+    Reply reply;
+    if (TakeFault(request, path, reply))
+        return reply;
     if (path == c_TokenPath && request.method == "POST")
         return AnswerToken(request);
-    if (m_AccessToken.empty() || request.Header("Authorization") != "Bearer " + m_AccessToken)
+    if (!Authorized(request))
         return ErrorReply(request, 401, "InvalidAuthenticationToken", "Access token is empty or invalid.");
-    for (auto& route : m_Routes)
-    {
-        Reply reply;
-        if (path.rfind(route.first, 0) == 0 && route.second(request, path, reply))
-            return reply;
-    }
+    if (RunRoutes(request, path, reply))
+        return reply;
     if (path == c_CalendarsPath && request.method == "GET")
     {
         std::vector<CJSONValue> entries;
@@ -332,13 +237,11 @@ CFakeMicrosoft::Reply CFakeMicrosoft::AnswerToken(const Request& request)
     }
     if (code)
         m_AuthCode.clear();   // a code is good once
-    m_AccessToken = "fake-access-" + std::to_string(m_Issued.size() + 1);
-    m_Issued.push_back(m_AccessToken);
     CJSONValue body = CJSONValue::NewObject();
     body.SetMember("token_type", "Bearer");
     body.SetMember("scope", "Calendars.ReadWrite Tasks.ReadWrite");
     body.SetMember("expires_in", 3599);
-    body.SetMember("access_token", wxString::FromUTF8(m_AccessToken));
+    body.SetMember("access_token", wxString::FromUTF8(IssueAccessToken()));
     if (code || m_Rotate)
     {
         if (!code)
@@ -351,7 +254,7 @@ CFakeMicrosoft::Reply CFakeMicrosoft::AnswerToken(const Request& request)
 CFakeMicrosoft::Reply CFakeMicrosoft::Page(const Request& request, const std::string& path,
                                            const std::vector<CJSONValue>& entries)
 {
-    auto query = CFakeGoogle::Query(request.query);
+    auto query = Query(request.query);
     size_t size = m_PageSize;
     if (!query["$top"].empty())
         size = std::min(size, static_cast<size_t>(std::max(1L, std::atol(query["$top"].c_str()))));
@@ -360,11 +263,11 @@ CFakeMicrosoft::Reply CFakeMicrosoft::Page(const Request& request, const std::st
     for (size_t i = offset; i < entries.size() && i < offset + size; ++i)
         value.Append(entries[i]);
     CJSONValue body = CJSONValue::NewObject();
-    body.SetMember("@odata.context", wxString::FromUTF8(m_Server.Url("/v1.0/$metadata")));
+    body.SetMember("@odata.context", wxString::FromUTF8(Server().Url("/v1.0/$metadata")));
     body.SetMember("value", value);
     if (offset + size < entries.size())
         body.SetMember("@odata.nextLink",
-                       wxString::FromUTF8(m_Server.Url(path) + "?$top=" + std::to_string(size) +
+                       wxString::FromUTF8(Server().Url(path) + "?$top=" + std::to_string(size) +
                                           "&$skip=" + std::to_string(offset + size)));
     return Json(request, 200, body);
 }

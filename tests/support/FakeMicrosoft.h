@@ -3,7 +3,7 @@
 // endpoint and Microsoft Graph for one account, its calendars with their events and its To Do
 // lists, kept as Graph's JSON resources, which the requests change and the tests read back. It
 // answers over HTTPS on 127.0.0.1 (a CScriptedHttpServer with certificates made for it) at one
-// base address for both services, with the JSON, gzip and Date handling of CFakeGoogle:
+// base address for both services, with the JSON, gzip and Date handling of CFakeOAuthService:
 //   POST /common/oauth2/v2.0/token                   a code grant with the code and its
 //        verifier, or a refresh grant with the refresh token, from the client (its id; its
 //        secret when one is set, else none may come) gets a new access token; the code grant
@@ -27,10 +27,8 @@
 // that cannot be edited is 403; an event that is not there is 404; every change stamps
 // "lastModifiedDateTime" with the program's clock (CClock) and a new "changeKey".
 //
-// Faults: Fail answers the next requests of a method and path with the reply given (a 5xx, a
-// stall, a dropped connection, a redirect); Stop refuses connections until Start. The handlers
-// added with AddRoute (more of Graph) are asked first, under the fake's lock once the token has
-// been checked.
+// Faults, Stop and Start, and the handlers added with AddRoute (more of Graph) are
+// CFakeOAuthService's; the handlers are asked first, once the token has been checked.
 //
 // Threads: the server answers on threads of its own; every member may be called by the test
 // while it runs. Paths and ids are compared as sent once percent-decoded.
@@ -40,15 +38,12 @@
 #include <string>
 #include <vector>
 
+#include "FakeOAuthService.h"
 #include "Plugins/Common/JSONValue.h"
-#include "ScriptedHttpServer.h"
 
-class CFakeMicrosoft
+class CFakeMicrosoft : public CFakeOAuthService
 {
 public:
-    typedef CScriptedHttpServer::Reply Reply;
-    typedef CScriptedHttpServer::Request Request;
-
     static constexpr const char* c_TokenPath = "/common/oauth2/v2.0/token";
     static constexpr const char* c_CalendarsPath = "/v1.0/me/calendars";
     static constexpr const char* c_ListsPath = "/v1.0/me/todo/lists";
@@ -56,35 +51,20 @@ public:
     // certificates: those to serve with (not owned; null makes its own), so that a second
     // server can share one authority with it.
     explicit CFakeMicrosoft(const CTestCertificates* certificates = nullptr);
-    ~CFakeMicrosoft();
-    CFakeMicrosoft(const CFakeMicrosoft&) = delete;
-    CFakeMicrosoft& operator=(const CFakeMicrosoft&) = delete;
+    ~CFakeMicrosoft() override;
 
-    CScriptedHttpServer& Server() { return m_Server; }
-    // The base address ("https://127.0.0.1:port") of both services.
-    std::string Url() const { return m_Server.Url(""); }
-
-    // ---- The account and its client -----------------------------------------------------
+    // ---- The account and its client (the tokens: CFakeOAuthService) ----------------------
     // The client the token endpoint accepts: its id, and its secret ("" : a public client,
     // which must send none).
     void SetClient(const std::string& id, const std::string& secret);
     // The code a consent gave and the verifier of its challenge, which the code grant must
     // bear; a code is taken once.
     void SetAuthCode(const std::string& code, const std::string& verifier);
-    void SetAccessToken(const std::string& token);
-    [[nodiscard]] std::string AccessToken();
-    // The token clients hold stops working; the next grant hands out a new one.
-    void ExpireAccessToken();
-    void SetRefreshToken(const std::string& token);
     [[nodiscard]] std::string RefreshToken();
     // Whether a refresh grant also hands out a new refresh token (it does not by default).
     void SetRotateRefreshToken(bool rotate);
     // The account's grant is revoked: its code and refresh token are refused from now on.
     void Revoke();
-    // Every later reply sets this cookie ("name=value; attributes"); empty: none.
-    void SetCookie(const std::string& cookie);
-    // The access tokens the token endpoint handed out, in order.
-    [[nodiscard]] std::vector<std::string> IssuedTokens();
 
     // ---- Calendars, events and task lists -------------------------------------------------
     void AddCalendar(const std::string& id, const std::string& name, bool canEdit = true);
@@ -101,24 +81,10 @@ public:
     // The most entries a page of any list holds.
     void SetPageSize(size_t size);
 
-    // ---- Faults ---------------------------------------------------------------------------
-    // The next count requests of that method ("" for any) and path are answered so.
-    void Fail(const std::string& method, const std::string& path, const Reply& reply, int count = 1);
-    // No connection can be had until Start (then on the same port); false when it failed.
-    bool Stop() { return m_Server.SetRefusing(true); }
-    bool Start() { return m_Server.SetRefusing(false); }
-
-    // ---- Requests -------------------------------------------------------------------------
-    [[nodiscard]] std::vector<Request> Requests() { return m_Server.Requests(); }
-    // The requests of that method and path, as recorded.
-    [[nodiscard]] std::vector<Request> Requests(const std::string& method, const std::string& path);
+    // ---- Requests (and faults, routes: CFakeOAuthService) ---------------------------------
     // The form fields of a token request, decoded.
     [[nodiscard]] static std::map<std::string, std::string> Form(const Request& request);
 
-    // A handler for the requests whose decoded path starts with prefix; it fills the reply and
-    // returns true, or false to leave the request to the next handler (a 404 after the last).
-    typedef std::function<bool(const Request& request, const std::string& path, Reply& reply)> Route;
-    void AddRoute(const std::string& prefix, Route route);
     // Graph's error object as a reply ({"error":{"code":...,"message":...}}).
     [[nodiscard]] static Reply ErrorReply(const Request& request, int status, const std::string& code,
                                           const std::string& message);
@@ -132,8 +98,7 @@ private:
         std::map<std::string, CJSONValue> events;
     };
 
-    Reply Answer(const Request& request);   // takes m_Guard; what follows runs under it
-    Reply Dispatch(const Request& request);
+    Reply Dispatch(const Request& request) override;   // under m_Guard, as all that follows
     Reply AnswerToken(const Request& request);
     Reply AnswerEvents(const Request& request, const std::string& path);
     // POST .../extensions (a name the event has already: 409) and PATCH .../extensions/{name}.
@@ -144,24 +109,12 @@ private:
     void Touch(CJSONValue& event);
     Calendar* FindCalendar(const std::string& id);
 
-    std::mutex m_Guard;   // guards everything below
+    // Guarded by m_Guard.
     std::vector<Calendar> m_Calendars;
     std::vector<std::pair<std::string, std::string>> m_Lists;   // id, displayName
     std::string m_ClientId = "dep-id", m_ClientSecret;
-    std::string m_AccessToken = "fake-access", m_RefreshToken = "fake-refresh";
-    std::string m_AuthCode = "fake-code", m_Verifier;
+    std::string m_Verifier;
     bool m_Rotate = false;
-    std::vector<std::string> m_Issued;
-    std::string m_Cookie;
     size_t m_PageSize = 100;
     long long m_Changes = 0;   // for ids and change keys
-    struct Fault
-    {
-        std::string method, path;
-        Reply reply;
-        int count = 0;
-    };
-    std::vector<Fault> m_Faults;
-    std::vector<std::pair<std::string, Route>> m_Routes;
-    CScriptedHttpServer m_Server;   // last: it answers until it is gone
 };

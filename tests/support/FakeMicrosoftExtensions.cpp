@@ -2,8 +2,6 @@
 // changed in place.
 #include "FakeMicrosoft.h"
 
-#include "FakeGoogle.h"
-
 CFakeMicrosoft::Reply CFakeMicrosoft::AnswerExtension(const Request& request, CJSONValue& event, const std::string& name)
 {
     const CJSONValue body = CJSONValue::Parse(request.body);
@@ -35,5 +33,5 @@ CFakeMicrosoft::Reply CFakeMicrosoft::AnswerExtension(const Request& request, CJ
     }
     event.SetMember("extensions", kept);
     Touch(event);
-    return CFakeGoogle::JsonReply(request, name.empty() ? 201 : 200, found);
+    return JsonReply(request, name.empty() ? 201 : 200, found);
 }
