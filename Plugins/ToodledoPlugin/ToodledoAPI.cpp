@@ -332,7 +332,7 @@ void CToodledoAPI::ShowError(const wxString& title, int res, long status)
         message += "\n" + wxString::Format(wxGetTranslation("Server returned result: (%i) %i %s."), res,
                                            static_cast<int>(status), CThreadHelper::GetError(res, status, PROTOCOL_HTTP));
     message = CThreadHelper::ScrubSecrets(message);
-    if (m_Settings && m_Settings->suppressErrors)
+    if (m_Quiet || (m_Settings && m_Settings->suppressErrors))
         Log(1, message);
     else
         (void)Toskavelin_Message(message, wxOK | wxICON_WARNING, true);

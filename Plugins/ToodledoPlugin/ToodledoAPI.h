@@ -116,6 +116,8 @@ public:
     // Deletes a task of the service; a task without a decimal id sends nothing and is done.
     [[nodiscard]] uint32_t DeleteTask(icalcomponent* component);
 
+    // Quiet: errors are logged (error level) instead of shown, as with errors suppressed.
+    void SetQuiet(bool quiet) { m_Quiet = quiet; }
     bool TriesWithoutProxy() const { return m_TryWithoutProxy; }
     const wxString& GetFolderId() const { return m_strFolderId; }
     // The service's clock at the last reply (the null time when it sent none).
@@ -144,6 +146,7 @@ private:
     CThreadHelper* m_Helper;
     CURL* m_Curl;
     long m_LastStatus = 0;          // of the last call
+    bool m_Quiet = false;           // errors logged, not shown
     wxMemoryBuffer m_Headers;       // of the last transfer
     icaltimetype m_ServerTime;
 };

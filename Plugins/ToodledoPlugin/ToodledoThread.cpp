@@ -43,14 +43,24 @@ uint32_t CToodledoThread::CreateAPI(std::unique_ptr<CToodledoAPI>& pAPI)
 uint32_t CToodledoThread::SignIn()
 {
     CreateAPI(m_pAPI);
-    return m_pAPI->Authenticate();
+    // The user heard of the last refusal: the tries after it only log until one succeeds.
+    m_pAPI->SetQuiet(m_SignInRefused);
+    const uint32_t result = m_pAPI->Authenticate();
+    m_pAPI->SetQuiet(false);
+    m_SignInRefused = result != SOURCE_RESULT_OK && result != SOURCE_RESULT_NO_CONNECTION;
+    return m_SignInRefused ? SOURCE_RESULT_AUTH_REFUSED : result;
 }
 
 uint32_t CToodledoThread::WithSignIn(const std::function<uint32_t()>& call)
 {
+    const wxString used = CTokenCache::GetToken(ACCESS_TOKEN, m_Settings->email, CToodledoAPI::c_Service);
     const uint32_t result = call();
     if (result != SOURCE_RESULT_AUTH_REFUSED || ShouldQuit())
         return result;
+    // The refused token is of no more use: while no new one comes, each pass signs in before it
+    // sends anything.
+    if (CTokenCache::GetToken(ACCESS_TOKEN, m_Settings->email, CToodledoAPI::c_Service) == used)
+        CTokenCache::SetToken(ACCESS_TOKEN, m_Settings->email, CToodledoAPI::c_Service, wxString());
     const uint32_t signedIn = SignIn();
     return signedIn == SOURCE_RESULT_OK ? call() : signedIn;
 }

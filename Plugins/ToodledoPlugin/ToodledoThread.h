@@ -7,7 +7,8 @@
 // read and, with an offline copy, those deleted since; the tasks are merged with the copy and
 // handed to the store. A write adds a new task (it comes back under the service's id) or edits
 // one of the service's; a removal deletes one. A call whose access token was refused gets one new
-// sign-in and is made once more. Every write and removal is reported to the editors, but one
+// sign-in and is made once more. A pass whose sign-in fails sends nothing more, and what was
+// queued waits for a later pass. Every write and removal is reported to the editors, but one
 // that waits for a connection to come back.
 //
 // The same object, never started, checks a new authorisation for the wizard (Authenticate).
@@ -60,7 +61,10 @@ protected:
     ExitCode Entry() override;
 
 private:
-    // A new access token; the token request's result.
+    // A new access token; the token request's result, but a failure other than a lost
+    // connection is SOURCE_RESULT_AUTH_REFUSED, so the loop sends nothing more and keeps what
+    // was queued for a try a minute later. After a refusal the next tries show nothing until
+    // one succeeds.
     uint32_t SignIn();
     // The call; when the service refused the access token, a new sign-in and the call once more.
     uint32_t WithSignIn(const std::function<uint32_t()>& call);
@@ -69,4 +73,5 @@ private:
     CToodledoHandler* m_Handler;
     std::unique_ptr<ToodledoSettings> m_Settings;
     std::unique_ptr<CToodledoAPI> m_pAPI;
+    bool m_SignInRefused = false;   // the last sign-in was refused (the user was told)
 };

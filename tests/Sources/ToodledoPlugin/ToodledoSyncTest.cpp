@@ -2,10 +2,10 @@
 // signs in with the code, a whole read and then reads of the changes and deletions since, new
 // tasks added under the service's ids, edits, completions and deletions sent, a refused token
 // renewed once; after each step the service, the store and the offline copy hold the same. A
-// refused call is reported and loses nothing, a refused read keeps the last-read time, hostile
-// texts and UIDs reach the service as one well-formed task each, the folder stays visible while
-// the service is away, a quit ends a stalled call, and the debug log holds no token, code or
-// secret.
+// refused sign-in sends nothing and keeps what was queued; a refused call is reported and loses
+// nothing, a refused read keeps the last-read time, hostile texts and UIDs reach the service as
+// one well-formed task each, the folder stays visible while the service is away, a quit ends a
+// stalled call, and the debug log holds no token, code or secret.
 #include <functional>
 #include <map>
 #include <memory>
@@ -389,6 +389,75 @@ TEST_F(CToodledoSyncFixture, ARefusedCallIsReportedAndLosesNothing)
     ASSERT_TRUE(Drive([&] { return m_Fake.Tasks()[milk]["title"] == "Oat milk"; }));
     ExpectInStep();
     m_Handler->SetEnabled(false);
+}
+
+// Toodledo refuses the sign-in, the first one of a start or the renewal of a token it stopped
+// taking: nothing more is sent, the user is told once through the tries a minute apart, the
+// read and the write stay queued and the write waits in the offline copy; once a sign-in
+// succeeds the write arrives once.
+TEST_F(CToodledoSyncFixture, ARefusedSignInSendsNothingAndKeepsTheOperationsQueued)
+{
+    for (const bool renewal : {false, true})
+    {
+        SCOPED_TRACE(renewal ? "the renewal" : "the first sign-in");
+        m_Recorder.Clear();
+        CTokenCache::SetToken(ACCESS_TOKEN, c_Email, "Toodledo", "");
+        CTokenCache::SetToken(REFRESH_TOKEN, c_Email, "Toodledo", "");
+        m_Fake.SetAuthCode("CODE-planted");
+        const std::string milk = m_Fake.AddTask({{"title", renewal ? "Bread" : "Milk"}, {"folder", "7"}});
+        if (renewal)
+        {
+            Start();
+            ASSERT_TRUE(ReadAndWait(ASYNC_OPERATION_TYPE_READ));
+            ExpectInStep();
+            m_Fake.ExpireAccessToken();
+            m_Fake.SetRefreshToken("REFRESH-other");
+        }
+        else
+        {
+            m_Fake.SetAuthCode("CODE-other");
+            Start();
+        }
+        const size_t from = m_Fake.Requests().size();
+        const size_t tokens = m_Fake.Requests("/3/account/token.php").size();
+        const auto sentSince = [&] {
+            std::vector<std::string> sent;
+            const auto requests = m_Fake.Requests();
+            for (size_t i = from; i < requests.size(); ++i)
+                if (requests[i].path != "/3/account/token.php")
+                    sent.push_back(requests[i].path);
+            return sent;
+        };
+        (void)m_Handler->Read();
+        if (renewal)
+            Write({Edited("TOODLEDO-" + milk, [](icalcomponent* task) { icalcomponent_set_summary(task, "Rye"); })});
+        else
+            Write({NewTask("local-1", "Eggs")});
+
+        // Three tries, each ending offline; only the call that found the token refused went.
+        ASSERT_TRUE(Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return m_Fake.Requests("/3/account/token.php").size() >= tokens + 3 && !statuses.empty() &&
+                   statuses.back() == 1;
+        }));
+        EXPECT_EQ(sentSince(), renewal ? std::vector<std::string>{"/3/tasks/get.php"} : std::vector<std::string>());
+        EXPECT_EQ(m_Handler->GetOperationCount(true), 2);
+        EXPECT_EQ(m_Recorder.Messages().size(), 1U);
+        for (const auto& report : Reports())
+            EXPECT_FALSE(report.first) << report.second;
+        EXPECT_NE(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
+
+        // Toodledo takes the sign-in again: the write arrives once.
+        if (renewal)
+            m_Fake.SetRefreshToken("REFRESH-" + std::to_string(m_Fake.IssuedTokens().size()));
+        else
+            m_Fake.SetAuthCode("CODE-planted");
+        ASSERT_TRUE(Drive([&] { return !Reports().empty() && Reports().back().first; }));
+        ExpectInStep();
+        EXPECT_EQ(m_Fake.Requests(renewal ? "/3/tasks/edit.php" : "/3/tasks/add.php").size(), 1U);
+        EXPECT_EQ(m_Recorder.Messages().size(), 1U);
+        m_Handler->SetEnabled(false);
+    }
 }
 
 // Quotes, brackets, ampersands, backslashes, line breaks and tabs in texts and UIDs: each write
