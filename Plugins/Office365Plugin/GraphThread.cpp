@@ -204,6 +204,10 @@ uint32_t CGraphThread::Perform(const GraphRequest& request, GraphReply& reply)
     wxString shown = reply.text.Left(256);
     shown.Replace("%", "%%");
     Log(16, shown);
+    // Graph cannot serve now, which refuses nothing: as without a connection, the request is
+    // kept and made again later, and the calendar shows offline meanwhile.
+    if (reply.transferCode == 0 && reply.status >= 500 && reply.status <= 599)
+        return SOURCE_RESULT_NO_CONNECTION;
     return SOURCE_RESULT_FAILED;
 }
 

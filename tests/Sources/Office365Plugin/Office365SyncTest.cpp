@@ -1,7 +1,8 @@
 // An Office 365 calendar kept in step with the fake Microsoft: the pages a read asks for, and
 // under the real sync loop what either side changes reaching the other, so that after each step
 // the service's events, the store and the offline copy hold the same; with the service out of
-// reach the copy keeps the calendar shown and the edits made meanwhile arrive once it is back.
+// reach, or answering 5xx, the copy keeps the calendar shown and the edits made meanwhile arrive
+// once it is back.
 #include <functional>
 #include <map>
 #include <memory>
@@ -461,6 +462,47 @@ TEST_F(COffice365SyncFixture, UnderTheLoopWithTheServiceAwayTheCopyStaysShownAnd
     EXPECT_EQ(m_Fake.Requests("DELETE", c_Events + "/" + two).size(), 1U);
     EXPECT_EQ(m_Fake.Events(c_Team).size(), 2U);
     EXPECT_EQ(m_Fake.Event(c_Team, one)["subject"].AsText(), "One away");
+    ExpectInStep();
+    EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+}
+
+// Microsoft answers 503 for a while: the tray shows the calendar offline, a read changes
+// nothing and the edit waits queued, as with the service out of reach, until Microsoft serves
+// again; then the edit arrives once and the tray shows the calendar in order.
+TEST_F(COffice365SyncFixture, UnderTheLoopAServiceAnswering5xxShowsOfflineAndKeepsTheEdit)
+{
+    const std::string one = m_Fake.AddEvent(c_Team, Timed("One", 5));
+    const wxString oneUid = "OFFICE365-EVENT-" + one;
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 1; }));
+    ExpectInStep();
+    const CFakeMicrosoft::Reply unavailable = CScriptedHttpServer::Answer(503, R"({"error":{"code":"ServiceUnavailable"}})");
+
+    // A read.
+    m_Fake.Fail("GET", c_Events, unavailable, 2);
+    const size_t reads = m_Fake.Requests("GET", c_Events).size();
+    size_t passes = TrayStatusCodes(m_Recorder).size();
+    m_Handler->CreateOperation(true, ASYNC_OPERATION_TYPE_READ_POLL, CIcalComponentArray());
+    ASSERT_TRUE(Drive([&] { return TrayStatusCodes(m_Recorder).size() > passes && TrayStatusCodes(m_Recorder).back() != 2; }));
+    EXPECT_EQ(TrayStatusCodes(m_Recorder).back(), 1);
+    EXPECT_EQ(m_Handler->GetOperationCount(true), 1);
+    ASSERT_TRUE(Drive([&] { return m_Fake.Requests("GET", c_Events).size() == reads + 3 && TrayStatusCodes(m_Recorder).back() == 0; }));
+    ExpectInStep();
+
+    // An edit.
+    const std::string path = c_Events + "/" + one;
+    m_Fake.Fail("PATCH", path, unavailable, 2);
+    passes = TrayStatusCodes(m_Recorder).size();
+    Write({Edited(oneUid, "One, two")});
+    ASSERT_TRUE(Drive([&] { return TrayStatusCodes(m_Recorder).size() > passes && TrayStatusCodes(m_Recorder).back() != 2; }));
+    EXPECT_EQ(TrayStatusCodes(m_Recorder).back(), 1);
+    EXPECT_EQ(m_Handler->GetOperationCount(true), 1);
+    ASSERT_TRUE(Drive([&] { return !Reports().empty() && Reports().back().first && TrayStatusCodes(m_Recorder).back() == 0; }));
+    EXPECT_EQ(Reports().size(), 3U);
+    EXPECT_EQ(m_Fake.Requests("PATCH", path).size(), 3U);
+    EXPECT_EQ(m_Fake.Event(c_Team, one)["subject"].AsText(), "One, two");
+    ASSERT_TRUE(Poll());
     ExpectInStep();
     EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
 }
