@@ -179,6 +179,17 @@ bool CPluginHandler::HasOperation(bool bOnline, ASYNC_OPERATION_TYPE type)
     return false;
 }
 
+bool CPluginHandler::HasQueuedWrite(const wxString& uid)
+{
+    wxCriticalSectionLocker lock(m_ArrayCriticalSection);
+    for (const auto& operation : Queue(true))
+        if (operation->type == ASYNC_OPERATION_TYPE_WRITE || operation->type == ASYNC_OPERATION_TYPE_WRITE_SILENT)
+            for (icalcomponent* component : operation->components)
+                if (GetGuid(component) == uid)
+                    return true;
+    return false;
+}
+
 CIcalComponentArray CPluginHandler::DuplicateComponents(const CIcalComponentArray& components)
 {
     CIcalComponentArray copies;

@@ -81,6 +81,8 @@ public:
     [[nodiscard]] AsyncOperation* GetOperation(bool bOnline, bool bPeek);
     int GetOperationCount(bool bOnline);
     bool HasOperation(bool bOnline, ASYNC_OPERATION_TYPE type);
+    // Whether a write (plain or silent) queued on the online queue carries the item of that UID.
+    bool HasQueuedWrite(const wxString& uid);
 
     // New deep copies of every component, in order, owned by the caller. Takes no lock.
     [[nodiscard]] static CIcalComponentArray DuplicateComponents(const CIcalComponentArray& components);

@@ -89,7 +89,8 @@ public:
     [[nodiscard]] static CIcalComponentArray CreateExceptions(CIcalComponentMap& mapComponents);
 
     // ---- Writing (GoogleTasksUpload.cpp) -------------------------------------------------------
-    // A parent written together with its sub-tasks goes first.
+    // A parent written together with its sub-tasks goes first; a new sub-task whose new parent
+    // is in a write queued after this one is queued again behind it.
     uint32_t WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent) override;
     using CGoogleSync::WriteItems;
     // POST for a new task (or one whose edit path is not this list's), else PUT; then the move.

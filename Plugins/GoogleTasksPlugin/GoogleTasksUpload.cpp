@@ -60,7 +60,30 @@ uint32_t CGoogleTasksThread::WriteItems(const CIcalComponentArray& components, C
             left.clear();
         }
     }
-    return CGoogleSync::WriteItems(ordered, pOffline, bSilent);
+    // A new sub-task whose new parent is saved in a write still queued after this one waits for
+    // it: it is queued again behind that write, so that it can be moved under the parent's
+    // Google id once the parent is created. A newer copy of it queued since goes in its place.
+    CIcalComponentArray now;
+    CIcalComponentArray later;
+    for (icalcomponent* component : ordered)
+    {
+        const wxString parent = Parent(component);
+        const wxString uid = CPluginHandler::GetGuid(component);
+        const bool waits = m_Handler && !parent.IsEmpty() && parent != uid && GoogleTaskId(parent).IsEmpty() &&
+                           !uids.count(parent) && !m_GoogleUids.count(parent) && m_Handler->HasQueuedWrite(parent);
+        if (!waits)
+            now.push_back(component);
+        else if (!m_Handler->HasQueuedWrite(uid))
+        {
+            m_Handler->LogArgs(16, "The sub-task \"%s\" waits for its parent \"%s\" to be created at Google.", uid,
+                               parent);
+            later.push_back(component);
+        }
+    }
+    if (!later.empty())
+        m_Handler->CreateOperation(true, bSilent ? ASYNC_OPERATION_TYPE_WRITE_SILENT : ASYNC_OPERATION_TYPE_WRITE,
+                                   CPluginHandler::DuplicateComponents(later));
+    return now.empty() ? SOURCE_RESULT_OK : CGoogleSync::WriteItems(now, pOffline, bSilent);
 }
 
 uint32_t CGoogleTasksThread::Upload(icalcomponent* pIcalComponent, COffline* pOffline, bool bNoErrorOnExpiredSession)

@@ -303,28 +303,47 @@ TEST_F(CGoogleTasksSyncFixture, AListLongerThanAReadLosesNothingLocally)
     m_Handler->SetEnabled(false);
 }
 // A new sub-task of a new task: the parent is created first and the sub-task moved under the
-// parent's new id, whether both come in one write (the sub-task first) or one after the other.
+// parent's new id, whether both come in one write (the sub-task first), one after the other, or
+// the sub-task in a write before its parent's (both saved while Google was away).
 TEST_F(CGoogleTasksSyncFixture, ANewSubTaskOfANewTaskLandsUnderItsParent)
 {
     Start();
     ASSERT_TRUE(m_Handler->Read());
     ASSERT_TRUE(Drive([&] { return !TrayStatusCodes(m_Recorder).empty() && TrayStatusCodes(m_Recorder).back() == 0; }));
-    for (const bool together : {true, false})
+    enum Order
     {
-        SCOPED_TRACE(together ? "in one write" : "in two writes");
-        const std::string n = together ? "1" : "2";
+        TOGETHER,
+        PARENT_FIRST,
+        SUBTASK_FIRST
+    };
+    for (const Order order : {TOGETHER, PARENT_FIRST, SUBTASK_FIRST})
+    {
+        SCOPED_TRACE(order == TOGETHER ? "in one write" : order == PARENT_FIRST ? "the parent's write first"
+                                                                                 : "the sub-task's write first");
+        const std::string n = std::to_string(order + 1);
         const size_t from = m_Google.Requests().size();
-        const size_t reports = Reports().size();
+        size_t reports = Reports().size();
         icalcomponent* parent = NewTask(("local-P" + n).c_str(), ("Parent " + n).c_str());
         icalcomponent* child = NewTask(("local-C" + n).c_str(), ("Child " + n).c_str(), "RELATED-TO:local-P" + n + "\r\n");
-        if (together)
+        if (order == TOGETHER)
         {
             EXPECT_TRUE(m_Handler->Write({child, parent}));
             icalcomponent_free(child);
             icalcomponent_free(parent);
         }
-        else
+        else if (order == PARENT_FIRST)
             Write({parent, child});
+        else
+        {
+            // The sub-task's write is tried first and waits for the connection; the parent's
+            // comes after it.
+            ASSERT_TRUE(m_Google.Stop());
+            Write({child});
+            ASSERT_TRUE(Drive([&] { return TrayStatusCodes(m_Recorder).back() == 1; }));
+            Write({parent});
+            reports = Reports().size();
+            ASSERT_TRUE(m_Google.Start());
+        }
         // Each is saved and moved.
         ASSERT_TRUE(Drive([&] { return Reports().size() == reports + 4; }));
         const CJSONValue made = GoogleTask(("Parent " + n).c_str());
