@@ -319,6 +319,8 @@ bool CGoogleCalendarHandler::RunPreSettingsAction(bool bResetTokens, wxWindow* w
 std::vector<int> CGoogleCalendarHandler::RunSettingsAction(wxString& strError, wxString&)
 {
     CGoogleCalendarThread thread(this, DuplicateSettings());
+    // Cancel in the wizard ends the listing's transfers, the sign-in's too.
+    CSettingsActionScope scope(this, &thread);
     const CGoogleCalendarArray calendars = thread.GetCalendars(strError, false);
     if (!strError.IsEmpty())
         return std::vector<int>();

@@ -175,6 +175,8 @@ bool CGoogleTasksHandler::RunPreSettingsAction(bool bResetTokens, wxWindow* wind
 std::vector<int> CGoogleTasksHandler::RunSettingsAction(wxString& strError, wxString&)
 {
     CGoogleTasksThread thread(this, DuplicateSettings());
+    // Cancel in the wizard ends the listing's transfers, the sign-in's too.
+    CSettingsActionScope scope(this, &thread);
     const wxArrayString names = thread.GetTaskLists(strError, false, false);
     if (!strError.IsEmpty())
         return std::vector<int>();

@@ -1,10 +1,12 @@
 // The Google Calendar source's handler (with what both Google handlers do alike): its rows and
 // groups with the colour map, the poll row, the wizard's temporary handler, the consent, and
 // the listing of the account's calendars against the fake
-// Google on loopback.
+// Google on loopback, and a cancel that breaks off either handler's listing.
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "Plugins/GoogleTasksPlugin/GoogleTasksHandler.h"
 #include "ScriptedHttpServer.h"
 #include "SourceApiRecorder.h"
+#include "WaitUntil.h"
 
 namespace
 {
@@ -380,5 +383,54 @@ TEST_F(CListingFixture, FailedListingsGiveTheirText)
         logged += line.text + "\n";
     for (const char* secret : {"KEY-planted", "TOKEN-planted", "dep-secret"})
         EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret << "\n" << logged;
+}
+
+// Cancel in the wizard while Google holds the listing unanswered: the action ends within
+// seconds, not at its ten-minute stall time-out, and the listing has failed.
+TEST(GoogleHandlers, CancelBreaksOffAListingGoogleHoldsUnanswered)
+{
+    CSourceApiRecorder recorder;
+    const struct
+    {
+        const char* service;   // of the token cache
+        const char* path;      // of the listing
+    } listings[] = {{"Google Calendar", "/calendar/v3/users/me/calendarList"}, {"Google Tasks", "/tasks/v1/users/@me/lists"}};
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const HandlerKind& kind = c_Kinds[k];
+        SCOPED_TRACE(kind.type);
+        CTokenCache::SetToken(ACCESS_TOKEN, "ann@example.org", listings[k].service, "TOKEN-planted");
+        auto config = GoogleConfig(wxString::Format("[%s/Work]\nEmail=ann@example.org\n", kind.type).utf8_str());
+        std::unique_ptr<CPluginHandler> handler(kind.make(config.get(), "Work"));
+        handler->GetSettings(false);
+        std::atomic<bool> ended{false};
+        wxString error;
+        struct CJoined
+        {
+            std::thread thread;
+            ~CJoined()
+            {
+                if (thread.joinable())
+                    thread.join();
+            }
+        } action;   // joined after the server goes, whose end breaks off a stall the cancel left
+        CScriptedHttpServer server(true);
+        CGoogleDeployment deployment(&server);
+        deployment.Services().SetStallSeconds(600);
+        server.Script(listings[k].path, {CScriptedHttpServer::Stall()});
+        action.thread = std::thread([&] {
+            wxString success;
+            (void)handler->RunSettingsAction(error, success);
+            ended = true;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return !server.Requests().empty(); }));
+        handler->CancelSettingsAction();
+        EXPECT_TRUE(WaitUntil([&] { return ended.load(); }, 20000)) << "the listing still waits for Google";
+        if (!ended)
+            continue;
+        action.thread.join();
+        EXPECT_FALSE(error.IsEmpty());
+        EXPECT_EQ(server.Requests().size(), 1U);
+    }
 }
 }   // namespace
