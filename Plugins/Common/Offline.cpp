@@ -280,7 +280,9 @@ bool COffline::SaveChanges(bool bStripCompletedTasks)
         if (!component)
             continue;
         AddTimeZoneOf(component, calendar, zones);
-        if (bStripCompletedTasks && icalcomponent_get_status(component) == ICAL_STATUS_COMPLETED)
+        // A completion still waiting to be sent stays until it went, or a restart would lose it.
+        if (bStripCompletedTasks && icalcomponent_get_status(component) == ICAL_STATUS_COMPLETED &&
+            !IsPending(component))
         {
             LogArgs(4, "The task \"%s\" is completed -> ignored", CPluginHandler::GetGuid(component));
             continue;

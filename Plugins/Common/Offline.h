@@ -45,7 +45,7 @@ public:
 
     // Rewrites the file when the copy changed since the last good save; with
     // bStripCompletedTasks, tasks whose STATUS is COMPLETED are left out of the file (not out of
-    // memory). True when the file now matches the copy.
+    // memory), but for those still waiting to be sent. True when the file now matches the copy.
     bool SaveChanges(bool bStripCompletedTasks);
     // Hands a copy of every component to the component store for the handler (flags 0).
     void AddComponents(CCalendarHandler* pHandler);

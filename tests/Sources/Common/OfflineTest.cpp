@@ -154,21 +154,30 @@ TEST_F(OfflineTest, RemovingAMissingKeyWarnsAndStillRewrites)
     EXPECT_FALSE(offline.IsChanged());
 }
 
+// A completed task leaves the file but not the copy; one still waiting to be sent stays in the
+// file too, until it went.
 TEST_F(OfflineTest, CompletedTasksLeaveTheFileButNotTheCopy)
 {
     COffline offline{wxFileName(Path())};
-    icalcomponent* task = icalcomponent_new(ICAL_VTODO_COMPONENT);
-    icalcomponent_add_property(task, icalproperty_new_uid("done"));
-    icalcomponent_add_property(task, icalproperty_new_status(ICAL_STATUS_COMPLETED));
-    offline.WriteComponent(task);
-    icalcomponent_free(task);
+    for (const char* uid : {"done", "done-waiting"})
+    {
+        icalcomponent* task = icalcomponent_new(ICAL_VTODO_COMPONENT);
+        icalcomponent_add_property(task, icalproperty_new_uid(uid));
+        icalcomponent_add_property(task, icalproperty_new_status(ICAL_STATUS_COMPLETED));
+        offline.WriteComponent(task);
+        if (std::string(uid) == "done")
+            offline.RemovePendingStatus(task);
+        icalcomponent_free(task);
+    }
     ASSERT_TRUE(offline.SaveChanges(true));
-    EXPECT_EQ(CTempDir::ReadFile(Path()).find("UID:done"), std::string::npos);
+    EXPECT_EQ(CTempDir::ReadFile(Path()).find("UID:done\r\n"), std::string::npos);
     EXPECT_TRUE(Logged("The task \"done\" is completed -> ignored"));
     EXPECT_NE(offline.GetComponent("done"), nullptr);
+    EXPECT_NE(CTempDir::ReadFile(Path()).find("UID:done-waiting\r\n"), std::string::npos);
+    EXPECT_FALSE(Logged("The task \"done-waiting\" is completed -> ignored"));
     offline.RemoveComponent(wxString("other"));
     ASSERT_TRUE(offline.SaveChanges(false));
-    EXPECT_NE(CTempDir::ReadFile(Path()).find("UID:done"), std::string::npos);
+    EXPECT_NE(CTempDir::ReadFile(Path()).find("UID:done\r\n"), std::string::npos);
 }
 
 TEST_F(OfflineTest, OverrideHasItsOwnKeyAndLaterDuplicatesWin)

@@ -188,6 +188,15 @@ protected:
         EXPECT_EQ(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
     }
 
+    // The task "Milk" at the service (its id), the folder started and read whole, in step.
+    void StartWithMilk(std::string& milk)
+    {
+        milk = m_Fake.AddTask({{"title", "Milk"}, {"folder", "7"}});
+        Start();
+        ASSERT_TRUE(ReadAndWait(ASYNC_OPERATION_TYPE_READ));
+        ExpectInStep();
+    }
+
     // The store's copy of that task, changed and stamped now as an edit is; owned by the caller.
     icalcomponent* Edited(const wxString& uid, const std::function<void(icalcomponent*)>& change)
     {
@@ -358,11 +367,9 @@ TEST_F(CToodledoSyncFixture, UnderTheLoopEachChangeReachesToodledoAndTheStateSta
 // next whole read; a refused read keeps the last-read time, so the next read misses nothing.
 TEST_F(CToodledoSyncFixture, ARefusedCallIsReportedAndLosesNothing)
 {
-    const std::string milk = m_Fake.AddTask({{"title", "Milk"}, {"folder", "7"}});
+    std::string milk;
+    ASSERT_NO_FATAL_FAILURE(StartWithMilk(milk));
     const wxString milkUid = "TOODLEDO-" + milk;
-    Start();
-    ASSERT_TRUE(ReadAndWait(ASYNC_OPERATION_TYPE_READ));
-    ExpectInStep();
 
     m_Fake.Fail("/3/tasks/edit.php", CScriptedHttpServer::Answer(200, "<tasks><error id=\"5\">Busy</error></tasks>"));
     Write({Edited(milkUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Oat milk"); })});
@@ -529,11 +536,9 @@ TEST_F(CToodledoSyncFixture, AnUnknownFolderListsTheFolders)
 TEST_F(CToodledoSyncFixture, WithTheServiceAwayTheFolderStaysAndEditsArriveLater)
 {
     CLogCapture capture(0x1F);
-    const std::string milk = m_Fake.AddTask({{"title", "Milk"}, {"folder", "7"}});
+    std::string milk;
+    ASSERT_NO_FATAL_FAILURE(StartWithMilk(milk));
     const wxString milkUid = "TOODLEDO-" + milk;
-    Start();
-    ASSERT_TRUE(ReadAndWait(ASYNC_OPERATION_TYPE_READ));
-    ExpectInStep();
 
     ASSERT_TRUE(m_Fake.Stop());
     Write({Edited(milkUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); }),
@@ -567,6 +572,34 @@ TEST_F(CToodledoSyncFixture, WithTheServiceAwayTheFolderStaysAndEditsArriveLater
     ExpectInStep();
     m_Handler->SetEnabled(false);
     ExpectNoSecretLogged(capture);
+}
+
+// A task completed while Toodledo is away, and the program quit before it is back: the
+// completion waits in the offline copy and reaches Toodledo after the next start; nothing is
+// deleted there.
+TEST_F(CToodledoSyncFixture, ACompletionMadeWhileTheServiceIsAwayArrivesAfterARestart)
+{
+    std::string milk;
+    ASSERT_NO_FATAL_FAILURE(StartWithMilk(milk));
+    const wxString milkUid = "TOODLEDO-" + milk;
+
+    ASSERT_TRUE(m_Fake.Stop());
+    Write({Edited(milkUid, [](icalcomponent* task) {
+        icalcomponent_set_status(task, ICAL_STATUS_COMPLETED);
+        icalcomponent_add_property(task, icalproperty_new_completed(icaltime_from_string("20240301T120000Z")));
+    })});
+    ASSERT_TRUE(Drive([&] { return TrayStatusCodes(m_Recorder).back() == 1; }));
+    m_Handler->SetEnabled(false);
+    EXPECT_NE(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("STATUS:COMPLETED"), std::string::npos);
+
+    ASSERT_TRUE(m_Fake.Start());
+    m_Recorder.Clear();
+    Start();
+    (void)m_Handler->Read();
+    ASSERT_TRUE(Drive([&] { return m_Fake.Tasks()[milk]["completed"] == "1709294400"; })) << m_Fake.Tasks()[milk]["completed"];
+    EXPECT_EQ(m_Fake.Requests("/3/tasks/edit.php").size(), 1U);
+    EXPECT_TRUE(m_Fake.Requests("/3/tasks/delete.php").empty());
+    m_Handler->SetEnabled(false);
 }
 
 // A quit while the service holds a call unanswered ends the call and the thread.
