@@ -32,7 +32,9 @@
 // Resident/N: the program on the N-item calendar: rss_mib its resident size 3 s after the flush
 // that loaded the items, ref_peak_mib the peak resident size of a plain libical program that
 // reads the same file (this program run again with --libical-peak: the file's text read and
-// parsed into one tree, as `parse` does), rss_vs_ref their ratio.
+// parsed into one tree, as `parse` does), rss_vs_ref their ratio; anon_mib and file_mib split
+// rss_mib into the program's own memory (heap, thread arenas, the store's pool, stacks) and the
+// pages of the files it maps (its code and libraries, fonts), which no item changes.
 // Idle/10000: cpu_pct, the program's processor time (user and system, all threads) over 30 s
 // of idle after the same 3 s, in per cent of one core.
 // StartEmpty: the program without any calendar items; rss_mib is its resident size once its
@@ -232,6 +234,8 @@ void BM_Resident(benchmark::State& state)
             return;
         }
         const long rss = ResidentKiB(program.Pid());
+        const long anon = StatusKiB(std::to_string(program.Pid()), "RssAnon:");
+        const long file = StatusKiB(std::to_string(program.Pid()), "RssFile:");
         program.Quit();
         // The time is the load's: exec to the flush of the items.
         const LogLine* clock = FindText(*lines, "Wall clock: ");
@@ -241,6 +245,8 @@ void BM_Resident(benchmark::State& state)
         state.counters["rss_mib"] = rss / 1024.0;
         state.counters["ref_peak_mib"] = reference / 1024.0;
         state.counters["rss_vs_ref"] = reference > 0 ? static_cast<double>(rss) / reference : 0;
+        state.counters["anon_mib"] = anon / 1024.0;
+        state.counters["file_mib"] = file / 1024.0;
     }
 }
 

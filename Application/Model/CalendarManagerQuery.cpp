@@ -408,7 +408,10 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     }
     data->priorityBonus = static_cast<short>(PriorityBonus(data->hasRule, data->freq, data->start, data->end));
     wxArrayString categories = CollectCategories(component, &properties);
-    data->categories.swap(categories);   // the toolkit's array copies on assignment
+    // The toolkit's array makes room for 16 texts at its first addition, some 770 bytes that
+    // every item with a category would keep; it copies on assignment.
+    categories.Shrink();
+    data->categories.swap(categories);
     data->briefTextLower = SharedText(CUtil::GetBriefText(properties.First(ICAL_SUMMARY_PROPERTY),
                                                           properties.First(ICAL_DESCRIPTION_PROPERTY), false, true)
                                           .Lower());
