@@ -445,6 +445,11 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
                 // A quit request leaves the operations that have not run in the queue.
                 while (!ShouldQuit())
                 {
+                    // A change made while the last one was sent reaches the offline copy before
+                    // it goes out, so the server's copy that its reply brings takes its place
+                    // there too and no stale local one stays waiting.
+                    if (pHandler->GetOperationCount(false) > 0)
+                        FlushOfflineQueue(pHandler, pOffline);
                     AsyncOperation* operation = pHandler->GetOperation(true, false);
                     if (!operation)
                         break;

@@ -219,7 +219,7 @@ wxString CMicrosoftToDoConvert::GetMicrosoftToDoPath(icalcomponent* component, c
     const wxString id = GetId(component);
     if (!Graph::IsGraphId(id))
         return wxString();
-    const wxString tasks = wxString(c_GraphBase) + "/v1.0/me/todo/lists/" + listId + "/tasks/";
+    const wxString tasks = "/v1.0/me/todo/lists/" + listId + "/tasks/";
     if (!Has(component, ICAL_RELATEDTO_PROPERTY))
         return tasks + id;
     const wxString parent = CPluginHandler::ConvertString(

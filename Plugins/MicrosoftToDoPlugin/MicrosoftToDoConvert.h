@@ -34,8 +34,6 @@ public:
 
     static constexpr const char* c_TaskPrefix = "MICROSOFT-TODO-";
     static constexpr const char* c_TaskPosition = "X-TOSKAVELIN-TASK-POSITION";
-    // Where the task and checklist paths start (the Microsoft Graph endpoint).
-    static constexpr const char* c_GraphBase = "https://graph.microsoft.com";
 
     // ---- Tasks ------------------------------------------------------------------------------
     // A new VTODO for the task, or null (logged) when it has no usable id. configuredZone: the
@@ -59,8 +57,8 @@ public:
     // ---- Identity ---------------------------------------------------------------------------
     // The Graph id after "MICROSOFT-TODO-" in the UID, or empty.
     [[nodiscard]] static wxString GetId(icalcomponent* component);
-    // The URL of the task, or of the checklist item when the component has a RELATED-TO; empty
-    // when the component (or its parent) has never been on the service.
+    // The Graph path ("/v1.0/...") of the task, or of the checklist item when the component has
+    // a RELATED-TO; empty when the component (or its parent) has never been on the service.
     [[nodiscard]] static wxString GetMicrosoftToDoPath(icalcomponent* component, const wxString& listId);
 
     // ---- Times ------------------------------------------------------------------------------

@@ -1,27 +1,113 @@
 #include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoThread.h"
 
+#include <algorithm>
+
+#include "Plugins/Common/API.h"
+#include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/SyncCopies.h"
+#include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoConvert.h"
+#include "Plugins/Office365Plugin/Office365Convert.h"
+
+namespace
+{
+typedef CMicrosoftToDoConvert Convert;
+
+wxString RelatedTo(icalcomponent* component)
+{
+    icalproperty* related = icalcomponent_get_first_property(component, ICAL_RELATEDTO_PROPERTY);
+    return related ? CPluginHandler::ConvertString(icalproperty_get_relatedto(related)) : wxString();
+}
+
+bool IsSubTask(icalcomponent* component)
+{
+    return icalcomponent_get_first_property(component, ICAL_RELATEDTO_PROPERTY) != nullptr;
+}
+}   // namespace
+
 CMicrosoftToDoThread::CMicrosoftToDoThread(CPluginHandler* handler, MicrosoftToDoSettings* settings)
     : CGraphThread(CMicrosoftGraph::c_MicrosoftToDo, handler, settings)
 {
 }
 
-// The tasks of the chosen list are not read or written yet: each operation says so in the
-// debug log and fails, so nothing is taken for done.
-
-uint32_t CMicrosoftToDoThread::ReadItems(COffline*, const icaltimetype&, bool)
+bool CMicrosoftToDoThread::IsItem(icalcomponent* component) const
 {
-    Log(16, "Reading the list's tasks comes later.");
-    return SOURCE_RESULT_FAILED;
+    return icalcomponent_isa(component) == ICAL_VTODO_COMPONENT;
 }
 
-uint32_t CMicrosoftToDoThread::WriteItems(icalcomponent*, COffline*, bool)
+wxString CMicrosoftToDoThread::ItemPath(icalcomponent* component) const
 {
-    Log(16, "Writing the list's tasks comes later.");
-    return SOURCE_RESULT_FAILED;
+    return Convert::GetMicrosoftToDoPath(component, m_List.id);
 }
 
-uint32_t CMicrosoftToDoThread::RemoveItems(icalcomponent*)
+icalcomponent* CMicrosoftToDoThread::ToComponent(const CJSONValue& item) const
 {
-    Log(16, "Removing the list's tasks comes later.");
-    return SOURCE_RESULT_FAILED;
+    return Convert::ToIcalEventComponent(item, m_Handler, m_Settings->timezone);
+}
+
+CJSONValue CMicrosoftToDoThread::ToBody(icalcomponent* component, bool isNew) const
+{
+    return Convert::ToMicrosoftToDoEventComponent(component, m_Handler, isNew, m_Settings->timezone);
+}
+
+void CMicrosoftToDoThread::ReadParts(const CJSONValue& item, const wxString& uid, CIcalComponentMap& mapOnline)
+{
+    const CJSONValue& list = item["checklistItems"];
+    for (size_t i = 0; list.IsArray() && i < list.Size(); ++i)
+        if (icalcomponent* sub = Convert::ToIcalCheckList(list.Item(i), uid, m_Handler, static_cast<int>(i + 1) * 1000))
+            CSyncCopies::Put(mapOnline, sub);
+}
+
+uint32_t CMicrosoftToDoThread::WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent)
+{
+    CIcalComponentArray ordered = components;
+    std::stable_partition(ordered.begin(), ordered.end(), [](icalcomponent* c) { return !IsSubTask(c); });
+    uint32_t first = SOURCE_RESULT_OK;
+    for (icalcomponent* component : ordered)
+    {
+        const uint32_t result = WriteItems(component, pOffline, bSilent);
+        if (result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED)
+            return result;
+        if (first == SOURCE_RESULT_OK)
+            first = result;
+    }
+    return first;
+}
+
+uint32_t CMicrosoftToDoThread::UploadEvent(icalcomponent* pIcalComponent, COffline* pOffline,
+                                           bool bNoErrorOnExpiredSession)
+{
+    if (IsSubTask(pIcalComponent))
+        return UploadCheckList(pIcalComponent, pOffline, bNoErrorOnExpiredSession);
+    return CGraphThread::UploadEvent(pIcalComponent, pOffline, bNoErrorOnExpiredSession);
+}
+
+uint32_t CMicrosoftToDoThread::UploadCheckList(icalcomponent* pIcalComponent, COffline* pOffline,
+                                               bool bNoErrorOnExpiredSession)
+{
+    // The task and the item as the service names them, where they were made here.
+    icalcomponent* known = WithServiceUids(pIcalComponent);
+    icalcomponent* sent = known ? known : pIcalComponent;
+    const wxString parent = RelatedTo(sent);
+    const wxString prefix = Convert::c_TaskPrefix;
+    const wxString parentId = parent.StartsWith(prefix) ? parent.Mid(prefix.length()) : wxString();
+    const wxString path = Convert::GetMicrosoftToDoPath(sent, m_List.id);
+    const std::string body = COffice365Convert::JsonToMemoryBuffer(Convert::ToMicrosoftToDoCheckList(sent));
+    if (known)
+        icalcomponent_free(known);
+    if (!COffice365Convert::IsGraphId(parentId))
+    {
+        // Its task is not on the service yet: nothing can name it there.
+        Log(1, "The sub-task cannot be uploaded before its task is on the server: " +
+                   CPluginHandler::GetGuid(pIcalComponent));
+        Toskavelin_EventWritten(false, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
+        return SOURCE_RESULT_FAILED;
+    }
+    const bool isNew = path.IsEmpty();
+    const wxString url =
+        CMicrosoftGraph::ApiRoot() + (isNew ? ItemsPath() + "/" + parentId + "/checklistItems" : path);
+    const int position = wxAtoi(CPluginHandler::GetXProperty(pIcalComponent, Convert::c_TaskPosition));
+    return UploadItem(url, body, pIcalComponent, pOffline, isNew, bNoErrorOnExpiredSession, nullptr,
+                      [this, parent, position](const CJSONValue& item) {
+                          return Convert::ToIcalCheckList(item, parent, m_Handler, position);
+                      });
 }

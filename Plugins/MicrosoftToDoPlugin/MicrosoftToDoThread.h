@@ -1,8 +1,17 @@
 #pragma once
 // CMicrosoftToDoThread: the sync thread of one Microsoft To Do list (CMicrosoftToDoHandler). It
 // runs the common sync loop on the Microsoft frame of CGraphThread: each pass first makes sure
-// of an access token and of the list's id in the account's task lists (GetChosen). The same
-// object, never started, lists the account's task lists for the settings page.
+// of an access token and of the list's id in the account's task lists (GetChosen), then keeps
+// the list's tasks in step as CGraphThread does, without Graph's preference headers.
+//
+// Checklist items: a read asks for each task's checklist items too, and each becomes a sub-task
+// of its task (RELATED-TO the task's UID, positions 1000, 2000, ... in the item's order); only
+// tasks are counted. A sub-task is written as a checklist item of its task, and only under its
+// task's service id ("MICROSOFT-TODO-" and the id): one whose task was made here goes once the
+// task has been created on the service (in one batch, tasks go first); before that it is
+// refused (logged, reported as not written). The reply's item takes the sub-task's place, so it
+// carries the service's id from then on and a second edit changes the item made; a refused
+// upload is reported as not written. "isChecked" is always sent, so a re-opened item opens.
 //
 // Threads: as CGraphThread.
 
@@ -25,13 +34,27 @@ public:
     // settings: owned from now on (null: none); handler: the list's (not owned).
     CMicrosoftToDoThread(CPluginHandler* handler, MicrosoftToDoSettings* settings);
 
-    // ---- Reading and writing the list's tasks ----------------------------------------------
-    uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;
-    uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
-    uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
-    using CThreadHelper::RemoveItems;
-    using CThreadHelper::WriteItems;
+    // Tasks go before the sub-tasks written with them; a refused item does not keep the rest
+    // from going (no connection or a refused token stops the batch, which the loop sends again).
+    uint32_t WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent) override;
+    using CGraphThread::WriteItems;
 
     // The chosen task list; its id is empty until GetCalendarUrl found it.
     const MicrosoftToDo& GetMicrosoftToDo() const { return m_List; }
+
+protected:
+    // Tasks, at "/v1.0/me/todo/lists/<id>/tasks/<task id>", converted by CMicrosoftToDoConvert;
+    // sub-tasks at their task's "/checklistItems/<item id>".
+    [[nodiscard]] bool IsItem(icalcomponent* component) const override;
+    [[nodiscard]] wxString ItemPath(icalcomponent* component) const override;
+    [[nodiscard]] icalcomponent* ToComponent(const CJSONValue& item) const override;
+    [[nodiscard]] CJSONValue ToBody(icalcomponent* component, bool isNew) const override;
+    void ReadParts(const CJSONValue& item, const wxString& uid, CIcalComponentMap& mapOnline) override;
+    [[nodiscard]] uint32_t UploadEvent(icalcomponent* pIcalComponent, COffline* pOffline,
+                                       bool bNoErrorOnExpiredSession) override;
+
+private:
+    // POST to the task's checklist items (a new one) or PATCH of the item.
+    [[nodiscard]] uint32_t UploadCheckList(icalcomponent* pIcalComponent, COffline* pOffline,
+                                           bool bNoErrorOnExpiredSession);
 };

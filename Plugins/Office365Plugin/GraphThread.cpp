@@ -72,8 +72,9 @@ bool CGraphThread::IsNoConnection(int transferCode)
 
 // ---- One pass -------------------------------------------------------------------------------
 
-uint32_t CGraphThread::Initialize(COffline*, bool bPolling)
+uint32_t CGraphThread::Initialize(COffline* pOffline, bool bPolling)
 {
+    m_Offline = pOffline;
     if (!m_Settings)
         return SOURCE_RESULT_FAILED;
     uint32_t result = SOURCE_RESULT_OK;

@@ -3,9 +3,12 @@
 // CMicrosoftToDoThread) stand on: the common sync loop (CThreadHelper), the sign-in at the
 // identity platform, one request to Microsoft Graph as a frame every operation uses, the
 // reading of paged replies, and the listing of the account's calendars or task lists with the
-// choice of this source's one. The source's own reading and writing come from the class
-// derived from it. The same object, never started, lists the account's calendars or lists
-// for the settings page (GetCalendars).
+// choice of this source's one, and the keeping in step of the chosen one's items
+// (GraphThreadSync.cpp): reads in pages merged with the offline copy, uploads with the
+// program's extension, the server's copy after a conflict, and deletes. What the source keeps
+// (events or tasks), its paths and its conversion come from the class derived from it. The
+// same object, never started, lists the account's calendars or lists for the settings page
+// (GetCalendars).
 //
 // Sign-in: the code grant sends the authorisation code with the proof-key verifier of its
 // consent; later the refresh grant. Every value of the token request is form-encoded; the
@@ -30,11 +33,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <curl/curl.h>
+#include <libical/ical.h>
 #include <wx/buffer.h>
 #include <wx/string.h>
 #include <wx/thread.h>
@@ -90,9 +95,22 @@ public:
 
     // ---- One pass ---------------------------------------------------------------------------
     // An access token, then (while it is not known) the chosen calendar or list: a refused
-    // token gets one renewal and one repeat.
+    // token gets one renewal and one repeat. Keeps the loop's offline copy for the deletes.
     uint32_t Initialize(COffline* pOffline, bool bPolling) override;
     uint32_t Finalize() override;
+
+    // ---- Keeping the chosen calendar or list in step (GraphThreadSync.cpp) ----------------
+    // A read: pages of at most 50 up to the settings' event count, a poll one page of the
+    // latest changes; a page that fails or holds no list fails the read, which then hands
+    // nothing over. Merged with the offline copy (only a whole read the store asked for drops
+    // what the service no longer lists) and handed to the store.
+    uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;
+    // An item of the source's kind only (anything else: a failure, nothing sent). A refused
+    // token gets one renewal and one repeat.
+    uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
+    uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
+    using CThreadHelper::RemoveItems;
+    using CThreadHelper::WriteItems;
 
     // ---- Sign-in ------------------------------------------------------------------------------
     // Source result codes: 0, 0x80000001 failure (also: not configured), 0x80000002 no
@@ -151,12 +169,78 @@ protected:
     // Logs through the handler (its calendar's name first) with every secret cut out.
     void Log(int level, const wxString& text) const;
 
+    // ---- What the source keeps, and how (the derived class) -------------------------------
+    // Whether the component is of the kind the source keeps (VEVENT, VTODO).
+    [[nodiscard]] virtual bool IsItem(icalcomponent* component) const = 0;
+    // The Graph path of an item ("/v1.0/..."); empty for one never on the service.
+    [[nodiscard]] virtual wxString ItemPath(icalcomponent* component) const = 0;
+    // A Graph item as a component (null: none, logged), its times in the settings' zone.
+    [[nodiscard]] virtual icalcomponent* ToComponent(const CJSONValue& item) const = 0;
+    // The body of an upload, with the extension in "extensions"; isNew: no "id".
+    [[nodiscard]] virtual CJSONValue ToBody(icalcomponent* component, bool isNew) const = 0;
+    // A read item's own parts (a task's checklist items), each put into the map; the item's
+    // component has the UID given.
+    virtual void ReadParts(const CJSONValue& item, const wxString& uid, CIcalComponentMap& mapOnline);
+
+    // ---- The sync steps the derived class builds on (GraphThreadSync.cpp) -----------------
+    typedef std::function<icalcomponent*(const CJSONValue&)> Converter;
+    // A new or changed item with its extension: a changed one's extension first, in a request
+    // of its own, then the item without it.
+    [[nodiscard]] virtual uint32_t UploadEvent(icalcomponent* pIcalComponent, COffline* pOffline,
+                                               bool bNoErrorOnExpiredSession);
+    // POST (isNew) or PATCH of the body; the reply's item, converted (with the extension
+    // attached when one is given), takes the place of the sent one. A 409 takes the server's
+    // copy. One report of the item, under its own UID.
+    [[nodiscard]] uint32_t UploadItem(const wxString& strUrl, const std::string& body, icalcomponent* pIcalComponent,
+                                      COffline* pOffline, bool isNew, bool bNoErrorOnExpiredSession,
+                                      const CJSONValue* extension, const Converter& convert);
+    // The path of the list's items: "/v1.0/me/calendars/<id>/events".
+    [[nodiscard]] wxString ItemsPath() const;
+    // A copy (owned by the caller) naming itself and its parent by the service's UIDs where
+    // they were made here and created on the service since; null when nothing changes.
+    [[nodiscard]] icalcomponent* WithServiceUids(icalcomponent* component) const;
+    // The service's UID of an item made here and since created there; else the UID given.
+    [[nodiscard]] wxString ServiceUid(const wxString& uid) const;
+    // The Graph preference headers of a read (bodies as text too) or of a write, when the
+    // source asks for them.
+    [[nodiscard]] std::vector<wxString> Preferences(bool read) const;
+
     const MicrosoftService& m_Service;
     CPluginHandler* m_Handler;
     std::unique_ptr<MicrosoftGraphSettings> m_Settings;
     GraphList m_List;   // the chosen calendar or list; its id is empty until found
 
+    COffline* m_Offline = nullptr;   // the loop's offline copy (null: none kept); lives as long as the loop
+
 private:
+    // ---- Reading ----------------------------------------------------------------------------
+    // The items into the map: pages of at most 50, each from where the last one's entries
+    // ended, until the service names no next page (complete) or the event count came.
+    [[nodiscard]] uint32_t DownloadCalendar(CIcalComponentMap& mapOnline, bool bNoErrorOnExpiredSession,
+                                            bool bPolling, bool& complete);
+    // One page: its items into the map (a later one of a UID replaces an earlier); more: the
+    // service names a next page; listed: how many entries the page had.
+    [[nodiscard]] uint32_t DownloadItems(const wxString& path, CIcalComponentMap& mapOnline,
+                                         bool bNoErrorOnExpiredSession, bool& more, int& listed);
+    uint32_t UpdateOffline(COffline* pOffline, const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline,
+                           bool bKeepMissing);
+    // ---- Writing ----------------------------------------------------------------------------
+    // A changed item's extension: made, or changed when the item has it already. Not reported.
+    void UploadExtension(const wxString& itemUrl, const CJSONValue& extension, bool bNoErrorOnExpiredSession);
+    void TakeConflictCopies(icalcomponent* pIcalComponent, const CJSONValue& items, COffline* pOffline,
+                            bool expandExtension, const Converter& convert);
+    // The service's copy takes the place of the sent item; a new UID is remembered.
+    void AddComponent(icalcomponent* pIcalComponent, icalcomponent* pComponent, COffline* pOffline);
+    // ---- Deleting ---------------------------------------------------------------------------
+    [[nodiscard]] uint32_t DeleteEvent(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession);
+    // A DELETE; an item the service no longer has (404, 410) counts as deleted.
+    [[nodiscard]] uint32_t DeleteItem(icalcomponent* pIcalComponent, const wxString& strUrl,
+                                      bool bNoErrorOnExpiredSession);
+
+    // The UIDs of items made here -> the service's, once created (so a change queued before
+    // the reply came, or sent again after a lost connection, changes the item made).
+    std::map<wxString, wxString> m_ServiceUids;
+
     [[nodiscard]] uint32_t Exchange(bool bPolling);
     // Forgets the account's code, verifier and both tokens (cache and settings file).
     void ResetAuthorisation();

@@ -13,12 +13,18 @@ const MicrosoftService CMicrosoftGraph::c_Office365 = {
     "Office365",          "Office365",           "Office 365 Auth", "Toskavelin-Office365Plugin/1.0",
     "Office365 Error (%s)!", "/v1.0/me/calendars", "name",           "calendars.readwrite",
     true,                 true,
+    "events",             "### Read %i events from calendar: %s (took %i ms)", "Office365Dump.json",
+    "Updated the conflicted item from Office365.",
+    "Unable to delete the event since the Office 365 path is missing from it.", "",
 };
 
 const MicrosoftService CMicrosoftGraph::c_MicrosoftToDo = {
     "Microsoft To Do",    "MicrosoftToDo",          "Microsoft To Do Auth", "Toskavelin-MicrosoftToDoPlugin/1.0",
     "Microsoft To Do Error (%s)!", "/v1.0/me/todo/lists", "displayName",   "tasks.readwrite",
     false,                false,
+    "tasks",              "### Read %i events from task list: %s (took %i ms)", "MicrosoftToDoDump.json",
+    "Updated the conflicted item from MicrosoftToDo.",
+    "Unable to delete the task since the Microsoft To Do path is missing from it.", ",checklistItems",
 };
 
 wxString CMicrosoftGraph::ApiRoot()

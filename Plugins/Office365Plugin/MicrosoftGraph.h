@@ -32,8 +32,14 @@ struct MicrosoftService
     const char* listPath;     // the account's calendars or lists: "/v1.0/me/calendars"
     const char* nameMember;   // a list entry's name: "name"
     const char* permission;   // in the consent's scope: "calendars.readwrite"
-    bool timezonePreference;  // the list request asks for times in the settings' zone
+    bool timezonePreference;  // requests ask for times in the settings' zone (reads: bodies as text)
     bool outdatedHint;        // a list refused for a malformed token tells to sign in again
+    const char* itemsSegment; // after the list's path and id: its items, "events"
+    const char* readLog;      // the line of a page read: "### Read %i events from calendar: %s (took %i ms)"
+    const char* dumpName;     // the page kept while tracing, in the backup folder: "Office365Dump.json"
+    const char* conflictLog;  // "Updated the conflicted item from Office365."
+    const char* noPathLog;    // a delete of an item never on the service
+    const char* expandMore;   // what a page asks for besides the extension: "" or ",checklistItems"
 };
 
 class CMicrosoftGraph

@@ -6,6 +6,7 @@
 namespace
 {
 const char* const c_CalendarPrefix = "/v1.0/me/calendars/";
+const char* const c_ListPrefix = "/v1.0/me/todo/lists/";
 
 CFakeMicrosoft::Reply Json(const CFakeMicrosoft::Request& request, int status, const CJSONValue& body)
 {
@@ -87,9 +88,9 @@ void CFakeMicrosoft::AddCalendar(const std::string& id, const std::string& name,
     m_Calendars.push_back(calendar);
 }
 
-CFakeMicrosoft::Calendar* CFakeMicrosoft::FindCalendar(const std::string& id)
+CFakeMicrosoft::Calendar* CFakeMicrosoft::FindCalendar(const std::string& id, bool list)
 {
-    for (Calendar& calendar : m_Calendars)
+    for (Calendar& calendar : list ? m_Lists : m_Calendars)
         if (calendar.id == id)
             return &calendar;
     return nullptr;
@@ -115,17 +116,18 @@ std::string CFakeMicrosoft::Insert(Calendar& calendar, const CJSONValue& members
     return id;
 }
 
-std::string CFakeMicrosoft::AddEvent(const std::string& calendarId, const CJSONValue& members)
+std::string CFakeMicrosoft::AddItem(bool list, const std::string& calendarId, const CJSONValue& members)
 {
     std::lock_guard<std::mutex> lock(m_Guard);
-    Calendar* calendar = FindCalendar(calendarId);
+    Calendar* calendar = FindCalendar(calendarId, list);
     return calendar ? Insert(*calendar, members) : std::string();
 }
 
-void CFakeMicrosoft::ChangeEvent(const std::string& calendarId, const std::string& eventId, const CJSONValue& members)
+void CFakeMicrosoft::ChangeItem(bool list, const std::string& calendarId, const std::string& eventId,
+                                const CJSONValue& members)
 {
     std::lock_guard<std::mutex> lock(m_Guard);
-    Calendar* calendar = FindCalendar(calendarId);
+    Calendar* calendar = FindCalendar(calendarId, list);
     if (!calendar || !calendar->events.count(eventId))
         return;
     CJSONValue& event = calendar->events[eventId];
@@ -134,20 +136,20 @@ void CFakeMicrosoft::ChangeEvent(const std::string& calendarId, const std::strin
     Touch(event);
 }
 
-std::vector<CJSONValue> CFakeMicrosoft::Events(const std::string& calendarId)
+std::vector<CJSONValue> CFakeMicrosoft::Items(bool list, const std::string& calendarId)
 {
     std::lock_guard<std::mutex> lock(m_Guard);
     std::vector<CJSONValue> events;
-    if (Calendar* calendar = FindCalendar(calendarId))
+    if (Calendar* calendar = FindCalendar(calendarId, list))
         for (const std::string& id : calendar->order)
             events.push_back(calendar->events[id]);
     return events;
 }
 
-CJSONValue CFakeMicrosoft::Event(const std::string& calendarId, const std::string& eventId)
+CJSONValue CFakeMicrosoft::Item(bool list, const std::string& calendarId, const std::string& eventId)
 {
     std::lock_guard<std::mutex> lock(m_Guard);
-    Calendar* calendar = FindCalendar(calendarId);
+    Calendar* calendar = FindCalendar(calendarId, list);
     if (!calendar || !calendar->events.count(eventId))
         return CJSONValue();
     return calendar->events[eventId];
@@ -156,7 +158,10 @@ CJSONValue CFakeMicrosoft::Event(const std::string& calendarId, const std::strin
 void CFakeMicrosoft::AddList(const std::string& id, const std::string& displayName)
 {
     std::lock_guard<std::mutex> lock(m_Guard);
-    m_Lists.emplace_back(id, displayName);
+    Calendar list;
+    list.id = id;
+    list.name = displayName;
+    m_Lists.push_back(list);
 }
 
 void CFakeMicrosoft::SetPageSize(size_t size)
@@ -200,14 +205,14 @@ CFakeMicrosoft::Reply CFakeMicrosoft::Dispatch(const Request& request)
         for (const auto& list : m_Lists)
         {
             CJSONValue entry = CJSONValue::NewObject();
-            entry.SetMember("id", wxString::FromUTF8(list.first));
-            entry.SetMember("displayName", wxString::FromUTF8(list.second));
+            entry.SetMember("id", wxString::FromUTF8(list.id));
+            entry.SetMember("displayName", wxString::FromUTF8(list.name));
             entry.SetMember("wellknownListName", "none");
             entries.push_back(entry);
         }
         return Page(request, path, entries);
     }
-    if (path.rfind(c_CalendarPrefix, 0) == 0)
+    if (path.rfind(c_CalendarPrefix, 0) == 0 || path.rfind(c_ListPrefix, 0) == 0)
         return AnswerEvents(request, path);
     return ErrorReply(request, 404, "ResourceNotFound", "Resource not found.");
 }
@@ -274,10 +279,12 @@ CFakeMicrosoft::Reply CFakeMicrosoft::Page(const Request& request, const std::st
 
 CFakeMicrosoft::Reply CFakeMicrosoft::AnswerEvents(const Request& request, const std::string& path)
 {
-    const std::vector<std::string> parts = Split(path.substr(std::string(c_CalendarPrefix).size()), '/');
-    Calendar* calendar = FindCalendar(parts[0]);
-    if (!calendar || parts.size() < 2 || parts[1] != "events" || parts.size() > 5 ||
-        (parts.size() >= 4 && parts[3] != "extensions"))
+    const bool tasks = path.rfind(c_ListPrefix, 0) == 0;
+    const std::vector<std::string> parts =
+        Split(path.substr(std::string(tasks ? c_ListPrefix : c_CalendarPrefix).size()), '/');
+    Calendar* calendar = FindCalendar(parts[0], tasks);
+    if (!calendar || parts.size() < 2 || parts[1] != (tasks ? "tasks" : "events") || parts.size() > 5 ||
+        (parts.size() >= 4 && parts[3] != "extensions" && !(tasks && parts[3] == "checklistItems")))
         return ErrorReply(request, 404, "ResourceNotFound", "Resource not found.");
     const bool write = request.method != "GET";
     if (write && !calendar->canEdit)
@@ -288,7 +295,7 @@ CFakeMicrosoft::Reply CFakeMicrosoft::AnswerEvents(const Request& request, const
         {
             std::vector<CJSONValue> events;
             for (const std::string& id : calendar->order)
-                events.push_back(calendar->events[id]);
+                events.push_back(Shown(request, calendar->events[id]));
             return Page(request, path, events);
         }
         if (request.method != "POST")
@@ -298,17 +305,20 @@ CFakeMicrosoft::Reply CFakeMicrosoft::AnswerEvents(const Request& request, const
             return ErrorReply(request, 400, "BadRequest", "Unable to read JSON request payload.");
         CJSONValue fresh = members;
         fresh.RemoveMember("id");
+        fresh.RemoveMember("checklistItems");
         const std::string id = Insert(*calendar, fresh);
-        return Json(request, 201, calendar->events[id]);
+        return Json(request, 201, Shown(request, calendar->events[id]));
     }
     auto found = calendar->events.find(parts[2]);
     if (found == calendar->events.end())
         return ErrorReply(request, 404, "ErrorItemNotFound", "The specified object was not found in the store.");
     CJSONValue& event = found->second;
+    if (parts.size() >= 4 && parts[3] == "checklistItems")
+        return AnswerCheckList(request, event, parts.size() == 5 ? parts[4] : std::string());
     if (parts.size() >= 4)
         return AnswerExtension(request, event, parts.size() == 5 ? parts[4] : std::string());
     if (request.method == "GET")
-        return Json(request, 200, event);
+        return Json(request, 200, Shown(request, event));
     if (request.method == "DELETE")
     {
         calendar->events.erase(found);
@@ -321,8 +331,8 @@ CFakeMicrosoft::Reply CFakeMicrosoft::AnswerEvents(const Request& request, const
     if (!members.IsObject())
         return ErrorReply(request, 400, "BadRequest", "Unable to read JSON request payload.");
     for (const wxString& name : members.MemberNames())
-        if (name != "id")
+        if (name != "id" && name != "checklistItems")
             event.SetMember(name, members[name]);
     Touch(event);
-    return Json(request, 200, event);
+    return Json(request, 200, Shown(request, event));
 }

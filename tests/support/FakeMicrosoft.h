@@ -11,6 +11,10 @@
 //        else is 400 "invalid_grant"
 //   GET  /v1.0/me/calendars                          the calendars, PageSize() a page
 //   GET  /v1.0/me/todo/lists                         the task lists, PageSize() a page
+//   GET, POST /v1.0/me/todo/lists/{id}/tasks, GET, PATCH, DELETE .../tasks/{taskId} and the
+//        task's extensions: as for events
+//   POST /v1.0/me/todo/lists/{id}/tasks/{taskId}/checklistItems   a new item (201 with it)
+//   GET, PATCH, DELETE .../checklistItems/{itemId}
 //   GET  /v1.0/me/calendars/{id}/events              the events in the order they were made,
 //        "$top" (at most PageSize()) a page from "$skip"
 //   POST /v1.0/me/calendars/{id}/events              a new event (201 with it)
@@ -70,14 +74,35 @@ public:
     void AddCalendar(const std::string& id, const std::string& name, bool canEdit = true);
     // A new event of the calendar from its members; an "id" among them is kept, else one is
     // made. Its id.
-    std::string AddEvent(const std::string& calendarId, const CJSONValue& members);
+    std::string AddEvent(const std::string& calendarId, const CJSONValue& members)
+    {
+        return AddItem(false, calendarId, members);
+    }
     // A change made at Microsoft: the members replace those of the same name.
-    void ChangeEvent(const std::string& calendarId, const std::string& eventId, const CJSONValue& members);
+    void ChangeEvent(const std::string& calendarId, const std::string& eventId, const CJSONValue& members)
+    {
+        ChangeItem(false, calendarId, eventId, members);
+    }
     // The events in the order they were made.
-    [[nodiscard]] std::vector<CJSONValue> Events(const std::string& calendarId);
+    [[nodiscard]] std::vector<CJSONValue> Events(const std::string& calendarId) { return Items(false, calendarId); }
     // One event; null when it is not there.
-    [[nodiscard]] CJSONValue Event(const std::string& calendarId, const std::string& eventId);
+    [[nodiscard]] CJSONValue Event(const std::string& calendarId, const std::string& eventId)
+    {
+        return Item(false, calendarId, eventId);
+    }
     void AddList(const std::string& id, const std::string& displayName);
+    // The same for the tasks of a task list. A task's checklist items are its "checklistItems"
+    // (each without an "id" gets one); a page shows them only when its "$expand" asks for them.
+    std::string AddTask(const std::string& listId, const CJSONValue& members);
+    void ChangeTask(const std::string& listId, const std::string& taskId, const CJSONValue& members)
+    {
+        ChangeItem(true, listId, taskId, members);
+    }
+    [[nodiscard]] std::vector<CJSONValue> Tasks(const std::string& listId) { return Items(true, listId); }
+    [[nodiscard]] CJSONValue Task(const std::string& listId, const std::string& taskId)
+    {
+        return Item(true, listId, taskId);
+    }
     // The most entries a page of any list holds.
     void SetPageSize(size_t size);
 
@@ -103,15 +128,24 @@ private:
     Reply AnswerEvents(const Request& request, const std::string& path);
     // POST .../extensions (a name the event has already: 409) and PATCH .../extensions/{name}.
     Reply AnswerExtension(const Request& request, CJSONValue& event, const std::string& name);
+    // POST .../checklistItems (a new item, 201), and GET, PATCH (200), DELETE (204) of
+    // .../checklistItems/{id} (an item that is not there: 404); a change stamps the task.
+    Reply AnswerCheckList(const Request& request, CJSONValue& task, const std::string& id);
+    // What a reply shows of a task: its checklist items only when "$expand" asks for them.
+    static CJSONValue Shown(const Request& request, CJSONValue item);
+    std::string AddItem(bool list, const std::string& calendarId, const CJSONValue& members);
+    void ChangeItem(bool list, const std::string& calendarId, const std::string& eventId, const CJSONValue& members);
+    std::vector<CJSONValue> Items(bool list, const std::string& calendarId);
+    CJSONValue Item(bool list, const std::string& calendarId, const std::string& eventId);
     // A page of entries: "$top" (at most the page size) from "$skip", with the next link.
     Reply Page(const Request& request, const std::string& path, const std::vector<CJSONValue>& entries);
     std::string Insert(Calendar& calendar, const CJSONValue& members);   // its id
     void Touch(CJSONValue& event);
-    Calendar* FindCalendar(const std::string& id);
+    Calendar* FindCalendar(const std::string& id, bool list = false);   // list: a task list
 
     // Guarded by m_Guard.
     std::vector<Calendar> m_Calendars;
-    std::vector<std::pair<std::string, std::string>> m_Lists;   // id, displayName
+    std::vector<Calendar> m_Lists;   // the task lists (name: the displayName), their tasks as events
     std::string m_ClientId = "dep-id", m_ClientSecret;
     std::string m_Verifier;
     bool m_Rotate = false;

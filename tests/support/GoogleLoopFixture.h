@@ -22,6 +22,7 @@
 #include "LoopDriver.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "SourceApiRecorder.h"
+#include "StoreModel.h"
 #include "TempDir.h"
 #include "TestClock.h"
 
@@ -142,13 +143,7 @@ protected:
     // when the store has none).
     icalcomponent* Edited(const wxString& uid, const std::function<void(icalcomponent*)>& change)
     {
-        const auto store = Store();
-        const auto found = store.find(uid);
-        if (found == store.end())
-            return nullptr;
-        icalcomponent* component = icalcomponent_new_from_string(found->second.c_str());
-        change(component);
-        return Touched(component);
+        return CStoreModel::Edited(Store(), uid, change);
     }
 
     // Hands the components to the calendar one by one as the flush does, and frees them.

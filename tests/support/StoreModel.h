@@ -3,6 +3,7 @@
 // the source's hand-overs left it, the summaries of its items and of an offline copy's file,
 // the written-item reports, and an item touched as the editor leaves one it saves.
 // Header-only; every function takes what it reads.
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -72,6 +73,19 @@ public:
         for (const auto& report : recorder.WrittenReports())
             reports.emplace_back(report.success, report.id);
         return reports;
+    }
+
+    // The store's copy of that item changed by change and stamped now, owned by the caller
+    // (null when the store has none).
+    static icalcomponent* Edited(const std::map<wxString, std::string>& store, const wxString& uid,
+                                 const std::function<void(icalcomponent*)>& change)
+    {
+        const auto found = store.find(uid);
+        if (found == store.end())
+            return nullptr;
+        icalcomponent* component = icalcomponent_new_from_string(found->second.c_str());
+        change(component);
+        return Touched(component);
     }
 
     // Changed now (LAST-MODIFIED of the program's clock), as the editor leaves an item it saves.

@@ -290,7 +290,7 @@ TEST_F(MicrosoftToDoConvert, ChecklistItemsAreSubTasksAndBack)
         ASSERT_NE(sub, nullptr);
         EXPECT_NE(Lines(sub).find(c.lines), std::string::npos) << Lines(sub);
         EXPECT_EQ(Convert::GetMicrosoftToDoPath(sub, "L"),
-                  "https://graph.microsoft.com/v1.0/me/todo/lists/L/tasks/A1/checklistItems/B2");
+                  "/v1.0/me/todo/lists/L/tasks/A1/checklistItems/B2");
         const CJSONValue written = Convert::ToMicrosoftToDoCheckList(sub);
         EXPECT_EQ(Compact(written), c.written);
         // What is written reads back to the same state.
@@ -309,7 +309,7 @@ TEST_F(MicrosoftToDoConvert, ChecklistItemsAreSubTasksAndBack)
         const char* todo;
         const char* path;
     } paths[] = {
-        {"UID:MICROSOFT-TODO-A1", "https://graph.microsoft.com/v1.0/me/todo/lists/L/tasks/A1"},
+        {"UID:MICROSOFT-TODO-A1", "/v1.0/me/todo/lists/L/tasks/A1"},
         {"UID:local-1", ""},
         // A sub-task whose parent has never been on the service has no path yet.
         {"UID:MICROSOFT-TODO-B2\nRELATED-TO:local-1", ""},

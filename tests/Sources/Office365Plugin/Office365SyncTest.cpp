@@ -18,6 +18,7 @@
 #include "FakeMicrosoft.h"
 #include "LogCapture.h"
 #include "LoopDriver.h"
+#include "MicrosoftLoopFixture.h"
 #include "OnlineServicesForTests.h"
 #include "Plugins/Common/TokenCache.h"
 #include "Plugins/Office365Plugin/Office365Handler.h"
@@ -29,7 +30,6 @@
 
 namespace
 {
-const char* const c_Email = "ann@example.org";
 const char* const c_Zone = "W. Europe Standard Time";
 const std::string c_Team = "cal-team";
 const std::string c_Events = std::string(CFakeMicrosoft::c_CalendarsPath) + "/" + c_Team + "/events";
@@ -41,12 +41,6 @@ CJSONValue Timed(const std::string& subject, int day, const std::string& more = 
     return CJSONValue::Parse(R"({"subject":")" + subject + R"(","start":{"dateTime":")" + date +
                              R"(T10:00:00.0000000","timeZone":"W. Europe Standard Time"},"end":{"dateTime":")" +
                              date + R"(T11:00:00.0000000","timeZone":"W. Europe Standard Time"})" + more + "}");
-}
-
-std::unique_ptr<wxFileConfig> Config(const std::string& text)
-{
-    wxStringInputStream in(wxString::FromUTF8(text.c_str()));
-    return std::make_unique<wxFileConfig>(in);
 }
 
 // A Graph page of these events, as a scripted reply.
@@ -66,84 +60,19 @@ public:
     CTestHandler() : CPluginHandler(nullptr, "Work", "Office365") {}
 };
 
-class COffice365SyncFixture : public ::testing::Test
+class COffice365SyncFixture : public CMicrosoftLoopFixture<COffice365Handler>
 {
 protected:
     COffice365SyncFixture()
+        : CMicrosoftLoopFixture("Office365", "Office365", "Office 365 Auth",
+                                std::string("Calendar=Team\nTimezone=") + c_Zone + "\nKeepOfflineCopy=1\n", c_Events,
+                                ICAL_VEVENT_COMPONENT)
     {
-        EXPECT_TRUE(CTempDir::WriteFile(m_Dir.File("deployment.ini"), "[Microsoft]\nClientId=dep-id\n"));
-        wxArrayString files;
-        files.Add(m_Dir.File("deployment.ini"));
-        m_Services.SetDeploymentFiles(files);
-        m_Services.SetCaFile(m_Fake.Server().CaFile());
-        m_Services.SetServiceBase("Microsoft Graph", m_Fake.Url());
-        m_Services.SetServiceBase("Microsoft Login", m_Fake.Url());
-        m_Recorder.SetPath(PATH_CONFIG, m_Dir.Path() + "/");
-        m_Recorder.SetPath(PATH_BACKUP, m_Dir.Path() + "/");
-        m_Fake.SetClient("dep-id", "");
-        m_Fake.SetRefreshToken("REFRESH-planted");
-        m_Fake.SetAccessToken("TOKEN-planted");
-        CTokenCache::SetToken(ACCESS_TOKEN, c_Email, "Office365", "TOKEN-planted");
-        CTokenCache::SetToken(REFRESH_TOKEN, c_Email, "Office365", "REFRESH-planted");
         m_Fake.AddCalendar("cal-own", "Calendar");
         m_Fake.AddCalendar(c_Team, "Team");
-        m_Config = Config(std::string("[Office365/Work]\nEmail=ann@example.org\nCalendar=Team\nTimezone=") + c_Zone +
-                          "\nKeepOfflineCopy=1\n[Office 365 Auth/ann@example.org]\nRefreshToken=REFRESH-planted\n");
     }
 
-    // The calendar "Work" with its thread running: a start of the program.
-    void Start()
-    {
-        m_Handler.reset();
-        m_Handler = std::make_unique<COffice365Handler>(m_Config.get(), "Work", "Office365");
-        m_Handler->Initialize(nullptr);
-        ASSERT_NE(m_Handler->GetThread(), nullptr);
-    }
-
-    bool Drive(const std::function<bool()>& done)
-    {
-        return DriveLoop(m_Clock, [&] { return m_Handler->GetThread(); }, done, 4000);
-    }
-
-    // A pass of the loop asked for with that operation, driven until its read was answered and
-    // the pass is over.
-    bool Pass(ASYNC_OPERATION_TYPE type)
-    {
-        const size_t reads = m_Fake.Requests("GET", c_Events).size();
-        const size_t passes = TrayStatusCodes(m_Recorder).size();
-        m_Handler->CreateOperation(true, type, CIcalComponentArray());
-        return Drive([&] {
-            const auto statuses = TrayStatusCodes(m_Recorder);
-            return m_Fake.Requests("GET", c_Events).size() > reads && statuses.size() > passes &&
-                   statuses.back() == 0;
-        });
-    }
-    bool Poll() { return Pass(ASYNC_OPERATION_TYPE_READ_POLL); }
-
-    // A read the store asks for (the last-read time forgotten), driven until its pass is over.
-    bool StoreRead()
-    {
-        const size_t passes = TrayStatusCodes(m_Recorder).size();
-        if (!m_Handler->Read())
-            return false;
-        return Drive([&] { return TrayStatusCodes(m_Recorder).size() > passes && TrayStatusCodes(m_Recorder).back() != 2; });
-    }
-
-    // The program starts again and reads.
-    void StartAgainAndRead()
-    {
-        m_Handler.reset();
-        m_Recorder.Clear();
-        m_Removed.clear();
-        Start();
-        ASSERT_TRUE(StoreRead());
-    }
-
-    std::map<wxString, std::string> Store() { return CStoreModel::Store(m_Recorder.AddedComponents(), m_Removed); }
-    Summaries StoreSummaries() { return CStoreModel::Of(Store()); }
-
-    // The service's events as the store keys them.
-    Summaries ServiceSummaries()
+    Summaries ServiceSummaries() override
     {
         Summaries summaries;
         for (const CJSONValue& event : m_Fake.Events(c_Team))
@@ -151,49 +80,19 @@ protected:
         return summaries;
     }
 
-    std::string OfflineText() { return CTempDir::ReadFile(m_Handler->GetOfflineCopy()); }
-
-    Summaries OfflineSummaries() { return CStoreModel::OfCopy(OfflineText()); }
-
-    // The service, the store and the offline copy hold the same events, none of them waiting.
-    void ExpectInStep()
-    {
-        const Summaries service = ServiceSummaries();
-        EXPECT_EQ(StoreSummaries(), service);
-        EXPECT_EQ(OfflineSummaries(), service);
-        EXPECT_EQ(OfflineText().find("UPLOAD-PENDING"), std::string::npos);
-    }
-
     // The store's copy of that event with a new summary (and without its repetition), owned by
     // the caller.
     icalcomponent* Edited(const wxString& uid, const char* summary, bool dropRepetition = false)
     {
-        const auto store = Store();
-        const auto found = store.find(uid);
-        if (found == store.end())
-            return nullptr;
-        icalcomponent* component = icalcomponent_new_from_string(found->second.c_str());
-        icalcomponent_set_summary(component, summary);
-        while (icalproperty* rrule = dropRepetition ? icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY)
-                                                    : nullptr)
-        {
-            icalcomponent_remove_property(component, rrule);
-            icalproperty_free(rrule);
-        }
-        return CStoreModel::Touched(component);
-    }
-
-    // Hands the components to the calendar as the flush does, and frees them.
-    void Write(std::vector<icalcomponent*> components, bool remove = false)
-    {
-        for (icalcomponent* component : components)
-        {
-            ASSERT_NE(component, nullptr);
-            if (remove)
-                m_Removed.push_back(CPluginHandler::GetGuid(component));
-            EXPECT_TRUE(remove ? m_Handler->Remove({component}) : m_Handler->Write({component}));
-            icalcomponent_free(component);
-        }
+        return CMicrosoftLoopFixture::Edited(uid, [&](icalcomponent* component) {
+            icalcomponent_set_summary(component, summary);
+            while (icalproperty* rrule =
+                       dropRepetition ? icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY) : nullptr)
+            {
+                icalcomponent_remove_property(component, rrule);
+                icalproperty_free(rrule);
+            }
+        });
     }
 
     static icalcomponent* NewEvent(const char* uid, const char* summary)
@@ -204,44 +103,6 @@ protected:
              "\r\nEND:VEVENT\r\n")
                 .c_str()));
     }
-
-    std::vector<std::pair<bool, wxString>> Reports() { return CStoreModel::Reports(m_Recorder); }
-
-    // The last count requests as "METHOD path".
-    std::vector<std::string> Sent(size_t count)
-    {
-        const auto requests = m_Fake.Requests();
-        std::vector<std::string> sent;
-        for (size_t i = requests.size() >= count ? requests.size() - count : 0; i < requests.size(); ++i)
-            sent.push_back(requests[i].method + " " + CFakeGoogle::Decode(requests[i].path));
-        return sent;
-    }
-
-    // The UID of the stored event of that summary.
-    wxString StoreUidOf(const wxString& summary)
-    {
-        for (const auto& entry : StoreSummaries())
-            if (entry.second == summary)
-                return entry.first;
-        return wxString();
-    }
-
-    bool Logged(const wxString& text)
-    {
-        for (const auto& line : m_Recorder.LogLines())
-            if (line.text.Contains(text))
-                return true;
-        return false;
-    }
-
-    CSourceApiRecorder m_Recorder;
-    CTestClock m_Clock;
-    CTempDir m_Dir;
-    COnlineServicesForTests m_Services;
-    CFakeMicrosoft m_Fake;
-    std::unique_ptr<wxFileConfig> m_Config;
-    std::unique_ptr<COffice365Handler> m_Handler;
-    std::vector<wxString> m_Removed;   // UIDs the user removed
 };
 
 // The pages a read asks for: as many as the event count needs, each from where the last one's

@@ -1,6 +1,7 @@
-// COffice365Thread's reading and writing of the calendar's events: the read in pages (a poll
-// one page of the latest changes), the merge with the offline copy, a new or changed event sent
-// with the program's extension, the server's copy after a conflict, and deletes.
+// CGraphThread's keeping of the chosen calendar or list in step: the read in pages (a poll one
+// page of the latest changes), the merge with the offline copy, a new or changed item sent with
+// the program's extension, the server's copy after a conflict, and deletes. What the items are
+// and how they convert is the derived class's.
 #include <algorithm>
 #include <chrono>
 
@@ -11,45 +12,68 @@
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/SyncCopies.h"
+#include "Plugins/Office365Plugin/GraphThread.h"
 #include "Plugins/Office365Plugin/Office365Convert.h"
-#include "Plugins/Office365Plugin/Office365Thread.h"
 
 namespace
 {
-// The most events one page asks for.
+// The most items one page asks for.
 const int c_PageSize = 50;
-
-bool IsEvent(icalcomponent* component)
-{
-    return component && icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT;
-}
 
 bool IsReadTime(const icaltimetype& time)
 {
     return !icaltime_is_null_time(time) && icaltime_is_valid_time(time);
 }
+
+wxString RelatedTo(icalcomponent* component)
+{
+    icalproperty* related = icalcomponent_get_first_property(component, ICAL_RELATEDTO_PROPERTY);
+    return related ? CPluginHandler::ConvertString(icalproperty_get_relatedto(related)) : wxString();
+}
 }   // namespace
 
-wxString COffice365Thread::ZonePreference(bool blanks) const
+void CGraphThread::ReadParts(const CJSONValue&, const wxString&, CIcalComponentMap&)
 {
-    return wxString(blanks ? "Prefer: outlook.timezone = \"" : "Prefer: outlook.timezone=\"") + m_Settings->timezone +
-           "\"";
 }
 
-icalcomponent* COffice365Thread::ToComponent(const CJSONValue& event) const
+wxString CGraphThread::ItemsPath() const
 {
-    return COffice365Convert::ToIcalEventComponent(event, m_Handler, m_Settings->timezone);
+    return wxString(m_Service.listPath) + "/" + m_List.id + "/" + m_Service.itemsSegment;
 }
 
-uint32_t COffice365Thread::Initialize(COffline* pOffline, bool bPolling)
+std::vector<wxString> CGraphThread::Preferences(bool read) const
 {
-    m_Offline = pOffline;
-    return CGraphThread::Initialize(pOffline, bPolling);
+    if (!m_Service.timezonePreference)
+        return {};
+    if (read)
+        return {"Prefer: outlook.timezone=\"" + m_Settings->timezone + "\"",
+                "Prefer: outlook.body-content-type=\"text\""};
+    return {"Prefer: outlook.timezone = \"" + m_Settings->timezone + "\""};
+}
+
+wxString CGraphThread::ServiceUid(const wxString& uid) const
+{
+    const auto found = m_ServiceUids.find(uid);
+    return found == m_ServiceUids.end() ? uid : found->second;
+}
+
+icalcomponent* CGraphThread::WithServiceUids(icalcomponent* component) const
+{
+    const wxString uid = CPluginHandler::GetGuid(component);
+    const wxString parent = RelatedTo(component);
+    if (ServiceUid(uid) == uid && (parent.IsEmpty() || ServiceUid(parent) == parent))
+        return nullptr;
+    icalcomponent* copy = icalcomponent_new_clone(component);
+    icalcomponent_set_uid(copy, ServiceUid(uid).utf8_str());
+    if (!parent.IsEmpty())
+        icalproperty_set_relatedto(icalcomponent_get_first_property(copy, ICAL_RELATEDTO_PROPERTY),
+                                   ServiceUid(parent).utf8_str());
+    return copy;
 }
 
 // ---- Reading --------------------------------------------------------------------------------
 
-uint32_t COffice365Thread::ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling)
+uint32_t CGraphThread::ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling)
 {
     if (m_List.id.IsEmpty())
     {
@@ -73,8 +97,8 @@ uint32_t COffice365Thread::ReadItems(COffline* pOffline, const icaltimetype& ica
     return result == SOURCE_RESULT_OK ? SOURCE_RESULT_FAILED : result;
 }
 
-uint32_t COffice365Thread::DownloadCalendar(CIcalComponentMap& mapOnline, bool bNoErrorOnExpiredSession,
-                                            bool bPolling, bool& complete)
+uint32_t CGraphThread::DownloadCalendar(CIcalComponentMap& mapOnline, bool bNoErrorOnExpiredSession, bool bPolling,
+                                        bool& complete)
 {
     complete = false;
     if (m_List.id.IsEmpty())
@@ -82,7 +106,7 @@ uint32_t COffice365Thread::DownloadCalendar(CIcalComponentMap& mapOnline, bool b
         Log(16, "Unable to download the calendar because getting the url has failed.");
         return SOURCE_RESULT_FAILED;
     }
-    // A poll asks for the latest changes, a full read for the events by their start, newest first.
+    // A poll asks for the latest changes, a full read for the items by their start, newest first.
     const wxString order = bPolling ? "LastModifiedDateTime" : "Start%2FDateTime";
     int left = m_Settings->eventCount;
     int offset = 0;
@@ -90,9 +114,10 @@ uint32_t COffice365Thread::DownloadCalendar(CIcalComponentMap& mapOnline, bool b
     while (left > 0 && !ShouldQuit())
     {
         const int size = std::min(c_PageSize, left);
-        const wxString path = wxString::Format("/v1.0/me/calendars/%s/events?$top=%i&$skip=%i&orderby=%s%%20desc"
-                                               "&$expand=Extensions($filter=Id%%20eq%%20'%s')",
-                                               m_List.id, size, offset, order, COffice365Convert::c_ExtensionName);
+        const wxString path = wxString::Format("%s?$top=%i&$skip=%i&orderby=%s%%20desc"
+                                               "&$expand=Extensions($filter=Id%%20eq%%20'%s')%s",
+                                               ItemsPath(), size, offset, order, COffice365Convert::c_ExtensionName,
+                                               m_Service.expandMore);
         bool more = false;
         int count = 0;
         result = DownloadItems(path, mapOnline, bNoErrorOnExpiredSession, more, count);
@@ -113,19 +138,19 @@ uint32_t COffice365Thread::DownloadCalendar(CIcalComponentMap& mapOnline, bool b
     return result;
 }
 
-uint32_t COffice365Thread::DownloadItems(const wxString& path, CIcalComponentMap& mapOnline,
-                                         bool bNoErrorOnExpiredSession, bool& more, int& listed)
+uint32_t CGraphThread::DownloadItems(const wxString& path, CIcalComponentMap& mapOnline,
+                                     bool bNoErrorOnExpiredSession, bool& more, int& listed)
 {
     listed = 0;
     const auto started = std::chrono::steady_clock::now();
     more = false;
     GraphRequest request;
     request.url = CMicrosoftGraph::ApiRoot() + path;
-    request.headers = {ZonePreference(false), "Prefer: outlook.body-content-type=\"text\""};
+    request.headers = Preferences(true);
     request.noErrorOnExpiredSession = bNoErrorOnExpiredSession;
     GraphReply reply;
     uint32_t result = Perform(request, reply);
-    // A page is a list of events; anything else (an object without them) is no empty calendar.
+    // A page is a list of items; anything else (an object without them) is no empty calendar.
     if (result == SOURCE_RESULT_OK && !CJSONValue::Parse(reply.text)["value"].IsArray())
     {
         Log(1, "The reply holds no list of events.");
@@ -140,7 +165,7 @@ uint32_t COffice365Thread::DownloadItems(const wxString& path, CIcalComponentMap
     }
     m_ServerTime = GetServerTime(reply.headers);
     if (Toskavelin_GetLogLevel() & 0x10)
-        CSyncCopies::WriteDump(m_Handler, m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), "Office365Dump.json",
+        CSyncCopies::WriteDump(m_Handler, m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), m_Service.dumpName,
                                reply.text);
     more = reply.moreAvailable;
     listed = static_cast<int>(reply.items.Size());
@@ -151,18 +176,20 @@ uint32_t COffice365Thread::DownloadItems(const wxString& path, CIcalComponentMap
         if (!component)
             continue;
         ++count;
+        const wxString uid = CPluginHandler::GetGuid(component);
+        if (!uid.IsEmpty())
+            ReadParts(reply.items.Item(i), uid, mapOnline);
         CSyncCopies::Put(mapOnline, component);
     }
     const long long ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     if (m_Handler)
-        m_Handler->LogArgs(4, "### Read %i events from calendar: %s (took %i ms)", count, m_List.name,
-                           static_cast<int>(ms));
+        m_Handler->LogArgs(4, m_Service.readLog, count, m_List.name, static_cast<int>(ms));
     return SOURCE_RESULT_OK;
 }
 
-uint32_t COffice365Thread::UpdateOffline(COffline* pOffline, const icaltimetype& icalLastRead,
-                                         CIcalComponentMap& mapOnline, bool bKeepMissing)
+uint32_t CGraphThread::UpdateOffline(COffline* pOffline, const icaltimetype& icalLastRead,
+                                     CIcalComponentMap& mapOnline, bool bKeepMissing)
 {
     CIcalComponentArray none;
     if (pOffline && m_Handler)
@@ -178,16 +205,16 @@ uint32_t COffice365Thread::UpdateOffline(COffline* pOffline, const icaltimetype&
 
 // ---- Writing --------------------------------------------------------------------------------
 
-uint32_t COffice365Thread::WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent)
+uint32_t CGraphThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent)
 {
-    if (!IsEvent(pIcalComponent))
+    if (!pIcalComponent || !IsItem(pIcalComponent))
         return SOURCE_RESULT_FAILED;
     if (m_List.id.IsEmpty())
     {
         if (!bSilent)
             ReportFailure(
                 wxGetTranslation("The event cannot be uploaded because the target calendar hasn't been defined."));
-        // The editor learns that its event did not reach the server.
+        // The editor learns that its item did not reach the server.
         Toskavelin_EventWritten(false, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
         return SOURCE_RESULT_FAILED;
     }
@@ -201,35 +228,38 @@ uint32_t COffice365Thread::WriteItems(icalcomponent* pIcalComponent, COffline* p
     return result;
 }
 
-uint32_t COffice365Thread::UploadEvent(icalcomponent* pIcalComponent, COffline* pOffline,
-                                       bool bNoErrorOnExpiredSession)
+uint32_t CGraphThread::UploadEvent(icalcomponent* pIcalComponent, COffline* pOffline, bool bNoErrorOnExpiredSession)
 {
-    const wxString path = COffice365Convert::GetOffice365Path(pIcalComponent, m_List.id);
+    // An item made here and created on the service since is changed there, not made twice.
+    icalcomponent* known = WithServiceUids(pIcalComponent);
+    icalcomponent* sent = known ? known : pIcalComponent;
+    const wxString path = ItemPath(sent);
     const bool isNew = path.IsEmpty();
-    const wxString url =
-        CMicrosoftGraph::ApiRoot() + (isNew ? "/v1.0/me/calendars/" + m_List.id + "/events" : path);
-    CJSONValue body =
-        COffice365Convert::ToOffice365EventComponent(pIcalComponent, m_Handler, isNew, m_Settings->timezone);
+    const wxString url = CMicrosoftGraph::ApiRoot() + (isNew ? ItemsPath() : path);
+    CJSONValue body = ToBody(sent, isNew);
+    if (known)
+        icalcomponent_free(known);
     const CJSONValue extension = body["extensions"].Item(0);
     if (!isNew)
     {
-        // A changed event's extension goes first, in a request of its own; the event is
+        // A changed item's extension goes first, in a request of its own; the item is
         // reported once, after its own update.
         UploadExtension(url, extension, bNoErrorOnExpiredSession);
         body.RemoveMember("extensions");
     }
     return UploadItem(url, COffice365Convert::JsonToMemoryBuffer(body), pIcalComponent, pOffline, isNew,
-                      bNoErrorOnExpiredSession, extension);
+                      bNoErrorOnExpiredSession, &extension, [this](const CJSONValue& item) { return ToComponent(item); });
 }
 
-void COffice365Thread::UploadExtension(const wxString& eventUrl, const CJSONValue& extension,
-                                       bool bNoErrorOnExpiredSession)
+void CGraphThread::UploadExtension(const wxString& itemUrl, const CJSONValue& extension,
+                                   bool bNoErrorOnExpiredSession)
 {
     GraphRequest request;
-    request.url = eventUrl + "/extensions";
+    request.url = itemUrl + "/extensions";
     request.method = "POST";
     request.body = COffice365Convert::JsonToMemoryBuffer(extension);
-    request.headers = {"Content-Type: application/json", ZonePreference(true)};
+    request.headers = Preferences(false);
+    request.headers.insert(request.headers.begin(), "Content-Type: application/json");
     request.noErrorOnExpiredSession = bNoErrorOnExpiredSession;
     GraphReply reply;
     // Graph makes an extension once; one that is there already is changed in place.
@@ -241,15 +271,16 @@ void COffice365Thread::UploadExtension(const wxString& eventUrl, const CJSONValu
     }
 }
 
-uint32_t COffice365Thread::UploadItem(const wxString& strUrl, const std::string& body, icalcomponent* pIcalComponent,
-                                      COffline* pOffline, bool bNewEvent, bool bNoErrorOnExpiredSession,
-                                      const CJSONValue& extension)
+uint32_t CGraphThread::UploadItem(const wxString& strUrl, const std::string& body, icalcomponent* pIcalComponent,
+                                  COffline* pOffline, bool isNew, bool bNoErrorOnExpiredSession,
+                                  const CJSONValue* extension, const Converter& convert)
 {
     GraphRequest request;
     request.url = strUrl;
-    request.method = bNewEvent ? "POST" : "PATCH";
+    request.method = isNew ? "POST" : "PATCH";
     request.body = body;
-    request.headers = {"Content-Type: application/json", ZonePreference(true)};
+    request.headers = Preferences(false);
+    request.headers.insert(request.headers.begin(), "Content-Type: application/json");
     request.noErrorOnExpiredSession = bNoErrorOnExpiredSession;
     GraphReply reply;
     uint32_t result = Perform(request, reply);
@@ -257,12 +288,15 @@ uint32_t COffice365Thread::UploadItem(const wxString& strUrl, const std::string&
     {
         for (size_t i = 0; i < reply.items.Size() && !ShouldQuit(); ++i)
         {
-            // The reply does not carry the extension; the server keeps the one sent.
-            CJSONValue event = reply.items.Item(i);
-            CJSONValue extensions = CJSONValue::NewArray();
-            extensions.Append(extension);
-            event.SetMember("extensions", extensions);
-            AddComponent(pIcalComponent, ToComponent(event), pOffline);
+            CJSONValue item = reply.items.Item(i);
+            if (extension)
+            {
+                // The reply does not carry the extension; the server keeps the one sent.
+                CJSONValue extensions = CJSONValue::NewArray();
+                extensions.Append(*extension);
+                item.SetMember("extensions", extensions);
+            }
+            AddComponent(pIcalComponent, convert(item), pOffline);
         }
     }
     else if (reply.transferCode == 0 && reply.status == 409)
@@ -270,8 +304,8 @@ uint32_t COffice365Thread::UploadItem(const wxString& strUrl, const std::string&
         result = SOURCE_RESULT_FAILED;
         ReportFailure(wxGetTranslation(
             "The event cannot be uploaded due to a conflict. The updated event will be reloaded from the server."));
-        TakeConflictCopies(pIcalComponent, reply.items, pOffline);
-        Log(4, "Updated the conflicted item from Office365.");
+        TakeConflictCopies(pIcalComponent, reply.items, pOffline, extension != nullptr, convert);
+        Log(4, m_Service.conflictLog);
     }
     else if (result != SOURCE_RESULT_AUTH_REFUSED && result != SOURCE_RESULT_NO_CONNECTION)
         ReportFailure(wxGetTranslation("Unable to upload the event: ") + CSyncCopies::Summary(pIcalComponent) + "\n" +
@@ -281,45 +315,56 @@ uint32_t COffice365Thread::UploadItem(const wxString& strUrl, const std::string&
     return result;
 }
 
-void COffice365Thread::TakeConflictCopies(icalcomponent* pIcalComponent, const CJSONValue& items, COffline* pOffline)
+void CGraphThread::TakeConflictCopies(icalcomponent* pIcalComponent, const CJSONValue& items, COffline* pOffline,
+                                      bool expandExtension, const Converter& convert)
 {
     CIcalComponentArray copies;
     for (size_t i = 0; i < items.Size(); ++i)
     {
-        // Graph's 409 is mostly an error object, not an event.
+        // Graph's 409 is mostly an error object, not an item.
         if (items.Item(i).HasMember("error"))
             continue;
-        if (icalcomponent* copy = ToComponent(items.Item(i)))
+        if (icalcomponent* copy = convert(items.Item(i)))
             copies.push_back(copy);
     }
     // Without a copy in the reply the server's one is asked for, so the offline copy does not
     // keep the refused change waiting to be sent again.
-    const wxString path = COffice365Convert::GetOffice365Path(pIcalComponent, m_List.id);
+    icalcomponent* known = WithServiceUids(pIcalComponent);
+    const wxString path = ItemPath(known ? known : pIcalComponent);
+    if (known)
+        icalcomponent_free(known);
     if (copies.empty() && !path.IsEmpty())
     {
         GraphRequest request;
-        request.url = CMicrosoftGraph::ApiRoot() + path + "?$expand=Extensions($filter=Id%20eq%20'" +
-                      COffice365Convert::c_ExtensionName + "')";
-        request.headers = {ZonePreference(false), "Prefer: outlook.body-content-type=\"text\""};
+        request.url = CMicrosoftGraph::ApiRoot() + path;
+        if (expandExtension)
+            request.url += "?$expand=Extensions($filter=Id%20eq%20'" + wxString(COffice365Convert::c_ExtensionName) + "')";
+        request.headers = Preferences(true);
         GraphReply reply;
         if (Perform(request, reply) == SOURCE_RESULT_OK)
             for (size_t i = 0; i < reply.items.Size(); ++i)
-                if (icalcomponent* copy = ToComponent(reply.items.Item(i)))
+                if (icalcomponent* copy = convert(reply.items.Item(i)))
                     copies.push_back(copy);
     }
     CSyncCopies::TakeServerCopies(m_Handler, copies, pOffline);
 }
 
-void COffice365Thread::AddComponent(icalcomponent* pIcalComponent, icalcomponent* pComponent, COffline* pOffline)
+void CGraphThread::AddComponent(icalcomponent* pIcalComponent, icalcomponent* pComponent, COffline* pOffline)
 {
+    if (!pComponent)
+        return;
+    const wxString sent = CPluginHandler::GetGuid(pIcalComponent);
+    const wxString made = CPluginHandler::GetGuid(pComponent);
+    if (!made.IsEmpty() && sent.CmpNoCase(made) != 0)
+        m_ServiceUids[sent] = made;
     CSyncCopies::ReplaceLocal(m_Handler, pIcalComponent, pComponent, pOffline, 2);
 }
 
 // ---- Deleting -------------------------------------------------------------------------------
 
-uint32_t COffice365Thread::RemoveItems(icalcomponent* pIcalComponent)
+uint32_t CGraphThread::RemoveItems(icalcomponent* pIcalComponent)
 {
-    if (m_List.id.IsEmpty() || !IsEvent(pIcalComponent))
+    if (m_List.id.IsEmpty() || !pIcalComponent || !IsItem(pIcalComponent))
         return SOURCE_RESULT_FAILED;
     uint32_t result = DeleteEvent(pIcalComponent, true);
     if (result == SOURCE_RESULT_AUTH_REFUSED)
@@ -331,24 +376,27 @@ uint32_t COffice365Thread::RemoveItems(icalcomponent* pIcalComponent)
     return result;
 }
 
-uint32_t COffice365Thread::DeleteEvent(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)
+uint32_t CGraphThread::DeleteEvent(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)
 {
-    const wxString path = COffice365Convert::GetOffice365Path(pIcalComponent, m_List.id);
+    icalcomponent* known = WithServiceUids(pIcalComponent);
+    const wxString path = ItemPath(known ? known : pIcalComponent);
+    if (known)
+        icalcomponent_free(known);
     if (path.IsEmpty())
     {
-        Log(1, "Unable to delete the event since the Office 365 path is missing from it.");
+        Log(1, m_Service.noPathLog);
         return SOURCE_RESULT_FAILED;
     }
     return DeleteItem(pIcalComponent, CMicrosoftGraph::ApiRoot() + path, bNoErrorOnExpiredSession);
 }
 
-uint32_t COffice365Thread::DeleteItem(icalcomponent* pIcalComponent, const wxString& strUrl,
-                                      bool bNoErrorOnExpiredSession)
+uint32_t CGraphThread::DeleteItem(icalcomponent* pIcalComponent, const wxString& strUrl,
+                                  bool bNoErrorOnExpiredSession)
 {
     GraphRequest request;
     request.url = strUrl;
     request.method = "DELETE";
-    request.headers = {ZonePreference(true)};
+    request.headers = Preferences(false);
     request.noErrorOnExpiredSession = bNoErrorOnExpiredSession;
     GraphReply reply;
     uint32_t result = Perform(request, reply);
@@ -365,8 +413,9 @@ uint32_t COffice365Thread::DeleteItem(icalcomponent* pIcalComponent, const wxStr
     if (result == SOURCE_RESULT_OK)
     {
         // A read that ran before the delete (one queued while the service was away) may have
-        // brought the event back; it is gone from the copy and the store now.
+        // brought the item back; it is gone from the copy and the store now.
         icalcomponent* gone = icalcomponent_new_clone(pIcalComponent);
+        icalcomponent_set_uid(gone, ServiceUid(CPluginHandler::GetGuid(pIcalComponent)).utf8_str());
         if (m_Offline)
         {
             m_Offline->RemoveComponent(gone);

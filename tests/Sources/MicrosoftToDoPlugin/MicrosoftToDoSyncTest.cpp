@@ -1,0 +1,400 @@
+// A Microsoft To Do list kept in step with the fake Microsoft under the real sync loop: its
+// tasks with their checklist items as sub-tasks, what either side changes reaching the other,
+// checklist items written only under their task's service id and taking the service's id, the
+// list found in any letter case, and with the service out of reach the copy keeping the list
+// shown and the edits made meanwhile arriving once it is back.
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FakeGoogle.h"
+#include "FakeMicrosoft.h"
+#include "LogCapture.h"
+#include "MicrosoftLoopFixture.h"
+#include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoHandler.h"
+#include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoThread.h"
+
+namespace
+{
+const std::string c_Shop = "list-shop";
+const std::string c_Tasks = std::string(CFakeMicrosoft::c_ListsPath) + "/" + c_Shop + "/tasks";
+const wxString c_Prefix = "MICROSOFT-TODO-";
+
+class CTestHandler : public CPluginHandler
+{
+public:
+    CTestHandler() : CPluginHandler(nullptr, "Work", "Microsoft To Do") {}
+};
+
+CJSONValue Json(const std::string& text)
+{
+    return CJSONValue::Parse(text);
+}
+
+// A VTODO of these lines (UID first), stamped now as the editor leaves one it saves.
+icalcomponent* Todo(const std::string& lines)
+{
+    return CStoreModel::Touched(
+        icalcomponent_new_from_string(("BEGIN:VTODO\r\n" + lines + "\r\nEND:VTODO\r\n").c_str()));
+}
+
+wxString Property(const std::string& ical, const std::string& name)
+{
+    icalcomponent* component = icalcomponent_new_from_string(ical.c_str());
+    const wxString value = component ? CPluginHandler::GetXProperty(component, name) : wxString();
+    wxString related;
+    if (icalproperty* p = component ? icalcomponent_get_first_property(component, ICAL_RELATEDTO_PROPERTY) : nullptr)
+        related = wxString::FromUTF8(icalproperty_get_relatedto(p));
+    if (component)
+        icalcomponent_free(component);
+    return name == "RELATED-TO" ? related : value;
+}
+
+void SetStatus(icalcomponent* component, icalproperty_status status)
+{
+    while (icalproperty* old = icalcomponent_get_first_property(component, ICAL_STATUS_PROPERTY))
+    {
+        icalcomponent_remove_property(component, old);
+        icalproperty_free(old);
+    }
+    icalcomponent_add_property(component, icalproperty_new_status(status));
+}
+
+class CMicrosoftToDoSyncFixture : public CMicrosoftLoopFixture<CMicrosoftToDoHandler>
+{
+protected:
+    // The list is named in another letter case than the service's.
+    CMicrosoftToDoSyncFixture()
+        : CMicrosoftLoopFixture("Microsoft To Do", "MicrosoftToDo", "Microsoft To Do Auth",
+                                "Calendar=shopping\nTimezone=W. Europe Standard Time\nKeepOfflineCopy=1\n", c_Tasks,
+                                ICAL_VTODO_COMPONENT)
+    {
+        m_Fake.AddList("list-tasks", "Tasks");
+        m_Fake.AddList(c_Shop, "Shopping");
+    }
+
+    // Tasks and their checklist items, each under its service UID.
+    Summaries ServiceSummaries() override
+    {
+        Summaries summaries;
+        for (const CJSONValue& task : m_Fake.Tasks(c_Shop))
+        {
+            summaries[c_Prefix + task["id"].AsText()] = task["title"].AsText();
+            for (size_t i = 0; i < task["checklistItems"].Size(); ++i)
+                summaries[c_Prefix + task["checklistItems"].Item(i)["id"].AsText()] =
+                    task["checklistItems"].Item(i)["displayName"].AsText();
+        }
+        return summaries;
+    }
+
+    // The checklist items of the service's task, as "name:checked" in order.
+    std::vector<std::string> Items(const std::string& taskId)
+    {
+        std::vector<std::string> items;
+        const CJSONValue list = m_Fake.Task(c_Shop, taskId)["checklistItems"];
+        for (size_t i = 0; i < list.Size(); ++i)
+            items.push_back(std::string(list.Item(i)["displayName"].AsText().utf8_str()) + ":" +
+                            (list.Item(i)["isChecked"].AsBool() ? "1" : "0"));
+        return items;
+    }
+
+    icalcomponent* Renamed(const wxString& uid, const char* summary)
+    {
+        return Edited(uid, [&](icalcomponent* component) { icalcomponent_set_summary(component, summary); });
+    }
+
+    // Starts and reads the list: a task with two checklist items and a task without.
+    void StartWithTasks()
+    {
+        m_Milk = m_Fake.AddTask(c_Shop, Json(R"({"title":"Milk","status":"notStarted","importance":"high",)"
+                                             R"("checklistItems":[{"displayName":"Oat","isChecked":false},)"
+                                             R"({"displayName":"Soy","isChecked":true}]})"));
+        m_Bread = m_Fake.AddTask(c_Shop, Json(R"({"title":"Bread","status":"notStarted"})"));
+        Start();
+        ASSERT_TRUE(m_Handler->Read());
+        ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 4; }));
+    }
+
+    std::string m_Milk, m_Bread;
+};
+
+// The list is found in any letter case; a name the account has no list of reads nothing and
+// tells which lists there are, even with errors suppressed.
+TEST_F(CMicrosoftToDoSyncFixture, TheListIsFoundInAnyCaseAndAnUnknownOneNamesTheLists)
+{
+    const struct
+    {
+        const char* name;
+        const char* found;   // its id, or empty
+    } cases[] = {{"shopping", "list-shop"}, {"TASKS", "list-tasks"}, {"Groceries", ""}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_Recorder.Clear();
+        auto* settings = new MicrosoftToDoSettings;
+        settings->email = c_Email;
+        settings->calendar = test.name;
+        settings->suppressErrors = true;
+        settings->backupPath = wxFileName::DirName(m_Dir.Path());
+        CTestHandler handler;
+        CMicrosoftToDoThread thread(&handler, settings);
+        ASSERT_EQ(thread.Initialize(nullptr, false), SOURCE_RESULT_OK);
+        EXPECT_EQ(thread.GetMicrosoftToDo().id, test.found);
+        const size_t reads = m_Fake.Requests().size();
+        const uint32_t read = thread.ReadItems(nullptr, icaltime_null_time(), false);
+        const auto messages = m_Recorder.Messages();
+        if (*test.found)
+        {
+            EXPECT_EQ(read, SOURCE_RESULT_OK);
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        EXPECT_EQ(read, SOURCE_RESULT_FAILED);
+        EXPECT_EQ(m_Fake.Requests().size(), reads);
+        ASSERT_EQ(messages.size(), 1U);
+        EXPECT_TRUE(messages[0].text.Contains("Unable to find the chosen calendar (Groceries).\n\nAvailable calendars "
+                                              "are:\nTasks\nShopping\n"))
+            << messages[0].text;
+    }
+}
+
+// A read asks for the tasks with their checklist items and without Graph's preference
+// headers; each item becomes a sub-task of its task at 1000, 2000, and only tasks are counted.
+TEST_F(CMicrosoftToDoSyncFixture, ChecklistItemsAreReadAsSubTasksOfTheirTask)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+    const auto reads = m_Fake.Requests("GET", c_Tasks);
+    ASSERT_EQ(reads.size(), 1U);
+    EXPECT_EQ(reads[0].query, "$top=50&$skip=0&orderby=Start%2FDateTime%20desc"
+                              "&$expand=Extensions($filter=Id%20eq%20'Net.Toskavelin'),checklistItems");
+    EXPECT_EQ(reads[0].head.find("Prefer:"), std::string::npos) << reads[0].head;
+    EXPECT_TRUE(Logged("### Read 2 events from task list: Shopping"));
+    ExpectInStep();
+
+    const CJSONValue items = m_Fake.Task(c_Shop, m_Milk)["checklistItems"];
+    const wxString milk = c_Prefix + m_Milk;
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const std::string sub = Store()[c_Prefix + items.Item(i)["id"].AsText()];
+        EXPECT_EQ(Property(sub, "RELATED-TO"), milk);
+        EXPECT_EQ(Property(sub, "X-TOSKAVELIN-TASK-POSITION"), i == 0 ? "1000" : "2000");
+        EXPECT_NE(sub.find(i == 0 ? "STATUS:NEEDS-ACTION" : "STATUS:COMPLETED"), std::string::npos) << sub;
+    }
+    EXPECT_NE(Store()[milk].find("PRIORITY:1"), std::string::npos);
+    EXPECT_EQ(Property(Store()[milk], "RELATED-TO"), "");
+}
+
+// New tasks and sub-tasks get the service's ids; a sub-task edited twice stays one item; a
+// re-opened one is sent unchecked; a deleted one leaves its task, and one the service no longer
+// has counts as deleted; an event handed to the list is refused and nothing of it is sent.
+TEST_F(CMicrosoftToDoSyncFixture, UnderTheLoopTasksAndSubTasksReachTheService)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+    const wxString milk = c_Prefix + m_Milk;
+
+    // A new task and a sub-task of it, the sub-task first in one batch: the task goes first
+    // and the sub-task under the id the task was given.
+    Write({Todo("UID:local-s\r\nSUMMARY:Rye\r\nRELATED-TO:local-t\r\nX-TOSKAVELIN-TASK-POSITION:1000"),
+           Todo("UID:local-t\r\nSUMMARY:Flour")},
+          false, true);
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 2; }));
+    EXPECT_EQ(Reports()[0], std::make_pair(true, wxString("local-t")));
+    EXPECT_EQ(Reports()[1], std::make_pair(true, wxString("local-s")));
+    const wxString flour = StoreUidOf("Flour");
+    ASSERT_TRUE(flour.StartsWith(c_Prefix)) << flour;
+    const std::string flourId(flour.Mid(c_Prefix.length()).utf8_str());
+    EXPECT_FALSE(CJSONValue::Parse(m_Fake.Requests("POST", c_Tasks)[0].body).HasMember("id"));
+    EXPECT_EQ(Items(flourId), std::vector<std::string>{"Rye:0"});
+    const wxString rye = StoreUidOf("Rye");
+    EXPECT_EQ(Property(Store()[rye], "RELATED-TO"), flour);
+    EXPECT_EQ(Property(Store()[rye], "X-TOSKAVELIN-TASK-POSITION"), "1000");
+    ExpectInStep();
+
+    // A new sub-task of a task read from the service, then edited twice: one item, changed.
+    Write({Todo("UID:local-2\r\nSUMMARY:Rice\r\nRELATED-TO:" + std::string(milk.utf8_str()))});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 3; }));
+    const wxString rice = StoreUidOf("Rice");
+    ASSERT_TRUE(rice.StartsWith(c_Prefix)) << rice;
+    Write({Renamed(rice, "Rice milk")});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 4; }));
+    Write({Edited(StoreUidOf("Rice milk"), [](icalcomponent* c) { SetStatus(c, ICAL_STATUS_COMPLETED); })});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 5; }));
+    EXPECT_EQ(Items(m_Milk), (std::vector<std::string>{"Oat:0", "Soy:1", "Rice milk:1"}));
+    EXPECT_EQ(m_Fake.Requests("POST", c_Tasks + "/" + m_Milk + "/checklistItems").size(), 1U);
+    ExpectInStep();
+
+    // Re-opened: sent unchecked, not left out.
+    const wxString soy = StoreUidOf("Soy");
+    Write({Edited(soy, [](icalcomponent* c) { SetStatus(c, ICAL_STATUS_NEEDSACTION); })});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 6; }));
+    const std::string soyPath = c_Tasks + "/" + m_Milk + "/checklistItems/" + std::string(soy.Mid(15).utf8_str());
+    const auto patches = m_Fake.Requests("PATCH", soyPath);
+    ASSERT_EQ(patches.size(), 1U);
+    EXPECT_EQ(CJSONValue::Parse(patches[0].body).Write(), R"({"displayName":"Soy","isChecked":false})");
+    EXPECT_EQ(Items(m_Milk), (std::vector<std::string>{"Oat:0", "Soy:0", "Rice milk:1"}));
+
+    // A changed task: its extension first, then the task, neither with a preference header.
+    Write({Renamed(c_Prefix + m_Bread, "Brown bread")});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 7; }));
+    EXPECT_EQ(Sent(2), (std::vector<std::string>{"POST " + c_Tasks + "/" + m_Bread + "/extensions",
+                                                  "PATCH " + c_Tasks + "/" + m_Bread}));
+    for (const auto& request : m_Fake.Requests())
+        EXPECT_EQ(request.head.find("Prefer:"), std::string::npos) << request.method << " " << request.path;
+    ExpectInStep();
+
+    // Deletes in one batch: a sub-task, and one the service no longer has, which counts as done.
+    const wxString oat = StoreUidOf("Oat");
+    const std::string oatPath = c_Tasks + "/" + m_Milk + "/checklistItems/" + std::string(oat.Mid(15).utf8_str());
+    m_Fake.Fail("DELETE", soyPath,
+                CFakeMicrosoft::ErrorReply(CFakeMicrosoft::Request(), 410, "ErrorItemNotFound", "Gone."));
+    Write({Renamed(oat, "Oat"), Renamed(soy, "Soy")}, true, true);
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 9; }));
+    EXPECT_EQ(Reports()[7], std::make_pair(true, oat));
+    EXPECT_EQ(Reports()[8], std::make_pair(true, soy));
+    EXPECT_EQ(m_Fake.Requests("DELETE", oatPath).size(), 1U);
+    EXPECT_EQ(Items(m_Milk), (std::vector<std::string>{"Soy:0", "Rice milk:1"}));
+
+    // An event is no task: refused, nothing of it sent, and the task after it still goes.
+    const size_t posts = m_Fake.Requests("POST", c_Tasks).size();
+    Write({CStoreModel::Touched(icalcomponent_new_from_string(
+               "BEGIN:VEVENT\r\nUID:ev-1\r\nSUMMARY:Party\r\nDTSTART:20260307T100000Z\r\nEND:VEVENT\r\n")),
+           Todo("UID:local-3\r\nSUMMARY:Eggs")},
+          false, true);
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 10; }));
+    EXPECT_EQ(Reports()[9], std::make_pair(true, wxString("local-3")));
+    const auto sent = m_Fake.Requests("POST", c_Tasks);
+    ASSERT_EQ(sent.size(), posts + 1);
+    EXPECT_NE(sent.back().body.find("Eggs"), std::string::npos);
+    for (const auto& request : m_Fake.Requests())
+        EXPECT_EQ(request.body.find("Party"), std::string::npos);
+    EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+}
+
+// A checklist request the service refuses is reported as not written and told to the user; a
+// sub-task whose task is on no service is refused with a log line and nothing is sent for it.
+TEST_F(CMicrosoftToDoSyncFixture, ARefusedSubTaskIsReportedNotWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+    const std::string milk = std::string(c_Prefix.utf8_str()) + m_Milk;
+    const std::string items = c_Tasks + "/" + m_Milk + "/checklistItems";
+    m_Fake.Fail("POST", items,
+                CFakeMicrosoft::ErrorReply(CFakeMicrosoft::Request(), 400, "invalidRequest", "Invalid request."));
+    Write({Todo("UID:local-r\r\nSUMMARY:Rice\r\nRELATED-TO:" + milk)});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 1; }));
+    EXPECT_EQ(Reports()[0], std::make_pair(false, wxString("local-r")));
+    const auto messages = m_Recorder.Messages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(messages[0].text.Contains("Unable to upload the event: Rice")) << messages[0].text;
+    EXPECT_TRUE(messages[0].text.Contains("Invalid request.")) << messages[0].text;
+    EXPECT_EQ(Items(m_Milk), (std::vector<std::string>{"Oat:0", "Soy:1"}));
+
+    const size_t requests = m_Fake.Requests().size();
+    Write({Todo("UID:local-o\r\nSUMMARY:Orphan\r\nRELATED-TO:local-none")});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 2; }));
+    EXPECT_EQ(Reports()[1], std::make_pair(false, wxString("local-o")));
+    EXPECT_TRUE(Logged("The sub-task cannot be uploaded before its task is on the server: local-o"));
+    EXPECT_EQ(m_Fake.Requests().size(), requests);
+}
+
+TEST_F(CMicrosoftToDoSyncFixture, UnderTheLoopWithTheServiceAwayTheCopyStaysShownAndTheEditsFollowLater)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+    ExpectInStep();
+    const Summaries before = ServiceSummaries();
+    const size_t requests = m_Fake.Requests().size();
+
+    // The program starts again while the service cannot be reached: the copy shows the list.
+    ASSERT_TRUE(m_Fake.Stop());
+    ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+    EXPECT_EQ(TrayStatusCodes(m_Recorder).back(), 1);
+    EXPECT_EQ(StoreSummaries(), before);
+
+    // Meanwhile: a task renamed, a new sub-task of it saved twice, a checked item re-opened, a
+    // task removed.
+    const std::string bread = std::string(c_Prefix.utf8_str()) + m_Bread;
+    const wxString soy = StoreUidOf("Soy");
+    Write({Renamed(c_Prefix + m_Bread, "Brown bread"), Todo("UID:local-s\r\nSUMMARY:Rye\r\nRELATED-TO:" + bread),
+           Todo("UID:local-s\r\nSUMMARY:Rye flour\r\nRELATED-TO:" + bread),
+           Edited(soy, [](icalcomponent* c) { SetStatus(c, ICAL_STATUS_NEEDSACTION); })});
+    Write({Renamed(c_Prefix + m_Milk, "Milk")}, true);
+    ASSERT_TRUE(Drive([&] {
+        return OfflineSummaries().count("local-s") && !OfflineSummaries().count(c_Prefix + m_Milk);
+    }));
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(m_Fake.Requests().size(), requests);
+
+    // Back: each change reaches the service once, and a read brings the store in step.
+    ASSERT_TRUE(m_Fake.Start());
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 4; }));
+    for (const auto& report : Reports())
+        EXPECT_TRUE(report.first) << report.second;
+    ASSERT_TRUE(StoreRead());
+    EXPECT_EQ(Items(m_Bread), std::vector<std::string>{"Rye flour:0"});
+    EXPECT_EQ(m_Fake.Requests("DELETE", c_Tasks + "/" + m_Milk).size(), 1U);
+    EXPECT_EQ(m_Fake.Task(c_Shop, m_Bread)["title"].AsText(), "Brown bread");
+    EXPECT_TRUE(m_Fake.Task(c_Shop, m_Milk).IsNull());
+    ExpectInStep();
+    EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+}
+
+// A sub-task saved again while its first upload is still on its way: the second save changes
+// the item the first one made.
+TEST_F(CMicrosoftToDoSyncFixture, ASubTaskSavedAgainBeforeTheReplyStaysOneItem)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+    const std::string items = c_Tasks + "/" + m_Milk + "/checklistItems";
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    m_Fake.AddRoute(items, [released](const CFakeMicrosoft::Request& request, const std::string&,
+                                      CFakeMicrosoft::Reply&) {
+        if (request.method == "POST")
+            released.wait_for(std::chrono::seconds(20));
+        return false;
+    });
+    const std::string milk = std::string(c_Prefix.utf8_str()) + m_Milk;
+    Write({Todo("UID:local-s\r\nSUMMARY:Rice\r\nRELATED-TO:" + milk)});
+    ASSERT_TRUE(Drive([&] { return m_Fake.Requests("POST", items).size() == 1; }));
+    Write({Todo("UID:local-s\r\nSUMMARY:Rice milk\r\nRELATED-TO:" + milk)});
+    release.set_value();
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 2; }));
+    EXPECT_EQ(Reports()[0], std::make_pair(true, wxString("local-s")));
+    EXPECT_EQ(Reports()[1], std::make_pair(true, wxString("local-s")));
+    EXPECT_EQ(Items(m_Milk), (std::vector<std::string>{"Oat:0", "Soy:1", "Rice milk:0"}));
+    EXPECT_EQ(m_Fake.Requests("POST", items).size(), 1U);
+    // Once the offline copy has taken every change, no local copy of it waits there.
+    ASSERT_TRUE(Drive([&] { return m_Handler->GetOperationCount(false) == 0; }));
+    ExpectInStep();
+}
+
+// With the debug log on, a refused token gets one renewal and the read goes on; every page is
+// dumped into the backup folder, and neither the log nor the dump holds a token or code.
+TEST_F(CMicrosoftToDoSyncFixture, TheDebugLogAndTheDumpHoldNoTokenOrCode)
+{
+    CLogCapture capture(0x1F);
+    ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+    m_Fake.ExpireAccessToken();
+    m_Fake.AddTask(c_Shop, Json(R"({"title":"Tea"})"));
+    ASSERT_TRUE(StoreRead());
+    EXPECT_EQ(StoreSummaries().size(), 5U);
+    ASSERT_EQ(m_Fake.IssuedTokens().size(), 1U);
+    const std::string dump = CTempDir::ReadFile(m_Dir.File("MicrosoftToDoDump.json"));
+    EXPECT_NE(dump.find(R"("title":"Tea")"), std::string::npos) << dump;
+    EXPECT_TRUE(Logged("File: " + m_Dir.File("MicrosoftToDoDump.json")));
+    m_Handler.reset();
+    capture.Flush();
+    const wxString all = capture.All();
+    EXPECT_TRUE(all.Contains("Downloading: "));
+    for (const std::string& secret : {std::string("TOKEN-planted"), std::string("REFRESH-planted"),
+                                      std::string("CODE-planted"), m_Fake.IssuedTokens()[0]})
+    {
+        EXPECT_FALSE(all.Contains(wxString::FromUTF8(secret))) << secret;
+        EXPECT_EQ(dump.find(secret), std::string::npos) << secret;
+    }
+}
+}   // namespace
