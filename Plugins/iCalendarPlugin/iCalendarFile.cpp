@@ -87,6 +87,13 @@ std::string LineNumber(size_t line)
     return " (line " + std::to_string(line) + ")";
 }
 
+// Components that only ever stand directly inside a VCALENDAR: one that begins inside another
+// can only mean that the other was cut short.
+bool IsTopLevelKind(const std::string& kind)
+{
+    return kind == "VEVENT" || kind == "VTODO" || kind == "VJOURNAL" || kind == "VFREEBUSY" || kind == "VTIMEZONE";
+}
+
 }   // namespace
 
 bool CiCalendarFile::Decode(const std::string& bytes, std::string& error)
@@ -237,7 +244,7 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
                                                               logical.contentEnd - logical.span.begin);
         std::string_view value;
         const bool hasValue = !logical.orphan && SplitLine(text, name, value);
-        const size_t depth = stack.size();
+        size_t depth = stack.size();
         // Only BEGIN and END name a component; other values (long descriptions) are not copied.
         const bool structural = hasValue && (name == "BEGIN" || name == "END");
         const std::string kind = structural ? Upper(Trim(value)) : std::string();
@@ -260,6 +267,19 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
         if (depth == 0)
             return outside(logical.number);
         Calendar& calendar = m_Calendars.back();
+        if (isBegin && depth >= 2 && IsTopLevelKind(kind) && IsTopLevelKind(stack[1]))
+        {
+            // The open child lost its END: it ends before this line, and what follows is read
+            // as the calendar's next child rather than taken into the broken one.
+            damage("END:" + stack[1] + " is missing before the next " + kind, logical.number);
+            Child& cut = calendar.children.back();
+            cut.cut = true;
+            calendar.hasCut = true;
+            cut.span.end = logical.span.begin;
+            calendar.between.back().begin = logical.span.begin;
+            stack.resize(1);
+            depth = 1;
+        }
         if (isBegin)
         {
             if (depth == 1)
@@ -406,9 +426,12 @@ std::string CiCalendarFile::DescribeLayout() const
         layout += "VCALENDAR\n";
         for (size_t i = 0; i < calendar.addedZones.size(); ++i)
             layout += " VTIMEZONE\n";
-        for (const Child& child : calendar.children)
+        for (size_t i : WriteOrder(calendar))
+        {
+            const Child& child = calendar.children[i];
             if (!child.removed)
                 layout += " " + child.kind + (child.damaged ? " damaged\n" : "\n");
+        }
     }
     return layout;
 }
@@ -504,6 +527,7 @@ void CiCalendarFile::ReplaceChild(size_t calendar, size_t child, icalcomponent* 
     c.removed = false;
     c.damaged = false;
     c.unclosed = false;
+    c.cut = false;
     if (const char* kind = icalcomponent_kind_to_string(icalcomponent_isa(component)))
         c.kind = kind;
     if (const char* uid = icalcomponent_get_uid(component))
@@ -511,9 +535,21 @@ void CiCalendarFile::ReplaceChild(size_t calendar, size_t child, icalcomponent* 
     c.hasRecurrenceId = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
 }
 
-void CiCalendarFile::RemoveChild(size_t calendar, size_t child)
+bool CiCalendarFile::RemoveChild(size_t calendar, size_t child)
 {
-    m_Calendars[calendar].children[child].removed = true;
+    Calendar& cal = m_Calendars[calendar];
+    Child& c = cal.children[child];
+    if (c.removed)
+        return true;
+    c.removed = true;
+    if (!cal.hasCut)
+        return true;
+    size_t takenIn = 0;
+    (void)WriteOrder(cal, &takenIn);
+    if (takenIn == static_cast<size_t>(-1))
+        return true;
+    c.removed = false;
+    return false;
 }
 
 void CiCalendarFile::AppendChild(size_t calendar, icalcomponent* component)
@@ -638,6 +674,60 @@ void CiCalendarFile::CopyRange(std::string& out, const Span& range, const Calend
         out.append(m_Bytes, pos, range.end - pos);
 }
 
+std::vector<size_t> CiCalendarFile::WriteOrder(const Calendar& calendar, size_t* pTakenIn)
+{
+    // A child without its END reads the same again only when the same thing ends it: a cut
+    // child (ended by the next child's BEGIN) must be followed by the BEGIN of an event, task,
+    // journal, free/busy or time zone, an unclosed one (ended by the calendar's END) by that
+    // END. Once the child after a cut one is removed, an unknown component or a stray END line
+    // could follow it and be taken in, so it waits for the next such child written. The
+    // unclosed child goes last. Neither has trailing text of its own: each ends where the next
+    // thing begins.
+    const size_t none = static_cast<size_t>(-1);
+    if (pTakenIn)
+        *pTakenIn = none;
+    std::vector<size_t> order, held;
+    order.reserve(calendar.children.size());
+    size_t unclosed = none;
+    for (size_t i = 0; i < calendar.children.size(); ++i)
+    {
+        const Child& child = calendar.children[i];
+        const bool written = !child.removed;
+        if (written && IsTopLevelKind(child.kind))
+        {
+            order.insert(order.end(), held.begin(), held.end());
+            held.clear();
+        }
+        if (written && child.cut)
+            held.push_back(i);
+        else if (written && child.unclosed)
+            unclosed = i;
+        else
+            order.push_back(i);
+    }
+    if (!held.empty() && unclosed != none && !IsTopLevelKind(calendar.children[unclosed].kind))
+    {
+        // Nothing after the cut children ends them, and the calendar's END is the unclosed
+        // child's: they go ahead of the last item written before them. Without one the unclosed
+        // child follows them, and the next read would take it into the last of them (which is
+        // why RemoveChild refuses what would lead here).
+        auto last = std::find_if(order.rbegin(), order.rend(), [&](size_t i) {
+            return !calendar.children[i].removed && IsTopLevelKind(calendar.children[i].kind);
+        });
+        if (last != order.rend())
+        {
+            order.insert(last.base() - 1, held.begin(), held.end());
+            held.clear();
+        }
+        else if (pTakenIn)
+            *pTakenIn = unclosed;
+    }
+    order.insert(order.end(), held.begin(), held.end());
+    if (unclosed != none)
+        order.push_back(unclosed);
+    return order;
+}
+
 std::string CiCalendarFile::Serialize() const
 {
     std::string out;
@@ -663,7 +753,7 @@ std::string CiCalendarFile::Serialize() const
             out += calendar.calNameText;
         for (const std::string& zone : calendar.addedZones)
             out += zone;
-        for (size_t i = 0; i < calendar.children.size(); ++i)
+        for (size_t i : WriteOrder(calendar))
         {
             const Child& child = calendar.children[i];
             if (!child.removed)

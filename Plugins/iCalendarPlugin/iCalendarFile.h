@@ -12,7 +12,8 @@
 // that is not UTF-8 takes its stray bytes as Windows-1252, which covers Latin-1), and the
 // object then holds the UTF-8 text, which is what a rewrite writes. A child whose BEGIN/END
 // structure is broken is marked damaged: it is never parsed, matched, replaced or removed, and
-// its bytes stay as they are. A VCALENDAR that is never closed, and text outside any VCALENDAR,
+// its bytes stay as they are; one whose END is missing ends where the next event, task, journal,
+// free/busy or time zone begins, so the children after it are read. A VCALENDAR that is never closed, and text outside any VCALENDAR,
 // are kept as plain text and not read. Each of these is noted in GetWarnings. Only a text
 // without any closed VCALENDAR (and not empty or blank), or one holding NUL bytes that is not
 // UTF-16, is refused as a whole, so it is never rewritten.
@@ -46,6 +47,7 @@ public:
         bool hasRecurrenceId = false;
         bool damaged = false;    // broken structure: kept as it is, never read
         bool unclosed = false;   // damaged, its END missing: the calendar's END closed it
+        bool cut = false;        // damaged, its END missing: the next child's BEGIN closed it
         bool removed = false;
         bool replaced = false;   // newText stands in for the original range
         bool added = false;      // not in the original file; newText only
@@ -77,7 +79,9 @@ public:
 
     // Changes. Components are serialised by libical, line endings made those of the file.
     void ReplaceChild(size_t calendar, size_t child, icalcomponent* component);
-    void RemoveChild(size_t calendar, size_t child);
+    // False, the child staying, when without it a child cut off before its END would have
+    // nothing left to end it but an unknown component that the calendar's END closes.
+    [[nodiscard]] bool RemoveChild(size_t calendar, size_t child);
     // At the end of the calendar's children.
     void AppendChild(size_t calendar, icalcomponent* component);
     // Ahead of the calendar's first child.
@@ -108,6 +112,7 @@ private:
         bool calNameSet = false;
         std::string newHead, newTail;    // for a calendar this object created
         bool created = false;
+        bool hasCut = false;             // a child was cut off before its END
         std::vector<std::string> addedZones;   // new VTIMEZONE texts, ahead of the children
     };
     // Text between top-level objects: the byte-order mark, blank lines.
@@ -122,6 +127,9 @@ private:
     // Lines in the file's line endings, every logical line valid UTF-8.
     std::string NormalizeText(const std::string& text) const;
     void CopyRange(std::string& out, const Span& range, const Calendar& calendar) const;
+    // The calendar's children in the order they are written (see the .cpp); pTakenIn, when
+    // given, is set to the child the next read would take into another one, or to SIZE_MAX.
+    static std::vector<size_t> WriteOrder(const Calendar& calendar, size_t* pTakenIn = nullptr);
 
     // Turns the bytes read into UTF-8 text; false (with the reason) for a text that cannot be.
     bool Decode(const std::string& bytes, std::string& error);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -670,8 +671,10 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
         removed.clear();
     };
     std::string error;
+    std::set<wxString> kept;   // UIDs (lower case) with a component that could not be removed
     const eRewrite result = RewriteFile(path, [&](CiCalendarFile& file) {
         clearRemoved();
+        kept.clear();
         m_Handler->LogArgs(16, "Deleting %i components.", static_cast<int>(components.size()));
         for (icalcomponent* component : components)
         {
@@ -695,7 +698,14 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
                     // occurrence leaves the rest of the series.
                     if (onlyOccurrence && !SameRecurrenceId(old.get(), component))
                         continue;
-                    file.RemoveChild(c, i);
+                    if (!file.RemoveChild(c, i))
+                    {
+                        m_Handler->LogArgs(1, "The file \"%s\": the %S (line %i) is not removed: the broken item "
+                                              "before it would take in the rest of the calendar.",
+                                           path, child.kind.c_str(), static_cast<int>(child.line));
+                        kept.insert(uid.Lower());
+                        continue;
+                    }
                     removed.push_back(old.release());
                 }
             }
@@ -711,7 +721,13 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
     clearRemoved();
     if (monitor)
         monitor->Enable();
-    ReportAll(components, result == REWRITE_OK);
+    for (icalcomponent* component : components)
+        if (component)
+        {
+            const wxString uid = CPluginHandler::GetGuid(component);
+            Toskavelin_EventWritten(result == REWRITE_OK && kept.count(uid.Lower()) == 0, m_Handler->GetName(), uid);
+        }
+    // A removal that was refused would be refused again: it is reported, not tried again.
     return Outcome(result == REWRITE_OK);
 }
 

@@ -90,6 +90,18 @@ std::vector<LenientText> LenientFiles()
          "VCALENDAR\n VEVENT damaged\n", "the VEVENT (line 2) is broken (END:VTODO without its BEGIN (line 3))", ""},
         {"end missing", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nBEGIN:VALARM\r\nEND:VEVENT\r\n" + event + "END:VCALENDAR\r\n",
          "VCALENDAR\n VEVENT damaged\n VEVENT\n", "END:VALARM is missing (line 4)", ""},
+        // A child without its END ends where the next item begins; an alarm inside an item is
+        // not such a beginning.
+        {"end missing before the next item",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:cut\r\nSUMMARY:half\r\nBEGIN:VEVENT\r\nUID:b\r\nBEGIN:VALARM\r\n"
+         "ACTION:DISPLAY\r\nEND:VALARM\r\nEND:VEVENT\r\nBEGIN:VTODO\r\nUID:t\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
+         "VCALENDAR\n VEVENT damaged\n VEVENT\n VTODO\n",
+         "the VEVENT (line 2) is broken (END:VEVENT is missing before the next VEVENT (line 5))", ""},
+        {"cut inside its alarm",
+         "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:cut\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nBEGIN:VJOURNAL\r\nUID:j\r\n"
+         "END:VJOURNAL\r\n" + event + "END:VCALENDAR\r\n",
+         "VCALENDAR\n VTODO damaged\n VJOURNAL\n VEVENT\n",
+         "the VTODO (line 2) is broken (END:VTODO is missing before the next VJOURNAL (line 6))", ""},
         {"calendar ends the child", "BEGIN:VCALENDAR\r\n" + event + "BEGIN:VEVENT\r\nUID:b\r\nEND:VCALENDAR\r\n" + good,
          "VCALENDAR\n VEVENT\n VEVENT damaged\nVCALENDAR\n VEVENT\n", "the VEVENT (line 5) is broken", ""},
         {"unclosed calendar before a good one", "BEGIN:VCALENDAR\r\n" + event + good, "VCALENDAR\n VEVENT\n",
@@ -206,6 +218,99 @@ TEST(iCalendarFileTest, ChangesKeepADamagedChildByteForByte)
     icalcomponent_free(replacement);
 }
 
+TEST(iCalendarFileTest, ACutChildStaysApartWhenTheChildAfterItGoes)
+{
+    // The event after the cut one is removed: the unknown component and the stray END line
+    // behind it are written ahead of the cut child, which still ends where an item begins.
+    const std::string cut = "BEGIN:VEVENT\r\nUID:cut\r\nDESCRIPTION:half a\r\n";
+    const std::string stray = "END:VEVENT\r\n";
+    const std::string unknown = "BEGIN:X-THING\r\nFOO:bar\r\nEND:X-THING\r\n";
+    const std::string first = "BEGIN:VEVENT\r\nUID:a\r\nEND:VEVENT\r\n";
+    const std::string bytes = "BEGIN:VCALENDAR\r\n" + first + cut + "BEGIN:VEVENT\r\nUID:b\r\nEND:VEVENT\r\n" + stray +
+                              unknown + "BEGIN:VEVENT\r\nUID:c\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    CiCalendarFile file;
+    std::string error;
+    ASSERT_TRUE(file.Parse(bytes, error)) << error;
+    ASSERT_EQ(file.DescribeLayout(), "VCALENDAR\n VEVENT\n VEVENT damaged\n VEVENT\n X-THING\n VEVENT\n");
+    EXPECT_EQ(file.GetChildText(0, 1), cut);
+    ASSERT_TRUE(file.RemoveChild(0, 2));
+    icalcomponent* replacement = Event("c", "changed");
+    icalcomponent* added = Event("new", "x");
+    file.ReplaceChild(0, 4, replacement);
+    file.AppendChild(0, added);
+    EXPECT_EQ(file.DescribeLayout(), "VCALENDAR\n VEVENT\n X-THING\n VEVENT damaged\n VEVENT\n VEVENT\n");
+    const std::string written = file.Serialize();
+    EXPECT_EQ(written, "BEGIN:VCALENDAR\r\n" + first + stray + unknown + cut + Text(replacement) + Text(added) +
+                           "END:VCALENDAR\r\n");
+    CiCalendarFile again;
+    ASSERT_TRUE(again.Parse(written, error)) << error;
+    EXPECT_EQ(again.DescribeLayout(), file.DescribeLayout());
+    EXPECT_EQ(again.GetChildText(0, 2), cut);
+    // With nothing after it, the calendar's END ends it.
+    ASSERT_TRUE(again.RemoveChild(0, 3));
+    ASSERT_TRUE(again.RemoveChild(0, 4));
+    CiCalendarFile last;
+    ASSERT_TRUE(last.Parse(again.Serialize(), error)) << error;
+    EXPECT_EQ(last.DescribeLayout(), "VCALENDAR\n VEVENT\n X-THING\n VEVENT damaged\n");
+    EXPECT_EQ(last.GetChildText(0, 2), cut);
+    icalcomponent_free(replacement);
+    icalcomponent_free(added);
+}
+
+TEST(iCalendarFileTest, AChildThatTheCalendarsEndClosesStaysLast)
+{
+    // An unknown component without its END closes with the calendar: a new item in a new zone
+    // goes ahead of it, and a cut event that no item after it ends goes ahead of an earlier one.
+    // Without one, the next read would take the unknown component into the cut event: the
+    // removal is refused.
+    const std::string task = "BEGIN:VTODO\r\nUID:t\r\nEND:VTODO\r\n";
+    const std::string cut = "BEGIN:VEVENT\r\nUID:cut\r\n";
+    const std::string unclosed = "BEGIN:X-THING\r\nFOO:bar\r\n";
+    const std::string rest = cut + "BEGIN:VEVENT\r\nUID:b\r\nEND:VEVENT\r\n" + unclosed + "END:VCALENDAR\r\n";
+    icalcomponent* zone = icalparser_parse_string("BEGIN:VTIMEZONE\r\nTZID:Zone/New\r\nBEGIN:STANDARD\r\n"
+                                                  "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0100\r\n"
+                                                  "TZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n");
+    ASSERT_NE(zone, nullptr);
+    icalcomponent* added = Event("new", "x");
+    const struct
+    {
+        const char* name;
+        bool task, add;
+        std::string written;
+        const char* layout;
+    } cases[] = {
+        {"an item added in a new zone", true, true,
+         "BEGIN:VCALENDAR\r\n" + Text(zone) + task + cut + Text(added) + unclosed + "END:VCALENDAR\r\n",
+         "VCALENDAR\n VTIMEZONE\n VTODO\n VEVENT damaged\n VEVENT\n X-THING damaged\n"},
+        {"nothing added", true, false, "BEGIN:VCALENDAR\r\n" + cut + task + unclosed + "END:VCALENDAR\r\n",
+         "VCALENDAR\n VEVENT damaged\n VTODO\n X-THING damaged\n"},
+        {"no other item", false, false, "BEGIN:VCALENDAR\r\n" + rest,
+         "VCALENDAR\n VEVENT damaged\n VEVENT\n X-THING damaged\n"},
+    };
+    for (const auto& c : cases)
+    {
+        CiCalendarFile file;
+        std::string error;
+        ASSERT_TRUE(file.Parse("BEGIN:VCALENDAR\r\n" + (c.task ? task : "") + rest, error)) << error;
+        const size_t b = c.task ? 2 : 1;
+        ASSERT_EQ(file.GetChild(0, b).uid, "b") << c.name;
+        if (c.add)
+        {
+            file.AddTimeZone(0, zone);
+            file.AppendChild(0, added);
+        }
+        EXPECT_EQ(file.RemoveChild(0, b), c.task) << c.name;
+        const std::string written = file.Serialize();
+        EXPECT_EQ(written, c.written) << c.name;
+        CiCalendarFile again;
+        ASSERT_TRUE(again.Parse(written, error)) << error;
+        EXPECT_EQ(again.DescribeLayout(), c.layout) << c.name;
+        EXPECT_EQ(file.DescribeLayout(), c.layout) << c.name;
+    }
+    icalcomponent_free(zone);
+    icalcomponent_free(added);
+}
+
 TEST(iCalendarFileTest, ChildrenCarryKindUidAndOccurrence)
 {
     const std::string bytes = "BEGIN:VCALENDAR\r\nBEGIN:VTIMEZONE\r\nTZID:Zone/One\r\nEND:VTIMEZONE\r\n"
@@ -267,7 +372,7 @@ TEST(iCalendarFileTest, ChangesLeaveTheRestAlone)
 
     icalcomponent* replacement = Event("swap", "new");
     icalcomponent* added = Event("added", "x");
-    file.RemoveChild(0, 1);
+    ASSERT_TRUE(file.RemoveChild(0, 1));
     file.ReplaceChild(0, 2, replacement);
     file.AppendChild(0, added);
     file.RemoveErrorProperties(0);

@@ -530,6 +530,78 @@ TEST_F(iCalendarSourceTest, BrokenComponentIsSkippedAndKeptByteForByte)
     EXPECT_EQ(uids, (std::vector<std::string>{"e1", "e3", "e5", "e6", "e7", "e8", "e9", "new", "s1"}));
 }
 
+TEST_F(iCalendarSourceTest, ACutItemEndsWhereTheNextOneBegins)
+{
+    // Forty events, the twentieth cut off before its END, the one after it with an alarm.
+    const std::string cut = "BEGIN:VEVENT\r\nUID:e20\r\nSUMMARY:Cut\r\nDESCRIPTION:the rest of this line is mis\r\n";
+    const std::string alarm = "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n";
+    std::string text = c_Header;
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 40; ++i)
+    {
+        const std::string uid = "e" + std::to_string(i);
+        text += i == 20 ? cut : Event(uid, "Event " + std::to_string(i), i == 21 ? alarm : "");
+        if (i != 20)
+            expected.push_back(uid);
+    }
+    text += "END:VCALENDAR\r\n";
+    const wxString path = File("cal.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(path, text));
+    auto readUids = [&] {
+        m_Recorder.Clear();
+        EXPECT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), 0u);
+        std::vector<std::string> uids;
+        for (const auto& item : m_Recorder.AddedComponents())
+            uids.push_back(item.uid.ToStdString());
+        return uids;
+    };
+    EXPECT_EQ(readUids(), expected);
+    bool warned = false;
+    for (const auto& line : m_Recorder.LogLines())
+        warned |= line.level == 2 && line.text.Contains("the VEVENT (line 120) is broken (END:VEVENT is missing before "
+                                                        "the next VEVENT (line 124))");
+    EXPECT_TRUE(warned);
+
+    // The event after the cut one is removed, another changed, one added: the cut bytes stay
+    // as they were and the others read as written.
+    CItems removed({Event("e21", "x")});
+    ASSERT_EQ(Thread(path)->RemoveItems(removed.array), 0u);
+    m_Recorder.Clear();
+    CItems changed({Event("e22", "Changed"), Event("new", "New"), Event("e20", "Written")});
+    ASSERT_EQ(Thread(path)->WriteItems(changed.array, nullptr, false), 0u);
+    EXPECT_TRUE(AllWritten(true, 3));
+    const std::string after = CTempDir::ReadFile(path);
+    EXPECT_EQ(Count(after, cut), 1u) << after;
+    EXPECT_EQ(Count(after, "UID:e21\r\n"), 0u);
+    EXPECT_EQ(Count(after, "SUMMARY:Changed"), 1u);
+    expected.erase(expected.begin() + 19);   // e21
+    expected.push_back("new");
+    expected.push_back("e20");   // written beside the cut one, which is still not read
+    EXPECT_EQ(readUids(), expected);
+}
+
+TEST_F(iCalendarSourceTest, ARemovalThatWouldLetACutItemTakeInTheRestIsRefused)
+{
+    // Without the one event after the cut one, only an unknown component the calendar's END
+    // closes would follow it: that event stays, and says so; the other removal goes ahead.
+    const std::string rest = "BEGIN:VEVENT\r\nUID:cut\r\n" + Event("after", "After") + "BEGIN:X-THING\r\nA:b\r\n";
+    const wxString path = File("cal.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(path, std::string(c_Header) + Event("first", "First") + "END:VCALENDAR\r\n" +
+                                              "BEGIN:VCALENDAR\r\n" + rest + "END:VCALENDAR\r\n"));
+    CItems removed({Event("after", "x"), Event("first", "x")});
+    ASSERT_EQ(Thread(path)->RemoveItems(removed.array), 0u);
+    std::vector<std::string> reports;
+    for (const auto& report : m_Recorder.WrittenReports())
+        reports.push_back(report.id.ToStdString() + (report.success ? " removed" : " kept"));
+    EXPECT_EQ(reports, (std::vector<std::string>{"after kept", "first removed"}));
+    EXPECT_EQ(CTempDir::ReadFile(path), std::string(c_Header) + "END:VCALENDAR\r\nBEGIN:VCALENDAR\r\n" + rest +
+                                             "END:VCALENDAR\r\n");
+    bool warned = false;
+    for (const auto& line : m_Recorder.LogLines())
+        warned |= line.level == 1 && line.text.Contains("the VEVENT (line 16) is not removed");
+    EXPECT_TRUE(warned);
+}
+
 TEST_F(iCalendarSourceTest, RemovingFromAMissingFileCreatesItEmpty)
 {
     const wxString path = File("gone.ics");

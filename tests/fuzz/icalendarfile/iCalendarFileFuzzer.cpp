@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.SetCalendarName(0, "Fuzz \xC3\xA4; name, with: marks");
     file.RemoveErrorProperties(0);
     if (file.GetChildCount(file.GetCalendarCount() - 1) > 1)
-        file.RemoveChild(file.GetCalendarCount() - 1, 1);
+        (void)file.RemoveChild(file.GetCalendarCount() - 1, 1);   // a refused removal changes nothing
     const std::string changed = file.Serialize();
     CiCalendarFile again;
     if (!again.Parse(changed, error))
