@@ -289,9 +289,16 @@ void CWindowBase::OnFadeTimer(wxTimerEvent&)
     m_Impl.SetTrueTransparency(true, m_CurrentAlpha);
 }
 
+bool CWindowBase::IsFadingToHide() const
+{
+    return m_FadeTimer.IsRunning() && m_TargetAlpha == 0;
+}
+
 void CWindowBase::StartFade(bool bFadeOut)
 {
-    if (m_TransparencyNormal == m_TransparencyMouseOver)
+    // A window on its way out stays on it: the pointer passing would otherwise stop the hide
+    // and fade it back in, shown with nothing to show.
+    if (m_TransparencyNormal == m_TransparencyMouseOver || IsFadingToHide())
         return;
     const int target = bFadeOut ? m_TransparencyNormal : m_TransparencyMouseOver;
     m_FadeStartTimer.Stop();
@@ -304,7 +311,8 @@ void CWindowBase::StartFade(bool bFadeOut)
 
 void CWindowBase::OnFadeStartTimer(wxTimerEvent&)
 {
-    if (m_State != WINDOW_STATE_VISIBLE)
+    // A pointer fade prepared before a hide began waits no longer.
+    if (m_State != WINDOW_STATE_VISIBLE || IsFadingToHide())
         return;
     m_FadeBegin = CClock::NowMillis();
     m_FadeTimer.Start(c_FadeTick);

@@ -165,7 +165,9 @@ public:
     }
 
     // Pointer fades: towards the mouse-over opacity, or back to the normal one (bFadeOut).
+    // None starts while the window fades out to be hidden.
     void StartFade(bool bFadeOut);
+    bool IsFadingToHide() const;
     void OnMouseEnter(wxMouseEvent& evt);
     void OnMouseLeave(wxMouseEvent& evt);
     void OnMouseMove(wxMouseEvent& evt);

@@ -241,6 +241,66 @@ TEST_F(WindowBaseTest, PointerFades)
     }
 }
 
+TEST_F(WindowBaseTest, ThePointerNeverStopsAHide)
+{
+    // The alarm window after Dismiss: the pointer that pressed it crosses it as the window
+    // fades out. The hide goes on at its pace; the next showing fades with the pointer again.
+    enum class When
+    {
+        EntersDuringTheHide,
+        LeavesDuringTheHide,
+        EnteredBeforeTheHide,   // its pointer fade still waiting for the delay
+    };
+    const struct Row
+    {
+        const char* name;
+        When when;
+    } rows[] = {
+        {"the pointer comes in", When::EntersDuringTheHide},
+        {"the pointer goes", When::LeavesDuringTheHide},
+        {"a pointer fade was waiting", When::EnteredBeforeTheHide},
+    };
+    SetWindowSetting(Config().TransparencyNormal, 200);
+    SetWindowSetting(Config().TransparencyMouseOver, 100);
+    SetWindowSetting(Config().FadeDelay, 300);
+    for (const Row& row : rows)
+    {
+        auto window = MakeWindow("Calendar");
+        window->ShowWindow(false);
+        m_Clock.AdvanceMillis(600);
+        Tick(*window);
+        ASSERT_EQ(window->GetCurrentAlpha(), 200) << row.name;
+        wxMouseEvent enter(wxEVT_ENTER_WINDOW), leave(wxEVT_LEAVE_WINDOW);
+        if (row.when == When::EnteredBeforeTheHide)
+            window->OnMouseEnter(enter);
+
+        window->HideWindow(false);
+        m_Clock.AdvanceMillis(100);
+        Tick(*window);
+        EXPECT_EQ(window->GetCurrentAlpha(), 160) << row.name;
+        if (row.when == When::EntersDuringTheHide)
+            window->OnMouseEnter(enter);
+        else if (row.when == When::LeavesDuringTheHide)
+            window->OnMouseLeave(leave);
+        // Whatever pointer fade was asked for gets its start now.
+        wxTimerEvent start(window->m_FadeStartTimer);
+        window->OnFadeStartTimer(start);
+        m_Clock.AdvanceMillis(400);
+        Tick(*window);
+        EXPECT_EQ(window->GetCurrentAlpha(), 0) << row.name;
+        EXPECT_FALSE(window->IsShown()) << row.name;
+        EXPECT_EQ(window->GetWindowState(), WINDOW_STATE_HIDDEN) << row.name;
+        EXPECT_FALSE(window->m_FadeTimer.IsRunning()) << row.name;
+
+        window->ShowWindow(false);
+        m_Clock.AdvanceMillis(600);
+        Tick(*window);
+        window->OnMouseEnter(enter);
+        EXPECT_TRUE(window->m_FadeStartTimer.IsRunning()) << row.name;
+        EXPECT_EQ(window->m_TargetAlpha, 100) << row.name;
+    }
+}
+
 TEST_F(WindowBaseTest, APreparedFadeRunsOnlyForAVisibleWindow)
 {
     SetWindowSetting(Config().TransparencyMouseOver, 100);
