@@ -243,6 +243,9 @@ icalcomponent* CDialogEvent::CreateComponent(icalcomponent_kind kind, icaltimezo
     const eTimeForm form = GetTimeForm(event, start, allDay, timezone);
     if (form != TIMES_KEPT)
     {
+        // The end is written as DTEND (or left out when it is the start): a DURATION beside it
+        // would be a second end, which the format does not allow.
+        CUtil::RemoveProperty(event, ICAL_DURATION_PROPERTY);
         SetTimeProperty(event, ICAL_DTSTART_PROPERTY, start, allDay, timezone, form == TIMES_UTC);
         if (start < end)
             SetTimeProperty(event, ICAL_DTEND_PROPERTY, end, allDay, timezone, form == TIMES_UTC);

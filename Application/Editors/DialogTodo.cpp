@@ -515,6 +515,9 @@ icalcomponent* CDialogTodo::CreateComponent(icalcomponent_kind kind, icaltimezon
     const eTimeForm form = GetTimeForm(task, hasDue ? due : m_ReadReference, hasDue ? isDate : m_ReadIsDate, timezone);
     if (form != TIMES_KEPT)
     {
+        // The due date is written as DUE: a DURATION beside it would be a second one (and
+        // without a start it means nothing).
+        CUtil::RemoveProperty(task, ICAL_DURATION_PROPERTY);
         if (Ticked(m_StartCheck) && start.IsValid())
             SetTimeProperty(task, ICAL_DTSTART_PROPERTY, start, dateOnly, timezone, form == TIMES_UTC);
         else

@@ -1,7 +1,7 @@
 // The event editor in real windows on a local calendar file: an all-day event's DTEND is
 // exclusive and after its DTSTART; every field of the editor comes back after a save and a
-// reopen; what another program wrote that the editor does not show stays byte for byte; a new
-// birthday is offered a yearly repeat.
+// reopen; what another program wrote that the editor does not show stays byte for byte; a
+// DURATION goes once the end is written as DTEND; a new birthday is offered a yearly repeat.
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -65,6 +65,45 @@ TEST_F(EditorEventTest, AllDayEndIsExclusiveAndAfterTheStart)
         icalcomponent* built = editor->CreateComponent(ICAL_VEVENT_COMPONENT, nullptr);
         EXPECT_EQ(Value(built, ICAL_DTSTART_PROPERTY), "20270501") << c.lines;
         EXPECT_EQ(Value(built, ICAL_DTEND_PROPERTY), c.writtenEnd) << c.lines;
+        icalcomponent_free(built);
+        editor->Destroy();
+        PumpEvents(5);
+    }
+}
+
+// An event whose end is a DURATION keeps it while its times are left alone; once they are
+// written anew the end is a DTEND and the DURATION goes, never both in one event.
+TEST_F(EditorEventTest, ADurationGivesWayToTheEndWritten)
+{
+    OpenWith("Home", {"UID:dur\r\nSUMMARY:Long\r\nDTSTAMP:20270101T080000Z\r\n"
+                      "DTSTART;TZID=Europe/Helsinki:20270312T100000\r\nDURATION:PT1H30M\r\n"});
+    ASSERT_TRUE(WaitFor([&] { return m_Store->GetComponent("dur") != nullptr; }));
+    const struct
+    {
+        const char* name;
+        int field;           // the time box changed, 0: only the summary
+        const char* value;
+        const char* dtend;   // "-": none
+        const char* duration;
+    } cases[] = {
+        {"summary only", 0, "", "-", "PT1H30M"},
+        {"end", 1006, "12:00", "20270312T100000Z", "-"},   // 12:00 in Helsinki
+        {"start", 1004, "09:00", nullptr, "-"},
+    };
+    for (const auto& c : cases)
+    {
+        CDialogComponent* editor = Edit("dur");
+        ASSERT_NE(editor, nullptr) << c.name;
+        EXPECT_EQ(Field<wxComboBox>(editor, 1006)->GetValue(), "11:30") << c.name;
+        Field<wxTextCtrl>(editor, 1000)->SetValue("Longer");
+        if (c.field != 0)
+            Field<wxComboBox>(editor, c.field)->SetValue(c.value);
+        icalcomponent* built = editor->CreateComponent(ICAL_VEVENT_COMPONENT, nullptr);
+        if (c.dtend)
+            EXPECT_EQ(Value(built, ICAL_DTEND_PROPERTY), c.dtend) << c.name;
+        else
+            EXPECT_NE(Value(built, ICAL_DTEND_PROPERTY), "-") << c.name;
+        EXPECT_EQ(Value(built, ICAL_DURATION_PROPERTY), c.duration) << c.name;
         icalcomponent_free(built);
         editor->Destroy();
         PumpEvents(5);

@@ -1,7 +1,7 @@
 // The task editor in real windows: status, progress and priority read from a stored task and
 // written back, a task whose status or due changes never keeps a completion date it no longer
-// has, nor a percentage outside 0 to 100; sub-tasks when their parent is completed, saved as
-// new or deleted; a new task filled from the group of a task list.
+// has, nor a percentage outside 0 to 100, nor a DURATION beside its DUE; sub-tasks when their
+// parent is completed, saved as new or deleted; a new task filled from the group of a task list.
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -466,5 +466,21 @@ TEST_F(EditorTaskTest, UtcSeriesKeepsItsTimesInACalendarWithAZone)
     EXPECT_EQ(Value(task, ICAL_DUE_PROPERTY), "20270322T233000Z");
     EXPECT_EQ(Value(task, ICAL_RRULE_PROPERTY), "FREQ=WEEKLY;COUNT=3;BYDAY=MO");
     EXPECT_EQ(Value(task, ICAL_SUMMARY_PROPERTY), "Edited");
+    icalcomponent_free(task);
+}
+
+// A task due a DURATION after its start shows that due date; once its times are written anew
+// the due date is a DUE and the DURATION goes, never both in one task.
+TEST_F(EditorTaskTest, ADurationGivesWayToTheDueWritten)
+{
+    StoreTasks({"DTSTART;TZID=Europe/Helsinki:20270312T100000\r\nDURATION:PT2H\r\n"}, false);
+    CDialogComponent* editor = Edit(0);
+    ASSERT_NE(editor, nullptr);
+    auto* due = Field<wxComboBox>(editor, 1006);
+    EXPECT_EQ(due->GetValue(), "12:00");
+    due->SetValue("13:00");
+    icalcomponent* task = editor->CreateComponent(ICAL_VTODO_COMPONENT, nullptr);
+    EXPECT_EQ(Value(task, ICAL_DUE_PROPERTY), "20270312T110000Z");   // 13:00 in Helsinki
+    EXPECT_EQ(Value(task, ICAL_DURATION_PROPERTY), "-");
     icalcomponent_free(task);
 }
