@@ -250,6 +250,9 @@ public:
     // item when m_ID names one (what the fields do not cover stays), else a new item, which
     // gets its UID here. The event and task editors add their own properties.
     virtual icalcomponent* CreateComponent(icalcomponent_kind kind, icaltimezone* timezone);
+    // The item as CreateComponent builds it, for a look at it (a print, a draft) rather than a
+    // save: no question is asked on the way, so neither the user nor the fields are changed.
+    icalcomponent* BuildToShow();
     // Stages the component (taken over) with the flags write and overwrite and flushes the
     // store. The item keeps every calendar it lives in; a changed choice replaces only the
     // calendar chosen before. Without any calendar handler it warns and frees the component.
@@ -497,6 +500,7 @@ protected:
     bool m_Recurring = false;             // the item read has a recurrence rule
     bool m_DeleteEnabled = false;         // the item exists in the store
     bool m_IsSaving = false;              // the common end of a save runs
+    bool m_BuildingToShow = false;        // BuildToShow runs: the build asks nothing
     bool m_SavedFromMenu = false;         // the last save came from Save or Save As New
     bool m_CustomAlarmSupport = true;     // the chosen calendars take custom alarm sounds
     int m_VisibleMonths = 0;              // recurrence page: bit i = monthly form i is offered

@@ -404,7 +404,7 @@ wxString CDialogComponent::KeepDraft()
     if (m_Modified == 0)
         return wxString();
     const wxString folder = CAppContext::Get().GetPath(PATH_CONFIG);
-    icalcomponent* item = CreateComponent(m_Todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT, FindCalendarTimezone());
+    icalcomponent* item = BuildToShow();
     if (folder.empty() || item == nullptr)
     {
         if (item)
@@ -498,10 +498,18 @@ void CDialogComponent::SaveToFile(icalcomponent* pIcalComponent)
     icalcomponent_free(pIcalComponent);
 }
 
+icalcomponent* CDialogComponent::BuildToShow()
+{
+    m_BuildingToShow = true;
+    icalcomponent* built = CreateComponent(m_Todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT, FindCalendarTimezone());
+    m_BuildingToShow = false;
+    return built;
+}
+
 void CDialogComponent::OnPrint(wxCommandEvent&)
 {
     // The item as the fields show it now, changes not yet saved included; nothing is stored.
-    icalcomponent* built = CreateComponent(m_Todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT, FindCalendarTimezone());
+    icalcomponent* built = BuildToShow();
     if (built == nullptr)
         return;
     CalendarComponent item;

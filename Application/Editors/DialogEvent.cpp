@@ -238,7 +238,7 @@ icalcomponent* CDialogEvent::CreateComponent(icalcomponent_kind kind, icaltimezo
     if (allDay)
         end += wxDateSpan::Day();
     CLog::DateTime(16, "Event start:", start, false);
-    if (m_NewEvent && m_Repeat && !m_Repeat->IsChecked())
+    if (m_NewEvent && m_Repeat && !m_Repeat->IsChecked() && !m_BuildingToShow)
         OfferYearlyRepeat(event);
     const eTimeForm form = GetTimeForm(event, start, allDay, timezone);
     if (form != TIMES_KEPT)

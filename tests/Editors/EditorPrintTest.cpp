@@ -1,11 +1,13 @@
 // Printing from the editor's File menu in a real window: the page holds the item as the fields
 // show it, unsaved changes included, every text escaped where it lands and no text read as a
 // placeholder; it is written into the user's private folder and handed to the desktop's opener
-// (a stand-in "xdg-open" on PATH); nothing is saved.
+// (a stand-in "xdg-open" on PATH); nothing is saved, and nothing asked.
 #include <string>
 
 #include <sys/stat.h>
 
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/textctrl.h>
 
 #include "../support/StandInOpener.h"
@@ -61,4 +63,29 @@ TEST_F(EditorPrintTest, PrintsTheItemAsTheEditorShowsIt)
     // Printing saved nothing: the editor keeps its changes, the calendar its summary.
     EXPECT_TRUE(editor->IsModified());
     EXPECT_TRUE(Holds("Home", "SUMMARY:Stored summary"));
+}
+
+// Printing a new birthday, or keeping it as a draft, only looks at the item: neither asks
+// whether it repeats every year (a question for its save), so the fields stay as they were.
+TEST_F(EditorPrintTest, ANewBirthdayIsPrintedAndKeptWithoutTheYearlyQuestion)
+{
+    ASSERT_TRUE(m_Opener.IsReady());
+    OpenWith("Home", {});
+    CDialogComponent* editor = NewEvent(wxDateTime(1, wxDateTime::May, 2027));
+    ASSERT_NE(editor, nullptr);
+    Field<wxTextCtrl>(editor, 1000)->SetValue("Ann");
+    Field<wxComboBox>(editor, 1067)->SetValue("Birthday");
+    m_Answers = {MESSAGE_BUTTON_NO, MESSAGE_BUTTON_NO};   // each would ask again
+    Command(editor, wxEVT_MENU, CDialogComponent::ID_MENU_PRINT);
+    EXPECT_FALSE(m_Opener.WaitForRun().empty());
+    EXPECT_FALSE(editor->KeepDraft().empty());
+    EXPECT_TRUE(m_Asked.empty()) << m_Asked.size() << " asked: " << m_Asked.front();
+    auto* repeat = Ctrl<wxCheckBox>(editor, 1017);
+    EXPECT_FALSE(repeat->IsChecked());
+
+    // The build for a save still asks.
+    m_Answers = {MESSAGE_BUTTON_YES};
+    icalcomponent_free(editor->CreateComponent(ICAL_VEVENT_COMPONENT, nullptr));
+    EXPECT_EQ(m_Asked.size(), 1u);
+    EXPECT_TRUE(repeat->IsChecked());
 }
