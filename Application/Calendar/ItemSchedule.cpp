@@ -81,8 +81,6 @@ bool TimesMeet(const EventPosition& a, const EventPosition& b)
 CItemSchedule::CItemSchedule(CSkin* pSkin, CWindowContainer* pWindow)
     : CItem(pSkin, pWindow), m_Grid(NewGroup(pSkin, pWindow, "Grid")), m_AllDay(NewGroup(pSkin, pWindow, "AllDay"))
 {
-    m_BarMargins.assign(4, 0);
-    m_ThumbMargins.assign(4, 0);
     m_TextMargins.assign(4, 0);
 }
 
@@ -103,15 +101,8 @@ CItemSchedule::CItemSchedule(const CItemSchedule* pSource)
     m_AllDayMaxHeight = pSource->m_AllDayMaxHeight;
     m_AllDayPreferredHeight = pSource->m_AllDayPreferredHeight;
     m_EventMinHeight = pSource->m_EventMinHeight;
-    m_BarElement = pSource->m_BarElement;
-    m_BarMargins = pSource->m_BarMargins;
-    m_BarScaling = pSource->m_BarScaling;
-    m_ThumbElement = pSource->m_ThumbElement;
-    m_ThumbMargins = pSource->m_ThumbMargins;
-    m_ThumbScaling = pSource->m_ThumbScaling;
-    m_ShowScrollbarAlways = pSource->m_ShowScrollbarAlways;
+    m_ScrollBar = pSource->m_ScrollBar;
     m_Autoscroll = pSource->m_Autoscroll;
-    m_ScrollWidth = pSource->m_ScrollWidth;
     m_TextMargins = pSource->m_TextMargins;
     m_Appearance = pSource->m_Appearance;
     for (const auto& [kind, items] : pSource->m_ScheduleItems)
@@ -159,16 +150,16 @@ void CItemSchedule::Create(bool bRecalculate)
     CItem::Create(bRecalculate);
     for (CItemGroupScroll* group : {m_Grid.get(), m_AllDay.get()})
     {
-        group->SetThumbElement(m_ThumbElement);
-        if (m_ThumbMargins.size() == 4)
-            group->SetThumbMargins(m_ThumbMargins);
-        group->SetThumbScaling(m_ThumbScaling);
-        group->SetBarElement(m_BarElement);
-        if (m_BarMargins.size() == 4)
-            group->SetBarMargins(m_BarMargins);
-        group->SetBarScaling(m_BarScaling);
-        group->SetShowScrollAlways(m_ShowScrollbarAlways);
-        group->SetScrollBarWidth(m_ScrollWidth);
+        group->SetThumbElement(m_ScrollBar.thumbElement);
+        if (m_ScrollBar.thumbMargins.size() == 4)
+            group->SetThumbMargins(m_ScrollBar.thumbMargins);
+        group->SetThumbScaling(m_ScrollBar.thumbScaling);
+        group->SetBarElement(m_ScrollBar.barElement);
+        if (m_ScrollBar.barMargins.size() == 4)
+            group->SetBarMargins(m_ScrollBar.barMargins);
+        group->SetBarScaling(m_ScrollBar.barScaling);
+        group->SetShowScrollAlways(m_ScrollBar.showAlways);
+        group->SetScrollBarWidth(m_ScrollBar.width);
         group->Create(false);
     }
     if (m_Window)
@@ -204,21 +195,21 @@ void CItemSchedule::Set(const wxString& strField, const wxString& strValue)
     else if (key == "autoscroll")
         m_Autoscroll = number != 0;
     else if (key == "showscrollbaraways" || key == "showscrollbaralways")
-        m_ShowScrollbarAlways = number != 0;
+        m_ScrollBar.showAlways = number != 0;
     else if (key == "barelement")
-        m_BarElement = strValue;
+        m_ScrollBar.barElement = strValue;
     else if (key == "barscaling")
-        m_BarScaling = CUtil::ParseScaling(strValue);
+        m_ScrollBar.barScaling = CUtil::ParseScaling(strValue);
     else if (key == "barmargins")
-        m_BarMargins = CUtil::ParseInts(strValue);
+        m_ScrollBar.barMargins = CUtil::ParseInts(strValue);
     else if (key == "thumbelement")
-        m_ThumbElement = strValue;
+        m_ScrollBar.thumbElement = strValue;
     else if (key == "thumbscaling")
-        m_ThumbScaling = CUtil::ParseScaling(strValue);
+        m_ScrollBar.thumbScaling = CUtil::ParseScaling(strValue);
     else if (key == "thumbmargins")
-        m_ThumbMargins = CUtil::ParseInts(strValue);
+        m_ScrollBar.thumbMargins = CUtil::ParseInts(strValue);
     else if (key == "scrollbarwidth")
-        m_ScrollWidth = number;
+        m_ScrollBar.width = number;
     else if (key == "eventarea.textmargins")
         m_TextMargins = CUtil::ParseInts(strValue);
     else if (key == "eventarea.eventminheight")
@@ -254,22 +245,9 @@ wxString CItemSchedule::Get(const wxString& strField)
         return IntText(m_AllDayPreferredHeight);
     if (key == "autoscroll")
         return IntText(m_Autoscroll ? 1 : 0);
-    if (key == "showscrollbaraways" || key == "showscrollbaralways")
-        return IntText(m_ShowScrollbarAlways ? 1 : 0);
-    if (key == "barelement")
-        return m_BarElement;
-    if (key == "barscaling")
-        return CUtil::CreateScaling(m_BarScaling);
-    if (key == "barmargins")
-        return CUtil::CreateInts(m_BarMargins);
-    if (key == "thumbelement")
-        return m_ThumbElement;
-    if (key == "thumbscaling")
-        return CUtil::CreateScaling(m_ThumbScaling);
-    if (key == "thumbmargins")
-        return CUtil::CreateInts(m_ThumbMargins);
-    if (key == "scrollbarwidth")
-        return IntText(m_ScrollWidth);
+    wxString value;
+    if (m_ScrollBar.Get(key, value))
+        return value;
     if (key == "eventarea.textmargins")
         return CUtil::CreateInts(m_TextMargins);
     // The event boxes' smallest length is answered too, although only Set had it at first.

@@ -31,10 +31,10 @@
 #include "Application/Calendar/EventPosition.h"
 #include "Application/Items/Item.h"
 #include "Application/Items/ItemGroup.h"   // CItemArray
+#include "Application/Items/ItemGroupScroll.h"   // its BarLook
 #include "Application/Settings/Config.h"
 #include "Application/Skins/Appearance.h"
 
-class CItemGroupScroll;
 class CItemImage;
 class CItemText;
 class CItemScheduleEvent;
@@ -124,16 +124,16 @@ public:
     void SetAllDayEventMaxHeight(int v) { m_AllDayEventMaxHeight = v; }
     void SetAllDayMaxHeight(int v) { m_AllDayMaxHeight = v; }
     void SetAllDayPreferredHeight(int v) { m_AllDayPreferredHeight = v; }
-    void SetBarScaling(eScaling v) { m_BarScaling = v; }
-    void SetThumbScaling(eScaling v) { m_ThumbScaling = v; }
-    void SetBarMargins(const wxArrayInt& v) { m_BarMargins = v; }
-    void SetThumbMargins(const wxArrayInt& v) { m_ThumbMargins = v; }
+    void SetBarScaling(eScaling v) { m_ScrollBar.barScaling = v; }
+    void SetThumbScaling(eScaling v) { m_ScrollBar.thumbScaling = v; }
+    void SetBarMargins(const wxArrayInt& v) { m_ScrollBar.barMargins = v; }
+    void SetThumbMargins(const wxArrayInt& v) { m_ScrollBar.thumbMargins = v; }
     void SetTextMargins(const wxArrayInt& v) { m_TextMargins = v; }
-    void SetBarElement(const wxString& v) { m_BarElement = v; }
-    void SetThumbElement(const wxString& v) { m_ThumbElement = v; }
-    void SetShowScrollAlways(bool v) { m_ShowScrollbarAlways = v; }
+    void SetBarElement(const wxString& v) { m_ScrollBar.barElement = v; }
+    void SetThumbElement(const wxString& v) { m_ScrollBar.thumbElement = v; }
+    void SetShowScrollAlways(bool v) { m_ScrollBar.showAlways = v; }
     void SetAutoscroll(bool v) { m_Autoscroll = v; }
-    void SetScrollBarWidth(int v) { m_ScrollWidth = v; }
+    void SetScrollBarWidth(int v) { m_ScrollBar.width = v; }
 
     // ---- Geometry ---------------------------------------------------------------------------
     // The first day shown, at midnight.
@@ -228,15 +228,8 @@ private:
     int m_EventMinHeight = 10;
     int m_WeekdaysWidth = 0;
     CScheduleItems m_ScheduleItems;
-    wxString m_BarElement;
-    wxArrayInt m_BarMargins;
-    eScaling m_BarScaling = SCALING_STRETCH;
-    wxString m_ThumbElement;
-    wxArrayInt m_ThumbMargins;
-    eScaling m_ThumbScaling = SCALING_STRETCH;
-    bool m_ShowScrollbarAlways = false;
+    CItemGroupScroll::BarLook m_ScrollBar;   // handed to the group of the hours
     bool m_Autoscroll = true;
-    int m_ScrollWidth = 0;
     wxArrayInt m_TextMargins;
     wxDateTime m_LastPositionChange;
     std::unique_ptr<CItemGroupScroll> m_Grid;

@@ -25,32 +25,21 @@ int MulDiv(int a, int b, int c)
 CItemGroupScroll::CItemGroupScroll(CSkin* pSkin, CWindowContainer* pWindow) : CItemGroup(pSkin, pWindow)
 {
     m_UpdateRate = 0;
-    m_BarMargins.assign(4, 0);
-    m_ThumbMargins.assign(4, 0);
 }
 
 CItemGroupScroll::CItemGroupScroll(const CItemGroupScroll* pSource) : CItemGroup(pSource)
 {
     m_UpdateRate = 0;
-    m_BarMargins.assign(4, 0);
-    m_ThumbMargins.assign(4, 0);
     if (!pSource)
         return;
     m_Offset = pSource->m_Offset;
     m_StartOffset = pSource->m_StartOffset;
     m_GroupSize = pSource->m_GroupSize;
     m_ThumbRect = pSource->m_ThumbRect;
-    m_ScrollWidth = pSource->m_ScrollWidth;
-    m_BarElement = pSource->m_BarElement;
-    m_BarMargins = pSource->m_BarMargins;
-    m_BarScaling = pSource->m_BarScaling;
-    m_ThumbElement = pSource->m_ThumbElement;
-    m_ThumbMargins = pSource->m_ThumbMargins;
-    m_ThumbScaling = pSource->m_ThumbScaling;
+    m_ScrollBar = pSource->m_ScrollBar;
     m_ThumbState = pSource->m_ThumbState;
     m_ThumbDelta = pSource->m_ThumbDelta;
     m_ThumbDragging = pSource->m_ThumbDragging;
-    m_ShowScrollbarAlways = pSource->m_ShowScrollbarAlways;
     m_ShrinkToFit = pSource->m_ShrinkToFit;
 }
 
@@ -76,13 +65,13 @@ bool CItemGroupScroll::GetImages(wxBitmap*& pBar, wxBitmap*& pThumb)
         CElementBitmap* element = m_Skin && !id.empty() ? dynamic_cast<CElementBitmap*>(m_Skin->GetElement(id)) : nullptr;
         return element && element->HasBitmap(0) ? element->GetBitmap(0) : nullptr;
     };
-    wxBitmap* bar = frameZero(m_BarElement);
+    wxBitmap* bar = frameZero(m_ScrollBar.barElement);
     if (!bar)
     {
         CLog::Message("Bar image is missing or incorrect type.");
         return false;
     }
-    wxBitmap* thumb = frameZero(m_ThumbElement);
+    wxBitmap* thumb = frameZero(m_ScrollBar.thumbElement);
     if (!thumb)
     {
         CLog::Message("Thumb image is missing or incorrect type.");
@@ -170,9 +159,9 @@ int CItemGroupScroll::CalculateContentsSize(const wxSize& size)
 {
     wxBitmap* bar = nullptr;
     wxBitmap* thumb = nullptr;
-    if (m_ScrollWidth == 0 && GetImages(bar, thumb))
-        m_ScrollWidth = std::max(thumb->GetWidth(), bar->GetWidth());
-    const int width = size.x - m_ScrollWidth;
+    if (m_ScrollBar.width == 0 && GetImages(bar, thumb))
+        m_ScrollBar.width = std::max(thumb->GetWidth(), bar->GetWidth());
+    const int width = size.x - m_ScrollBar.width;
     int height = -1;
     CItem* previous = nullptr;
     for (const std::unique_ptr<CItem>& child : m_ContainedItems)
@@ -242,20 +231,20 @@ wxRect CItemGroupScroll::Draw(wxBitmap& destBitmap)
             if (!child->SetViewedPart(top, top + view))
                 break;
         }
-    const bool barShown = m_ShowScrollbarAlways || view < ContentHeight();
+    const bool barShown = m_ScrollBar.showAlways || view < ContentHeight();
     wxBitmap* bar = nullptr;
     wxBitmap* thumb = nullptr;
     const bool images = barShown && GetImages(bar, thumb);
     wxRect barRect;
     if (images)
     {
-        const int strip = m_ItemRect.x + m_ItemRect.width - m_ScrollWidth;
-        barRect = wxRect(strip + (m_ScrollWidth / 2 - bar->GetWidth() / 2), m_ItemRect.y, bar->GetWidth(), view);
+        const int strip = m_ItemRect.x + m_ItemRect.width - m_ScrollBar.width;
+        barRect = wxRect(strip + (m_ScrollBar.width / 2 - bar->GetWidth() / 2), m_ItemRect.y, bar->GetWidth(), view);
         int thumbHeight = ContentHeight() > 0 ? MulDiv(view, view, ContentHeight()) : view;
         thumbHeight = std::min(std::max(thumbHeight, thumb->GetHeight()), view);
         if (m_Offset.y + thumbHeight > view)
             m_Offset.y = std::max(0, view - thumbHeight);
-        m_ThumbRect = wxRect(strip + (m_ScrollWidth / 2 - thumb->GetWidth() / 2), m_ItemRect.y + m_Offset.y,
+        m_ThumbRect = wxRect(strip + (m_ScrollBar.width / 2 - thumb->GetWidth() / 2), m_ItemRect.y + m_Offset.y,
                              thumb->GetWidth(), thumbHeight);
     }
     else if (!barShown)
@@ -276,8 +265,8 @@ wxRect CItemGroupScroll::Draw(wxBitmap& destBitmap)
 
     if (images)
     {
-        DrawBitmap(bar, ALIGN_TOP_LEFT, m_BarScaling, m_BarMargins, destBitmap, barRect, 0);
-        DrawBitmap(thumb, ALIGN_TOP_LEFT, m_ThumbScaling, m_ThumbMargins, destBitmap, m_ThumbRect, 0);
+        DrawBitmap(bar, ALIGN_TOP_LEFT, m_ScrollBar.barScaling, m_ScrollBar.barMargins, destBitmap, barRect, 0);
+        DrawBitmap(thumb, ALIGN_TOP_LEFT, m_ScrollBar.thumbScaling, m_ScrollBar.thumbMargins, destBitmap, m_ThumbRect, 0);
     }
     return m_ItemRect;
 }
@@ -397,47 +386,57 @@ void CItemGroupScroll::Set(const wxString& strField, const wxString& strValue)
 {
     const wxString key = strField.Lower();
     if (key == "showscrollbaralways" || key == "showscrollbaraways")
-        m_ShowScrollbarAlways = ReadInt(strValue) != 0;
+        m_ScrollBar.showAlways = ReadInt(strValue) != 0;
     else if (key == "shrinktofit")
         m_ShrinkToFit = ReadInt(strValue) != 0;
     else if (key == "scrollbarwidth")
-        m_ScrollWidth = ReadInt(strValue);
+        m_ScrollBar.width = ReadInt(strValue);
     else if (key == "barelement")
-        m_BarElement = strValue;
+        m_ScrollBar.barElement = strValue;
     else if (key == "barscaling")
-        m_BarScaling = CUtil::ParseScaling(strValue);
+        m_ScrollBar.barScaling = CUtil::ParseScaling(strValue);
     else if (key == "barmargins")
-        AssignMargins(m_BarMargins, CUtil::ParseInts(strValue, L','));
+        AssignMargins(m_ScrollBar.barMargins, CUtil::ParseInts(strValue, L','));
     else if (key == "thumbelement")
-        m_ThumbElement = strValue;
+        m_ScrollBar.thumbElement = strValue;
     else if (key == "thumbscaling")
-        m_ThumbScaling = CUtil::ParseScaling(strValue);
+        m_ScrollBar.thumbScaling = CUtil::ParseScaling(strValue);
     else if (key == "thumbmargins")
-        AssignMargins(m_ThumbMargins, CUtil::ParseInts(strValue, L','));
+        AssignMargins(m_ScrollBar.thumbMargins, CUtil::ParseInts(strValue, L','));
     else
         CItem::Set(strField, strValue);
+}
+
+bool CItemGroupScroll::BarLook::Get(const wxString& key, wxString& value) const
+{
+    if (key == "showscrollbaralways" || key == "showscrollbaraways")
+        value = wxString::Format("%i", showAlways ? 1 : 0);
+    else if (key == "scrollbarwidth")
+        value = wxString::Format("%i", width);
+    else if (key == "barelement")
+        value = barElement;
+    else if (key == "barscaling")
+        value = CUtil::CreateScaling(barScaling);
+    else if (key == "barmargins")
+        value = CUtil::CreateInts(barMargins);
+    else if (key == "thumbelement")
+        value = thumbElement;
+    else if (key == "thumbscaling")
+        value = CUtil::CreateScaling(thumbScaling);
+    else if (key == "thumbmargins")
+        value = CUtil::CreateInts(thumbMargins);
+    else
+        return false;
+    return true;
 }
 
 wxString CItemGroupScroll::Get(const wxString& strField)
 {
     const wxString key = strField.Lower();
-    if (key == "showscrollbaralways" || key == "showscrollbaraways")
-        return wxString::Format("%i", m_ShowScrollbarAlways ? 1 : 0);
+    wxString value;
+    if (m_ScrollBar.Get(key, value))
+        return value;
     if (key == "shrinktofit")
         return wxString::Format("%i", m_ShrinkToFit ? 1 : 0);
-    if (key == "scrollbarwidth")
-        return wxString::Format("%i", m_ScrollWidth);
-    if (key == "barelement")
-        return m_BarElement;
-    if (key == "barscaling")
-        return CUtil::CreateScaling(m_BarScaling);
-    if (key == "barmargins")
-        return CUtil::CreateInts(m_BarMargins);
-    if (key == "thumbelement")
-        return m_ThumbElement;
-    if (key == "thumbscaling")
-        return CUtil::CreateScaling(m_ThumbScaling);
-    if (key == "thumbmargins")
-        return CUtil::CreateInts(m_ThumbMargins);
     return CItem::Get(strField);
 }

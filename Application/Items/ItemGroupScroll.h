@@ -22,6 +22,22 @@
 class CItemGroupScroll : public CItemGroup
 {
 public:
+    // The scroll bar as the skin draws it; the schedule keeps one for the group of its hours.
+    struct BarLook
+    {
+        int width = 0;   // 0: the wider of the bar and thumb images
+        wxString barElement;
+        wxArrayInt barMargins = wxArrayInt(4, 0);
+        eScaling barScaling = SCALING_STRETCH;
+        wxString thumbElement;
+        wxArrayInt thumbMargins = wxArrayInt(4, 0);
+        eScaling thumbScaling = SCALING_STRETCH;
+        bool showAlways = false;   // also when the contents fit
+        // The value of one of the look's keys (lower case) as a skin writes it; false for
+        // another key.
+        bool Get(const wxString& key, wxString& value) const;
+    };
+
     CItemGroupScroll(CSkin* pSkin, CWindowContainer* pWindow);
     // Every field, and duplicates of the children.
     explicit CItemGroupScroll(const CItemGroupScroll* pSource);
@@ -46,15 +62,15 @@ public:
     void Set(const wxString& strField, const wxString& strValue) override;
     wxString Get(const wxString& strField) override;
 
-    void SetScrollBarWidth(int width) { m_ScrollWidth = width; }
-    int GetScrollBarWidth() const { return m_ScrollWidth; }
-    void SetBarElement(const wxString& element) { m_BarElement = element; }
-    void SetBarScaling(eScaling scaling) { m_BarScaling = scaling; }
-    void SetBarMargins(const wxArrayInt& margins) { AssignMargins(m_BarMargins, margins); }
-    void SetThumbElement(const wxString& element) { m_ThumbElement = element; }
-    void SetThumbScaling(eScaling scaling) { m_ThumbScaling = scaling; }
-    void SetThumbMargins(const wxArrayInt& margins) { AssignMargins(m_ThumbMargins, margins); }
-    void SetShowScrollAlways(bool always) { m_ShowScrollbarAlways = always; }
+    void SetScrollBarWidth(int width) { m_ScrollBar.width = width; }
+    int GetScrollBarWidth() const { return m_ScrollBar.width; }
+    void SetBarElement(const wxString& element) { m_ScrollBar.barElement = element; }
+    void SetBarScaling(eScaling scaling) { m_ScrollBar.barScaling = scaling; }
+    void SetBarMargins(const wxArrayInt& margins) { AssignMargins(m_ScrollBar.barMargins, margins); }
+    void SetThumbElement(const wxString& element) { m_ScrollBar.thumbElement = element; }
+    void SetThumbScaling(eScaling scaling) { m_ScrollBar.thumbScaling = scaling; }
+    void SetThumbMargins(const wxArrayInt& margins) { AssignMargins(m_ScrollBar.thumbMargins, margins); }
+    void SetShowScrollAlways(bool always) { m_ScrollBar.showAlways = always; }
     void SetShrinkToFit(bool shrink) { m_ShrinkToFit = shrink; }
     void SetGroupSize(const wxSize& size) { m_GroupSize = size; }
     const wxSize& GetGroupSize() const { return m_GroupSize; }
@@ -96,16 +112,9 @@ private:
     wxPoint m_StartOffset{0, 0};    // m_Offset when a thumb drag began
     wxSize m_GroupSize{-1, -1};     // contents: the group's width less the bar, content height
     wxRect m_ThumbRect;             // window coordinates, as last drawn
-    int m_ScrollWidth = 0;          // 0: the wider of the bar and thumb images
-    wxString m_BarElement;
-    wxArrayInt m_BarMargins;
-    eScaling m_BarScaling = SCALING_STRETCH;
-    wxString m_ThumbElement;
-    wxArrayInt m_ThumbMargins;
-    eScaling m_ThumbScaling = SCALING_STRETCH;
+    BarLook m_ScrollBar;
     eButtonState m_ThumbState = BUTTON_STATE_NORMAL;
     wxPoint m_ThumbDelta{0, 0};     // the pointer at the press that began the drag
     bool m_ThumbDragging = false;
-    bool m_ShowScrollbarAlways = false;
     bool m_ShrinkToFit = false;
 };
