@@ -10,8 +10,11 @@
 // "Calendar" and raises it, the pointer is moved onto its button (its place in the default
 // skins: 30 and 28 of the window's 260 pixels from its top right corner, at any scale) and the
 // XTest extension presses and releases the button; the time runs from the moment before the
-// press, on the log's clock, to the "Drew N windows in M ms" line that follows it. Clicks alternate between next and previous month, 20 of them, a quiet
-// 300 ms apart.
+// press, on the log's clock, to the "Drew N windows in M ms" line that follows it. 20 clicks, a
+// quiet 300 ms apart, in two ways: "alternating" goes to the next month and back again, so only
+// two months are ever shown; "forward" goes on to the next month at each click, so every month
+// shown is new (a view that kept what it found for the months it showed before gains nothing
+// there that a user paging through the year would not gain).
 //
 // Reported per calendar (milliseconds): min and median of click_to_drawn (the benchmark's
 // time), redraw (the program's own time of the redraw, from that line), the median of
@@ -99,9 +102,10 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// range(0): the calendar's items.
+// range(0): the calendar's items; range(1): 1 to step forward, 0 to alternate.
 void BM_MonthChange(benchmark::State& state)
 {
+    const bool forward = state.range(1) != 0;
     CHome home;
     size_t uids = 0;
     double parse = 0;
@@ -144,7 +148,7 @@ void BM_MonthChange(benchmark::State& state)
         for (int i = 0; i < c_Clicks; ++i)
         {
             const size_t before = ReadLog(home.LogFile()).size();
-            const int buttonX = i % 2 == 0 ? nextX : previousX;
+            const int buttonX = forward || i % 2 == 0 ? nextX : previousX;
             pointer.Move(buttonX, buttonY);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             const double click = NowSeconds() - offset;
@@ -194,11 +198,13 @@ int main(int argc, char** argv)
         return 2;
     for (int items : {10000, 100000})
         if (fs::exists(CalendarPath(items)))
-            benchmark::RegisterBenchmark("MonthChange", BM_MonthChange)
-                ->Arg(items)
-                ->Iterations(1)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            for (int forward : {0, 1})
+                benchmark::RegisterBenchmark(forward ? "MonthChange/forward" : "MonthChange/alternating",
+                                             BM_MonthChange)
+                    ->Args({items, forward})
+                    ->Iterations(1)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
+
+#include <wx/app.h>
 
 #include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ItemScheduleEvent.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Items/ItemImage.h"
+#include "Application/Model/CalendarManager.h"
 #include "Application/Settings/Config.h"
 #include "Application/Windows/WindowContainer.h"
 #include "Application/Windows/WindowContext.h"
@@ -111,6 +115,32 @@ CItemCalendar::CItemCalendar(const CItemCalendar* pSource) : CItem(pSource)
     }
 }
 
+// Gives the calendar the program's idle time while it has days to gather ahead.
+class CItemCalendar::CIdleGathering : public wxEvtHandler
+{
+public:
+    explicit CIdleGathering(CItemCalendar* pCalendar) : m_pCalendar(pCalendar)
+    {
+        wxTheApp->Bind(wxEVT_IDLE, &CIdleGathering::OnIdle, this);
+    }
+    ~CIdleGathering() override
+    {
+        if (wxTheApp)
+            wxTheApp->Unbind(wxEVT_IDLE, &CIdleGathering::OnIdle, this);
+    }
+    CIdleGathering(const CIdleGathering&) = delete;
+    CIdleGathering& operator=(const CIdleGathering&) = delete;
+
+private:
+    void OnIdle(wxIdleEvent& event)
+    {
+        event.Skip();   // the others' idle work
+        if (m_pCalendar->GatherAhead())
+            event.RequestMore();
+    }
+    CItemCalendar* m_pCalendar;
+};
+
 CItemCalendar::~CItemCalendar()
 {
     // A drag cut short by the calendar's end lifts its tooltip suppression; the boxes go before
@@ -193,12 +223,100 @@ void CItemCalendar::ClearEvents()
     m_AllEventsMap.clear();
 }
 
+bool CItemCalendar::GatherBasis::Matches(const GatherBasis& other) const
+{
+    return store == other.store && storeChanges == other.storeChanges &&
+           filter.includedCalendars == other.filter.includedCalendars &&
+           filter.excludedCalendars == other.filter.excludedCalendars &&
+           filter.includedCategories == other.filter.includedCategories &&
+           filter.excludedCategories == other.filter.excludedCategories;
+}
+
+CItemCalendar::GatherBasis CItemCalendar::CurrentGatherBasis() const
+{
+    GatherBasis basis;
+    basis.store = CCalendarContext::Get().GetCalendarManager();
+    basis.storeChanges = basis.store ? basis.store->GetChangeCount() : 0;
+    basis.filter = CreateFilter();
+    return basis;
+}
+
 void CItemCalendar::Initialize(const wxSize& size)
 {
     CItem::Initialize(size);
     DeleteDragItems();
+    GatherBasis basis = CurrentGatherBasis();
+    if (m_Window && m_Window->IsMonthChangeOnly() && basis.Matches(m_GatherBasis))
+        m_KeptDays.merge(m_AllEventsMap);
+    else
+        m_KeptDays.clear();
     ClearEvents();
+    m_GatherBasis = std::move(basis);
+    m_DaysAskedAtLayout = 0;
     EnumDays(DAY_ACTION_CREATE_EVENTS, nullptr, nullptr);
+    PlanGatheringAhead();
+}
+
+void CItemCalendar::PlanGatheringAhead()
+{
+    m_DaysAhead.clear();
+    // A calendar that shows a month of its own (not one the user pages through), or one
+    // without a store or an application, has nothing to gather ahead for.
+    if (!m_GatherBasis.store || !wxTheApp || m_ShowMonthAbsolute)
+    {
+        m_KeptDays.clear();
+        return;
+    }
+    // The days of the next month's layout, then those of the month before.
+    for (int months : {1, -1})
+    {
+        m_MonthsAhead = months;
+        (void)EnumDays(DAY_ACTION_LIST_DAYS, nullptr, nullptr);
+    }
+    m_MonthsAhead = 0;
+    std::unordered_set<int> wanted;
+    for (const wxDateTime& day : m_DaysAhead)
+        wanted.insert(DayKey(day));
+    for (auto kept = m_KeptDays.begin(); kept != m_KeptDays.end();)
+        kept = wanted.count(kept->first) ? std::next(kept) : m_KeptDays.erase(kept);
+    m_DaysAhead.erase(std::remove_if(m_DaysAhead.begin(), m_DaysAhead.end(),
+                                     [this](const wxDateTime& day) {
+                                         const int key = DayKey(day);
+                                         return m_KeptDays.count(key) || m_AllEventsMap.count(key);
+                                     }),
+                      m_DaysAhead.end());
+    std::reverse(m_DaysAhead.begin(), m_DaysAhead.end());   // taken from the back
+    if (m_DaysAhead.empty())
+        return;
+    if (!m_IdleGathering)
+        m_IdleGathering = std::make_unique<CIdleGathering>(this);
+    wxWakeUpIdle();
+}
+
+bool CItemCalendar::GatherAhead()
+{
+    if (m_DaysAhead.empty())
+        return false;
+    CCalendarManager* store = CCalendarContext::Get().GetCalendarManager();
+    if (!store || !CurrentGatherBasis().Matches(m_GatherBasis))
+    {
+        // The store changed: what was kept would be stale, and the next layout asks anew.
+        m_DaysAhead.clear();
+        m_KeptDays.clear();
+        return false;
+    }
+    // A few days at a time (each about a quarter of a millisecond at 100,000 items), so that
+    // the program answers the user between them.
+    const size_t c_DaysPerTurn = 4;
+    for (size_t n = 0; n < c_DaysPerTurn && !m_DaysAhead.empty(); ++n)
+    {
+        const wxDateTime day = m_DaysAhead.back();
+        m_DaysAhead.pop_back();
+        const int key = DayKey(day);
+        if (!m_KeptDays.count(key) && !m_AllEventsMap.count(key))
+            m_KeptDays.emplace(key, AskStore(store, day));
+    }
+    return !m_DaysAhead.empty();
 }
 
 DayEnumResult CItemCalendar::EnumDays(eItemAction action, wxBitmap* pDestBitmap, const wxPoint* pPos)
@@ -260,6 +378,8 @@ wxDateTime CItemCalendar::ShownMonth() const
         else
             day += wxDateSpan::Months(m_ShowMonth);
     }
+    if (m_MonthsAhead != 0)
+        day += wxDateSpan::Months(m_MonthsAhead);   // a neighbour's days are listed
     return day;
 }
 

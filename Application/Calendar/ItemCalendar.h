@@ -8,7 +8,11 @@
 // Every operation runs on one enumeration of the shown days per layout (EnumDays*): the hit test,
 // the tooltips, the drawing and the gathering of events. The layout (Initialize) asks the
 // component store once per shown day and keeps the answers (m_AllEventsMap) and the event boxes
-// made from them until the next layout; drawing and input read those copies.
+// made from them until the next layout; drawing and input read those copies. Once laid out it
+// gathers the days of the months before and after its month too, a few at a time while the
+// program is idle, and a layout for a month change takes what it needs of those and of the
+// grid before instead of asking the store again, while the store has not changed since
+// (GatherBasis).
 //
 // Drawing queues one record per appearance of every day (m_DrawnItems), sorts them by layer,
 // thins them by the CombineCalendarIcons setting, flows them as icons inside each cell and draws
@@ -19,12 +23,14 @@
 // keys, dragging events, the context menu).
 //
 // Ownership: the calendar owns its sub-items, its event boxes, the queued records and the day
-// lists of m_AllEventsMap; the components belong to the store. GUI thread only.
+// lists of m_AllEventsMap and m_KeptDays; the components belong to the store. GUI thread only.
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <wx/datetime.h>
@@ -37,6 +43,7 @@
 #include "Application/Settings/Config.h"   // eDoubleClickAction
 #include "Application/Skins/Appearance.h"
 
+class CCalendarManager;
 class CItemImage;
 class CItemScheduleEvent;
 
@@ -73,6 +80,7 @@ enum eItemAction
     DAY_ACTION_DRAW = 2,
     DAY_ACTION_CUSTOM_DRAW = 3,   // no enumeration acts on it
     DAY_ACTION_CREATE_EVENTS = 4,
+    DAY_ACTION_LIST_DAYS = 5,     // notes each shown day (the neighbouring months' days to gather)
 };
 
 // One queued appearance of one day cell.
@@ -231,13 +239,20 @@ public:
     void GatherEvents(wxDateTime dtDay, CEventPositionArray* pArrayEvents);
     CComponentArray GetComponentsForDay(const wxDateTime& dtDay) const;
     // A shown day's events as GatherEvents found them, in the store's order, with the looks key
-    // of each when the categories are drawn (else none); null for a day not gathered.
+    // of each when the categories are drawn (else none) and the occurrence of each on the day
+    // (the query writes it into the record, where the next query of another day overwrites
+    // it); null for a day not gathered.
     struct GatheredDay
     {
         CComponentArray components;
         std::vector<LooksKey> looks;
+        std::vector<std::pair<wxDateTime, wxDateTime>> occurrences;   // from, to (invalid: none)
     };
     const GatheredDay* GatheredOn(const wxDateTime& dtDay) const;
+    // How many days the last layout asked the store for (the others it had gathered before).
+    size_t GetDaysAskedAtLayout() const { return m_DaysAskedAtLayout; }
+    // Whether days of the neighbouring months are still to be gathered ahead.
+    bool IsGatheringAhead() const { return !m_DaysAhead.empty(); }
     void CreateScheduleEvents(wxDateTime dtFirstDay, CEventPositionArray& arrayEvents, wxRect rectCell,
                               int maxItems, int maxDay, bool bVertical);
     void CreateEvent(CalendarComponent* pComponent, const wxRect& rect, const wxDateTime& dtDay);
@@ -308,6 +323,26 @@ private:
     void LayoutIn(CItem* pItem, const wxRect& cell);
     // Drops the event boxes and the day lists.
     void ClearEvents();
+    // What the day lists were gathered under: the store, its change count and the window's
+    // filter. A layout for a month change takes over the lists of the days the grid before
+    // showed too (a grid shares a week or two with its neighbour) and of those gathered ahead
+    // while all three are the same.
+    struct GatherBasis
+    {
+        const CCalendarManager* store = nullptr;
+        uint64_t storeChanges = 0;
+        ComponentFilter filter;
+        bool Matches(const GatherBasis& other) const;
+    };
+    GatherBasis CurrentGatherBasis() const;
+    // The store's answer for the day through the window's filter, made into a day list.
+    GatheredDay AskStore(CCalendarManager* store, const wxDateTime& day) const;
+    // After a layout: notes the days of the months before and after that no list holds yet,
+    // drops the kept lists of other days and asks for idle time to gather the noted ones.
+    void PlanGatheringAhead();
+    // Gathers a few of the noted days; false once none is left (or the store changed, which
+    // drops them and the kept lists).
+    bool GatherAhead();
     // The first day of the shown month after the last Create.
     wxDateTime ShownMonth() const;
     wxString WeekdayName(int weekday) const;
@@ -357,6 +392,15 @@ private:
     CCalendarItems m_CalendarItems;
     CItemArray m_ScheduleEvents;
     std::unordered_map<int, GatheredDay> m_AllEventsMap;   // by DayKey
+    GatherBasis m_GatherBasis;                             // of m_AllEventsMap
+    // The day lists of the grid before and of the days gathered ahead, by DayKey: what a month
+    // change's layout may take over.
+    std::unordered_map<int, GatheredDay> m_KeptDays;
+    std::vector<wxDateTime> m_DaysAhead;   // the days still to gather ahead, taken from the back
+    int m_MonthsAhead = 0;                 // added to the shown month while listing days
+    size_t m_DaysAskedAtLayout = 0;        // the store's day queries of the last layout
+    class CIdleGathering;
+    std::unique_ptr<CIdleGathering> m_IdleGathering;   // made when days are first to gather ahead
 
     // The drag of an event box.
     std::unique_ptr<CItemImage> m_pDragItemBackground;   // the drag frame, only while dragging

@@ -438,32 +438,17 @@ ComponentFilter CItemCalendar::CreateFilter() const
     return CScheduleSupport::WindowFilter(m_Window);
 }
 
-void CItemCalendar::GatherEvents(wxDateTime dtDay, CEventPositionArray* pArrayEvents)
+CItemCalendar::GatheredDay CItemCalendar::AskStore(CCalendarManager* store, const wxDateTime& day) const
 {
-    CCalendarManager* store = CCalendarContext::Get().GetCalendarManager();
-    if (!store)
-        return;
+    GatheredDay gathered;
     ComponentFilter filter = CreateFilter();
-    CComponentArray list;
-    (void)store->GetComponent(list, dtDay, COMPONENT_QUERY_EVENTS | COMPONENT_QUERY_CALENDAR_TODOS, &filter);
-    if (pArrayEvents)
-    {
-        for (CalendarComponent* component : list)
-        {
-            const bool placed = std::any_of(pArrayEvents->begin(), pArrayEvents->end(), [&](const auto& record) {
-                return record->pComponent == component && record->from == component->movedStart;
-            });
-            if (placed)
-                continue;
-            auto record = std::make_unique<EventPosition>();
-            record->pComponent = component;
-            record->from = component->movedStart;
-            record->to = component->movedStart.IsValid() ? component->movedStart + component->duration : wxDateTime();
-            pArrayEvents->push_back(std::move(record));
-        }
-    }
-    GatheredDay& gathered = m_AllEventsMap[DayKey(dtDay)];
-    gathered.looks.clear();
+    CComponentArray& list = gathered.components;
+    (void)store->GetComponent(list, day, COMPONENT_QUERY_EVENTS | COMPONENT_QUERY_CALENDAR_TODOS, &filter);
+    gathered.occurrences.reserve(list.size());
+    for (const CalendarComponent* component : list)
+        gathered.occurrences.emplace_back(component->movedStart, component->movedStart.IsValid()
+                                                                     ? component->movedStart + component->duration
+                                                                     : wxDateTime());
     if (!m_IgnoreCategoriesInEvents)
     {
         // The looks keys now, while the query has the records and most of their data in the
@@ -474,7 +459,44 @@ void CItemCalendar::GatherEvents(wxDateTime dtDay, CEventPositionArray* pArrayEv
         for (CalendarComponent* component : list)
             gathered.looks.push_back(MakeLooksKey(component));
     }
-    gathered.components = std::move(list);
+    return gathered;
+}
+
+void CItemCalendar::GatherEvents(wxDateTime dtDay, CEventPositionArray* pArrayEvents)
+{
+    CCalendarManager* store = CCalendarContext::Get().GetCalendarManager();
+    if (!store)
+        return;
+    const int key = DayKey(dtDay);
+    GatheredDay& gathered = m_AllEventsMap[key];
+    const auto kept = m_KeptDays.find(key);
+    if (kept != m_KeptDays.end())
+    {
+        gathered = std::move(kept->second);
+        m_KeptDays.erase(kept);
+    }
+    else
+    {
+        gathered = AskStore(store, dtDay);
+        ++m_DaysAskedAtLayout;
+    }
+    if (!pArrayEvents)
+        return;
+    for (size_t i = 0; i < gathered.components.size(); ++i)
+    {
+        CalendarComponent* component = gathered.components[i];
+        const auto& [from, to] = gathered.occurrences[i];
+        const bool placed = std::any_of(pArrayEvents->begin(), pArrayEvents->end(), [&](const auto& record) {
+            return record->pComponent == component && record->from == from;
+        });
+        if (placed)
+            continue;
+        auto record = std::make_unique<EventPosition>();
+        record->pComponent = component;
+        record->from = from;
+        record->to = to;
+        pArrayEvents->push_back(std::move(record));
+    }
 }
 
 const CItemCalendar::GatheredDay* CItemCalendar::GatheredOn(const wxDateTime& dtDay) const

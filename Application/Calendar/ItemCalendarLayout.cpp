@@ -129,6 +129,9 @@ DayEnumResult CItemCalendar::EnumDaysGrid(eItemAction action, wxBitmap* pDestBit
             case DAY_ACTION_CREATE_EVENTS:
                 GatherEvents(day, boxes ? &placements : nullptr);
                 break;
+            case DAY_ACTION_LIST_DAYS:
+                m_DaysAhead.push_back(day);
+                break;
             default:
                 break;
             }
@@ -248,6 +251,9 @@ DayEnumResult CItemCalendar::EnumDaysStrip(eItemAction action, wxBitmap* pDestBi
             }
             GatherDayBoxes(day, D, slot(0, true), i, bVertical);
             break;
+        case DAY_ACTION_LIST_DAYS:
+            m_DaysAhead.push_back(day);
+            break;
         default:
             break;
         }
@@ -315,6 +321,9 @@ DayEnumResult CItemCalendar::EnumDaysFree(eItemAction action, wxBitmap* pDestBit
             break;
         case DAY_ACTION_CREATE_EVENTS:
             GatherDayBoxes(day, day, cell, 1, true);
+            break;
+        case DAY_ACTION_LIST_DAYS:
+            m_DaysAhead.push_back(day);
             break;
         default:
             break;

@@ -119,8 +119,9 @@ public:
 
     // Seconds since 1970 of the latest AddComponent call; 0 before the first.
     time_t GetLastAddTime() const { return static_cast<time_t>(m_LastAddTime.load(std::memory_order_relaxed)); }
-    // Counts the times a flush, a clear or a deletion set out to change or free stored records:
-    // a view that keeps pointers to records from one query to the next may keep them while the
+    // Counts the times a flush, a clear or a deletion set out to change or free stored records,
+    // and the times the settings the day query reads were set: a view that keeps pointers to
+    // records, or the day query's answers, from one query to the next may keep them while the
     // count stays the same. GUI thread.
     uint64_t GetChangeCount() const { return m_ChangeCount; }
 
@@ -209,7 +210,11 @@ public:
     static void GetSortedPositions(CalendarComponent* pComponent, int* startIndex, int* endIndex);
     // The category table the filters read: each known category's translated name to its
     // English name (CCategoryManager::GetAllCategories). The settings refresh sets it.
-    void SetCategoryTable(const CStringMap& categories) { m_CategoryTable = categories; }
+    void SetCategoryTable(const CStringMap& categories)
+    {
+        m_CategoryTable = categories;
+        ++m_ChangeCount;
+    }
     const CStringMap& GetCategoryTable() const { return m_CategoryTable; }
 
     // ---- Occurrences --------------------------------------------------------------------
@@ -222,7 +227,11 @@ public:
         bool todoListHideCompleted = false;  // "TodoListHideCompleted"
         bool todoListHideCanceled = false;   // "TodoListHideCanceled"
     };
-    void SetQuerySettings(const QuerySettings& settings) { m_QuerySettings = settings; }
+    void SetQuerySettings(const QuerySettings& settings)
+    {
+        m_QuerySettings = settings;
+        ++m_ChangeCount;
+    }
     const QuerySettings& GetQuerySettings() const { return m_QuerySettings; }
     void LoadQuerySettings(const CConfig& config);
 

@@ -33,6 +33,7 @@ void CCalendarManager::LoadQuerySettings(const CConfig& config)
     m_QuerySettings.showTasksInCalendar = config.ShowTasksInCalendar.Get(wxString(), wxString());
     m_QuerySettings.todoListHideCompleted = config.TodoListHideCompleted.Get(wxString(), wxString());
     m_QuerySettings.todoListHideCanceled = config.TodoListHideCanceled.Get(wxString(), wxString());
+    ++m_ChangeCount;   // the weekend days the query reads too are loaded with these
 }
 
 bool CCalendarManager::IsRecurring(icalcomponent* pIcalComponent)

@@ -2,6 +2,7 @@
 // geometry of the grid and the strips, the keys scripts read and write, the icon flow inside a
 // cell and the event boxes placed in the rows.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "Application/Items/ItemTime.h"
 #include "CalendarFixture.h"
 #include "LogCapture.h"
+#include "TestMain.h"
 
 namespace
 {
@@ -378,6 +380,129 @@ TEST_F(MonthCalendar, OverlappingEventsShareTheCellInLanesUpToTheMaximumHeight)
     EXPECT_EQ(BoxRects(m_Calendar), (std::vector<wxRect>{wxRect(20, 0, 20, 12), wxRect(20, 12, 20, 12)}));
     EXPECT_EQ(m_Calendar->GetComponentsForDay(Day(2025, 9, 2)).size(), 2u);
     EXPECT_TRUE(m_Calendar->GetComponentsForDay(Day(2025, 12, 2)).empty());
+}
+
+// ---- Month changes ------------------------------------------------------------------------
+
+// September 2025's grid (1 September to 12 October) shows the days of October, and a month
+// change lays it out for October, which shares 29 September to 12 October with it.
+class MonthChange : public MonthCalendar
+{
+protected:
+    void MakeGrid()
+    {
+        MakeCalendar(140, 120);
+        Solid("day", 20, 20, 255, 255, 255);
+        Look(CALENDAR_ITEM_DAYS, "day");
+        Look(CALENDAR_ITEM_EXDAYS, "day");
+    }
+    void ShowMonth(int month, bool monthChangeOnly)
+    {
+        m_Windows.m_Month = Day(2025, month, 1);
+        m_Window->SetMonthChangeOnly(monthChangeOnly);
+        Layout();
+        m_Window->SetMonthChangeOnly(false);
+    }
+    // The event boxes: the day each starts on and where it lies.
+    std::vector<std::pair<std::string, wxRect>> Boxes()
+    {
+        std::vector<std::pair<std::string, wxRect>> boxes;
+        for (const auto& item : m_Calendar->GetScheduleEvents())
+            if (auto* box = dynamic_cast<CItemScheduleEvent*>(item.get()))
+                boxes.emplace_back(Iso(box->GetTargetDate()), box->GetItemRect());
+        return boxes;
+    }
+};
+
+// A month change takes over what the grid before found for the days both show, each item with
+// its occurrence on that day, though the store has since been asked about other days (a daily
+// series gets a new occurrence at each): the same boxes as a new layout of the month.
+TEST_F(MonthChange, KeepsTheSharedDaysWithTheirOccurrences)
+{
+    AddEvent("UID:stand\nSUMMARY:Stand-up\nDTSTART:20250901T090000\nDTEND:20250901T091500\nRRULE:FREQ=DAILY");
+    AddEvent("UID:trip\nSUMMARY:Trip\nDTSTART;VALUE=DATE:20251003\nDTEND;VALUE=DATE:20251007");
+    MakeGrid();
+    Solid("box", 4, 4, 10, 10, 10);
+    AddBoxTemplate("box");
+    ShowMonth(9, false);
+    EXPECT_EQ(m_Calendar->GetDaysAskedAtLayout(), 42u);
+    ShowMonth(10, true);
+    EXPECT_EQ(m_Calendar->GetDaysAskedAtLayout(), 28u);   // all but the two weeks of the grid before
+    const auto changed = Boxes();
+    EXPECT_EQ(m_Calendar->GetComponentsForDay(Day(2025, 10, 4)).size(), 2u);
+    ShowMonth(10, false);
+    EXPECT_EQ(changed, Boxes());
+    EXPECT_FALSE(changed.empty());
+}
+
+// Once laid out, the calendar gathers the months before and after while the program is idle:
+// a month change to either asks the store for none of its days, and shows what the store
+// holds, boxes included; a change of the store since makes it ask for every day again.
+TEST_F(MonthChange, GathersTheNeighbouringMonthsWhenIdle)
+{
+    AddEvent("UID:stand\nSUMMARY:Stand-up\nDTSTART:20250801T090000\nDTEND:20250801T091500\nRRULE:FREQ=DAILY");
+    AddEvent("UID:late\nSUMMARY:Late October\nDTSTART:20251027T100000\nDTEND:20251027T110000");
+    AddEvent("UID:early\nSUMMARY:Early August\nDTSTART:20250806T100000\nDTEND:20250806T110000");
+    MakeGrid();
+    Solid("box", 4, 4, 10, 10, 10);
+    AddBoxTemplate("box");
+    for (int month : {10, 8})
+    {
+        SCOPED_TRACE(month);
+        ShowMonth(9, false);
+        ASSERT_TRUE(PumpUntil([&] { return !m_Calendar->IsGatheringAhead(); }, 10000));
+        ShowMonth(month, true);
+        EXPECT_EQ(m_Calendar->GetDaysAskedAtLayout(), 0u);
+        const auto changed = Boxes();
+        ShowMonth(month, false);
+        EXPECT_EQ(m_Calendar->GetDaysAskedAtLayout(), 42u);
+        EXPECT_EQ(changed, Boxes());
+    }
+    EXPECT_EQ(m_Calendar->GetComponentsForDay(Day(2025, 8, 6)).size(), 2u);
+    ShowMonth(9, false);
+    ASSERT_TRUE(PumpUntil([&] { return !m_Calendar->IsGatheringAhead(); }, 10000));
+    AddEvent("UID:new\nSUMMARY:New\nDTSTART:20251027T120000\nDTEND:20251027T130000");
+    ShowMonth(10, true);
+    EXPECT_EQ(m_Calendar->GetDaysAskedAtLayout(), 42u);
+    EXPECT_EQ(m_Calendar->GetComponentsForDay(Day(2025, 10, 27)).size(), 3u);
+}
+
+// Whatever changes what the store answers between two month changes shows on the shared days.
+TEST_F(MonthChange, ShowsWhatChangedInTheStoreSince)
+{
+    const std::string task = "UID:task\nSUMMARY:Report\nDUE:20251001T120000";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        size_t before, after;   // items on 1 October
+    };
+    const std::vector<Case> cases = {
+        {"new item", [&] { AddEvent("UID:new\nSUMMARY:New\nDTSTART:20251001T100000\nDTEND:20251001T110000"); }, 1,
+         2},
+        {"deleted item", [&] { ASSERT_TRUE(m_Store.DeleteComponent(wxString("first"), nullptr, true, false)); }, 1, 0},
+        {"tasks shown in the month",
+         [&] {
+             CCalendarManager::QuerySettings settings;
+             settings.showTasksInCalendar = true;
+             m_Store.SetQuerySettings(settings);
+         },
+         1, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Store.Clear("", false);
+        m_Store.SetQuerySettings(CCalendarManager::QuerySettings());
+        AddEvent("UID:first\nSUMMARY:First\nDTSTART:20251001T080000\nDTEND:20251001T090000");
+        AddItem("VTODO", task);
+        MakeGrid();
+        ShowMonth(9, false);
+        EXPECT_EQ(m_Calendar->GetComponentsForDay(Day(2025, 10, 1)).size(), c.before);
+        c.change();
+        ShowMonth(10, true);
+        EXPECT_EQ(m_Calendar->GetComponentsForDay(Day(2025, 10, 1)).size(), c.after);
+    }
 }
 
 // Asks the calendar for a tooltip at every other point of its area, as pointer motion does.
