@@ -1,8 +1,12 @@
 #include "Plugins/Common/OAuth.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
+
 #include <curl/curl.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
+
+#include "Plugins/Common/Sha256.h"
 
 namespace
 {
@@ -40,18 +44,26 @@ std::string Base64Url(const unsigned char* data, size_t length)
 
 wxString COAuth::NewVerifier()
 {
+    // From the system's random source, as a TLS library takes its own.
     unsigned char bytes[32];
-    if (RAND_bytes(bytes, sizeof(bytes)) != 1)
-        return wxString();
+    size_t filled = 0;
+    while (filled < sizeof(bytes))
+    {
+        const ssize_t got = getrandom(bytes + filled, sizeof(bytes) - filled, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return wxString();
+        filled += static_cast<size_t>(got);
+    }
     return wxString(Base64Url(bytes, sizeof(bytes)));
 }
 
 wxString COAuth::Challenge(const wxString& verifier)
 {
     const std::string bytes(verifier.utf8_str());
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
-    return wxString(Base64Url(digest, sizeof(digest)));
+    const auto digest = CSha256::Digest(bytes.data(), bytes.size());
+    return wxString(Base64Url(digest.data(), digest.size()));
 }
 
 wxString COAuth::Escape(const wxString& value)

@@ -1,9 +1,11 @@
-// The shared pieces of an OAuth sign-in: the proof key and form-encoded bodies.
+// The shared pieces of an OAuth sign-in: the proof key, its digest and form-encoded bodies.
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "Plugins/Common/OAuth.h"
+#include "Plugins/Common/Sha256.h"
 
 namespace
 {
@@ -20,6 +22,35 @@ TEST(OAuth, VerifierAndChallenge)
         seen.insert(verifier);
     }
     EXPECT_EQ(seen.size(), 8U);
+}
+
+// The standard's examples and the lengths where the padding needs a second block.
+TEST(OAuth, Sha256OfEveryLength)
+{
+    const struct
+    {
+        std::string text;
+        const char* digest;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+        {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string hex;
+        for (const uint8_t byte : CSha256::Digest(c.text.data(), c.text.size()))
+        {
+            const char digits[] = "0123456789abcdef";
+            hex += digits[byte >> 4];
+            hex += digits[byte & 15];
+        }
+        EXPECT_EQ(hex, c.digest) << c.text.size() << " bytes";
+    }
 }
 
 TEST(OAuth, FormBodyEncodesEveryValue)
