@@ -15,7 +15,6 @@ typedef COffice365Convert Graph;
 
 const char* const c_DisableDescription = "X-TOSKAVELIN-DISABLE-DESCRIPTION";
 const char* const c_LastAlarmAck = "X-TOSKAVELIN-LASTALARMACK";
-const char* const c_AlarmNoSound = "X-TOSKAVELIN-ALARM-NOSOUND";
 
 bool IsUsable(const icaltimetype& time)
 {
@@ -117,21 +116,7 @@ icalcomponent* ReadAlarm(const CJSONValue& task, const icaltimetype& due, const 
             lead = WallMinutes(midnight, InZone(time, ZoneOf(configuredZone)));
         }
     }
-    icalcomponent* alarm = icalcomponent_new_valarm();
-    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_AUDIO));
-    icaltriggertype trigger = {};
-    trigger.time = icaltime_null_time();
-    trigger.duration = icaldurationtype_from_int(static_cast<int>(-60 * lead));
-    icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
-    if (sound == Graph::c_NoSound)
-        CPluginHandler::CreateXProperty(alarm, c_AlarmNoSound, "1");
-    else if (!sound.IsEmpty())
-    {
-        icalattach* attach = icalattach_new_from_url(sound.utf8_str());
-        icalcomponent_add_property(alarm, icalproperty_new_attach(attach));
-        icalattach_unref(attach);
-    }
-    return alarm;
+    return Graph::NewAlarm(lead, sound);
 }
 
 // "isReminderOn", "reminderDateTime" and the extension's "alarm" from the first VALARM and DUE.
@@ -166,16 +151,7 @@ void WriteAlarm(icalcomponent* component, const icaltimetype& due, const wxStrin
             task.SetMember("reminderDateTime", TimeObject(FormatWall(reminder, zone), zone));
         }
     }
-    if (CPluginHandler::GetXProperty(alarm, c_AlarmNoSound) == "1")
-        extension.SetMember("alarm", Graph::c_NoSound);
-    else
-    {
-        icalproperty* action = icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY);
-        icalproperty* attach = icalcomponent_get_first_property(alarm, ICAL_ATTACH_PROPERTY);
-        icalattach* value = attach ? icalproperty_get_attach(attach) : nullptr;
-        if (action && icalproperty_get_action(action) == ICAL_ACTION_AUDIO && value && icalattach_get_is_url(value))
-            extension.SetMember("alarm", CPluginHandler::ConvertString(icalattach_get_url(value)));
-    }
+    Graph::WriteAlarmSound(alarm, extension);
 }
 
 wxString Text(icalcomponent* component, icalproperty_kind kind)
@@ -269,13 +245,7 @@ icalcomponent* CMicrosoftToDoConvert::ToIcalEventComponent(const CJSONValue& tas
     if (!modified.IsEmpty())
         AddTime(component, ICAL_LASTMODIFIED_PROPERTY, ParseTime(modified, false, handler, "UTC", wxString()));
 
-    const CJSONValue categories = task["categories"];
-    for (size_t i = 0; i < categories.Size(); ++i)
-    {
-        const CJSONValue category = categories.Item(i);
-        if (category.IsString() && !category.AsText().IsEmpty())
-            icalcomponent_add_property(component, icalproperty_new_categories(category.AsText().utf8_str()));
-    }
+    Graph::ReadCategories(task, component);
 
     const wxString status = task.StringMember("status");
     if (status == "notStarted")
@@ -392,11 +362,7 @@ CJSONValue CMicrosoftToDoConvert::ToMicrosoftToDoEventComponent(icalcomponent* c
         task.SetMember("importance", value >= 1 && value <= 4 ? "high" : value >= 6 ? "low" : "normal");
     }
 
-    CJSONValue categories = CJSONValue::NewArray();
-    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_CATEGORIES_PROPERTY); p;
-         p = icalcomponent_get_next_property(component, ICAL_CATEGORIES_PROPERTY))
-        categories.Append(CPluginHandler::ConvertString(icalproperty_get_categories(p)));
-    task.SetMember("categories", categories);
+    Graph::WriteCategories(component, task);
 
     WriteAlarm(component, due, zone, task, extension);
 

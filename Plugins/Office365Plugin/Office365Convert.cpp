@@ -40,22 +40,7 @@ icalcomponent* ReadAlarm(const CJSONValue& event, const wxString& sound)
     if (!event.HasMember("isReminderOn") || !event.HasMember("reminderMinutesBeforeStart") ||
         !event["isReminderOn"].AsBool())
         return nullptr;
-    const long long minutes = event["reminderMinutesBeforeStart"].AsInteger();
-    icalcomponent* alarm = icalcomponent_new_valarm();
-    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_AUDIO));
-    icaltriggertype trigger = {};
-    trigger.time = icaltime_null_time();
-    trigger.duration = icaldurationtype_from_int(static_cast<int>(-60 * minutes));
-    icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
-    if (sound == COffice365Convert::c_NoSound)
-        CPluginHandler::CreateXProperty(alarm, c_AlarmNoSound, "1");
-    else if (!sound.IsEmpty())
-    {
-        icalattach* attach = icalattach_new_from_url(sound.utf8_str());
-        icalcomponent_add_property(alarm, icalproperty_new_attach(attach));
-        icalattach_unref(attach);
-    }
-    return alarm;
+    return COffice365Convert::NewAlarm(event["reminderMinutesBeforeStart"].AsInteger(), sound);
 }
 
 void ReadAttendees(const CJSONValue& attendees, icalcomponent* component)
@@ -102,16 +87,7 @@ void WriteAlarm(icalcomponent* component, CJSONValue& event, CJSONValue& extensi
         event.SetMember("isReminderOn", true);
         event.SetMember("reminderMinutesBeforeStart", seconds / -60);
     }
-    if (CPluginHandler::GetXProperty(alarm, c_AlarmNoSound) == "1")
-        extension.SetMember("alarm", COffice365Convert::c_NoSound);
-    else
-    {
-        icalproperty* action = icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY);
-        icalproperty* attach = icalcomponent_get_first_property(alarm, ICAL_ATTACH_PROPERTY);
-        icalattach* value = attach ? icalproperty_get_attach(attach) : nullptr;
-        if (action && icalproperty_get_action(action) == ICAL_ACTION_AUDIO && value && icalattach_get_is_url(value))
-            extension.SetMember("alarm", CPluginHandler::ConvertString(icalattach_get_url(value)));
-    }
+    COffice365Convert::WriteAlarmSound(alarm, extension);
 }
 }   // namespace
 
@@ -243,6 +219,61 @@ std::string COffice365Convert::JsonToMemoryBuffer(const CJSONValue& value)
     return value.Write(true);
 }
 
+// ---- Shared with the To Do tasks -------------------------------------------------------------
+
+icalcomponent* COffice365Convert::NewAlarm(long long minutesBefore, const wxString& sound)
+{
+    icalcomponent* alarm = icalcomponent_new_valarm();
+    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_AUDIO));
+    icaltriggertype trigger = {};
+    trigger.time = icaltime_null_time();
+    trigger.duration = icaldurationtype_from_int(static_cast<int>(-60 * minutesBefore));
+    icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+    if (sound == c_NoSound)
+        CPluginHandler::CreateXProperty(alarm, c_AlarmNoSound, "1");
+    else if (!sound.IsEmpty())
+    {
+        icalattach* attach = icalattach_new_from_url(sound.utf8_str());
+        icalcomponent_add_property(alarm, icalproperty_new_attach(attach));
+        icalattach_unref(attach);
+    }
+    return alarm;
+}
+
+void COffice365Convert::WriteAlarmSound(icalcomponent* alarm, CJSONValue& extension)
+{
+    if (CPluginHandler::GetXProperty(alarm, c_AlarmNoSound) == "1")
+    {
+        extension.SetMember("alarm", c_NoSound);
+        return;
+    }
+    icalproperty* action = icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY);
+    icalproperty* attach = icalcomponent_get_first_property(alarm, ICAL_ATTACH_PROPERTY);
+    icalattach* value = attach ? icalproperty_get_attach(attach) : nullptr;
+    if (action && icalproperty_get_action(action) == ICAL_ACTION_AUDIO && value && icalattach_get_is_url(value))
+        extension.SetMember("alarm", CPluginHandler::ConvertString(icalattach_get_url(value)));
+}
+
+void COffice365Convert::ReadCategories(const CJSONValue& item, icalcomponent* component)
+{
+    const CJSONValue categories = item["categories"];
+    for (size_t i = 0; i < categories.Size(); ++i)
+    {
+        const CJSONValue category = categories.Item(i);
+        if (category.IsString() && !category.AsText().IsEmpty())
+            icalcomponent_add_property(component, icalproperty_new_categories(category.AsText().utf8_str()));
+    }
+}
+
+void COffice365Convert::WriteCategories(icalcomponent* component, CJSONValue& item)
+{
+    CJSONValue categories = CJSONValue::NewArray();
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_CATEGORIES_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_CATEGORIES_PROPERTY))
+        categories.Append(CPluginHandler::ConvertString(icalproperty_get_categories(p)));
+    item.SetMember("categories", categories);
+}
+
 // ---- Events ---------------------------------------------------------------------------------
 
 icalcomponent* COffice365Convert::ToIcalEventComponent(const CJSONValue& event, CPluginHandler* handler,
@@ -303,13 +334,7 @@ icalcomponent* COffice365Convert::ToIcalEventComponent(const CJSONValue& event, 
                                                                           ? ICAL_TRANSP_TRANSPARENT
                                                                           : ICAL_TRANSP_OPAQUE));
 
-    const CJSONValue categories = event["categories"];
-    for (size_t i = 0; i < categories.Size(); ++i)
-    {
-        const CJSONValue category = categories.Item(i);
-        if (category.IsString() && !category.AsText().IsEmpty())
-            icalcomponent_add_property(component, icalproperty_new_categories(category.AsText().utf8_str()));
-    }
+    ReadCategories(event, component);
 
     const wxString location = event["location"].StringMember("displayName");
     if (!location.IsEmpty())
@@ -429,11 +454,7 @@ CJSONValue COffice365Convert::ToOffice365EventComponent(icalcomponent* component
                                       ? "free"
                                       : "busy");
     }
-    CJSONValue categories = CJSONValue::NewArray();
-    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_CATEGORIES_PROPERTY); p;
-         p = icalcomponent_get_next_property(component, ICAL_CATEGORIES_PROPERTY))
-        categories.Append(CPluginHandler::ConvertString(icalproperty_get_categories(p)));
-    event.SetMember("categories", categories);
+    WriteCategories(component, event);
 
     WriteAlarm(component, event, extension);
 

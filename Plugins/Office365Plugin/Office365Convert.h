@@ -68,6 +68,16 @@ public:
     // A date never moves.
     [[nodiscard]] static int DayShift(const icaltimetype& reference, const wxString& zoneName);
 
+    // ---- Shared with the To Do tasks ----------------------------------------------------------
+    // A VALARM with ACTION AUDIO, its TRIGGER that many minutes before, and the sound the
+    // extension's "alarm" names ("<NOSOUND>": the no-sound mark; another text: an ATTACH URI).
+    [[nodiscard]] static icalcomponent* NewAlarm(long long minutesBefore, const wxString& sound);
+    // The extension's "alarm" from the VALARM's sound (nothing for an alarm without one).
+    static void WriteAlarmSound(icalcomponent* alarm, CJSONValue& extension);
+    // CATEGORIES from the item's "categories" (empty names skipped), and back (always written).
+    static void ReadCategories(const CJSONValue& item, icalcomponent* component);
+    static void WriteCategories(icalcomponent* component, CJSONValue& item);
+
     // ---- Identity ---------------------------------------------------------------------------
     // The Graph id of the component (what follows "OFFICE365-EVENT-" in its UID), or empty.
     [[nodiscard]] static wxString GetId(icalcomponent* component);
