@@ -62,7 +62,9 @@ wxString COAuth::NewVerifier()
 wxString COAuth::Challenge(const wxString& verifier)
 {
     const std::string bytes(verifier.utf8_str());
-    const auto digest = CSha256::Digest(bytes.data(), bytes.size());
+    std::array<uint8_t, CSha256::c_DigestBytes> digest{};
+    if (!CSha256::Digest(bytes.data(), bytes.size(), digest))
+        return wxString();
     return wxString(Base64Url(digest.data(), digest.size()));
 }
 

@@ -1,4 +1,5 @@
 // The shared pieces of an OAuth sign-in: the proof key, its digest and form-encoded bodies.
+#include <array>
 #include <set>
 #include <string>
 
@@ -42,8 +43,10 @@ TEST(OAuth, Sha256OfEveryLength)
     };
     for (const auto& c : cases)
     {
+        std::array<uint8_t, CSha256::c_DigestBytes> digest{};
+        ASSERT_TRUE(CSha256::Digest(c.text.data(), c.text.size(), digest));
         std::string hex;
-        for (const uint8_t byte : CSha256::Digest(c.text.data(), c.text.size()))
+        for (const uint8_t byte : digest)
         {
             const char digits[] = "0123456789abcdef";
             hex += digits[byte >> 4];
