@@ -40,14 +40,6 @@ CJSONValue Timed(const std::string& summary, int day, const std::string& more = 
                              R"(T10:00:00Z"},"end":{"dateTime":")" + date + R"(T11:00:00Z"})" + more + "}");
 }
 
-// UID -> SUMMARY.
-typedef std::map<wxString, wxString> Summaries;
-
-wxString SummaryText(icalcomponent* component)
-{
-    return wxString::FromUTF8(icalcomponent_get_summary(component));
-}
-
 class CGoogleSyncFixture : public CGoogleLoopFixture<CGoogleCalendarHandler>
 {
 protected:
@@ -79,8 +71,8 @@ protected:
         }));
     }
 
-    Summaries StoreSummaries() { return StoreView(&SummaryText); }
-    Summaries OfflineSummaries() { return OfflineView(ICAL_VEVENT_COMPONENT, &SummaryText); }
+    Summaries StoreSummaries() { return CStoreModel::Of(Store()); }
+    Summaries OfflineSummaries() { return CStoreModel::OfCopy(OfflineText()); }
 
     // Google's events as the store keys them; the deleted ones left out.
     Summaries GoogleSummaries()

@@ -25,6 +25,7 @@
 #include "Plugins/RTMPlugin/RTMThread.h"
 #include "RTMTestKit.h"
 #include "SourceApiRecorder.h"
+#include "SourceLoopFixture.h"
 #include "TempDir.h"
 #include "TestClock.h"
 
@@ -43,12 +44,12 @@ struct Seen
         return name == other.name && completed == other.completed && priority == other.priority;
     }
 };
-typedef std::map<std::string, Seen> Tasks;   // by UID
+typedef std::map<wxString, Seen> Tasks;   // by UID
 
 std::ostream& operator<<(std::ostream& out, const Tasks& tasks)
 {
     for (const auto& entry : tasks)
-        out << "\n  " << entry.first << ": " << entry.second.name << (entry.second.completed ? " (done)" : "") << " "
+        out << "\n  " << entry.first.utf8_str() << ": " << entry.second.name << (entry.second.completed ? " (done)" : "") << " "
             << entry.second.priority;
     return out;
 }
@@ -65,11 +66,12 @@ Seen SeenOf(icalcomponent* task)
     return seen;
 }
 
-class RTMSyncTest : public ::testing::Test
+class RTMSyncTest : public CSourceLoopFixture<CRTMHandler>
 {
 protected:
-    RTMSyncTest() : m_Fake(c_RtmKey, c_RtmSecret), m_Deployment(&m_Fake.Server())
+    RTMSyncTest() : CSourceLoopFixture("Errands", c_Service, 20000), m_Fake(c_RtmKey, c_RtmSecret), m_Deployment(&m_Fake.Server())
     {
+        m_EnableOnStart = true;
         m_Fake.AddToken("TOKEN-planted");
         m_Fake.AddList("L1", "Inbox");
         m_Fake.AddList("L2", "Groceries");
@@ -78,24 +80,11 @@ protected:
                                "\n[Remember The Milk/Errands]\nList=groceries\nKeepOfflineCopy=1\n")
                                   .c_str());
     }
-    ~RTMSyncTest() override
+    void TearDown() override
     {
         if (m_Handler)
             m_Handler->SetEnabled(false);
-    }
-
-    void Start()
-    {
-        m_Handler.reset();
-        m_Handler = std::make_unique<CRTMHandler>(m_Config.get(), "Errands", c_Service);
-        m_Handler->SetEnabled(true);
-        m_Handler->Initialize(nullptr);
-        ASSERT_NE(m_Handler->GetThread(), nullptr);
-    }
-
-    bool Drive(const std::function<bool()>& done)
-    {
-        return DriveLoop(m_Clock, [&] { return m_Handler ? m_Handler->GetThread() : nullptr; }, done, 20000);
+        CSourceLoopFixture::TearDown();
     }
 
     // The calls made, by method, since the index.
@@ -126,33 +115,7 @@ protected:
         return count;
     }
 
-    // What the store holds: each component handed over replaces the one of its UID; one handed
-    // over as removed, or taken out by the user, is gone.
-    std::map<std::string, std::string> Store()
-    {
-        std::map<std::string, std::string> store;
-        for (const auto& component : m_Recorder.AddedComponents())
-        {
-            const std::string uid(component.uid.utf8_str());
-            if (component.flags == -1 || (component.flags & 4))
-                store.erase(uid);
-            else if (!m_Forgotten.count(uid))
-                store[uid] = component.ical;
-        }
-        return store;
-    }
-
-    Tasks StoreTasks()
-    {
-        Tasks tasks;
-        for (const auto& entry : Store())
-        {
-            icalcomponent* component = icalcomponent_new_from_string(entry.second.c_str());
-            tasks[entry.first] = SeenOf(component);
-            icalcomponent_free(component);
-        }
-        return tasks;
-    }
+    Tasks StoreTasks() { return StoreView(&SeenOf); }
 
     // The service's live tasks of the list, open or completed.
     Tasks ServiceTasks(const std::string& listId = "L2")
@@ -170,18 +133,7 @@ protected:
     }
 
     // The offline copy's tasks; completed ones are not kept in the file.
-    Tasks OfflineTasks()
-    {
-        Tasks tasks;
-        const std::string text = CTempDir::ReadFile(m_Handler->GetOfflineCopy());
-        icalcomponent* calendar = icalparser_parse_string(text.c_str());
-        for (icalcomponent* task = calendar ? icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT) : nullptr;
-             task; task = icalcomponent_get_next_component(calendar, ICAL_VTODO_COMPONENT))
-            tasks[icalcomponent_get_uid(task)] = SeenOf(task);
-        if (calendar)
-            icalcomponent_free(calendar);
-        return tasks;
-    }
+    Tasks OfflineTasks() { return OfflineView(ICAL_VTODO_COMPONENT, &SeenOf); }
 
     static Tasks Open(Tasks tasks)
     {
@@ -196,25 +148,7 @@ protected:
         const Tasks service = ServiceTasks();
         EXPECT_EQ(StoreTasks(), service);
         EXPECT_EQ(Open(OfflineTasks()), Open(service));
-        EXPECT_EQ(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
-    }
-
-    // The store's copy of the task, changed and stamped now as an edit is; owned by the caller.
-    icalcomponent* Edited(const std::string& uid, const std::function<void(icalcomponent*)>& change)
-    {
-        const auto store = Store();
-        const auto found = store.find(uid);
-        if (found == store.end())
-            return nullptr;
-        icalcomponent* component = icalcomponent_new_from_string(found->second.c_str());
-        change(component);
-        const icaltimetype now = icaltime_from_timet_with_zone(static_cast<time_t>(CClock::NowSeconds()), 0,
-                                                               icaltimezone_get_utc_timezone());
-        if (icalproperty* modified = icalcomponent_get_first_property(component, ICAL_LASTMODIFIED_PROPERTY))
-            icalproperty_set_lastmodified(modified, now);
-        else
-            icalcomponent_add_property(component, icalproperty_new_lastmodified(now));
-        return component;
+        ExpectNothingWaiting();
     }
 
     static void SetPriority(icalcomponent* task, int priority)
@@ -229,14 +163,7 @@ protected:
     // the store first.
     void Write(std::vector<icalcomponent*> components, bool remove = false)
     {
-        for (icalcomponent* component : components)
-        {
-            ASSERT_NE(component, nullptr);
-            if (remove)
-                m_Forgotten.insert(icalcomponent_get_uid(component));
-            EXPECT_TRUE(remove ? m_Handler->Remove({component}) : m_Handler->Write({component}));
-            icalcomponent_free(component);
-        }
+        CSourceLoopFixture::Write(std::move(components), remove);
         m_Handler->GetThread()->WakeForWork();
     }
 
@@ -245,14 +172,6 @@ protected:
         return icalcomponent_new_from_string((std::string("BEGIN:VTODO\r\nUID:") + uid + "\r\nSUMMARY:" + summary +
                                               "\r\nLAST-MODIFIED:20240301T000000Z\r\n" + more + "END:VTODO\r\n")
                                                  .c_str());
-    }
-
-    std::vector<std::pair<bool, std::string>> Reports()
-    {
-        std::vector<std::pair<bool, std::string>> reports;
-        for (const auto& report : m_Recorder.WrittenReports())
-            reports.emplace_back(report.success, std::string(report.id.utf8_str()));
-        return reports;
     }
 
     // Neither the debug log nor the source's log holds the key, the secret, the token, a frob
@@ -274,13 +193,8 @@ protected:
         EXPECT_TRUE(logged.Contains("<REMOVED FROM LOG>"));
     }
 
-    CSourceApiRecorder m_Recorder;
-    CTestClock m_Clock;
     CFakeRememberTheMilk m_Fake;
     CMilkDeployment m_Deployment;
-    std::unique_ptr<wxFileConfig> m_Config;
-    std::unique_ptr<CRTMHandler> m_Handler;
-    std::set<std::string> m_Forgotten;
 };
 
 TEST_F(RTMSyncTest, UnderTheLoopEachChangeReachesTheServiceAndTheStateStaysTheSame)
@@ -310,7 +224,7 @@ TEST_F(RTMSyncTest, UnderTheLoopEachChangeReachesTheServiceAndTheStateStaysTheSa
     size_t from = m_Fake.Calls().size();
     Write({NewTask("local-1", "Eggs", "PRIORITY:1\r\nDUE;VALUE=DATE:20240320\r\nRRULE:FREQ=DAILY;INTERVAL=2\r\n")});
     ASSERT_TRUE(Drive([&] { return Reports().size() == 1; }));
-    EXPECT_EQ(Reports()[0], std::make_pair(true, std::string("local-1")));
+    EXPECT_EQ(Reports()[0], std::make_pair(true, wxString("local-1")));
     EXPECT_EQ(Methods(from), (std::vector<std::string>{"rtm.timelines.create", "rtm.tasks.add", "rtm.tasks.setDueDate",
                                                        "rtm.tasks.setPriority", "rtm.tasks.setRecurrence",
                                                        "rtm.tasks.setTags", "rtm.tasks.setURL", "rtm.tasks.notes.add",
@@ -466,7 +380,7 @@ TEST_F(RTMSyncTest, RefusedCallsFailAndLoseNothing)
         m_Fake.Fail("rtm.tasks.setPriority", faults[i].first);
         Write({Edited(milk, [&](icalcomponent* task) { SetPriority(task, static_cast<int>(i) + 1); })});
         ASSERT_TRUE(Drive([&] { return Reports().size() == reported + 1; })) << i;
-        EXPECT_EQ(Reports().back(), std::make_pair(false, milk));
+        EXPECT_EQ(Reports().back(), std::make_pair(false, wxString(milk)));
         const auto messages = m_Recorder.Messages();
         ASSERT_FALSE(messages.empty());
         EXPECT_TRUE(messages.back().text.Contains(faults[i].second)) << messages.back().text;

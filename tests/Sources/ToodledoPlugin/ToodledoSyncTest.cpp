@@ -26,6 +26,7 @@
 #include "Plugins/ToodledoPlugin/ToodledoHandler.h"
 #include "Plugins/ToodledoPlugin/ToodledoThread.h"
 #include "SourceApiRecorder.h"
+#include "SourceLoopFixture.h"
 #include "TempDir.h"
 #include "TestClock.h"
 #include "ToodledoTestKit.h"
@@ -59,10 +60,10 @@ Seen SeenOf(icalcomponent* task)
     return seen;
 }
 
-class CToodledoSyncFixture : public ::testing::Test
+class CToodledoSyncFixture : public CSourceLoopFixture<CToodledoHandler>
 {
 protected:
-    CToodledoSyncFixture() : m_Deployment(&m_Fake)
+    CToodledoSyncFixture() : CSourceLoopFixture("Chores", "Toodledo"), m_Deployment(&m_Fake)
     {
         m_Fake.SetAuthCode("CODE-planted");
         m_Fake.SetRefreshToken("REFRESH-none");
@@ -80,20 +81,6 @@ protected:
                                                   folder + "\nKeepOfflineCopy=1\n"
                                                   "[Toodledo Auth/ann@example.org]\nAuthCode=CODE-planted\n"));
         m_Config = std::make_unique<wxFileConfig>(in);
-    }
-
-    // The folder "Chores" with its thread running: a start of the program.
-    void Start()
-    {
-        m_Handler.reset();
-        m_Handler = std::make_unique<CToodledoHandler>(m_Config.get(), "Chores", "Toodledo");
-        m_Handler->Initialize(nullptr);
-        ASSERT_NE(m_Handler->GetThread(), nullptr);
-    }
-
-    bool Drive(const std::function<bool()>& done)
-    {
-        return DriveLoop(m_Clock, [&] { return m_Handler ? m_Handler->GetThread() : nullptr; }, done, 4000);
     }
 
     // Passes that have ended (tray status back to 0 or 1).
@@ -117,32 +104,7 @@ protected:
         return Drive([&] { return m_Fake.Requests("/3/tasks/get.php").size() > reads && Passes() > passes; });
     }
 
-    std::map<wxString, std::string> Store()
-    {
-        std::map<wxString, std::string> store;
-        for (const auto& component : m_Recorder.AddedComponents())
-        {
-            if (component.flags == -1 || (component.flags & 4))
-                store.erase(component.uid);
-            else
-                store[component.uid] = component.ical;
-        }
-        for (const wxString& uid : m_Forgotten)
-            store.erase(uid);
-        return store;
-    }
-
-    Tasks StoreTasks()
-    {
-        Tasks tasks;
-        for (const auto& entry : Store())
-        {
-            icalcomponent* component = icalcomponent_new_from_string(entry.second.c_str());
-            tasks[entry.first] = SeenOf(component);
-            icalcomponent_free(component);
-        }
-        return tasks;
-    }
+    Tasks StoreTasks() { return StoreView(&SeenOf); }
 
     // The service's tasks of the folder.
     Tasks ServiceTasks(bool withDone = true)
@@ -162,20 +124,12 @@ protected:
         return tasks;
     }
 
+    // The offline copy's open tasks.
     Tasks OfflineTasks()
     {
-        Tasks tasks;
-        const std::string text = CTempDir::ReadFile(m_Handler->GetOfflineCopy());
-        icalcomponent* calendar = icalparser_parse_string(text.c_str());
-        for (icalcomponent* task = calendar ? icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT) : nullptr;
-             task; task = icalcomponent_get_next_component(calendar, ICAL_VTODO_COMPONENT))
-        {
-            const Seen seen = SeenOf(task);
-            if (!seen.done)
-                tasks[wxString::FromUTF8(icalcomponent_get_uid(task))] = seen;
-        }
-        if (calendar)
-            icalcomponent_free(calendar);
+        Tasks tasks = OfflineView(ICAL_VTODO_COMPONENT, &SeenOf);
+        for (auto it = tasks.begin(); it != tasks.end();)
+            it = it->second.done ? tasks.erase(it) : std::next(it);
         return tasks;
     }
 
@@ -185,7 +139,7 @@ protected:
     {
         EXPECT_TRUE(Drive([&] { return StoreTasks() == ServiceTasks() && OfflineTasks() == ServiceTasks(false); }))
             << "service" << ServiceTasks() << "\nstore" << StoreTasks() << "\noffline" << OfflineTasks();
-        EXPECT_EQ(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
+        ExpectNothingWaiting();
     }
 
     // The task "Milk" at the service (its id), the folder started and read whole, in step.
@@ -197,49 +151,11 @@ protected:
         ExpectInStep();
     }
 
-    // The store's copy of that task, changed and stamped now as an edit is; owned by the caller.
-    icalcomponent* Edited(const wxString& uid, const std::function<void(icalcomponent*)>& change)
-    {
-        const auto store = Store();
-        const auto found = store.find(uid);
-        if (found == store.end())
-            return nullptr;
-        icalcomponent* component = icalcomponent_new_from_string(found->second.c_str());
-        change(component);
-        const icaltimetype now = icaltime_from_timet_with_zone(static_cast<time_t>(CClock::NowSeconds()), 0,
-                                                               icaltimezone_get_utc_timezone());
-        if (icalproperty* modified = icalcomponent_get_first_property(component, ICAL_LASTMODIFIED_PROPERTY))
-            icalproperty_set_lastmodified(modified, now);
-        else
-            icalcomponent_add_property(component, icalproperty_new_lastmodified(now));
-        return component;
-    }
-
-    void Write(std::vector<icalcomponent*> components, bool remove = false)
-    {
-        for (icalcomponent* component : components)
-        {
-            ASSERT_NE(component, nullptr);
-            if (remove)
-                m_Forgotten.insert(CPluginHandler::GetGuid(component));
-            EXPECT_TRUE(remove ? m_Handler->Remove({component}) : m_Handler->Write({component}));
-            icalcomponent_free(component);
-        }
-    }
-
     static icalcomponent* NewTask(const std::string& uid, const std::string& summary, const std::string& more = "")
     {
         return icalcomponent_new_from_string(("BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:" + summary +
                                               "\r\nLAST-MODIFIED:20240301T000000Z\r\n" + more + "END:VTODO\r\n")
                                                  .c_str());
-    }
-
-    std::vector<std::pair<bool, wxString>> Reports()
-    {
-        std::vector<std::pair<bool, wxString>> reports;
-        for (const auto& report : m_Recorder.WrittenReports())
-            reports.emplace_back(report.success, report.id);
-        return reports;
     }
 
     // The one task object of the "tasks" value of the last request to the path.
@@ -271,13 +187,8 @@ protected:
             EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret;
     }
 
-    CSourceApiRecorder m_Recorder;
-    CTestClock m_Clock;
     CFakeToodledo m_Fake;
     CToodledoDeployment m_Deployment;
-    std::unique_ptr<wxFileConfig> m_Config;
-    std::unique_ptr<CToodledoHandler> m_Handler;
-    std::set<wxString> m_Forgotten;
 };
 
 TEST_F(CToodledoSyncFixture, UnderTheLoopEachChangeReachesToodledoAndTheStateStaysTheSame)

@@ -1,0 +1,146 @@
+#pragma once
+// The fixture of an online source's tests under the real sync loop: the program's clock, the
+// source's settings and its handler started as at a start of the program, the loop driven by
+// the clock, the written-item reports, and what the store holds by what the source handed over
+// (an item the user removed is gone from it at once, as the store takes it out before it
+// queues the removal). A source's fixture derives from it and adds its fake service; the
+// handler ends at TearDown, before the fake does.
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+#include <wx/fileconf.h>
+
+#include "LoopDriver.h"
+#include "Plugins/Common/PluginHandler.h"
+#include "SourceApiRecorder.h"
+#include "StoreModel.h"
+#include "TempDir.h"
+#include "TestClock.h"
+
+template <class Handler> class CSourceLoopFixture : public ::testing::Test
+{
+protected:
+    // name and type: the calendar's and its source type's; steps: the most clock steps a Drive
+    // takes.
+    CSourceLoopFixture(const char* name, const char* type, int steps = 4000) : m_Name(name), m_Type(type), m_Steps(steps)
+    {
+    }
+
+    void TearDown() override { m_Handler.reset(); }
+
+    // The calendar with its thread running: a start of the program (enabled first when the
+    // fixture says so).
+    void Start()
+    {
+        m_Handler.reset();
+        m_Handler = std::make_unique<Handler>(m_Config.get(), m_Name, m_Type);
+        if (m_EnableOnStart)
+            m_Handler->SetEnabled(true);
+        m_Handler->Initialize(nullptr);
+        ASSERT_NE(m_Handler->GetThread(), nullptr);
+    }
+
+    bool Drive(const std::function<bool()>& done)
+    {
+        return DriveLoop(m_Clock, [&] { return m_Handler ? m_Handler->GetThread() : nullptr; }, done, m_Steps);
+    }
+
+    // Forgets what was recorded but for the store.
+    void ClearRecorder()
+    {
+        for (const auto& component : m_Recorder.AddedComponents())
+            m_Seen.push_back(component);
+        m_Recorder.Clear();
+    }
+
+    // What the store holds, by UID (CStoreModel::Store); a removed item that the source then
+    // hands over as deleted through the store (0x8004) is the source's again.
+    std::map<wxString, std::string> Store()
+    {
+        std::vector<CSourceApiRecorder::Component> all = m_Seen;
+        for (const auto& component : m_Recorder.AddedComponents())
+            all.push_back(component);
+        for (const auto& component : all)
+            if (component.flags == 0x8004)
+                m_Forgotten.erase(component.uid);
+        return CStoreModel::Store(all, std::vector<wxString>(m_Forgotten.begin(), m_Forgotten.end()));
+    }
+
+    // The store's items, each as describe sees it.
+    template <class Seen> std::map<wxString, Seen> StoreView(Seen (*describe)(icalcomponent*))
+    {
+        std::map<wxString, Seen> view;
+        for (const auto& entry : Store())
+        {
+            icalcomponent* component = icalcomponent_new_from_string(entry.second.c_str());
+            view[entry.first] = describe(component);
+            icalcomponent_free(component);
+        }
+        return view;
+    }
+
+    std::string OfflineText() { return CTempDir::ReadFile(m_Handler->GetOfflineCopy()); }
+
+    // The offline copy's items of that kind, each as describe sees it.
+    template <class Seen> std::map<wxString, Seen> OfflineView(icalcomponent_kind kind, Seen (*describe)(icalcomponent*))
+    {
+        std::map<wxString, Seen> view;
+        icalcomponent* calendar = icalparser_parse_string(OfflineText().c_str());
+        for (icalcomponent* item = calendar ? icalcomponent_get_first_component(calendar, kind) : nullptr; item;
+             item = icalcomponent_get_next_component(calendar, kind))
+            view[wxString::FromUTF8(icalcomponent_get_uid(item))] = describe(item);
+        if (calendar)
+            icalcomponent_free(calendar);
+        return view;
+    }
+
+    // Nothing in the offline copy waits for upload.
+    void ExpectNothingWaiting() { EXPECT_EQ(OfflineText().find("UPLOAD-PENDING"), std::string::npos); }
+
+    // Changed now, as the editor leaves an item it saves.
+    static icalcomponent* Touched(icalcomponent* component) { return CStoreModel::Touched(component); }
+
+    // The store's copy of that item, changed by change and stamped now, owned by the caller (null
+    // when the store has none).
+    icalcomponent* Edited(const wxString& uid, const std::function<void(icalcomponent*)>& change)
+    {
+        return CStoreModel::Edited(Store(), uid, change);
+    }
+
+    // Hands the components to the calendar one by one as the flush does, and frees them; a
+    // removed one leaves the store first.
+    void Write(std::vector<icalcomponent*> components, bool remove = false)
+    {
+        for (icalcomponent* component : components)
+        {
+            ASSERT_NE(component, nullptr);
+            if (remove)
+                m_Forgotten.insert(CPluginHandler::GetGuid(component));
+            EXPECT_TRUE(remove ? m_Handler->Remove({component}) : m_Handler->Write({component}));
+            icalcomponent_free(component);
+        }
+    }
+
+    // The written-item reports: (success, UID) in order.
+    std::vector<std::pair<bool, wxString>> Reports() { return CStoreModel::Reports(m_Recorder); }
+
+    CSourceApiRecorder m_Recorder;
+    CTestClock m_Clock;
+    std::unique_ptr<wxFileConfig> m_Config;
+    std::unique_ptr<Handler> m_Handler;
+    std::vector<CSourceApiRecorder::Component> m_Seen;   // handed over before the last ClearRecorder
+    std::set<wxString> m_Forgotten;                      // removed by the user, not yet by the source
+    bool m_EnableOnStart = false;
+
+private:
+    const char* m_Name;
+    const char* m_Type;
+    int m_Steps;
+};
