@@ -1,8 +1,8 @@
 #pragma once
 // Servers the shared-file tests talk to, all on loopback and on free ports: a standalone Apache
 // with mod_dav (Basic at /dav, Digest at /digest, read-only at /ro, all one folder), pyftpdlib
-// (writable or read-only on a folder), and a small scripted HTTP server of ours for replies a
-// real server will not send. Each server process is our child, dies with the test process and
+// (writable or read-only on a folder); the replies a real server will not send come from
+// CScriptedHttpServer (tests/support). Each server process is our child, dies with the test process and
 // is stopped when its object goes.
 #include <functional>
 #include <map>
@@ -70,31 +70,4 @@ private:
     bool m_Writable;
     int m_Port = 0;
     CChildProcess m_Process;
-};
-
-// Answers each request with the reply scripted for its path (404 otherwise) and closes the
-// connection; keeps every request it got.
-class CFakeHttpServer
-{
-public:
-    CFakeHttpServer();
-    ~CFakeHttpServer();
-    CFakeHttpServer(const CFakeHttpServer&) = delete;
-    CFakeHttpServer& operator=(const CFakeHttpServer&) = delete;
-    int Port() const { return m_Port; }
-    wxString Url(const std::string& path) const;
-    // The whole reply: status line, headers and body.
-    void SetReply(const std::string& path, const std::string& reply);
-    // A 200 reply with the body and the extra header lines ("Name: value\r\n" each).
-    static std::string Ok(const std::string& body, const std::string& headers = "");
-    std::vector<std::string> Requests();   // each request's head (request line and headers)
-
-private:
-    void Serve();
-    int m_Socket = -1;
-    int m_Port = 0;
-    std::thread m_Thread;
-    std::mutex m_Mutex;   // guards the replies and the requests
-    std::map<std::string, std::string> m_Replies;
-    std::vector<std::string> m_Requests;
 };

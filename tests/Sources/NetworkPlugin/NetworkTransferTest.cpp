@@ -19,17 +19,17 @@
 #include <wx/dir.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
-#include <wx/mstream.h>
 #include <wx/sstream.h>
 #include <wx/stopwatch.h>
-#include <wx/zstream.h>
 
+#include "Gzip.h"
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "NetworkServers.h"
 #include "Plugins/Common/Offline.h"
 #include "Plugins/NetworkPlugin/NetworkHandler.h"
 #include "Plugins/NetworkPlugin/NetworkThread.h"
+#include "ScriptedHttpServer.h"
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
 #include "LoopDriver.h"
@@ -74,17 +74,27 @@ struct CItems
     CIcalComponentArray array;
 };
 
-std::string Gzip(const std::string& text)
+// A whole reply as written (status line, headers and body), for the scripted server.
+CScriptedHttpServer::Reply Raw(const std::string& text)
 {
-    wxMemoryOutputStream memory;
-    {
-        wxZlibOutputStream zip(memory, -1, wxZLIB_GZIP);
-        zip.Write(text.data(), text.size());
-        zip.Close();
-    }
-    std::string bytes(memory.GetLength(), '\0');
-    memory.CopyTo(&bytes[0], bytes.size());
-    return bytes;
+    CScriptedHttpServer::Reply reply;
+    reply.text = text;
+    return reply;
+}
+
+// A 200 reply with the body and the extra header lines ("Name: value\r\n" each).
+std::string Ok(const std::string& body, const std::string& headers = "")
+{
+    return CScriptedHttpServer::Answer(200, body, headers).text;
+}
+
+// Each request's head (request line and headers), in order.
+std::vector<std::string> Heads(CScriptedHttpServer& server)
+{
+    std::vector<std::string> heads;
+    for (const auto& request : server.Requests())
+        heads.push_back(request.head);
+    return heads;
 }
 
 // The settings of a thread the test drives itself: no backups, files in the folder.
@@ -163,7 +173,7 @@ protected:
     }
     CSourceApiRecorder m_Recorder;
     CTempDir m_Dir;
-    CFakeHttpServer m_Server;
+    CScriptedHttpServer m_Server;
     CNetworkHandler m_Handler{nullptr, "Work", c_Type};
 };
 
@@ -182,15 +192,15 @@ TEST_F(NetworkFakeServerTest, RepliesAreReadAsTheirKindAsks)
     } cases[] = {
         {"redirect in the body",
          {{"/cal.ics", "HTTP/1.1 302 Found\r\nContent-Length: " + std::to_string(moved.size()) + "\r\nConnection: close\r\n\r\n" + moved},
-          {"/x/Cal.ics", CFakeHttpServer::Ok(calendar)}},
+          {"/x/Cal.ics", Ok(calendar)}},
          SOURCE_RESULT_OK, 1, "Redirected to: http://127.0.0.1", ""},
-        {"compressed reply", {{"/cal.ics", CFakeHttpServer::Ok(Gzip(calendar), "Content-Encoding: GZIP\r\n")}}, SOURCE_RESULT_OK, 1, "", ""},
-        {"damaged compressed reply", {{"/cal.ics", CFakeHttpServer::Ok("BEGIN:VCALENDAR", "Content-Encoding: gzip\r\n")}},
+        {"compressed reply", {{"/cal.ics", Ok(Gzip(calendar), "Content-Encoding: GZIP\r\n")}}, SOURCE_RESULT_OK, 1, "", ""},
+        {"damaged compressed reply", {{"/cal.ics", Ok("BEGIN:VCALENDAR", "Content-Encoding: gzip\r\n")}},
          SOURCE_RESULT_FAILED, 0, "The compressed reply could not be inflated.", "The file might be corrupted."},
-        {"empty body", {{"/cal.ics", CFakeHttpServer::Ok("")}}, SOURCE_RESULT_FAILED, 0,
+        {"empty body", {{"/cal.ics", Ok("")}}, SOURCE_RESULT_FAILED, 0,
          "The server returned an empty result. Are you sure the url points to a file and not to a folder?",
          "Make sure that the calendar url points to a file and not to a folder."},
-        {"not a calendar", {{"/cal.ics", CFakeHttpServer::Ok("<html>hello</html>")}}, SOURCE_RESULT_FAILED, 0,
+        {"not a calendar", {{"/cal.ics", Ok("<html>hello</html>")}}, SOURCE_RESULT_FAILED, 0,
          "Unable to parse the file. Are you sure it's an iCalendar file?", "The file might be corrupted."},
         {"redirect to a local file", {{"/cal.ics", "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"}},
          SOURCE_RESULT_FAILED, 0, "The redirect to file:///etc/passwd is refused", "Error downloading the data"},
@@ -204,7 +214,7 @@ TEST_F(NetworkFakeServerTest, RepliesAreReadAsTheirKindAsks)
         SCOPED_TRACE(c.name);
         m_Recorder.Clear();
         for (const auto& reply : c.replies)
-            m_Server.SetReply(reply.first, reply.second);
+            m_Server.Script(reply.first, {Raw(reply.second)});
         auto thread = Thread(m_Server.Url("/cal.ics"));
         EXPECT_EQ(thread->Initialize(nullptr, false), c.result);
         (void)thread->ReadItems(nullptr, icaltime_null_time(), false);
@@ -222,24 +232,24 @@ TEST_F(NetworkFakeServerTest, RepliesAreReadAsTheirKindAsks)
             EXPECT_TRUE(messages[0].text.Contains("Network Error (Work)!"));
             EXPECT_EQ(messages[0].style, 260);
         }
-        m_Server.SetReply("/cal.ics", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+        m_Server.Script("/cal.ics", {Raw("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")});
     }
-    EXPECT_TRUE(Has(m_Server.Requests(), "GET /x/Cal.ics HTTP/1.1"));
+    EXPECT_TRUE(Has(Heads(m_Server), "GET /x/Cal.ics HTTP/1.1"));
 }
 
 TEST_F(NetworkFakeServerTest, CredentialsStayWithTheCalendarsOrigin)
 {
-    CFakeHttpServer other;
-    const std::string calendar = CFakeHttpServer::Ok(Calendar(Event("one", "One")));
-    other.SetReply("/cal.ics", calendar);
-    m_Server.SetReply("/same.ics", calendar);
-    const std::string otherUrl = std::string(other.Url("/cal.ics").utf8_str());
+    CScriptedHttpServer other;
+    const std::string calendar = Ok(Calendar(Event("one", "One")));
+    other.Script("/cal.ics", {Raw(calendar)});
+    m_Server.Script("/same.ics", {Raw(calendar)});
+    const std::string otherUrl = other.Url("/cal.ics");
     const std::string body = "<a href=\"" + otherUrl + "\">here</a>";
     struct Case
     {
         const char* name;
         std::string reply;
-        CFakeHttpServer* target;
+        CScriptedHttpServer* target;
         const char* path;
         bool credentials;
     } cases[] = {
@@ -254,18 +264,18 @@ TEST_F(NetworkFakeServerTest, CredentialsStayWithTheCalendarsOrigin)
     {
         SCOPED_TRACE(c.name);
         m_Recorder.Clear();
-        m_Server.SetReply("/start.ics", c.reply);
+        m_Server.Script("/start.ics", {Raw(c.reply)});
         const size_t before = c.target->Requests().size();
         auto thread = Thread(m_Server.Url("/start.ics"), "bob", "Pl4nted");
         EXPECT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
         (void)thread->Finalize();
-        const auto requests = c.target->Requests();
+        const auto requests = Heads(*c.target);
         ASSERT_GT(requests.size(), before);
         const std::string& last = requests.back();
         EXPECT_NE(last.find(std::string("GET ") + c.path), std::string::npos) << last;
         EXPECT_EQ(last.find("Authorization:") != std::string::npos, c.credentials) << last;
     }
-    EXPECT_NE(m_Server.Requests().front().find("Authorization: Basic"), std::string::npos);
+    EXPECT_NE(Heads(m_Server).front().find("Authorization: Basic"), std::string::npos);
 }
 
 // An unreachable server, a refused password and a refused file reach the user each as their
@@ -274,9 +284,9 @@ TEST_F(NetworkFakeServerTest, CredentialsStayWithTheCalendarsOrigin)
 // works ends the trouble.
 TEST_F(NetworkFakeServerTest, EachTroubleReachesTheUserOnceWithItsKind)
 {
-    m_Server.SetReply("/denied.ics", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    m_Server.SetReply("/broken.ics", "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    m_Server.SetReply("/fine.ics", CFakeHttpServer::Ok(Calendar(Event("one", "One"))));
+    m_Server.Script("/denied.ics", {Raw("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")});
+    m_Server.Script("/broken.ics", {Raw("HTTP/1.1 500 Oops\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")});
+    m_Server.Script("/fine.ics", {Raw(Ok(Calendar(Event("one", "One"))))});
     wxString denied = m_Server.Url("/denied.ics");
     denied.Replace("http://", "http://bob:Pl4nted@");
     struct Case
@@ -337,7 +347,7 @@ TEST_F(NetworkFakeServerTest, MissingFileOfACalendarThatHadOneIsNeverReplaced)
     ASSERT_EQ(m_Recorder.Messages().size(), 2u);
     EXPECT_TRUE(m_Recorder.Messages()[0].text.Contains("Error downloading the data from the url:"));
     EXPECT_TRUE(m_Recorder.Messages()[1].text.Contains("Unable to add the item to the online calendar."));
-    for (const std::string& request : m_Server.Requests())
+    for (const std::string& request : Heads(m_Server))
         EXPECT_EQ(request.find("PUT"), std::string::npos);
 }
 
@@ -345,8 +355,8 @@ TEST_F(NetworkFakeServerTest, ItemsAreChangedByFullIdInTheirOwnCalendar)
 {
     const std::string master = Event("rec", "Series", "RRULE:FREQ=DAILY;COUNT=5\r\n");
     const std::string exception = Event("rec", "Moved", "RECURRENCE-ID:20260106T100000Z\r\n");
-    m_Server.SetReply("/cal.ics", CFakeHttpServer::Ok(Calendar(Event("a1", "First")) +
-                                                      Calendar(exception + master + Event("b1", "Old"))));
+    m_Server.Script("/cal.ics",
+                    {Raw(Ok(Calendar(Event("a1", "First")) + Calendar(exception + master + Event("b1", "Old"))))});
     COffline offline(wxFileName(m_Dir.File("offline.ics")));
     auto thread = Thread(m_Server.Url("/cal.ics"));
     ASSERT_EQ(thread->Initialize(&offline, false), SOURCE_RESULT_OK);
