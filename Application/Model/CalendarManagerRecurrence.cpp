@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -449,8 +451,8 @@ const char* ZoneName(icaltimezone* zone)
 
 // How far the shown clock runs ahead of a zone's clock (seconds), at least and at most, on
 // the days from 2000 to 2040; both 0 when the two clocks agree on every one of them (a zone a
-// calendar describes often gives only its current rules). Looked at
-// once per pair of zones.
+// calendar describes often gives only its current rules). Looked at once per pair of zones
+// and process, from each zone's offsets, which are read once per zone.
 struct ClockShift
 {
     int least = 0;
@@ -489,43 +491,74 @@ std::shared_ptr<const std::vector<int>> LocalOffsetsAtShiftMoments(const std::st
     return offsets;
 }
 
+// What is worked out once per process for a key, by the first thread that asks for it: a thread
+// asking for the same key meanwhile waits for that answer instead of working it out again.
+template <class Value>
+class COnceByKey
+{
+public:
+    Value Get(const std::string& key, const std::function<Value()>& make)
+    {
+        std::promise<Value> promise;
+        std::shared_future<Value> answer;
+        {
+            std::lock_guard<std::mutex> lock(m_Guard);
+            auto found = m_Answers.find(key);
+            if (found != m_Answers.end())
+                answer = found->second;
+            else
+                m_Answers.emplace(key, promise.get_future().share());
+        }
+        if (answer.valid())
+            return answer.get();
+        Value made = make();
+        promise.set_value(made);
+        return made;
+    }
+
+private:
+    std::mutex m_Guard;
+    std::unordered_map<std::string, std::shared_future<Value>> m_Answers;
+};
+
+// A zone's offsets at the shift moments. libical works a zone's changes out from its first year
+// to a few years past the latest year asked for (2035 at most), and again from the start each
+// time a later year is asked for: asked for the last moment first, it works the zone out once,
+// not at every later year of the walk from 2000 on. The offsets are the same either way.
+std::shared_ptr<const std::vector<int>> ZoneOffsetsAtShiftMoments(icaltimezone* zone)
+{
+    static COnceByKey<std::shared_ptr<const std::vector<int>>> known;
+    return known.Get(ZoneName(zone), [zone] {
+        const long long end = ShiftMomentsEnd();
+        (void)OffsetAt(zone, end);
+        auto made = std::make_shared<std::vector<int>>();
+        for (long long moment = FirstShiftMoment(); moment < end; moment += c_DayMs)
+            made->push_back(OffsetAt(zone, moment));
+        return std::shared_ptr<const std::vector<int>>(std::move(made));
+    });
+}
+
 ClockShift ShiftOfClocks(icaltimezone* zone, icaltimezone* shownZone)
 {
     if (zone == shownZone)
         return ClockShift();
     const char* tz = std::getenv("TZ");
     const std::string key = std::string(ZoneName(zone)) + "|" + ZoneName(shownZone) + "|" + (tz ? tz : "");
-    static std::mutex guard;
-    static std::unordered_map<std::string, ClockShift> known;
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        auto found = known.find(key);
-        if (found != known.end())
-            return found->second;
-    }
-    // libical works a zone's changes out from its first year to a few years past the latest
-    // year asked for (2035 at most), and again from the start each time a later year is asked
-    // for: asked for the last moment first, it works each zone out once, not at every later
-    // year of the walk from 2000 on. The offsets are the same either way.
-    const long long end = ShiftMomentsEnd();
-    (void)OffsetAt(zone, end);
-    (void)OffsetAt(shownZone, end);
-    ClockShift shift;
-    bool first = true;
-    const std::shared_ptr<const std::vector<int>> local =
-        shownZone ? nullptr : LocalOffsetsAtShiftMoments(tz ? tz : "");
-    size_t day = 0;
-    for (long long moment = FirstShiftMoment(); moment < end; moment += c_DayMs, ++day)
-    {
-        const int shown = shownZone ? OffsetAt(shownZone, moment) : (*local)[day];
-        const int difference = shown - OffsetAt(zone, moment);
-        shift.least = first ? difference : std::min(shift.least, difference);
-        shift.most = first ? difference : std::max(shift.most, difference);
-        first = false;
-    }
-    std::lock_guard<std::mutex> lock(guard);
-    known[key] = shift;
-    return shift;
+    static COnceByKey<ClockShift> known;
+    return known.Get(key, [&] {
+        CLog::DebugArgs("Comparing the clocks of %s and %s", ZoneName(zone), shownZone ? ZoneName(shownZone) : "the computer");
+        const std::shared_ptr<const std::vector<int>> own = ZoneOffsetsAtShiftMoments(zone);
+        const std::shared_ptr<const std::vector<int>> shown =
+            shownZone ? ZoneOffsetsAtShiftMoments(shownZone) : LocalOffsetsAtShiftMoments(tz ? tz : "");
+        ClockShift shift;
+        for (size_t day = 0; day < own->size(); ++day)
+        {
+            const int difference = (*shown)[day] - (*own)[day];
+            shift.least = day == 0 ? difference : std::min(shift.least, difference);
+            shift.most = day == 0 ? difference : std::max(shift.most, difference);
+        }
+        return shift;
+    });
 }
 
 // A date or date-time value of a property with the zone its TZID names (or UTC) attached.

@@ -1,13 +1,17 @@
 // Series as calendar programs write them, shown in three display zones: each row gives the
 // days its items show on, written out, and the day query must agree with those days and with
 // libical's own iterator (day, item and start time).
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
 #include "Application/Core/Clock.h"
+#include "Application/Core/Log.h"
 #include "Application/Model/AlarmManager.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
@@ -15,6 +19,7 @@
 #include "Application/Model/TimeConverter.h"
 #include "Application/Settings/Config.h"
 #include "IcalExpansion.h"
+#include "LogCapture.h"
 #include "TempDir.h"
 #include "TestClock.h"
 
@@ -356,5 +361,81 @@ TEST(SeriesClockTest, TheOwnClockFollowsTheLocalZone)
         store.Clear("", true);
         CTimeConverter::Clear();
     }
+}
+
+// How far the shown clock runs ahead of a series' zone is worked out once per pair of zones and
+// shared by the threads that make items ready: threads meeting a pair at once wait for the one
+// that works it out, and get what a thread meeting the same rules alone gets.
+TEST(SeriesClockTest, ThreadsMeetingAPairOfZonesAtOnceGetWhatOneGetsAlone)
+{
+    CScopedTimeZone local("Europe/Helsinki");
+    CTimeConverter::Initialize();
+    // The same rules under two names that no other test meets, so each pair is new here.
+    for (const char* tzid : {"Meeting/Together", "Meeting/Alone"})
+    {
+        const std::string text = std::string("BEGIN:VTIMEZONE\nTZID:") + tzid +
+                                 "\nBEGIN:DAYLIGHT\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\nDTSTART:19700308T020000\n"
+                                 "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\nEND:DAYLIGHT\nBEGIN:STANDARD\n"
+                                 "TZOFFSETFROM:-0400\nTZOFFSETTO:-0500\nDTSTART:19701101T020000\n"
+                                 "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\nEND:STANDARD\nEND:VTIMEZONE\n";
+        icalcomponent* zone = icalparser_parse_string(text.c_str());
+        ASSERT_NE(CTimeConverter::RegisterTimeZone(zone), nullptr) << tzid;
+        icalcomponent_free(zone);
+    }
+    CPluginManager table;
+    table.RescanPlugins();
+    table.RegisterHandlerConstructor("iCalendar Format", MakePlainHandler);
+    CCalendarManager store(&table);
+    const CHandlerArray handlers{store.CreateHandler("Fixture", "iCalendar Format")};
+    struct Shift
+    {
+        bool ownClock = false;
+        int least = 0;
+        int most = 0;
+        bool operator==(const Shift& other) const
+        {
+            return ownClock == other.ownClock && least == other.least && most == other.most;
+        }
+    };
+    const auto prepare = [&](const std::string& tzid) {
+        icalcomponent* item = icalparser_parse_string(
+            ("BEGIN:VEVENT\nUID:w\nDTSTART;TZID=" + tzid + ":20270104T090000\nDTEND;TZID=" + tzid +
+             ":20270104T100000\nRRULE:FREQ=WEEKLY\nEND:VEVENT\n")
+                .c_str());
+        std::unique_ptr<CalendarComponent> record = CCalendarManager::PrepareComponent(item, handlers, 0);
+        Shift shift;
+        if (record && record->occurrence)
+            shift = {record->occurrence->ownClock, record->occurrence->leastShift, record->occurrence->mostShift};
+        CCalendarManager::FreeComponent(record.release());
+        return shift;
+    };
+
+    CLogCapture capture(LOG_DEBUG | LOG_WARNING | LOG_ERROR);
+    const int c_Threads = 8;
+    std::vector<Shift> together(c_Threads);
+    std::atomic<int> waiting{c_Threads};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < c_Threads; ++i)
+        threads.emplace_back([&, i] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            together[i] = prepare("Meeting/Together");
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const Shift alone = prepare("Meeting/Alone");
+    capture.Flush();
+
+    // Helsinki runs 7 hours ahead of these rules, 6 in the weeks their summer time has begun
+    // and Helsinki's has not, or Helsinki's has ended and theirs has not.
+    EXPECT_TRUE(alone.ownClock);
+    EXPECT_EQ(alone.least, 6 * 3600);
+    EXPECT_EQ(alone.most, 7 * 3600);
+    for (int i = 0; i < c_Threads; ++i)
+        EXPECT_TRUE(together[i] == alone) << "thread " << i << ": " << together[i].least << " to " << together[i].most;
+    EXPECT_EQ(capture.Count("Comparing the clocks of Meeting/Together and the computer"), 1) << capture.All();
+    EXPECT_EQ(capture.Count("Comparing the clocks of Meeting/Alone and the computer"), 1);
+    CTimeConverter::Clear();
 }
 }   // namespace
