@@ -133,22 +133,23 @@ wxString CItemList::CreateStringFromDate(const wxDateTime& date, CWindowContaine
     if (format.empty() || format.CmpNoCase("default") == 0 || format.CmpNoCase(_("Default")) == 0)
     {
         text = T;
-        text.Replace("%1", H);
+        text.Replace(L"%1", H);
     }
     else
     {
+        // Wide literals: a narrow one is converted through the locale at each use.
         text = format;
-        text.Replace("%D", wxString::Format("%i", d));
+        text.Replace(L"%D", wxString::Format(L"%i", d));
         wxString full = T;
-        full.Replace("%1", H);
-        text.Replace("%HF", full);
-        text.Replace("%HS", H);
+        full.Replace(L"%1", H);
+        text.Replace(L"%HF", full);
+        text.Replace(L"%HS", H);
         wxString end = T;
-        end.Replace("%s ", "");
-        text.Replace("%HE", end);
+        end.Replace(L"%s ", wxString());
+        text.Replace(L"%HE", end);
     }
-    text.Replace("%1", "");
-    text.Replace("%2", "");
+    text.Replace(L"%1", wxString());
+    text.Replace(L"%2", wxString());
     if (text.empty())
         return text;
     const wxString safe = CUtil::EncodeDateString(text);

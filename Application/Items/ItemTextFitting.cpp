@@ -38,10 +38,10 @@ bool IsMailChar(wxUniChar c)
 wxString Normalise(const wxString& strText)
 {
     wxString text = strText;
-    text.Replace("\t", "    ");
-    text.Replace("\r", "");
-    text.Replace("\\n", "\n");
-    text += "\n";
+    text.Replace(L"\t", L"    ");
+    text.Replace(L"\r", wxString());
+    text.Replace(L"\\n", L"\n");
+    text += L'\n';
     return text;
 }
 
@@ -111,7 +111,8 @@ FittedText* SplitOutLink(FittedText* piece, int start, int length, LinkItem* lin
 }
 
 // Finds the first link in the piece; fills the shown text's range and the target. The piece's
-// text loses the link's markup.
+// text loses the link's markup. Its literals are wide: every piece of every redraw is looked
+// through, and a narrow literal is converted through the locale at each comparison.
 bool FindLink(wxString& text, int& start, int& length, wxString& target)
 {
     const int len = int(text.length());
@@ -119,13 +120,13 @@ bool FindLink(wxString& text, int& start, int& length, wxString& target)
     int pos = 0;
     while (pos < len)
     {
-        if (open < 0 && brackets == 0 && text.compare(pos, 2, "[[") == 0)
+        if (open < 0 && brackets == 0 && text.compare(pos, 2, L"[[") == 0)
         {
             open = pos;
             pos += 2;
             continue;
         }
-        if (open < 0 && pos + 3 <= len && text.compare(pos, 3, "://") == 0)
+        if (open < 0 && pos + 3 <= len && text.compare(pos, 3, L"://") == 0)
         {
             int s = pos;
             while (s > 0 && IsAddressChar(text[s - 1]))
@@ -155,13 +156,13 @@ bool FindLink(wxString& text, int& start, int& length, wxString& target)
             {
                 start = s;
                 length = e - s;
-                target = address.StartsWith("mailto:") ? address : "mailto:" + address;
+                target = address.StartsWith(L"mailto:") ? address : L"mailto:" + address;
                 return true;
             }
             ++pos;
             continue;
         }
-        if (open >= 0 && brackets == 0 && text.compare(pos, 2, "]]") == 0)
+        if (open >= 0 && brackets == 0 && text.compare(pos, 2, L"]]") == 0)
         {
             wxString shown;
             if (nameStart >= 0)
@@ -176,7 +177,7 @@ bool FindLink(wxString& text, int& start, int& length, wxString& target)
             length = int(shown.length());
             return true;
         }
-        if (open >= 0 && brackets == 0 && text.compare(pos, 2, "][") == 0)
+        if (open >= 0 && brackets == 0 && text.compare(pos, 2, L"][") == 0)
         {
             nameStart = pos;
             pos += 2;

@@ -260,7 +260,7 @@ void CUtil::ParseDate(wxDateTime& dtTarget, const wxString& strDate)
 wxString CUtil::FormatTime(const wxDateTime& time)
 {
     const wxString& format = GetDateTextSettings().timeFormat;
-    return FormatWith(time, IsDefaultFormat(format) ? wxString("%#H:%M") : format);
+    return FormatWith(time, IsDefaultFormat(format) ? wxString(L"%#H:%M") : format);
 }
 
 wxString CUtil::FormatDate(const wxDateTime& time, bool showTodayAndTomorrow)
@@ -280,9 +280,11 @@ wxString CUtil::FormatDate(const wxDateTime& time, bool showTodayAndTomorrow)
     return FormatWith(time, IsDefaultFormat(format) ? wxString("%x") : format);
 }
 
+// Its literals are wide: a narrow one is converted through the locale at each use, and the
+// texts of every redraw pass through here.
 wxString CUtil::EncodeDateString(const wxString& strText)
 {
-    static const wxString codes = "aAbBcdHIjmMpPSUwWxXyYzZ%#";
+    static const wxString codes = L"aAbBcdHIjmMpPSUwWxXyYzZ%#";
     wxString result;
     for (size_t i = 0; i < strText.length(); ++i)
     {
@@ -294,16 +296,16 @@ wxString CUtil::EncodeDateString(const wxString& strText)
         }
         if (i + 1 >= strText.length() || codes.Find(strText[i + 1]) == wxNOT_FOUND)
         {
-            result += "%%";
+            result += L"%%";
             continue;
         }
         // glibc reads "#" as "swap case"; "-" is its "no leading zero".
-        result += strText[i + 1] == '#' ? wxString("%-") : wxString('%') + strText[i + 1];
+        result += strText[i + 1] == L'#' ? wxString(L"%-") : wxString(L'%') + strText[i + 1];
         ++i;
     }
-    for (const char* own : {"%%D", "%%HS", "%%HE", "%%HF"})
-        result.Replace(own, "");
-    return result.empty() ? wxString(" ") : result;
+    for (const wchar_t* own : {L"%%D", L"%%HS", L"%%HE", L"%%HF"})
+        result.Replace(own, wxString());
+    return result.empty() ? wxString(L" ") : result;
 }
 
 wxString CUtil::GetMonthName(int iMonth, bool bAbbrev)
@@ -500,7 +502,7 @@ wxString CUtil::GetYearsFromStart(icalcomponent* pIcalComponent, const wxArraySt
         return wxString();
     const DateTextSettings& settings = GetDateTextSettings();
     CStringSet entries, translated;
-    for (const wxString& entry : wxStringTokenize(settings.addYearsCategoryList, ";", wxTOKEN_STRTOK))
+    for (const wxString& entry : wxStringTokenize(settings.addYearsCategoryList, L";", wxTOKEN_STRTOK))
     {
         entries.insert(entry.Lower());
         translated.insert(wxGetTranslation(entry).Lower());
