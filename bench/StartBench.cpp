@@ -29,6 +29,8 @@
 //   load1         the machine's one-minute load average when the repetition started
 //   drawn         exec to the end of the redraw that followed that flush: the items on screen
 //   drawn_vs_parse  drawn / parse
+//   cpu           the program's processor time (user and system, all threads) from exec to
+//                 the moment this process saw the items drawn (it reads the log every 10 ms)
 // Resident/N: the program on the N-item calendar: rss_mib its resident size 3 s after the flush
 // that loaded the items, ref_peak_mib the peak resident size of a plain libical program that
 // reads the same file (this program run again with --libical-peak: the file's text read and
@@ -92,6 +94,29 @@ bool SetStartupDelay(const CHome& home, int seconds)
     return found && output.good();
 }
 
+// The processor time of a process so far, user and system of all its threads, in seconds.
+double ProcessorSeconds(pid_t pid)
+{
+    std::ifstream input("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    // The command name may hold spaces: the fields after it start past its closing parenthesis.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    // Fields 3 to 13 (state ... cmajflt), then utime (14) and stime (15).
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+    {
+        if (i == 14)
+            utime = std::atoll(field.c_str());
+        else if (i == 15)
+            stime = std::atoll(field.c_str());
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // range(0): the start-up delay in seconds written into the settings, or -1 for the default.
 void BM_Start(benchmark::State& state)
 {
@@ -114,6 +139,7 @@ void BM_Start(benchmark::State& state)
                 Find(log, [&](const std::string& text) { return StoreCount(text) >= static_cast<int>(uids); });
             return FindText(log, "First window drawn") && flushed && RedrawAfter(log, *flushed);
         });
+        const double processor = ProcessorSeconds(program.Pid());
         program.Quit();
         if (!lines)
         {
@@ -152,6 +178,7 @@ void BM_Start(benchmark::State& state)
         state.counters["drawn"] = onScreen->time - exec;
         state.counters["drawn_vs_parse"] = (onScreen->time - exec) / parse;
         state.counters["load1"] = load;
+        state.counters["cpu"] = processor;
     }
 }
 
@@ -169,29 +196,6 @@ long StatusKiB(const std::string& pid, const char* field)
 long ResidentKiB(pid_t pid)
 {
     return StatusKiB(std::to_string(pid), "VmRSS:");
-}
-
-// The processor time of a process so far, user and system of all its threads, in seconds.
-double ProcessorSeconds(pid_t pid)
-{
-    std::ifstream input("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-    // The command name may hold spaces: the fields after it start past its closing parenthesis.
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    // Fields 3 to 13 (state ... cmajflt), then utime (14) and stime (15).
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-    {
-        if (i == 14)
-            utime = std::atoll(field.c_str());
-        else if (i == 15)
-            stime = std::atoll(field.c_str());
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The peak resident size of a plain libical program reading the file: this program again, with
