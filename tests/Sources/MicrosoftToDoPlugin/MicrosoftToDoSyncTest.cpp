@@ -367,8 +367,11 @@ TEST_F(CMicrosoftToDoSyncFixture, ASubTaskSavedAgainBeforeTheReplyStaysOneItem)
     EXPECT_EQ(Reports()[1], std::make_pair(true, wxString("local-s")));
     EXPECT_EQ(Items(m_Milk), (std::vector<std::string>{"Oat:0", "Soy:1", "Rice milk:0"}));
     EXPECT_EQ(m_Fake.Requests("POST", items).size(), 1U);
-    // Once the offline copy has taken every change, no local copy of it waits there.
-    ASSERT_TRUE(Drive([&] { return m_Handler->GetOperationCount(false) == 0; }));
+    // The offline copy took the second save before it went, so no local copy of it waits there
+    // to be sent again by the next read's merge.
+    ASSERT_TRUE(Poll());
+    const wxString rice = StoreUidOf("Rice milk");
+    EXPECT_EQ(m_Fake.Requests("PATCH", items + "/" + std::string(rice.Mid(15).utf8_str())).size(), 1U);
     ExpectInStep();
 }
 
