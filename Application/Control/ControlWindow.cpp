@@ -61,6 +61,7 @@ wxBEGIN_EVENT_TABLE(CControlWindow, wxFrame)
     EVT_TIMER(CControlWindow::TIMER_TOOLTIP, CControlWindow::OnTimer)
     EVT_TIMER(CControlWindow::TIMER_RESUME, CControlWindow::OnTimer)
     EVT_TIMER(CControlWindow::TIMER_RELOAD_COMPONENTS, CControlWindow::OnTimer)
+    EVT_TIMER(CControlWindow::TIMER_STARTUP_BACKUP, CControlWindow::OnTimer)
     EVT_TIMER(CControlWindow::TIMER_RESOLUTION_CHECK, CControlWindow::OnResolutionCheck)
     EVT_MENU_RANGE(100, 1999, CControlWindow::OnCommand)
     EVT_MENU_RANGE(5000, 6000, CControlWindow::OnCommand)
@@ -117,6 +118,7 @@ CControlWindow::CControlWindow()
     m_TimerReloadComponents.SetOwner(this, TIMER_RELOAD_COMPONENTS);
     m_TimerTooltip.SetOwner(this, TIMER_TOOLTIP);
     m_TimerResolutionCheck.SetOwner(this, TIMER_RESOLUTION_CHECK);
+    m_TimerStartupBackup.SetOwner(this, TIMER_STARTUP_BACKUP);
     m_Timer.Start(1000);
     m_CurrentDate = CClock::Now();
     SetSize(1, 1);
@@ -136,6 +138,7 @@ CControlWindow::~CControlWindow()
     m_TimerTooltip.Stop();
     m_TimerReloadComponents.Stop();
     m_TimerResolutionCheck.Stop();
+    m_TimerStartupBackup.Stop();
 }
 
 wxTimer& CControlWindow::GetTimer(int id)
@@ -152,6 +155,8 @@ wxTimer& CControlWindow::GetTimer(int id)
         return m_TimerReloadComponents;
     case TIMER_RESOLUTION_CHECK:
         return m_TimerResolutionCheck;
+    case TIMER_STARTUP_BACKUP:
+        return m_TimerStartupBackup;
     default:
         return m_Timer;
     }
@@ -218,6 +223,9 @@ void CControlWindow::HandleTimer(int id)
             ReloadComponents(name, true);
         break;
     }
+    case TIMER_STARTUP_BACKUP:
+        BeginStartupBackup();
+        break;
     default:
         break;
     }
@@ -293,7 +301,24 @@ void CControlWindow::FlushStagedItems()
                           static_cast<int>(store->GetAllComponents().size()));
         CloseEditorsOfRemovedItems();
         app.RedrawAll(false, false);
+        BeginStartupBackup();
     }
+}
+
+void CControlWindow::ScheduleStartupBackup(int count)
+{
+    m_StartupBackups = count;
+    if (count > 0)
+        m_TimerStartupBackup.StartOnce(c_StartupBackupLatestMs);
+}
+
+void CControlWindow::BeginStartupBackup()
+{
+    m_TimerStartupBackup.Stop();
+    const int count = m_StartupBackups;
+    m_StartupBackups = 0;
+    if (count > 0)
+        CAppContext::Get().OrganizeBackups(Toskavelin_GetPath(PATH_BACKUP), count);
 }
 
 bool CControlWindow::SaveSettingsWhenSettled()

@@ -137,9 +137,12 @@ public:
         TIMER_TOOLTIP = 306,
         TIMER_RELOAD_COMPONENTS = 308,
         TIMER_RESOLUTION_CHECK = 311,
+        TIMER_STARTUP_BACKUP = 312,
     };
     // How long a reload request waits for further ones (a file written in several steps).
     static constexpr int c_ReloadDelayMs = 200;
+    // The latest the start's backup waits for the start's first items to be drawn.
+    static constexpr int c_StartupBackupLatestMs = 10000;
     // The menu command that shows the Today window when it is hidden and hides it when shown.
     enum
     {
@@ -171,7 +174,7 @@ public:
 
     // ---- Timers ------------------------------------------------------------------------------
     void OnTimer(wxTimerEvent& event);
-    // What timer `id` does when it fires (303, 304, 305, 306 or 308); OnTimer calls this.
+    // What timer `id` does when it fires (303, 304, 305, 306, 308 or 312); OnTimer calls this.
     void HandleTimer(int id);
     // The main tick: flush, deferred settings save, change of day, Today window.
     void Tick();
@@ -179,6 +182,13 @@ public:
     // window. The tick does it once a burst of staging has settled; the end of a source's pass
     // does it at once, so what a pass read is on screen without waiting for the tick.
     void FlushStagedItems();
+    // Today's backup of a start (AutomaticBackups `count`) waits until the start's reading is
+    // over, so that its zipping takes no processor time from the reading and the first drawing
+    // of the items: it begins after the first flush that changed the store has been drawn, or
+    // c_StartupBackupLatestMs after the start, or when the program quits before either.
+    void ScheduleStartupBackup(int count);
+    // Begins the scheduled backup of the start, if it has not begun yet.
+    void BeginStartupBackup();
 
     // ---- Today window, task bar, editors --------------------------------------------------------
     // Lays the current skin's Today window out, places it where it was left (else in the middle
@@ -456,6 +466,8 @@ private:
     wxTimer m_TimerTooltip;            // 306, one-shot tray tooltip
     wxTimer m_TimerReloadComponents;   // 308, one-shot debounced calendar reload
     wxTimer m_TimerResolutionCheck;    // 311, work-area check; never started
+    wxTimer m_TimerStartupBackup;      // 312, one-shot latest start of the start's backup
+    int m_StartupBackups = 0;          // AutomaticBackups of the start's backup still to begin
     CStringSet m_ReloadCalendars;      // calendars waiting for the debounced reload (2004)
     CCalendarProblems m_Problems;      // the calendars' troubles the user was told of (2022, 2023)
     CCustomTaskbar m_Taskbar;          // the timeline thumbnail

@@ -378,9 +378,8 @@ bool CToskavelin::OnInit()
         wxQueueEvent(m_ControlWindow, m_PendingEvent->Clone());
         m_PendingEvent.reset();
     }
-    const int backups = m_Config->AutomaticBackups.GetValue();
-    if (backups > 0)
-        CBackupHelper::OrganizeBackupsInBackground(GetPath(PATH_BACKUP), backups);
+    // Today's backup is zipped once the calendars read at the start are on screen.
+    m_ControlWindow->ScheduleStartupBackup(m_Config->AutomaticBackups.GetValue());
 
     ShowReleaseNotes();
     m_Initialized = true;
@@ -677,6 +676,9 @@ int CToskavelin::OnExit()
         (void)CDownloadThread::WaitForAll(3000);
     }
     FlushStagedChanges();
+    // A start that ends before its backup began still writes it.
+    if (m_ControlWindow)
+        m_ControlWindow->BeginStartupBackup();
     CBackupHelper::WaitForBackgroundBackup();
     m_Refreshing = true;
     delete m_IPCServer;

@@ -101,6 +101,56 @@ TEST_F(ControlWindowTest, PassThatEndedIsFlushedAtOnce)
     }
 }
 
+// The start's backup waits for the start's items: it begins once, after the first flush that
+// changed the store has been drawn, at the latest when its timer fires, or when the program quits
+// before either.
+TEST_F(ControlWindowTest, StartupBackupBeginsOnceTheStartsItemsAreDrawn)
+{
+    CCalendarHandler* work = AddCalendar("Work");
+    wxTimer& latest = m_Window->GetTimer(CControlWindow::TIMER_STARTUP_BACKUP);
+    m_Window->ScheduleStartupBackup(3);
+    EXPECT_TRUE(latest.IsRunning());
+    EXPECT_TRUE(latest.IsOneShot());
+    EXPECT_EQ(CControlWindow::c_StartupBackupLatestMs, latest.GetInterval());
+    m_Window->FlushStagedItems();
+    m_Clock.AdvanceSeconds(2);
+    m_Window->Tick();
+    EXPECT_TRUE(m_Context.backups.empty()) << "nothing was read yet";
+
+    Toskavelin_AddComponent(ParseComponent("VEVENT", "UID:read\nDTSTART:20251221T100000Z"), work, 0);
+    m_Context.redraws.clear();
+    m_Window->FlushStagedItems();
+    EXPECT_EQ(1u, m_Context.redraws.size());
+    ASSERT_EQ(1u, m_Context.backups.size());
+    EXPECT_EQ(m_Dir.Path() + "/backup/", m_Context.backups[0].first);
+    EXPECT_EQ(3, m_Context.backups[0].second);
+    EXPECT_FALSE(latest.IsRunning());
+    Toskavelin_AddComponent(ParseComponent("VEVENT", "UID:later\nDTSTART:20251222T100000Z"), work, 0);
+    m_Window->FlushStagedItems();
+    m_Window->HandleTimer(CControlWindow::TIMER_STARTUP_BACKUP);
+    m_Window->BeginStartupBackup();
+    EXPECT_EQ(1u, m_Context.backups.size()) << "one backup a start";
+
+    for (const bool byTimer : {true, false})
+    {
+        m_Context.backups.clear();
+        m_Window->ScheduleStartupBackup(2);
+        if (byTimer)
+            m_Window->HandleTimer(CControlWindow::TIMER_STARTUP_BACKUP);
+        else
+            m_Window->BeginStartupBackup();   // the quit
+        ASSERT_EQ(1u, m_Context.backups.size()) << byTimer;
+        EXPECT_EQ(2, m_Context.backups[0].second);
+        EXPECT_FALSE(latest.IsRunning());
+    }
+
+    m_Context.backups.clear();
+    m_Window->ScheduleStartupBackup(0);   // automatic backups are off
+    EXPECT_FALSE(latest.IsRunning());
+    m_Window->BeginStartupBackup();
+    EXPECT_TRUE(m_Context.backups.empty());
+}
+
 TEST_F(ControlWindowTest, SettingsAreSavedOnceTheyStoppedChangingForOneTick)
 {
     m_Config->Save(false);
