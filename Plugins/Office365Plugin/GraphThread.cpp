@@ -134,7 +134,8 @@ uint32_t CGraphThread::Perform(const GraphRequest& request, GraphReply& reply)
     }
     InitGeneralSettings(curl);
     const bool tracing = (Toskavelin_GetLogLevel() & 0x10) != 0;
-    curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + AccessToken()).utf8_str());
+    const wxString token = AccessToken();
+    curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + token).utf8_str());
     for (const wxString& header : request.headers)
         headers = curl_slist_append(headers, header.utf8_str());
     if (!tracing)
@@ -200,6 +201,8 @@ uint32_t CGraphThread::Perform(const GraphRequest& request, GraphReply& reply)
         Log(16, "Curl error: " + wxString::FromUTF8(errorText));
     if (IsNoConnection(reply.transferCode))
         return SOURCE_RESULT_NO_CONNECTION;
+    if (reply.transferCode == 0 && reply.status == 401)
+        m_RefusedToken = token;
     if (reply.status == 401 && request.noErrorOnExpiredSession)
         return SOURCE_RESULT_AUTH_REFUSED;
     wxString shown = reply.text.Left(256);
@@ -247,11 +250,23 @@ uint32_t CGraphThread::GetPages(const GraphRequest& first, const std::function<b
 
 uint32_t CGraphThread::Authenticate(bool bPolling)
 {
-    const uint32_t result = Exchange(bPolling);
+    // The user heard of the last refusal: the tries after it only log until one succeeds.
+    const uint32_t result = Exchange(bPolling || m_RefusalTold);
+    if (result == SOURCE_RESULT_OK)
+    {
+        m_RefusalTold = false;
+        return result;
+    }
     // The editors waiting for a write hear that it cannot go through now.
-    if (result != SOURCE_RESULT_OK)
-        Toskavelin_EventWritten(false, CalendarName(), wxString());
-    return result;
+    Toskavelin_EventWritten(false, CalendarName(), wxString());
+    if (result == SOURCE_RESULT_NO_CONNECTION)
+        return result;
+    m_RefusalTold = m_RefusalTold || !bPolling;
+    // The token Graph refused is of no more use: while no new one comes, each pass signs in
+    // before it sends anything.
+    if (m_Settings && !m_RefusedToken.IsEmpty() && AccessToken() == m_RefusedToken)
+        CTokenCache::SetToken(ACCESS_TOKEN, m_Settings->email, m_Service.tokenWord, wxString());
+    return SOURCE_RESULT_AUTH_REFUSED;
 }
 
 void CGraphThread::ResetAuthorisation()

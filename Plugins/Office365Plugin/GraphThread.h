@@ -17,7 +17,9 @@
 // Microsoft is not configured. The access token lives only in the token cache, a new refresh
 // token also in the account's settings group, in its stored form. A grant Microsoft refuses
 // ("invalid_grant") in a read the user started forgets the account's code and tokens, so the
-// next sign-in asks the user again; in a poll nothing changes and nothing is shown.
+// next sign-in asks the user again; in a poll nothing changes and nothing is shown. A pass
+// whose sign-in fails (but for a lost connection) sends nothing more, and what was queued
+// waits for a later pass.
 //
 // Requests: https only (an "http://" address is asked for as "https://"), the bearer token of
 // the account, redirects followed with the Authorization header only to the host and port it
@@ -95,7 +97,8 @@ public:
 
     // ---- One pass ---------------------------------------------------------------------------
     // An access token, then (while it is not known) the chosen calendar or list: a refused
-    // token gets one renewal and one repeat. Keeps the loop's offline copy for the deletes.
+    // token gets one renewal and one repeat; a failed sign-in ends the pass (Authenticate).
+    // Keeps the loop's offline copy for the deletes.
     uint32_t Initialize(COffline* pOffline, bool bPolling) override;
     uint32_t Finalize() override;
 
@@ -113,9 +116,12 @@ public:
     using CThreadHelper::WriteItems;
 
     // ---- Sign-in ------------------------------------------------------------------------------
-    // Source result codes: 0, 0x80000001 failure (also: not configured), 0x80000002 no
-    // connection, 0x80000003 an unusable reply. bPolling: nothing is shown. Every failure
-    // tells the editors that nothing was written.
+    // Source result codes: 0, SOURCE_RESULT_NO_CONNECTION, and for every other failure (a
+    // refused grant, an unusable reply, not configured) SOURCE_RESULT_AUTH_REFUSED, so the
+    // loop sends nothing more in the pass and keeps what was queued for a try a minute later;
+    // a token Graph refused before is forgotten then. bPolling: nothing is shown; after a
+    // refusal the user was told of, the next tries show nothing until one succeeds. Every
+    // failure tells the editors that nothing was written.
     [[nodiscard]] uint32_t Authenticate(bool bPolling);
 
     // ---- Calendars or lists ---------------------------------------------------------------
@@ -245,4 +251,7 @@ private:
     // Forgets the account's code, verifier and both tokens (cache and settings file).
     void ResetAuthorisation();
     [[nodiscard]] static bool IsNoConnection(int transferCode);
+
+    wxString m_RefusedToken;      // the access token of the last 401
+    bool m_RefusalTold = false;   // a refused sign-in was shown; the next ones only log
 };

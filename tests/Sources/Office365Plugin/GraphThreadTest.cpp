@@ -196,20 +196,19 @@ TEST_F(CGraphFixture, RefusedAndUnreadableTokenReplies)
         int status;
         const char* reply;
         bool polling;
-        uint32_t result;
         const char* logged;    // a line holding this was logged
         const char* message;   // what the user is told; "" for nothing
         bool reset;            // the account's code and tokens were forgotten
     } cases[] = {
-        {"not JSON", 200, "<html>Sign in</html>", false, SOURCE_RESULT_BAD_REPLY, "Failed to parse the reply.",
+        {"not JSON", 200, "<html>Sign in</html>", false, "Failed to parse the reply.",
          "Unable to authenticate to Office 365 account.\nServer returned result: (0) 200", false},
-        {"no access token", 200, R"({"token_type":"Bearer","refresh_token":""})", false, SOURCE_RESULT_BAD_REPLY,
+        {"no access token", 200, R"({"token_type":"Bearer","refresh_token":""})", false,
          "The access token is missing from the reply.", "Unable to authenticate", false},
-        {"revoked, polling", 400, R"({"error":"invalid_grant"})", true, SOURCE_RESULT_FAILED, "Result: (0) 400", "",
+        {"revoked, polling", 400, R"({"error":"invalid_grant"})", true, "Result: (0) 400", "",
          false},
-        {"revoked", 400, R"({"error":"invalid_grant"})", false, SOURCE_RESULT_FAILED,
+        {"revoked", 400, R"({"error":"invalid_grant"})", false,
          "Resetting AuthCode and RefreshToken.", revoked, true},
-        {"refused", 401, R"({"error":"invalid_client","message":"Bad client"})", false, SOURCE_RESULT_FAILED,
+        {"refused", 401, R"({"error":"invalid_client","message":"Bad client"})", false,
          "Result: (0) 401", "Server returned result: (0) 401 Unauthorized.\nBad client", false},
     };
     for (const auto& test : cases)
@@ -221,9 +220,11 @@ TEST_F(CGraphFixture, RefusedAndUnreadableTokenReplies)
         m_Fake.Fail("POST", CFakeMicrosoft::c_TokenPath,
                     CScriptedHttpServer::Answer(test.status, test.reply, "Content-Type: application/json\r\n"));
         auto thread = MakeThread();
-        EXPECT_EQ(thread->Authenticate(test.polling), test.result);
+        // A sign-in that fails, for whatever reason but a lost connection, is refused: the
+        // loop keeps what was queued.
+        EXPECT_EQ(thread->Authenticate(test.polling), SOURCE_RESULT_AUTH_REFUSED);
         EXPECT_TRUE(Logged(test.logged));
-        if (test.status == 200 && test.result == SOURCE_RESULT_BAD_REPLY)
+        if (test.status == 200)
         {
             EXPECT_EQ(test.name == std::string("not JSON"), Logged("Failed to parse the JSON result."));
         }
@@ -254,6 +255,12 @@ TEST_F(CGraphFixture, RefusedAndUnreadableTokenReplies)
         EXPECT_EQ(written[0].calendar, "Work");
         EXPECT_TRUE(written[0].id.IsEmpty());
     }
+
+    // A lost connection stays one: the loop tries again as for any transfer that found none.
+    m_Recorder.Clear();
+    ASSERT_TRUE(m_Fake.Stop());
+    EXPECT_EQ(MakeThread()->Authenticate(false), SOURCE_RESULT_NO_CONNECTION);
+    EXPECT_TRUE(m_Recorder.Messages().empty());
 }
 
 TEST_F(CGraphFixture, WithoutAClientIdNothingIsSent)
@@ -263,11 +270,11 @@ TEST_F(CGraphFixture, WithoutAClientIdNothingIsSent)
     wxString error;
     EXPECT_TRUE(thread->GetCalendars(error, false, false).empty());
     EXPECT_EQ(error, CMicrosoftGraph::c_NotConfigured);
-    EXPECT_EQ(thread->Authenticate(false), SOURCE_RESULT_FAILED);
+    EXPECT_EQ(thread->Authenticate(false), SOURCE_RESULT_AUTH_REFUSED);
     const auto messages = m_Recorder.Messages();
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_TRUE(messages[0].text.Contains(CMicrosoftGraph::c_NotConfigured));
-    EXPECT_EQ(thread->Initialize(nullptr, true), SOURCE_RESULT_FAILED);
+    EXPECT_EQ(thread->Initialize(nullptr, true), SOURCE_RESULT_AUTH_REFUSED);
     EXPECT_EQ(m_Recorder.Messages().size(), 1U);   // not in a poll
     EXPECT_TRUE(m_Fake.Requests().empty());
 }
@@ -507,7 +514,7 @@ TEST_F(CGraphFixture, StalledTransfersEndWithAnErrorAndAQuitEndsThemAtOnce)
     EXPECT_TRUE(messages[0].text.Contains("Unable to download the calendars.\nServer returned result: (28)"))
         << messages[0].text;
     m_Fake.Fail("POST", CFakeMicrosoft::c_TokenPath, CScriptedHttpServer::Stall());
-    EXPECT_EQ(thread->Authenticate(false), SOURCE_RESULT_FAILED);
+    EXPECT_EQ(thread->Authenticate(false), SOURCE_RESULT_AUTH_REFUSED);
     messages = m_Recorder.Messages();
     ASSERT_EQ(messages.size(), 2U);
     EXPECT_TRUE(messages[1].text.Contains("Server returned result: (28)")) << messages[1].text;

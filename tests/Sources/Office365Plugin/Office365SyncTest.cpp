@@ -2,7 +2,7 @@
 // under the real sync loop what either side changes reaching the other, so that after each step
 // the service's events, the store and the offline copy hold the same; with the service out of
 // reach, or answering 5xx, the copy keeps the calendar shown and the edits made meanwhile arrive
-// once it is back.
+// once it is back; a refused sign-in sends nothing and keeps what was queued.
 #include <functional>
 #include <map>
 #include <memory>
@@ -366,6 +366,74 @@ TEST_F(COffice365SyncFixture, UnderTheLoopAServiceAnswering5xxShowsOfflineAndKee
     ASSERT_TRUE(Poll());
     ExpectInStep();
     EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+}
+
+// Microsoft refuses the sign-in, the first one of a start or the renewal of a token Graph
+// stopped taking: nothing more is sent, the user is told once through the tries a minute
+// apart, the read and the write stay queued and the write waits in the offline copy; once a
+// sign-in succeeds the write arrives once.
+TEST_F(COffice365SyncFixture, ARefusedSignInSendsNothingAndKeepsTheOperationsQueued)
+{
+    const std::string one = m_Fake.AddEvent(c_Team, Timed("One", 5));
+    const wxString oneUid = "OFFICE365-EVENT-" + one;
+    const CFakeMicrosoft::Reply refused =
+        CScriptedHttpServer::Answer(401, R"({"error":"invalid_client"})", "Content-Type: application/json\r\n");
+    for (const bool renewal : {false, true})
+    {
+        SCOPED_TRACE(renewal ? "the renewal" : "the first sign-in");
+        m_Recorder.Clear();
+        m_Removed.clear();
+        if (renewal)
+        {
+            Start();
+            ASSERT_TRUE(StoreRead());
+            ExpectInStep();
+            m_Fake.ExpireAccessToken();
+        }
+        else
+        {
+            CTokenCache::SetToken(ACCESS_TOKEN, c_Email, "Office365", "");
+            Start();
+        }
+        m_Fake.Fail("POST", CFakeMicrosoft::c_TokenPath, refused, 1000);
+        const size_t from = m_Fake.Requests().size();
+        const size_t tokens = m_Fake.Requests("POST", CFakeMicrosoft::c_TokenPath).size();
+        const auto sentSince = [&] {
+            std::vector<std::string> sent;
+            const auto requests = m_Fake.Requests();
+            for (size_t i = from; i < requests.size(); ++i)
+                if (requests[i].path != CFakeMicrosoft::c_TokenPath)
+                    sent.push_back(requests[i].method + " " + CFakeGoogle::Decode(requests[i].path));
+            return sent;
+        };
+        ASSERT_TRUE(m_Handler->Read());
+        if (renewal)
+            Write({Edited(oneUid, "One changed")});
+        else
+            Write({NewEvent("local-1", "Two")});
+
+        // Three tries, each ending offline; only the read that found the token refused went.
+        ASSERT_TRUE(Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return m_Fake.Requests("POST", CFakeMicrosoft::c_TokenPath).size() >= tokens + 3 && !statuses.empty() &&
+                   statuses.back() == 1;
+        }));
+        EXPECT_EQ(sentSince(), renewal ? std::vector<std::string>{"GET " + c_Events} : std::vector<std::string>());
+        EXPECT_EQ(m_Handler->GetOperationCount(true), 2);
+        EXPECT_EQ(m_Recorder.Messages().size(), 1U);
+        for (const auto& report : Reports())
+            EXPECT_FALSE(report.first) << report.second;
+        EXPECT_NE(OfflineText().find("UPLOAD-PENDING"), std::string::npos);
+
+        // Microsoft takes the sign-in again: the write arrives once.
+        m_Fake.ClearFaults();
+        ASSERT_TRUE(Drive([&] { return !Reports().empty() && Reports().back().first; }));
+        ExpectInStep();
+        EXPECT_EQ(renewal ? m_Fake.Requests("PATCH", c_Events + "/" + one).size()
+                          : m_Fake.Requests("POST", c_Events).size(),
+                  1U);
+        EXPECT_EQ(m_Recorder.Messages().size(), 1U);
+    }
 }
 
 // Only a read the store asks for, with the offline copy, drops the events the service no longer
