@@ -32,23 +32,31 @@ uint32_t CRTMThread::Initialize(COffline*, bool)
     const wxString name = m_Handler ? m_Handler->GetName() : wxString();
     const wxString title = "[" + CClock::Now().FormatTime() + "] " +
                            wxString::Format(wxGetTranslation("Remember The Milk Error (%s)!"), name) + "\n";
+    bool* told = nullptr;
+    wxString missing;
     if (!CRTMAPI::HasDeploymentKeys())
     {
         if (m_Handler)
             m_Handler->Log(1, CRTMAPI::c_NotConfigured);
-        if (!m_ToldNotConfigured)
-            Toskavelin_Message(title + wxGetTranslation(CRTMAPI::c_NotConfigured), wxOK | wxICON_EXCLAMATION, true);
-        m_ToldNotConfigured = true;
-        return SOURCE_RESULT_FAILED;
+        told = &m_ToldNotConfigured;
+        missing = wxGetTranslation(CRTMAPI::c_NotConfigured);
     }
-    if (m_Settings->authToken.IsEmpty())
+    else if (m_Settings->authToken.IsEmpty())
     {
-        Toskavelin_Message(title + wxGetTranslation("Authentication token is missing. You need to give Toskavelin "
-                                                    "access to your Remember The Milk account."),
-                           wxOK | wxICON_EXCLAMATION, true);
-        return SOURCE_RESULT_FAILED;
+        told = &m_ToldNoToken;
+        missing = wxGetTranslation("Authentication token is missing. You need to give Toskavelin access to your "
+                                   "Remember The Milk account.");
     }
-    return SOURCE_RESULT_OK;
+    else
+        return SOURCE_RESULT_OK;
+    // Neither comes while the thread runs: the user hears of it once, and what was queued waits
+    // (in the offline copy, or the file of unsent changes at the quit) for a start that has both.
+    if (!*told)
+        Toskavelin_Message(title + missing, wxOK | wxICON_EXCLAMATION, true);
+    *told = true;
+    // The editors waiting for a write hear that it cannot go through now.
+    Toskavelin_EventWritten(false, name, wxString());
+    return SOURCE_RESULT_AUTH_REFUSED;
 }
 
 uint32_t CRTMThread::Finalize()

@@ -9,7 +9,7 @@
 // A read, write or removal the service refuses fails: the write is reported not written, a
 // failed read leaves the last-read time, so the next read asks again for what it missed. With
 // no connection the loop keeps the operation and tries again later, and nothing is reported
-// meanwhile.
+// meanwhile; so too without a token or the deployment's key, when nothing is sent at all.
 //
 // Threads: everything runs on the sync thread, except the constructor and destructor (GUI
 // thread); settings writes, messages and components are queued to the GUI thread.
@@ -32,8 +32,9 @@ public:
     CRTMThread(CRTMHandler* handler, RTMSettings* settings);
     ~CRTMThread() override;
 
-    // Tells the user when no token is stored (every pass) or the deployment has no key
-    // (once); SOURCE_RESULT_FAILED then, and every call of the pass is refused unsent.
+    // Without the deployment's key or a stored token nothing can be sent: the user is told once
+    // (of each) and the result is SOURCE_RESULT_AUTH_REFUSED, so the loop keeps what was queued
+    // and sends nothing in the pass.
     uint32_t Initialize(COffline* pOffline, bool bPolling) override;
     uint32_t Finalize() override;
     uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;
@@ -60,4 +61,5 @@ private:
     std::unique_ptr<RTMSettings> m_Settings;
     std::unique_ptr<CRTMAPI> m_pAPI;
     bool m_ToldNotConfigured = false;
+    bool m_ToldNoToken = false;
 };

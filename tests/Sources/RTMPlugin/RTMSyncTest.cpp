@@ -2,9 +2,11 @@
 // send the parameters they should, a new task makes its calls and takes the service's id, a
 // change sends only its field's calls, completion and deletion reach the service, and after
 // each step the service, the store and the offline copy hold the same. Refusals fail and lose
-// nothing; a list the service will not name is never replaced by all lists; with the service
+// nothing; without a token or the deployment's key nothing is sent and what was queued waits;
+// a list the service will not name is never replaced by all lists; with the service
 // away the list stays and the edits arrive later; a quit ends a stalled call; the debug log
 // holds no key, secret, token, frob or signature.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -470,6 +472,69 @@ TEST_F(RTMSyncTest, WithTheServiceAwayTheListStaysAndEditsArriveLater)
     EXPECT_EQ(ServiceTasks()[milk].name, "Milk, two");
     ASSERT_TRUE(Drive([&] { return Open(OfflineTasks()) == ServiceTasks(); }));
     ExpectInStep();
+}
+
+// Without a stored token, or without the deployment's key, nothing can be sent: through the
+// tries a minute apart nothing reaches the service, the user is told once, the read and the
+// write stay queued and the write waits in the offline copy; at the next start with both the
+// write arrives once.
+TEST_F(RTMSyncTest, WithoutATokenOrAKeyNothingIsSentAndTheOperationsStayQueued)
+{
+    const std::string listGroup = "[Remember The Milk/Errands]\nList=groceries\nKeepOfflineCopy=1\n";
+    const std::string tokenGroup = "[Remember The Milk]\nAuthToken=" +
+                                   std::string(CSourceApiRecorder::EncodedForm("TOKEN-planted", c_Service).utf8_str()) +
+                                   "\n";
+    std::unique_ptr<CMilkDeployment> deployment;
+    for (const bool keyMissing : {false, true})
+    {
+        SCOPED_TRACE(keyMissing ? "no key" : "no token");
+        m_Recorder.Clear();
+        // One deployment at a time: the one that goes takes the loopback addresses with it.
+        deployment.reset();
+        if (keyMissing)
+            deployment = std::make_unique<CMilkDeployment>(&m_Fake.Server(), false);
+        else
+            m_Config = MilkConfig(listGroup.c_str());
+        Start();
+        // What the start's own check of the authorisation sent and said is not the loop's.
+        const size_t from = m_Fake.Methods().size();
+        const size_t told = m_Recorder.Messages().size();
+        const size_t adds = Count("rtm.tasks.add");
+        ASSERT_TRUE(m_Handler->Read());
+        Write({NewTask(keyMissing ? "local-2" : "local-1", keyMissing ? "Bread" : "Eggs")});
+
+        // Three tries, each ending offline, and nothing sent.
+        ASSERT_TRUE(Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return std::count(statuses.begin(), statuses.end(), 1) >= 3 && statuses.back() == 1;
+        }));
+        EXPECT_EQ(Methods(from), std::vector<std::string>());
+        EXPECT_EQ(m_Handler->GetOperationCount(true), 2);
+        const auto messages = m_Recorder.Messages();
+        ASSERT_EQ(messages.size(), told + 1);
+        EXPECT_TRUE(messages.back().text.Contains(keyMissing ? CRTMAPI::c_NotConfigured
+                                                             : "Authentication token is missing."))
+            << messages.back().text;
+        for (const auto& report : Reports())
+            EXPECT_FALSE(report.first) << report.second;
+        EXPECT_NE(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
+
+        // The next start has the token and the key: the write arrives once.
+        m_Handler->SetEnabled(false);
+        deployment.reset();
+        deployment = std::make_unique<CMilkDeployment>(&m_Fake.Server());
+        m_Config = MilkConfig((tokenGroup + listGroup).c_str());
+        Start();
+        ASSERT_TRUE(Read(true));
+        ASSERT_TRUE(Drive([&] {
+            return Count("rtm.tasks.add") == adds + 1 && StoreTasks() == ServiceTasks() &&
+                   Open(OfflineTasks()) == ServiceTasks();
+        })) << ServiceTasks() << StoreTasks();
+        ExpectInStep();
+        // Quit while the loopback service is still the one asked.
+        m_Handler->SetEnabled(false);
+        m_Handler.reset();
+    }
 }
 
 // A call the service never answers: the quit ends it, and the thread ends without being killed.
