@@ -3,6 +3,7 @@
 // row and of the name, and the action button's thread: its result, its failure, and a wizard
 // closed while the action hangs, which closes at once and never hears from the thread again.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -13,7 +14,6 @@
 #include <wx/choice.h>
 #include <wx/config.h>
 #include <wx/radiobox.h>
-#include <wx/stopwatch.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -133,6 +133,31 @@ private:
 CCalendarHandler* MakeTestHandler(wxConfigBase* config, const wxString& name, const wxString& plugin)
 {
     return new CWizardTestHandler(config, name, plugin);
+}
+
+// The CalDAV source whose check, once its transfers are over, counts itself in the script's
+// actions and is then held until the script releases it (for a minute at most): while it is
+// held, its thread cannot have ended.
+class CHeldCalDAVHandler : public CCalDAVHandler
+{
+public:
+    using CCalDAVHandler::CCalDAVHandler;
+    std::vector<int> RunSettingsAction(wxString& strError, wxString& strSuccess) override
+    {
+        std::vector<int> rows = CCalDAVHandler::RunSettingsAction(strError, strSuccess);
+        ActionScript* script = c_Script;
+        if (!script)
+            return rows;
+        ++script->actions;
+        std::unique_lock<std::mutex> lock(script->mutex);
+        (void)script->released.wait_for(lock, std::chrono::minutes(1), [script] { return script->release; });
+        return rows;
+    }
+};
+
+CCalendarHandler* MakeHeldCalDAVHandler(wxConfigBase* config, const wxString& name, const wxString& plugin)
+{
+    return new CHeldCalDAVHandler(config, name, plugin);
 }
 
 class CWizardAppContext : public CAppContext
@@ -565,14 +590,15 @@ TEST_F(WizardCalendarTest, ThreadPostsOnlyWhenNotCancelled)
 
 // A CalDAV server that never answers: the check ends after the stall time-out with the
 // source's message and the button back for another try; Cancel during a second check, which
-// would stall for ten minutes, closes the wizard at once and ends that check's transfer.
+// would stall for ten minutes, closes the wizard without waiting for that check (still held
+// when the wizard is gone) and ends its transfer.
 TEST_F(WizardCalendarTest, ServerThatNeverAnswers)
 {
     COnlineServicesForTests services;
     services.SetStallSeconds(1);
     CScriptedHttpServer server;
     server.Script("/dav/", {CScriptedHttpServer::Stall()});
-    m_Types.RegisterHandlerConstructor("CalDAV Calendar", CCalDAVHandler::Create);
+    m_Types.RegisterHandlerConstructor("CalDAV Calendar", MakeHeldCalDAVHandler);
     Open();
     ChooseType("CalDAV Calendar");
     Press(wxID_FORWARD);
@@ -588,21 +614,28 @@ TEST_F(WizardCalendarTest, ServerThatNeverAnswers)
     EXPECT_TRUE(page->GetActionButton()->IsEnabled());
 
     const size_t asked = server.Requests().size();
+    const int checked = m_Script.actions.load();
     services.SetStallSeconds(600);
+    m_Script.release = false;
     ClickAction();
-    for (int i = 0; i < 200 && server.Requests().size() <= asked; ++i)
+    for (int i = 0; i < 1000 && server.Requests().size() <= asked; ++i)
         PumpEvents(10);
     ASSERT_TRUE(page->IsActionRunning());
-    wxStopWatch closing;
     Press(wxID_CANCEL);
-    EXPECT_LT(closing.Time(), 500) << "closing waits for nobody";
     EXPECT_FALSE(m_Wizard->IsShown());
     EXPECT_EQ(m_Wizard->GetCalendarHandler(), nullptr);
+    // The check is held, so a close that had waited for its thread would have found it ended.
+    EXPECT_EQ(CActionThread::AbandonedCount(), 1u) << "closing waits for nobody";
     m_Wizard->Destroy();
     m_Wizard = nullptr;
+    // The cancel ends the transfer, which would otherwise stall for ten minutes.
+    for (int i = 0; i < 3000 && m_Script.actions.load() == checked; ++i)
+        PumpEvents(10);
+    EXPECT_EQ(m_Script.actions.load(), checked + 1) << "the cancelled transfer still waits for the server";
+    m_Script.Release();
     for (int i = 0; i < 1000 && CActionThread::AbandonedCount() > 0; ++i)
         PumpEvents(10);
-    EXPECT_EQ(CActionThread::AbandonedCount(), 0u) << "the cancelled transfer still waits for the server";
+    EXPECT_EQ(CActionThread::AbandonedCount(), 0u);
 }
 
 // An Office 365 calendar and a Microsoft To Do list in the wizard: the page asks for the e-mail
