@@ -11,6 +11,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 
 #include "ManagerFixture.h"
 
@@ -94,7 +95,10 @@ protected:
         if (m_Frame)
             m_Frame->Destroy();
         m_Frame = new wxFrame(nullptr, wxID_ANY, "Rows", wxPoint(50, 50), wxSize(600, 400));
-        auto* list = new CTestList(m_Frame, 1003);
+        // On a panel, which the frame's layout gives the frame's inside: the list keeps the
+        // width the rows are drawn at while the window manager sizes the frame (which is at
+        // first 2 by 1 pixels inside on a busy display).
+        auto* list = new CTestList(new wxPanel(m_Frame), 1003);
         list->SetSize(600, 400);
         m_Frame->Show();
         PumpEvents(30);
