@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -123,25 +125,34 @@ TEST_F(CompositorTest, AShapedHalfTransparentWindowOverTheColouredRoot)
     });
     window.ShowWindow(true);
     window.SetZPosition();
-    PumpEvents(1000);
 
+    // The compositor draws what it is shown some time later, on a busy machine seconds later:
+    // the screen is taken again until every spot shows its colour.
     CTempDir dir;
-    wxImage screen = Screenshot(dir.File("screen.png"));
-    ASSERT_TRUE(screen.IsOk());
-    EXPECT_TRUE(Near(screen, 50, 50, {0, 0, 255}));                         // the root
-    EXPECT_TRUE(Near(screen, place.x + 3, place.y + 3, {0, 0, 255}));       // a transparent corner
-    EXPECT_TRUE(Near(screen, place.x + 80, place.y + 30, {128, 0, 127}));   // red half over blue
-    EXPECT_TRUE(Near(screen, place.x + 80, place.y + 80, {255, 255, 255})); // the opaque core
+    const auto shows = [&](const std::vector<std::pair<wxPoint, Rgb>>& spots) -> ::testing::AssertionResult {
+        ::testing::AssertionResult result = ::testing::AssertionFailure() << "no screenshot";
+        (void)PumpUntil([&] {
+            const wxImage screen = Screenshot(dir.File("screen.png"));
+            if (!screen.IsOk())
+                return false;
+            result = ::testing::AssertionSuccess();
+            for (const auto& spot : spots)
+                if (::testing::AssertionResult near = Near(screen, spot.first.x, spot.first.y, spot.second); !near)
+                    result = near;
+            return static_cast<bool>(result);
+        }, 30000);
+        return result;
+    };
+    const wxPoint corner = place + wxPoint(3, 3), ring = place + wxPoint(80, 30), core = place + wxPoint(80, 80);
+    EXPECT_TRUE(shows({{{50, 50}, {0, 0, 255}},      // the root
+                       {corner, {0, 0, 255}},        // a transparent corner
+                       {ring, {128, 0, 127}},        // red half over blue
+                       {core, {255, 255, 255}}}));   // the opaque core
 
     // The window's opacity at half: the white core blends over the blue root too.
     window.SetAlpha(128, true);
-    PumpEvents(500);
-    screen = Screenshot(dir.File("half.png"));
-    ASSERT_TRUE(screen.IsOk());
-    EXPECT_TRUE(Near(screen, place.x + 80, place.y + 80, {128, 128, 255}));
-    EXPECT_TRUE(Near(screen, place.x + 3, place.y + 3, {0, 0, 255}));
+    EXPECT_TRUE(shows({{core, {128, 128, 255}}, {corner, {0, 0, 255}}}));
     window.SetAlpha(255, true);
-    PumpEvents(300);
 
     if (const char* hold = std::getenv("TOSKAVELIN_TEST_HOLD_MS"))
         PumpEvents(std::atoi(hold));

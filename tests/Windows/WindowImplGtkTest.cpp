@@ -393,6 +393,8 @@ TEST_F(NativeWindowTest, AShapeSetWhileHiddenAppliesWhenShown)
     window.Move(wxPoint(900, 760), true);
     window.SetShape(wxRegion(10, 0, 50, 40));
     window.Show(true);
+    // The toolkit hands the shape to the X server once the window manager has mapped the
+    // window, which on a busy display takes seconds.
     std::vector<wxRect> rects;
     EXPECT_TRUE(PumpUntil([&] {
         rects = ShapeRectangles(window, ShapeBounding);
