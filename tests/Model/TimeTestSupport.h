@@ -9,12 +9,6 @@
 
 #include "Application/Model/Util.h"
 
-// Texts in test failures print as text.
-inline void PrintTo(const wxString& text, std::ostream* os)
-{
-    *os << '"' << text.utf8_str().data() << '"';
-}
-
 class CIcalFixture
 {
 public:
