@@ -58,10 +58,7 @@ protected:
         m_After = new wxTextCtrl(m_Panel, wxID_ANY, "after");
         m_Sizer->Add(m_After, 0, wxEXPAND | wxALL, 4);
         m_Panel->Layout();
-        m_Frame->Show();
-        for (int i = 0; i < 100 && !gtk_widget_get_mapped(m_Frame->GetHandle()); ++i)
-            PumpEvents(10);
-        PumpEvents(100);
+        EXPECT_TRUE(ShowActive(m_Frame));
         field->SetFocus();
         PumpEvents(50);
     }

@@ -110,9 +110,7 @@ TEST_F(CalendarListBoxTest, RowsFollowTheArrayAndAreReachedByKeyboard)
     std::vector<int> reported;
     list->Bind(wxEVT_LISTBOX, [&](wxCommandEvent& event) { reported.push_back(event.GetSelection()); });
 
-    frame->Show();
-    for (int i = 0; i < 100 && !frame->IsActive(); ++i)
-        PumpEvents(10);
+    EXPECT_TRUE(ShowActive(frame));
     before->SetFocus();
     PumpEvents(50);
     const wxImage unfocused = DrawRow(list, 0, 300);

@@ -39,10 +39,7 @@ TEST_F(DialogCustomizeTest, EventsAndTasks)
     // A window shown first teaches the toolkit the height of the window manager's title bar,
     // as any earlier window of the program does; the height must not depend on it.
     auto* before = new wxFrame(nullptr, wxID_ANY, "before");
-    before->Show();
-    for (int i = 0; i < 100 && !gtk_widget_get_mapped(before->GetHandle()); ++i)
-        PumpEvents(10);
-    PumpEvents(100);
+    EXPECT_TRUE(ShowActive(before));
     before->Destroy();
     PumpEvents(20);
     struct Case

@@ -4,6 +4,7 @@
 // side by side on one display never fight over the keyboard focus), the widget that has a
 // window's focus, a timer that acts on the first modal dialog it finds, and screenshots taken
 // when TOSKAVELIN_SHOT_DIR names a folder.
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 
@@ -101,6 +102,27 @@ inline int ForEachTheme(const std::function<void(bool dark)>& body)
     return runs;
 }
 
+// Waits until the window manager has made the shown window the active one (on a busy display
+// that takes seconds) and the events that answer the activation have run; whether it became
+// active. Keys sent and a focus given before that can be undone by the activation.
+inline bool WaitUntilActive(wxTopLevelWindow* window)
+{
+    const bool active = PumpUntil([&] {
+        if (!window->IsActive())
+            window->Raise();
+        return window->IsActive();
+    });
+    PumpEvents(0);
+    return active;
+}
+
+// Shows the window and waits until it is active, as WaitUntilActive does.
+inline bool ShowActive(wxTopLevelWindow* window)
+{
+    window->Show();
+    return WaitUntilActive(window);
+}
+
 // The GTK widget that has the focus inside the window.
 inline GtkWidget* FocusedWidget(wxTopLevelWindow* window)
 {
@@ -130,8 +152,15 @@ public:
             if (!dialog || !dialog->IsModal() || !dialog->IsShown() || !gtk_widget_get_mapped(dialog->GetHandle()))
                 continue;
             // Keys reach a window only once it is mapped, drawn and active (the toolkit's Tab
-            // navigation follows the window that has the keyboard focus).
-            if (++m_Ticks < 3 || (!dialog->IsActive() && m_Ticks < 60))
+            // navigation follows the window that has the keyboard focus), and the activation's
+            // own handling may move the focus: the action waits until the dialog has been active
+            // for two ticks, or 10 s have passed (the window manager of a busy display takes
+            // seconds).
+            const auto now = std::chrono::steady_clock::now();
+            if (m_Ticks++ == 0)
+                m_FirstSeen = now;
+            m_ActiveTicks = dialog->IsActive() ? m_ActiveTicks + 1 : 0;
+            if (m_Ticks < 3 || (m_ActiveTicks < 2 && now - m_FirstSeen < std::chrono::seconds(10)))
             {
                 dialog->Raise();
                 return;
@@ -154,7 +183,9 @@ public:
 private:
     std::function<void(wxDialog*)> m_Action;
     int m_Opened = 0;
-    int m_Ticks = 0;
+    int m_Ticks = 0;         // ticks since the dialog was first seen
+    int m_ActiveTicks = 0;   // ticks in a row that found it active
+    std::chrono::steady_clock::time_point m_FirstSeen;
 };
 
 // Saves what the screen shows of the window (with its frame) as <TOSKAVELIN_SHOT_DIR>/<name>.png

@@ -44,10 +44,7 @@ protected:
     void TearDown() override { m_Frame->Destroy(); PumpEvents(20); }
     void ShowFrame()
     {
-        m_Frame->Show();
-        for (int i = 0; i < 100 && !gtk_widget_get_mapped(m_Frame->GetHandle()); ++i)
-            PumpEvents(10);
-        PumpEvents(100);
+        EXPECT_TRUE(ShowActive(m_Frame));
     }
     // A left press on the control, as the toolkit delivers it.
     static void Press(wxWindow* control)
@@ -191,14 +188,15 @@ TEST_F(SmallControlsTest, ToolButtonCaptionsAndStates)
     EXPECT_EQ(std::vector<int>{201}, m_Clicks);
     button->SetToggle(true);
     EXPECT_TRUE(button->IsToggled());
-    PumpEvents(50);
+    // The paints asked for so far (the showing's, the toggle's) are done before counting.
+    ASSERT_TRUE(PumpUntil([&] { return button->GetPaintCount() > 0; }));
+    button->Update();
     const int paints = button->GetPaintCount();
     button->SetEnabled(true);   // unchanged: no repaint
-    PumpEvents(50);
+    button->Update();
     EXPECT_EQ(paints, button->GetPaintCount());
     button->SetEnabled(false);
-    PumpEvents(50);
-    EXPECT_GT(button->GetPaintCount(), paints);
+    EXPECT_TRUE(PumpUntil([&] { return button->GetPaintCount() > paints; }));
     EXPECT_FALSE(button->IsEnabled());
 }
 

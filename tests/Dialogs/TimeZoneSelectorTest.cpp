@@ -38,9 +38,7 @@ protected:
             m_Changes.push_back({event.GetId(), dynamic_cast<wxPropertyGrid*>(event.GetEventObject()), event.GetProperty(),
                                  event.GetPropertyValue().GetString()});
         });
-        m_Frame->Show();
-        for (int i = 0; i < 100 && !gtk_widget_get_mapped(m_Frame->GetHandle()); ++i)
-            PumpEvents(10);
+        EXPECT_TRUE(ShowActive(m_Frame));
     }
     void TearDown() override
     {
@@ -51,8 +49,7 @@ protected:
     {
         auto* selector = new CDialogTimeZoneSelector(m_Grid, m_Row);
         selector->SetTimeZone(m_Row->GetValueAsString());
-        selector->Show();
-        PumpEvents(50);
+        EXPECT_TRUE(ShowActive(selector));
         return selector;
     }
     static wxString Selected(CDialogTimeZoneSelector* selector)
@@ -222,10 +219,7 @@ TEST_F(TimeZoneSelectorTest, TypingInTheSearchFieldPicksAZoneAndEnterWritesIt)
 {
     CDialogTimeZoneSelector* selector = Open();
     wxWeakRef<CDialogTimeZoneSelector> alive(selector);
-    selector->Raise();
-    for (int i = 0; i < 100 && !selector->GetSearch()->HasFocus(); ++i)
-        PumpEvents(10);
-    ASSERT_TRUE(selector->GetSearch()->HasFocus()) << "the search field has the focus first";
+    ASSERT_TRUE(PumpUntil([&] { return selector->GetSearch()->HasFocus(); })) << "the search field has the focus first";
     for (guint key : {GDK_KEY_k, GDK_KEY_o, GDK_KEY_l, GDK_KEY_k, GDK_KEY_a, GDK_KEY_t})
         SendKey(selector, key);
     PumpEvents(30);
@@ -344,9 +338,7 @@ TEST_F(TimeZoneSelectorTest, TheChosenZoneRoundTripsThroughTheSettingsFile)
 TEST_F(TimeZoneSelectorTest, TabReachesTheMapTheSearchFieldAndTheList)
 {
     CDialogTimeZoneSelector* selector = Open();
-    selector->Raise();
-    for (int i = 0; i < 100 && !selector->GetSearch()->HasFocus(); ++i)
-        PumpEvents(10);
+    ASSERT_TRUE(PumpUntil([&] { return selector->GetSearch()->HasFocus(); }));
     std::vector<wxWindow*> reached;
     for (int i = 0; i < 6; ++i)
     {

@@ -202,12 +202,9 @@ protected:
     CDialogNewManager* Open()
     {
         CDialogNewManager* window = CDialogNewManager::Open();
-        // Until the window manager has made it the active window (on a busy display that can
-        // take seconds). The window answers its first activation by giving the search box the
-        // focus in a queued call, which the round of events after it runs: a focus the test
-        // gives before that would be taken away again.
-        (void)PumpUntil([&] { return window->IsActive(); });
-        PumpEvents(0);
+        // The window answers its first activation by giving the search box the focus in a
+        // queued call: a focus the test gave before that would be taken away again.
+        (void)WaitUntilActive(window);
         return window;
     }
     // The window showing tasks.
