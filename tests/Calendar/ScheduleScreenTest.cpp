@@ -17,6 +17,7 @@
 #include "Application/Control/AppContext.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 #include "ScheduleFixture.h"
+#include "ScreenWindows.h"
 #include "TempDir.h"
 #include "TestMain.h"
 
@@ -132,7 +133,10 @@ protected:
         m_Window->Move(c_Place, true);
         m_Window->ShowWindow(true);
         m_Window->SetZPosition();
-        PumpEvents(500);
+        // The pointer presses on the screen: until the window manager has placed the window and
+        // stacked it on top.
+        const unsigned long xid = GDK_WINDOW_XID(gtk_widget_get_window(m_Window->GetImpl().GetGtkWindow()));
+        ASSERT_TRUE(PumpUntil([&] { return ShownOnTopAt(xid, c_Place.x, c_Place.y); }));
         m_Window->RedrawWindow(true, true);
         PumpEvents(300);
         ASSERT_EQ(Children<CItemScheduleEvent>(m_Schedule->GetGrid()).size(), 1u);
@@ -185,7 +189,7 @@ TEST_P(ScheduleScreenDrag, RewritesTheFile)
     const MoveCase& c = GetParam();
     Show();
     Drag(At(c.from), At(c.to));
-    EXPECT_TRUE(m_Schedule->IsDragging());
+    EXPECT_TRUE(PumpUntil([&] { return m_Schedule->IsDragging(); }));
     Xdo("xdotool mouseup 1");
     ASSERT_TRUE(WaitUntil([&] { return CTempDir::ReadFile(m_File).find(c.end) != std::string::npos; }))
         << CTempDir::ReadFile(m_File);
@@ -209,10 +213,11 @@ TEST_F(ScheduleScreenTest, ShiftDragAsksForANewEvent)
 {
     Show();
     Drag(At(600), At(690), "xdotool keydown shift mousedown 1");
+    (void)PumpUntil([&] { return m_Schedule->IsDragging() && m_Schedule->GetDragEndTime().Format("%H:%M") == "12:00"; });
     EXPECT_TRUE(m_Schedule->IsDragging());
     EXPECT_EQ(m_Schedule->GetDragEndTime().Format("%H:%M"), "12:00");
     Xdo("xdotool mouseup 1 keyup shift");
-    PumpEvents(300);
+    EXPECT_TRUE(PumpUntil([&] { return !m_Context.m_OpenedDates.empty(); }));
     ASSERT_EQ(m_Context.m_OpenedDates.size(), 1u);
     EXPECT_EQ(m_Context.m_OpenedDates[0].Format("%d %H:%M"), "15 10:00");
     EXPECT_EQ(CTempDir::ReadFile(m_File), Saved());
@@ -222,12 +227,11 @@ TEST_F(ScheduleScreenTest, EscapeDuringADragLeavesTheFileAsItWas)
 {
     Show();
     Drag(At(545), At(785));
-    EXPECT_TRUE(m_Schedule->IsDragging());
+    EXPECT_TRUE(PumpUntil([&] { return m_Schedule->IsDragging(); }));
     Xdo("xdotool windowfocus --sync " +
         std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(m_Window->GetImpl().GetGtkWindow()))));
     Xdo("xdotool key Escape");
-    PumpEvents(300);
-    EXPECT_FALSE(m_Schedule->IsDragging());
+    EXPECT_TRUE(PumpUntil([&] { return !m_Schedule->IsDragging(); }));
     Xdo("xdotool mouseup 1");
     PumpEvents(1500);
     m_Clock.AdvanceMillis(3000);

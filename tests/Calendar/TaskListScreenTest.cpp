@@ -22,6 +22,7 @@
 #include "Application/Skins/ElementFont.h"
 #include "CalendarFixture.h"
 #include "LocalTaskCalendar.h"
+#include "ScreenWindows.h"
 #include "TempDir.h"
 #include "TestMain.h"
 
@@ -123,7 +124,10 @@ protected:
         m_Window->Move(c_Place, true);
         m_Window->ShowWindow(true);
         m_Window->SetZPosition();
-        PumpEvents(500);
+        // The pointer presses on the screen: until the window manager has placed the window and
+        // stacked it on top.
+        const unsigned long xid = GDK_WINDOW_XID(gtk_widget_get_window(m_Window->GetImpl().GetGtkWindow()));
+        ASSERT_TRUE(PumpUntil([&] { return ShownOnTopAt(xid, c_Place.x, c_Place.y); }));
         m_Window->RedrawWindow(true, true);
         PumpEvents(300);
         ASSERT_EQ(m_Store->GetAllComponents().size(), 3u);
@@ -180,7 +184,7 @@ TEST_F(TaskListScreenTest, DraggingRightOntoALowerHalfMakesASubTaskInTheFile)
     const wxPoint from = OnScreen(2, 20, height / 2);
     const wxPoint to = OnScreen(0, 20 + 8 + 40, height - 3);
     Press(from, to);
-    EXPECT_TRUE(m_List->IsDragging());
+    EXPECT_TRUE(PumpUntil([&] { return m_List->IsDragging(); }));
     EXPECT_EQ(m_List->GetDragLevel(), 1);
     Xdo("xdotool mouseup 1");
     ASSERT_TRUE(PumpUntil([&] { return CTempDir::ReadFile(m_File).find("RELATED-TO:upper") != std::string::npos; }))
@@ -199,12 +203,11 @@ TEST_F(TaskListScreenTest, EscapeDuringADragLeavesTheFileAsItWas)
     Show();
     const int height = m_List->GetGroupItems()[0]->GetItemRect().height;
     Press(OnScreen(2, 20, height / 2), OnScreen(0, 68, height - 3));
-    EXPECT_TRUE(m_List->IsDragging());
+    EXPECT_TRUE(PumpUntil([&] { return m_List->IsDragging(); }));
     Xdo("xdotool windowfocus --sync " + std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(
                                             m_Window->GetImpl().GetGtkWindow()))));
     Xdo("xdotool key Escape");
-    PumpEvents(300);
-    EXPECT_FALSE(m_List->IsDragging());
+    EXPECT_TRUE(PumpUntil([&] { return !m_List->IsDragging(); }));
     Xdo("xdotool mouseup 1");
     PumpEvents(1500);
     EXPECT_EQ(CTempDir::ReadFile(m_File), c_Calendar);

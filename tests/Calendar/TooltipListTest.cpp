@@ -198,26 +198,29 @@ TEST_F(TooltipList, ShownTooltipShowsTheEventBesideThePointer)
     wxMouseEvent evt(wxEVT_MOTION);
     evt.SetPosition(wxPoint(80, 20));
     m_Tooltip->MouseMove(m_Owner.get(), evt);
-    for (int i = 0; i < 100 && m_Tooltip->IsShowTimerRunning(); ++i)
-        PumpEvents(10);
-    ASSERT_TRUE(m_Tooltip->IsShown());
+    ASSERT_TRUE(PumpUntil([&] { return m_Tooltip->IsShown(); }));
     EXPECT_EQ("2", m_Tooltip->GetTooltipBackground()->Get("frame"));
     ASSERT_EQ(4u, m_List->GetGroupItems().size());
     EXPECT_GT(m_Tooltip->GetSize().y, 40);
     EXPECT_LE(m_Tooltip->GetPosition().x + m_Tooltip->GetSize().x, screen.GetRight() + 1);
 
-    PumpEvents(300);
-    const wxImage shot = ScreenPicture("tooltip-event");
-    ASSERT_TRUE(shot.IsOk());
     // The corner of the tooltip shows the background's second frame; the text is drawn over it.
+    // The picture is taken again until the tooltip is drawn.
     const wxPoint corner = m_Tooltip->GetPosition() + wxPoint(2, 2);
     const wxColour frame = CTooltipTestSkin::FrameColour(2);
-    EXPECT_EQ(frame.Green(), shot.GetGreen(corner.x, corner.y));
-    int bright = 0;
     const wxRect inside(m_Tooltip->GetPosition() + wxPoint(6, 4), m_Tooltip->GetSize() - wxSize(12, 8));
-    for (int y = inside.y; y < inside.GetBottom(); ++y)
-        for (int x = inside.x; x < inside.GetRight(); ++x)
-            if (shot.GetRed(x, y) > 200 && shot.GetBlue(x, y) > 200)
-                ++bright;
+    wxImage shot;
+    int bright = 0;
+    (void)PumpUntil([&] {
+        shot = ScreenPicture("tooltip-event");
+        bright = 0;
+        for (int y = inside.y; shot.IsOk() && y < inside.GetBottom(); ++y)
+            for (int x = inside.x; x < inside.GetRight(); ++x)
+                if (shot.GetRed(x, y) > 200 && shot.GetBlue(x, y) > 200)
+                    ++bright;
+        return shot.IsOk() && shot.GetGreen(corner.x, corner.y) == frame.Green() && bright > 50;
+    }, 20000);
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_EQ(frame.Green(), shot.GetGreen(corner.x, corner.y));
     EXPECT_GT(bright, 50) << "no text drawn";
 }

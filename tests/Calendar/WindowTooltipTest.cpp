@@ -147,8 +147,7 @@ protected:
         wxMouseEvent evt = Motion(pos.x, pos.y);
         m_Tooltip->MouseMove(m_Owner.get(), evt);
         ASSERT_TRUE(m_Tooltip->IsShowTimerRunning());
-        for (int i = 0; i < 100 && m_Tooltip->IsShowTimerRunning(); ++i)
-            PumpEvents(10);
+        (void)PumpUntil([&] { return !m_Tooltip->IsShowTimerRunning(); });
     }
 
     int Frame() { return wxAtoi(m_Background->Get("frame")); }
@@ -215,12 +214,16 @@ TEST_F(WindowTooltip, RightEdgeUsesFrameTwoAndTopRightCornerFrameFour)
         const wxPoint expected(pointer.x + 8 - 120, row.frame == 4 ? pointer.y + 12 : pointer.y + 12 - 40);
         EXPECT_EQ(expected, m_Tooltip->GetPosition());
 
-        // What a user sees: the frame's colour in the middle of the tooltip.
-        PumpEvents(300);
-        const wxImage shot = ScreenPicture(wxString::Format("tooltip-frame%i", row.frame));
-        ASSERT_TRUE(shot.IsOk());
+        // What a user sees: the frame's colour in the middle of the tooltip, once it is drawn.
         const wxPoint centre = expected + wxPoint(60, 20);
         const wxColour want = CTooltipTestSkin::FrameColour(row.frame);
+        wxImage shot;
+        EXPECT_TRUE(PumpUntil([&] {
+            shot = ScreenPicture(wxString::Format("tooltip-frame%i", row.frame));
+            return shot.IsOk() && wxColour(shot.GetRed(centre.x, centre.y), shot.GetGreen(centre.x, centre.y),
+                                           shot.GetBlue(centre.x, centre.y)) == want;
+        }, 20000));
+        ASSERT_TRUE(shot.IsOk());
         EXPECT_EQ(want.Red(), shot.GetRed(centre.x, centre.y));
         EXPECT_EQ(want.Green(), shot.GetGreen(centre.x, centre.y));
         EXPECT_EQ(want.Blue(), shot.GetBlue(centre.x, centre.y));

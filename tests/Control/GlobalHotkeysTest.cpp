@@ -3,6 +3,7 @@
 // xdotool, as a keyboard would) runs its function wherever the focus is; a combination another
 // program holds is refused with a message; released grabs give the keys back.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -51,10 +52,21 @@ protected:
         m_Restarted.reset();
     }
     // Presses the keys as a keyboard would and lets the program see them.
-    static void Press(const char* keys)
+    // Presses the keys on the display's keyboard and waits until done() holds; without it the
+    // events run for a moment, for what must not happen.
+    static void Press(const char* keys, const std::function<bool()>& done = nullptr)
     {
         ASSERT_EQ(0, std::system((std::string("xdotool key ") + keys).c_str())) << keys;
-        PumpEvents(300);
+        if (done)
+            EXPECT_TRUE(PumpUntil(done)) << keys;
+        else
+            PumpEvents(300);
+    }
+    // Whether the log has the action's line that many times.
+    static bool Executed(CLogCapture& log, const char* action, int times)
+    {
+        log.Flush();
+        return log.Count(wxString("Executing the action ") + action) >= times;
     }
     // The settings file read again, as at a start of the program.
     CConfig& Restart()
@@ -89,11 +101,14 @@ TEST_F(GlobalHotkeysTest, ACapturedHotkeyIsStoredAndAfterARestartItsKeysRunItsFu
     frame->Show();
     frame->Raise();
     field->SetFocus();
-    PumpEvents(300);
     const std::string focus = "xdotool windowfocus --sync " + std::to_string(XidOf(frame)) + " >/dev/null 2>&1";
-    (void)std::system(focus.c_str());
-    PumpEvents(100);
-    Press("ctrl+alt+k");
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!frame->IsActive())
+            (void)std::system(focus.c_str());
+        return frame->IsActive();
+    }));
+    PumpEvents(0);
+    Press("ctrl+alt+k", [&] { return field->GetValue() == "Ctrl+Alt+K"; });
     ASSERT_EQ("Ctrl+Alt+K", field->GetValue()) << "the field takes the combination, not the letter";
     HotkeyDefinition captured = *field->GetHotkey();
     captured.function = "Hotkey_Toggle_Windows";
@@ -111,11 +126,11 @@ TEST_F(GlobalHotkeysTest, ACapturedHotkeyIsStoredAndAfterARestartItsKeysRunItsFu
     // Grabbed: the press runs the function and the focused field never sees it, with Caps
     // Lock on too.
     field->SetHotkey(HotkeyDefinition());
-    Press("ctrl+alt+k");
+    Press("ctrl+alt+k", [&] { return Executed(log, "Hotkey_Toggle_Windows", 1); });
     log.Flush();
     EXPECT_EQ(1, log.Count("Executing the action Hotkey_Toggle_Windows")) << log.All();
     EXPECT_EQ("", field->GetValue());
-    Press("Caps_Lock ctrl+alt+k Caps_Lock");
+    Press("Caps_Lock ctrl+alt+k Caps_Lock", [&] { return Executed(log, "Hotkey_Toggle_Windows", 2); });
     log.Flush();
     EXPECT_EQ(2, log.Count("Executing the action Hotkey_Toggle_Windows")) << log.All();
     Press("ctrl+k");
@@ -126,7 +141,7 @@ TEST_F(GlobalHotkeysTest, ACapturedHotkeyIsStoredAndAfterARestartItsKeysRunItsFu
     m_Window->UnregisterHotkeys();
     EXPECT_EQ(0u, m_Window->GetRegisteredHotkeyCount());
     (void)std::system(focus.c_str());
-    Press("ctrl+alt+k");
+    Press("ctrl+alt+k", [&] { return field->GetValue() == "Ctrl+Alt+K"; });
     log.Flush();
     EXPECT_EQ(2, log.Count("Executing the action Hotkey_Toggle_Windows")) << log.All();
     EXPECT_EQ("Ctrl+Alt+K", field->GetValue());
@@ -167,7 +182,7 @@ TEST_F(GlobalHotkeysTest, ACombinationAnotherProgramHoldsIsRefusedWithAMessage)
               "combination",
               m_Context.asyncMessages[0].title);
 
-    Press("ctrl+alt+j ctrl+alt+m");
+    Press("ctrl+alt+j ctrl+alt+m", [&] { return Executed(log, "Hotkey_Previous_Month", 1); });
     log.Flush();
     EXPECT_EQ(0, log.Count("Executing the action Hotkey_Next_Month")) << log.All();
     EXPECT_EQ(1, log.Count("Executing the action Hotkey_Previous_Month")) << log.All();

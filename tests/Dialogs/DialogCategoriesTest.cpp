@@ -109,8 +109,7 @@ protected:
     {
         EXPECT_TRUE(m_SkinManager.RescanSkins(m_Skins));
         m_Dialog = CDialogCategories::Open(nullptr, wxString(), skin, values, removed);
-        for (int i = 0; i < 100 && !gtk_widget_get_mapped(m_Dialog->GetHandle()); ++i)
-            PumpEvents(10);
+        (void)PumpUntil([&] { return gtk_widget_get_mapped(m_Dialog->GetHandle()); });
         PumpEvents(30);
         return m_Dialog;
     }

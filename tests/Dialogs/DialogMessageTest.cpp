@@ -296,8 +296,7 @@ TEST_F(DialogMessageTest, BoxWithoutParentIsCentredOnTheScreen)
 {
     wxRect rect;
     CModalActor actor([&](wxDialog* dialog) {
-        for (int i = 0; i < 50 && dialog->GetScreenRect().width < 100; ++i)
-            PumpEvents(10);
+        (void)PumpUntil([&] { return dialog->GetScreenRect().width >= 100; });
         rect = dialog->GetScreenRect();
         SendKey(dialog, GDK_KEY_Escape);
     });

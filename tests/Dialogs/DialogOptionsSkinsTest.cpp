@@ -140,8 +140,7 @@ protected:
         Load(settings);
         m_Dialog = new CDialogOptions();
         m_Dialog->Show();
-        for (int i = 0; i < 100 && !gtk_widget_get_mapped(m_Dialog->GetHandle()); ++i)
-            PumpEvents(10);
+        (void)PumpUntil([&] { return gtk_widget_get_mapped(m_Dialog->GetHandle()); });
         Press(CDialogOptions::ID_PAGE_SKINS);
     }
     void Press(int id)

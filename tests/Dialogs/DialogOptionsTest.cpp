@@ -217,8 +217,7 @@ protected:
     {
         m_Dialog = new CDialogOptions();
         m_Dialog->Show();
-        for (int i = 0; i < 100 && !gtk_widget_get_mapped(m_Dialog->GetHandle()); ++i)
-            PumpEvents(10);
+        (void)PumpUntil([&] { return gtk_widget_get_mapped(m_Dialog->GetHandle()); });
         PumpEvents(50);
         return m_Dialog;
     }

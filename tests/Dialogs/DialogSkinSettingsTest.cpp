@@ -30,8 +30,7 @@ protected:
     {
         m_Dialog = new CDialogSkinSettings(nullptr, "Glass - Calendar");
         m_Dialog->Show();
-        for (int i = 0; i < 100 && !gtk_widget_get_mapped(m_Dialog->GetHandle()); ++i)
-            PumpEvents(10);
+        (void)PumpUntil([&] { return gtk_widget_get_mapped(m_Dialog->GetHandle()); });
     }
     void TearDown() override
     {
@@ -220,8 +219,7 @@ protected:
         dialog->SetFlags(flags);
         dialog->Initialize(skin, "Calendar", 2);
         dialog->Show();
-        for (int i = 0; i < 100 && !gtk_widget_get_mapped(dialog->GetHandle()); ++i)
-            PumpEvents(10);
+        (void)PumpUntil([&] { return gtk_widget_get_mapped(dialog->GetHandle()); });
         dialog->Bind(wxEVT_CUSTOM_EVENT, [this](wxCommandEvent& event) {
             auto* from = dynamic_cast<CDialogSkinSettings*>(event.GetEventObject());
             ASSERT_NE(nullptr, from);

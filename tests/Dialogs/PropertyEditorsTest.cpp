@@ -53,8 +53,7 @@ protected:
         sizer->Add(m_Grid, 1, wxEXPAND);
         m_Frame->SetSizer(sizer);
         m_Frame->Show();
-        for (int i = 0; i < 100 && !gtk_widget_get_mapped(m_Frame->GetHandle()); ++i)
-            PumpEvents(10);
+        (void)PumpUntil([&] { return gtk_widget_get_mapped(m_Frame->GetHandle()); });
         PumpEvents(50);
     }
 public:
@@ -150,8 +149,7 @@ TEST_F(PropertyEditorsTest, TheFolderRowsChooserChangesTheRowOnlyWhenConfirmed)
     {
         CChooserActor choose([&](GtkFileChooser* chooser) {
             gtk_file_chooser_set_current_folder(chooser, target.utf8_str());
-            for (int i = 0; i < 200 && CurrentFolder(chooser) != target; ++i)
-                PumpEvents(10);
+            (void)PumpUntil([&] { return CurrentFolder(chooser) == target; });
             gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
         });
         PressButton(row);

@@ -30,8 +30,7 @@ protected:
             m_Events.push_back({event.GetId(), event.GetString(), event.GetInt()});
         });
         m_Frame->Show();
-        for (int i = 0; i < 100 && !gtk_widget_get_mapped(m_Frame->GetHandle()); ++i)
-            PumpEvents(10);
+        (void)PumpUntil([&] { return gtk_widget_get_mapped(m_Frame->GetHandle()); });
         PumpEvents(50);
         m_Size = CTimeZoneMap::GetMapSize();
         ASSERT_GT(m_Size.x, 0) << "worldmap.png is missing from the resources";

@@ -224,8 +224,7 @@ protected:
         m_Wizard->SetCalendars(m_Calendars);
         m_Wizard->Initialize();
         m_Wizard->Show();
-        for (int i = 0; i < 100 && !gtk_widget_get_mapped(m_Wizard->GetHandle()); ++i)
-            PumpEvents(10);
+        (void)PumpUntil([&] { return gtk_widget_get_mapped(m_Wizard->GetHandle()); });
         PumpEvents(30);
         return m_Wizard;
     }
@@ -266,8 +265,7 @@ protected:
     // Waits (up to 5 s) for the action thread's end to arrive.
     void WaitForAction()
     {
-        for (int i = 0; i < 500 && m_Wizard->GetCustomPage()->IsActionRunning(); ++i)
-            PumpEvents(10);
+        (void)PumpUntil([&] { return !m_Wizard->GetCustomPage()->IsActionRunning(); });
     }
 
     CDialogTestContext m_Context;
@@ -539,8 +537,7 @@ TEST_F(WizardCalendarTest, CancelDuringAHungActionClosesAtOnce)
     FillServerRows();
     m_Script.release = false;
     ClickAction();
-    for (int i = 0; i < 100 && m_Script.actions == 0; ++i)
-        PumpEvents(10);
+    (void)PumpUntil([&] { return m_Script.actions != 0; });
     ASSERT_TRUE(page->IsActionRunning());
 
     Press(wxID_CANCEL);
@@ -555,8 +552,7 @@ TEST_F(WizardCalendarTest, CancelDuringAHungActionClosesAtOnce)
     PumpEvents(30);
 
     m_Script.Release();
-    for (int i = 0; i < 300 && CActionThread::AbandonedCount() > 0; ++i)
-        PumpEvents(10);
+    (void)PumpUntil([&] { return CActionThread::AbandonedCount() == 0; });
     EXPECT_EQ(CActionThread::AbandonedCount(), 0u);
     EXPECT_EQ(m_Script.deleted.load(), 1);
 }
@@ -607,8 +603,7 @@ TEST_F(WizardCalendarTest, ServerThatNeverAnswers)
     Field(0)->SetValue(server.Url("/dav/"));
     ClickAction();
     EXPECT_TRUE(page->IsActionRunning());
-    for (int i = 0; i < 1000 && page->IsActionRunning(); ++i)
-        PumpEvents(10);
+    (void)PumpUntil([&] { return !page->IsActionRunning(); });
     EXPECT_FALSE(page->IsActionRunning());
     EXPECT_EQ(page->GetActionLabel()->GetLabel(), "Unable to read the calendars from the server.");
     EXPECT_TRUE(page->GetActionButton()->IsEnabled());
@@ -618,8 +613,7 @@ TEST_F(WizardCalendarTest, ServerThatNeverAnswers)
     services.SetStallSeconds(600);
     m_Script.release = false;
     ClickAction();
-    for (int i = 0; i < 1000 && server.Requests().size() <= asked; ++i)
-        PumpEvents(10);
+    (void)PumpUntil([&] { return server.Requests().size() > asked; });
     ASSERT_TRUE(page->IsActionRunning());
     Press(wxID_CANCEL);
     EXPECT_FALSE(m_Wizard->IsShown());
@@ -629,12 +623,10 @@ TEST_F(WizardCalendarTest, ServerThatNeverAnswers)
     m_Wizard->Destroy();
     m_Wizard = nullptr;
     // The cancel ends the transfer, which would otherwise stall for ten minutes.
-    for (int i = 0; i < 3000 && m_Script.actions.load() == checked; ++i)
-        PumpEvents(10);
+    (void)PumpUntil([&] { return m_Script.actions.load() != checked; }, 30000);
     EXPECT_EQ(m_Script.actions.load(), checked + 1) << "the cancelled transfer still waits for the server";
     m_Script.Release();
-    for (int i = 0; i < 1000 && CActionThread::AbandonedCount() > 0; ++i)
-        PumpEvents(10);
+    (void)PumpUntil([&] { return CActionThread::AbandonedCount() == 0; });
     EXPECT_EQ(CActionThread::AbandonedCount(), 0u);
 }
 

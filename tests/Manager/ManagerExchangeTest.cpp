@@ -124,8 +124,7 @@ TEST_F(ManagerExchangeTest, BackupAndRestore)
     EXPECT_EQ(CTempDir::ReadFile(fresh.File(CConfig::c_SettingsFileName)), "[General]\nLanguage=fi\n");
     EXPECT_EQ(CTempDir::ReadFile(fresh.File("taskstates.ini")), "[States]\nt=1\n");
     EXPECT_EQ(m_App.m_Reloads, 1);
-    PumpEvents(50);
-    EXPECT_EQ(CDialogNewManager::Find(), nullptr);
+    EXPECT_TRUE(PumpUntil([] { return CDialogNewManager::Find() == nullptr; })) << "the window closes";
 
     // A file that is no archive restores nothing, and the user is told.
     ASSERT_TRUE(CTempDir::WriteFile(m_Dir.File("broken.zip"), "no archive"));

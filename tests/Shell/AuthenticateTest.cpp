@@ -126,8 +126,7 @@ protected:
     // Runs the events until the window has n codes (or a short time has passed).
     void PumpFor(size_t n)
     {
-        for (int i = 0; i < 100 && m_Window->codes.size() < n; ++i)
-            PumpEvents(10);
+        (void)PumpUntil([&] { return m_Window->codes.size() >= n; });
         PumpEvents(20);
     }
 

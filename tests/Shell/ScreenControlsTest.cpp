@@ -412,7 +412,7 @@ TEST_F(ScreenControlsTest, AlarmWindowMakesWayForAGrownTodayWindow)
     bool flushed = false;
     ASSERT_TRUE(store->FlushComponents(flushed));
     m_App->GetControlWindow()->ShowTodayWindow(false);
-    PumpEvents(100);
+    (void)PumpUntil([&] { return today->GetRect().height > before.height; });
     ASSERT_GT(today->GetRect().height, before.height) << "the Today window did not grow";
     EXPECT_FALSE(alarm->GetRect().Intersects(today->GetRect()))
         << "alarm " << alarm->GetRect().x << "," << alarm->GetRect().y << " " << alarm->GetRect().width << "x"

@@ -269,9 +269,7 @@ TEST(DefaultSkinTooltip, Vevavo4ShowsAnEventTooltip)
     wxMouseEvent motion(wxEVT_MOTION);
     motion.SetPosition(wxPoint(120, 110));
     tooltip->MouseMove(owner.get(), motion);
-    for (int i = 0; i < 100 && tooltip->IsShowTimerRunning(); ++i)
-        PumpEvents(10);
-    ASSERT_TRUE(tooltip->IsShown());
+    ASSERT_TRUE(PumpUntil([&] { return tooltip->IsShown(); }));
     ASSERT_EQ(2u, list->GetGroupItems().size());
     EXPECT_EQ("10:00 - 11:00 Design review (Room 4)", CUtil::StripBidiControls(list->GetGroupItems()[0]->GetText()));
     EXPECT_EQ("Bring the sketches", CUtil::StripBidiControls(list->GetGroupItems()[1]->GetText()));

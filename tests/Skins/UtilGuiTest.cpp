@@ -41,8 +41,7 @@ protected:
     // What the opener was given; empty when it did not run within a few seconds.
     std::string WaitForOpener()
     {
-        for (int i = 0; i < 250 && !wxFileExists(m_Record); ++i)
-            PumpEvents(20);
+        (void)PumpUntil([&] { return wxFileExists(m_Record); });
         std::string text = CTempDir::ReadFile(m_Record);
         wxRemoveFile(m_Record);
         return text;

@@ -9,6 +9,7 @@
 #include <wx/rawbmp.h>
 #include <wx/timer.h>
 
+#include "ScreenWindows.h"
 #include "TempDir.h"
 #include "TestClock.h"
 #include "TestSkin.h"
@@ -159,10 +160,8 @@ inline void ShowOnScreen(CWindowContainer& window, const wxPoint& place)
     window.Move(place, true);
     window.ShowWindow(true);
     window.SetZPosition();
-    ASSERT_TRUE(PumpUntil([&] {
-        return Shell("xwininfo -id " + std::to_string(XidOf(window))).find("IsViewable") != std::string::npos;
-    }));
-    PumpEvents(300);   // let the window manager place it and stack it on top
+    // Until the window manager has placed it and stacked it on top.
+    ASSERT_TRUE(PumpUntil([&] { return ShownOnTopAt(XidOf(window), place.x, place.y); }));
 }
 
 // A context of the test's own with a position store in a folder of its own.

@@ -1,5 +1,7 @@
 // The desktop window base: showing, hiding and fades on the program's clock, pointer fades,
 // the transparency modes, the delayed redraw, cursors and held buttons.
+#include <chrono>
+
 #include <gtest/gtest.h>
 #include <wx/rawbmp.h>
 
@@ -520,17 +522,16 @@ TEST_F(WindowBaseTest, AHeldButtonRunsItsActionOnce)
     auto window = MakeWindow("Calendar");
     Action hold;
     hold.function = "OnHold";
+    const auto start = std::chrono::steady_clock::now();
     window->StartMouseHoldTimer(&hold);
-    PumpEvents(400);
-    EXPECT_TRUE(m_Context.m_Executed.empty());   // not yet: 500 ms
-    PumpEvents(600);
+    ASSERT_TRUE(PumpUntil([&] { return !m_Context.m_Executed.empty(); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "not before 500 ms";
     EXPECT_EQ(m_Context.m_Executed, std::vector<wxString>{"OnHold"});
     PumpEvents(600);
     EXPECT_EQ(m_Context.m_Executed.size(), 1u);
 
     // Released in time: nothing runs.
     window->StartMouseHoldTimer(&hold);
-    PumpEvents(200);
     window->StopMouseHoldTimer();
     PumpEvents(600);
     EXPECT_EQ(m_Context.m_Executed.size(), 1u);

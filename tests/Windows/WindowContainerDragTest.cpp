@@ -47,8 +47,9 @@ protected:
         const wxPoint start = m_Dragged.GetPosition() + wxPoint(10, 10);
         Shell("xdotool mousemove " + std::to_string(start.x) + " " + std::to_string(start.y));
         PumpEvents(150);
+        CClickCounter clicks(m_Dragged);
         Shell("xdotool mousedown 1");
-        PumpEvents(150);
+        EXPECT_TRUE(PumpUntil([&] { return clicks.presses > 0; })) << "the press reached the window";
         if (!whileHeld.empty())
         {
             Shell("xdotool " + whileHeld);
@@ -57,8 +58,38 @@ protected:
         Shell("xdotool mousemove " + std::to_string(start.x + dx) + " " + std::to_string(start.y + dy));
         PumpEvents(400);
         Shell("xdotool mouseup 1");
-        PumpEvents(300);
+        // The release comes after every move: once it has arrived, the window stands where the
+        // last move put it.
+        EXPECT_TRUE(PumpUntil([&] { return clicks.releases > 0; }));
     }
+
+    // Counts the left presses and releases that reach the window while it lives.
+    struct CClickCounter
+    {
+        explicit CClickCounter(wxEvtHandler& window) : m_Window(window)
+        {
+            window.Bind(wxEVT_LEFT_DOWN, &CClickCounter::Press, this);
+            window.Bind(wxEVT_LEFT_UP, &CClickCounter::Release, this);
+        }
+        ~CClickCounter()
+        {
+            m_Window.Unbind(wxEVT_LEFT_DOWN, &CClickCounter::Press, this);
+            m_Window.Unbind(wxEVT_LEFT_UP, &CClickCounter::Release, this);
+        }
+        void Press(wxMouseEvent& event)
+        {
+            ++presses;
+            event.Skip();
+        }
+        void Release(wxMouseEvent& event)
+        {
+            ++releases;
+            event.Skip();
+        }
+        wxEvtHandler& m_Window;
+        int presses = 0;
+        int releases = 0;
+    };
 
     CTestContainer m_Other{"Other", &m_Skin};
     CTestContainer m_Dragged{"Dragged", &m_Skin};
@@ -138,24 +169,32 @@ TEST_F(ContainerDragTest, ResizingShowsTheResizeImageAndStoresTheNewSize)
     Shell("xdotool mousemove 377 530");   // the right strip
     PumpEvents(150);
     Shell("xdotool mousedown 1");
-    PumpEvents(150);
-    ASSERT_TRUE(window.IsResizing());
+    ASSERT_TRUE(PumpUntil([&] { return window.IsResizing(); }));
     Shell("xdotool mousemove 417 530");
-    PumpEvents(400);
+    EXPECT_TRUE(PumpUntil([&] { return window.GetSize() == wxSize(120, 60); }));
     EXPECT_EQ(window.GetSize(), wxSize(120, 60));
     ASSERT_TRUE(window.ResizeImage().IsOk());
+    // The screen shows the resize image once it is drawn.
     CTempDir dir;
-    const wxImage during = Screenshot(dir.File("resizing.png"));
+    wxImage during;
+    (void)PumpUntil([&] {
+        during = Screenshot(dir.File("resizing.png"));
+        return during.IsOk() && during.GetBlue(300, 530) > during.GetRed(300, 530) + 100 &&
+               during.GetBlue(418, 530) > during.GetRed(418, 530) + 100;
+    }, 20000);
     if (const char* keep = wxGetenv("TOSKAVELIN_KEEP_SCREENSHOTS"))
         during.SaveFile(wxString(keep) + "/resizing.png", wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(during.IsOk());
     EXPECT_GT(during.GetBlue(300, 530), during.GetRed(300, 530) + 100);   // the resize image's edge
     EXPECT_GT(during.GetBlue(418, 530), during.GetRed(418, 530) + 100);   // up to the new right edge
     Shell("xdotool mouseup 1");
-    PumpEvents(400);
-    EXPECT_FALSE(window.IsResizing());
+    EXPECT_TRUE(PumpUntil([&] { return !window.IsResizing(); }));
     EXPECT_EQ(m_Manager->GetSize("MySkin", "Notes"), wxSize(120, 60));
-    const wxImage after = Screenshot(dir.File("resized.png"));
+    wxImage after;
+    (void)PumpUntil([&] {
+        after = Screenshot(dir.File("resized.png"));
+        return after.IsOk() && after.GetRed(300, 530) > 200;
+    }, 20000);
     ASSERT_TRUE(after.IsOk());
     EXPECT_GT(after.GetRed(300, 530), 200);   // the items again
     window.HideWindow(true);
@@ -170,6 +209,6 @@ TEST_F(ContainerDragTest, RealKeysSendTheirCommands)
     Shell("xdotool keydown ctrl keydown 3 keyup 3 keyup ctrl");
     PumpEvents(300);
     Shell("xdotool keydown alt keydown 2 keyup 2 keyup alt");
-    PumpEvents(300);
+    EXPECT_TRUE(PumpUntil([&] { return m_Context.m_Commands.size() >= 2; }));
     EXPECT_EQ(m_Context.m_Commands, (std::vector<int>{402, 501}));
 }

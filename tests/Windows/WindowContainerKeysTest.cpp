@@ -315,7 +315,7 @@ TEST_F(ContainerTest, ABurstOfWheelTurnsCostsOneRedraw)
     }
     EXPECT_EQ(under->m_Draws, 0);
     EXPECT_TRUE(window.m_RedrawTimer.IsRunning());
-    EXPECT_TRUE(PumpUntil([&] { return under->m_Draws > 0; }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return under->m_Draws > 0; }));
     PumpEvents(200);
     EXPECT_EQ(under->m_Draws, 1);
     EXPECT_EQ(under->m_Events.size(), 5u);
@@ -342,7 +342,8 @@ TEST_F(ContainerTest, AClickCostsOneRedrawAndNoneWhenTheWindowIsRedrawnMeanwhile
         EXPECT_EQ(probe->m_Draws, 0) << meanwhile;
         if (meanwhile)
             window.RedrawWindow(false, false);
-        PumpEvents(50);
+        EXPECT_TRUE(PumpUntil([&] { return probe->m_Draws > 0; })) << meanwhile;
+        PumpEvents(50);   // time for a second draw, which must not come
         EXPECT_EQ(probe->m_Draws, 1) << meanwhile;
     }
 }

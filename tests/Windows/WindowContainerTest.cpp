@@ -314,9 +314,14 @@ TEST_F(ContainerTest, RedrawOfAnUnchangedWindowCostsNoRepaint)
     EXPECT_EQ(native.GetPartialRepaints(), partial + 1);
     EXPECT_EQ(native.GetLastRepaint(), wxRect(30, 20, 10, 10));
 
+    // The screen shows the repaint once the toolkit has drawn it: the picture is taken again
+    // until the spot is red.
     CTempDir dir;
-    PumpEvents(300);
-    const wxImage screen = Screenshot(dir.File("screen.png"));
+    wxImage screen;
+    EXPECT_TRUE(PumpUntil([&] {
+        screen = Screenshot(dir.File("screen.png"));
+        return screen.IsOk() && screen.GetRed(435, 325) == 255;
+    }, 20000));
     ASSERT_TRUE(screen.IsOk());
     EXPECT_EQ(screen.GetRed(435, 325), 255);    // the repainted spot
     EXPECT_EQ(screen.GetBlue(435, 325), 0);

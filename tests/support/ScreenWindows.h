@@ -81,3 +81,42 @@ inline std::vector<ScreenWindow> VisibleWindowsOf(pid_t pid)
     gdk_x11_display_error_trap_pop_ignored(gdk);
     return found;
 }
+
+// Whether the X window is viewable with its top-left corner at the place on the screen and no
+// other program's window stacked over its middle: where a test that moves the real pointer can
+// press on it. The window manager maps, places and raises a window some time after it is shown.
+inline bool ShownOnTopAt(unsigned long xid, int x, int y)
+{
+    GdkDisplay* gdk = gdk_display_get_default();
+    if (!gdk || !GDK_IS_X11_DISPLAY(gdk) || !xid)
+        return false;
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk);
+    const Window root = DefaultRootWindow(display);
+    gdk_x11_display_error_trap_push(gdk);
+    XWindowAttributes attributes;
+    int atX = 0, atY = 0;
+    Window child = 0;
+    bool shown = XGetWindowAttributes(display, xid, &attributes) && attributes.map_state == IsViewable &&
+                 XTranslateCoordinates(display, xid, root, 0, 0, &atX, &atY, &child) && atX == x && atY == y;
+    // The topmost window of the screen under the middle, and the one of the screen's windows that
+    // holds ours (the window manager's frame around it, or the window itself).
+    Window top = 0;
+    shown = shown && XTranslateCoordinates(display, xid, root, attributes.width / 2, attributes.height / 2, &atX,
+                                           &atY, &top);
+    Window holder = xid;
+    while (shown)
+    {
+        Window rootOf = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, holder, &rootOf, &parent, &children, &count))
+            shown = false;
+        if (children)
+            XFree(children);
+        if (!shown || parent == root)
+            break;
+        holder = parent;
+    }
+    gdk_x11_display_error_trap_pop_ignored(gdk);
+    return shown && top == holder;
+}

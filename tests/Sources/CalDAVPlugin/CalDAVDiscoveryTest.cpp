@@ -23,6 +23,7 @@
 #include "ScriptedHttpServer.h"
 #include "ServerProcess.h"
 #include "SourceApiRecorder.h"
+#include "WaitUntil.h"
 
 namespace
 {
@@ -292,8 +293,7 @@ TEST(CalDAVRequestTest, QuitEndsAStalledDiscoveryAtOnce)
     ASSERT_NE(calendar.handler->GetThread(), nullptr);
     calendar.handler->Read();
     calendar.handler->GetThread()->WakeForWork();
-    for (int i = 0; i < 500 && server.Requests().empty(); ++i)
-        wxMilliSleep(10);
+    (void)WaitUntil([&] { return !server.Requests().empty(); });
     ASSERT_EQ(server.Requests().size(), 1u);
     const auto start = std::chrono::steady_clock::now();
     calendar.handler->SetEnabled(false);

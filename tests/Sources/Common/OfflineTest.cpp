@@ -18,6 +18,7 @@
 #include "Plugins/Common/PluginHandler.h"
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 
 namespace
 {
@@ -287,8 +288,7 @@ TEST_F(OfflineTest, KillDuringSaveLeavesAWholeFile)
             }
         }
         // Wait for the first whole file, then kill somewhere in a later save.
-        for (int i = 0; i < 2000 && !wxFileName::FileExists(Path()); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        (void)WaitUntil([&] { return wxFileName::FileExists(Path()); });
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + 37 * round));
         ::kill(child, SIGKILL);
         int status = 0;

@@ -27,6 +27,7 @@
 #include "TempDir.h"
 #include "TestClock.h"
 #include "Plugins/Common/ThreadHelper.h"
+#include "WaitUntil.h"
 
 namespace
 {
@@ -437,8 +438,7 @@ TEST_F(SyncLoopTest, ChangesQueuedJustBeforeQuitReachTheOfflineCopy)
     thread->InitOfflineFile(folder.Path(), "Network Shared Calendar-Cal-Offline", true);
     ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
     // Once the loop sleeps it does not flush again before the clock moves.
-    for (int i = 0; i < 5000 && thread->GetSleepCount() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (void)WaitUntil([&] { return thread->GetSleepCount() != 0; });
     icalcomponent* event = NewEvent("late-edit");
     handler.Write(CIcalComponentArray{event});
     icalcomponent_free(event);
@@ -485,8 +485,7 @@ TEST_F(SyncLoopTest, LocalFilesAreReadAtOnceNetworkSourcesAfterTheStartupDelay)
     m_Handler.CreateOperation(true, ASYNC_OPERATION_TYPE_READ, CIcalComponentArray());
     Start(0, false, false);
     // The clock stands still: only a read that waits for nothing happens.
-    for (int i = 0; i < 5000 && Statuses().size() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (void)WaitUntil([&] { return Statuses().size() >= 2; });
     EXPECT_EQ(m_Thread->Count("read"), 1u);
     EXPECT_EQ(Statuses(), (std::vector<int>{2, 0}));
 
@@ -508,14 +507,12 @@ TEST_F(SyncLoopTest, LocalFilesAreReadAtOnceNetworkSourcesAfterTheStartupDelay)
 TEST_F(SyncLoopTest, LocalFileQueuedLateIsReadWithin50Ms)
 {
     Start(0, false, false);
-    for (int i = 0; i < 5000 && m_Thread->GetSleepCount() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (void)WaitUntil([&] { return m_Thread->GetSleepCount() != 0; });
     ASSERT_GT(m_Thread->GetSleepCount(), 0u) << "asleep with nothing to do";
     m_Handler.CreateOperation(true, ASYNC_OPERATION_TYPE_READ, CIcalComponentArray());
     m_Thread->Advance(m_Clock, 50);
     m_Thread->Wake();
-    for (int i = 0; i < 5000 && m_Thread->Count("read") == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (void)WaitUntil([&] { return m_Thread->Count("read") != 0; });
     EXPECT_EQ(m_Thread->Count("read"), 1u);
 }
 
@@ -626,8 +623,7 @@ TEST_F(SyncLoopTest, QuitBetweenPassesIsQuick)
 TEST_F(SyncLoopTest, ChangesQueuedJustBeforeQuitAreCarriedOut)
 {
     Start(0, false);
-    for (int i = 0; i < 5000 && m_Thread->GetSleepCount() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (void)WaitUntil([&] { return m_Thread->GetSleepCount() != 0; });
     QueueWrite("late");
     m_Handler.Read();
     icalcomponent* gone = NewEvent("gone");
@@ -657,8 +653,7 @@ TEST_F(SyncLoopTest, ChangesUnsentAtQuitGoOutFirstAtTheNextStart)
         thread->InitOfflineFile(folder.Path(), "Network Shared Calendar-Cal-Offline", false);
         thread->SetInitResult(SOURCE_RESULT_NO_CONNECTION);
         ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
-        for (int i = 0; i < 5000 && thread->GetSleepCount() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        (void)WaitUntil([&] { return thread->GetSleepCount() != 0; });
         for (const char* uid : {"edited", "second"})
         {
             icalcomponent* event = NewEvent(uid);
@@ -718,8 +713,7 @@ TEST_F(SyncLoopTest, ADamagedFileOfUnsentChangesIsKeptAside)
     auto* thread = new CFakeThread(&handler, 0, false);
     thread->InitOfflineFile(folder.Path(), "Network Shared Calendar-Cal-Offline", false);
     ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
-    for (int i = 0; i < 5000 && thread->GetSleepCount() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (void)WaitUntil([&] { return thread->GetSleepCount() != 0; });
     thread->QuitThread(thread);
     delete thread;
     EXPECT_EQ(handler.GetOperationCount(true), 0);

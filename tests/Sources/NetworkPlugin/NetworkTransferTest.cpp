@@ -34,6 +34,7 @@
 #include "TempDir.h"
 #include "LoopDriver.h"
 #include "TestClock.h"
+#include "WaitUntil.h"
 
 namespace
 {
@@ -491,8 +492,7 @@ TEST(NetworkHostileServerTest, SlowAndEndlessRepliesHoldUpNeitherOtherCalendarsN
     ASSERT_TRUE(quick.Read());
     ASSERT_TRUE(drive([&] { return AddedIds(recorder) == std::vector<wxString>{"quick"}; }));
     // The quick reply's connection closes a moment after its body was read; the slow ones stay.
-    for (int i = 0; i < 2000 && server.Answering() != 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (void)WaitUntil([&] { return server.Answering() == 2; });
     EXPECT_EQ(server.Answering(), 2);
     for (const auto& line : recorder.LogLines())
         EXPECT_FALSE(line.text.Contains("suspended")) << line.text;
