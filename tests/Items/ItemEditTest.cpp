@@ -91,7 +91,7 @@ protected:
         m_Edit->Set("focus", bFocus ? "1" : "0");
         GtkWindow* window = GTK_WINDOW(m_Window.GetImpl().GetGtkWindow());
         if (gtk_window_get_accept_focus(window))
-            PumpUntil([&] { return gtk_window_is_active(window); }, 1000);
+            PumpUntil([&] { return gtk_window_is_active(window); });
         if (!gtk_window_is_active(window))
         {
             GdkEvent* change = gdk_event_new(GDK_FOCUS_CHANGE);

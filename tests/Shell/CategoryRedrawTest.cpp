@@ -60,7 +60,7 @@ protected:
         Click(options->FindWindow(CDialogOptions::ID_SKINS_CATEGORIES));
         auto* dialog = dynamic_cast<CDialogCategories*>(wxWindow::FindWindowByName("Categories"));
         ASSERT_NE(nullptr, dialog);
-        EXPECT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(dialog->GetHandle()) && dialog->IsActive(); }, 5000));
+        EXPECT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(dialog->GetHandle()) && dialog->IsActive(); }));
         edit(dialog);
         Click(dialog->FindWindow(wxID_OK));
         Click(options->FindWindow(CDialogOptions::ID_OK));
@@ -104,7 +104,7 @@ TEST_F(CategoryRedrawTest, AddedRecolouredAndRemovedCategoryRedrawsTheMonth)
             for (wxWindow* child : asking->GetChildren())
                 field = field ? field : dynamic_cast<wxTextCtrl*>(child);
             ASSERT_NE(nullptr, field);
-            EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == "Choir"; }, 5000));
+            EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == "Choir"; }));
             Click(asking->FindWindow(wxID_OK));
         });
         Click(dialog->FindWindow(CDialogCategories::ID_ADD));

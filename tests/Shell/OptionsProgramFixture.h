@@ -219,7 +219,7 @@ protected:
         ASSERT_NE(nullptr, field);
         Click(field);
         Shell("xdotool type --delay 5 '" + text.ToStdString() + "'");
-        EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == text; }, 5000))
+        EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == text; }))
             << field->GetValue() << " is not " << text;
     }
 

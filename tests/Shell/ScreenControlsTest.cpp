@@ -334,7 +334,7 @@ TEST_F(ScreenControlsTest, FirstRunCalendarSeesAnOutsideChangeWithinASecond)
                                     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\nBEGIN:VEVENT\r\n"
                                     "UID:outside\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Outside\r\nDTSTART:" +
                                         day + "T090000\r\nDTEND:" + day + "T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
-    EXPECT_TRUE(PumpUntil([&] { return store->GetAllComponents().count("outside") == 1; }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return store->GetAllComponents().count("outside") == 1; }));
 }
 
 // Today's hours under the month do not follow it: "Next month" shows the next month and keeps

@@ -207,7 +207,7 @@ TEST_F(WindowInputTest, MenusOpenThroughTheControlWindowAtTheWindowsPoint)
     wxPoint at(-1, -1);
     control.Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent&) {
         GtkWidget* popup = gtk_widget_get_toplevel(menu.m_menu);
-        PumpUntil([&] { return gtk_widget_get_mapped(popup) != FALSE; }, 1000);
+        PumpUntil([&] { return gtk_widget_get_mapped(popup) != FALSE; });
         if (GdkWindow* gdkWindow = gtk_widget_get_window(popup))
             gdk_window_get_origin(gdkWindow, &at.x, &at.y);
     });

@@ -71,7 +71,7 @@ TEST_F(WindowManagerTest, TheFlushTimerWritesTheFile)
     m_Store->SetPosition("Glass", "Calendar", wxPoint(10, 20));
     m_Clock.AdvanceMillis(CWindowManager::c_FlushDelayMs);
     EXPECT_FALSE(FileExists());
-    EXPECT_TRUE(PumpUntil([&] { return FileExists(); }, 4000));
+    EXPECT_TRUE(PumpUntil([&] { return FileExists(); }));
     EXPECT_NE(FileText().find("X=10"), std::string::npos);
 }
 

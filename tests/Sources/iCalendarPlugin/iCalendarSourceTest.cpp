@@ -905,7 +905,7 @@ TEST_F(iCalendarThreadsTest, MonitorReloadsOnOutsideChangesOnly)
 
     // Another program saves the file.
     ASSERT_TRUE(SaveElsewhere(path, std::string(c_Header) + Event("outside", "X") + "END:VCALENDAR\r\n"));
-    ASSERT_TRUE(WaitUntil([&] { return m_Recorder.Reloads().size() == 1; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return m_Recorder.Reloads().size() == 1; }));
     EXPECT_EQ(m_Recorder.Reloads()[0], "Work");
     EXPECT_TRUE(Logged("Work: Noticed a change in file \"" + path + "\""));
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -927,7 +927,7 @@ TEST_F(iCalendarThreadsTest, MonitorReloadsOnOutsideChangesOnly)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(m_Recorder.Reloads().empty());
     ASSERT_TRUE(SaveElsewhere(path, std::string(c_Header) + "END:VCALENDAR\r\n"));
-    ASSERT_TRUE(WaitUntil([&] { return m_Recorder.Reloads().size() == 1; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return m_Recorder.Reloads().size() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(m_Recorder.Reloads().size(), 1u);
 
@@ -1126,7 +1126,7 @@ TEST_F(iCalendarThreadsTest, LocalWritesDoNotWaitForTheTransferLock)
     wxCriticalSectionLocker transfer(CThreadHelper::c_AccessCriticalSection);
     CItems items({Event("local", "Not held up")});
     handler.Write(items.array);
-    EXPECT_TRUE(WaitUntil([&] { return m_Recorder.WrittenReports().size() == 1; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return m_Recorder.WrittenReports().size() == 1; }));
     EXPECT_NE(CTempDir::ReadFile(path).find("UID:local"), std::string::npos);
 }
 
