@@ -4,7 +4,6 @@
 // side by side on one display never fight over the keyboard focus), the widget that has a
 // window's focus, a timer that acts on the first modal dialog it finds, and screenshots taken
 // when TOSKAVELIN_SHOT_DIR names a folder.
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 
@@ -152,15 +151,11 @@ public:
             if (!dialog || !dialog->IsModal() || !dialog->IsShown() || !gtk_widget_get_mapped(dialog->GetHandle()))
                 continue;
             // Keys reach a window only once it is mapped, drawn and active (the toolkit's Tab
-            // navigation follows the window that has the keyboard focus), and the activation's
-            // own handling may move the focus: the action waits until the dialog has been active
-            // for two ticks, or 10 s have passed (the window manager of a busy display takes
-            // seconds).
-            const auto now = std::chrono::steady_clock::now();
-            if (m_Ticks++ == 0)
-                m_FirstSeen = now;
-            m_ActiveTicks = dialog->IsActive() ? m_ActiveTicks + 1 : 0;
-            if (m_Ticks < 3 || (m_ActiveTicks < 2 && now - m_FirstSeen < std::chrono::seconds(10)))
+            // navigation follows the window that has the keyboard focus). The action does not
+            // wait for the dialog to stay active: on a display shared by tests running side by
+            // side, two dialogs each raised by their own actor take the activation from each
+            // other, and both actors waited out their whole time.
+            if (++m_Ticks < 3 || (!dialog->IsActive() && m_Ticks < 60))
             {
                 dialog->Raise();
                 return;
@@ -183,9 +178,7 @@ public:
 private:
     std::function<void(wxDialog*)> m_Action;
     int m_Opened = 0;
-    int m_Ticks = 0;         // ticks since the dialog was first seen
-    int m_ActiveTicks = 0;   // ticks in a row that found it active
-    std::chrono::steady_clock::time_point m_FirstSeen;
+    int m_Ticks = 0;
 };
 
 // Saves what the screen shows of the window (with its frame) as <TOSKAVELIN_SHOT_DIR>/<name>.png
