@@ -485,7 +485,9 @@ void CItemCalendar::GatherEvents(wxDateTime dtDay, CEventPositionArray* pArrayEv
     for (size_t i = 0; i < gathered.components.size(); ++i)
     {
         CalendarComponent* component = gathered.components[i];
-        const auto& [from, to] = gathered.occurrences[i];
+        // Plain references, not a structured binding: clang 14 cannot capture one in a lambda.
+        const auto& from = gathered.occurrences[i].first;
+        const auto& to = gathered.occurrences[i].second;
         const bool placed = std::any_of(pArrayEvents->begin(), pArrayEvents->end(), [&](const auto& record) {
             return record->pComponent == component && record->from == from;
         });
