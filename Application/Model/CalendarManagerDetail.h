@@ -34,8 +34,15 @@ bool HasByDay(const icalrecurrencetype& rule);
 int WeekdayOf(short entry);
 // Whether BYDAY holds exactly Monday to Friday without positions (the working-day rules).
 bool IsWorkingDaySet(const icalrecurrencetype& rule);
+// The first BYSETPOS entry (ICAL_RECURRENCE_ARRAY_MAX when the rule has none).
+short FirstSetPos(const icalrecurrencetype& rule);
 void WeeklyAnchor(icalcomponent* component, const wxDateTime& dtComponentStart, int& adjust, int& base);
 unsigned char WeeklyHits(const icalrecurrencetype& rule, int adjust);
+// A date or date-time property's value as written, without looking its TZID up; a null time
+// when absent.
+icaltimetype StoredTime(icalcomponent* component, icalproperty_kind kind);
+// A date or date-time value of a property with the zone its TZID names (or UTC) attached.
+bool ZonedValue(icalproperty* property, icaltimetype& time);
 
 // The nearest occurrence of a weekly series as CalculateNearestDate finds it (both dates
 // valid), asked for many days in turn: how the series counts its weekdays is worked out once,
@@ -99,7 +106,7 @@ bool SieveAllows(const Masks& masks, const Steps& steps, int weekday, int monthD
            SieveStepAllows(steps, dayNumber + 1);
 }
 
-// ---- A series on its own clock (CalendarManagerRecurrence.cpp) ---------------------------
+// ---- A series on its own clock (CalendarManagerSeriesClock.cpp) -------------------------
 // Fills the series fields of the data (own clock, start on that clock, exceptions, added
 // dates, last occurrence) from the component; data.start, end, allDay, task and rule are set.
 void FillSeries(OccurrenceData& data, icalcomponent* component, icaltimezone* shownZone);
