@@ -155,10 +155,14 @@ TEST_F(AboutBoxTest, TheUpdateButtonChecksAndShowsTheResult)
         EXPECT_EQ(std::vector<std::string>{"GET /download/version HTTP/1.1"}, server.Requests());
         ASSERT_EQ(*check.asked ? 1u : 0u, m_About.questions.size()) << check.reply;
         if (*check.asked)
+        {
             EXPECT_EQ(check.asked, m_About.questions[0].title);
+        }
         ASSERT_EQ(*check.told ? 1u : 0u, m_About.informations.size()) << check.reply;
         if (*check.told)
+        {
             EXPECT_EQ(check.told, m_About.informations[0].title);
+        }
     }
 }
 

@@ -321,7 +321,9 @@ TEST_F(TrayIconTest, ClicksRunTheActionsOfTheSkinsTrayWindow)
         log.Flush();
         EXPECT_EQ(c.runs[0] ? 1 : 0, log.Count("Executing the action")) << c.variable << "\n" << log.All();
         if (c.runs[0])
+        {
             EXPECT_TRUE(log.Contains(wxString("Executing the action ") + c.runs)) << c.variable << "\n" << log.All();
+        }
     }
 }
 

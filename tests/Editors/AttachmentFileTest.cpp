@@ -157,7 +157,9 @@ TEST(AttachmentFileTest, PicturesDecodeWithinTheLimits)
         EXPECT_EQ(CAttachmentFile::LoadPicture(path, image), c.result) << c.name;
         EXPECT_EQ(image.IsOk(), c.result == CAttachmentFile::IMAGE_OK) << c.name;
         if (image.IsOk())
+        {
             EXPECT_EQ(image.GetSize(), wxSize(200, 100)) << c.name;
+        }
         log.Flush();
         if (c.logged)
             EXPECT_TRUE(log.Contains(c.logged)) << c.name << ": " << log.All();

@@ -246,7 +246,9 @@ TEST_F(EditorEventTest, ANewBirthdayIsOfferedAYearlyRepeat)
             EXPECT_TRUE(icaltime_is_null_time(written.until)) << rule;
         }
         else if (!c.repeating)
+        {
             EXPECT_EQ(rule, "-") << c.categories;
+        }
         EXPECT_EQ(m_Asked.size(), c.asked) << c.categories << (c.stored ? " stored" : "");
         for (const wxString& asked : m_Asked)
             EXPECT_EQ(asked, question);

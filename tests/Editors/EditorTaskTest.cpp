@@ -102,7 +102,9 @@ TEST_F(EditorTaskTest, StatusProgressAndPriorityMapBothWays)
         EXPECT_EQ(Field<wxComboBox>(editor, 1046)->GetStringSelection(), priorities[c.priority]) << c.lines;
         EXPECT_EQ(Field<wxComboBox>(editor, 1045)->GetStringSelection(), statuses[c.status]) << c.lines;
         if (c.progress[0] != '\0')
+        {
             EXPECT_EQ(Field<wxComboBox>(editor, 1048)->GetValue(), c.progress) << c.lines;
+        }
         EXPECT_EQ(Field<wxComboBox>(editor, 1048)->IsShown(), c.status == 2) << c.lines;
         icalcomponent* built = editor->CreateComponent(ICAL_VTODO_COMPONENT, nullptr);
         EXPECT_EQ(Value(built, ICAL_STATUS_PROPERTY), c.writtenStatus) << c.lines;
@@ -270,9 +272,13 @@ TEST_F(EditorTaskTest, NewTaskStartsInTheListsGroup)
         EXPECT_EQ(Field<wxCheckBox>(editor, 1007)->IsEnabled(), c.due[0] != '-' || c.start[0] != '-') << label;
         const int box = c.sorting == TODOLIST_SORT_BY_CATEGORY ? 1067 : c.sorting == TODOLIST_SORT_BY_LOCATION ? 1001 : 0;
         if (box != 0)
+        {
             EXPECT_EQ(Field<wxComboBox>(editor, box)->GetValue(), c.text) << label;
+        }
         if (c.sorting == TODOLIST_SORT_BY_CALENDAR)
+        {
             EXPECT_EQ(Ctrl<wxComboBox>(editor, 1061)->GetValue(), c.text) << label;
+        }
         if (c.sorting == TODOLIST_SORT_BY_PRIORITY)
         {
             icalcomponent* built = editor->CreateComponent(ICAL_VTODO_COMPONENT, nullptr);
@@ -311,7 +317,9 @@ TEST_F(EditorTaskTest, ATasksOwnZoneIsShownAndKept)
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(value->IsShown(), c.zone[0] != '\0') << c.due;
         if (c.zone[0] != '\0')
+        {
             EXPECT_EQ(value->GetLabel(), c.zone) << c.due;
+        }
         EXPECT_EQ(Field<wxComboBox>(editor, 1006)->GetValue(), c.time) << c.due;
         if (i == 0)
             SaveShot(editor, "task-editor-zone");
