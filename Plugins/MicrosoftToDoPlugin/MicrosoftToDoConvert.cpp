@@ -226,19 +226,7 @@ icalcomponent* CMicrosoftToDoConvert::ToIcalEventComponent(const CJSONValue& tas
         AddTime(component, ICAL_DUE_PROPERTY, due);
     }
 
-    const CJSONValue body = task["body"];
-    if (body.HasMember("contentType") && body.HasMember("content"))
-    {
-        if (body.StringMember("contentType") == "text")
-            Graph::AddIcalProperty(component, ICAL_DESCRIPTION_PROPERTY, body.StringMember("content"));
-        else if (task.StringMember("bodyPreview") != "null")
-        {
-            // A formatted body: only its preview is shown, and never written back.
-            Graph::AddIcalProperty(component, ICAL_DESCRIPTION_PROPERTY, task.StringMember("bodyPreview"));
-            if (!body.StringMember("content").Contains("converted from text"))
-                CPluginHandler::CreateXProperty(component, c_DisableDescription, "1");
-        }
-    }
+    Graph::ReadBody(task, component, true);
 
     // Graph's change and completion times are UTC; stored so, as iCalendar wants them.
     const wxString modified = task.StringMember("lastModifiedDateTime");
@@ -325,16 +313,7 @@ CJSONValue CMicrosoftToDoConvert::ToMicrosoftToDoEventComponent(icalcomponent* c
     if (!position.IsEmpty())
         extension.SetMember("pos", position);
 
-    if (Has(component, ICAL_SUMMARY_PROPERTY))
-        task.SetMember("title", Text(component, ICAL_SUMMARY_PROPERTY));
-    if (Has(component, ICAL_DESCRIPTION_PROPERTY) &&
-        CPluginHandler::GetXProperty(component, c_DisableDescription) != "1")
-    {
-        CJSONValue body = CJSONValue::NewObject();
-        body.SetMember("contentType", "text");
-        body.SetMember("content", Text(component, ICAL_DESCRIPTION_PROPERTY));
-        task.SetMember("body", body);
-    }
+    Graph::WriteSummaryAndBody(component, "title", task);
 
     const icaltimetype due = Graph::GetTime(component, ICAL_DUE_PROPERTY);
     if (IsUsable(due))

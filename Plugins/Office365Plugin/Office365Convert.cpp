@@ -274,6 +274,36 @@ void COffice365Convert::WriteCategories(icalcomponent* component, CJSONValue& it
     item.SetMember("categories", categories);
 }
 
+void COffice365Convert::ReadBody(const CJSONValue& item, icalcomponent* component, bool skipNullPreview)
+{
+    const CJSONValue body = item["body"];
+    if (!body.HasMember("contentType") || !body.HasMember("content"))
+        return;
+    if (body.StringMember("contentType") == "text")
+        AddIcalProperty(component, ICAL_DESCRIPTION_PROPERTY, body.StringMember("content"));
+    else if (!skipNullPreview || item.StringMember("bodyPreview") != "null")
+    {
+        // A formatted body: only its preview is shown, and never written back.
+        AddIcalProperty(component, ICAL_DESCRIPTION_PROPERTY, item.StringMember("bodyPreview"));
+        if (!body.StringMember("content").Contains("converted from text"))
+            CPluginHandler::CreateXProperty(component, c_DisableDescription, "1");
+    }
+}
+
+void COffice365Convert::WriteSummaryAndBody(icalcomponent* component, const char* summaryMember, CJSONValue& item)
+{
+    if (icalcomponent_get_first_property(component, ICAL_SUMMARY_PROPERTY))
+        item.SetMember(summaryMember, GetText(component, ICAL_SUMMARY_PROPERTY));
+    if (icalcomponent_get_first_property(component, ICAL_DESCRIPTION_PROPERTY) &&
+        CPluginHandler::GetXProperty(component, c_DisableDescription) != "1")
+    {
+        CJSONValue body = CJSONValue::NewObject();
+        body.SetMember("contentType", "text");
+        body.SetMember("content", GetText(component, ICAL_DESCRIPTION_PROPERTY));
+        item.SetMember("body", body);
+    }
+}
+
 // ---- Events ---------------------------------------------------------------------------------
 
 icalcomponent* COffice365Convert::ToIcalEventComponent(const CJSONValue& event, CPluginHandler* handler,
@@ -303,19 +333,7 @@ icalcomponent* COffice365Convert::ToIcalEventComponent(const CJSONValue& event, 
             AddIcalProperty(component, t.kind, time);
     }
 
-    const CJSONValue body = event["body"];
-    if (body.HasMember("contentType") && body.HasMember("content"))
-    {
-        if (body.StringMember("contentType") == "text")
-            AddIcalProperty(component, ICAL_DESCRIPTION_PROPERTY, body.StringMember("content"));
-        else
-        {
-            // A formatted body: only its preview is shown, and never written back.
-            AddIcalProperty(component, ICAL_DESCRIPTION_PROPERTY, event.StringMember("bodyPreview"));
-            if (!body.StringMember("content").Contains("converted from text"))
-                CPluginHandler::CreateXProperty(component, c_DisableDescription, "1");
-        }
-    }
+    ReadBody(event, component, false);
 
     // Graph's change times are UTC ("...Z"); the offline merge compares them with ours.
     const wxString modified = event.StringMember("lastModifiedDateTime");
@@ -400,16 +418,7 @@ CJSONValue COffice365Convert::ToOffice365EventComponent(icalcomponent* component
     if (CPluginHandler::GetFirstXProperty(component, c_LastAlarmAck))
         extension.SetMember("ack", CPluginHandler::GetXProperty(component, c_LastAlarmAck));
 
-    if (icalcomponent_get_first_property(component, ICAL_SUMMARY_PROPERTY))
-        event.SetMember("subject", GetText(component, ICAL_SUMMARY_PROPERTY));
-    if (icalcomponent_get_first_property(component, ICAL_DESCRIPTION_PROPERTY) &&
-        CPluginHandler::GetXProperty(component, c_DisableDescription) != "1")
-    {
-        CJSONValue body = CJSONValue::NewObject();
-        body.SetMember("contentType", "text");
-        body.SetMember("content", GetText(component, ICAL_DESCRIPTION_PROPERTY));
-        event.SetMember("body", body);
-    }
+    WriteSummaryAndBody(component, "subject", event);
 
     const icaltimetype start = GetTime(component, ICAL_DTSTART_PROPERTY);
     if (IsUsable(start))

@@ -77,6 +77,14 @@ public:
     // CATEGORIES from the item's "categories" (empty names skipped), and back (always written).
     static void ReadCategories(const CJSONValue& item, icalcomponent* component);
     static void WriteCategories(icalcomponent* component, CJSONValue& item);
+    // DESCRIPTION from the item's "body": a text body as it is; of a formatted one only its
+    // "bodyPreview", marked "X-TOSKAVELIN-DISABLE-DESCRIPTION" so it is never written back over
+    // the formatting (unless Graph made the body from text). skipNullPreview: a preview reading
+    // "null" adds nothing.
+    static void ReadBody(const CJSONValue& item, icalcomponent* component, bool skipNullPreview);
+    // The item's summaryMember ("subject", "title") from SUMMARY, and a text "body" from
+    // DESCRIPTION unless the item is marked so; nothing for a property the component lacks.
+    static void WriteSummaryAndBody(icalcomponent* component, const char* summaryMember, CJSONValue& item);
 
     // ---- Identity ---------------------------------------------------------------------------
     // The Graph id of the component (what follows "OFFICE365-EVENT-" in its UID), or empty.
