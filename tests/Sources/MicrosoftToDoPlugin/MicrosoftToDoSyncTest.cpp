@@ -302,6 +302,91 @@ TEST_F(CMicrosoftToDoSyncFixture, ARefusedSubTaskIsReportedNotWritten)
     EXPECT_EQ(m_Fake.Requests().size(), requests);
 }
 
+// The service changed a checklist item since it was read: the change is refused with a
+// conflict, the user is told, the service's item is taken into the store and the offline copy
+// as a sub-task of its task at its place, and nothing is sent again.
+TEST_F(CMicrosoftToDoSyncFixture, AConflictOnAChecklistItemTakesTheServicesItem)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+    const wxString soy = StoreUidOf("Soy");
+    const std::string soyPath = c_Tasks + "/" + m_Milk + "/checklistItems/" + std::string(soy.Mid(15).utf8_str());
+    icalcomponent* older = Renamed(soy, "Soy here");
+    CJSONValue items = m_Fake.Task(c_Shop, m_Milk)["checklistItems"];
+    CJSONValue changed = items.Item(1);
+    changed.SetMember("displayName", "Soy at Microsoft");
+    CJSONValue list = CJSONValue::NewArray();
+    list.Append(items.Item(0));
+    list.Append(changed);
+    CJSONValue members = CJSONValue::NewObject();
+    members.SetMember("checklistItems", list);
+    m_Fake.ChangeTask(c_Shop, m_Milk, members);
+    m_Fake.Fail("PATCH", soyPath,
+                CFakeMicrosoft::ErrorReply(CFakeMicrosoft::Request(), 409, "ErrorIrresolvableConflict",
+                                           "The change key does not match."));
+    Write({older});
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 1; }));
+    EXPECT_EQ(Reports()[0], std::make_pair(false, soy));
+    const auto messages = m_Recorder.Messages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(messages[0].text.Contains("due to a conflict")) << messages[0].text;
+    EXPECT_TRUE(Logged("Updated the conflicted item from MicrosoftToDo."));
+    const std::string taken = Store()[soy];
+    EXPECT_NE(taken.find("SUMMARY:Soy at Microsoft"), std::string::npos) << taken;
+    EXPECT_EQ(Property(taken, "RELATED-TO"), c_Prefix + m_Milk);
+    EXPECT_EQ(Property(taken, "X-TOSKAVELIN-TASK-POSITION"), "2000");
+    ExpectInStep();
+    ASSERT_TRUE(Pass(ASYNC_OPERATION_TYPE_READ));
+    ASSERT_TRUE(Poll());
+    EXPECT_EQ(m_Fake.Requests("PATCH", soyPath).size(), 1U);
+    EXPECT_EQ(Items(m_Milk), (std::vector<std::string>{"Oat:0", "Soy at Microsoft:1"}));
+    ExpectInStep();
+}
+
+// Microsoft answers 503 for a while, to a read of the list and to a new checklist item: the
+// tray shows the list offline and the store keeps it, the sub-task waits queued until Microsoft
+// serves again, then it arrives as one item.
+TEST_F(CMicrosoftToDoSyncFixture, UnderTheLoopAServiceAnswering5xxShowsOfflineAndKeepsTheSubTask)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+    ExpectInStep();
+    const Summaries before = ServiceSummaries();
+    const CFakeMicrosoft::Reply unavailable =
+        CScriptedHttpServer::Answer(503, R"({"error":{"code":"ServiceUnavailable"}})");
+
+    m_Fake.Fail("GET", c_Tasks, unavailable, 2);
+    const size_t reads = m_Fake.Requests("GET", c_Tasks).size();
+    size_t passes = TrayStatusCodes(m_Recorder).size();
+    m_Handler->CreateOperation(true, ASYNC_OPERATION_TYPE_READ, CIcalComponentArray());
+    ASSERT_TRUE(Drive([&] {
+        return TrayStatusCodes(m_Recorder).size() > passes && TrayStatusCodes(m_Recorder).back() != 2;
+    }));
+    EXPECT_EQ(TrayStatusCodes(m_Recorder).back(), 1);
+    EXPECT_EQ(StoreSummaries(), before);
+    ASSERT_TRUE(Drive([&] {
+        return m_Fake.Requests("GET", c_Tasks).size() == reads + 3 && TrayStatusCodes(m_Recorder).back() == 0;
+    }));
+    ExpectInStep();
+
+    const std::string items = c_Tasks + "/" + m_Milk + "/checklistItems";
+    m_Fake.Fail("POST", items, unavailable, 2);
+    passes = TrayStatusCodes(m_Recorder).size();
+    Write({Todo("UID:local-s\r\nSUMMARY:Rice\r\nRELATED-TO:" + std::string((c_Prefix + m_Milk).utf8_str()))});
+    ASSERT_TRUE(Drive([&] {
+        return TrayStatusCodes(m_Recorder).size() > passes && TrayStatusCodes(m_Recorder).back() != 2;
+    }));
+    EXPECT_EQ(TrayStatusCodes(m_Recorder).back(), 1);
+    EXPECT_EQ(m_Handler->GetOperationCount(true), 1);
+    EXPECT_TRUE(OfflineSummaries().count("local-s"));
+    ASSERT_TRUE(Drive([&] {
+        return !Reports().empty() && Reports().back().first && TrayStatusCodes(m_Recorder).back() == 0;
+    }));
+    EXPECT_EQ(m_Fake.Requests("POST", items).size(), 3U);
+    EXPECT_EQ(Items(m_Milk), (std::vector<std::string>{"Oat:0", "Soy:1", "Rice:0"}));
+    ASSERT_TRUE(Poll());
+    ExpectInStep();
+    EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+}
+
 TEST_F(CMicrosoftToDoSyncFixture, UnderTheLoopWithTheServiceAwayTheCopyStaysShownAndTheEditsFollowLater)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithTasks());
