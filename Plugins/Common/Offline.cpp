@@ -189,6 +189,16 @@ icalcomponent* COffline::GetComponent(const wxString& key)
     return it != m_Components.end() ? it->second : nullptr;
 }
 
+CIcalComponentArray COffline::Copies(const std::function<bool(icalcomponent*)>& match)
+{
+    wxCriticalSectionLocker lock(m_CritSect);
+    CIcalComponentArray copies;
+    for (const auto& entry : m_Components)
+        if (entry.second && match(entry.second))
+            copies.push_back(icalcomponent_new_clone(entry.second));
+    return copies;
+}
+
 size_t COffline::GetComponentCount()
 {
     wxCriticalSectionLocker lock(m_CritSect);

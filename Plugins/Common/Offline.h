@@ -18,6 +18,7 @@
 // transfer lock, this lock, a handler's queue lock, the logger's lock.
 
 #include <ctime>
+#include <functional>
 #include <set>
 #include <unordered_map>
 
@@ -75,6 +76,8 @@ public:
     // The stored component under the key (owned by the copy, valid while the lock is held and
     // the entry unchanged), or null for a missing or empty entry.
     icalcomponent* GetComponent(const wxString& key);
+    // Copies (owned by the caller) of the stored components that match, in no order.
+    CIcalComponentArray Copies(const std::function<bool(icalcomponent*)>& match);
     // The number of entries holding a component.
     size_t GetComponentCount();
     bool IsChanged();

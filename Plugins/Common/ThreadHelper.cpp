@@ -597,6 +597,10 @@ void CThreadHelper::FlushOfflineQueue(CPluginHandler* pHandler, COffline* pOffli
     pOffline->SaveChanges(m_RemoveCompletedTasks);
 }
 
+void CThreadHelper::BeforeOfflineWrite(icalcomponent*)
+{
+}
+
 void CThreadHelper::ApplyOfflineQueue(CPluginHandler* pHandler, COffline* pOffline, bool bStopOnQuit)
 {
     if (pHandler)
@@ -615,7 +619,10 @@ void CThreadHelper::ApplyOfflineQueue(CPluginHandler* pHandler, COffline* pOffli
             case ASYNC_OPERATION_TYPE_WRITE:
             case ASYNC_OPERATION_TYPE_WRITE_SILENT:
                 for (icalcomponent* component : operation->components)
+                {
+                    BeforeOfflineWrite(component);
                     pOffline->WriteComponent(component);
+                }
                 break;
             case ASYNC_OPERATION_TYPE_REMOVE:
                 for (icalcomponent* component : operation->components)

@@ -233,6 +233,10 @@ protected:
     // look at the clock again. With bUntilWork a WakeForWork() ends the wait early. False when
     // asked to quit.
     bool WaitMillis(int64_t ms, bool bUntilWork = false);
+    // A queued change, as the offline copy is about to keep it, may be changed in place first:
+    // a source whose items name others by the UIDs the server gave them names them so. Nothing
+    // by default.
+    virtual void BeforeOfflineWrite(icalcomponent* pIcalComponent);
 
     bool m_TryWithoutProxy = false;        // flipped after every lost connection
     bool m_RetryProxyless = false;         // the running loop's bRetryProxy

@@ -57,6 +57,32 @@ void CMicrosoftToDoThread::ReadParts(const CJSONValue& item, const wxString& uid
             CSyncCopies::Put(mapOnline, sub);
 }
 
+void CMicrosoftToDoThread::RenameTask(const wxString& localUid, const wxString& serviceUid)
+{
+    if (!m_Offline)
+        return;
+    const CIcalComponentArray subTasks =
+        m_Offline->Copies([&](icalcomponent* component) { return RelatedTo(component) == localUid; });
+    for (icalcomponent* sub : subTasks)
+    {
+        icalproperty_set_relatedto(icalcomponent_get_first_property(sub, ICAL_RELATEDTO_PROPERTY),
+                                   serviceUid.utf8_str());
+        // Never sent yet: it still waits for its upload.
+        m_Offline->WriteComponent(sub);
+        Toskavelin_AddComponent(sub, m_Handler, 2);
+    }
+    if (!subTasks.empty())
+        (void)m_Offline->SaveChanges(false);
+}
+
+void CMicrosoftToDoThread::BeforeOfflineWrite(icalcomponent* pIcalComponent)
+{
+    const wxString parent = RelatedTo(pIcalComponent);
+    if (!parent.IsEmpty() && ServiceUid(parent) != parent)
+        icalproperty_set_relatedto(icalcomponent_get_first_property(pIcalComponent, ICAL_RELATEDTO_PROPERTY),
+                                   ServiceUid(parent).utf8_str());
+}
+
 uint32_t CMicrosoftToDoThread::WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent)
 {
     CIcalComponentArray ordered = components;
@@ -78,7 +104,12 @@ uint32_t CMicrosoftToDoThread::UploadEvent(icalcomponent* pIcalComponent, COffli
 {
     if (IsSubTask(pIcalComponent))
         return UploadCheckList(pIcalComponent, pOffline, bNoErrorOnExpiredSession);
-    return CGraphThread::UploadEvent(pIcalComponent, pOffline, bNoErrorOnExpiredSession);
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    const uint32_t result = CGraphThread::UploadEvent(pIcalComponent, pOffline, bNoErrorOnExpiredSession);
+    const wxString made = ServiceUid(uid);
+    if (made != uid)
+        RenameTask(uid, made);
+    return result;
 }
 
 uint32_t CMicrosoftToDoThread::UploadCheckList(icalcomponent* pIcalComponent, COffline* pOffline,

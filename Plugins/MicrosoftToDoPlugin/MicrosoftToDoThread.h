@@ -12,6 +12,9 @@
 // refused (logged, reported as not written). The reply's item takes the sub-task's place, so it
 // carries the service's id from then on and a second edit changes the item made; a refused
 // upload is reported as not written. "isChecked" is always sent, so a re-opened item opens.
+// Once a task made here has its service id, the sub-tasks that name it by its first UID name it
+// by the service's, in the offline copy (still waiting to be sent) and in the store, so they
+// reach it after a restart too.
 //
 // Threads: as CGraphThread.
 
@@ -52,9 +55,14 @@ protected:
     void ReadParts(const CJSONValue& item, const wxString& uid, CIcalComponentMap& mapOnline) override;
     [[nodiscard]] uint32_t UploadEvent(icalcomponent* pIcalComponent, COffline* pOffline,
                                        bool bNoErrorOnExpiredSession) override;
+    // A sub-task names its task by the service's UID once that is known.
+    void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
 
 private:
     // POST to the task's checklist items (a new one) or PATCH of the item.
     [[nodiscard]] uint32_t UploadCheckList(icalcomponent* pIcalComponent, COffline* pOffline,
                                            bool bNoErrorOnExpiredSession);
+    // The sub-tasks of the offline copy that name the task by localUid name it by serviceUid,
+    // there (still waiting to be sent) and in the store.
+    void RenameTask(const wxString& localUid, const wxString& serviceUid);
 };

@@ -3,6 +3,7 @@
 // checklist items written only under their task's service id and taking the service's id, the
 // list found in any letter case, and with the service out of reach the copy keeping the list
 // shown and the edits made meanwhile arriving once it is back.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -119,6 +120,71 @@ protected:
         Start();
         ASSERT_TRUE(m_Handler->Read());
         ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 4; }));
+    }
+
+    // A sub-task saved under its new task's UID, which reaches the service while the item
+    // cannot: the task is given its service id, and the sub-task, still waiting when the program
+    // ends, reaches the service under that id after the next start. meanwhile: the item is
+    // saved while the task's upload is on its way, else in one batch with its task.
+    void SubTaskReachesItsNewTaskAfterARestart(bool meanwhile)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+        auto away = std::make_shared<std::atomic<bool>>(true);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        if (!meanwhile)
+            release.set_value();
+        m_Fake.AddRoute(c_Tasks, [away, released](const CFakeMicrosoft::Request& request, const std::string& path,
+                                                  CFakeMicrosoft::Reply& reply) {
+            if (request.method != "POST")
+                return false;
+            if (path == c_Tasks)
+                released.wait_for(std::chrono::seconds(20));
+            const std::string items = "/checklistItems";
+            if (!away->load() || path.size() < items.size() ||
+                path.compare(path.size() - items.size(), items.size(), items) != 0)
+                return false;
+            reply = CScriptedHttpServer::Answer(503, R"({"error":{"code":"ServiceUnavailable"}})");
+            return true;
+        });
+        const std::string rye = "UID:local-s\r\nSUMMARY:Rye\r\nRELATED-TO:local-t";
+        if (meanwhile)
+        {
+            Write({Todo("UID:local-t\r\nSUMMARY:Flour")});
+            ASSERT_TRUE(Drive([&] { return m_Fake.Requests("POST", c_Tasks).size() == 1; }));
+            Write({Todo(rye)});
+            release.set_value();
+        }
+        else
+        {
+            Write({Todo(rye), Todo("UID:local-t\r\nSUMMARY:Flour")}, false, true);
+        }
+        ASSERT_TRUE(Drive([&] { return Reports().size() >= 2; }));
+        EXPECT_EQ(Reports()[0], std::make_pair(true, wxString("local-t")));
+        EXPECT_EQ(Reports()[1], std::make_pair(false, wxString("local-s")));
+        const wxString flour = StoreUidOf("Flour");
+        ASSERT_TRUE(flour.StartsWith(c_Prefix)) << flour;
+
+        // The program ends with the item still refused, and starts again once it is taken.
+        const wxString copy = m_Handler->GetOfflineCopy();
+        m_Handler.reset();
+        EXPECT_NE(CTempDir::ReadFile(copy).find("UID:local-s"), std::string::npos);
+        away->store(false);
+        m_Recorder.Clear();
+        m_Removed.clear();
+        Start();
+        ASSERT_TRUE(StoreRead());
+        ASSERT_TRUE(Drive([&] {
+            for (const auto& report : Reports())
+                if (report.second == "local-s")
+                    return true;
+            return false;
+        }));
+        EXPECT_FALSE(Logged("The sub-task cannot be uploaded before its task is on the server"));
+        EXPECT_EQ(Items(std::string(flour.Mid(c_Prefix.length()).utf8_str())), std::vector<std::string>{"Rye:0"});
+        ASSERT_TRUE(Poll());
+        EXPECT_EQ(Property(Store()[StoreUidOf("Rye")], "RELATED-TO"), flour);
+        ExpectInStep();
     }
 
     std::string m_Milk, m_Bread;
@@ -300,6 +366,16 @@ TEST_F(CMicrosoftToDoSyncFixture, ARefusedSubTaskIsReportedNotWritten)
     EXPECT_EQ(Reports()[1], std::make_pair(false, wxString("local-o")));
     EXPECT_TRUE(Logged("The sub-task cannot be uploaded before its task is on the server: local-o"));
     EXPECT_EQ(m_Fake.Requests().size(), requests);
+}
+
+TEST_F(CMicrosoftToDoSyncFixture, ASubTaskSavedWithItsNewTaskReachesItAfterARestart)
+{
+    SubTaskReachesItsNewTaskAfterARestart(false);
+}
+
+TEST_F(CMicrosoftToDoSyncFixture, ASubTaskSavedWhileItsNewTaskWentReachesItAfterARestart)
+{
+    SubTaskReachesItsNewTaskAfterARestart(true);
 }
 
 // The service changed a checklist item since it was read: the change is refused with a
