@@ -1,6 +1,7 @@
 #include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoThread.h"
 
 #include <algorithm>
+#include <set>
 
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
@@ -52,9 +53,26 @@ CJSONValue CMicrosoftToDoThread::ToBody(icalcomponent* component, bool isNew) co
 void CMicrosoftToDoThread::ReadParts(const CJSONValue& item, const wxString& uid, CIcalComponentMap& mapOnline)
 {
     const CJSONValue& list = item["checklistItems"];
+    std::vector<wxString>& items = m_CheckLists[uid];
+    items.clear();
     for (size_t i = 0; list.IsArray() && i < list.Size(); ++i)
         if (icalcomponent* sub = Convert::ToIcalCheckList(list.Item(i), uid, m_Handler, static_cast<int>(i + 1) * 1000))
+        {
+            items.push_back(CPluginHandler::GetGuid(sub));
             CSyncCopies::Put(mapOnline, sub);
+        }
+}
+
+int CMicrosoftToDoThread::PositionOf(const wxString& taskUid, const wxString& itemUid, int otherwise)
+{
+    const auto list = m_CheckLists.find(taskUid);
+    if (list == m_CheckLists.end())
+        return otherwise;
+    std::vector<wxString>& items = list->second;
+    auto found = std::find(items.begin(), items.end(), itemUid);
+    if (found == items.end())
+        found = items.insert(items.end(), itemUid);
+    return static_cast<int>(found - items.begin() + 1) * 1000;
 }
 
 void CMicrosoftToDoThread::RenameTask(const wxString& localUid, const wxString& serviceUid)
@@ -108,7 +126,56 @@ uint32_t CMicrosoftToDoThread::UploadEvent(icalcomponent* pIcalComponent, COffli
     const uint32_t result = CGraphThread::UploadEvent(pIcalComponent, pOffline, bNoErrorOnExpiredSession);
     const wxString made = ServiceUid(uid);
     if (made != uid)
+    {
+        // A new task has no checklist items yet; what names it here names it as the service does.
+        m_CheckLists.emplace(made, std::vector<wxString>());
         RenameTask(uid, made);
+    }
+    return result;
+}
+
+uint32_t CMicrosoftToDoThread::RemoveItems(icalcomponent* pIcalComponent)
+{
+    const uint32_t result = CGraphThread::RemoveItems(pIcalComponent);
+    if (result != SOURCE_RESULT_OK)
+        return result;
+    const wxString uid = ServiceUid(CPluginHandler::GetGuid(pIcalComponent));
+    if (IsSubTask(pIcalComponent))
+    {
+        const auto list = m_CheckLists.find(ServiceUid(RelatedTo(pIcalComponent)));
+        if (list != m_CheckLists.end())
+            list->second.erase(std::remove(list->second.begin(), list->second.end(), uid), list->second.end());
+        return result;
+    }
+    // The task's checklist items went with it on the service: those read, and those made here
+    // that never got there.
+    std::set<wxString> items;
+    const auto list = m_CheckLists.find(uid);
+    if (list != m_CheckLists.end())
+    {
+        items.insert(list->second.begin(), list->second.end());
+        m_CheckLists.erase(list);
+    }
+    const wxString local = CPluginHandler::GetGuid(pIcalComponent);
+    if (m_Offline)
+        for (icalcomponent* sub : m_Offline->Copies([&](icalcomponent* component) {
+                 const wxString parent = RelatedTo(component);
+                 return parent == uid || parent == local;
+             }))
+        {
+            items.insert(CPluginHandler::GetGuid(sub));
+            icalcomponent_free(sub);
+        }
+    for (const wxString& item : items)
+    {
+        icalcomponent* gone = icalcomponent_new(ICAL_VTODO_COMPONENT);
+        icalcomponent_set_uid(gone, item.utf8_str());
+        if (m_Offline)
+            m_Offline->RemoveComponent(item);
+        Toskavelin_AddComponent(gone, m_Handler, 0x8004);
+    }
+    if (m_Offline && !items.empty())
+        (void)m_Offline->SaveChanges(false);
     return result;
 }
 
@@ -139,6 +206,10 @@ uint32_t CMicrosoftToDoThread::UploadCheckList(icalcomponent* pIcalComponent, CO
     const int position = wxAtoi(CPluginHandler::GetXProperty(pIcalComponent, Convert::c_TaskPosition));
     return UploadItem(url, body, pIcalComponent, pOffline, isNew, bNoErrorOnExpiredSession, nullptr,
                       [this, parent, position](const CJSONValue& item) {
-                          return Convert::ToIcalCheckList(item, parent, m_Handler, position);
+                          const wxString id = item["id"].AsText();
+                          const int place = COffice365Convert::IsGraphId(id)
+                                                ? PositionOf(parent, Convert::c_TaskPrefix + id, position)
+                                                : position;
+                          return Convert::ToIcalCheckList(item, parent, m_Handler, place);
                       });
 }

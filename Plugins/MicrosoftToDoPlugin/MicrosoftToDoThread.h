@@ -14,11 +14,15 @@
 // upload is reported as not written. "isChecked" is always sent, so a re-opened item opens.
 // Once a task made here has its service id, the sub-tasks that name it by its first UID name it
 // by the service's, in the offline copy (still waiting to be sent) and in the store, so they
-// reach it after a restart too.
+// reach it after a restart too. An uploaded item takes the position the next read gives it
+// (1000 for its task's first item, and so on; a new item goes last). A deleted task's
+// sub-tasks leave the offline copy and the store with it, as they went with it on the service.
 //
 // Threads: as CGraphThread.
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include <libical/ical.h>
 
@@ -41,6 +45,8 @@ public:
     // from going (no connection or a refused token stops the batch, which the loop sends again).
     uint32_t WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent) override;
     using CGraphThread::WriteItems;
+    uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
+    using CGraphThread::RemoveItems;
 
     // The chosen task list; its id is empty until GetCalendarUrl found it.
     const MicrosoftToDo& GetMicrosoftToDo() const { return m_List; }
@@ -65,4 +71,10 @@ private:
     // The sub-tasks of the offline copy that name the task by localUid name it by serviceUid,
     // there (still waiting to be sent) and in the store.
     void RenameTask(const wxString& localUid, const wxString& serviceUid);
+    // The position of the task's item as a read gives it, the item put last when it is not
+    // listed yet; otherwise when the task's checklist is not known.
+    [[nodiscard]] int PositionOf(const wxString& taskUid, const wxString& itemUid, int otherwise);
+
+    // Each task's checklist items by UID, in the service's order, as read or written since.
+    std::map<wxString, std::vector<wxString>> m_CheckLists;
 };

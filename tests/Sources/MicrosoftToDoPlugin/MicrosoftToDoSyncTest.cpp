@@ -287,12 +287,15 @@ TEST_F(CMicrosoftToDoSyncFixture, UnderTheLoopTasksAndSubTasksReachTheService)
     ASSERT_TRUE(Drive([&] { return Reports().size() == 3; }));
     const wxString rice = StoreUidOf("Rice");
     ASSERT_TRUE(rice.StartsWith(c_Prefix)) << rice;
+    // It went last in its task's checklist, where the next read puts it.
+    EXPECT_EQ(Property(Store()[rice], "X-TOSKAVELIN-TASK-POSITION"), "3000");
     Write({Renamed(rice, "Rice milk")});
     ASSERT_TRUE(Drive([&] { return Reports().size() == 4; }));
     Write({Edited(StoreUidOf("Rice milk"), [](icalcomponent* c) { SetStatus(c, ICAL_STATUS_COMPLETED); })});
     ASSERT_TRUE(Drive([&] { return Reports().size() == 5; }));
     EXPECT_EQ(Items(m_Milk), (std::vector<std::string>{"Oat:0", "Soy:1", "Rice milk:1"}));
     EXPECT_EQ(m_Fake.Requests("POST", c_Tasks + "/" + m_Milk + "/checklistItems").size(), 1U);
+    EXPECT_EQ(Property(Store()[StoreUidOf("Rice milk")], "X-TOSKAVELIN-TASK-POSITION"), "3000");
     ExpectInStep();
 
     // Re-opened: sent unchecked, not left out.
@@ -366,6 +369,21 @@ TEST_F(CMicrosoftToDoSyncFixture, ARefusedSubTaskIsReportedNotWritten)
     EXPECT_EQ(Reports()[1], std::make_pair(false, wxString("local-o")));
     EXPECT_TRUE(Logged("The sub-task cannot be uploaded before its task is on the server: local-o"));
     EXPECT_EQ(m_Fake.Requests().size(), requests);
+}
+
+// A task deleted here: its checklist items went with it on the service, and they leave the
+// store and the offline copy with it, without a whole read.
+TEST_F(CMicrosoftToDoSyncFixture, ADeletedTaskTakesItsSubTasksAlong)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+    Write({Renamed(c_Prefix + m_Milk, "Milk")}, true);
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 1; }));
+    EXPECT_EQ(Reports()[0], std::make_pair(true, c_Prefix + m_Milk));
+    EXPECT_TRUE(m_Fake.Task(c_Shop, m_Milk).IsNull());
+    // A poll keeps what it does not list, so only the delete can have taken them out.
+    ASSERT_TRUE(Poll());
+    EXPECT_EQ(StoreSummaries(), (Summaries{{c_Prefix + m_Bread, "Bread"}}));
+    ExpectInStep();
 }
 
 TEST_F(CMicrosoftToDoSyncFixture, ASubTaskSavedWithItsNewTaskReachesItAfterARestart)
