@@ -179,13 +179,6 @@ protected:
         return wxString();
     }
 
-    bool Logged(const wxString& text)
-    {
-        for (const auto& line : m_Recorder.LogLines())
-            if (line.text.Contains(text))
-                return true;
-        return false;
-    }
 
     CSourceApiRecorder m_Recorder;
     CTestClock m_Clock;

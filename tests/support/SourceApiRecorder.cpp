@@ -102,6 +102,29 @@ TOSK_RECORDED_LIST(wxString, AuthenticateUrls, m_AuthenticateUrls)
 TOSK_RECORDED_LIST(wxString, BrowserUrls, m_BrowserUrls)
 #undef TOSK_RECORDED_LIST
 
+bool CSourceApiRecorder::Logged(const wxString& text)
+{
+    return CountLogged(text) > 0;
+}
+
+bool CSourceApiRecorder::Logged(int level, const wxString& text)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (const LogLine& line : m_LogLines)
+        if (line.level == level && line.text.Contains(text))
+            return true;
+    return false;
+}
+
+size_t CSourceApiRecorder::CountLogged(const wxString& text)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    size_t count = 0;
+    for (const LogLine& line : m_LogLines)
+        count += line.text.Contains(text) ? 1 : 0;
+    return count;
+}
+
 void CSourceApiRecorder::Clear()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

@@ -94,6 +94,10 @@ public:
     std::vector<LogLine> LogLines();
     std::vector<wxString> AuthenticateUrls();
     std::vector<wxString> BrowserUrls();   // of Toskavelin_OpenBrowser
+    // Whether a recorded log line contains text (at level, where one is given), and how many do.
+    bool Logged(const wxString& text);
+    bool Logged(int level, const wxString& text);
+    size_t CountLogged(const wxString& text);
     // Forgets everything recorded, the troubles told included.
     void Clear();
 

@@ -338,12 +338,12 @@ TEST(CalDAVRequestTest, ServersWithoutDiscovery)
             wxString error;
             EXPECT_EQ(Names(thread->GetCalendarList(error)), std::vector<wxString>{"Default"}) << c.what;
             EXPECT_EQ(error, "") << c.what;
-            EXPECT_TRUE(Logged(recorder, 1, c.logged)) << c.what;
+            EXPECT_TRUE(recorder.Logged(1, c.logged)) << c.what;
             EXPECT_EQ(thread->Initialize(nullptr, false), CALDAV_RESULT_USE_GIVEN_URL) << c.what;
             EXPECT_EQ(std::string(thread->GetCalendarUrl().utf8_str()), o.url) << c.what;
             EXPECT_EQ(calendar.handler->GetSupport(), support == CALDAV_SUPPORT_AUTOMATIC ? CALDAV_SUPPORT_EVENTS
                                                                                      : static_cast<CALDAV_SUPPORT>(support));
-            EXPECT_TRUE(Logged(recorder, 2, "Unable to find the calendars from the given url.")) << c.what;
+            EXPECT_TRUE(recorder.Logged(2, "Unable to find the calendars from the given url.")) << c.what;
             EXPECT_TRUE(MessageTexts(recorder).empty()) << c.what;
         }
     }
@@ -376,7 +376,7 @@ TEST(CalDAVRequestTest, PrincipalWithoutHostOnTheConfiguredPort)
         asked.push_back(request.method + " " + request.path + " " + request.Header("Depth"));
     EXPECT_EQ(asked, (std::vector<std::string>{"OPTIONS /dav/ ", "PROPFIND /dav/ 0", "PROPFIND /principals/alice/ 0",
                                                "PROPFIND /cal/alice/ 1"}));
-    EXPECT_TRUE(Logged(recorder, 2, "The OPTIONS does not contain \"calendar-access\"."));
+    EXPECT_TRUE(recorder.Logged(2, "The OPTIONS does not contain \"calendar-access\"."));
 }
 
 TEST(CalDAVRequestTest, WhatEachRequestSends)

@@ -74,10 +74,10 @@ TEST(CalDAVReadTest, RadicaleCollectionArrivesWholeAndOnce)
         CCalendar calendar(o);
         auto thread = calendar.Thread();
         ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
-        const size_t before = CountLogged(recorder, "Making request:");
+        const size_t before = recorder.CountLogged("Making request:");
         EXPECT_EQ(thread->ReadItems(&offline, c_Never, false), SOURCE_RESULT_OK);
-        EXPECT_EQ(CountLogged(recorder, "Making request:") - before, c.requests) << c.query;
-        EXPECT_EQ(CountLogged(recorder, "the server didn't send any content for them"), c.query ? 0u : 1u);
+        EXPECT_EQ(recorder.CountLogged("Making request:") - before, c.requests) << c.query;
+        EXPECT_EQ(recorder.CountLogged("the server didn't send any content for them"), c.query ? 0u : 1u);
 
         std::map<std::string, int> seen;
         for (const auto& added : recorder.AddedComponents())
@@ -94,7 +94,7 @@ TEST(CalDAVReadTest, RadicaleCollectionArrivesWholeAndOnce)
             EXPECT_EQ(seen[uid], 1) << uid;
         EXPECT_EQ(offline.GetComponentCount(), c.uids.size());
         EXPECT_TRUE(WroteLastSync(recorder));
-        EXPECT_TRUE(Logged(recorder, 4, wxString::Format("### Read %i items from url", static_cast<int>(c.uids.size()))));
+        EXPECT_TRUE(recorder.Logged(4, wxString::Format("### Read %i items from url", static_cast<int>(c.uids.size()))));
         EXPECT_TRUE(MessageTexts(recorder).empty());
     }
 }
@@ -251,6 +251,6 @@ TEST(CalDAVReadTest, WhileDebuggingTheReplyIsKeptBesideTheOfflineCopy)
         ASSERT_TRUE(CTempDir::WriteFile(dump, "earlier"));
         EXPECT_EQ(thread->ReadItems(nullptr, c_Never, false), SOURCE_RESULT_OK);
         EXPECT_EQ(CTempDir::ReadFile(dump), mask & 16 ? listing : std::string("earlier")) << mask;
-        EXPECT_EQ(Logged(recorder, 4, "File: " + dump), (mask & 16) != 0) << mask;
+        EXPECT_EQ(recorder.Logged(4, "File: " + dump), (mask & 16) != 0) << mask;
     }
 }

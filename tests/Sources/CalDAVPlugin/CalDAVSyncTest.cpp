@@ -134,8 +134,8 @@ TEST(CalDAVChangesTest, PollsFetchOnlyWhatChangedOnRadicale)
     // Nothing changed: the ctag alone is asked for.
     recorder.Clear();
     EXPECT_EQ(thread->ReadItems(&offline, c_ReadBefore, true), SOURCE_RESULT_OK);
-    EXPECT_EQ(CountLogged(recorder, "Making request:"), 1u);
-    EXPECT_EQ(CountLogged(recorder, "has not changed -> Do nothing."), 1u);
+    EXPECT_EQ(recorder.CountLogged("Making request:"), 1u);
+    EXPECT_EQ(recorder.CountLogged("has not changed -> Do nothing."), 1u);
     EXPECT_TRUE(recorder.AddedComponents().empty());
 
     ASSERT_TRUE(server.PutItem("/alice/work/a.ics", Item("a", "VEVENT", "a changed")));
@@ -144,7 +144,7 @@ TEST(CalDAVChangesTest, PollsFetchOnlyWhatChangedOnRadicale)
     recorder.Clear();
     EXPECT_EQ(thread->ReadItems(&offline, c_ReadBefore, true), SOURCE_RESULT_OK);
     // The ctag, the ETags and one multiget of both changed resources.
-    EXPECT_EQ(CountLogged(recorder, "Making request:"), 3u);
+    EXPECT_EQ(recorder.CountLogged("Making request:"), 3u);
     const auto added = recorder.AddedComponents();
     ASSERT_EQ(added.size(), 3u);
     struct Expected
@@ -173,12 +173,12 @@ TEST(CalDAVChangesTest, PollsFetchOnlyWhatChangedOnRadicale)
     for (const char* line : {"The event \"/alice/work/a.ics\" was changed since the last check.",
                              "The event \"/alice/work/c.ics\" was created since the last check.",
                              "The event \"/alice/work/b.ics\" was deleted since the last check."})
-        EXPECT_TRUE(Logged(recorder, 16, line)) << line;
+        EXPECT_TRUE(recorder.Logged(16, line)) << line;
 
     // In step again: the next poll asks for the ctag only.
     recorder.Clear();
     EXPECT_EQ(thread->ReadItems(&offline, c_ReadBefore, true), SOURCE_RESULT_OK);
-    EXPECT_EQ(CountLogged(recorder, "Making request:"), 1u);
+    EXPECT_EQ(recorder.CountLogged("Making request:"), 1u);
     EXPECT_TRUE(recorder.AddedComponents().empty());
 }
 
@@ -237,7 +237,7 @@ TEST(CalDAVChangesTest, AFailedFetchIsFetchedAgainAtTheNextPoll)
     ASSERT_EQ(MessageTexts(recorder).size(), 1u);
     EXPECT_TRUE(MessageTexts(recorder)[0].EndsWith("Error downloading the data from the url:\n" + server.Url("/cal/")))
         << MessageTexts(recorder)[0];
-    EXPECT_TRUE(Logged(recorder, 1, "Failed to read the changed/new events from the server."));
+    EXPECT_TRUE(recorder.Logged(1, "Failed to read the changed/new events from the server."));
 
     // The ctag is the one the failed poll saw, and still the changed resource is fetched.
     EXPECT_EQ(calendar.thread->ReadItems(nullptr, c_ReadBefore, true), SOURCE_RESULT_OK);
@@ -249,7 +249,7 @@ TEST(CalDAVChangesTest, AFailedFetchIsFetchedAgainAtTheNextPoll)
 
     EXPECT_EQ(calendar.thread->ReadItems(nullptr, c_ReadBefore, true), SOURCE_RESULT_OK);
     EXPECT_EQ(recorder.AddedComponents().size(), 1u);
-    EXPECT_EQ(CountLogged(recorder, "has not changed -> Do nothing."), 1u);
+    EXPECT_EQ(recorder.CountLogged("has not changed -> Do nothing."), 1u);
 
     // The requests of a poll: the ctag alone, the ETags, and the multiget at depth 0.
     const auto propfinds = RequestsTo(server, "PROPFIND");

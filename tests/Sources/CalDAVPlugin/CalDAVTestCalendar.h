@@ -125,28 +125,12 @@ inline std::vector<wxString> Names(const wxArrayString& names)
     return std::vector<wxString>(names.begin(), names.end());
 }
 
-inline bool Logged(CSourceApiRecorder& recorder, int level, const wxString& text)
-{
-    for (const auto& line : recorder.LogLines())
-        if (line.level == level && line.text.Contains(text))
-            return true;
-    return false;
-}
-
 // Puts the loopback host on one of the host lists.
 inline void ListLoopback(COnlineServicesForTests& services, COnlineServices::HostList list)
 {
     wxArrayString hosts;
     hosts.Add("127.0.0.1");
     services.SetHostList(list, hosts);
-}
-
-inline size_t CountLogged(CSourceApiRecorder& recorder, const wxString& text)
-{
-    size_t count = 0;
-    for (const auto& line : recorder.LogLines())
-        count += line.text.Contains(text) ? 1 : 0;
-    return count;
 }
 
 inline std::vector<wxString> MessageTexts(CSourceApiRecorder& recorder)

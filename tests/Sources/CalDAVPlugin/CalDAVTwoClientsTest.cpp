@@ -133,7 +133,7 @@ TEST(CalDAVTwoClientsTest, EachClientSeesWhatTheOtherDid)
     // Nothing changed since: the ctag alone is asked for.
     recorder.Clear();
     EXPECT_EQ(thread->ReadItems(&offline, c_ReadBefore, true), SOURCE_RESULT_OK);
-    EXPECT_EQ(CountLogged(recorder, "Making request:"), 1u);
+    EXPECT_EQ(recorder.CountLogged("Making request:"), 1u);
     EXPECT_TRUE(recorder.AddedComponents().empty());
 
     // Our copy of the event still names the ETag of our own last upload: the other client's
@@ -191,8 +191,8 @@ TEST(CalDAVTwoClientsTest, TheLoopKeepsEditsWhileTheServerIsAwayAndSendsThemWhen
     recorder.Clear();
     ASSERT_TRUE(drive([&] { return AddedIds(recorder, 0x8002) == std::set<wxString>{"e1", "e3"}; }));
     recorder.Clear();
-    ASSERT_TRUE(drive([&] { return CountLogged(recorder, "has not changed -> Do nothing.") == 1; }));
-    EXPECT_EQ(CountLogged(recorder, "Making request:"), 1u);
+    ASSERT_TRUE(drive([&] { return recorder.CountLogged("has not changed -> Do nothing.") == 1; }));
+    EXPECT_EQ(recorder.CountLogged("Making request:"), 1u);
 
     // The server goes away: the calendar is shown from the offline copy, the tray says offline,
     // and the user hears of it once however often the loop tries again.

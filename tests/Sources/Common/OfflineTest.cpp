@@ -65,13 +65,6 @@ class OfflineTest : public ::testing::Test
 {
 protected:
     wxString Path() const { return m_Folder.File("Network Shared Calendar-Cal-Offline.ics"); }
-    bool Logged(const wxString& text)
-    {
-        for (const auto& line : m_Recorder.LogLines())
-            if (line.text.Contains(text))
-                return true;
-        return false;
-    }
     CTempDir m_Folder;
     CLogCapture m_Capture{0x1F};
     CSourceApiRecorder m_Recorder;
@@ -81,8 +74,8 @@ TEST_F(OfflineTest, MissingFileGivesAnEmptyCopy)
 {
     COffline offline{wxFileName(Path())};
     EXPECT_EQ(offline.GetComponentCount(), 0u);
-    EXPECT_TRUE(Logged("Network Shared Calendar-Cal-Offline: Reading offline file \"" + Path() + "\""));
-    EXPECT_TRUE(Logged("Network Shared Calendar-Cal-Offline: The offline file doesn't exist."));
+    EXPECT_TRUE(m_Recorder.Logged("Network Shared Calendar-Cal-Offline: Reading offline file \"" + Path() + "\""));
+    EXPECT_TRUE(m_Recorder.Logged("Network Shared Calendar-Cal-Offline: The offline file doesn't exist."));
     EXPECT_FALSE(offline.IsChanged());
 }
 
@@ -112,7 +105,7 @@ TEST_F(OfflineTest, SaveWritesTheCalendarWithThePendingMark)
 
     // Loading again and un-marking removes the property from the next file.
     COffline again{wxFileName(Path())};
-    EXPECT_TRUE(Logged("Offline component: a"));
+    EXPECT_TRUE(m_Recorder.Logged("Offline component: a"));
     icalcomponent* event = Event("a", "first");
     again.RemovePendingStatus(event);
     icalcomponent_free(event);
@@ -133,14 +126,14 @@ TEST_F(OfflineTest, UnchangedCopyIsNotRewritten)
     EXPECT_TRUE(offline.SaveChanges(false));
     EXPECT_TRUE(offline.SaveChanges(true));
     EXPECT_EQ(CTempDir::ReadFile(Path()), "untouched");
-    EXPECT_FALSE(Logged("Writing offline file"));
+    EXPECT_FALSE(m_Recorder.Logged("Writing offline file"));
 }
 
 TEST_F(OfflineTest, RemovingAMissingKeyWarnsAndStillRewrites)
 {
     COffline offline{wxFileName(Path())};
     offline.RemoveComponent(wxString("nothing"));
-    EXPECT_TRUE(Logged("Unable to find component: nothing"));
+    EXPECT_TRUE(m_Recorder.Logged("Unable to find component: nothing"));
     EXPECT_TRUE(offline.IsChanged());
     EXPECT_TRUE(offline.SaveChanges(false));
     EXPECT_NE(CTempDir::ReadFile(Path()).find("BEGIN:VCALENDAR"), std::string::npos);
@@ -172,10 +165,10 @@ TEST_F(OfflineTest, CompletedTasksLeaveTheFileButNotTheCopy)
     }
     ASSERT_TRUE(offline.SaveChanges(true));
     EXPECT_EQ(CTempDir::ReadFile(Path()).find("UID:done\r\n"), std::string::npos);
-    EXPECT_TRUE(Logged("The task \"done\" is completed -> ignored"));
+    EXPECT_TRUE(m_Recorder.Logged("The task \"done\" is completed -> ignored"));
     EXPECT_NE(offline.GetComponent("done"), nullptr);
     EXPECT_NE(CTempDir::ReadFile(Path()).find("UID:done-waiting\r\n"), std::string::npos);
-    EXPECT_FALSE(Logged("The task \"done-waiting\" is completed -> ignored"));
+    EXPECT_FALSE(m_Recorder.Logged("The task \"done-waiting\" is completed -> ignored"));
     offline.RemoveComponent(wxString("other"));
     ASSERT_TRUE(offline.SaveChanges(false));
     EXPECT_NE(CTempDir::ReadFile(Path()).find("UID:done\r\n"), std::string::npos);
@@ -440,7 +433,7 @@ TEST_P(MergeTest, Decides)
         EXPECT_EQ(Summary(offline.GetComponent("other")), "elsewhere");
     }
     for (const std::string& line : c.lines)
-        EXPECT_TRUE(Logged("Network Shared Calendar-Cal-Offline: " + wxString::FromUTF8(line))) << line;
+        EXPECT_TRUE(m_Recorder.Logged("Network Shared Calendar-Cal-Offline: " + wxString::FromUTF8(line))) << line;
     for (const auto& line : m_Recorder.LogLines())
         EXPECT_EQ(line.level, 16) << line.text;
     for (auto& entry : online)
@@ -480,7 +473,7 @@ TEST_F(OfflineTest, DroppedComponentComesBackAndDeletedReportsUseTheUid)
     EXPECT_EQ(COffline::GetFullID(override), "m-20261225T070000Z");
     offline.MergeCalendars(first, CIcalComponentArray(), false, c_LastSync);
     EXPECT_EQ(offline.GetComponentCount(), 2u);
-    EXPECT_TRUE(Logged("New component in online file: \"m-20261225T070000Z\""));
+    EXPECT_TRUE(m_Recorder.Logged("New component in online file: \"m-20261225T070000Z\""));
 
     // The server lost the override: it is dropped (entry emptied), then comes back.
     CIcalComponentMap second;
@@ -490,7 +483,7 @@ TEST_F(OfflineTest, DroppedComponentComesBackAndDeletedReportsUseTheUid)
     EXPECT_EQ(offline.GetDeletedComponents().size(), 1u);
     offline.MergeCalendars(first, CIcalComponentArray(), false, c_LastSync);
     EXPECT_EQ(Summary(offline.GetComponent("m-20261225T070000Z")), "override");
-    EXPECT_TRUE(Logged("Updated component from online to offline: \"m-20261225T070000Z\""));
+    EXPECT_TRUE(m_Recorder.Logged("Updated component from online to offline: \"m-20261225T070000Z\""));
     EXPECT_TRUE(offline.GetDeletedComponents().empty());
 
     // A deleted report for the override removes the entry under the bare UID.
@@ -498,10 +491,10 @@ TEST_F(OfflineTest, DroppedComponentComesBackAndDeletedReportsUseTheUid)
     offline.MergeCalendars(first, CIcalComponentArray{override}, true, c_LastSync);
     EXPECT_EQ(offline.GetComponent("m"), nullptr);
     EXPECT_EQ(Summary(offline.GetComponent("m-20261225T070000Z")), "override");
-    EXPECT_TRUE(Logged("Removed component from offline file: \"m\""));
+    EXPECT_TRUE(m_Recorder.Logged("Removed component from offline file: \"m\""));
     icalcomponent* gone = Event("gone", "x");
     offline.MergeCalendars(CIcalComponentMap(), CIcalComponentArray{gone}, true, c_LastSync);
-    EXPECT_TRUE(Logged("Removed component was not found from offline file: \"gone\""));
+    EXPECT_TRUE(m_Recorder.Logged("Removed component was not found from offline file: \"gone\""));
     icalcomponent_free(gone);
     icalcomponent_free(master);
     icalcomponent_free(override);

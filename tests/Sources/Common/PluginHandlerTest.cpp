@@ -344,9 +344,7 @@ TEST(PluginHandlerTest, ProducerAndConsumerThreadsShareTheQueues)
     consumer.join();
     offlineConsumer.join();
 
-    int replaced = 0;
-    for (const auto& line : api.LogLines())
-        replaced += line.text.Contains(c_Replaced) ? 1 : 0;
+    const int replaced = static_cast<int>(api.CountLogged(c_Replaced));
     const int reads = c_Writes / 100;
     EXPECT_EQ(consumedOnline + replaced, c_Writes + reads);
     EXPECT_EQ(consumedOffline, c_Writes + reads);

@@ -233,13 +233,6 @@ protected:
             result.push_back(status.status);
         return result;
     }
-    bool Logged(const wxString& text)
-    {
-        for (const auto& line : m_Recorder.LogLines())
-            if (line.text.Contains(text))
-                return true;
-        return false;
-    }
 
     CTestClock m_Clock;
     CSourceApiRecorder m_Recorder;
@@ -378,9 +371,9 @@ TEST_P(ServerClockTest, LastReadTimeFollowsTheServerClock)
     EXPECT_EQ(icaltime_as_timet(lastRead), expected);
     if (c.line)
     {
-        EXPECT_TRUE(Logged(wxString("Cal: ") + c.line)) << c.line;
+        EXPECT_TRUE(m_Recorder.Logged(wxString("Cal: ") + c.line)) << c.line;
     }
-    EXPECT_EQ(Logged("Adjusting the last read time") || Logged("Too large adjustment"), c.line != nullptr);
+    EXPECT_EQ(m_Recorder.Logged("Adjusting the last read time") || m_Recorder.Logged("Too large adjustment"), c.line != nullptr);
 }
 
 const ClockCase c_ClockCases[] = {
@@ -530,10 +523,10 @@ TEST_F(SyncLoopTest, SuspensionIsSeenOnTheClockNotInTransferTimes)
     ASSERT_TRUE(Drive([&] { return m_Thread->Count("final") == 1; }));
     ASSERT_TRUE(Drive([&] { return m_Thread->GetSleepCount() > 3; }));
     Drive([&] { return false; }, 1000, 5);
-    EXPECT_FALSE(Logged(suspended));
+    EXPECT_FALSE(m_Recorder.Logged(suspended));
 
     Drive([&] { return false; }, 31000, 1);
-    ASSERT_TRUE(Drive([&] { return Logged(suspended); }));
+    ASSERT_TRUE(Drive([&] { return m_Recorder.Logged(suspended); }));
 }
 
 // A loopback server that accepts connections (through the listen queue) and never answers.

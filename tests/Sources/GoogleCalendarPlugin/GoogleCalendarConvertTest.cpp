@@ -39,13 +39,6 @@ std::string Show(const icaltimetype& time)
                            .utf8_str());
 }
 
-bool Logged(CSourceApiRecorder& recorder, const wxString& text)
-{
-    for (const auto& line : recorder.LogLines())
-        if (line.text.Contains(text))
-            return true;
-    return false;
-}
 
 std::string Ical(icalcomponent* component)
 {
@@ -142,7 +135,7 @@ TEST(GoogleTime, Rfc3339FormsReadAndWrittenByBothVariants)
             EXPECT_EQ(CGoogleTasksConvert::FormatTime(task), test.taskWritten);
         }
         if (test.logged)
-            EXPECT_TRUE(Logged(recorder, test.logged));
+            EXPECT_TRUE(recorder.Logged(test.logged));
         else
             EXPECT_TRUE(recorder.LogLines().empty()) << recorder.LogLines()[0].text;
     }
@@ -255,7 +248,7 @@ TEST(GoogleProperties, EditPathsOnlyForTheCurrentCollection)
         EXPECT_EQ(Convert::GetGooglePath(event, test.calendar, &handler), test.path);
         if (test.warning)
         {
-            EXPECT_TRUE(Logged(recorder, test.warning));
+            EXPECT_TRUE(recorder.Logged(test.warning));
         }
         icalcomponent_free(event);
     }
@@ -356,7 +349,7 @@ TEST(GoogleEventIn, EventsToVevents)
         if (test.logged)
         {
             EXPECT_EQ(vevent, nullptr);
-            EXPECT_TRUE(Logged(recorder, test.logged)) << test.logged;
+            EXPECT_TRUE(recorder.Logged(test.logged)) << test.logged;
             if (vevent)
                 icalcomponent_free(vevent);
             continue;
@@ -393,8 +386,8 @@ TEST(GoogleEventIn, IgnoredEventsAndABrokenItemOfAPage)
             icalcomponent_free(vevent);
         }
     EXPECT_EQ(uids, (std::vector<std::string>{"GOOGLE-EVENT-a", "GOOGLE-EVENT-e"}));
-    EXPECT_TRUE(Logged(recorder, "The event b is private and will be ignored."));
-    EXPECT_TRUE(Logged(recorder, "The event c is private and will be ignored."));
+    EXPECT_TRUE(recorder.Logged("The event b is private and will be ignored."));
+    EXPECT_TRUE(recorder.Logged("The event c is private and will be ignored."));
 }
 
 // ---- Events out -----------------------------------------------------------------------------
@@ -595,7 +588,7 @@ TEST(GoogleTaskConvert, TasksToVtodosAndBack)
         recorder.Clear();
         icalcomponent* todo = CGoogleTasksConvert::ToIcalTaskComponent(CJSONValue::Parse(std::string(test.json)), &handler, "L1");
         for (const char* line : test.logged)
-            EXPECT_TRUE(Logged(recorder, line)) << line;
+            EXPECT_TRUE(recorder.Logged(line)) << line;
         if (test.has.empty())
         {
             EXPECT_EQ(todo, nullptr);

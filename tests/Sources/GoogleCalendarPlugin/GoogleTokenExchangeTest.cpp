@@ -48,13 +48,6 @@ protected:
         CTokenCache::SetToken(REFRESH_TOKEN, c_Email, "Google Calendar", "");
     }
 
-    bool Logged(const wxString& text)
-    {
-        for (const auto& line : m_Recorder.LogLines())
-            if (line.text.Contains(text))
-                return true;
-        return false;
-    }
 
     CSourceApiRecorder m_Recorder;
     CTempDir m_Dir;
@@ -164,7 +157,7 @@ TEST_F(CTokenFixture, FailureClasses)
         }
         else
             EXPECT_TRUE(messages.empty());
-        EXPECT_TRUE(Logged(test.logged)) << test.logged;
+        EXPECT_TRUE(m_Recorder.Logged(test.logged)) << test.logged;
         EXPECT_EQ(auth.authCode.IsEmpty(), test.cleared);
         EXPECT_EQ(CTokenCache::GetToken(REFRESH_TOKEN, c_Email, "Google Calendar").IsEmpty(), test.cleared);
         const auto written = m_Recorder.WrittenReports();

@@ -54,13 +54,6 @@ CScriptedHttpServer::Reply Page(const std::vector<std::string>& tasks, const std
         "Date: Fri, 01 Mar 2024 12:00:00 GMT\r\n");
 }
 
-bool Logged(CSourceApiRecorder& recorder, const wxString& text)
-{
-    for (const auto& line : recorder.LogLines())
-        if (line.text.Contains(text))
-            return true;
-    return false;
-}
 
 // The scripted Google with an account whose access token is cached, and the task list
 // "Errands" of that account with the settings it is given.
@@ -231,8 +224,8 @@ TEST_F(CGoogleTasksThreadFixture, PagedReadsAndTheirLimit)
         EXPECT_EQ(oldDropped, whole);
         EXPECT_EQ(offline->GetComponent("GOOGLE-TASK-old") != nullptr, !whole);
         EXPECT_NE(offline->GetComponent("GOOGLE-TASK-done" + wxString::Format("%i", sent)), nullptr);
-        EXPECT_EQ(Logged(m_Recorder, "Loop count exceeded."), test.pages >= CGoogleTasksThread::c_MaxPages);
-        EXPECT_TRUE(Logged(m_Recorder, "Read 2 tasks from task list: Groceries"));
+        EXPECT_EQ(m_Recorder.Logged("Loop count exceeded."), test.pages >= CGoogleTasksThread::c_MaxPages);
+        EXPECT_TRUE(m_Recorder.Logged("Read 2 tasks from task list: Groceries"));
     }
 }
 
@@ -503,7 +496,7 @@ TEST_F(CGoogleTasksThreadFixture, WritesAndDeletesThatCannotGoSendNothing)
     icalcomponent* elsewhere = CGoogleTasksConvert::ToIcalTaskComponent(CJSONValue::Parse(Task("t1")), nullptr, "L1");
     EXPECT_EQ(thread->RemoveItems(elsewhere), SOURCE_RESULT_FAILED);
     EXPECT_EQ(thread->RemoveItems(other), SOURCE_RESULT_FAILED);
-    EXPECT_TRUE(Logged(m_Recorder, "Unable to delete the task since the Google path is missing from it."));
+    EXPECT_TRUE(m_Recorder.Logged("Unable to delete the task since the Google path is missing from it."));
     EXPECT_EQ(m_Server.Requests().size(), known);
     EXPECT_TRUE(m_Recorder.Messages().empty());
     EXPECT_TRUE(m_Recorder.WrittenReports().empty());

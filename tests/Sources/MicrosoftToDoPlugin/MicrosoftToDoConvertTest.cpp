@@ -75,13 +75,6 @@ protected:
     CSourceApiRecorder m_Recorder;
     CTestHandler m_Handler;
 
-    bool Logged(const char* text)
-    {
-        for (const auto& line : m_Recorder.LogLines())
-            if (line.text.Contains(wxString::FromUTF8(text)))
-                return true;
-        return false;
-    }
 };
 
 TEST_F(MicrosoftToDoConvert, EveryFieldReadWrittenAndReadAgain)
@@ -152,7 +145,7 @@ TEST_F(MicrosoftToDoConvert, EveryFieldReadWrittenAndReadAgain)
         icalcomponent_free(again);
         icalcomponent_free(read);
     }
-    EXPECT_FALSE(Logged("Unknown"));
+    EXPECT_FALSE(m_Recorder.Logged("Unknown"));
 }
 
 TEST_F(MicrosoftToDoConvert, AbsentAndUnknownValuesWriteTheirSafeForms)
@@ -203,15 +196,15 @@ TEST_F(MicrosoftToDoConvert, AbsentAndUnknownValuesWriteTheirSafeForms)
         EXPECT_EQ(Lines(todo).find("DTSTART"), std::string::npos);
         icalcomponent_free(todo);
     }
-    EXPECT_TRUE(Logged("The extension is unknown."));
+    EXPECT_TRUE(m_Recorder.Logged("The extension is unknown."));
 
     EXPECT_EQ(Convert::ToIcalEventComponent(Json(R"({"title":"x"})"), &m_Handler, c_Romance), nullptr);
     EXPECT_EQ(Convert::ToIcalEventComponent(Json(R"({"id":"../x"})"), &m_Handler, c_Romance), nullptr);
-    EXPECT_TRUE(Logged("Unable to create the task because the ID is missing."));
+    EXPECT_TRUE(m_Recorder.Logged("Unable to create the task because the ID is missing."));
 
     icalcomponent* local = Vtodo("UID:local-1\nSUMMARY:x");
     EXPECT_FALSE(Convert::ToMicrosoftToDoEventComponent(local, &m_Handler, false, "").HasMember("id"));
-    EXPECT_TRUE(Logged("The event is missing an UID."));
+    EXPECT_TRUE(m_Recorder.Logged("The event is missing an UID."));
     icalcomponent_free(local);
 }
 
@@ -344,6 +337,6 @@ TEST_F(MicrosoftToDoConvert, TimesCarryTheZonesOffset)
     EXPECT_FALSE(moved.zone == icaltimezone_get_utc_timezone());
     EXPECT_EQ(moved.hour, 11);
     EXPECT_TRUE(icaltime_is_null_time(Convert::ParseTime("soon", false, &m_Handler, "UTC", c_Romance)));
-    EXPECT_TRUE(Logged("Unknown time format: soon"));
+    EXPECT_TRUE(m_Recorder.Logged("Unknown time format: soon"));
 }
 }   // namespace

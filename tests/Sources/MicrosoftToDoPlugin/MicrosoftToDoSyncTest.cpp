@@ -180,7 +180,7 @@ protected:
                     return true;
             return false;
         }));
-        EXPECT_FALSE(Logged("The sub-task cannot be uploaded before its task is on the server"));
+        EXPECT_FALSE(m_Recorder.Logged("The sub-task cannot be uploaded before its task is on the server"));
         EXPECT_EQ(Items(std::string(flour.Mid(c_Prefix.length()).utf8_str())), std::vector<std::string>{"Rye:0"});
         ASSERT_TRUE(Poll());
         EXPECT_EQ(Property(Store()[StoreUidOf("Rye")], "RELATED-TO"), flour);
@@ -240,7 +240,7 @@ TEST_F(CMicrosoftToDoSyncFixture, ChecklistItemsAreReadAsSubTasksOfTheirTask)
     EXPECT_EQ(reads[0].query, "$top=50&$skip=0&orderby=Start%2FDateTime%20desc"
                               "&$expand=Extensions($filter=Id%20eq%20'Net.Toskavelin'),checklistItems");
     EXPECT_EQ(reads[0].head.find("Prefer:"), std::string::npos) << reads[0].head;
-    EXPECT_TRUE(Logged("### Read 2 events from task list: Shopping"));
+    EXPECT_TRUE(m_Recorder.Logged("### Read 2 events from task list: Shopping"));
     ExpectInStep();
 
     const CJSONValue items = m_Fake.Task(c_Shop, m_Milk)["checklistItems"];
@@ -367,7 +367,7 @@ TEST_F(CMicrosoftToDoSyncFixture, ARefusedSubTaskIsReportedNotWritten)
     Write({Todo("UID:local-o\r\nSUMMARY:Orphan\r\nRELATED-TO:local-none")});
     ASSERT_TRUE(Drive([&] { return Reports().size() == 2; }));
     EXPECT_EQ(Reports()[1], std::make_pair(false, wxString("local-o")));
-    EXPECT_TRUE(Logged("The sub-task cannot be uploaded before its task is on the server: local-o"));
+    EXPECT_TRUE(m_Recorder.Logged("The sub-task cannot be uploaded before its task is on the server: local-o"));
     EXPECT_EQ(m_Fake.Requests().size(), requests);
 }
 
@@ -423,7 +423,7 @@ TEST_F(CMicrosoftToDoSyncFixture, AConflictOnAChecklistItemTakesTheServicesItem)
     const auto messages = m_Recorder.Messages();
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_TRUE(messages[0].text.Contains("due to a conflict")) << messages[0].text;
-    EXPECT_TRUE(Logged("Updated the conflicted item from MicrosoftToDo."));
+    EXPECT_TRUE(m_Recorder.Logged("Updated the conflicted item from MicrosoftToDo."));
     const std::string taken = Store()[soy];
     EXPECT_NE(taken.find("SUMMARY:Soy at Microsoft"), std::string::npos) << taken;
     EXPECT_EQ(Property(taken, "RELATED-TO"), c_Prefix + m_Milk);
@@ -567,7 +567,7 @@ TEST_F(CMicrosoftToDoSyncFixture, TheDebugLogAndTheDumpHoldNoTokenOrCode)
     ASSERT_EQ(m_Fake.IssuedTokens().size(), 1U);
     const std::string dump = CTempDir::ReadFile(m_Dir.File("MicrosoftToDoDump.json"));
     EXPECT_NE(dump.find(R"("title":"Tea")"), std::string::npos) << dump;
-    EXPECT_TRUE(Logged("File: " + m_Dir.File("MicrosoftToDoDump.json")));
+    EXPECT_TRUE(m_Recorder.Logged("File: " + m_Dir.File("MicrosoftToDoDump.json")));
     m_Handler.reset();
     capture.Flush();
     const wxString all = capture.All();

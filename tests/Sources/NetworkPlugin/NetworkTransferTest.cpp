@@ -154,13 +154,6 @@ std::vector<std::string> WaitUntagged(const CApacheServer& server, const std::st
     }
 }
 
-bool Logged(CSourceApiRecorder& recorder, const wxString& text)
-{
-    for (const auto& line : recorder.LogLines())
-        if (line.text.Contains(text))
-            return true;
-    return false;
-}
 }   // namespace
 
 // ---- Replies only our scripted server sends -------------------------------------------------
@@ -223,7 +216,7 @@ TEST_F(NetworkFakeServerTest, RepliesAreReadAsTheirKindAsks)
         EXPECT_EQ(m_Recorder.AddedComponents().size(), c.items);
         if (*c.logged)
         {
-            EXPECT_TRUE(Logged(m_Recorder, c.logged));
+            EXPECT_TRUE(m_Recorder.Logged(c.logged));
         }
         const auto messages = m_Recorder.Messages();
         ASSERT_EQ(messages.size(), *c.message ? 1u : 0u);
@@ -341,7 +334,7 @@ TEST_F(NetworkFakeServerTest, MissingFileOfACalendarThatHadOneIsNeverReplaced)
     CItems items({Event("only", "Only")});
     EXPECT_EQ(thread.WriteItems(items.array, nullptr, false), SOURCE_RESULT_FAILED);
     (void)thread.Finalize();
-    EXPECT_TRUE(Logged(m_Recorder, "The file is missing on the server although the calendar had one"));
+    EXPECT_TRUE(m_Recorder.Logged("The file is missing on the server although the calendar had one"));
     ASSERT_EQ(m_Recorder.WrittenReports().size(), 1u);
     EXPECT_FALSE(m_Recorder.WrittenReports()[0].success);
     // The missing file is told, also on a poll, and so is the item that could not be added.
@@ -366,7 +359,7 @@ TEST_F(NetworkFakeServerTest, ItemsAreChangedByFullIdInTheirOwnCalendar)
     EXPECT_NE(offline.GetComponent("rec-20260106T100000Z"), nullptr);
     ASSERT_EQ(thread->ReadItems(&offline, icaltime_null_time(), false), SOURCE_RESULT_OK);
     EXPECT_EQ(AddedIds(m_Recorder), (std::vector<wxString>{"a1", "rec", "b1", "rec-20260106T100000Z"}));
-    EXPECT_TRUE(Logged(m_Recorder, "Read 4 VEVENTs and 0 VTODOs from file \"" + m_Server.Url("/cal.ics") + "\""));
+    EXPECT_TRUE(m_Recorder.Logged("Read 4 VEVENTs and 0 VTODOs from file \"" + m_Server.Url("/cal.ics") + "\""));
 
     auto zoned = [](const std::string& uid) {
         return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART;TZID=Europe/Helsinki:20260105T130000\r\nEND:VEVENT\r\n";
@@ -602,7 +595,7 @@ TEST_F(NetworkServerTest, EveryItemIsReadWithExceptionsAfterMastersAndNoPassword
         (void)reader.Finalize();
         EXPECT_EQ(AddedIds(m_Recorder), (std::vector<wxString>{"rec", "task", "plain", "rec-20260106T100000Z"}));
         EXPECT_EQ(m_Recorder.TimeZones(), (std::vector<wxString>{"Test/Zone"}));
-        EXPECT_TRUE(Logged(m_Recorder, "Work: Read 3 VEVENTs and 1 VTODOs from file \"" + c.shown + "\""));
+        EXPECT_TRUE(m_Recorder.Logged("Work: Read 3 VEVENTs and 1 VTODOs from file \"" + c.shown + "\""));
         capture.Flush();
         // The trace ran and the credentials it carried were cut out of it.
         EXPECT_TRUE(capture.Contains("<REMOVED FROM LOG>"));
@@ -766,7 +759,7 @@ TEST_P(NetworkSharedFileTest, TwoClientsBothKeepTheirChanges)
     const auto reports = m_Recorder.WrittenReports();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_TRUE(reports[0].success && reports[1].success);
-    EXPECT_TRUE(Logged(m_Recorder, "Second: The file changed on the server since it was read"));
+    EXPECT_TRUE(m_Recorder.Logged("Second: The file changed on the server since it was read"));
     EXPECT_EQ(m_Recorder.Reloads(), (std::vector<wxString>{"Second"}));
     if (kind != 2)
     {

@@ -102,13 +102,6 @@ protected:
         CTokenCache::SetToken(ACCESS_TOKEN, c_Email, word, wxString::FromUTF8(m_Fake.AccessToken()));
     }
 
-    bool Logged(const wxString& text)
-    {
-        for (const auto& line : m_Recorder.LogLines())
-            if (line.text.Contains(text))
-                return true;
-        return false;
-    }
 
     CSourceApiRecorder m_Recorder;
     CTempDir m_Dir;
@@ -223,10 +216,10 @@ TEST_F(CGraphFixture, RefusedAndUnreadableTokenReplies)
         // A sign-in that fails, for whatever reason but a lost connection, is refused: the
         // loop keeps what was queued.
         EXPECT_EQ(thread->Authenticate(test.polling), SOURCE_RESULT_AUTH_REFUSED);
-        EXPECT_TRUE(Logged(test.logged));
+        EXPECT_TRUE(m_Recorder.Logged(test.logged));
         if (test.status == 200)
         {
-            EXPECT_EQ(test.name == std::string("not JSON"), Logged("Failed to parse the JSON result."));
+            EXPECT_EQ(test.name == std::string("not JSON"), m_Recorder.Logged("Failed to parse the JSON result."));
         }
         const auto messages = m_Recorder.Messages();
         if (*test.message)

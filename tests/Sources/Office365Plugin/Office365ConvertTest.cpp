@@ -103,13 +103,6 @@ std::string Compact(const CJSONValue& value)
     return value.Write(false);
 }
 
-bool Logged(CSourceApiRecorder& recorder, const char* text)
-{
-    for (const auto& line : recorder.LogLines())
-        if (line.text.Contains(wxString::FromUTF8(text)))
-            return true;
-    return false;
-}
 
 class Office365Convert : public ::testing::Test
 {
@@ -173,7 +166,7 @@ TEST_F(Office365Convert, GraphTimesReadInTheirZoneAndWrittenInAnother)
         EXPECT_EQ(test.logged != nullptr, !m_Recorder.LogLines().empty());
         if (test.logged)
         {
-            EXPECT_TRUE(Logged(m_Recorder, test.logged));
+            EXPECT_TRUE(m_Recorder.Logged(test.logged));
         }
     }
 }
@@ -289,7 +282,7 @@ TEST_F(Office365Convert, GraphEventsToVevents)
         EXPECT_EQ(test.logged != nullptr, !m_Recorder.LogLines().empty());
         if (test.logged)
         {
-            EXPECT_TRUE(Logged(m_Recorder, test.logged));
+            EXPECT_TRUE(m_Recorder.Logged(test.logged));
         }
         if (component)
             icalcomponent_free(component);
@@ -375,7 +368,7 @@ TEST_F(Office365Convert, VeventsToUploadBodies)
         EXPECT_EQ(test.logged != nullptr, !m_Recorder.LogLines().empty());
         if (test.logged)
         {
-            EXPECT_TRUE(Logged(m_Recorder, test.logged));
+            EXPECT_TRUE(m_Recorder.Logged(test.logged));
         }
         // The request bytes are the styled text of the same value.
         const std::string bytes = Convert::JsonToMemoryBuffer(body);
@@ -568,7 +561,7 @@ TEST_F(Office365Convert, RecurrenceBothWaysWithTheWeekdayShift)
         EXPECT_EQ(test.logged != nullptr, !m_Recorder.LogLines().empty());
         if (test.logged)
         {
-            EXPECT_TRUE(Logged(m_Recorder, test.logged));
+            EXPECT_TRUE(m_Recorder.Logged(test.logged));
         }
 
         CJSONValue event = CJSONValue::NewObject();

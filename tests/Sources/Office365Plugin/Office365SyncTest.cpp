@@ -187,7 +187,7 @@ TEST_F(COffice365SyncFixture, UnderTheLoopEachChangeReachesTheOtherSide)
     const CJSONValue created = CJSONValue::Parse(posts[0].body);
     EXPECT_FALSE(created.HasMember("id"));
     EXPECT_EQ(created["extensions"].Item(0)["url"].AsText(), "https://example.org/local-1");
-    EXPECT_TRUE(Logged("Removed old component since the new uid doesn't match. (local-1)"));
+    EXPECT_TRUE(m_Recorder.Logged("Removed old component since the new uid doesn't match. (local-1)"));
     ExpectInStep();
 
     // A change: the extension first, then the event without it; a repetition removed here is
@@ -276,7 +276,7 @@ TEST_F(COffice365SyncFixture, UnderTheLoopAConflictTakesTheServersCopy)
     const auto messages = m_Recorder.Messages();
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_TRUE(messages[0].text.Contains("due to a conflict")) << messages[0].text;
-    EXPECT_TRUE(Logged("Updated the conflicted item from Office365."));
+    EXPECT_TRUE(m_Recorder.Logged("Updated the conflicted item from Office365."));
     EXPECT_EQ(StoreSummaries()[twoUid], "Two at Microsoft");
     ExpectInStep();
     ASSERT_TRUE(Pass(ASYNC_OPERATION_TYPE_READ));
@@ -453,7 +453,7 @@ TEST_F(COffice365SyncFixture, OnlyAStoreRequestedReadRemovesWhatTheServiceNoLong
     m_Fake.Fail("GET", c_Events, CScriptedHttpServer::Answer(200, R"({"@odata.context":"x","error":"none"})",
                                                              "Content-Type: application/json\r\n"));
     ASSERT_TRUE(StoreRead());
-    EXPECT_TRUE(Logged("The reply holds no list of events."));
+    EXPECT_TRUE(m_Recorder.Logged("The reply holds no list of events."));
     EXPECT_EQ(StoreSummaries(), both);
     EXPECT_EQ(OfflineSummaries(), both);
 
@@ -484,7 +484,7 @@ TEST_F(COffice365SyncFixture, TheDebugLogAndTheDumpHoldNoToken)
     ASSERT_EQ(m_Fake.IssuedTokens().size(), 1U);
     const std::string dump = CTempDir::ReadFile(m_Dir.File("Office365Dump.json"));
     EXPECT_NE(dump.find(R"("subject":"Two")"), std::string::npos) << dump;
-    EXPECT_TRUE(Logged("File: " + m_Dir.File("Office365Dump.json")));
+    EXPECT_TRUE(m_Recorder.Logged("File: " + m_Dir.File("Office365Dump.json")));
     m_Handler.reset();
     capture.Flush();
     const wxString all = capture.All();

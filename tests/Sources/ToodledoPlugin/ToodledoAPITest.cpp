@@ -234,10 +234,7 @@ TEST_F(CToodledoAPIFixture, SuppressedErrorsAreLogged)
     (void)m_API->CheckMethodResult(result, "folders/get.php", reply);
     EXPECT_EQ(result, SOURCE_RESULT_FAILED);
     EXPECT_TRUE(m_Recorder.Messages().empty());
-    bool logged = false;
-    for (const auto& line : m_Recorder.LogLines())
-        logged = logged || (line.level == 1 && line.text.Contains("Toodledo Error (Chores)!\nCall \"folders/get.php\" failed:\nBusy"));
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(m_Recorder.Logged(1, "Toodledo Error (Chores)!\nCall \"folders/get.php\" failed:\nBusy"));
 }
 
 // A GET carries the token and "f=xml"; the logged address and every debug line show neither

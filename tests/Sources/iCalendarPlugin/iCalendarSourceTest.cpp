@@ -341,10 +341,7 @@ TEST_F(iCalendarSourceTest, ReadHandsOverZonesItemsAndThenTheExceptions)
     EXPECT_EQ(expected[0].calendar, "Work");
     ASSERT_EQ(m_Recorder.TimeZones().size(), 1u);
     EXPECT_EQ(m_Recorder.TimeZones()[0], "My/Zone");
-    bool logged = false;
-    for (const auto& line : m_Recorder.LogLines())
-        logged |= line.level == 4 && line.text.Contains("Read 3 VEVENTs and 1 VTODOs from file");
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(m_Recorder.Logged(4, "Read 3 VEVENTs and 1 VTODOs from file"));
     EXPECT_EQ(CTempDir::ReadFile(path), text);
 }
 
@@ -424,10 +421,7 @@ TEST_F(iCalendarSourceTest, BrokenFilesGiveNoItemsAnErrorAndStayUntouched)
         ASSERT_TRUE(CTempDir::WriteFile(path, c.bytes));
         EXPECT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), SOURCE_RESULT_FAILED) << c.name;
         EXPECT_TRUE(m_Recorder.AddedComponents().empty()) << c.name;
-        bool error = false;
-        for (const auto& line : m_Recorder.LogLines())
-            error |= line.level == 1 && line.text.Contains("is not a valid iCalendar file");
-        EXPECT_TRUE(error) << c.name;
+        EXPECT_TRUE(m_Recorder.Logged(1, "is not a valid iCalendar file")) << c.name;
 
         // A write does not touch it either; it waits until the file can be read.
         CItems items({Event("x", "X")});
@@ -459,10 +453,7 @@ TEST_F(iCalendarSourceTest, OtherEncodingsAreDecodedWithAWarning)
         const auto added = m_Recorder.AddedComponents();
         ASSERT_EQ(added.size(), 1u) << c.name;
         EXPECT_NE(added[0].ical.find("SUMMARY:Caf\xC3\xA9\r\n"), std::string::npos) << c.name << added[0].ical;
-        bool warned = false;
-        for (const auto& line : m_Recorder.LogLines())
-            warned |= line.level == 2 && line.text.Contains(c.warning);
-        EXPECT_TRUE(warned) << c.name;
+        EXPECT_TRUE(m_Recorder.Logged(2, c.warning)) << c.name;
         EXPECT_EQ(CTempDir::ReadFile(path), c.bytes) << "reading changes nothing";
 
         // A write keeps the item and writes the file as UTF-8.
@@ -556,11 +547,8 @@ TEST_F(iCalendarSourceTest, ACutItemEndsWhereTheNextOneBegins)
         return uids;
     };
     EXPECT_EQ(readUids(), expected);
-    bool warned = false;
-    for (const auto& line : m_Recorder.LogLines())
-        warned |= line.level == 2 && line.text.Contains("the VEVENT (line 120) is broken (END:VEVENT is missing before "
-                                                        "the next VEVENT (line 124))");
-    EXPECT_TRUE(warned);
+    EXPECT_TRUE(m_Recorder.Logged(2, "the VEVENT (line 120) is broken (END:VEVENT is missing before "
+                                     "the next VEVENT (line 124))"));
 
     // The event after the cut one is removed, another changed, one added: the cut bytes stay
     // as they were and the others read as written.
@@ -596,10 +584,7 @@ TEST_F(iCalendarSourceTest, ARemovalThatWouldLetACutItemTakeInTheRestIsRefused)
     EXPECT_EQ(reports, (std::vector<std::string>{"after kept", "first removed"}));
     EXPECT_EQ(CTempDir::ReadFile(path), std::string(c_Header) + "END:VCALENDAR\r\nBEGIN:VCALENDAR\r\n" + rest +
                                              "END:VCALENDAR\r\n");
-    bool warned = false;
-    for (const auto& line : m_Recorder.LogLines())
-        warned |= line.level == 1 && line.text.Contains("the VEVENT (line 16) is not removed");
-    EXPECT_TRUE(warned);
+    EXPECT_TRUE(m_Recorder.Logged(1, "the VEVENT (line 16) is not removed"));
 }
 
 TEST_F(iCalendarSourceTest, RemovingFromAMissingFileCreatesItEmpty)
@@ -616,10 +601,7 @@ TEST_F(iCalendarSourceTest, RemovingFromAMissingFileCreatesItEmpty)
 TEST_F(iCalendarSourceTest, ReadOfAMissingFileFails)
 {
     EXPECT_EQ(Thread(File("gone.ics"))->ReadItems(nullptr, icaltime_null_time(), false), SOURCE_RESULT_FAILED);
-    bool warned = false;
-    for (const auto& line : m_Recorder.LogLines())
-        warned |= line.level == 2 && line.text.Contains("does not exist.");
-    EXPECT_TRUE(warned);
+    EXPECT_TRUE(m_Recorder.Logged(2, "does not exist."));
 }
 
 // ---- Attachments ----------------------------------------------------------------------------
@@ -884,13 +866,6 @@ protected:
         return CTempDir::WriteFile(path + ".new", text) && wxRenameFile(path + ".new", path, true);
     }
 
-    bool Logged(const wxString& text)
-    {
-        for (const auto& line : m_Recorder.LogLines())
-            if (line.text.Contains(text))
-                return true;
-        return false;
-    }
 };
 
 TEST_F(iCalendarThreadsTest, MonitorReloadsOnOutsideChangesOnly)
@@ -901,13 +876,13 @@ TEST_F(iCalendarThreadsTest, MonitorReloadsOnOutsideChangesOnly)
     auto handler = std::make_unique<CiCalendarHandler>(config.get(), "Work", "iCalendar Format");
     handler->Initialize(nullptr);
     ASSERT_NE(handler->GetMonitorThread(), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return Logged("Monitoring file \"" + path + "\""); }));
+    ASSERT_TRUE(WaitUntil([&] { return m_Recorder.Logged("Monitoring file \"" + path + "\""); }));
 
     // Another program saves the file.
     ASSERT_TRUE(SaveElsewhere(path, std::string(c_Header) + Event("outside", "X") + "END:VCALENDAR\r\n"));
     ASSERT_TRUE(WaitUntil([&] { return m_Recorder.Reloads().size() == 1; }));
     EXPECT_EQ(m_Recorder.Reloads()[0], "Work");
-    EXPECT_TRUE(Logged("Work: Noticed a change in file \"" + path + "\""));
+    EXPECT_TRUE(m_Recorder.Logged("Work: Noticed a change in file \"" + path + "\""));
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     EXPECT_EQ(m_Recorder.Reloads().size(), 1u);
 
@@ -932,7 +907,7 @@ TEST_F(iCalendarThreadsTest, MonitorReloadsOnOutsideChangesOnly)
     EXPECT_EQ(m_Recorder.Reloads().size(), 1u);
 
     handler.reset();
-    EXPECT_TRUE(Logged("Stopped monitoring file"));
+    EXPECT_TRUE(m_Recorder.Logged("Stopped monitoring file"));
 }
 
 TEST_F(iCalendarThreadsTest, QueuedWriteIsNotLostAtExit)
@@ -1065,10 +1040,7 @@ TEST_F(iCalendarSourceTest, RealWorldFileReadsWholeAndKeepsItsBytesOnWrite)
     EXPECT_NE(Unfold(added[1].ical).find("P\xC3\xA4ivi brings the slides."), std::string::npos);
     EXPECT_EQ(added[7].uid, "release-tests@example.com");
     EXPECT_EQ(m_Recorder.TimeZones(), (std::vector<wxString>{"Europe/Helsinki", "America/New_York"}));
-    bool logged = false;
-    for (const auto& line : m_Recorder.LogLines())
-        logged |= line.text.Contains("Read 5 VEVENTs and 3 VTODOs from file");
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(m_Recorder.Logged("Read 5 VEVENTs and 3 VTODOs from file"));
 
     CItems items({Event("added@toskavelin", "Added")});
     ASSERT_EQ(Thread(path)->WriteItems(items.array, nullptr, false), 0u);
