@@ -94,3 +94,17 @@ std::string COAuth::FormBody(const std::vector<std::pair<const char*, wxString>>
     }
     return body;
 }
+
+wxString COAuth::ConsentQueryEnd(const wxString& clientId, const wxString& email, const wxString& verifier)
+{
+    wxString query = "&response_type=code";
+    query += "&client_id=" + Escape(clientId);
+    if (!email.IsEmpty())
+    {
+        wxString hint = Escape(email);
+        hint.Replace("%40", "@");
+        query += "&login_hint=" + hint;
+    }
+    query += "&code_challenge=" + Challenge(verifier) + "&code_challenge_method=S256";
+    return query;
+}

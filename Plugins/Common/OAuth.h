@@ -27,4 +27,10 @@ public:
     [[nodiscard]] static std::string FormBody(const std::vector<std::pair<const char*, wxString>>& fields);
     // The value percent-encoded in UTF-8 (letters, digits and "-._~" stay).
     [[nodiscard]] static wxString Escape(const wxString& value);
+
+    // What a consent address carries after its scope and redirect: "&response_type=code", the
+    // client, the account as a login hint (its "@" kept) when there is one, and the verifier's
+    // S256 challenge.
+    [[nodiscard]] static wxString ConsentQueryEnd(const wxString& clientId, const wxString& email,
+                                                  const wxString& verifier);
 };

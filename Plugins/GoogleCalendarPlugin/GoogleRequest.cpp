@@ -43,16 +43,7 @@ wxString CGoogleRequest::ConsentUrl(const wxString& scopePath, int port, const w
     wxString url = AuthRoot() + "/o/oauth2/auth";
     url += "?scope=" + COAuth::Escape(ApiRoot() + scopePath);
     url += "&redirect_uri=" + RedirectUri(port);
-    url += "&response_type=code";
-    url += "&client_id=" + COAuth::Escape(clientId);
-    if (!email.IsEmpty())
-    {
-        wxString hint = COAuth::Escape(email);
-        hint.Replace("%40", "@");
-        url += "&login_hint=" + hint;
-    }
-    url += "&code_challenge=" + COAuth::Challenge(verifier) + "&code_challenge_method=S256";
-    return url;
+    return url + COAuth::ConsentQueryEnd(clientId, email, verifier);
 }
 
 std::string CGoogleRequest::CodeGrantBody(const wxString& clientId, const wxString& clientSecret, int port,

@@ -88,16 +88,7 @@ wxString CMicrosoftGraph::ConsentUrl(const MicrosoftService& service, int port, 
     wxString url = AuthorizeUrl();
     url += "?scope=" + COAuth::Escape(ApiRoot() + "/" + service.permission + " offline_access");
     url += "&redirect_uri=" + COAuth::Escape(RedirectUri(port));
-    url += "&response_type=code";
-    url += "&client_id=" + COAuth::Escape(clientId);
-    if (!email.IsEmpty())
-    {
-        wxString hint = COAuth::Escape(email);
-        hint.Replace("%40", "@");
-        url += "&login_hint=" + hint;
-    }
-    url += "&code_challenge=" + COAuth::Challenge(verifier) + "&code_challenge_method=S256";
-    return url;
+    return url + COAuth::ConsentQueryEnd(clientId, email, verifier);
 }
 
 std::string CMicrosoftGraph::CodeGrantBody(const wxString& clientId, const wxString& clientSecret,

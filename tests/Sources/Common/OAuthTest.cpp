@@ -64,4 +64,25 @@ TEST(OAuth, FormBodyEncodesEveryValue)
     EXPECT_EQ(COAuth::Escape("a-._~Z9"), "a-._~Z9");
 }
 
+// The end of a consent address: the client and the hint escaped (the hint's "@" kept), no hint
+// without an account, the challenge of the verifier.
+TEST(OAuth, ConsentQueryEnd)
+{
+    const char* verifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
+    const char* challenge = "&code_challenge=E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM&code_challenge_method=S256";
+    const struct
+    {
+        const char* clientId;
+        const char* email;
+        wxString query;
+    } cases[] = {
+        {"id 1", "ann.lee+cal@example.org",
+         wxString("&response_type=code&client_id=id%201&login_hint=ann.lee%2Bcal@example.org") + challenge},
+        {"dep-id", "", wxString("&response_type=code&client_id=dep-id") + challenge},
+        {"a&b", "x@y@z", wxString("&response_type=code&client_id=a%26b&login_hint=x@y@z") + challenge},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(COAuth::ConsentQueryEnd(c.clientId, c.email, verifier), c.query) << c.clientId;
+}
+
 }   // namespace
