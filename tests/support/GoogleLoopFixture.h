@@ -20,14 +20,7 @@ protected:
     // A poll, driven until its read has been answered and the pass is over.
     bool Poll()
     {
-        const size_t reads = m_Google.Requests("GET", m_ReadPath).size();
-        const size_t passes = TrayStatusCodes(this->m_Recorder).size();
-        this->m_Handler->CreateOperation(true, ASYNC_OPERATION_TYPE_READ_POLL, CIcalComponentArray());
-        return this->Drive([&] {
-            const auto statuses = TrayStatusCodes(this->m_Recorder);
-            return m_Google.Requests("GET", m_ReadPath).size() > reads && statuses.size() > passes &&
-                   statuses.back() == 0;
-        });
+        return this->Pass(ASYNC_OPERATION_TYPE_READ_POLL, [&] { return m_Google.Requests("GET", m_ReadPath).size(); });
     }
 
     CFakeGoogle m_Google;

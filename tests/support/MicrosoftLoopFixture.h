@@ -1,37 +1,33 @@
 #pragma once
-// The fixture of a Microsoft source's tests under the real sync loop: the fake Microsoft with a
-// deployment that names it and an account signed in already (its code "CODE-planted", its
-// tokens "REFRESH-planted" and "TOKEN-planted"), the program's clock, the source's
-// settings and its handler started as at a start of the program, the loop driven by the clock,
-// the written-item reports, and what the store and the offline copy hold by what the source
-// handed over (an item the user removed is gone from the store at once, as the store takes it
-// out before it queues the removal). The derived fixture says what the service holds.
-#include <functional>
-#include <map>
+// The fixture of a Microsoft source's tests under the real sync loop: CSourceLoopFixture with
+// the fake Microsoft, a deployment that names it and an account signed in already (its code
+// "CODE-planted", its tokens "REFRESH-planted" and "TOKEN-planted"), the source "Work" with its
+// settings, and a pass driven until its read was answered. The derived fixture says what the
+// service holds.
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <libical/ical.h>
 #include <wx/fileconf.h>
 #include <wx/sstream.h>
 
 #include "FakeGoogle.h"
 #include "FakeMicrosoft.h"
-#include "LoopDriver.h"
+#include "LogCapture.h"
 #include "OnlineServicesForTests.h"
-#include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/TokenCache.h"
-#include "SourceApiRecorder.h"
-#include "StoreModel.h"
+#include "SourceLoopFixture.h"
 #include "TempDir.h"
-#include "TestClock.h"
 
-template <class Handler> class CMicrosoftLoopFixture : public ::testing::Test
+template <class Handler> class CMicrosoftLoopFixture : public CSourceLoopFixture<Handler>
 {
 protected:
+    using Base = CSourceLoopFixture<Handler>;
+    using Base::m_Config;
+    using Base::m_Recorder;
+
     static constexpr const char* c_Email = "ann@example.org";
 
     // type: the source type ("Office365"); tokenWord: its word in the token cache; authGroup:
@@ -39,8 +35,9 @@ protected:
     // "Work" after its e-mail; readPath: the path a read asks for; kind: what it keeps.
     CMicrosoftLoopFixture(const char* type, const char* tokenWord, const char* authGroup, const std::string& settings,
                           std::string readPath, icalcomponent_kind kind)
-        : m_Type(type), m_ReadPath(std::move(readPath)), m_Kind(kind)
+        : Base("Work", type), m_ReadPath(std::move(readPath))
     {
+        this->m_Kind = kind;
         EXPECT_TRUE(CTempDir::WriteFile(m_Dir.File("deployment.ini"), "[Microsoft]\nClientId=dep-id\n"));
         wxArrayString files;
         files.Add(m_Dir.File("deployment.ini"));
@@ -64,101 +61,16 @@ protected:
     // The service's items as the store keys them (UID -> summary).
     virtual Summaries ServiceSummaries() = 0;
 
-    // The source "Work" with its thread running: a start of the program.
-    void Start()
-    {
-        m_Handler.reset();
-        m_Handler = std::make_unique<Handler>(m_Config.get(), "Work", m_Type);
-        m_Handler->Initialize(nullptr);
-        ASSERT_NE(m_Handler->GetThread(), nullptr);
-    }
-
-    bool Drive(const std::function<bool()>& done)
-    {
-        return DriveLoop(m_Clock, [&] { return m_Handler->GetThread(); }, done, 4000);
-    }
-
     // A pass of the loop asked for with that operation, driven until its read was answered and
     // the pass is over.
     bool Pass(ASYNC_OPERATION_TYPE type)
     {
-        const size_t reads = m_Fake.Requests("GET", m_ReadPath).size();
-        const size_t passes = TrayStatusCodes(m_Recorder).size();
-        m_Handler->CreateOperation(true, type, CIcalComponentArray());
-        return Drive([&] {
-            const auto statuses = TrayStatusCodes(m_Recorder);
-            return m_Fake.Requests("GET", m_ReadPath).size() > reads && statuses.size() > passes &&
-                   statuses.back() == 0;
-        });
+        return Base::Pass(type, [&] { return m_Fake.Requests("GET", m_ReadPath).size(); });
     }
     bool Poll() { return Pass(ASYNC_OPERATION_TYPE_READ_POLL); }
 
-    // A read the store asks for (the last-read time forgotten), driven until its pass is over.
-    bool StoreRead()
-    {
-        const size_t passes = TrayStatusCodes(m_Recorder).size();
-        if (!m_Handler->Read())
-            return false;
-        return Drive(
-            [&] { return TrayStatusCodes(m_Recorder).size() > passes && TrayStatusCodes(m_Recorder).back() != 2; });
-    }
-
-    // The program starts again and reads.
-    void StartAgainAndRead()
-    {
-        m_Handler.reset();
-        m_Recorder.Clear();
-        m_Removed.clear();
-        Start();
-        ASSERT_TRUE(StoreRead());
-    }
-
-    std::map<wxString, std::string> Store() { return CStoreModel::Store(m_Recorder.AddedComponents(), m_Removed); }
-    Summaries StoreSummaries() { return CStoreModel::Of(Store()); }
-    std::string OfflineText() { return CTempDir::ReadFile(m_Handler->GetOfflineCopy()); }
-    Summaries OfflineSummaries() { return CStoreModel::OfCopy(OfflineText(), m_Kind); }
-
     // The service, the store and the offline copy hold the same items, none of them waiting.
-    void ExpectInStep()
-    {
-        const Summaries service = ServiceSummaries();
-        EXPECT_EQ(StoreSummaries(), service);
-        EXPECT_EQ(OfflineSummaries(), service);
-        EXPECT_EQ(OfflineText().find("UPLOAD-PENDING"), std::string::npos);
-    }
-
-    // The store's copy of that item changed by change, stamped now and owned by the caller
-    // (null when the store has none).
-    icalcomponent* Edited(const wxString& uid, const std::function<void(icalcomponent*)>& change)
-    {
-        return CStoreModel::Edited(Store(), uid, change);
-    }
-
-    // Hands the components to the source as the flush does (one batch each, or all in one),
-    // and frees them.
-    void Write(std::vector<icalcomponent*> components, bool remove = false, bool oneBatch = false)
-    {
-        for (icalcomponent* component : components)
-        {
-            ASSERT_NE(component, nullptr);
-            if (remove)
-                m_Removed.push_back(CPluginHandler::GetGuid(component));
-        }
-        if (oneBatch)
-        {
-            EXPECT_TRUE(remove ? m_Handler->Remove(components) : m_Handler->Write(components));
-        }
-        for (icalcomponent* component : components)
-        {
-            if (!oneBatch)
-            {
-                EXPECT_TRUE(remove ? m_Handler->Remove({component}) : m_Handler->Write({component}));
-            }
-            icalcomponent_free(component);
-        }
-    }
-
-    std::vector<std::pair<bool, wxString>> Reports() { return CStoreModel::Reports(m_Recorder); }
+    void ExpectInStep() { this->ExpectInStepWith(ServiceSummaries()); }
 
     // The last count requests as "METHOD path".
     std::vector<std::string> Sent(size_t count)
@@ -173,24 +85,37 @@ protected:
     // The UID of the stored item of that summary.
     wxString StoreUidOf(const wxString& summary)
     {
-        for (const auto& entry : StoreSummaries())
+        for (const auto& entry : this->StoreSummaries())
             if (entry.second == summary)
                 return entry.first;
         return wxString();
     }
 
+    // After a read with the debug log on (capture) that renewed the token once: the handler
+    // ends, the dump in the backup folder (dumpName) holds pageText and a log line names it,
+    // the debug log shows the downloads, and neither holds a planted secret or the new token.
+    void ExpectDumpedAndNothingSecretLogged(CLogCapture& capture, const char* dumpName, const char* pageText)
+    {
+        ASSERT_EQ(m_Fake.IssuedTokens().size(), 1U);
+        const std::string dump = CTempDir::ReadFile(m_Dir.File(dumpName));
+        EXPECT_NE(dump.find(pageText), std::string::npos) << dump;
+        EXPECT_TRUE(m_Recorder.Logged("File: " + m_Dir.File(dumpName)));
+        this->m_Handler.reset();
+        capture.Flush();
+        const wxString all = capture.All();
+        EXPECT_TRUE(all.Contains("Downloading: "));
+        for (const std::string& secret : {std::string("TOKEN-planted"), std::string("REFRESH-planted"),
+                                          std::string("CODE-planted"), m_Fake.IssuedTokens()[0]})
+        {
+            EXPECT_FALSE(all.Contains(wxString::FromUTF8(secret))) << secret;
+            EXPECT_EQ(dump.find(secret), std::string::npos) << secret;
+        }
+    }
 
-    CSourceApiRecorder m_Recorder;
-    CTestClock m_Clock;
     CTempDir m_Dir;
     COnlineServicesForTests m_Services;
     CFakeMicrosoft m_Fake;
-    std::unique_ptr<wxFileConfig> m_Config;
-    std::unique_ptr<Handler> m_Handler;
-    std::vector<wxString> m_Removed;   // UIDs the user removed
 
 private:
-    const char* m_Type;
     std::string m_ReadPath;
-    icalcomponent_kind m_Kind;
 };

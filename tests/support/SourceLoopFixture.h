@@ -52,6 +52,43 @@ protected:
         return DriveLoop(m_Clock, [&] { return m_Handler ? m_Handler->GetThread() : nullptr; }, done, m_Steps);
     }
 
+    // A pass of the loop asked for with that operation, driven until reads() (the reads the
+    // service was asked for) grew and the pass is over.
+    bool Pass(ASYNC_OPERATION_TYPE type, const std::function<size_t()>& reads)
+    {
+        const size_t readsBefore = reads();
+        const size_t passes = TrayStatusCodes(m_Recorder).size();
+        m_Handler->CreateOperation(true, type, CIcalComponentArray());
+        return Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return reads() > readsBefore && statuses.size() > passes && statuses.back() == 0;
+        });
+    }
+
+    // A read the store asks for (the last-read time forgotten), driven until its pass is over.
+    bool StoreRead()
+    {
+        const size_t passes = TrayStatusCodes(m_Recorder).size();
+        if (!m_Handler->Read())
+            return false;
+        return Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return statuses.size() > passes && statuses.back() != 2;
+        });
+    }
+
+    // The program ends and starts again, and the calendar is read: driven until that pass is
+    // over; the recorder and the store then hold only what came since.
+    void StartAgainAndRead()
+    {
+        m_Handler.reset();
+        m_Seen.clear();
+        m_Forgotten.clear();
+        m_Recorder.Clear();
+        Start();
+        ASSERT_TRUE(StoreRead());
+    }
+
     // Forgets what was recorded but for the store.
     void ClearRecorder()
     {
@@ -86,6 +123,10 @@ protected:
         return view;
     }
 
+    // The store's and the offline copy's items (of the fixture's kind) by their summaries.
+    Summaries StoreSummaries() { return CStoreModel::Of(Store()); }
+    Summaries OfflineSummaries() { return CStoreModel::OfCopy(OfflineText(), m_Kind); }
+
     std::string OfflineText() { return CTempDir::ReadFile(m_Handler->GetOfflineCopy()); }
 
     // The offline copy's items of that kind, each as describe sees it.
@@ -104,6 +145,15 @@ protected:
     // Nothing in the offline copy waits for upload.
     void ExpectNothingWaiting() { EXPECT_EQ(OfflineText().find("UPLOAD-PENDING"), std::string::npos); }
 
+    // The service (its items by their summaries), the store and the offline copy hold the same
+    // items, none of them waiting.
+    void ExpectInStepWith(const Summaries& service)
+    {
+        EXPECT_EQ(StoreSummaries(), service);
+        EXPECT_EQ(OfflineSummaries(), service);
+        ExpectNothingWaiting();
+    }
+
     // Changed now, as the editor leaves an item it saves.
     static icalcomponent* Touched(icalcomponent* component) { return CStoreModel::Touched(component); }
 
@@ -114,16 +164,26 @@ protected:
         return CStoreModel::Edited(Store(), uid, change);
     }
 
-    // Hands the components to the calendar one by one as the flush does, and frees them; a
-    // removed one leaves the store first.
-    void Write(std::vector<icalcomponent*> components, bool remove = false)
+    // Hands the components to the calendar as the flush does, one batch each (or all in one),
+    // and frees them; a removed one leaves the store first.
+    void Write(std::vector<icalcomponent*> components, bool remove = false, bool oneBatch = false)
     {
         for (icalcomponent* component : components)
         {
             ASSERT_NE(component, nullptr);
             if (remove)
                 m_Forgotten.insert(CPluginHandler::GetGuid(component));
-            EXPECT_TRUE(remove ? m_Handler->Remove({component}) : m_Handler->Write({component}));
+        }
+        if (oneBatch)
+        {
+            EXPECT_TRUE(remove ? m_Handler->Remove(components) : m_Handler->Write(components));
+        }
+        for (icalcomponent* component : components)
+        {
+            if (!oneBatch)
+            {
+                EXPECT_TRUE(remove ? m_Handler->Remove({component}) : m_Handler->Write({component}));
+            }
             icalcomponent_free(component);
         }
     }
@@ -138,6 +198,7 @@ protected:
     std::vector<CSourceApiRecorder::Component> m_Seen;   // handed over before the last ClearRecorder
     std::set<wxString> m_Forgotten;                      // removed by the user, not yet by the source
     bool m_EnableOnStart = false;
+    icalcomponent_kind m_Kind = ICAL_VEVENT_COMPONENT;   // what the offline copy's summaries are of
 
 private:
     const char* m_Name;

@@ -56,24 +56,6 @@ protected:
                                 "[Google Calendar Auth/ann@example.org]\nRefreshToken=REFRESH-planted\n");
     }
 
-    // The program ends and starts again, and the calendar is read: driven until that pass is
-    // over; the recorder then holds only what came since.
-    void StartAgainAndRead()
-    {
-        m_Handler.reset();
-        m_Seen.clear();
-        m_Recorder.Clear();
-        Start();
-        ASSERT_TRUE(m_Handler->Read());
-        ASSERT_TRUE(Drive([&] {
-            const auto statuses = TrayStatusCodes(m_Recorder);
-            return !statuses.empty() && statuses.back() != 2;
-        }));
-    }
-
-    Summaries StoreSummaries() { return CStoreModel::Of(Store()); }
-    Summaries OfflineSummaries() { return CStoreModel::OfCopy(OfflineText()); }
-
     // Google's events as the store keys them; the deleted ones left out.
     Summaries GoogleSummaries()
     {
@@ -84,13 +66,7 @@ protected:
     }
 
     // Google, the store and the offline copy hold the same events, none of them waiting.
-    void ExpectInStep()
-    {
-        const Summaries google = GoogleSummaries();
-        EXPECT_EQ(StoreSummaries(), google);
-        EXPECT_EQ(OfflineSummaries(), google);
-        ExpectNothingWaiting();
-    }
+    void ExpectInStep() { ExpectInStepWith(GoogleSummaries()); }
 
     // The store's copy of that event with a new summary, owned by the caller.
     icalcomponent* Edited(const wxString& uid, const char* summary)

@@ -171,7 +171,7 @@ protected:
         EXPECT_NE(CTempDir::ReadFile(copy).find("UID:local-s"), std::string::npos);
         away->store(false);
         m_Recorder.Clear();
-        m_Removed.clear();
+        m_Forgotten.clear();
         Start();
         ASSERT_TRUE(StoreRead());
         ASSERT_TRUE(Drive([&] {
@@ -564,19 +564,6 @@ TEST_F(CMicrosoftToDoSyncFixture, TheDebugLogAndTheDumpHoldNoTokenOrCode)
     m_Fake.AddTask(c_Shop, Json(R"({"title":"Tea"})"));
     ASSERT_TRUE(StoreRead());
     EXPECT_EQ(StoreSummaries().size(), 5U);
-    ASSERT_EQ(m_Fake.IssuedTokens().size(), 1U);
-    const std::string dump = CTempDir::ReadFile(m_Dir.File("MicrosoftToDoDump.json"));
-    EXPECT_NE(dump.find(R"("title":"Tea")"), std::string::npos) << dump;
-    EXPECT_TRUE(m_Recorder.Logged("File: " + m_Dir.File("MicrosoftToDoDump.json")));
-    m_Handler.reset();
-    capture.Flush();
-    const wxString all = capture.All();
-    EXPECT_TRUE(all.Contains("Downloading: "));
-    for (const std::string& secret : {std::string("TOKEN-planted"), std::string("REFRESH-planted"),
-                                      std::string("CODE-planted"), m_Fake.IssuedTokens()[0]})
-    {
-        EXPECT_FALSE(all.Contains(wxString::FromUTF8(secret))) << secret;
-        EXPECT_EQ(dump.find(secret), std::string::npos) << secret;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectDumpedAndNothingSecretLogged(capture, "MicrosoftToDoDump.json", R"("title":"Tea")"));
 }
 }   // namespace

@@ -237,12 +237,7 @@ TEST_F(COffice365SyncFixture, UnderTheLoopEachChangeReachesTheOtherSide)
     // still goes.
     m_Fake.Fail("DELETE", c_Events + "/" + one,
                 CFakeMicrosoft::ErrorReply(CFakeMicrosoft::Request(), 404, "ErrorItemNotFound", "Not found."));
-    icalcomponent* first = Edited(oneUid, "One");
-    icalcomponent* second = Edited(threeUid, "Three");
-    m_Removed.insert(m_Removed.end(), {oneUid, threeUid});
-    EXPECT_TRUE(m_Handler->Remove({first, second}));
-    icalcomponent_free(first);
-    icalcomponent_free(second);
+    Write({Edited(oneUid, "One"), Edited(threeUid, "Three")}, true, true);
     ASSERT_TRUE(Drive([&] { return Reports().size() == 5; }));
     EXPECT_EQ(Reports()[3], std::make_pair(true, oneUid));
     EXPECT_EQ(Reports()[4], std::make_pair(true, threeUid));
@@ -382,7 +377,7 @@ TEST_F(COffice365SyncFixture, ARefusedSignInSendsNothingAndKeepsTheOperationsQue
     {
         SCOPED_TRACE(renewal ? "the renewal" : "the first sign-in");
         m_Recorder.Clear();
-        m_Removed.clear();
+        m_Forgotten.clear();
         if (renewal)
         {
             Start();
@@ -470,7 +465,7 @@ TEST_F(COffice365SyncFixture, OnlyAStoreRequestedReadRemovesWhatTheServiceNoLong
 }
 
 // With the debug log on, a refused token gets one renewal and the read goes on; every page is
-// dumped into the backup folder, and neither the log nor the dump holds a token.
+// dumped into the backup folder, and neither the log nor the dump holds a token or code.
 TEST_F(COffice365SyncFixture, TheDebugLogAndTheDumpHoldNoToken)
 {
     CLogCapture capture(0x1F);
@@ -481,19 +476,6 @@ TEST_F(COffice365SyncFixture, TheDebugLogAndTheDumpHoldNoToken)
     m_Fake.AddEvent(c_Team, Timed("Two", 6));
     ASSERT_TRUE(StoreRead());
     EXPECT_EQ(StoreSummaries().size(), 2U);
-    ASSERT_EQ(m_Fake.IssuedTokens().size(), 1U);
-    const std::string dump = CTempDir::ReadFile(m_Dir.File("Office365Dump.json"));
-    EXPECT_NE(dump.find(R"("subject":"Two")"), std::string::npos) << dump;
-    EXPECT_TRUE(m_Recorder.Logged("File: " + m_Dir.File("Office365Dump.json")));
-    m_Handler.reset();
-    capture.Flush();
-    const wxString all = capture.All();
-    EXPECT_TRUE(all.Contains("Downloading: "));
-    for (const std::string& secret : {std::string("TOKEN-planted"), std::string("REFRESH-planted"),
-                                      m_Fake.IssuedTokens()[0]})
-    {
-        EXPECT_FALSE(all.Contains(wxString::FromUTF8(secret))) << secret;
-        EXPECT_EQ(dump.find(secret), std::string::npos) << secret;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectDumpedAndNothingSecretLogged(capture, "Office365Dump.json", R"("subject":"Two")"));
 }
 }   // namespace
