@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Plugins/Common/PluginHandler.h"
+#include "MicrosoftConvertKit.h"
 #include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoConvert.h"
 #include "SourceApiRecorder.h"
 #include "TestClock.h"
@@ -13,15 +13,6 @@
 namespace
 {
 typedef CMicrosoftToDoConvert Convert;
-
-const char* const c_Romance = "Romance Standard Time";   // Europe/Rome in the table
-const char* const c_Pacific = "Pacific Standard Time";   // America/Tijuana
-
-class CTestHandler : public CPluginHandler
-{
-public:
-    CTestHandler() : CPluginHandler(nullptr, "Tasks", "MicrosoftToDo") {}
-};
 
 // The component's content lines, unfolded and joined by "\n", TZIDs as libical writes them.
 std::string Lines(icalcomponent* component)
@@ -38,28 +29,6 @@ std::string Lines(icalcomponent* component)
     return text;
 }
 
-icalcomponent* Vtodo(const std::string& body)
-{
-    std::string text = "BEGIN:VTODO\r\n";
-    for (const wxString& line : wxSplit(wxString::FromUTF8(body.c_str()), '\n', '\0'))
-        text += std::string(line.utf8_str()) + "\r\n";
-    text += "END:VTODO\r\n";
-    return icalcomponent_new_from_string(text.c_str());
-}
-
-CJSONValue Json(const std::string& text)
-{
-    wxArrayString errors;
-    const CJSONValue value = CJSONValue::Parse(text, &errors);
-    EXPECT_TRUE(errors.empty()) << text;
-    return value;
-}
-
-std::string Compact(const CJSONValue& value)
-{
-    return value.Write(false);
-}
-
 std::string Trigger(icalcomponent* component)
 {
     icalcomponent* alarm = component ? icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT) : nullptr;
@@ -67,14 +36,10 @@ std::string Trigger(icalcomponent* component)
     return trigger ? icalproperty_get_value_as_string(trigger) : "none";
 }
 
-class MicrosoftToDoConvert : public ::testing::Test
+class MicrosoftToDoConvert : public CConvertFixture
 {
 protected:
-    // Nothing here may depend on the machine's own zone.
-    CScopedTimeZone m_Tz{"Asia/Kolkata"};
-    CSourceApiRecorder m_Recorder;
-    CTestHandler m_Handler;
-
+    MicrosoftToDoConvert() : CConvertFixture("Tasks", "MicrosoftToDo") {}
 };
 
 TEST_F(MicrosoftToDoConvert, EveryFieldReadWrittenAndReadAgain)

@@ -9,8 +9,8 @@
 #include <wx/file.h>
 #include <wx/filename.h>
 
+#include "MicrosoftConvertKit.h"
 #include "Plugins/Common/Offline.h"
-#include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Office365Plugin/Office365Convert.h"
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
@@ -19,15 +19,6 @@
 namespace
 {
 typedef COffice365Convert Convert;
-
-const char* const c_Romance = "Romance Standard Time";   // Europe/Rome in the table
-const char* const c_Pacific = "Pacific Standard Time";   // America/Tijuana
-
-class CTestHandler : public CPluginHandler
-{
-public:
-    CTestHandler() : CPluginHandler(nullptr, "Work", "Office365") {}
-};
 
 // A time as "YYYY-MM-DDThh:mm:ss zone" (UTC, a zone's location, or floating), a date as itself.
 std::string Show(const icaltimetype& time)
@@ -80,37 +71,11 @@ std::string Lines(icalcomponent* component)
     return out;
 }
 
-// A VEVENT of content lines joined by "\n"; TZIDs may name a zone's location.
-icalcomponent* Vevent(const std::string& body)
-{
-    std::string text = "BEGIN:VEVENT\r\n";
-    for (const wxString& line : wxSplit(wxString::FromUTF8(body.c_str()), '\n', '\0'))
-        text += std::string(line.utf8_str()) + "\r\n";
-    text += "END:VEVENT\r\n";
-    return icalcomponent_new_from_string(text.c_str());
-}
 
-CJSONValue Json(const char* text)
-{
-    wxArrayString errors;
-    const CJSONValue value = CJSONValue::Parse(std::string(text), &errors);
-    EXPECT_TRUE(errors.empty()) << text;
-    return value;
-}
-
-std::string Compact(const CJSONValue& value)
-{
-    return value.Write(false);
-}
-
-
-class Office365Convert : public ::testing::Test
+class Office365Convert : public CConvertFixture
 {
 protected:
-    // Nothing here may depend on the machine's own zone.
-    CScopedTimeZone m_Tz{"Asia/Kolkata"};
-    CSourceApiRecorder m_Recorder;
-    CTestHandler m_Handler;
+    Office365Convert() : CConvertFixture("Work", "Office365") {}
 };
 
 TEST_F(Office365Convert, GraphTimesReadInTheirZoneAndWrittenInAnother)
