@@ -88,9 +88,7 @@ inline void ExpectProxiedAndNothingSecretLogged(CFakeGoogle& google, CTunnelProx
 
     const std::string dump = CTempDir::ReadFile(recorder.Path(PATH_BACKUP) + dumpName);
     EXPECT_NE(dump.find(pageText), std::string::npos) << dump;
-    wxString logged = capture.All();
-    for (const auto& line : recorder.LogLines())
-        logged += line.text + "\n";
+    const wxString logged = capture.All() + recorder.LogText();
     // The trace is there: the headers of the requests and replies.
     EXPECT_TRUE(logged.Contains("Proxy-Authorization")) << logged;
     EXPECT_TRUE(logged.Contains("Set-Cookie")) << logged;

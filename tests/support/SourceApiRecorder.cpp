@@ -125,6 +125,15 @@ size_t CSourceApiRecorder::CountLogged(const wxString& text)
     return count;
 }
 
+wxString CSourceApiRecorder::LogText()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    wxString text;
+    for (const LogLine& line : m_LogLines)
+        text += line.text + "\n";
+    return text;
+}
+
 void CSourceApiRecorder::Clear()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

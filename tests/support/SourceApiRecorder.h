@@ -98,6 +98,8 @@ public:
     bool Logged(const wxString& text);
     bool Logged(int level, const wxString& text);
     size_t CountLogged(const wxString& text);
+    // Every recorded log line's text, each ended by "\n".
+    wxString LogText();
     // Forgets everything recorded, the troubles told included.
     void Clear();
 

@@ -157,6 +157,25 @@ protected:
     // Changed now, as the editor leaves an item it saves.
     static icalcomponent* Touched(icalcomponent* component) { return CStoreModel::Touched(component); }
 
+    // A task of the user's (last changed on 1 March 2024) with more content lines, each ended by
+    // "\r\n".
+    static icalcomponent* NewTask(const std::string& uid, const std::string& summary, const std::string& more = "")
+    {
+        return icalcomponent_new_from_string(("BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:" + summary +
+                                              "\r\nLAST-MODIFIED:20240301T000000Z\r\n" + more + "END:VTODO\r\n")
+                                                 .c_str());
+    }
+
+    // With the service away: driven until the tray shows the calendar offline and the item of
+    // that UID waits in the offline copy.
+    bool DriveUntilWaitingOffline(const std::string& uid)
+    {
+        return Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return !statuses.empty() && statuses.back() == 1 && OfflineText().find("UID:" + uid) != std::string::npos;
+        });
+    }
+
     // The store's copy of that item, changed by change and stamped now, owned by the caller (null
     // when the store has none).
     icalcomponent* Edited(const wxString& uid, const std::function<void(icalcomponent*)>& change)

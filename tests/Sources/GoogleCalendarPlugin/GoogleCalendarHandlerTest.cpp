@@ -378,9 +378,7 @@ TEST_F(CListingFixture, FailedListingsGiveTheirText)
         EXPECT_EQ(handler.GetSettings(false)[GOOGLE_CALENDAR_SETTINGS_CALENDAR]->type, SETTING_TYPE_STRING);
     }
     capture.Flush();
-    wxString logged = capture.All();
-    for (const auto& line : m_Recorder.LogLines())
-        logged += line.text + "\n";
+    const wxString logged = capture.All() + m_Recorder.LogText();
     for (const char* secret : {"KEY-planted", "TOKEN-planted", "dep-secret"})
         EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret << "\n" << logged;
 }

@@ -448,9 +448,7 @@ TEST_F(CGoogleThreadFixture, UnderTheLoopOnlyAWholeReadMovesTheLastReadTime)
     handler.SetEnabled(false);
 
     capture.Flush();
-    wxString logged = capture.All();
-    for (const auto& line : m_Recorder.LogLines())
-        logged += line.text + "\n";
+    const wxString logged = capture.All() + m_Recorder.LogText();
     for (const char* secret : {"KEY-planted", "TOKEN-planted", "dep-secret"})
         EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret;
 }

@@ -96,9 +96,7 @@ TEST_F(CTokenFixture, BothGrantsCarryTheirFieldsFormEncoded)
     EXPECT_TRUE(m_Recorder.WrittenReports().empty());
     // No secret reached the log at any level.
     capture.Flush();
-    wxString logged = capture.All();
-    for (const auto& line : m_Recorder.LogLines())
-        logged += line.text + "\n";
+    const wxString logged = capture.All() + m_Recorder.LogText();
     EXPECT_TRUE(logged.Contains("CURLINFO_HEADER_OUT")) << logged;
     for (const char* secret : {"dep-secret", "at-1", "at-2", "rt+1", "rt%2B1", "0A&b", "0A%26b", "verifier-._~"})
         EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret << "\n" << logged;

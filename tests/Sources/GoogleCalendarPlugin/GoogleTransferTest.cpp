@@ -124,9 +124,7 @@ TEST_F(CTransferFixture, PlainHttpStallAndTheLog)
     EXPECT_FALSE(reply.failure.IsEmpty());
 
     capture.Flush();
-    wxString logged = capture.All();
-    for (const auto& line : m_Recorder.LogLines())
-        logged += line.text + "\n";
+    const wxString logged = capture.All() + m_Recorder.LogText();
     EXPECT_TRUE(logged.Contains("Downloading: https://127.0.0.1:")) << logged;
     EXPECT_TRUE(logged.Contains("key=<REMOVED FROM LOG>")) << logged;
     for (const char* secret : {"KEY-planted-1", "TOKEN-planted-2"})

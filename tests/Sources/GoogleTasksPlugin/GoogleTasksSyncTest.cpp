@@ -115,20 +115,11 @@ protected:
         return CJSONValue();
     }
 
-    static icalcomponent* NewTask(const char* uid, const char* summary, const std::string& more = "")
-    {
-        return icalcomponent_new_from_string((std::string("BEGIN:VTODO\r\nUID:") + uid + "\r\nSUMMARY:" + summary +
-                                              "\r\nLAST-MODIFIED:20240301T000000Z\r\n" + more + "END:VTODO\r\n")
-                                                 .c_str());
-    }
-
     // Neither the debug log nor the source's log holds the token, the key or the secret.
     void ExpectNoSecretLogged(CLogCapture& capture)
     {
         capture.Flush();
-        wxString logged = capture.All();
-        for (const auto& line : m_Recorder.LogLines())
-            logged += line.text + "\n";
+        const wxString logged = capture.All() + m_Recorder.LogText();
         for (const char* secret : {"KEY-planted", "TOKEN-planted", "REFRESH-planted", "CODE-planted", "dep-secret"})
             EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret;
     }
@@ -236,11 +227,7 @@ TEST_F(CGoogleTasksSyncFixture, WithGoogleOutOfReachTheListStaysAndEditsArriveLa
     ASSERT_TRUE(m_Google.Stop());
     Write({Edited(milkUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); }),
            NewTask("local-1", "Eggs")});
-    ASSERT_TRUE(Drive([&] {
-        const auto statuses = TrayStatusCodes(m_Recorder);
-        return !statuses.empty() && statuses.back() == 1 &&
-               CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UID:local-1") != std::string::npos;
-    }));
+    ASSERT_TRUE(DriveUntilWaitingOffline("local-1"));
     EXPECT_TRUE(Reports().empty());
 
     // A new start without Google: the list is shown from the copy, edits and all.

@@ -530,7 +530,7 @@ protected:
     // The upload of one pass: the download, the writes and the end of the pass.
     void WritePass(CNetworkThread& thread, const std::vector<std::string>& items, uint32_t init = SOURCE_RESULT_OK)
     {
-        ASSERT_EQ(thread.Initialize(nullptr, false), init) << [&] { std::string all; for (const auto& l : m_Recorder.LogLines()) all += std::string(l.text.utf8_str()) + "\n"; return all; }();
+        ASSERT_EQ(thread.Initialize(nullptr, false), init) << m_Recorder.LogText();
         CItems components(items);
         (void)thread.WriteItems(components.array, nullptr, false);
         (void)thread.Finalize();

@@ -546,9 +546,7 @@ TEST_F(CGraphFixture, TheDebugLogHoldsNoSecret)
     EXPECT_NE(CTempDir::ReadFile(m_Dir.File("cookies.txt")).find("COOKIE-planted"), std::string::npos);
     EXPECT_EQ(m_Fake.Requests().back().Header("Cookie"), "session=COOKIE-planted");
     capture.Flush();
-    wxString logged = capture.All();
-    for (const auto& line : m_Recorder.LogLines())
-        logged += line.text + "\n";
+    const wxString logged = capture.All() + m_Recorder.LogText();
     EXPECT_TRUE(logged.Contains("CURLINFO_HEADER_OUT")) << logged;
     EXPECT_TRUE(logged.Contains("Downloading: ")) << logged;
     std::vector<std::string> secrets = {"SECRET-planted", "CODE-planted", "VERIFIER-planted", "REFRESH-planted",

@@ -229,9 +229,7 @@ TEST_F(RTMAPITest, ACallWaitsForTheRestOfTheSecondAndLogsNoSecret)
     ASSERT_EQ(api.CallMethod(Params({{"method", "rtm.b"}, {"auth_token", "TOKEN-planted"}, {"frob", "FROB-planted"}}),
                              reply),
               0U);
-    wxString logged;
-    for (const auto& line : m_Recorder.LogLines())
-        logged += line.text + "\n";
+    const wxString logged = m_Recorder.LogText();
     EXPECT_TRUE(logged.Contains("Errands: Waiting 700 millisecs before the next method call.\n")) << logged;
     EXPECT_TRUE(logged.Contains("api_key=<REMOVED FROM LOG>&auth_token=<REMOVED FROM LOG>&frob=<REMOVED FROM LOG>"
                                 "&method=rtm.b&api_sig=<REMOVED FROM LOG>"))
@@ -272,9 +270,7 @@ TEST_F(RTMAPITest, CallsOfTwoThreadsKeepASecondApart)
     std::sort(arrivals.begin(), arrivals.end());
     for (size_t i = 1; i < arrivals.size(); ++i)
         EXPECT_GE(arrivals[i] - arrivals[i - 1], CRTMAPI::c_PaceMillis) << i;
-    wxString logged;
-    for (const auto& line : m_Recorder.LogLines())
-        logged += line.text + "\n";
+    const wxString logged = m_Recorder.LogText();
     EXPECT_TRUE(logged.Contains("millisecs before the next method call.")) << logged;
 }
 

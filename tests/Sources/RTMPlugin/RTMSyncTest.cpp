@@ -169,21 +169,12 @@ protected:
         m_Handler->GetThread()->WakeForWork();
     }
 
-    static icalcomponent* NewTask(const char* uid, const char* summary, const std::string& more = "")
-    {
-        return icalcomponent_new_from_string((std::string("BEGIN:VTODO\r\nUID:") + uid + "\r\nSUMMARY:" + summary +
-                                              "\r\nLAST-MODIFIED:20240301T000000Z\r\n" + more + "END:VTODO\r\n")
-                                                 .c_str());
-    }
-
     // Neither the debug log nor the source's log holds the key, the secret, the token, a frob
     // or a signature.
     void ExpectNoSecretLogged(CLogCapture& capture)
     {
         capture.Flush();
-        wxString logged = capture.All();
-        for (const auto& line : m_Recorder.LogLines())
-            logged += line.text + "\n";
+        const wxString logged = capture.All() + m_Recorder.LogText();
         std::set<std::string> secrets = {c_RtmKey, c_RtmSecret, "TOKEN-planted"};
         for (const auto& call : m_Fake.Calls())
             secrets.insert(call.params.count("api_sig") ? call.params.at("api_sig") : "");
@@ -448,11 +439,7 @@ TEST_F(RTMSyncTest, WithTheServiceAwayTheListStaysAndEditsArriveLater)
     ASSERT_TRUE(m_Fake.Stop());
     Write({Edited(milk, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); }),
            NewTask("local-1", "Eggs")});
-    ASSERT_TRUE(Drive([&] {
-        const auto statuses = TrayStatusCodes(m_Recorder);
-        return !statuses.empty() && statuses.back() == 1 &&
-               CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UID:local-1") != std::string::npos;
-    }));
+    ASSERT_TRUE(DriveUntilWaitingOffline("local-1"));
     EXPECT_TRUE(Reports().empty());
 
     // A new start without the service: shown from the copy, edits and all.

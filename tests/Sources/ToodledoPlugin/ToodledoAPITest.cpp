@@ -47,10 +47,7 @@ protected:
     wxString Logged(CLogCapture& capture)
     {
         capture.Flush();
-        wxString logged = capture.All();
-        for (const auto& line : m_Recorder.LogLines())
-            logged += line.text + "\n";
-        return logged;
+        return capture.All() + m_Recorder.LogText();
     }
 
     void ExpectNoSecret(const wxString& logged)

@@ -151,13 +151,6 @@ protected:
         ExpectInStep();
     }
 
-    static icalcomponent* NewTask(const std::string& uid, const std::string& summary, const std::string& more = "")
-    {
-        return icalcomponent_new_from_string(("BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:" + summary +
-                                              "\r\nLAST-MODIFIED:20240301T000000Z\r\n" + more + "END:VTODO\r\n")
-                                                 .c_str());
-    }
-
     // The one task object of the "tasks" value of the last request to the path.
     CFakeToodledo::Fields LastSent(const std::string& path)
     {
@@ -178,9 +171,7 @@ protected:
     void ExpectNoSecretLogged(CLogCapture& capture)
     {
         capture.Flush();
-        wxString logged = capture.All();
-        for (const auto& line : m_Recorder.LogLines())
-            logged += line.text + "\n";
+        const wxString logged = capture.All() + m_Recorder.LogText();
         for (const auto& token : m_Fake.IssuedTokens())
             EXPECT_EQ(logged.Find(token), wxNOT_FOUND) << token;
         for (const char* secret : {"REFRESH-", "CODE-planted", "dep-secret"})
@@ -454,11 +445,7 @@ TEST_F(CToodledoSyncFixture, WithTheServiceAwayTheFolderStaysAndEditsArriveLater
     ASSERT_TRUE(m_Fake.Stop());
     Write({Edited(milkUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); }),
            NewTask("local-1", "Eggs")});
-    ASSERT_TRUE(Drive([&] {
-        const auto statuses = TrayStatusCodes(m_Recorder);
-        return !statuses.empty() && statuses.back() == 1 &&
-               CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UID:local-1") != std::string::npos;
-    }));
+    ASSERT_TRUE(DriveUntilWaitingOffline("local-1"));
     EXPECT_TRUE(Reports().empty());
 
     // A new start without the service: the folder is shown from the copy, edits and all.

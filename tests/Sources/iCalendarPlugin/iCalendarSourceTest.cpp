@@ -489,12 +489,7 @@ TEST_F(iCalendarSourceTest, BrokenComponentIsSkippedAndKeptByteForByte)
     for (const auto& line : m_Recorder.LogLines())
         warnings += line.level == 2 && (line.text.Contains("the VEVENT (line 24) is broken") ||
                                         line.text.Contains("the VEVENT (line 60) is broken"));
-    EXPECT_EQ(warnings, 2) << [&] {
-        std::string all;
-        for (const auto& line : m_Recorder.LogLines())
-            all += line.text.ToStdString() + "\n";
-        return all;
-    }();
+    EXPECT_EQ(warnings, 2) << m_Recorder.LogText();
 
     // Writes to the others succeed; the broken components stay as they were, also when an
     // item with their UID is written or removed.
