@@ -1,15 +1,13 @@
 #pragma once
 // What the tests of the Microsoft converters (Office 365's events, To Do's tasks) share: the
-// Graph zone names their tables use, components and JSON written out in the tests, and a
-// fixture that pins the machine's zone and records what the converter logs through its
-// handler. Header-only.
+// Graph zone names their tables use, JSON written out in the tests (and the components of
+// IcalText.h), and a fixture that pins the machine's zone and records what the converter logs
+// through its handler. Header-only.
 #include <string>
 
 #include <gtest/gtest.h>
-#include <libical/ical.h>
-#include <wx/arrstr.h>
-#include <wx/string.h>
 
+#include "IcalText.h"
 #include "Plugins/Common/JSONValue.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "SourceApiRecorder.h"
@@ -17,19 +15,6 @@
 
 const char* const c_Romance = "Romance Standard Time";   // Europe/Rome in the table
 const char* const c_Pacific = "Pacific Standard Time";   // America/Tijuana
-
-// A component of that kind ("VEVENT") of content lines joined by "\n"; TZIDs may name a zone's
-// location.
-inline icalcomponent* ComponentOf(const std::string& kind, const std::string& body)
-{
-    std::string text = "BEGIN:" + kind + "\r\n";
-    for (const wxString& line : wxSplit(wxString::FromUTF8(body.c_str()), '\n', '\0'))
-        text += std::string(line.utf8_str()) + "\r\n";
-    text += "END:" + kind + "\r\n";
-    return icalcomponent_new_from_string(text.c_str());
-}
-inline icalcomponent* Vevent(const std::string& body) { return ComponentOf("VEVENT", body); }
-inline icalcomponent* Vtodo(const std::string& body) { return ComponentOf("VTODO", body); }
 
 // The JSON of a test's text, which must read without an error.
 inline CJSONValue Json(const std::string& text)

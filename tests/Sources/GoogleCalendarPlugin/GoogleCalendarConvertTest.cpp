@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "IcalText.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarConvert.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarHandler.h"
@@ -23,43 +24,6 @@ class CTestHandler : public CPluginHandler
 public:
     CTestHandler() : CPluginHandler(nullptr, "Work", "Google Calendar (v3)") {}
 };
-
-// A time as "YYYY-MM-DDThh:mm:ss zone" (UTC, a zone's location, or floating), a date as itself.
-std::string Show(const icaltimetype& time)
-{
-    if (icaltime_is_null_time(time))
-        return "null";
-    if (time.is_date)
-        return std::string(wxString::Format("%04d-%02d-%02d", time.year, time.month, time.day).utf8_str());
-    const char* zone = time.zone == icaltimezone_get_utc_timezone() ? "UTC"
-                       : time.zone ? icaltimezone_get_location(const_cast<icaltimezone*>(time.zone))
-                                   : "floating";
-    return std::string(wxString::Format("%04d-%02d-%02dT%02d:%02d:%02d %s", time.year, time.month, time.day, time.hour,
-                                        time.minute, time.second, zone)
-                           .utf8_str());
-}
-
-
-std::string Ical(icalcomponent* component)
-{
-    char* text = icalcomponent_as_ical_string_r(component);
-    std::string out = text ? text : "";
-    free(text);
-    // Unfolded: one content line per line.
-    for (size_t at = out.find("\r\n "); at != std::string::npos; at = out.find("\r\n ", at))
-        out.erase(at, 3);
-    return out;
-}
-
-// The component of a VEVENT text (BEGIN:VEVENT ... END:VEVENT, lines joined by "\n").
-icalcomponent* Vevent(const std::string& body)
-{
-    std::string text = "BEGIN:VEVENT\r\n";
-    for (const wxString& line : wxSplit(wxString::FromUTF8(body.c_str()), '\n', '\0'))
-        text += std::string(line.utf8_str()) + "\r\n";
-    text += "END:VEVENT\r\n";
-    return icalcomponent_new_from_string(text.c_str());
-}
 
 GoogleCalendarSettings Settings()
 {
@@ -123,13 +87,13 @@ TEST(GoogleTime, Rfc3339FormsReadAndWrittenByBothVariants)
         SCOPED_TRACE(test.text);
         recorder.Clear();
         const icaltimetype read = Convert::ParseTime(test.text, &handler, test.zone, test.calendarZone);
-        EXPECT_EQ(Show(read), test.read);
+        EXPECT_EQ(ShowTime(read), test.read);
         if (*test.written)
         {
             EXPECT_EQ(Convert::FormatTime(read, read.zone), test.written);
         }
         const icaltimetype task = CGoogleTasksConvert::ParseTime(test.text, &handler);
-        EXPECT_EQ(Show(task), test.taskRead);
+        EXPECT_EQ(ShowTime(task), test.taskRead);
         if (*test.taskWritten)
         {
             EXPECT_EQ(CGoogleTasksConvert::FormatTime(task), test.taskWritten);
@@ -195,7 +159,7 @@ TEST(GoogleProperties, XPropertiesTypedPropertiesAndRemoval)
     Convert::AddIcalProperty(event, ICAL_DTEND_PROPERTY, utc);
     CGoogleTasksConvert::AddIcalProperty(event, ICAL_DUE_PROPERTY, berlin);
     Convert::AddIcalProperty(event, ICAL_SEQUENCE_PROPERTY, 3);
-    const std::string text = Ical(event);
+    const std::string text = UnfoldedIcal(event);
     EXPECT_NE(text.find("DTSTART;TZID=/"), std::string::npos) << text;
     EXPECT_NE(text.find("Europe/Berlin:20240501T100000\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("DTEND:20240501T100000Z\r\n"), std::string::npos) << text;
@@ -209,7 +173,7 @@ TEST(GoogleProperties, XPropertiesTypedPropertiesAndRemoval)
     Convert::CreateXProperty(event, "x-toskavelin-google-edit", "lower case");
     EXPECT_EQ(Convert::RemoveGoogleProperties(event), 4);
     EXPECT_EQ(Convert::GetXProperty(event, "X-TOSKAVELIN-LASTALARMACK"), "ack");
-    EXPECT_EQ(Ical(event).find("GOOGLE"), std::string::npos);
+    EXPECT_EQ(UnfoldedIcal(event).find("GOOGLE"), std::string::npos);
     icalcomponent_free(event);
 }
 
@@ -355,7 +319,7 @@ TEST(GoogleEventIn, EventsToVevents)
             continue;
         }
         ASSERT_NE(vevent, nullptr);
-        const std::string text = Ical(vevent);
+        const std::string text = UnfoldedIcal(vevent);
         for (const char* piece : test.has)
             EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
         for (const char* piece : test.hasNot)
@@ -597,7 +561,7 @@ TEST(GoogleTaskConvert, TasksToVtodosAndBack)
             continue;
         }
         ASSERT_NE(todo, nullptr);
-        const std::string text = Ical(todo);
+        const std::string text = UnfoldedIcal(todo);
         EXPECT_EQ(text.find("SUMMARY:\r\n"), std::string::npos) << text;
         for (const char* piece : test.has)
             EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "IcalText.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 #include "Plugins/GoogleTasksPlugin/GoogleTasksConvert.h"
@@ -25,18 +26,10 @@ public:
 // The content lines of a component, unfolded, sorted, without BEGIN and END.
 std::vector<std::string> Lines(icalcomponent* component)
 {
-    char* text = icalcomponent_as_ical_string_r(component);
-    std::string all = text ? text : "";
-    free(text);
-    for (size_t at = all.find("\r\n "); at != std::string::npos; at = all.find("\r\n ", at))
-        all.erase(at, 3);
     std::vector<std::string> lines;
-    for (size_t from = 0, to; (to = all.find("\r\n", from)) != std::string::npos; from = to + 2)
-    {
-        const std::string line = all.substr(from, to - from);
+    for (const std::string& line : UnfoldedLines(component))
         if (line.rfind("BEGIN:", 0) != 0 && line.rfind("END:", 0) != 0)
             lines.push_back(line);
-    }
     std::sort(lines.begin(), lines.end());
     return lines;
 }

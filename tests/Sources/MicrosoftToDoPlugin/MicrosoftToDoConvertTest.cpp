@@ -19,11 +19,7 @@ std::string Lines(icalcomponent* component)
 {
     if (!component)
         return "none";
-    char* raw = icalcomponent_as_ical_string_r(component);
-    std::string text = raw ? raw : "";
-    free(raw);
-    for (size_t at = text.find("\r\n "); at != std::string::npos; at = text.find("\r\n ", at))
-        text.erase(at, 3);
+    std::string text = UnfoldedIcal(component);
     for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
         text.replace(at, 2, "\n");
     return text;

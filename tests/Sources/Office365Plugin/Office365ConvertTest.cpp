@@ -20,41 +20,15 @@ namespace
 {
 typedef COffice365Convert Convert;
 
-// A time as "YYYY-MM-DDThh:mm:ss zone" (UTC, a zone's location, or floating), a date as itself.
-std::string Show(const icaltimetype& time)
-{
-    if (icaltime_is_null_time(time))
-        return "null";
-    if (time.is_date)
-        return std::string(wxString::Format("%04d-%02d-%02d", time.year, time.month, time.day).utf8_str());
-    const char* zone = time.zone == icaltimezone_get_utc_timezone() ? "UTC"
-                       : time.zone ? icaltimezone_get_location(const_cast<icaltimezone*>(time.zone))
-                                   : "floating";
-    return std::string(wxString::Format("%04d-%02d-%02dT%02d:%02d:%02d %s", time.year, time.month, time.day, time.hour,
-                                        time.minute, time.second, zone)
-                           .utf8_str());
-}
-
 // The component's content lines, unfolded, joined by "\n", without BEGIN and END of the event;
 // a TZID is shown by its zone's location, as the tests name zones.
 std::string Lines(icalcomponent* component)
 {
     if (!component)
         return "none";
-    char* raw = icalcomponent_as_ical_string_r(component);
-    std::string text = raw ? raw : "";
-    free(raw);
-    for (size_t at = text.find("\r\n "); at != std::string::npos; at = text.find("\r\n ", at))
-        text.erase(at, 3);
     std::string out;
-    size_t from = 0;
-    while (from < text.size())
+    for (std::string line : UnfoldedLines(component))
     {
-        size_t end = text.find("\r\n", from);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(from, end - from);
-        from = end + 2;
         if (line == "BEGIN:VEVENT" || line == "END:VEVENT")
             continue;
         const size_t tzid = line.find(";TZID=");
@@ -123,7 +97,7 @@ TEST_F(Office365Convert, GraphTimesReadInTheirZoneAndWrittenInAnother)
         SCOPED_TRACE(std::string(test.text) + " " + test.zone);
         m_Recorder.Clear();
         const icaltimetype read = Convert::ParseTime(test.text, test.allDay, &m_Handler, test.zone, test.configured);
-        EXPECT_EQ(Show(read), test.read);
+        EXPECT_EQ(ShowTime(read), test.read);
         if (test.written)
         {
             EXPECT_EQ(Convert::FormatTime(read, test.writeZone), test.written);
@@ -601,8 +575,8 @@ TEST_F(Office365Convert, ZonedTimesKeepTheirZoneThroughTheSavedOfflineCopy)
     wxCriticalSectionLocker lock(offline.GetCriticalSection());
     icalcomponent* stored = offline.GetComponent("OFFICE365-EVENT-Z1");
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(Show(Convert::GetTime(stored, ICAL_DTSTART_PROPERTY)), "2026-07-01T10:00:00 America/Tijuana");
-    EXPECT_EQ(Show(Convert::GetTime(stored, ICAL_DTEND_PROPERTY)), "2026-12-19T11:11:12 Europe/Rome");
+    EXPECT_EQ(ShowTime(Convert::GetTime(stored, ICAL_DTSTART_PROPERTY)), "2026-07-01T10:00:00 America/Tijuana");
+    EXPECT_EQ(ShowTime(Convert::GetTime(stored, ICAL_DTEND_PROPERTY)), "2026-12-19T11:11:12 Europe/Rome");
     icalproperty* rrule = icalcomponent_get_first_property(stored, ICAL_RRULE_PROPERTY);
     ASSERT_NE(rrule, nullptr);
     EXPECT_STREQ(icalproperty_get_value_as_string(rrule), "FREQ=WEEKLY;UNTIL=20261231T075959Z;BYDAY=WE");

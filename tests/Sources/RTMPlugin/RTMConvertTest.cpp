@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeRememberTheMilk.h"
+#include "IcalText.h"
 #include "Plugins/CalDAVPlugin/XMLNode.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/RTMPlugin/RTMConvert.h"
@@ -29,15 +30,9 @@ std::vector<std::string> Lines(icalcomponent* component)
 {
     if (!component)
         return {"(none)"};
-    char* text = icalcomponent_as_ical_string_r(component);
-    std::string all = text ? text : "";
-    free(text);
-    for (size_t at = all.find("\r\n "); at != std::string::npos; at = all.find("\r\n ", at))
-        all.erase(at, 3);
     std::vector<std::string> lines;
-    for (size_t from = 0, to; (to = all.find("\r\n", from)) != std::string::npos; from = to + 2)
+    for (const std::string& line : UnfoldedLines(component))
     {
-        const std::string line = all.substr(from, to - from);
         if (line.rfind("BEGIN:VTODO", 0) != 0 && line.rfind("END:VTODO", 0) != 0 && line.rfind("CREATED", 0) != 0 &&
             line.rfind("LAST-MODIFIED", 0) != 0)
             lines.push_back(line);
