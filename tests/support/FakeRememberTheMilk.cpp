@@ -10,21 +10,6 @@
 
 namespace
 {
-std::string Md5Hex(const std::string& bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
-    static const char* const c_Hex = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < size; ++i)
-    {
-        text += c_Hex[digest[i] >> 4];
-        text += c_Hex[digest[i] & 15];
-    }
-    return text;
-}
-
 std::string Decode(const std::string& text)
 {
     std::string out;
@@ -106,6 +91,30 @@ std::string RuleOf(const std::string& phrase)
     return rule.empty() ? rule : rule + suffix;
 }
 }   // namespace
+
+std::string CFakeRememberTheMilk::Md5Hex(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
+    static const char* const c_Hex = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < size; ++i)
+    {
+        text += c_Hex[digest[i] >> 4];
+        text += c_Hex[digest[i] & 15];
+    }
+    return text;
+}
+
+std::string CFakeRememberTheMilk::Signature(const std::map<std::string, std::string>& params, const std::string& secret)
+{
+    std::string text = secret;
+    for (const auto& entry : params)   // std::map: ascending byte order
+        if (entry.first != "api_sig")
+            text += entry.first + entry.second;
+    return Md5Hex(text);
+}
 
 CFakeRememberTheMilk::CFakeRememberTheMilk(const std::string& apiKey, const std::string& secret)
     : m_ApiKey(apiKey), m_Secret(secret), m_Server(true)
@@ -218,12 +227,8 @@ bool CFakeRememberTheMilk::IsAuthorisationUrl(const std::string& url, const std:
     std::string pair;
     while (std::getline(pairs, pair, '&'))
         params[Decode(pair.substr(0, pair.find('=')))] = Decode(pair.substr(pair.find('=') + 1));
-    std::string text = m_Secret;
-    for (const auto& entry : params)
-        if (entry.first != "api_sig")
-            text += entry.first + entry.second;
     return params.size() == 4 && Get(params, "api_key") == m_ApiKey && Get(params, "frob") == frob &&
-           Get(params, "perms") == "delete" && Get(params, "api_sig") == Md5Hex(text);
+           Get(params, "perms") == "delete" && Get(params, "api_sig") == Signature(params, m_Secret);
 }
 
 void CFakeRememberTheMilk::AddList(const std::string& id, const std::string& name)
@@ -317,11 +322,7 @@ CFakeRememberTheMilk::Reply CFakeRememberTheMilk::Answer(const CScriptedHttpServ
         call.params[Decode(pair.substr(0, equals))] = equals == std::string::npos ? "" : Decode(pair.substr(equals + 1));
     }
     call.method = Get(call.params, "method");
-    std::string text = m_Secret;
-    for (const auto& entry : call.params)   // std::map: ascending byte order
-        if (entry.first != "api_sig")
-            text += entry.first + entry.second;
-    call.signedRight = Get(call.params, "api_sig") == Md5Hex(text);
+    call.signedRight = Get(call.params, "api_sig") == Signature(call.params, m_Secret);
 
     std::lock_guard<std::mutex> lock(m_Guard);
     m_ReplyDate = call.clock / 1000 + m_Skew;

@@ -103,6 +103,12 @@ public:
     void Fail(const std::string& method, const Reply& reply, int count = 1);
     // The reply of a refused call: stat "fail" with the code and message.
     [[nodiscard]] static Reply Refusal(const std::string& code, const std::string& message);
+    // The signature of the parameters (all but "api_sig") under the secret: the MD5 digest of
+    // the secret followed by each name and value, names in ascending byte order.
+    [[nodiscard]] static std::string Signature(const std::map<std::string, std::string>& params,
+                                               const std::string& secret);
+    // The MD5 digest of the bytes as 32 lowercase hexadecimal digits.
+    [[nodiscard]] static std::string Md5Hex(const std::string& bytes);
     // How the service keeps a due day "YYYY-MM-DD": its local midnight, in UTC.
     [[nodiscard]] static std::string DayInUtc(const std::string& day);
     // The service's clock, in the Date header of every reply: the program's clock moved by so

@@ -57,7 +57,7 @@ TEST_F(RTMAPITest, ParametersAreSignedUnencodedAndSentEncoded)
     const CStringMap example = Params({{"yxz", "foo"}, {"feg", "bar"}, {"abc", "baz"}});
     EXPECT_EQ(CRTMAPI::SignatureText(example), wxString("abcbazfegbaryxzfoo"));
     EXPECT_EQ(std::string(api.SignParams(CRTMAPI::SignatureText(example)).utf8_str()),
-              Md5Hex(std::string(c_RtmSecret) + "abcbazfegbaryxzfoo"));
+              CFakeRememberTheMilk::Md5Hex(std::string(c_RtmSecret) + "abcbazfegbaryxzfoo"));
     EXPECT_EQ(CRTMAPI::SignatureText(Params({{"timeline", "1"}, {"name", "2"}, {"method", "3"}, {"list_id", "4"},
                                              {"auth_token", "5"}, {"api_key", "6"}})),
               wxString("api_key6auth_token5list_id4method3name2timeline1"));
@@ -84,7 +84,7 @@ TEST_F(RTMAPITest, ParametersAreSignedUnencodedAndSentEncoded)
                                  "%26x%3D1&timeline=42&api_sig=" + values.at("api_sig"));
     EXPECT_EQ(values.at("name"), "a b-c \xC3\xA9&x=1");
     EXPECT_EQ(values.at("api_key"), c_RtmKey);
-    EXPECT_EQ(values.at("api_sig"), ExpectedSignature(values, c_RtmSecret));
+    EXPECT_EQ(values.at("api_sig"), CFakeRememberTheMilk::Signature(values, c_RtmSecret));
 }
 
 // The service's side: every set of values, reserved and non-ASCII characters among them, is

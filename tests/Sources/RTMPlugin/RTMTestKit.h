@@ -11,10 +11,10 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <wx/fileconf.h>
 #include <wx/sstream.h>
 
+#include "FakeRememberTheMilk.h"
 #include "OnlineServicesForTests.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "ScriptedHttpServer.h"
@@ -23,22 +23,6 @@
 
 const char* const c_RtmKey = "KEY-planted";
 const char* const c_RtmSecret = "SECRET-planted";
-
-// The MD5 digest of the bytes as 32 lowercase hexadecimal digits.
-inline std::string Md5Hex(const std::string& bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
-    static const char* const c_Hex = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < size; ++i)
-    {
-        text += c_Hex[digest[i] >> 4];
-        text += c_Hex[digest[i] & 15];
-    }
-    return text;
-}
 
 inline std::string PercentDecoded(const std::string& text)
 {
@@ -73,17 +57,6 @@ inline std::map<std::string, std::string> QueryValues(const std::string& query)
         from = to + 1;
     }
     return values;
-}
-
-// The signature the service expects of the parameters (all but api_sig): the MD5 digest of the
-// secret followed by each name and value, names in ascending byte order.
-inline std::string ExpectedSignature(const std::map<std::string, std::string>& values, const std::string& secret)
-{
-    std::string text = secret;
-    for (const auto& entry : values)   // std::map: ascending byte order
-        if (entry.first != "api_sig")
-            text += entry.first + entry.second;
-    return Md5Hex(text);
 }
 
 inline std::unique_ptr<wxFileConfig> MilkConfig(const char* text)
