@@ -16,6 +16,7 @@
 #include "ScriptedHttpServer.h"
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
+#include "TestDeployment.h"
 #include "TunnelProxy.h"
 
 inline std::unique_ptr<wxFileConfig> GoogleConfig(const char* text)
@@ -33,28 +34,14 @@ inline std::string GoogleSaved(wxFileConfig& config)
 
 // A deployment file with a client pair and a key, in place of the built-in ones; with a
 // server, Google's token endpoint and REST interface are that server.
-class CGoogleDeployment
+class CGoogleDeployment : public CTestDeployment
 {
 public:
     explicit CGoogleDeployment(const CScriptedHttpServer* server = nullptr)
+        : CTestDeployment("[Google]\nClientId=dep-id\nClientSecret=dep-secret\nApiKey=KEY-planted\n", server,
+                          {"Google Token", "Google API"})
     {
-        EXPECT_TRUE(CTempDir::WriteFile(m_Dir.File("deployment.ini"),
-                                        "[Google]\nClientId=dep-id\nClientSecret=dep-secret\nApiKey=KEY-planted\n"));
-        wxArrayString files;
-        files.Add(m_Dir.File("deployment.ini"));
-        m_Services.SetDeploymentFiles(files);
-        if (server)
-        {
-            m_Services.SetCaFile(server->CaFile());
-            m_Services.SetServiceBase("Google Token", server->Url(""));
-            m_Services.SetServiceBase("Google API", server->Url(""));
-        }
     }
-    COnlineServicesForTests& Services() { return m_Services; }
-
-private:
-    CTempDir m_Dir;
-    COnlineServicesForTests m_Services;
 };
 
 // The application's proxy is that one, with a user and a password.

@@ -16,10 +16,10 @@
 #include "FakeGoogle.h"
 #include "FakeMicrosoft.h"
 #include "LogCapture.h"
-#include "OnlineServicesForTests.h"
 #include "Plugins/Common/TokenCache.h"
 #include "SourceLoopFixture.h"
 #include "TempDir.h"
+#include "TestDeployment.h"
 
 template <class Handler> class CMicrosoftLoopFixture : public CSourceLoopFixture<Handler>
 {
@@ -38,13 +38,6 @@ protected:
         : Base("Work", type), m_ReadPath(std::move(readPath))
     {
         this->m_Kind = kind;
-        EXPECT_TRUE(CTempDir::WriteFile(m_Dir.File("deployment.ini"), "[Microsoft]\nClientId=dep-id\n"));
-        wxArrayString files;
-        files.Add(m_Dir.File("deployment.ini"));
-        m_Services.SetDeploymentFiles(files);
-        m_Services.SetCaFile(m_Fake.Server().CaFile());
-        m_Services.SetServiceBase("Microsoft Graph", m_Fake.Url());
-        m_Services.SetServiceBase("Microsoft Login", m_Fake.Url());
         m_Recorder.SetPath(PATH_CONFIG, m_Dir.Path() + "/");
         m_Recorder.SetPath(PATH_BACKUP, m_Dir.Path() + "/");
         m_Fake.SetClient("dep-id", "");
@@ -113,8 +106,9 @@ protected:
     }
 
     CTempDir m_Dir;
-    COnlineServicesForTests m_Services;
     CFakeMicrosoft m_Fake;
+    CTestDeployment m_Deployment{"[Microsoft]\nClientId=dep-id\n", &m_Fake.Server(),
+                                 {"Microsoft Graph", "Microsoft Login"}};
 
 private:
     std::string m_ReadPath;

@@ -13,6 +13,7 @@
 #include "ScriptedHttpServer.h"
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
+#include "TestDeployment.h"
 
 namespace
 {
@@ -31,12 +32,6 @@ class CTokenFixture : public ::testing::Test
 protected:
     CTokenFixture() : m_Server(true), m_Account("Google Calendar Auth", "Google Calendar", "/auth/calendar")
     {
-        EXPECT_TRUE(CTempDir::WriteFile(m_Dir.File("deployment.ini"), "[Google]\nClientId=dep-id\nClientSecret=dep-secret\n"));
-        wxArrayString files;
-        files.Add(m_Dir.File("deployment.ini"));
-        m_Services.SetDeploymentFiles(files);
-        m_Services.SetCaFile(m_Server.CaFile());
-        m_Services.SetServiceBase("Google Token", m_Server.Url(""));
         m_Request.account = &m_Account;
         m_Request.userAgent = "Toskavelin-GoogleCalendarPlugin/1.0";
         m_Request.title = "Google Calendar Error (%s)!";
@@ -51,8 +46,8 @@ protected:
 
     CSourceApiRecorder m_Recorder;
     CTempDir m_Dir;
-    COnlineServicesForTests m_Services;
     CScriptedHttpServer m_Server;
+    CTestDeployment m_Deployment{"[Google]\nClientId=dep-id\nClientSecret=dep-secret\n", &m_Server, {"Google Token"}};
     CGoogleAccount m_Account;
     GoogleTokenRequest m_Request;
     CTestHandler m_Handler;
@@ -138,7 +133,8 @@ TEST_F(CTokenFixture, FailureClasses)
         m_Recorder.Clear();
         m_Server.Script("/o/oauth2/token", {CScriptedHttpServer::Answer(test.status, test.reply)});
         // Port 1 on loopback refuses the connection.
-        m_Services.SetServiceBase("Google Token", test.status ? m_Server.Url("") : std::string("https://127.0.0.1:1"));
+        m_Deployment.Services().SetServiceBase("Google Token",
+                                               test.status ? m_Server.Url("") : std::string("https://127.0.0.1:1"));
         CTokenCache::SetToken(REFRESH_TOKEN, c_Email, "Google Calendar", "old-refresh");
         CTokenCache::SetToken(ACCESS_TOKEN, c_Email, "Google Calendar", "old-access");
         GoogleAuthValues auth;
@@ -171,7 +167,7 @@ TEST_F(CTokenFixture, NotConfiguredSendsNothing)
 {
     wxArrayString none;
     none.Add(m_Dir.File("absent.ini"));
-    m_Services.SetDeploymentFiles(none);
+    m_Deployment.Services().SetDeploymentFiles(none);
     GoogleAuthValues auth;
     auth.authCode = "code";
     EXPECT_EQ(CGoogleTokenExchange::Authenticate(m_Request, auth, false, &m_Handler, nullptr), SOURCE_RESULT_FAILED);
@@ -191,7 +187,7 @@ TEST_F(CTokenFixture, PlainHttpIsRefused)
 {
     CScriptedHttpServer plain(false);
     plain.Script("/o/oauth2/token", {CScriptedHttpServer::Answer(200, R"({"access_token":"x"})")});
-    m_Services.SetServiceBase("Google Token", plain.Url(""));
+    m_Deployment.Services().SetServiceBase("Google Token", plain.Url(""));
     GoogleAuthValues auth;
     auth.authCode = "code";
     EXPECT_EQ(CGoogleTokenExchange::Authenticate(m_Request, auth, true, &m_Handler, nullptr), SOURCE_RESULT_FAILED);

@@ -19,6 +19,7 @@
 #include "Plugins/Office365Plugin/Office365Timezone.h"
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
+#include "TestDeployment.h"
 
 namespace
 {
@@ -76,13 +77,6 @@ class CGraphHandlerFixture : public ::testing::Test
 protected:
     CGraphHandlerFixture()
     {
-        WriteDeployment("[Microsoft]\nClientId=dep-id\n");
-        wxArrayString files;
-        files.Add(m_Dir.File("deployment.ini"));
-        m_Services.SetDeploymentFiles(files);
-        m_Services.SetCaFile(m_Fake.Server().CaFile());
-        m_Services.SetServiceBase("Microsoft Graph", m_Fake.Url());
-        m_Services.SetServiceBase("Microsoft Login", m_Fake.Url());
         ProxyParams params;
         params.httpPort = 35423;
         m_Recorder.SetNetworkParameters(params, false);
@@ -95,15 +89,11 @@ protected:
         }
     }
 
-    void WriteDeployment(const std::string& text)
-    {
-        EXPECT_TRUE(CTempDir::WriteFile(m_Dir.File("deployment.ini"), text));
-    }
-
     CSourceApiRecorder m_Recorder;
     CTempDir m_Dir;
-    COnlineServicesForTests m_Services;
     CFakeMicrosoft m_Fake;
+    CTestDeployment m_Deployment{"[Microsoft]\nClientId=dep-id\n", &m_Fake.Server(),
+                                 {"Microsoft Graph", "Microsoft Login"}};
 };
 
 TEST_F(CGraphHandlerFixture, RowsGroupsAndKeysOfBothSources)
@@ -339,7 +329,7 @@ TEST_F(CGraphHandlerFixture, TheWizardsTemporaryHandlerBorrowsAndWritesNothing)
 
 TEST_F(CGraphHandlerFixture, WithoutAClientIdNothingOpensAndTheListingSaysSo)
 {
-    WriteDeployment("[Google]\nClientId=other\n");
+    m_Deployment.Write("[Google]\nClientId=other\n");
     for (const Kind& kind : c_Kinds)
     {
         SCOPED_TRACE(kind.type);

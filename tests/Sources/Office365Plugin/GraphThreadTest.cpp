@@ -22,6 +22,7 @@
 #include "ScriptedHttpServer.h"
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
+#include "TestDeployment.h"
 
 namespace
 {
@@ -54,13 +55,6 @@ class CGraphFixture : public ::testing::Test
 protected:
     CGraphFixture()
     {
-        WriteDeployment("[Microsoft]\nClientId=dep-id\n");
-        wxArrayString files;
-        files.Add(m_Dir.File("deployment.ini"));
-        m_Services.SetDeploymentFiles(files);
-        m_Services.SetCaFile(m_Fake.Server().CaFile());
-        m_Services.SetServiceBase("Microsoft Graph", m_Fake.Url());
-        m_Services.SetServiceBase("Microsoft Login", m_Fake.Url());
         m_Recorder.SetPath(PATH_CONFIG, m_Dir.Path() + "/");
         m_Fake.SetClient("dep-id", "");
         m_Fake.SetAuthCode("M.C5_b&c=d+e%f", "verifier-._~abc");
@@ -69,11 +63,6 @@ protected:
             CTokenCache::SetToken(ACCESS_TOKEN, c_Email, word, "");
             CTokenCache::SetToken(REFRESH_TOKEN, c_Email, word, "");
         }
-    }
-
-    void WriteDeployment(const std::string& text)
-    {
-        EXPECT_TRUE(CTempDir::WriteFile(m_Dir.File("deployment.ini"), text));
     }
 
     template <typename Settings> Settings* NewSettings()
@@ -105,8 +94,9 @@ protected:
 
     CSourceApiRecorder m_Recorder;
     CTempDir m_Dir;
-    COnlineServicesForTests m_Services;
     CFakeMicrosoft m_Fake;
+    CTestDeployment m_Deployment{"[Microsoft]\nClientId=dep-id\n", &m_Fake.Server(),
+                                 {"Microsoft Graph", "Microsoft Login"}};
     CTestHandler m_Handler{"Office365"};
 };
 
@@ -149,7 +139,7 @@ TEST_F(CGraphFixture, BothGrantsCarryTheirFieldsFormEncoded)
 
 TEST_F(CGraphFixture, TheClientIsTheConfiguredOneOrTheDeploymentsNeverAMix)
 {
-    WriteDeployment("[Microsoft]\nClientId=dep-id\nClientSecret=dep-secret\n");
+    m_Deployment.Write("[Microsoft]\nClientId=dep-id\nClientSecret=dep-secret\n");
     const struct
     {
         const char* clientId;       // configured
@@ -258,7 +248,7 @@ TEST_F(CGraphFixture, RefusedAndUnreadableTokenReplies)
 
 TEST_F(CGraphFixture, WithoutAClientIdNothingIsSent)
 {
-    WriteDeployment("[Google]\nClientId=other\n");
+    m_Deployment.Write("[Google]\nClientId=other\n");
     auto thread = MakeThread();
     wxString error;
     EXPECT_TRUE(thread->GetCalendars(error, false, false).empty());
@@ -413,8 +403,8 @@ TEST_F(CGraphFixture, ARedirectToAnotherPortGetsNoAuthorization)
     CTestCertificates certificates;
     CFakeMicrosoft fake(&certificates);
     CScriptedHttpServer other(true, &certificates);
-    m_Services.SetCaFile(certificates.CaFile());
-    m_Services.SetServiceBase("Microsoft Graph", fake.Url());
+    m_Deployment.Services().SetCaFile(certificates.CaFile());
+    m_Deployment.Services().SetServiceBase("Microsoft Graph", fake.Url());
     fake.AddCalendar("AAMk1=", "Calendar");
     other.Script(CFakeMicrosoft::c_CalendarsPath,
                  {CScriptedHttpServer::Answer(200, R"({"value":[{"id":"OTHER=","name":"Elsewhere"}]})")});
@@ -497,7 +487,7 @@ TEST_F(CGraphFixture, PagesFollowTheirLinksAtGraphOnly)
 TEST_F(CGraphFixture, StalledTransfersEndWithAnErrorAndAQuitEndsThemAtOnce)
 {
     SignedIn();
-    m_Services.SetStallSeconds(1);
+    m_Deployment.Services().SetStallSeconds(1);
     m_Fake.Fail("GET", CFakeMicrosoft::c_CalendarsPath, CScriptedHttpServer::Stall());
     auto thread = MakeThread();
     CGraphListArray lists;
@@ -513,7 +503,7 @@ TEST_F(CGraphFixture, StalledTransfersEndWithAnErrorAndAQuitEndsThemAtOnce)
     EXPECT_TRUE(messages[1].text.Contains("Server returned result: (28)")) << messages[1].text;
 
     // A stall far longer than the test waits: stopping the thread's transfers ends it.
-    m_Services.SetStallSeconds(600);
+    m_Deployment.Services().SetStallSeconds(600);
     m_Fake.Fail("GET", CFakeMicrosoft::c_CalendarsPath, CScriptedHttpServer::Stall());
     const size_t before = m_Fake.Requests().size();
     auto listing = std::async(std::launch::async, [&] { return thread->GetCalendars(lists, false, true); });
@@ -526,7 +516,7 @@ TEST_F(CGraphFixture, StalledTransfersEndWithAnErrorAndAQuitEndsThemAtOnce)
 TEST_F(CGraphFixture, TheDebugLogHoldsNoSecret)
 {
     CLogCapture capture(0x1F);   // every level, the transfers' trace included
-    WriteDeployment("[Microsoft]\nClientId=dep-id\nClientSecret=SECRET-planted\n");
+    m_Deployment.Write("[Microsoft]\nClientId=dep-id\nClientSecret=SECRET-planted\n");
     m_Fake.SetClient("dep-id", "SECRET-planted");
     m_Fake.SetAuthCode("CODE-planted", "VERIFIER-planted");
     m_Fake.SetRefreshToken("REFRESH-planted");

@@ -19,6 +19,7 @@
 #include "Plugins/Common/PluginHandler.h"
 #include "ScriptedHttpServer.h"
 #include "TempDir.h"
+#include "TestDeployment.h"
 #include "TestClock.h"
 
 const char* const c_RtmKey = "KEY-planted";
@@ -66,30 +67,16 @@ inline std::unique_ptr<wxFileConfig> MilkConfig(const char* text)
 }
 
 // The deployment's key and secret (or none), and with a server, both of the service's bases.
-class CMilkDeployment
+class CMilkDeployment : public CTestDeployment
 {
 public:
     explicit CMilkDeployment(const CScriptedHttpServer* server, bool configured = true)
+        : CTestDeployment(configured ? std::string("[Remember The Milk]\nApiKey=") + c_RtmKey + "\nSharedSecret=" +
+                                           c_RtmSecret + "\n"
+                                     : std::string("[Google]\nApiKey=other\n"),
+                          server, {"Remember The Milk API", "Remember The Milk Web"})
     {
-        EXPECT_TRUE(CTempDir::WriteFile(m_Dir.File("deployment.ini"),
-                                        configured ? std::string("[Remember The Milk]\nApiKey=") + c_RtmKey +
-                                                         "\nSharedSecret=" + c_RtmSecret + "\n"
-                                                   : std::string("[Google]\nApiKey=other\n")));
-        wxArrayString files;
-        files.Add(m_Dir.File("deployment.ini"));
-        m_Services.SetDeploymentFiles(files);
-        if (server)
-        {
-            m_Services.SetCaFile(server->CaFile());
-            m_Services.SetServiceBase("Remember The Milk API", server->Url(""));
-            m_Services.SetServiceBase("Remember The Milk Web", server->Url(""));
-        }
     }
-    COnlineServicesForTests& Services() { return m_Services; }
-
-private:
-    CTempDir m_Dir;
-    COnlineServicesForTests m_Services;
 };
 
 class CMilkLogHandler : public CPluginHandler

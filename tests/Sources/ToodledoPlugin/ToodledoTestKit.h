@@ -14,30 +14,18 @@
 #include "Plugins/CalDAVPlugin/XMLNode.h"
 #include "Plugins/ToodledoPlugin/ToodledoConvert.h"
 #include "TempDir.h"
+#include "TestDeployment.h"
 
 // A deployment file with the client pair "dep-id" and "dep-secret" (none with empty), in place
 // of the built-in ones; with a fake, the service is that fake.
-class CToodledoDeployment
+class CToodledoDeployment : public CTestDeployment
 {
 public:
-    explicit CToodledoDeployment(const CFakeToodledo* fake = nullptr, bool configured = true)
+    explicit CToodledoDeployment(CFakeToodledo* fake = nullptr, bool configured = true)
+        : CTestDeployment(configured ? "[Toodledo]\nClientId=dep-id\nClientSecret=dep-secret\n" : "\n",
+                          fake ? &fake->Server() : nullptr, {"Toodledo"})
     {
-        EXPECT_TRUE(CTempDir::WriteFile(m_Dir.File("deployment.ini"),
-                                        configured ? "[Toodledo]\nClientId=dep-id\nClientSecret=dep-secret\n" : "\n"));
-        wxArrayString files;
-        files.Add(m_Dir.File("deployment.ini"));
-        m_Services.SetDeploymentFiles(files);
-        if (fake)
-        {
-            m_Services.SetCaFile(const_cast<CFakeToodledo*>(fake)->Server().CaFile());
-            m_Services.SetServiceBase("Toodledo", fake->Url());
-        }
     }
-    COnlineServicesForTests& Services() { return m_Services; }
-
-private:
-    CTempDir m_Dir;
-    COnlineServicesForTests m_Services;
 };
 
 // The local time zone is the one named while the object lives.
