@@ -13,6 +13,8 @@
 #include "FakeGoogle.h"
 #include "LogCapture.h"
 #include "OnlineServicesForTests.h"
+#include "Plugins/Common/TokenCache.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
 #include "ScriptedHttpServer.h"
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
@@ -42,6 +44,53 @@ public:
                           {"Google Token", "Google API"})
     {
     }
+};
+
+// The scripted Google with an account whose access token ("TOKEN-planted") is cached, and a
+// source of that account with the settings a test gives, its thread made on its handler.
+template <class Handler, class Thread> class CGoogleSourceThreadFixture : public ::testing::Test
+{
+protected:
+    // tokenWord: the source's word in the token cache; type and name: the source's.
+    CGoogleSourceThreadFixture(const char* tokenWord, const char* type, const char* name)
+        : m_Server(true), m_Deployment(&m_Server), m_Type(type), m_Name(name)
+    {
+        CTokenCache::SetToken(ACCESS_TOKEN, "ann@example.org", tokenWord, "TOKEN-planted");
+        CTokenCache::SetToken(REFRESH_TOKEN, "ann@example.org", tokenWord, "");
+        CGoogleTransfer::ResetSessionId();
+    }
+
+    // A thread of the source whose group holds these lines besides the e-mail.
+    std::unique_ptr<Thread> MakeThread(const std::string& lines)
+    {
+        const std::string text = "[" + std::string(m_Type) + "/" + m_Name + "]\nEmail=ann@example.org\n" + lines;
+        m_Config = GoogleConfig(text.c_str());
+        m_Handler = std::make_unique<Handler>(m_Config.get(), m_Name, m_Type);
+        return std::make_unique<Thread>(m_Handler.get(), m_Handler->DuplicateSettings());
+    }
+
+    // The user was told exactly one message holding that text; with "", none.
+    void ExpectMessage(const char* text)
+    {
+        const auto messages = m_Recorder.Messages();
+        if (!*text)
+        {
+            EXPECT_TRUE(messages.empty()) << messages[0].text;
+            return;
+        }
+        ASSERT_EQ(messages.size(), 1U);
+        EXPECT_TRUE(messages[0].text.Contains(text)) << messages[0].text;
+    }
+
+    CSourceApiRecorder m_Recorder;
+    CScriptedHttpServer m_Server;
+    CGoogleDeployment m_Deployment;
+    std::unique_ptr<wxFileConfig> m_Config;
+    std::unique_ptr<Handler> m_Handler;
+
+private:
+    const char* m_Type;
+    const char* m_Name;
 };
 
 // The application's proxy is that one, with a user and a password.

@@ -57,44 +57,11 @@ CScriptedHttpServer::Reply Page(const std::vector<std::string>& events, const st
         "Date: Fri, 01 Mar 2024 12:00:00 GMT\r\n");
 }
 
-// The fake Google with an account whose access token is cached, and the calendar "Work" of
-// that account with the settings it is given.
-class CGoogleThreadFixture : public ::testing::Test
+// The calendar "Work" of the account.
+class CGoogleThreadFixture : public CGoogleSourceThreadFixture<CGoogleCalendarHandler, CGoogleCalendarThread>
 {
 protected:
-    CGoogleThreadFixture() : m_Server(true), m_Deployment(&m_Server)
-    {
-        CTokenCache::SetToken(ACCESS_TOKEN, "ann@example.org", "Google Calendar", "TOKEN-planted");
-        CTokenCache::SetToken(REFRESH_TOKEN, "ann@example.org", "Google Calendar", "");
-        CGoogleTransfer::ResetSessionId();
-    }
-
-    // A thread of the calendar "Work" whose group holds these lines besides the e-mail.
-    std::unique_ptr<CGoogleCalendarThread> MakeThread(const std::string& lines)
-    {
-        m_Config = GoogleConfig(("[Google Calendar (v3)/Work]\nEmail=ann@example.org\n" + lines).c_str());
-        m_Handler = std::make_unique<CGoogleCalendarHandler>(m_Config.get(), "Work", c_Type);
-        return std::make_unique<CGoogleCalendarThread>(m_Handler.get(), m_Handler->DuplicateSettings());
-    }
-
-    // The user was told exactly one message holding that text; with "", none.
-    void ExpectMessage(const char* text)
-    {
-        const auto messages = m_Recorder.Messages();
-        if (!*text)
-        {
-            EXPECT_TRUE(messages.empty()) << messages[0].text;
-            return;
-        }
-        ASSERT_EQ(messages.size(), 1U);
-        EXPECT_TRUE(messages[0].text.Contains(text)) << messages[0].text;
-    }
-
-    CSourceApiRecorder m_Recorder;
-    CScriptedHttpServer m_Server;
-    CGoogleDeployment m_Deployment;
-    std::unique_ptr<wxFileConfig> m_Config;
-    std::unique_ptr<CGoogleCalendarHandler> m_Handler;
+    CGoogleThreadFixture() : CGoogleSourceThreadFixture("Google Calendar", c_Type, "Work") {}
 };
 
 TEST_F(CGoogleThreadFixture, FindsTheConfiguredCalendarOrListsTheNames)

@@ -54,39 +54,11 @@ CScriptedHttpServer::Reply Page(const std::vector<std::string>& tasks, const std
         "Date: Fri, 01 Mar 2024 12:00:00 GMT\r\n");
 }
 
-
-// The scripted Google with an account whose access token is cached, and the task list
-// "Errands" of that account with the settings it is given.
-class CGoogleTasksThreadFixture : public ::testing::Test
+// The task list "Errands" of the account.
+class CGoogleTasksThreadFixture : public CGoogleSourceThreadFixture<CGoogleTasksHandler, CGoogleTasksThread>
 {
 protected:
-    CGoogleTasksThreadFixture() : m_Server(true), m_Deployment(&m_Server)
-    {
-        CTokenCache::SetToken(ACCESS_TOKEN, "ann@example.org", "Google Tasks", "TOKEN-planted");
-        CTokenCache::SetToken(REFRESH_TOKEN, "ann@example.org", "Google Tasks", "");
-        CGoogleTransfer::ResetSessionId();
-    }
-
-    // A thread of the list "Errands" whose group holds these lines besides the e-mail.
-    std::unique_ptr<CGoogleTasksThread> MakeThread(const std::string& lines)
-    {
-        m_Config = GoogleConfig(("[Google Tasks/Errands]\nEmail=ann@example.org\n" + lines).c_str());
-        m_Handler = std::make_unique<CGoogleTasksHandler>(m_Config.get(), "Errands", "Google Tasks");
-        return std::make_unique<CGoogleTasksThread>(m_Handler.get(), m_Handler->DuplicateSettings());
-    }
-
-    // The user was told exactly one message holding that text; with "", none.
-    void ExpectMessage(const char* text)
-    {
-        const auto messages = m_Recorder.Messages();
-        if (!*text)
-        {
-            EXPECT_TRUE(messages.empty()) << messages[0].text;
-            return;
-        }
-        ASSERT_EQ(messages.size(), 1U);
-        EXPECT_TRUE(messages[0].text.Contains(text)) << messages[0].text;
-    }
+    CGoogleTasksThreadFixture() : CGoogleSourceThreadFixture("Google Tasks", "Google Tasks", "Errands") {}
 
     // The requests since the index, as request lines.
     std::vector<std::string> LinesSince(size_t from)
@@ -97,12 +69,6 @@ protected:
             lines.push_back(RequestLine(requests[i]));
         return lines;
     }
-
-    CSourceApiRecorder m_Recorder;
-    CScriptedHttpServer m_Server;
-    CGoogleDeployment m_Deployment;
-    std::unique_ptr<wxFileConfig> m_Config;
-    std::unique_ptr<CGoogleTasksHandler> m_Handler;
 };
 
 TEST_F(CGoogleTasksThreadFixture, FindsTheConfiguredListInEveryPassOrListsTheNames)
