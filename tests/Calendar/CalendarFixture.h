@@ -1,8 +1,9 @@
 #pragma once
 // The month calendar in tests: a calendar context that hands out a store and records the menu
-// context, the editors opened, the tooltip suppressions and the displayed month; a skin with
-// solid bitmap elements and a text element of fixed metrics that records what it draws; and a
-// window holding one calendar laid out at a chosen size.
+// context, the editors opened, the tooltip suppressions and the displayed month; the
+// application as a calendar's thread sees it; a skin with solid bitmap elements and a text
+// element of fixed metrics that records what it draws; and a window holding one calendar laid
+// out at a chosen size.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <wx/menu.h>
 
 #include "Application/Calendar/CalendarContext.h"
+#include "Application/Control/AppContext.h"
 #include "Application/Calendar/ItemCalendar.h"
 #include "Application/Calendar/ItemScheduleEvent.h"
 #include "Application/Model/CalendarHandler.h"
@@ -81,6 +83,25 @@ public:
     std::vector<size_t> m_TooltipCounts;
     int m_Suppressions = 0;
     CItem* m_EditorsCalendar = nullptr;
+};
+
+// The application as a calendar's thread sees it while the object lives: started long ago,
+// with the test's settings and store.
+class CStoreAppContext : public CAppContext
+{
+public:
+    CStoreAppContext(CConfig& config, CCalendarManager& store) : m_Config(config), m_Store(store)
+    {
+        CAppContext::Install(this);
+    }
+    ~CStoreAppContext() override { CAppContext::Install(nullptr); }
+    bool HasApplication() override { return true; }
+    CConfig* GetConfig() override { return &m_Config; }
+    CCalendarManager* GetCalendarManager() override { return &m_Store; }
+    int64_t GetStartupTime() override { return 0; }
+
+    CConfig& m_Config;
+    CCalendarManager& m_Store;
 };
 
 // A text element of the skin with the fixed metrics of CTestFont.

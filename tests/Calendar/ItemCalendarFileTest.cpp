@@ -16,24 +16,6 @@
 
 namespace
 {
-// The application as the calendar's thread sees it: started long ago, with the test's settings.
-class CFileAppContext : public CAppContext
-{
-public:
-    CFileAppContext(CConfig& config, CCalendarManager& store) : m_Config(config), m_Store(store)
-    {
-        CAppContext::Install(this);
-    }
-    ~CFileAppContext() override { CAppContext::Install(nullptr); }
-    bool HasApplication() override { return true; }
-    CConfig* GetConfig() override { return &m_Config; }
-    CCalendarManager* GetCalendarManager() override { return &m_Store; }
-    int64_t GetStartupTime() override { return 0; }
-
-    CConfig& m_Config;
-    CCalendarManager& m_Store;
-};
-
 class MonthCalendarFile : public CalendarFixture
 {
 protected:
@@ -52,7 +34,7 @@ protected:
     }
 
     CTempDir m_Dir;
-    CFileAppContext m_App{m_Windows.m_Config, m_Store};
+    CStoreAppContext m_App{m_Windows.m_Config, m_Store};
     wxFileConfig* m_Config = nullptr;
     wxConfigBase* m_Previous = nullptr;
 };

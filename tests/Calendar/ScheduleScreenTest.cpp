@@ -46,24 +46,6 @@ std::string Xdo(const std::string& command)
     return output;
 }
 
-// The application as the calendar's thread sees it: started long ago, with the test's settings.
-class CScreenAppContext : public CAppContext
-{
-public:
-    CScreenAppContext(CConfig& config, CCalendarManager& store) : m_Config(config), m_Store(store)
-    {
-        CAppContext::Install(this);
-    }
-    ~CScreenAppContext() override { CAppContext::Install(nullptr); }
-    bool HasApplication() override { return true; }
-    CConfig* GetConfig() override { return &m_Config; }
-    CCalendarManager* GetCalendarManager() override { return &m_Store; }
-    int64_t GetStartupTime() override { return 0; }
-
-    CConfig& m_Config;
-    CCalendarManager& m_Store;
-};
-
 class ScheduleScreenTest : public ScheduleFixture
 {
 protected:
@@ -165,7 +147,7 @@ protected:
     std::string Saved() const { return m_Saved; }
 
     CTempDir m_Dir;
-    CScreenAppContext m_App{m_Windows.m_Config, m_Store};
+    CStoreAppContext m_App{m_Windows.m_Config, m_Store};
     wxFileConfig* m_Config = nullptr;
     wxConfigBase* m_Previous = nullptr;
     wxString m_File;
