@@ -30,30 +30,29 @@ wxThread::ExitCode CRTMThread::Entry()
 uint32_t CRTMThread::Initialize(COffline*, bool)
 {
     const wxString name = m_Handler ? m_Handler->GetName() : wxString();
-    const wxString title = "[" + CClock::Now().FormatTime() + "] " +
-                           wxString::Format(wxGetTranslation("Remember The Milk Error (%s)!"), name) + "\n";
-    bool* told = nullptr;
-    wxString missing;
+    // Neither the key nor the token comes while the thread runs: the user hears of each once, and
+    // what was queued waits (in the offline copy, or the file of unsent changes at the quit) for a
+    // start that has both.
     if (!CRTMAPI::HasDeploymentKeys())
     {
-        if (m_Handler)
+        // The handler's check of the authorisation, which comes before the thread is started,
+        // has told the user; the log says it once more for this thread.
+        if (m_Handler && !m_ToldNotConfigured)
             m_Handler->Log(1, CRTMAPI::c_NotConfigured);
-        told = &m_ToldNotConfigured;
-        missing = wxGetTranslation(CRTMAPI::c_NotConfigured);
+        m_ToldNotConfigured = true;
     }
     else if (m_Settings->authToken.IsEmpty())
     {
-        told = &m_ToldNoToken;
-        missing = wxGetTranslation("Authentication token is missing. You need to give Toskavelin access to your "
-                                   "Remember The Milk account.");
+        if (!m_ToldNoToken)
+            Toskavelin_Message("[" + CClock::Now().FormatTime() + "] " +
+                                   wxString::Format(wxGetTranslation("Remember The Milk Error (%s)!"), name) + "\n" +
+                                   wxGetTranslation("Authentication token is missing. You need to give Toskavelin "
+                                                    "access to your Remember The Milk account."),
+                               wxOK | wxICON_EXCLAMATION, true);
+        m_ToldNoToken = true;
     }
     else
         return SOURCE_RESULT_OK;
-    // Neither comes while the thread runs: the user hears of it once, and what was queued waits
-    // (in the offline copy, or the file of unsent changes at the quit) for a start that has both.
-    if (!*told)
-        Toskavelin_Message(title + missing, wxOK | wxICON_EXCLAMATION, true);
-    *told = true;
     // The editors waiting for a write hear that it cannot go through now.
     Toskavelin_EventWritten(false, name, wxString());
     return SOURCE_RESULT_AUTH_REFUSED;

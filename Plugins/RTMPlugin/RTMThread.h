@@ -33,8 +33,8 @@ public:
     ~CRTMThread() override;
 
     // Without the deployment's key or a stored token nothing can be sent: the user is told once
-    // (of each) and the result is SOURCE_RESULT_AUTH_REFUSED, so the loop keeps what was queued
-    // and sends nothing in the pass.
+    // of each (of the key by the handler's check before the thread starts) and the result is
+    // SOURCE_RESULT_AUTH_REFUSED, so the loop keeps what was queued and sends nothing in the pass.
     uint32_t Initialize(COffline* pOffline, bool bPolling) override;
     uint32_t Finalize() override;
     uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;

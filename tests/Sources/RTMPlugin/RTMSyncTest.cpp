@@ -462,9 +462,9 @@ TEST_F(RTMSyncTest, WithTheServiceAwayTheListStaysAndEditsArriveLater)
 }
 
 // Without a stored token, or without the deployment's key, nothing can be sent: through the
-// tries a minute apart nothing reaches the service, the user is told once, the read and the
-// write stay queued and the write waits in the offline copy; at the next start with both the
-// write arrives once.
+// tries a minute apart nothing reaches the service, the user is told once (by the start's check
+// of the authorisation or by the loop, not by both), the read and the write stay queued and the
+// write waits in the offline copy; at the next start with both the write arrives once.
 TEST_F(RTMSyncTest, WithoutATokenOrAKeyNothingIsSentAndTheOperationsStayQueued)
 {
     const std::string listGroup = "[Remember The Milk/Errands]\nList=groceries\nKeepOfflineCopy=1\n";
@@ -498,10 +498,14 @@ TEST_F(RTMSyncTest, WithoutATokenOrAKeyNothingIsSentAndTheOperationsStayQueued)
         EXPECT_EQ(Methods(from), std::vector<std::string>());
         EXPECT_EQ(m_Handler->GetOperationCount(true), 2);
         const auto messages = m_Recorder.Messages();
-        ASSERT_EQ(messages.size(), told + 1);
-        EXPECT_TRUE(messages.back().text.Contains(keyMissing ? CRTMAPI::c_NotConfigured
-                                                             : "Authentication token is missing."))
-            << messages.back().text;
+        const wxString missing = keyMissing ? CRTMAPI::c_NotConfigured : "Authentication token is missing.";
+        const auto tellsWhatIsMissing = [&](const auto& message) { return message.text.Contains(missing); };
+        // Once in all, the start's check and the loop's passes together, and the loop says
+        // nothing else.
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(), tellsWhatIsMissing), 1);
+        ASSERT_GE(messages.size(), told);
+        for (size_t i = told; i < messages.size(); ++i)
+            EXPECT_TRUE(tellsWhatIsMissing(messages[i])) << messages[i].text;
         for (const auto& report : Reports())
             EXPECT_FALSE(report.first) << report.second;
         EXPECT_NE(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
