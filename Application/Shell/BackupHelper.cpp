@@ -83,6 +83,13 @@ bool CanRead(const wxString& path)
     return in.IsOk();
 }
 
+// Whether nothing has the name, not even a link to a file that is gone.
+bool NothingThere(const wxString& path)
+{
+    struct stat status = {};
+    return lstat(path.fn_str(), &status) != 0 && errno == ENOENT;
+}
+
 // One file of a backup: the entry's name, the file, the entry's comment (the file's place) and
 // the name the backup lists it under (empty: not listed).
 struct BackupFile
@@ -338,7 +345,9 @@ wxArrayString WriteBackup(const wxString& strBackupFile, const std::vector<Backu
                 continue;
             if (file.calendar && !CanRead(file.path))
             {
-                CLog::Warning("Unable to open file: " + file.path);
+                // A calendar's file is made at its first save: a new calendar has none yet.
+                if (!NothingThere(file.path))
+                    CLog::Warning("Unable to open file: " + file.path);
                 continue;
             }
             // An unreadable settings file gives an empty entry.

@@ -198,6 +198,33 @@ TEST_F(BackupHelperTest, BackupHoldsSettingsCalendarsAndAttachmentsWithWhereThey
     EXPECT_EQ("furmxrccyz1.ini", entries.at(0).first) << "the settings file comes first";
 }
 
+// A calendar's file is made at its first save, so a first start's backup meets a calendar with
+// no file yet: it is left out without a word. A file that is there but cannot be read (a link
+// to a file that is gone) is left out and logged.
+TEST_F(BackupHelperTest, ACalendarFileNotYetMadeIsLeftOutQuietlyAndAnUnreadableOneIsLogged)
+{
+    const wxString unmade = m_Old + "Default.ics";
+    const wxString broken = m_Old + "broken.ics";
+    ASSERT_EQ(0, symlink((m_Old + "gone.ics").fn_str(), broken.fn_str()));
+    wxConfigBase::Get()->Write("iCalendar Format/Default/Filename", unmade);
+    wxConfigBase::Get()->Write("iCalendar Format/Broken/Filename", broken);
+    for (const wxString name : {"Default", "Broken"})
+        ASSERT_NE(nullptr, m_Store->CreateHandler(name, "iCalendar Format"));
+    ASSERT_FALSE(wxFileExists(unmade));
+
+    CLogCapture log;
+    const wxString archive = m_Output.File("backup.zip");
+    wxArrayString listed = CBackupHelper::CreateBackup(archive);
+    log.Flush();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ((std::vector<wxString>{"categories.ini", "furmxrccyz1.ini", "home.ics", "trip.ics", "work.ics"}),
+              std::vector<wxString>(listed.begin(), listed.end()));
+    for (const auto& entry : Entries(archive))
+        EXPECT_FALSE(entry.first.StartsWith("Default/") || entry.first.StartsWith("Broken/")) << entry.first;
+    EXPECT_EQ(0, log.Count("Unable to open file: " + unmade)) << log.All();
+    EXPECT_EQ(1, log.Count("Unable to open file: " + broken)) << log.All();
+}
+
 TEST_F(BackupHelperTest, RotationKeepsTheConfiguredCount)
 {
     struct Row
