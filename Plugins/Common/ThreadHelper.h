@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -237,6 +238,11 @@ protected:
     // a source whose items name others by the UIDs the server gave them names them so. Nothing
     // by default.
     virtual void BeforeOfflineWrite(icalcomponent* pIcalComponent);
+    // Tells the editors whether the write or removal of the item (its UID) went through, but
+    // not for a refused sign-in (the pass signs in again and tries once more). Without a
+    // connection the loop keeps the change and tries it again until the server answers: the
+    // item is told "not written" at its first try of the outage only (ThreadHelperUnsent.cpp).
+    void ReportWritten(const wxString& calendar, uint32_t result, const wxString& uid);
 
     bool m_TryWithoutProxy = false;        // flipped after every lost connection
     bool m_RetryProxyless = false;         // the running loop's bRetryProxy
@@ -288,6 +294,9 @@ private:
     wxFileName GetUnsentFile() const;
     void KeepUnsentChanges(CPluginHandler* pHandler, const std::vector<std::unique_ptr<AsyncOperation>>& operations);
     void QueueUnsentChanges(CPluginHandler* pHandler);
+
+    // The items told "not written" while they wait for the connection.
+    std::set<wxString> m_ToldWaiting;
 
     std::atomic<bool> m_ShouldQuit{false};   // one-way; set by QuitThread
     // What the progress callback of this helper's transfers looks at: set with the quit flag,

@@ -1,6 +1,7 @@
 // The changes of a calendar without an offline copy that could not be sent before the program
 // ended: one iCalendar file beside where the copy would be, each component marked with what was
-// to be done with it, read back and queued again when the calendar's loop next starts.
+// to be done with it, read back and queued again when the calendar's loop next starts. And the
+// report of a change that waits for the connection.
 #include "Plugins/Common/ThreadHelper.h"
 
 #include <memory>
@@ -183,4 +184,19 @@ void CThreadHelper::QueueUnsentChanges(CPluginHandler* pHandler)
         pHandler->LogArgs(1, "Unable to remove \"%s\"; its changes may be sent twice.", path);
     pHandler->LogArgs(2, "%i changes not sent before the last quit are queued again.",
                       static_cast<int>(operations.size()));
+}
+
+void CThreadHelper::ReportWritten(const wxString& calendar, uint32_t result, const wxString& uid)
+{
+    if (result == SOURCE_RESULT_AUTH_REFUSED)
+        return;
+    if (result == SOURCE_RESULT_NO_CONNECTION)
+    {
+        // Tried again at every pass of the outage; the user heard of it at the first.
+        if (!m_ToldWaiting.insert(uid).second)
+            return;
+    }
+    else
+        m_ToldWaiting.erase(uid);
+    Toskavelin_EventWritten(result == SOURCE_RESULT_OK, calendar, uid);
 }

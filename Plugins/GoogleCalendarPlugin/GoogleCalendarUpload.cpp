@@ -62,8 +62,7 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
     else
         TellFailure(result, reply,
                     wxGetTranslation("Unable to upload the event: ") + Summary(component) + "\n" + reply.failure);
-    if (result != SOURCE_RESULT_AUTH_REFUSED)
-        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(component));
+    ReportWritten(CalendarName(), result, CPluginHandler::GetGuid(component));
     return result;
 }
 
@@ -110,7 +109,6 @@ uint32_t CGoogleCalendarThread::DeleteEvent(icalcomponent* component, bool bNoEr
     if (result != SOURCE_RESULT_OK)
         TellFailure(result, reply,
                     wxGetTranslation("Unable to delete the event: ") + Summary(component) + "\n" + reply.failure);
-    if (result != SOURCE_RESULT_AUTH_REFUSED)
-        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(component));
+    ReportWritten(CalendarName(), result, CPluginHandler::GetGuid(component));
     return result;
 }

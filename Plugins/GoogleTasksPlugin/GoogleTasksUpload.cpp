@@ -215,8 +215,7 @@ uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, ic
     else
         TellFailure(result, reply,
                     wxGetTranslation("Unable to upload the task: ") + Summary(pIcalComponent) + "\n" + reply.failure);
-    if (result != SOURCE_RESULT_AUTH_REFUSED)
-        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
+    ReportWritten(CalendarName(), result, CPluginHandler::GetGuid(pIcalComponent));
     return result;
 }
 
@@ -237,7 +236,6 @@ uint32_t CGoogleTasksThread::DeleteTask(icalcomponent* pIcalComponent, bool bNoE
     if (result != SOURCE_RESULT_OK)
         TellFailure(result, reply,
                     wxGetTranslation("Unable to delete the task: ") + Summary(pIcalComponent) + "\n" + reply.failure);
-    if (result != SOURCE_RESULT_AUTH_REFUSED)
-        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
+    ReportWritten(CalendarName(), result, CPluginHandler::GetGuid(pIcalComponent));
     return result;
 }

@@ -310,8 +310,7 @@ uint32_t CGraphThread::UploadItem(const wxString& strUrl, const std::string& bod
     else if (result != SOURCE_RESULT_AUTH_REFUSED && result != SOURCE_RESULT_NO_CONNECTION)
         ReportFailure(wxGetTranslation("Unable to upload the event: ") + CSyncCopies::Summary(pIcalComponent) + "\n" +
                       reply.failure);
-    if (result != SOURCE_RESULT_AUTH_REFUSED)
-        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
+    ReportWritten(CalendarName(), result, CPluginHandler::GetGuid(pIcalComponent));
     return result;
 }
 
@@ -423,7 +422,6 @@ uint32_t CGraphThread::DeleteItem(icalcomponent* pIcalComponent, const wxString&
         }
         Toskavelin_AddComponent(gone, m_Handler, 0x8004);
     }
-    if (result != SOURCE_RESULT_AUTH_REFUSED)
-        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
+    ReportWritten(CalendarName(), result, CPluginHandler::GetGuid(pIcalComponent));
     return result;
 }

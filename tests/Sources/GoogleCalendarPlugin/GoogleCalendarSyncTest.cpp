@@ -305,6 +305,45 @@ TEST_F(CGoogleSyncFixture, UnderTheLoopAServiceAnswering5xxKeepsTheCopyAndTellsO
     EXPECT_EQ(m_Recorder.Messages().size(), 1U);
 }
 
+// Google answers 503 to the first tries of an edit, then of a removal: each stays queued and
+// arrives once Google takes it; the user is told once of each outage, and the editor hears
+// once that the change is not written yet, not at every try.
+TEST_F(CGoogleSyncFixture, AChangeGoogleAnswersWith5xxIsToldOnceAndArrivesWhenGoogleTakesIt)
+{
+    const std::string one = m_Google.AddEvent(c_Team, Timed("One", 5));
+    const wxString oneUid = "GOOGLE-EVENT-" + one;
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 1; }));
+    ExpectInStep();
+    const auto unavailable = CScriptedHttpServer::Answer(503, R"({"error":{"code":503,"message":"Backend Error"}})",
+                                                         "Content-Type: application/json\r\n");
+    const std::string path = c_Events + "/" + one;
+    typedef std::vector<std::pair<bool, wxString>> Told;
+
+    m_Google.Fail("PUT", path, unavailable, 2);
+    Write({Edited(oneUid, "One, two")});
+    ASSERT_TRUE(Drive([&] { return m_Google.Requests("PUT", path).size() == 3 && !Reports().empty() && Reports().back().first; }));
+    EXPECT_EQ(Reports(), (Told{{false, oneUid}, {true, oneUid}}));
+    EXPECT_EQ(m_Google.Requests("PUT", path).size(), 3U);
+    EXPECT_EQ(m_Google.Event(c_Team, one)["summary"].AsText(), "One, two");
+
+    m_Google.Fail("DELETE", path, unavailable, 2);
+    const size_t reported = Reports().size();
+    Write({Edited(oneUid, "One, two")}, true);
+    ASSERT_TRUE(Drive([&] {
+        return m_Google.Requests("DELETE", path).size() == 3 && Reports().size() > reported && Reports().back().first;
+    }));
+    EXPECT_EQ(Reports(), (Told{{false, oneUid}, {true, oneUid}, {false, oneUid}, {true, oneUid}}));
+    EXPECT_EQ(m_Google.Requests("DELETE", path).size(), 3U);
+    ASSERT_TRUE(Poll());
+    ExpectInStep();
+    const auto told = m_Recorder.Messages();
+    ASSERT_EQ(told.size(), 2U);
+    EXPECT_TRUE(told[0].text.Contains("Unable to upload the event: ")) << told[0].text;
+    EXPECT_TRUE(told[1].text.Contains("Unable to delete the event: ")) << told[1].text;
+}
+
 // Google asks for a session by a 302 that names it: each request is made once more with it, every
 // later one carries it from the start, and nothing is sent twice.
 TEST_F(CGoogleSyncFixture, UnderTheLoopASessionGoogleNamesIsKeptAndNothingIsSentTwice)

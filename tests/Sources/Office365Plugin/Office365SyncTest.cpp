@@ -323,8 +323,9 @@ TEST_F(COffice365SyncFixture, UnderTheLoopWithTheServiceAwayTheCopyStaysShownAnd
 }
 
 // Microsoft answers 503 for a while: the tray shows the calendar offline, a read changes
-// nothing and the edit waits queued, as with the service out of reach, until Microsoft serves
-// again; then the edit arrives once and the tray shows the calendar in order.
+// nothing and the edit (then a removal) waits queued, as with the service out of reach, until
+// Microsoft serves again; the editor hears once that it is not written yet, not at every try;
+// then the edit arrives once and the tray shows the calendar in order.
 TEST_F(COffice365SyncFixture, UnderTheLoopAServiceAnswering5xxShowsOfflineAndKeepsTheEdit)
 {
     const std::string one = m_Fake.AddEvent(c_Team, Timed("One", 5));
@@ -355,9 +356,25 @@ TEST_F(COffice365SyncFixture, UnderTheLoopAServiceAnswering5xxShowsOfflineAndKee
     EXPECT_EQ(TrayStatusCodes(m_Recorder).back(), 1);
     EXPECT_EQ(m_Handler->GetOperationCount(true), 1);
     ASSERT_TRUE(Drive([&] { return !Reports().empty() && Reports().back().first && TrayStatusCodes(m_Recorder).back() == 0; }));
-    EXPECT_EQ(Reports().size(), 3U);
+    // The editor hears once that the edit is not written yet, and once that it is.
+    typedef std::vector<std::pair<bool, wxString>> Told;
+    EXPECT_EQ(Reports(), (Told{{false, oneUid}, {true, oneUid}}));
     EXPECT_EQ(m_Fake.Requests("PATCH", path).size(), 3U);
     EXPECT_EQ(m_Fake.Event(c_Team, one)["subject"].AsText(), "One, two");
+    ASSERT_TRUE(Poll());
+    ExpectInStep();
+
+    // A removal, likewise.
+    m_Fake.Fail("DELETE", path, unavailable, 2);
+    const size_t reported = Reports().size();
+    Write({Edited(oneUid, "One, two")}, true);
+    ASSERT_TRUE(Drive([&] {
+        return m_Fake.Requests("DELETE", path).size() == 3 && Reports().size() > reported && Reports().back().first &&
+               TrayStatusCodes(m_Recorder).back() == 0;
+    }));
+    EXPECT_EQ(Reports(), (Told{{false, oneUid}, {true, oneUid}, {false, oneUid}, {true, oneUid}}));
+    EXPECT_EQ(m_Fake.Requests("DELETE", path).size(), 3U);
+    EXPECT_TRUE(m_Fake.Events(c_Team).empty());
     ASSERT_TRUE(Poll());
     ExpectInStep();
     EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
