@@ -4,6 +4,7 @@
 
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/ServiceReply.h"
+#include "Plugins/Common/SyncCopies.h"
 #include "Plugins/Common/TokenCache.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
 #include "Plugins/GoogleTasksPlugin/GoogleTasksConvert.h"
@@ -39,6 +40,11 @@ CGoogleTasksThread::CGoogleTasksThread(CGoogleTasksHandler* handler, std::unique
     : CGoogleSync(handler, settings.get(), c_TasksKind), m_Handler(handler),
       m_Settings(std::move(settings))
 {
+}
+
+CGoogleTasksThread::~CGoogleTasksThread()
+{
+    CSyncCopies::Free(m_WaitingForParent);
 }
 
 uint32_t CGoogleTasksThread::Lookup(bool bNoErrorOnExpiredSession, bool bPolling)

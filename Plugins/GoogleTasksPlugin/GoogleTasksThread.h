@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <wx/string.h>
@@ -57,6 +58,7 @@ public:
     // settings: owned from now on (null: defaults), its proxy password decoded in place;
     // handler: the log and the list's name (not owned; may be null).
     CGoogleTasksThread(CGoogleTasksHandler* handler, GoogleTasksSettings* settings);
+    ~CGoogleTasksThread() override;
 
     // ---- The lists ----------------------------------------------------------------------------
     // The account's task lists (the first page) in the reply's order. 0 only when at least one
@@ -90,7 +92,10 @@ public:
 
     // ---- Writing (GoogleTasksUpload.cpp) -------------------------------------------------------
     // A parent written together with its sub-tasks goes first; a new sub-task whose new parent
-    // is in a write queued after this one is queued again behind it.
+    // is in a write queued after this one is queued again behind it, and one whose new parent
+    // could not be created waits (reported not written) until the parent is, then is queued.
+    // Each task is written on its own: a failure holds up none of the others, a lost connection
+    // or a refused sign-in all of them (the loop tries the whole write again).
     uint32_t WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent) override;
     using CGoogleSync::WriteItems;
     // POST for a new task (or one whose edit path is not this list's), else PUT; then the move.
@@ -140,8 +145,15 @@ private:
     [[nodiscard]] wxString ListPath() const;
     [[nodiscard]] icalcomponent* Convert(const CJSONValue& task) const;
 
+    // Queues the sub-tasks that waited for the parent (its UID made here), now created.
+    void QueueWaitingFor(const wxString& parent);
+    // The sub-task no longer waits (a newer copy is written, or it is removed).
+    void ForgetWaiting(const wxString& uid);
+
     CGoogleTasksHandler* m_Handler;
     std::unique_ptr<GoogleTasksSettings> m_Settings;
     GoogleTaskList m_GoogleTaskList;   // its url is empty until a lookup found it
     std::map<wxString, wxString> m_GoogleUids;   // the UIDs of tasks made here -> Google's, once created
+    std::set<wxString> m_NotCreated;             // the UIDs of tasks made here that Google refused to create
+    CIcalComponentMap m_WaitingForParent;        // sub-tasks (owned) by UID, waiting for such a parent
 };

@@ -63,27 +63,71 @@ uint32_t CGoogleTasksThread::WriteItems(const CIcalComponentArray& components, C
     // A new sub-task whose new parent is saved in a write still queued after this one waits for
     // it: it is queued again behind that write, so that it can be moved under the parent's
     // Google id once the parent is created. A newer copy of it queued since goes in its place.
-    CIcalComponentArray now;
+    // One whose new parent could not be created waits here until the parent is; it is not made
+    // at the top level. Each is written on its own, so a failure holds up none of the others.
+    uint32_t result = SOURCE_RESULT_OK;
     CIcalComponentArray later;
     for (icalcomponent* component : ordered)
     {
         const wxString parent = Parent(component);
         const wxString uid = CPluginHandler::GetGuid(component);
-        const bool waits = m_Handler && !parent.IsEmpty() && parent != uid && GoogleTaskId(parent).IsEmpty() &&
-                           !uids.count(parent) && !m_GoogleUids.count(parent) && m_Handler->HasQueuedWrite(parent);
-        if (!waits)
-            now.push_back(component);
-        else if (!m_Handler->HasQueuedWrite(uid))
+        // This copy is the newest: one held before goes.
+        ForgetWaiting(uid);
+        const bool newParent = m_Handler && !parent.IsEmpty() && parent != uid && GoogleTaskId(parent).IsEmpty() &&
+                               !m_GoogleUids.count(parent);
+        if (newParent && !uids.count(parent) && m_Handler->HasQueuedWrite(parent))
         {
-            m_Handler->LogArgs(16, "The sub-task \"%s\" waits for its parent \"%s\" to be created at Google.", uid,
-                               parent);
-            later.push_back(component);
+            if (!m_Handler->HasQueuedWrite(uid))
+            {
+                m_Handler->LogArgs(16, "The sub-task \"%s\" waits for its parent \"%s\" to be created at Google.",
+                                   uid, parent);
+                later.push_back(component);
+            }
+            continue;
         }
+        if (newParent && m_NotCreated.count(parent))
+        {
+            m_Handler->LogArgs(4, "The sub-task \"%s\" waits for its parent \"%s\", which could not be created at "
+                                  "Google.",
+                               uid, parent);
+            m_WaitingForParent[uid] = icalcomponent_new_clone(component);
+            ReportWritten(CalendarName(), SOURCE_RESULT_FAILED, uid);
+            continue;
+        }
+        const uint32_t written = CGoogleSync::WriteItems(component, pOffline, bSilent);
+        // Without a connection or a sign-in the whole write waits for the loop's next try.
+        if (written == SOURCE_RESULT_NO_CONNECTION || written == SOURCE_RESULT_AUTH_REFUSED)
+            return written;
+        if (result == SOURCE_RESULT_OK)
+            result = written;
+        if (m_GoogleUids.count(uid))
+            QueueWaitingFor(uid);
     }
     if (!later.empty())
         m_Handler->CreateOperation(true, bSilent ? ASYNC_OPERATION_TYPE_WRITE_SILENT : ASYNC_OPERATION_TYPE_WRITE,
                                    CPluginHandler::DuplicateComponents(later));
-    return now.empty() ? SOURCE_RESULT_OK : CGoogleSync::WriteItems(now, pOffline, bSilent);
+    return result;
+}
+
+void CGoogleTasksThread::QueueWaitingFor(const wxString& parent)
+{
+    CIcalComponentArray released;
+    for (auto it = m_WaitingForParent.begin(); it != m_WaitingForParent.end();)
+    {
+        if (Parent(it->second) != parent)
+        {
+            ++it;
+            continue;
+        }
+        released.push_back(it->second);
+        it = m_WaitingForParent.erase(it);
+    }
+    // (Sub-tasks wait only in a thread with a handler.)
+    if (released.empty())
+        return;
+    m_Handler->LogArgs(16, "%i sub-tasks of \"%s\" are written now that it is created at Google.",
+                       static_cast<int>(released.size()), parent);
+    m_Handler->CreateOperation(true, ASYNC_OPERATION_TYPE_WRITE, released);
 }
 
 uint32_t CGoogleTasksThread::Upload(icalcomponent* pIcalComponent, COffline* pOffline, bool bNoErrorOnExpiredSession)
@@ -93,7 +137,18 @@ uint32_t CGoogleTasksThread::Upload(icalcomponent* pIcalComponent, COffline* pOf
 
 uint32_t CGoogleTasksThread::Delete(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)
 {
+    // A sub-task removed while it waits for its parent is not written later.
+    ForgetWaiting(CPluginHandler::GetGuid(pIcalComponent));
     return DeleteTask(pIcalComponent, bNoErrorOnExpiredSession);
+}
+
+void CGoogleTasksThread::ForgetWaiting(const wxString& uid)
+{
+    const auto held = m_WaitingForParent.find(uid);
+    if (held == m_WaitingForParent.end())
+        return;
+    icalcomponent_free(held->second);
+    m_WaitingForParent.erase(held);
 }
 
 wxString CGoogleTasksThread::MoveQuery(icalcomponent* pIcalComponent)
@@ -151,10 +206,17 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcompo
     request.body = CGoogleTasksConvert::ToGoogleTaskComponent(pIcalComponent, m_Handler, isNew);
     Uploaded uploaded;
     const uint32_t result = UploadItem(request, pIcalComponent, pOffline, uploaded);
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    if (isNew && result != SOURCE_RESULT_OK && result != SOURCE_RESULT_NO_CONNECTION &&
+        result != SOURCE_RESULT_AUTH_REFUSED)
+        m_NotCreated.insert(uid);   // its new sub-tasks wait for it
     if (result != SOURCE_RESULT_OK || uploaded.id.IsEmpty())
         return result;
     if (isNew)
-        m_GoogleUids[CPluginHandler::GetGuid(pIcalComponent)] = c_TaskPrefix + uploaded.id;
+    {
+        m_GoogleUids[uid] = c_TaskPrefix + uploaded.id;
+        m_NotCreated.erase(uid);
+    }
 
     // Its place: a move names the parent and the task it follows. Without a previous task Google
     // puts it first among its siblings, so a task whose parent and position are Google's own

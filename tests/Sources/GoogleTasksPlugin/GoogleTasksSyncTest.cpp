@@ -1,8 +1,11 @@
 // A Google task list kept in step with the fake Google under the real sync loop: new sub-tasks
-// are inserted and moved under their parent, changes, completion and deletion reach Google, a
-// conflict takes Google's copy, and after each step Google's tasks, the store and the offline
-// copy hold the same. With Google out of reach the copy keeps the list shown and the edits made
-// meanwhile reach Google once it is back; the debug log holds no token, key or code.
+// are inserted and moved under their parent (one whose parent Google refused waits for it),
+// changes, completion and deletion reach Google, a conflict takes Google's copy, and after each
+// step Google's tasks, the store and the offline copy hold the same. With Google out of reach
+// the copy keeps the list shown and the edits made meanwhile reach Google once it is back; the
+// debug log holds no token, key or code.
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -342,6 +345,67 @@ TEST_F(CGoogleTasksSyncFixture, ANewSubTaskOfANewTaskLandsUnderItsParent)
         const auto sent = TaskRequests(from);
         ASSERT_EQ(sent.size(), 4U);
         EXPECT_EQ(sent[3], "POST " + c_Tasks + "/" + childId + "/move?key=KEY-planted&parent=" + parentId);
+        ExpectInStep();
+    }
+    m_Handler->SetEnabled(false);
+}
+
+// A new sub-task of a new task that Google refused to create, saved after the refusal or in the
+// same write: it is not made at the top level but waits, reported not written, and once the
+// parent is saved again and created the sub-task follows and is moved under the parent's id.
+TEST_F(CGoogleTasksSyncFixture, ANewSubTaskOfATaskGoogleRefusedWaitsAndLandsUnderItOnceItIsMade)
+{
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return !TrayStatusCodes(m_Recorder).empty() && TrayStatusCodes(m_Recorder).back() == 0; }));
+    const auto refused = CScriptedHttpServer::Answer(400, R"({"error":{"code":400,"message":"Invalid Value"}})",
+                                                     "Content-Type: application/json\r\n");
+    typedef std::vector<std::pair<bool, wxString>> Told;
+    for (const bool together : {false, true})
+    {
+        SCOPED_TRACE(together ? "in one write" : "the sub-task's write after the refusal");
+        const std::string n = together ? "2" : "1";
+        const std::string parentUid = "local-P" + n, childUid = "local-C" + n;
+        const size_t from = m_Google.Requests().size();
+        const size_t reports = Reports().size();
+        const auto toldSince = [&] {
+            const Told all = Reports();
+            return Told(all.begin() + static_cast<std::ptrdiff_t>(std::min(reports, all.size())), all.end());
+        };
+        m_Google.Fail("POST", c_Tasks, refused);
+        icalcomponent* child = NewTask(childUid.c_str(), ("Child " + n).c_str(), "RELATED-TO:" + parentUid + "\r\n");
+        if (together)
+        {
+            icalcomponent* parent = NewTask(parentUid.c_str(), ("Parent " + n).c_str());
+            EXPECT_TRUE(m_Handler->Write({child, parent}));
+            icalcomponent_free(child);
+            icalcomponent_free(parent);
+        }
+        else
+        {
+            Write({NewTask(parentUid.c_str(), ("Parent " + n).c_str())});
+            ASSERT_TRUE(Drive([&] { return Reports().size() == reports + 1; }));
+            Write({child});
+        }
+        // The parent is refused, and the sub-task is not sent.
+        ASSERT_TRUE(Drive([&] { return Reports().size() >= reports + 2 && TrayStatusCodes(m_Recorder).back() != 2; }));
+        EXPECT_EQ(toldSince(), (Told{{false, wxString(parentUid)}, {false, wxString(childUid)}}));
+        EXPECT_EQ(TaskRequests(from), (std::vector<std::string>{"POST " + c_Tasks + "?key=KEY-planted"}));
+
+        // The parent is saved again: it is made, then the sub-task under it.
+        Write({NewTask(parentUid.c_str(), ("Parent " + n).c_str())});
+        ASSERT_TRUE(Drive([&] { return Reports().size() == reports + 6; }));
+        for (size_t i = 2; i < 6; ++i)
+            EXPECT_TRUE(toldSince()[i].first) << toldSince()[i].second;
+        const CJSONValue made = GoogleTask(("Parent " + n).c_str());
+        const CJSONValue sub = GoogleTask(("Child " + n).c_str());
+        ASSERT_FALSE(made.IsNull());
+        ASSERT_FALSE(sub.IsNull());
+        EXPECT_EQ(sub.StringMember("parent"), made["id"].AsText());
+        const auto sent = TaskRequests(from);
+        ASSERT_EQ(sent.size(), 5U);
+        EXPECT_EQ(sent[4], "POST " + c_Tasks + "/" + std::string(sub["id"].AsText().utf8_str()) +
+                               "/move?key=KEY-planted&parent=" + std::string(made["id"].AsText().utf8_str()));
         ExpectInStep();
     }
     m_Handler->SetEnabled(false);
