@@ -18,6 +18,7 @@
 #include "Application/Core/RecordPool.h"
 #include "Application/Core/TextPrefix.h"
 #include "Application/Model/CalendarHandler.h"
+#include "Application/Model/ItemUid.h"
 
 // Flags of a staged change (combined by OR); the flush applies them.
 enum eAddFlags
@@ -392,7 +393,8 @@ struct alignas(64) CalendarComponent : CPooledObject
 
 typedef std::vector<CalendarComponent*> CComponentArray;
 typedef std::vector<std::unique_ptr<CComponentArray>> CComponentMultiArray;
-typedef std::unordered_map<wxString, CalendarComponent*> CComponentMap;
+// UID -> record; the keys are compact (CItemUid), asked and read as texts.
+typedef std::unordered_map<CItemUid, CalendarComponent*, CItemUidHash> CComponentMap;
 typedef std::unordered_map<wxString, CCalendarHandler*> CHandlerMap;
 typedef std::unordered_map<CCalendarHandler*, CIcalComponentArray*> CHandlerComponentMap;
 

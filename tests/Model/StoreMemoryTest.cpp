@@ -55,5 +55,27 @@ TEST_F(StoreMemoryTest, AnItemsCategoriesTakeNoSpareRoom)
     for (const auto& record : records)
         icalcomponent_free(record->component);
 }
+
+// The map from UID to record keeps a UID of 33 characters (as generated calendars and many
+// programs write them) in its entry and the UID's bytes: a text of the toolkit as the key took
+// 224 bytes, four bytes a character and the 48 of the text object among them.
+TEST_F(StoreMemoryTest, TheUidMapKeepsAUidInItsBytes)
+{
+    const int count = 1000;
+    std::vector<wxString> uids;
+    for (int i = 0; i < count; ++i)
+        uids.push_back(wxString::Format("%07d-4e5223a12fdd@perf.example", i));
+    ASSERT_EQ(uids[0].length(), 33u);
+    CComponentMap map;
+    map.reserve(count);
+    const size_t before = HeapInUse();
+    for (const wxString& uid : uids)
+        map.emplace(uid, nullptr);
+    const size_t perItem = (HeapInUse() - before) / count;
+    for (const wxString& uid : uids)
+        ASSERT_EQ(map.count(uid), 1u) << uid;
+    // An entry of four words and the key's length and bytes, each with the heap's own marks.
+    EXPECT_LT(perItem, 112u) << perItem << " bytes";
+}
 #endif
 }   // namespace
