@@ -5,6 +5,12 @@
 // libical's own parse and iterator run beside them on the same files, and the month views'
 // entries are compared with the iterator's (Agreement).
 //
+// Load times the staging as one thread does it, from libical's parse of the whole file;
+// FileLoad times the load as the program makes it: the local calendar source reads the file,
+// its helper threads parse the items one by one and make each ready for the store while the
+// reading thread hands them over in file order, then the flush. FileLoad gives the wall time
+// and the processor time of all threads, each beside a plain parse in the same iteration.
+//
 //   bench_store --data=DIR [benchmark options]
 //
 // DIR holds calendar-N.ics for N = 1000, 10000 and 100000 (scripts/bench.sh writes them). The
@@ -13,6 +19,7 @@
 // AddComponent; "now" is 2026-12-21 12:00 UTC and the local zone is the one the script sets
 // (Europe/Helsinki).
 #include <malloc.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -29,6 +36,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "Application/Control/AppContext.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Core/RecordPool.h"
@@ -37,6 +45,8 @@
 #include "Application/Model/PluginManager.h"
 #include "Application/Model/TimeConverter.h"
 #include "Growth.h"
+#include "Plugins/iCalendarPlugin/iCalendarHandler.h"
+#include "Plugins/iCalendarPlugin/iCalendarThread.h"
 #include "tests/support/IcalExpansion.h"
 
 namespace
@@ -99,12 +109,17 @@ std::unique_ptr<Calendar> Parse(const std::string& text)
 // Frees a parsed file's tree and lets the C library merge the many small blocks it leaves,
 // which it does when the next block of some size is asked for: that work belongs to the tree's
 // freeing, not to whatever happens to ask first.
-void FreeAndSettle(std::unique_ptr<Calendar>& calendar)
+void Settle()
 {
-    calendar.reset();
     void* settle = std::malloc(4096);
     benchmark::DoNotOptimize(settle);
     std::free(settle);
+}
+
+void FreeAndSettle(std::unique_ptr<Calendar>& calendar)
+{
+    calendar.reset();
+    Settle();
 }
 
 std::string FilePath(int items)
@@ -251,6 +266,96 @@ void BM_Load(benchmark::State& state)
     state.counters["parse_ms"] = 1000 * parseSeconds / static_cast<double>(state.iterations());
     state.counters["store_ms"] = 1000 * storeSeconds / static_cast<double>(state.iterations());
     state.counters["vs_parse"] = parseSeconds > 0 ? (parseSeconds + storeSeconds) / parseSeconds : 0;
+}
+
+// What the functions for calendar sources take from the application: the bench's store.
+class CBenchContext : public CAppContext
+{
+public:
+    explicit CBenchContext(CCalendarManager& store) : m_Store(store) { CAppContext::Install(this); }
+    ~CBenchContext() override { CAppContext::Install(nullptr); }
+    bool HasApplication() override { return true; }
+    CCalendarManager* GetCalendarManager() override { return &m_Store; }
+
+private:
+    CCalendarManager& m_Store;
+};
+
+// The processor time of every thread of the process, in seconds.
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The load as the program makes it (see the top of the file), beside a plain libical parse of
+// the same file in each iteration (its tree freed outside the time). wall_vs_parse and
+// cpu_vs_parse compare the load's wall time and processor time (all threads) with the
+// parse's. The zones the calendar names are registered in the first iteration and kept, as
+// a program keeps them after its first load.
+void BM_FileLoad(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
+    // The source reads a relative name below the settings folder.
+    char* absolute = realpath(FilePath(static_cast<int>(state.range(0))).c_str(), nullptr);
+    const std::string path = absolute ? absolute : "";
+    std::free(absolute);
+    const std::string text = ReadFile(path);
+    double parseWall = 0, parseCpu = 0, loadWall = 0, loadCpu = 0;
+    size_t stored = 0;
+    for (auto _ : state)
+    {
+        double cpu = ProcessSeconds();
+        Clock::time_point start = Clock::now();
+        icalcomponent* root = icalparser_parse_string(text.c_str());
+        const double parse = seconds(Clock::now() - start);
+        parseCpu += ProcessSeconds() - cpu;
+        icalcomponent_free(root);
+        Settle();
+
+        CPluginManager table;
+        table.RescanPlugins();
+        table.RegisterHandlerConstructor("iCalendar Format", &CiCalendarHandler::Create);
+        auto store = std::make_unique<CCalendarManager>(&table);
+        CBenchContext context(*store);
+        auto* handler = dynamic_cast<CiCalendarHandler*>(store->CreateHandler(c_CalendarName, "iCalendar Format"));
+        if (!handler)
+        {
+            state.SkipWithError("no local calendar source");
+            return;
+        }
+        auto* settings = new iCalendarSettings;
+        settings->filename = wxString::FromUTF8(path.c_str());
+        auto reader = std::make_unique<CiCalendarThread>(handler, settings);
+        cpu = ProcessSeconds();
+        start = Clock::now();
+        const uint32_t read = reader->ReadItems(nullptr, icaltime_null_time(), false);
+        bool success = false;
+        (void)store->FlushComponents(success);
+        const double load = seconds(Clock::now() - start);
+        if (read != SOURCE_RESULT_OK)
+        {
+            state.SkipWithError("the calendar file could not be read");
+            return;
+        }
+        loadCpu += ProcessSeconds() - cpu;
+        state.SetIterationTime(load);
+        parseWall += parse;
+        loadWall += load;
+        stored = store->GetAllComponents().size();
+        reader.reset();
+        store.reset();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * stored));
+    state.counters["stored"] = static_cast<double>(stored);
+    state.counters["parse_ms"] = 1000 * parseWall / n;
+    state.counters["load_ms"] = 1000 * loadWall / n;
+    state.counters["load_cpu_ms"] = 1000 * loadCpu / n;
+    state.counters["wall_vs_parse"] = parseWall > 0 ? loadWall / parseWall : 0;
+    state.counters["cpu_vs_parse"] = parseCpu > 0 ? loadCpu / parseCpu : 0;
 }
 
 // The store of a calendar, staged and flushed once and kept for the queries.
@@ -462,6 +567,10 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("Parse", BM_Parse)->Arg(items)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("StageAndFlush", BM_StageAndFlush)->Arg(items)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("Load", BM_Load)->Arg(items)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("FileLoad", BM_FileLoad)
+            ->Arg(items)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
         auto* months = benchmark::RegisterBenchmark("MonthView", BM_MonthView)->Unit(benchmark::kMicrosecond);
         for (int month = 1; month <= 12; ++month)
             months->Args({items, month});
