@@ -130,13 +130,26 @@ icaltimetype CTimeConverter::GetComponentTime(icalcomponent* pIcalComponent, ica
                : kind == ICAL_DTEND_PROPERTY ? icalcomponent_get_dtend(pIcalComponent)
                                              : icalcomponent_get_due(pIcalComponent);
     };
-    // Inside a calendar the calendar's own zones come first, and an end given as a duration is
-    // worked out by libical: both are left to it.
+    // Inside a calendar the calendar's own zones come first: that is left to libical.
     if (!pIcalComponent || icalcomponent_get_parent(pIcalComponent) ||
         (icalcomponent_isa(pIcalComponent) != ICAL_VEVENT_COMPONENT &&
          icalcomponent_isa(pIcalComponent) != ICAL_VTODO_COMPONENT))
         return libicalTime();
     icalproperty* property = first(kind);
+    if (kind == ICAL_DTEND_PROPERTY && !property && icalcomponent_isa(pIcalComponent) == ICAL_VEVENT_COMPONENT)
+    {
+        // An event's end given as a duration, as libical works it out: the start plus the
+        // duration (none without a value). libical would look the start's zone up by name again.
+        icalproperty* duration = first(ICAL_DURATION_PROPERTY);
+        icalproperty* start = first(ICAL_DTSTART_PROPERTY);
+        if (duration && start)
+        {
+            const icaldurationtype length = icalproperty_get_value(duration) ? icalproperty_get_duration(duration)
+                                                                             : icaldurationtype_null_duration();
+            return icaltime_add(PropertyTime(start), length);
+        }
+    }
+    // Any other end or due without its own property, or beside a duration, is libical's.
     if (kind != ICAL_DTSTART_PROPERTY && (!property || first(ICAL_DURATION_PROPERTY)))
         return libicalTime();
     if (!property)

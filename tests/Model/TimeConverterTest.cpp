@@ -10,6 +10,7 @@
 #include "TimeTestSupport.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
+#include "Application/Model/ItemProperties.h"
 #include "LogCapture.h"
 #include "TestClock.h"
 #include "Application/Model/TimeConverter.h"
@@ -656,6 +657,17 @@ TEST_F(TimeConverterTest, ComponentTimesAreLibicalsWithRememberedZones)
         "DTEND;TZID=Asia/Kolkata:20270110T090000\r\n",
         "DTSTART;TZID=Europe/Helsinki:20270110T090000\r\nDTEND;TZID=Europe/Helsinki:20270110T100000\r\n"
         "DURATION:PT1H\r\n",
+        // Ends given as durations: across a change of the clock, of days and weeks, backwards,
+        // from a date, from UTC, floating and unknown zones, and without a start.
+        "DTSTART;TZID=Europe/Helsinki:20270327T233000\r\nDURATION:PT4H\r\n",
+        "DTSTART;TZID=Europe/Helsinki:20270327T090000\r\nDURATION:P1D\r\n",
+        "DTSTART;TZID=America/New_York:20271031T090000\r\nDURATION:P1W2DT3H4M5S\r\n",
+        "DTSTART;TZID=Europe/Helsinki:20270110T090000\r\nDURATION:-PT30M\r\n",
+        "DTSTART;VALUE=DATE:20270110\r\nDURATION:PT36H\r\n",
+        "DTSTART:20271231T230000Z\r\nDURATION:PT2H\r\n",
+        "DTSTART:20270110T090000\r\nDURATION:P1D\r\n",
+        "DTSTART;TZID=No/Such_Zone:20270110T090000\r\nDURATION:PT1H\r\n",
+        "DURATION:PT1H\r\n",
     };
     const auto same = [](const icaltimetype& a, const icaltimetype& b) {
         return icaltime_compare(a, b) == 0 && a.is_date == b.is_date && a.zone == b.zone &&
@@ -675,13 +687,16 @@ TEST_F(TimeConverterTest, ComponentTimesAreLibicalsWithRememberedZones)
             icalcomponent* item = icalcomponent_new_from_string(text.c_str());
             ASSERT_NE(item, nullptr) << text;
             SCOPED_TRACE(text);
-            for (int round = 0; round < 2; ++round)   // the second round reads remembered zones
+            // The second round reads remembered zones; the third the properties read already.
+            const CItemProperties properties(item);
+            const CItemProperties* const reads[] = {nullptr, nullptr, &properties};
+            for (const CItemProperties* read : reads)
             {
-                EXPECT_TRUE(same(CTimeConverter::GetComponentTime(item, ICAL_DTSTART_PROPERTY),
+                EXPECT_TRUE(same(CTimeConverter::GetComponentTime(item, ICAL_DTSTART_PROPERTY, read),
                                  icalcomponent_get_dtstart(item)));
-                EXPECT_TRUE(same(CTimeConverter::GetComponentTime(item, ICAL_DTEND_PROPERTY),
+                EXPECT_TRUE(same(CTimeConverter::GetComponentTime(item, ICAL_DTEND_PROPERTY, read),
                                  icalcomponent_get_dtend(item)));
-                EXPECT_TRUE(same(CTimeConverter::GetComponentTime(item, ICAL_DUE_PROPERTY),
+                EXPECT_TRUE(same(CTimeConverter::GetComponentTime(item, ICAL_DUE_PROPERTY, read),
                                  icalcomponent_get_due(item)));
             }
             icalcomponent_free(item);
