@@ -179,6 +179,16 @@ TEST(CalDAVTwoClientsTest, TheLoopKeepsEditsWhileTheServerIsAwayAndSendsThemWhen
         return DriveLoop(clock, [&] { return handler.GetThread(); }, done, steps, 5);
     };
     auto statuses = [&] { return TrayStatusCodes(recorder); };
+    // How the passes of the loop that ended after the first `from` statuses ended (a pass
+    // shows 2 while it runs, then 0 or 1).
+    auto passEnds = [&](size_t from) {
+        const std::vector<int> all = statuses();
+        std::vector<int> ends;
+        for (size_t i = from; i < all.size(); ++i)
+            if (all[i] != 2)
+                ends.push_back(all[i]);
+        return ends;
+    };
 
     ASSERT_TRUE(handler.Read());
     ASSERT_TRUE(drive([&] { return AddedIds(recorder).size() == 2 && statuses().size() >= 2; }));
@@ -215,8 +225,10 @@ TEST(CalDAVTwoClientsTest, TheLoopKeepsEditsWhileTheServerIsAwayAndSendsThemWhen
         const std::string text = CTempDir::ReadFile(offlineFile);
         return Count(text, "UPLOAD-PENDING") == 2 && Count(text, "UID:e2") == 0;
     }));
-    drive([] { return false; }, 200);   // a few more attempts
-    EXPECT_EQ(statuses().back(), 1);
+    // A few more attempts, each ending offline.
+    const size_t offlineFrom = statuses().size();
+    ASSERT_TRUE(drive([&] { return passEnds(offlineFrom).size() >= 3; }, 3000));
+    EXPECT_EQ(passEnds(offlineFrom), std::vector<int>(passEnds(offlineFrom).size(), 1));
     ASSERT_EQ(MessageTexts(recorder).size(), 1u);
     EXPECT_TRUE(MessageTexts(recorder)[0].EndsWith("Error downloading the data from the url:\n" +
                                                    server.Url("/alice/work/")))
@@ -230,7 +242,9 @@ TEST(CalDAVTwoClientsTest, TheLoopKeepsEditsWhileTheServerIsAwayAndSendsThemWhen
         const std::string text = CTempDir::ReadFile(offlineFile);
         return Count(text, "UPLOAD-PENDING") == 0 && Count(text, "UID:e2") == 0;
     }));
-    drive([] { return false; }, 120);   // two more polls
+    // Two more polls.
+    const size_t onlineFrom = statuses().size();
+    ASSERT_TRUE(drive([&] { return passEnds(onlineFrom).size() >= 2; }, 3000));
     for (const auto& report : recorder.WrittenReports())
         EXPECT_TRUE(report.success) << report.id;
     EXPECT_EQ(recorder.WrittenReports().size(), 3u);
