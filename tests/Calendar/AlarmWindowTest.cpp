@@ -1,6 +1,7 @@
 // The alarm window in a real window: which alarms are due and sound, programs started from
 // alarms, dismissing and snoozing, and the alarm list it shows with its rows and menu.
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ protected:
         font->SetSize(10);
         ASSERT_TRUE(m_Skin.AddElement(font, true));
         m_Window = std::make_unique<CWindowAlarm>(&m_Skin);
+        // The tests tick the window themselves, on the test clock; its own timer's ticks are
+        // swallowed. One of them coming while a test waits for the window to fade out (which
+        // takes seconds of pumping on a busy machine) would show again the alarms just
+        // dismissed without acknowledgement.
+        m_Window->Bind(wxEVT_TIMER, [](wxTimerEvent&) {}, CWindowAlarm::c_TimerId);
         m_Window->SetDefaultWindowSize(wxSize(300, -1));
         m_Context.m_Alarm = m_Window.get();
         ASSERT_TRUE(m_Window->Create());
@@ -118,10 +124,12 @@ protected:
         return wxPoint(list->GetItemRect().x + rect.x + 2, list->GetItemRect().y + rect.y + 2);
     }
 
-    // Hiding fades out; moves the clock on for up to two seconds until the window is gone.
+    // Hiding fades out; moves the clock on with the pumping until the window is gone (for up
+    // to 30 s).
     bool WaitHidden()
     {
-        for (int i = 0; i < 100 && m_Window->IsShown(); ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (m_Window->IsShown() && std::chrono::steady_clock::now() < end)
         {
             m_Clock.AdvanceMillis(20);
             PumpEvents(20);
