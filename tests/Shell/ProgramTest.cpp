@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -219,19 +220,28 @@ TEST_F(ProgramTest, MissingLayoutFileShowsTheResourceErrorAndEnds)
 {
     const wxString folder = MakeProgramFolder("about.xrs");
     ASSERT_FALSE(folder.empty());
-    auto process = Start({"--debug"}, (folder + "/toskavelin").ToStdString());
-    // The box is the program's only visible window.
-    const std::string window = WindowOf(*process);
+    // The box is the program's only visible window. It takes the focus when it comes up, so a
+    // key that a test running beside this one sends to the focused window can answer it before
+    // it is found: the program ends as if its OK were pressed, and is started again.
+    std::unique_ptr<CProcess> process;
+    std::string window;
+    for (int start = 0; start < 5 && window.empty(); ++start)
+    {
+        process = Start({"--debug"}, (folder + "/toskavelin").ToStdString());
+        window = WindowOf(*process);
+        if (window.empty() && process->Wait() != 1)
+            break;
+    }
     ASSERT_FALSE(window.empty()) << process->Output();
     // Keep a picture of the box beside the build's test output. A window is mapped before it
     // is drawn, and on a busy machine drawing can take seconds: the picture is taken again
-    // until it shows more than one colour, for up to 20 s.
-    const wxString shots = TOSKAVELIN_BIN_DIR "/../test-output";
-    wxMkdir(shots);
-    const wxString shot = shots + "/resource-error.png";
+    // until it shows more than one colour, for up to 60 s. It is taken in the test's own
+    // folder and copied when drawn.
+    const wxString shot = m_Output.File("resource-error.png");
     const wxString deviation = m_Output.File("deviation.txt");
     double spread = 0;
-    for (int attempt = 0; attempt < 40 && spread <= 0.01; ++attempt)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (spread <= 0.01 && std::chrono::steady_clock::now() < end)
     {
         wxMilliSleep(500);
         ASSERT_EQ(0, std::system(wxString::Format("import -frame -window %s %s", window, shot).utf8_str()));
@@ -241,6 +251,9 @@ TEST_F(ProgramTest, MissingLayoutFileShowsTheResourceErrorAndEnds)
         spread = std::atof(CTempDir::ReadFile(deviation).c_str());
     }
     EXPECT_GT(spread, 0.01) << "the box is drawn, not blank";
+    const wxString shots = TOSKAVELIN_BIN_DIR "/../test-output";
+    wxMkdir(shots);
+    EXPECT_TRUE(wxCopyFile(shot, shots + "/resource-error.png"));
     // Its OK button ends the program.
     EXPECT_EQ(1, PressReturnUntilItEnds(*process, window));
     const std::vector<std::string> lines = Lines(CTempDir::ReadFile(DefaultLog()));
