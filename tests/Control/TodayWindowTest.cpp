@@ -118,8 +118,9 @@ protected:
         m_Manager.reset();
     }
 
-    // The program's clock moves on with the pumping, so fades come to their end.
-    bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+    // The program's clock moves on with the pumping, so fades come to their end. The window
+    // manager of the display the GUI tests share can take many seconds to move a window.
+    bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
     {
         for (int waited = 0; waited < timeoutMs; waited += 10)
         {
