@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,11 +118,42 @@ private:
 // modal loops: a choice takes its first entry, a toolkit message box its OK, and a box with
 // labelled buttons the button labelled m_Press. Every box is recorded: its title, then (for a
 // box with labelled buttons) its texts and its buttons' labels in order.
-class CBoxAnswerer : public wxTimer
+// A choice is answered as soon as it is shown, before it can take the focus: a key that a test
+// running beside this one sends to the focused window would answer it otherwise (unrecorded),
+// or cancel it.
+class CBoxAnswerer : public wxTimer, public wxEventFilter
 {
 public:
-    explicit CBoxAnswerer(const wxString& press = wxString()) : m_Press(press) { Start(50); }
-    ~CBoxAnswerer() override { Stop(); }
+    explicit CBoxAnswerer(const wxString& press = wxString()) : m_Press(press)
+    {
+        wxEvtHandler::AddFilter(this);
+        Start(50);
+    }
+    ~CBoxAnswerer() override
+    {
+        Stop();
+        wxEvtHandler::RemoveFilter(this);
+    }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_SHOW)
+            return Event_Skip;
+        auto* choice = dynamic_cast<wxSingleChoiceDialog*>(event.GetEventObject());
+        if (!choice)
+            return Event_Skip;
+        if (!static_cast<wxShowEvent&>(event).IsShown())
+            m_Answered.erase(choice);
+        else if (m_Answered.insert(choice).second)
+        {
+            m_Seen.push_back("choice: " + choice->GetTitle());
+            choice->CallAfter([choice] {
+                if (choice->IsModal())
+                    choice->EndModal(wxID_OK);
+            });
+        }
+        return Event_Skip;
+    }
 
     void Notify() override
     {
@@ -133,7 +165,8 @@ public:
                 continue;
             if (auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog))
             {
-                m_Seen.push_back("choice: " + choice->GetTitle());
+                if (m_Answered.insert(choice).second)
+                    m_Seen.push_back("choice: " + choice->GetTitle());
                 choice->EndModal(wxID_OK);
                 return;
             }
@@ -183,6 +216,7 @@ private:
 
     wxString m_Press;
     std::vector<wxString> m_Seen;
+    std::set<wxDialog*> m_Answered;   // the choices shown and recorded
 };
 
 // A start of the application object on a settings folder of its own, with its questions
