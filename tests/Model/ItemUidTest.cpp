@@ -60,7 +60,9 @@ TEST(ItemUid, EveryTextHasAKeyOfItsOwn)
         {
             EXPECT_EQ(CItemUid(texts[i]) == CItemUid(texts[j]), i == j) << i << " " << j;
             if (i == j)
+            {
                 EXPECT_EQ(CItemUid(texts[i]).Hash(), CItemUid(texts[j]).Hash());
+            }
         }
 }
 
