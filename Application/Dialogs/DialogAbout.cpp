@@ -11,6 +11,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Core/UpdateCheck.h"
 #include "Application/Dialogs/HtmlWindow.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Model/Util.h"
 #include "Application/Windows/WindowBase.h"
 #include "Application/Windows/WindowContext.h"
@@ -68,7 +69,7 @@ wxEND_EVENT_TABLE()
 
 CDialogAbout::CDialogAbout()
 {
-    if (!wxXmlResource::Get()->LoadDialog(this, nullptr, "About"))
+    if (!CLayoutResources::With("about")->LoadDialog(this, nullptr, "About"))
     {
         CLog::Error("The layout of the about box could not be loaded");
         Create(nullptr, wxID_ANY, _("About"), wxDefaultPosition, wxDefaultSize,

@@ -13,6 +13,7 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Core/Log.h"
 #include "Application/Dialogs/DialogMessage.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Dialogs/PropertyGrid.h"
 #include "Application/Model/CategoryManager.h"
 #include "Application/SkinReaders/SkinXML.h"
@@ -91,7 +92,7 @@ CDialogCategories::CDialogCategories(wxWindow* parent, const wxString& title, co
     : m_strSkinName(skinName)
 {
     const wxString name = title.empty() ? _("Categories") : title;
-    if (!wxXmlResource::Get()->LoadDialog(this, parent, "Categories"))
+    if (!CLayoutResources::With("categories")->LoadDialog(this, parent, "Categories"))
     {
         CLog::Error("The layout of the categories dialog could not be loaded");
         Create(parent, wxID_ANY, name, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,

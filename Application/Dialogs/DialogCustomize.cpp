@@ -10,6 +10,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "Application/Core/Log.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Model/Util.h"
 #include "Application/Windows/WindowContext.h"
 
@@ -40,7 +41,7 @@ wxEND_EVENT_TABLE()
 CDialogCustomize::CDialogCustomize(wxWindow* pParent, const wxString& strEditor, const wxString& strChoices)
     : m_Editor(strEditor), m_Choices(strChoices)
 {
-    if (!wxXmlResource::Get()->LoadDialog(this, pParent, "CustomiseEditor"))
+    if (!CLayoutResources::With("customize")->LoadDialog(this, pParent, "CustomiseEditor"))
     {
         // Nothing to choose with: the dialog says so and can only be closed, which keeps the text.
         CLog::Error("The dialog layout \"CustomiseEditor\" is missing: the editor fields cannot be customised");

@@ -17,6 +17,7 @@
 #include "Application/Dialogs/CalendarSettingsGrid.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Dialogs/DialogOptions.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Dialogs/PropertyGrid.h"
 #include "Application/Dialogs/WizardCalendar.h"
 #include "Application/Model/CalendarHandler.h"
@@ -60,7 +61,7 @@ std::unique_ptr<CalendarItem> ItemFromHandler(CCalendarHandler* handler)
 
 wxPanel* CDialogOptions::CreateCalendarsPanel()
 {
-    wxPanel* page = wxXmlResource::Get()->LoadPanel(this, "CalendarsPanel");
+    wxPanel* page = CLayoutResources::With("options")->LoadPanel(this, "CalendarsPanel");
     if (!page)
     {
         CLog::Error("The dialog layout \"CalendarsPanel\" is missing");

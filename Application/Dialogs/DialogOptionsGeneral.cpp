@@ -17,6 +17,7 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Core/Log.h"
 #include "Application/Dialogs/DialogOptions.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Model/CategoryManager.h"
 #include "Application/Model/Util.h"
 #include "Application/Windows/WindowBase.h"
@@ -60,7 +61,7 @@ CStringMap AllCategories(CConfig& config)
 
 wxPanel* CDialogOptions::CreateGeneralPanel()
 {
-    wxPanel* page = wxXmlResource::Get()->LoadPanel(this, "GeneralPanel");
+    wxPanel* page = CLayoutResources::With("options")->LoadPanel(this, "GeneralPanel");
     if (!page)
     {
         CLog::Error("The dialog layout \"GeneralPanel\" is missing");

@@ -32,6 +32,7 @@
 #include "Application/Dialogs/DialogOptions.h"
 #include "Application/Dialogs/DialogSkinSettings.h"
 #include "Application/Dialogs/HtmlWindow.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Model/Util.h"
 #include "Application/SkinReaders/SkinManager.h"
 #include "Application/Skins/ImageTools.h"
@@ -167,7 +168,7 @@ wxString CDialogOptions::SkinImageLocation(const wxString& location, const wxStr
 
 wxPanel* CDialogOptions::CreateSkinsPanel()
 {
-    wxPanel* page = wxXmlResource::Get()->LoadPanel(this, "SkinsPanel");
+    wxPanel* page = CLayoutResources::With("options")->LoadPanel(this, "SkinsPanel");
     if (!page)
     {
         CLog::Error("The dialog layout \"SkinsPanel\" is missing");

@@ -8,6 +8,7 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/Util.h"
 #include "Application/Print/PrintPage.h"
@@ -30,7 +31,7 @@ wxEND_EVENT_TABLE()
 
 CDialogPrint::CDialogPrint(wxWindow* parent, bool events) : m_Events(events)
 {
-    if (!wxXmlResource::Get()->LoadDialog(this, parent, "Print"))
+    if (!CLayoutResources::With("print")->LoadDialog(this, parent, "Print"))
         CLog::Warning("The print dialog is missing from the layout resources.");
     m_Choise = dynamic_cast<wxRadioBox*>(FindWindow(c_IdChoice));
     m_Month = dynamic_cast<wxChoice*>(FindWindow(1001));

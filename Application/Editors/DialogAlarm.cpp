@@ -11,6 +11,7 @@
 #include "Application/Calendar/WindowAlarm.h"
 #include "Application/Control/AppContext.h"
 #include "Application/Core/Log.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Settings/Config.h"
 #include "Application/Windows/WindowBase.h"
 #include "Application/Windows/WindowContext.h"
@@ -37,7 +38,7 @@ template <typename T> T* Find(wxWindow* parent, int id)
 
 CDialogAlarm::CDialogAlarm(wxWindow* pParent)
 {
-    if (!wxXmlResource::Get()->LoadDialog(this, pParent, "AlarmSound"))
+    if (!CLayoutResources::With("editors")->LoadDialog(this, pParent, "AlarmSound"))
     {
         CLog::Warning("The alarm sound chooser is missing from the layout resources.");
         (void)Create(pParent, wxID_ANY, wxString());

@@ -32,6 +32,7 @@
 #include "Application/Dialogs/BitmapPanel.h"
 #include "Application/Dialogs/HoverButton.h"
 #include "Application/Dialogs/HyperLink.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Editors/DialogComponent.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
@@ -152,7 +153,7 @@ void CDialogComponent::InitializeControls()
 {
     SetMinSize(wxSize(570, 400));
 
-    wxXmlResource* layouts = wxXmlResource::Get();
+    wxXmlResource* layouts = CLayoutResources::With("editors");
     m_CommonPanel = layouts->LoadPanel(this, "CommonPanel");
     m_AdditionalPanel = layouts->LoadPanel(this, "AdditionalPanel");
     m_RecurrencePanel = layouts->LoadPanel(this, "RecurrencePanel");

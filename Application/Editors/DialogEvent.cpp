@@ -22,6 +22,7 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Model/CalendarComponent.h"
 #include "Application/Model/CalendarHandler.h"
@@ -56,7 +57,7 @@ CDialogEvent::CDialogEvent(CalendarComponent* pComponent, const wxDateTime* pEve
     m_HandlerCheckFlags = SUPPORT_WRITE | SUPPORT_EVENTS;
     m_Busy = nullptr;
 
-    if (!wxXmlResource::Get()->LoadFrame(this, nullptr, "Editor"))
+    if (!CLayoutResources::With("editors")->LoadFrame(this, nullptr, "Editor"))
     {
         CLog::Warning("The editor's frame is missing from the layout resources.");
         (void)Create(nullptr, wxID_ANY, wxString());

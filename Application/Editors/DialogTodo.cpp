@@ -20,6 +20,7 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Model/CalendarComponent.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
@@ -172,7 +173,7 @@ CDialogTodo::CDialogTodo(CalendarComponent* pComponent, eTodoListSorting sorting
     m_DialogName = "TodoDialog";
     m_Todo = true;
     m_HandlerCheckFlags = SUPPORT_WRITE | SUPPORT_TASKS;
-    if (!wxXmlResource::Get()->LoadFrame(this, nullptr, "Editor"))
+    if (!CLayoutResources::With("editors")->LoadFrame(this, nullptr, "Editor"))
     {
         CLog::Warning("The editor's frame is missing from the layout resources.");
         (void)Create(nullptr, wxID_ANY, wxString());

@@ -20,6 +20,7 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Editors/DialogComponent.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/SupportFlags.h"
@@ -110,7 +111,7 @@ wxEND_EVENT_TABLE()
 CDialogBulkChange::CDialogBulkChange(wxWindow* pParent, CComponentArray arrayComponents, bool bEvents)
     : m_OriginallyForEvents(bEvents), m_Components(std::move(arrayComponents))
 {
-    if (!wxXmlResource::Get()->LoadDialog(this, pParent, "BulkChange"))
+    if (!CLayoutResources::With("bulkchange")->LoadDialog(this, pParent, "BulkChange"))
         CLog::Warning("The bulk change dialog is missing from the layout resources.");
     const int count = static_cast<int>(m_Components.size());
     SetTitle(_("Change Fields") + " .:. " + CWindowContext::Get().GetApplicationTitle() + " .:. " +

@@ -17,6 +17,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Dialogs/BitmapPanel.h"
 #include "Application/Dialogs/HoverButton.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Dialogs/ToolButton.h"
 #include "Application/Manager/ComponentListBox.h"
 #include "Application/Dialogs/DialogPrint.h"
@@ -127,7 +128,7 @@ wxEND_EVENT_TABLE()
 
 CDialogNewManager::CDialogNewManager()
 {
-    if (!wxXmlResource::Get()->LoadFrame(this, nullptr, m_DialogName))
+    if (!CLayoutResources::With("newmanager")->LoadFrame(this, nullptr, m_DialogName))
     {
         // Without its layout the window still lists the items: a plain frame with the list.
         CLog::Error("The window layout \"NewManager\" is missing: the manager shows only its list");

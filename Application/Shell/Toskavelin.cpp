@@ -29,7 +29,6 @@
 #include <wx/snglinst.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
-#include <wx/xrc/xmlres.h>
 
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ContextMenu.h"
@@ -38,6 +37,7 @@
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Dialogs/DialogMessage.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Editors/DialogComponent.h"
 #include "Application/Model/Action.h"
 #include "Application/Model/AlarmManager.h"
@@ -79,11 +79,6 @@ int CToskavelin::c_ExitStatus = -1;
 
 namespace
 {
-// The layout resource files every dialog needs, loaded in this order.
-const char* const c_LayoutFiles[] = {"editors.xrs", "alarm.xrs",     "newmanager.xrs", "options.xrs",
-                                     "about.xrs",   "print.xrs",     "bulkchange.xrs", "customize.xrs",
-                                     "categories.xrs"};
-
 // Toolkit asserts never open a dialog (it would block the program); they go to the debug log.
 void LogAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
 {
@@ -276,7 +271,6 @@ bool CToskavelin::OnInit()
     const wxString configFolder = GetPath(PATH_CONFIG);
 
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
-    wxXmlResource::Get()->InitAllHandlers();
     wxInitAllImageHandlers();
 
     if (!m_MultipleInstances && !CheckSingleInstance())
@@ -320,7 +314,8 @@ bool CToskavelin::OnInit()
     AddLanguages();
     CleanOldLanguages();
 
-    const bool layoutsFound = LoadLayoutResources();
+    // The dialogs' layouts are read when each is first shown; their files must be there now.
+    const bool layoutsFound = CLayoutResources::UseFolder(GetPath(PATH_RESOURCES));
 
     const wxString zones = GetPath(PATH_RESOURCES) + "zoneinfo";
     set_zone_directory(zones.mb_str(wxConvLocal));
@@ -417,24 +412,6 @@ void CToskavelin::OpenLogFile()
     if (CLogStream* kept = dynamic_cast<CLogStream*>(early))
         target->WriteKeptLines(*kept);
     delete early;
-}
-
-bool CToskavelin::LoadLayoutResources()
-{
-    bool allFound = true;
-    const wxString folder = GetPath(PATH_RESOURCES);
-    for (const char* name : c_LayoutFiles)
-    {
-        const wxString path = folder + name;
-        if (!wxFileExists(path))
-        {
-            CLog::ErrorArgs("The layout resource file is missing: %s", path);
-            allFound = false;
-            continue;
-        }
-        wxXmlResource::Get()->Load(path);
-    }
-    return allFound;
 }
 
 void CToskavelin::CreateManagers()

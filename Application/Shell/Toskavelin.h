@@ -207,7 +207,6 @@ private:
     // Hands what is staged to the calendars before the store goes (shutdown).
     void FlushStagedChanges();
     void DestroyManagers();
-    bool LoadLayoutResources();
     void OpenLogFile();
     // The scripting part of the settings refresh, before the old state goes: the refresh event
     // to the old scripts, their timers, handlers and menus dropped.

@@ -12,11 +12,13 @@
 #include <wx/config.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
+#include <wx/xrc/xmlres.h>
 
 #include "Application/Calendar/WindowAlarm.h"
 #include "Application/Control/ContextMenu.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Dialogs/DialogMessage.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Items/Item.h"
 #include "Application/Model/AlarmManager.h"
 #include "Application/Settings/Config.h"
@@ -448,4 +450,33 @@ TEST_F(MenuCommandsTest, TaskTreeCommandsStoreTheStateAndMissingWindowsAreLogged
     EXPECT_EQ(options, wxWindow::FindWindowByName("Options"));
     EXPECT_EQ(1, log.Count("Opening the options dialog took")) << log.All();
     options->Destroy();
+}
+
+// The dialogs' layouts are read when a dialog first needs them, not at the start: the about box
+// reads its own, the manager window its own, and the others stay unread.
+TEST_F(MenuCommandsTest, EachDialogReadsItsLayoutWhenItFirstOpens)
+{
+    ASSERT_TRUE(Start());
+    const wxXmlResource* layouts = wxXmlResource::Get();
+    for (const char* layout : {"About", "NewManager", "Editor", "AlarmSound", "GeneralPanel", "Print", "BulkChange",
+                               "Categories", "CustomiseEditor"})
+        EXPECT_EQ(nullptr, layouts->GetResourceNode(layout)) << layout << " is read at the start";
+
+    CLogCapture log(0x1F);
+    Command(104);
+    auto* about = wxDynamicCast(wxWindow::FindWindowByName("About"), wxTopLevelWindow);
+    ASSERT_NE(nullptr, about);
+    EXPECT_NE(nullptr, about->FindWindow("HtmlWindow")) << "the box has its layout's page";
+    EXPECT_TRUE(CLayoutResources::IsRead("about"));
+    EXPECT_EQ(nullptr, layouts->GetResourceNode("NewManager"));
+    about->Destroy();
+    Command(108);
+    auto* manager = wxDynamicCast(wxWindow::FindWindowByName("NewManager"), wxTopLevelWindow);
+    ASSERT_NE(nullptr, manager);
+    EXPECT_TRUE(CLayoutResources::IsRead("newmanager"));
+    EXPECT_EQ(nullptr, layouts->GetResourceNode("Editor"));
+    delete manager;
+    log.Flush();
+    EXPECT_EQ(2, log.Count("Read the layouts of ")) << log.All();
+    EXPECT_EQ(0, log.Count("could not be read")) << log.All();
 }

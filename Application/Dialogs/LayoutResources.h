@@ -1,0 +1,22 @@
+#pragma once
+// The dialogs' layouts: the resource folder's archives ("editors.xrs" holds editors.xrc), each
+// read into the toolkit's layout set when the first dialog that uses it is made, not at the
+// start (read, the layouts of all dialogs take about 0.8 MiB that a program showing only its
+// skin windows never needs). GUI thread only.
+#include <wx/string.h>
+
+class wxXmlResource;
+
+class CLayoutResources
+{
+public:
+    // Whether every archive is in `folder` (ending in a separator); each missing one is logged.
+    // The archives are read from that folder from now on; those read before are dropped.
+    [[nodiscard]] static bool UseFolder(const wxString& folder);
+    // The toolkit's layout set with the archive `archive` ("about" for about.xrs) read into it,
+    // on the first call for that archive; a failed read is logged once, and the dialog's load
+    // from the set then fails as for a missing layout. Without a folder nothing is read.
+    static wxXmlResource* With(const char* archive);
+    // Whether With() has read the archive.
+    [[nodiscard]] static bool IsRead(const char* archive);
+};
