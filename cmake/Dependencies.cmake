@@ -53,12 +53,15 @@ pkg_check_modules(CANBERRA REQUIRED IMPORTED_TARGET libcanberra libcanberra-gtk3
 # Xlib itself: the global hotkeys grab their keys on the X11 root window.
 pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11)
 add_library(tosk_gtk INTERFACE)
-target_link_libraries(tosk_gtk INTERFACE PkgConfig::GTK3 PkgConfig::CANBERRA PkgConfig::XLIB)
+# libcanberra's header only: the library is loaded by the first sound (Application/Windows/CanberraLibrary.cpp).
+target_include_directories(tosk_gtk SYSTEM INTERFACE ${CANBERRA_INCLUDE_DIRS})
+target_link_libraries(tosk_gtk INTERFACE PkgConfig::GTK3 PkgConfig::XLIB)
 add_library(tosk::gtk ALIAS tosk_gtk)
 
 find_path(CIVETWEB_INCLUDE_DIR civetweb.h REQUIRED)
 find_library(CIVETWEB_LIBRARY civetweb REQUIRED)
 add_library(tosk_civetweb INTERFACE)
 target_include_directories(tosk_civetweb SYSTEM INTERFACE ${CIVETWEB_INCLUDE_DIR})
-target_link_libraries(tosk_civetweb INTERFACE ${CIVETWEB_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
+# The header only: the library is loaded by the first server (Application/Shell/CivetwebLibrary.cpp).
+target_link_libraries(tosk_civetweb INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
 add_library(tosk::civetweb ALIAS tosk_civetweb)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include <civetweb.h>
 #include <wx/app.h>
@@ -233,8 +234,9 @@ int CAuthenticate::requestHandler(mg_connection* conn, void* pWindow)
     if (page.empty())
         return 500;
     const wxScopedCharBuffer bytes = page.utf8_str();
-    mg_printf(conn, "HTTP/1.1 200 OK\r\nContent-Length: %lu\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n",
-              static_cast<unsigned long>(bytes.length()));
+    const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes.length()) +
+                               "\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n";
+    mg_write(conn, header.data(), header.size());
     mg_write(conn, bytes.data(), bytes.length());
     return 200;
 }

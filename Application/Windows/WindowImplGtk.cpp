@@ -31,7 +31,8 @@ const guint c_UriListInfo = 100;
 
 // ---- Sound --------------------------------------------------------------------------------
 
-// libcanberra: one context for the whole program, made on the first sound.
+// libcanberra: one context for the whole program, made on the first sound, which loads the
+// library (CanberraLibrary.cpp).
 class CCanberraSound : public CSoundOutput
 {
 public:
@@ -50,8 +51,14 @@ public:
                                     result, ca_strerror(result));
                 return;   // the next call tries again
             }
-            ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "toskavelin", CA_PROP_APPLICATION_ID,
-                                    "org.toskavelin.Toskavelin", nullptr);
+            ca_proplist* names = nullptr;
+            if (ca_proplist_create(&names) == CA_SUCCESS)
+            {
+                ca_proplist_sets(names, CA_PROP_APPLICATION_NAME, "toskavelin");
+                ca_proplist_sets(names, CA_PROP_APPLICATION_ID, "org.toskavelin.Toskavelin");
+                ca_context_change_props_full(context, names);
+                ca_proplist_destroy(names);
+            }
             m_Context = context;
         }
         ca_proplist* properties = nullptr;

@@ -3,64 +3,37 @@
 #define CURL_DISABLE_TYPECHECK
 #include "Plugins/Common/CurlLibrary.h"
 
-#include <dlfcn.h>
-
-#include <atomic>
 #include <cstdarg>
-#include <mutex>
 
 #include <curl/curl.h>
 
-#include "Application/Core/Log.h"
+#include "Application/Core/DeferredLibrary.h"
 
 namespace
 {
-// The library's file name: the soname, stable since libcurl 7.16.
-const char* const c_LibraryName = "libcurl.so.4";
-
-std::atomic<bool> c_Loaded{false};
-
-void* Library()
+CDeferredLibrary& Library()
 {
-    static std::once_flag once;
-    static void* handle = nullptr;
-    std::call_once(once, [] {
-        handle = dlopen(c_LibraryName, RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-        {
-            const char* reason = dlerror();
-            CLog::ErrorArgs("libcurl could not be loaded, so no transfer can be made: %s",
-                            wxString::FromUTF8(reason ? reason : c_LibraryName));
-            return;
-        }
-        CLog::DebugArgs("Loaded %s for the first transfer", c_LibraryName);
-        c_Loaded = true;
-    });
-    return handle;
+    // The soname, stable since libcurl 7.16.
+    static CDeferredLibrary library("libcurl.so.4", "no transfer can be made");
+    return library;
 }
 
 // The library's own function with the name and type of the function defined here.
 template <class Function>
 Function Real(const char* name)
 {
-    return reinterpret_cast<Function>(CCurlLibrary::Function(name));
+    return Library().Function<Function>(name);
 }
 }   // namespace
 
 void* CCurlLibrary::Function(const char* name)
 {
-    void* library = Library();
-    if (!library)
-        return nullptr;
-    void* function = dlsym(library, name);
-    if (!function)
-        CLog::ErrorArgs("libcurl has no function %s", wxString::FromUTF8(name));
-    return function;
+    return Library().Function(name);
 }
 
 bool CCurlLibrary::IsLoaded()
 {
-    return c_Loaded;
+    return Library().IsLoaded();
 }
 
 extern "C"

@@ -1,14 +1,11 @@
 #include "Plugins/Common/Sha256.h"
 
-#include <dlfcn.h>
-
-#include <mutex>
 #include <string>
 
 #include <openssl/opensslv.h>
 #include <openssl/sha.h>
 
-#include "Application/Core/Log.h"
+#include "Application/Core/DeferredLibrary.h"
 
 namespace
 {
@@ -16,23 +13,10 @@ using DigestFunction = decltype(&SHA256);
 
 DigestFunction Function()
 {
-    static std::once_flag once;
-    static DigestFunction function = nullptr;
-    std::call_once(once, [] {
-        // The soname of the OpenSSL the program was built against.
-        const std::string name = "libcrypto.so." + std::to_string(OPENSSL_VERSION_MAJOR);
-        void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-        {
-            const char* reason = dlerror();
-            CLog::ErrorArgs("%s could not be loaded, so no sign-in can be made: %s", wxString(name),
-                            wxString::FromUTF8(reason ? reason : ""));
-            return;
-        }
-        function = reinterpret_cast<DigestFunction>(dlsym(library, "SHA256"));
-        if (!function)
-            CLog::ErrorArgs("%s has no function SHA256, so no sign-in can be made", wxString(name));
-    });
+    // The soname of the OpenSSL the program was built against.
+    static const std::string c_Name = "libcrypto.so." + std::to_string(OPENSSL_VERSION_MAJOR);
+    static CDeferredLibrary library(c_Name.c_str(), "no sign-in can be made");
+    static const DigestFunction function = library.Function<DigestFunction>("SHA256");
     return function;
 }
 }   // namespace

@@ -405,6 +405,20 @@ TEST_F(ProgramTest, MissingLogFolderRunsWithoutALog)
     EXPECT_TRUE(wxFileExists(config + "/furmxrccyz1.ini"));
 }
 
+namespace
+{
+// Settings in `config` with one local calendar "Home", its file cal.ics beside them holding
+// `calendar`, read without the start-up delay; false when a file could not be written.
+bool WriteLocalCalendar(const CTempDir& config, const std::string& calendar)
+{
+    const wxString file = config.File("cal.ics");
+    const std::string settings = "[GlobalSettings]\nStartupDelaySecs=0\n[Calendars]\nCount=1\n"
+                                 "[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
+                                 "[iCalendar Format/Home]\nFilename=" + file.ToStdString() + "\n";
+    return CTempDir::WriteFile(file, calendar) && CTempDir::WriteFile(config.File("furmxrccyz1.ini"), settings);
+}
+}   // namespace
+
 // A local calendar configured in the settings file is read on its own thread into the store at
 // start; a broken file is refused with an error and stays as it was.
 TEST_F(ProgramTest, LocalCalendarIsReadIntoTheStoreAtStart)
@@ -429,11 +443,7 @@ TEST_F(ProgramTest, LocalCalendarIsReadIntoTheStoreAtStart)
     {
         CTempDir config;
         const wxString file = config.File("cal.ics");
-        ASSERT_TRUE(CTempDir::WriteFile(file, row.file));
-        const std::string settings = "[GlobalSettings]\nStartupDelaySecs=0\n[Calendars]\nCount=1\n"
-                                     "[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
-                                     "[iCalendar Format/Home]\nFilename=" + file.ToStdString() + "\n";
-        ASSERT_TRUE(CTempDir::WriteFile(config.File("furmxrccyz1.ini"), settings));
+        ASSERT_TRUE(WriteLocalCalendar(config, row.file));
         const wxString log = config.File("furmxrccyz1.log");
         auto process = Start({"--debug", "-c", config.Path().ToStdString()});
         ASSERT_TRUE(process->WaitFor([&] { return Contains(CTempDir::ReadFile(log), row.expected); }))
@@ -459,6 +469,32 @@ TEST_F(ProgramTest, LocalCalendarIsReadIntoTheStoreAtStart)
         EXPECT_FALSE(Contains(text, row.unexpected)) << text;
         EXPECT_EQ(row.file, CTempDir::ReadFile(file)) << "the calendar file is left as it was";
     }
+}
+
+// A start that reads a local calendar and shows its windows maps none of the libraries that
+// wait for their first use: the transfers', the sign-in's digest and server, the alarm sound's
+// (no alarm is due).
+TEST_F(ProgramTest, StartMapsNoLibraryBeforeItsFirstUse)
+{
+    CTempDir config;
+    ASSERT_TRUE(WriteLocalCalendar(config, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+                                           "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20260105T100000Z\r\nSUMMARY:One\r\nEND:VEVENT\r\n"
+                                           "BEGIN:VTODO\r\nUID:b\r\nSUMMARY:Two\r\nEND:VTODO\r\nEND:VCALENDAR\r\n"));
+    const wxString log = config.File("furmxrccyz1.log");
+    auto process = Start({"--debug", "-c", config.Path().ToStdString()});
+    ASSERT_TRUE(process->WaitFor([&] {
+        const std::string text = CTempDir::ReadFile(log);
+        return Contains(text, "The store holds 2 items") && Contains(text, "Start-up completed");
+    })) << CTempDir::ReadFile(log);
+    ASSERT_TRUE(process->WaitFor([&] { return !VisibleWindowsOf(process->Pid()).empty(); }));
+    const std::string maps = CTempDir::ReadFile(wxString::Format("/proc/%d/maps", static_cast<int>(process->Pid())));
+    ASSERT_FALSE(maps.empty());
+    process->Terminate();
+    EXPECT_EQ(0, process->Wait());
+    EXPECT_TRUE(Contains(maps, "/libwx_baseu-3.2.so")) << "the maps are the program's";
+    for (const char* library : {"/libcurl.so", "/libcrypto.so", "/libcivetweb.so", "/libcanberra.so", "/libvorbis"})
+        EXPECT_FALSE(Contains(maps, library)) << library << " is mapped at the start";
+    EXPECT_FALSE(Contains(CTempDir::ReadFile(log), "at its first use")) << CTempDir::ReadFile(log);
 }
 
 // One Latin-1 byte typed by hand into the settings file costs that byte alone: the calendar in
