@@ -473,7 +473,7 @@ TEST_F(ProgramTest, LocalCalendarIsReadIntoTheStoreAtStart)
 
 // A start that reads a local calendar and shows its windows maps none of the libraries that
 // wait for their first use: the transfers', the sign-in's digest and server, the alarm sound's
-// (no alarm is due).
+// (no alarm is due), nor the XML reader of the online replies, which is linked in.
 TEST_F(ProgramTest, StartMapsNoLibraryBeforeItsFirstUse)
 {
     CTempDir config;
@@ -492,7 +492,8 @@ TEST_F(ProgramTest, StartMapsNoLibraryBeforeItsFirstUse)
     process->Terminate();
     EXPECT_EQ(0, process->Wait());
     EXPECT_TRUE(Contains(maps, "/libwx_baseu-3.2.so")) << "the maps are the program's";
-    for (const char* library : {"/libcurl.so", "/libcrypto.so", "/libcivetweb.so", "/libcanberra.so", "/libvorbis"})
+    for (const char* library : {"/libcurl.so", "/libcrypto.so", "/libcivetweb.so", "/libcanberra.so", "/libvorbis",
+                                "/libpugixml.so"})
         EXPECT_FALSE(Contains(maps, library)) << library << " is mapped at the start";
     EXPECT_FALSE(Contains(CTempDir::ReadFile(log), "at its first use")) << CTempDir::ReadFile(log);
 }
