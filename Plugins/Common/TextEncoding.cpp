@@ -1,5 +1,8 @@
 #include "Plugins/Common/TextEncoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace
 {
 // Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined keep their Latin-1 code.
@@ -16,6 +19,14 @@ size_t CTextEncoding::FindInvalidUtf8(const std::string& s, size_t from)
     size_t i = from;
     while (i < n)
     {
+        // Eight bytes at a time while each is ASCII other than NUL: a byte of 0x80 or more has
+        // its top bit set, and a NUL gets it once one is taken away (no other byte borrows).
+        const uint64_t c_Ones = 0x0101010101010101u, c_Tops = 0x8080808080808080u;
+        uint64_t word = 0;
+        while (i + sizeof word <= n && (std::memcpy(&word, p + i, sizeof word), ((word - c_Ones) | word) & c_Tops) == 0)
+            i += sizeof word;
+        if (i == n)
+            break;
         const unsigned char c = p[i];
         if (c == 0)
             return i;

@@ -57,19 +57,42 @@ std::string Trim(std::string_view text)
     return std::string(TrimView(text));
 }
 
-// Name (trimmed, upper case) and value of an unfolded content line; the value starts after the
-// first colon that is not inside a quoted parameter value. False when the line has no such
-// colon. The value is a view into the line.
-bool SplitLine(std::string_view line, std::string& name, std::string_view& value)
+// The first of the two characters in the text from `from` on, or npos (find_first_of calls
+// memchr once for every character of the text).
+size_t FindEither(std::string_view text, size_t from, char a, char b)
 {
-    const size_t nameEnd = line.find_first_of(";:");
+    for (size_t i = from; i < text.size(); ++i)
+        if (text[i] == a || text[i] == b)
+            return i;
+    return std::string_view::npos;
+}
+
+// Whether a name as written (any case) is the given upper-case name.
+bool IsName(std::string_view name, std::string_view upper)
+{
+    if (name.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
+// Name (trimmed, as written) and value of an unfolded content line; the value starts after the
+// first colon that is not inside a quoted parameter value. False when the line has no such
+// colon. Both are views into the line.
+bool SplitLine(std::string_view line, std::string_view& name, std::string_view& value)
+{
+    const size_t nameEnd = FindEither(line, 0, ';', ':');
     if (nameEnd == std::string_view::npos)
         return false;
-    name.assign(TrimView(line.substr(0, nameEnd)));
-    MakeUpper(name);
+    name = TrimView(line.substr(0, nameEnd));
     bool quoted = false;
-    for (size_t i = line.find_first_of(":\"", nameEnd); i != std::string_view::npos;
-         i = line.find_first_of(quoted ? "\"" : ":\"", i + 1))
+    for (size_t i = FindEither(line, nameEnd, ':', '"'); i != std::string_view::npos;
+         i = quoted ? line.find('"', i + 1) : FindEither(line, i + 1, ':', '"'))
     {
         if (line[i] == '"')
             quoted = !quoted;
@@ -85,6 +108,37 @@ bool SplitLine(std::string_view line, std::string& name, std::string_view& value
 std::string LineNumber(size_t line)
 {
     return " (line " + std::to_string(line) + ")";
+}
+
+// Whether the logical line that begins with this physical line (without its line ending) can
+// be one the structure depends on: BEGIN, END, or a property that is recorded (UID,
+// RECURRENCE-ID, TZID, X-WR-CALNAME, X-LIC-ERROR). The name ends at the first ';' or ':'; when
+// the physical line holds neither, a folded line's name goes on in the next one, so only an
+// unfolded line is then known to be none of them. Other lines are never unfolded or split.
+bool MayShapeStructure(std::string_view first, bool folded)
+{
+    const size_t nameEnd = FindEither(first, 0, ';', ':');
+    if (nameEnd == std::string_view::npos)
+        return folded;
+    const std::string_view name = TrimView(first.substr(0, nameEnd));
+    const auto is = [&](std::string_view upper) { return IsName(name, upper); };
+    switch (name.size())
+    {
+    case 3:
+        return is("END") || is("UID");
+    case 4:
+        return is("TZID");
+    case 5:
+        return is("BEGIN");
+    case 11:
+        return is("X-LIC-ERROR");
+    case 12:
+        return is("X-WR-CALNAME");
+    case 13:
+        return is("RECURRENCE-ID");
+    default:
+        return false;
+    }
 }
 
 // Components that only ever stand directly inside a VCALENDAR: one that begins inside another
@@ -170,7 +224,7 @@ bool CiCalendarFile::Decode(const std::string& bytes, std::string& error)
     return true;
 }
 
-bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
+bool CiCalendarFile::Parse(const std::string& bytes, std::string& error, const ChildClosed& closed)
 {
     m_Bytes.clear();
     m_Calendars.clear();
@@ -196,17 +250,17 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
         m_Newline = "\n";
 
     // One logical (unfolded) line at a time, with the byte range of all its physical lines.
-    // A line that is not folded is read where it stands; a folded one is unfolded into text.
+    // A line that is not folded is read where it stands; a folded one is unfolded into text
+    // when its name can matter (MayShapeStructure).
     struct Logical
     {
         std::string text;
-        bool folded = false;
+        bool folded = false;   // continued on further physical lines
         size_t contentEnd = 0;   // end of the first physical line's content
         Span span;
         size_t number = 0;
         bool orphan = false;   // a continuation with no line to continue: never BEGIN or END
     };
-    std::string name;   // of the line at hand, reused from line to line
     std::vector<std::string> stack;   // open components, the VCALENDAR first
     size_t rawBegin = 0;              // start of the top-level text not yet recorded
     size_t calendarLine = 0;          // line of the open VCALENDAR's BEGIN
@@ -242,14 +296,15 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
             logical.folded ? std::string_view(logical.text)
                            : std::string_view(m_Bytes).substr(logical.span.begin,
                                                               logical.contentEnd - logical.span.begin);
-        std::string_view value;
+        std::string_view name, value;
         const bool hasValue = !logical.orphan && SplitLine(text, name, value);
         size_t depth = stack.size();
         // Only BEGIN and END name a component; other values (long descriptions) are not copied.
-        const bool structural = hasValue && (name == "BEGIN" || name == "END");
-        const std::string kind = structural ? Upper(Trim(value)) : std::string();
-        const bool isBegin = structural && name == "BEGIN" && !kind.empty();
-        const bool isEnd = structural && name == "END" && !kind.empty();
+        const bool begins = hasValue && IsName(name, "BEGIN");
+        const bool ends = hasValue && IsName(name, "END");
+        const std::string kind = begins || ends ? Upper(Trim(value)) : std::string();
+        const bool isBegin = begins && !kind.empty();
+        const bool isEnd = ends && !kind.empty();
         if (isBegin && kind == "VCALENDAR")
         {
             if (depth > 0)
@@ -339,17 +394,20 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
             }
             if (match == 1)
             {
-                calendar.children.back().span.end = logical.span.end;
+                Child& child = calendar.children.back();
+                child.span.end = logical.span.end;
                 calendar.between.back().begin = logical.span.end;
+                if (closed && !child.damaged && !m_Converted)
+                    closed(child);
             }
             stack.resize(match);
             return;
         }
-        if (hasValue && name == "X-LIC-ERROR")
+        if (hasValue && IsName(name, "X-LIC-ERROR"))
             calendar.errorLines.push_back(logical.span);
         if (depth == 1)
         {
-            if (hasValue && name == "X-WR-CALNAME")
+            if (hasValue && IsName(name, "X-WR-CALNAME"))
             {
                 calendar.calNameLines.push_back(logical.span);
                 calendar.calNameTexts.emplace_back(text);
@@ -358,13 +416,50 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
         else if (depth == 2 && hasValue)
         {
             Child& child = calendar.children.back();
-            if (name == "UID" && child.uid.empty())
+            if (IsName(name, "UID") && child.uid.empty())
                 child.uid = Trim(value);
-            else if (name == "RECURRENCE-ID")
+            else if (IsName(name, "RECURRENCE-ID"))
                 child.hasRecurrenceId = true;
-            else if (name == "TZID" && child.kind == "VTIMEZONE" && child.tzid.empty())
+            else if (IsName(name, "TZID") && child.kind == "VTIMEZONE" && child.tzid.empty())
                 child.tzid = Trim(value);
         }
+    };
+
+    // The physical line from pos: where the next begins and where its content ends (before
+    // the line ending, every CR before the LF included).
+    const auto physicalLine = [&](size_t from, size_t& next, size_t& contentEnd) {
+        const size_t newline = m_Bytes.find('\n', from);
+        next = newline == std::string::npos ? m_Bytes.size() : newline + 1;
+        contentEnd = newline == std::string::npos ? m_Bytes.size() : newline;
+        while (contentEnd > from && m_Bytes[contentEnd - 1] == '\r')
+            --contentEnd;
+    };
+    const auto finish = [&](Logical& logical) {
+        const std::string_view first =
+            std::string_view(m_Bytes).substr(logical.span.begin, logical.contentEnd - logical.span.begin);
+        if (logical.orphan || !MayShapeStructure(first, logical.folded))
+        {
+            // What handle does with a line that is none of those.
+            anyText = true;
+            if (stack.empty())
+                outside(logical.number);
+            return;
+        }
+        if (logical.folded)
+        {
+            // Each continuation line without its leading space or tab.
+            logical.text.assign(first);
+            size_t at = 0, contentEnd = 0;
+            physicalLine(logical.span.begin, at, contentEnd);
+            while (at < logical.span.end)
+            {
+                size_t next = 0;
+                physicalLine(at, next, contentEnd);
+                logical.text.append(m_Bytes, at + 1, contentEnd - at - 1);
+                at = next;
+            }
+        }
+        handle(logical);
     };
 
     Logical current;
@@ -372,27 +467,19 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
     size_t lineNumber = 0;
     while (pos < m_Bytes.size())
     {
-        size_t newline = m_Bytes.find('\n', pos);
-        const size_t next = newline == std::string::npos ? m_Bytes.size() : newline + 1;
-        size_t contentEnd = newline == std::string::npos ? m_Bytes.size() : newline;
-        while (contentEnd > pos && m_Bytes[contentEnd - 1] == '\r')
-            --contentEnd;
+        size_t next = 0, contentEnd = 0;
+        physicalLine(pos, next, contentEnd);
         ++lineNumber;
         const bool continuation = contentEnd > pos && (m_Bytes[pos] == ' ' || m_Bytes[pos] == '\t');
         if (continuation && haveCurrent)
         {
-            if (!current.folded)
-            {
-                current.text.assign(m_Bytes, current.span.begin, current.contentEnd - current.span.begin);
-                current.folded = true;
-            }
-            current.text.append(m_Bytes, pos + 1, contentEnd - pos - 1);
+            current.folded = true;
             current.span.end = next;
         }
         else
         {
             if (haveCurrent)
-                handle(current);
+                finish(current);
             haveCurrent = false;
             if (contentEnd > pos)
             {
@@ -407,7 +494,7 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error)
         pos = next;
     }
     if (haveCurrent)
-        handle(current);
+        finish(current);
     if (!stack.empty())
         abandonCalendar("is not closed: the file ends inside " + stack.back() + " (it may be cut short)");
     if (m_Calendars.empty() && anyText)
@@ -448,11 +535,15 @@ icalcomponent* CiCalendarFile::ParseChild(size_t calendar, size_t child) const
 {
     if (m_Calendars[calendar].children[child].damaged)
         return nullptr;
-    const std::string text = GetChildText(calendar, child);
+    return ParseText(GetChildText(calendar, child), m_Calendars[calendar].children[child].kind);
+}
+
+icalcomponent* CiCalendarFile::ParseText(const std::string& text, const std::string& kindName)
+{
     icalcomponent* component = icalparser_parse_string(text.c_str());
     if (!component)
         return nullptr;
-    const icalcomponent_kind kind = icalcomponent_string_to_kind(m_Calendars[calendar].children[child].kind.c_str());
+    const icalcomponent_kind kind = icalcomponent_string_to_kind(kindName.c_str());
     if (icalcomponent_isa(component) != kind || kind == ICAL_NO_COMPONENT)
     {
         icalcomponent_free(component);

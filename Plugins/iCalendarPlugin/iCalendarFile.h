@@ -23,6 +23,7 @@
 // (ParseChild among them) may run on several threads at once.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,16 @@ public:
         std::string newText;
     };
 
+    // Told, while Parse goes on, of each child that its END has just closed, undamaged, in file
+    // order, so that its text can be read before the rest of the file is split: its span (into
+    // the bytes given to Parse), kind and occurrence flag are final, but the child is only kept
+    // if its VCALENDAR is closed too. A text that is decoded (IsConverted) gives no calls.
+    typedef std::function<void(const Child&)> ChildClosed;
+
     // Parses the whole file. False, with a reason in error, when the text holds no calendar
     // that can be read (see above); the object is then empty. An empty or blank text is a valid
     // file without calendars.
-    [[nodiscard]] bool Parse(const std::string& bytes, std::string& error);
+    [[nodiscard]] bool Parse(const std::string& bytes, std::string& error, const ChildClosed& closed = ChildClosed());
     // What the last Parse read leniently, one sentence each, with the line it concerns.
     const std::vector<std::string>& GetWarnings() const { return m_Warnings; }
     // Whether the text was decoded from another encoding (Serialize then gives UTF-8, not the
@@ -76,6 +83,9 @@ public:
     // The child parsed by libical (a new component the caller frees); null for a damaged child
     // and when libical does not give a component of the child's kind.
     [[nodiscard]] icalcomponent* ParseChild(size_t calendar, size_t child) const;
+    // A child's text parsed by libical, as ParseChild does: null unless it gives a component
+    // of the kind (upper case, e.g. "VEVENT").
+    [[nodiscard]] static icalcomponent* ParseText(const std::string& text, const std::string& kind);
 
     // Changes. Components are serialised by libical, line endings made those of the file.
     void ReplaceChild(size_t calendar, size_t child, icalcomponent* component);

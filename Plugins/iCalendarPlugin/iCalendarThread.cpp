@@ -39,10 +39,15 @@ struct CIcalFree
 };
 typedef std::unique_ptr<icalcomponent, CIcalFree> CIcalPtr;
 
-// Parses the items of a file on helper threads, a block of children at a time in file order,
-// and makes each ready for the store there (Toskavelin_PrepareComponent) while the reading
-// thread takes them in that order. A small file is parsed by the reading thread itself. A quit
-// request stops the helpers after the child at hand; they are joined before the object goes.
+// Parses the items of a file on helper threads and makes each ready for the store there
+// (Toskavelin_PrepareComponent) while the reading thread takes them in file order. The parsing
+// begins while the reading thread still splits the file: each event or task that its END
+// closes is passed in (Found) and parsed with the next ones, a block at a time. The making
+// ready waits until the split is done and the file's zones are known (Start), and takes the
+// items the split kept, a block of them at a time; an item found but not kept (its calendar
+// was never closed) is dropped unread. A file too small for a block is read by the reading
+// thread itself. A quit request stops the helpers after the item at hand; they are joined
+// before the object goes.
 class CChildParser
 {
 public:
@@ -60,32 +65,85 @@ public:
         explicit operator bool() const { return prepared || component; }
     };
 
-    CChildParser(const CiCalendarFile& file, const std::vector<Job>& jobs, CCalendarHandler* handler,
-                 std::function<bool()> shouldQuit)
-        : m_File(file), m_Jobs(jobs), m_Handler(handler), m_ShouldQuit(std::move(shouldQuit)), m_Results(jobs.size()),
-          m_Done((jobs.size() + c_BlockSize - 1) / c_BlockSize)
+    // bytes: the text the file is parsed from, which the found children's spans point into.
+    CChildParser(const std::string& bytes, CCalendarHandler* handler, std::function<bool()> shouldQuit)
+        : m_Bytes(bytes), m_Handler(handler), m_ShouldQuit(std::move(shouldQuit))
     {
-        if (jobs.size() < 2 * c_BlockSize)
-            return;
-        const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned helpers = std::min<unsigned>(c_MaxHelpers, cores > 1 ? cores - 1 : 1);
-        for (unsigned i = 0; i < helpers; ++i)
-            m_Helpers.emplace_back([this] { Run(); });
     }
     ~CChildParser()
     {
-        m_Stop = true;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stop = true;
+        }
+        m_Wake.notify_all();
+        m_Ready.notify_all();
         for (std::thread& helper : m_Helpers)
             helper.join();
     }
     CChildParser(const CChildParser&) = delete;
     CChildParser& operator=(const CChildParser&) = delete;
 
+    // During the split: an event or a task that its END has closed, in file order.
+    void Found(const CiCalendarFile::Child& child)
+    {
+        if (!m_Filling)
+        {
+            m_Filling = std::make_unique<CFoundBlock>();
+            m_Filling->children.reserve(c_BlockSize);
+        }
+        m_Filling->children.push_back({child.span, child.kind == "VTODO", nullptr});
+        if (m_Filling->children.size() == c_BlockSize)
+            Publish();
+    }
+
+    // After the split, the zones known: the file's items to take, in file order (those found
+    // among them are taken as parsed).
+    void Start(const CiCalendarFile& file, const std::vector<Job>& jobs)
+    {
+        Publish();
+        m_File = &file;
+        m_Jobs = jobs;
+        m_Results.resize(jobs.size());
+        m_Done.assign((jobs.size() + c_BlockSize - 1) / c_BlockSize, false);
+        // Which found child each job is: the jobs are those found, less the ones dropped.
+        m_FoundAt.assign(jobs.size(), CFoundAt());
+        size_t block = 0, at = 0;
+        for (size_t index = 0; index < jobs.size(); ++index)
+        {
+            const CiCalendarFile::Span& span = file.GetChild(jobs[index].calendar, jobs[index].child).span;
+            while (block < m_Found.size())
+            {
+                const std::vector<CFound>& found = m_Found[block]->children;
+                if (at == found.size())
+                {
+                    ++block;
+                    at = 0;
+                }
+                else if (found[at].span.begin < span.begin)
+                    ++at;
+                else
+                {
+                    if (found[at].span.begin == span.begin && found[at].span.end == span.end)
+                        m_FoundAt[index] = {block, at};
+                    break;
+                }
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Started = true;
+        }
+        if (m_Helpers.empty() && jobs.size() >= 2 * c_BlockSize)
+            StartHelpers();
+        m_Wake.notify_all();
+    }
+
     // The parsed child of job `index` (empty when libical could not read it, or on a quit).
     Parsed Take(size_t index)
     {
         if (m_Helpers.empty())
-            return Parse(index);
+            return Prepare(index);
         const size_t block = index / c_BlockSize;
         std::unique_lock<std::mutex> lock(m_Mutex);
         // The quit flag is set without a signal to this object, so the wait looks again now and then.
@@ -99,19 +157,116 @@ public:
 private:
     static constexpr size_t c_BlockSize = 128;
     static constexpr unsigned c_MaxHelpers = 6;
+    static constexpr size_t c_None = static_cast<size_t>(-1);
 
-    Parsed Parse(size_t index) const
+    struct CFound
+    {
+        CiCalendarFile::Span span;
+        bool todo;
+        icalcomponent* component;   // parsed, until a job takes it
+    };
+    struct CFoundBlock
+    {
+        std::vector<CFound> children;
+        bool claimed = false;   // guarded by m_Mutex, as is parsed
+        bool parsed = false;
+        ~CFoundBlock()
+        {
+            for (CFound& found : children)
+                if (found.component)
+                    icalcomponent_free(found.component);
+        }
+    };
+    struct CFoundAt
+    {
+        size_t block = c_None;
+        size_t index = 0;
+    };
+
+    // Hands the block being filled to the helpers (started with the first one).
+    void Publish()
+    {
+        if (!m_Filling)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Found.push_back(std::move(m_Filling));
+        }
+        if (m_Helpers.empty())
+            StartHelpers();
+        m_Wake.notify_all();
+    }
+
+    void StartHelpers()
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned helpers = std::min<unsigned>(c_MaxHelpers, cores > 1 ? cores - 1 : 1);
+        for (unsigned i = 0; i < helpers; ++i)
+            m_Helpers.emplace_back([this] { Run(); });
+    }
+
+    static icalcomponent* ParseFound(const std::string& bytes, const CFound& found)
+    {
+        return CiCalendarFile::ParseText(bytes.substr(found.span.begin, found.span.end - found.span.begin),
+                                         found.todo ? "VTODO" : "VEVENT");
+    }
+
+    Parsed Prepare(size_t index)
     {
         const Job& job = m_Jobs[index];
         Parsed parsed;
-        parsed.component.reset(m_File.ParseChild(job.calendar, job.child));
-        if (parsed.component && !m_File.GetChild(job.calendar, job.child).hasRecurrenceId)
+        const CFoundAt at = m_FoundAt[index];
+        if (at.block == c_None)
+            parsed.component.reset(m_File->ParseChild(job.calendar, job.child));
+        else
+        {
+            CFoundBlock& block = *m_Found[at.block];
+            bool parsedEarly = false;
+            {
+                // Parsed by a helper, or being parsed; never claimed only without helpers.
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                while (block.claimed && !block.parsed && !m_Stop)
+                    m_Ready.wait(lock);
+                parsedEarly = block.parsed;
+            }
+            CFound& found = block.children[at.index];
+            parsed.component.reset(parsedEarly ? std::exchange(found.component, nullptr) : ParseFound(m_Bytes, found));
+        }
+        if (parsed.component && !m_File->GetChild(job.calendar, job.child).hasRecurrenceId)
             parsed.prepared = Toskavelin_PrepareComponent(parsed.component.release(), m_Handler, 0);
         return parsed;
     }
 
     void Run()
     {
+        // While the split goes on: the children found, a block at a time.
+        for (;;)
+        {
+            CFoundBlock* block = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                while (!m_Stop && !m_Started && m_NextFound == m_Found.size())
+                    m_Wake.wait(lock);
+                if (m_Stop)
+                    return;
+                if (m_NextFound == m_Found.size())
+                    break;   // started, and every block found is taken
+                block = m_Found[m_NextFound++].get();
+                block->claimed = true;
+            }
+            for (CFound& found : block->children)
+            {
+                if (m_Stop || m_ShouldQuit())
+                    break;
+                found.component = ParseFound(m_Bytes, found);
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                block->parsed = true;
+            }
+            m_Ready.notify_all();
+        }
+        // Then the items kept, made ready for the store.
         for (;;)
         {
             const size_t block = m_NextBlock++;
@@ -122,7 +277,7 @@ private:
             {
                 if (m_Stop || m_ShouldQuit())
                     return;
-                m_Results[index] = Parse(index);
+                m_Results[index] = Prepare(index);
             }
             {
                 std::lock_guard<std::mutex> lock(m_Mutex);
@@ -132,16 +287,24 @@ private:
         }
     }
 
-    const CiCalendarFile& m_File;
-    const std::vector<Job>& m_Jobs;
+    const std::string& m_Bytes;
     CCalendarHandler* m_Handler;
     std::function<bool()> m_ShouldQuit;
+    std::unique_ptr<CFoundBlock> m_Filling;           // the reading thread's, until published
+    std::vector<std::unique_ptr<CFoundBlock>> m_Found;   // grows under m_Mutex until Start
+    size_t m_NextFound = 0;                           // guarded by m_Mutex
+    bool m_Started = false;                           // guarded by m_Mutex
+    // Set by Start before the helpers go on to them.
+    const CiCalendarFile* m_File = nullptr;
+    std::vector<Job> m_Jobs;
+    std::vector<CFoundAt> m_FoundAt;
     std::vector<Parsed> m_Results;   // each written by one helper before its block is done
     std::vector<bool> m_Done;        // guarded by m_Mutex
     std::atomic<size_t> m_NextBlock{0};
-    std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Stop{false};   // set under m_Mutex
     std::mutex m_Mutex;
-    std::condition_variable m_Ready;
+    std::condition_variable m_Wake;    // a block found, the start, the stop
+    std::condition_variable m_Ready;   // a block parsed or made ready
     std::vector<std::thread> m_Helpers;
 };
 
@@ -358,9 +521,18 @@ uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
         m_Handler->LogArgs(1, "Unable to open file \"%s\" for reading.", path);
         return SOURCE_RESULT_FAILED;
     }
+    // The items are parsed by helper threads as the split of the file finds them, and made
+    // ready for the store there once the zones of every calendar of the file are known; this
+    // thread hands them over in file order, a calendar's overridden occurrences after its
+    // other items.
     CiCalendarFile file;
+    CChildParser parser(bytes, m_Handler, [this] { return ShouldQuit(); });
     std::string error;
-    if (!file.Parse(bytes, error))
+    const bool readable = file.Parse(bytes, error, [&](const CiCalendarFile::Child& child) {
+        if (child.kind == "VEVENT" || child.kind == "VTODO")
+            parser.Found(child);
+    });
+    if (!readable)
     {
         m_Handler->LogArgs(1, "The file \"%s\" is not a valid iCalendar file: %s. No items are read from it.", path,
                            wxString::FromUTF8(error.c_str()));
@@ -370,10 +542,6 @@ uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
     // the file as it is.
     for (const std::string& warning : file.GetWarnings())
         m_Handler->LogArgs(2, "The file \"%s\": %s.", path, wxString::FromUTF8(warning.c_str()));
-    // The zones of every calendar of the file are known before any item is made ready for the
-    // store. The items are parsed and made ready by helper threads, a block at a time in file
-    // order, while this thread hands them over in that order; a calendar's overridden
-    // occurrences follow its other items.
     const auto unreadable = [&](size_t c, size_t i) {
         const CiCalendarFile::Child& child = file.GetChild(c, i);
         m_Handler->LogArgs(2, "The file \"%s\": the %S (line %i) could not be read: it is kept as it is and not read.",
@@ -397,7 +565,7 @@ uint32_t CiCalendarThread::ReadItems(COffline*, const icaltimetype&, bool)
             }
         }
     Toskavelin_ExpectComponents(m_Handler, jobs.size());
-    CChildParser parser(file, jobs, m_Handler, [this] { return ShouldQuit(); });
+    parser.Start(file, jobs);
     int events = 0, todos = 0;
     size_t next = 0;
     for (size_t c = 0; c < file.GetCalendarCount() && !ShouldQuit(); ++c)

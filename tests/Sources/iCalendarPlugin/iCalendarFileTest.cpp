@@ -110,6 +110,21 @@ std::vector<LenientText> LenientFiles()
          "the VCALENDAR (line 6) is not closed: the file ends inside VEVENT", ""},
         {"text around", "garbage\r\n" + good + "SUMMARY:stray\r\nEND:VEVENT\r\n", "VCALENDAR\n VEVENT\n",
          "text outside a VCALENDAR (line 1)", ""},
+        // Only whole lines begin or end a component: not a continuation line, whatever it
+        // says, and not a line whose name is anything else; a name may be folded anywhere.
+        {"begin inside a folded value",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDESCRIPTION:see\r\n BEGIN:VTODO\r\nX-END:VEVENT\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nBEGIN:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "VCALENDAR\n VEVENT\n VEVENT damaged\n", "END:VALARM is missing (line 10)", ""},
+        {"folded names, lf",
+         "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nEN\n D:VEVENT\nBEGIN\n\t:VTODO\nUID:t\nEnd :vcalendar\n",
+         "VCALENDAR\n VEVENT\n VTODO damaged\n", "the VTODO (line 6) is broken (END:VTODO is missing (line 9))", ""},
+        {"mixed line endings",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\nUID:a\r\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nEND:VCALENDAR\n",
+         "VCALENDAR\n VEVENT\n VEVENT damaged\n", "the VEVENT (line 5) is broken (END:VEVENT is missing (line 6))", ""},
+        {"continuation after a blank line",
+         "BEGIN:VCALENDAR\r\n\r\n BEGIN:VEVENT\r\nBEGIN:VTODO\r\nUID:t\r\nEND:VTODO\r\nEND:VCALENDAR\r\ntrailing\r\n",
+         "VCALENDAR\n VTODO\n", "text outside a VCALENDAR (line 8)", ""},
         {"nested too deeply",
          "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n" + [] {
              std::string deep;

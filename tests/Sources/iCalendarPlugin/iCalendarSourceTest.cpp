@@ -401,6 +401,48 @@ TEST_F(iCalendarSourceTest, LargeFileIsHandedOverInFileOrder)
     EXPECT_EQ(m_Recorder.TimeZones()[0], "Late/Zone");
 }
 
+// The helpers parse a large file's items while the file is still being split; the items of a
+// calendar that is never closed (before the next one, or at the end of the file) and an item
+// cut short are still not handed over, and the rest keep their order.
+TEST_F(iCalendarSourceTest, ALargeFilesBrokenPartsAreLeftOut)
+{
+    std::string text;
+    std::vector<std::string> expected;
+    const auto events = [&](const std::string& prefix, int count, bool kept) {
+        for (int i = 0; i < count; ++i)
+        {
+            text += Event(prefix + std::to_string(i), "Item");
+            if (kept)
+                expected.push_back(prefix + std::to_string(i));
+        }
+    };
+    text += "BEGIN:VCALENDAR\r\n";
+    events("lost-", 300, false);
+    text += "BEGIN:VCALENDAR\r\n";
+    events("a-", 300, true);
+    text += "BEGIN:VEVENT\r\nUID:cut\r\nSUMMARY:Half\r\n";
+    events("b-", 300, true);
+    text += "END:VCALENDAR\r\nBEGIN:VCALENDAR\r\n";
+    events("tail-", 300, false);
+    const wxString path = File("large-broken.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(path, text));
+    ASSERT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), 0u);
+
+    std::vector<std::string> added;
+    for (const auto& item : m_Recorder.AddedComponents())
+        added.push_back(item.uid.ToStdString());
+    EXPECT_EQ(added, expected);
+    std::string warnings;
+    for (const auto& line : m_Recorder.LogLines())
+        if (line.level == 2)
+            warnings += line.text.ToStdString() + "\n";
+    EXPECT_NE(warnings.find("the VCALENDAR (line 1) is not closed before the next VCALENDAR begins"), std::string::npos)
+        << warnings;
+    EXPECT_NE(warnings.find("is broken (END:VEVENT is missing before the next VEVENT"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("is not closed: the file ends inside VCALENDAR"), std::string::npos) << warnings;
+    EXPECT_EQ(CTempDir::ReadFile(path), text);
+}
+
 TEST_F(iCalendarSourceTest, BrokenFilesGiveNoItemsAnErrorAndStayUntouched)
 {
     const std::string good = "BEGIN:VCALENDAR\r\n" + Event("a", "A");
