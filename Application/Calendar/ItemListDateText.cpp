@@ -6,6 +6,7 @@
 
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Model/DefaultFormat.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
 #include "Application/Windows/WindowContainer.h"
@@ -130,7 +131,7 @@ wxString CItemList::CreateStringFromDate(const wxDateTime& date, CWindowContaine
     }
 
     wxString text;
-    if (format.empty() || format.CmpNoCase("default") == 0 || format.CmpNoCase(_("Default")) == 0)
+    if (format.empty() || format.CmpNoCase(L"default") == 0 || format.CmpNoCase(CDefaultFormat::Translated()) == 0)
     {
         text = T;
         text.Replace(L"%1", H);

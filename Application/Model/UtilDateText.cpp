@@ -35,6 +35,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarComponent.h"
+#include "Application/Model/DefaultFormat.h"
 #include "Application/Model/LocalTime.h"
 #include "Application/Model/MathParser.h"
 #include "Application/Model/PluginManager.h"
@@ -85,11 +86,6 @@ wxString FormatWith(const wxDateTime& time, const wxString& format)
         CLog::ErrorArgs("wxDateTime::Format() crashed. Format: %s", safe);
         return wxString();
     }
-}
-
-bool IsDefaultFormat(const wxString& format)
-{
-    return format.empty() || format == "Default" || format == _("Default");
 }
 
 // A date that exists, at the given time of day; invalid otherwise (never a toolkit assert).
@@ -260,7 +256,7 @@ void CUtil::ParseDate(wxDateTime& dtTarget, const wxString& strDate)
 wxString CUtil::FormatTime(const wxDateTime& time)
 {
     const wxString& format = GetDateTextSettings().timeFormat;
-    return FormatWith(time, IsDefaultFormat(format) ? wxString(L"%#H:%M") : format);
+    return FormatWith(time, CDefaultFormat::Is(format) ? wxString(L"%#H:%M") : format);
 }
 
 wxString CUtil::FormatDate(const wxDateTime& time, bool showTodayAndTomorrow)
@@ -277,7 +273,7 @@ wxString CUtil::FormatDate(const wxDateTime& time, bool showTodayAndTomorrow)
             return _("yesterday");
     }
     const wxString& format = GetDateTextSettings().dateFormat;
-    return FormatWith(time, IsDefaultFormat(format) ? wxString("%x") : format);
+    return FormatWith(time, CDefaultFormat::Is(format) ? wxString(L"%x") : format);
 }
 
 // Its literals are wide: a narrow one is converted through the locale at each use, and the

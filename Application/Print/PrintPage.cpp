@@ -14,6 +14,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Core/SafeFile.h"
 #include "Application/Model/CalendarManager.h"
+#include "Application/Model/DefaultFormat.h"
 #include "Application/Model/TimeConverter.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
@@ -36,7 +37,7 @@ wxString FromUtf8(const std::string& text)
 // A date format setting that is empty or "Default" (as typed or translated) means the fallback.
 std::string FormatSetting(const wxString& value, const char* fallback)
 {
-    if (value.empty() || value == "Default" || value == _("Default"))
+    if (CDefaultFormat::Is(value))
         return fallback;
     return Utf8(value);
 }

@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 
 #include "Application/Core/Log.h"
+#include "Application/Model/DefaultFormat.h"
 #include "Application/Model/MathParser.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
@@ -16,11 +17,6 @@
 
 namespace
 {
-bool IsDefaultFormat(const wxString& format)
-{
-    return format.empty() || format == "Default" || format == wxGetTranslation("Default");
-}
-
 // The scale of skin fonts and sizes: the FontScale percentage (1 when 0 or less) times the
 // display's scale.
 double Scale()
@@ -102,24 +98,24 @@ wxString CSkin::GetVariableValue(const wxString& strID, const wxString& strVaria
     if (value.empty())
         value = variable->value;
 
-    if (variable->type == "boolean")
+    if (variable->type == L"boolean")
     {
-        if (value == "false")
-            value = "0";
-        else if (value == "true")
-            value = "1";
+        if (value == L"false")
+            value = L"0";
+        else if (value == L"true")
+            value = L"1";
     }
-    else if (variable->type == "timeformat" && value.empty())
+    else if (variable->type == L"timeformat" && value.empty())
     {
         value = config ? config->TimeFormat.GetValue() : wxString();
-        if (IsDefaultFormat(value))
-            value = "%#H:%M";
+        if (CDefaultFormat::Is(value))
+            value = L"%#H:%M";
     }
-    else if (variable->type == "dateformat" && value.empty())
+    else if (variable->type == L"dateformat" && value.empty())
     {
         value = config ? config->DateFormat.GetValue() : wxString();
-        if (IsDefaultFormat(value))
-            value = "%#d.%#m.";
+        if (CDefaultFormat::Is(value))
+            value = L"%#d.%#m.";
     }
     return value;
 }
@@ -151,6 +147,8 @@ void CSkin::SetThemeVariableValue(const wxString&, const wxString&, const wxStri
     // A theme changes the look only: the user's variables keep their values.
 }
 
+// Its literals are wide: a narrow one is converted through the locale at each use, and every
+// attribute of a skin passes through here.
 wxString CSkin::ReplaceVariables(const wxString& strOldValue, const wxString& strCurrentWindow)
 {
     // The pieces between the percent signs, empty ones kept: p0 % p1 % ... % pk.
@@ -176,27 +174,27 @@ wxString CSkin::ReplaceVariables(const wxString& strOldValue, const wxString& st
         {
             wxString value = GetVariableValue(strCurrentWindow, pieces[i]);
             if (value.empty())
-                value = GetVariableValue("", pieces[i]);
+                value = GetVariableValue(wxString(), pieces[i]);
             if (value.empty())
             {
                 // No variable: its closing percent sign may open the next name.
-                result += "%" + pieces[i];
+                result += L"%" + pieces[i];
                 ++i;
                 continue;
             }
-            if (value == "true")
-                value = "1";
-            else if (value == "false")
-                value = "0";
+            if (value == L"true")
+                value = L"1";
+            else if (value == L"false")
+                value = L"0";
             result += value + pieces[i + 1];
             i += 2;
         }
         if (i == k)
-            result += "%" + pieces[k];
+            result += L"%" + pieces[k];
     }
 
-    if (result.Contains("#"))
-        result.Replace("#SCALE#", CUtil::FromDouble(Scale()));
+    if (result.find(L'#') != wxString::npos)
+        result.Replace(L"#SCALE#", CUtil::FromDouble(Scale()));
     return result;
 }
 

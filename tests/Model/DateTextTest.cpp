@@ -1,13 +1,19 @@
 // Dates and times typed by the user and shown to the user.
+#include <map>
+#include <memory>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "TimeTestSupport.h"
 #include "Application/Core/Clock.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
+#include "Application/Model/DefaultFormat.h"
 #include "Application/Settings/Config.h"
 #include "LogCapture.h"
 #include "TestClock.h"
+#include "TestTranslation.h"
 #include "Application/Model/TimeConverter.h"
 #include "Application/Model/Util.h"
 
@@ -160,6 +166,30 @@ TEST_F(DateTextTest, FormatTimeWithoutLeadingZero)
     CUtil::GetDateTextSettings().timeFormat = "";
     EXPECT_EQ(CUtil::FormatTime(wxDateTime(5, wxDateTime::Mar, 2026, 21, 30, 0)), "21:30");
     EXPECT_EQ(CUtil::FormatTime(wxDateTime()), "");
+}
+
+// "Default" as a format means the program's own format, also in the language in use; once the
+// language changes, the old language's word is a format of its own.
+TEST_F(DateTextTest, TheDefaultFormatIsNamedInTheLanguageInUse)
+{
+    const wxDateTime morning(5, wxDateTime::Mar, 2026, 9, 7, 0);
+    auto finnish = std::make_unique<CTestTranslation>(std::map<std::string, std::string>{{"Default", "Oletus"}});
+    EXPECT_TRUE(CDefaultFormat::Is("Oletus"));
+    CUtil::GetDateTextSettings().timeFormat = "Oletus";
+    EXPECT_EQ(CUtil::FormatTime(morning), "9:07");
+    {
+        CTestTranslation german(std::map<std::string, std::string>{{"Default", "Standard"}});
+        EXPECT_FALSE(CDefaultFormat::Is("Oletus"));
+        EXPECT_EQ(CUtil::FormatTime(morning), "Oletus");
+        EXPECT_TRUE(CDefaultFormat::Is("Standard"));
+        EXPECT_TRUE(CDefaultFormat::Is("Default"));
+        EXPECT_TRUE(CDefaultFormat::Is(""));
+    }
+    // No translations at all.
+    EXPECT_FALSE(CDefaultFormat::Is("Standard"));
+    EXPECT_TRUE(CDefaultFormat::Is("Default"));
+    EXPECT_FALSE(CDefaultFormat::Is("default"));
+    finnish.reset();
 }
 
 TEST_F(DateTextTest, EncodeDateString)
