@@ -13,7 +13,7 @@ case $mode in
   debug)   dir=build-debug; args=(-DCMAKE_BUILD_TYPE=Debug) ;;
   tsan)    dir=build-tsan; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOSKAVELIN_TSAN=ON) ;;
 esac
-jobs=$(nproc)
+jobs=${TOSKAVELIN_JOBS:-$(nproc)}
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 [ -f "$dir/CMakeCache.txt" ] && generator=()
