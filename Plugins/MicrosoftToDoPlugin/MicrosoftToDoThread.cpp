@@ -13,12 +13,6 @@ namespace
 {
 typedef CMicrosoftToDoConvert Convert;
 
-wxString RelatedTo(icalcomponent* component)
-{
-    icalproperty* related = icalcomponent_get_first_property(component, ICAL_RELATEDTO_PROPERTY);
-    return related ? CPluginHandler::ConvertString(icalproperty_get_relatedto(related)) : wxString();
-}
-
 bool IsSubTask(icalcomponent* component)
 {
     return icalcomponent_get_first_property(component, ICAL_RELATEDTO_PROPERTY) != nullptr;
@@ -91,14 +85,6 @@ void CMicrosoftToDoThread::RenameTask(const wxString& localUid, const wxString& 
     }
     if (!subTasks.empty())
         (void)m_Offline->SaveChanges(false);
-}
-
-void CMicrosoftToDoThread::BeforeOfflineWrite(icalcomponent* pIcalComponent)
-{
-    const wxString parent = RelatedTo(pIcalComponent);
-    if (!parent.IsEmpty() && ServiceUid(parent) != parent)
-        icalproperty_set_relatedto(icalcomponent_get_first_property(pIcalComponent, ICAL_RELATEDTO_PROPERTY),
-                                   ServiceUid(parent).utf8_str());
 }
 
 uint32_t CMicrosoftToDoThread::WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent)

@@ -61,8 +61,6 @@ protected:
     void ReadParts(const CJSONValue& item, const wxString& uid, CIcalComponentMap& mapOnline) override;
     [[nodiscard]] uint32_t UploadEvent(icalcomponent* pIcalComponent, COffline* pOffline,
                                        bool bNoErrorOnExpiredSession) override;
-    // A sub-task names its task by the service's UID once that is known.
-    void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
 
 private:
     // POST to the task's checklist items (a new one) or PATCH of the item.

@@ -207,6 +207,14 @@ protected:
     [[nodiscard]] icalcomponent* WithServiceUids(icalcomponent* component) const;
     // The service's UID of an item made here and since created there; else the UID given.
     [[nodiscard]] wxString ServiceUid(const wxString& uid) const;
+    // A change kept for later (in the offline copy, or in the file of changes not sent before
+    // the quit) names itself and its parent by the service's UIDs where they are known, so that
+    // after a restart too it changes the item made instead of making it again. One saved on top
+    // of what the service made of an earlier save counts as later than that copy, so the next
+    // read's merge sends it instead of taking the service's copy over it.
+    void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
+    // The component's parent (RELATED-TO); empty for none.
+    [[nodiscard]] static wxString RelatedTo(icalcomponent* component);
     // The Graph preference headers of a read (bodies as text too) or of a write, when the
     // source asks for them.
     [[nodiscard]] std::vector<wxString> Preferences(bool read) const;
@@ -219,6 +227,9 @@ protected:
     COffline* m_Offline = nullptr;   // the loop's offline copy (null: none kept); lives as long as the loop
 
 private:
+    // Names the component and its parent by the service's UIDs where they were made here and
+    // created on the service since; whether anything changed.
+    bool NameAsTheService(icalcomponent* component) const;
     // ---- Reading ----------------------------------------------------------------------------
     // The items into the map: pages of at most 50, each from where the last one's entries
     // ended, until the service names no next page (complete) or the event count came.

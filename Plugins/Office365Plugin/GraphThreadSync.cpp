@@ -25,11 +25,6 @@ bool IsReadTime(const icaltimetype& time)
     return !icaltime_is_null_time(time) && icaltime_is_valid_time(time);
 }
 
-wxString RelatedTo(icalcomponent* component)
-{
-    icalproperty* related = icalcomponent_get_first_property(component, ICAL_RELATEDTO_PROPERTY);
-    return related ? CPluginHandler::ConvertString(icalproperty_get_relatedto(related)) : wxString();
-}
 }   // namespace
 
 void CGraphThread::ReadParts(const CJSONValue&, const wxString&, CIcalComponentMap&)
@@ -57,18 +52,61 @@ wxString CGraphThread::ServiceUid(const wxString& uid) const
     return found == m_ServiceUids.end() ? uid : found->second;
 }
 
-icalcomponent* CGraphThread::WithServiceUids(icalcomponent* component) const
+wxString CGraphThread::RelatedTo(icalcomponent* component)
+{
+    return CIcalFields::GetText(component, ICAL_RELATEDTO_PROPERTY);
+}
+
+bool CGraphThread::NameAsTheService(icalcomponent* component) const
 {
     const wxString uid = CPluginHandler::GetGuid(component);
     const wxString parent = RelatedTo(component);
-    if (ServiceUid(uid) == uid && (parent.IsEmpty() || ServiceUid(parent) == parent))
-        return nullptr;
-    icalcomponent* copy = icalcomponent_new_clone(component);
-    icalcomponent_set_uid(copy, ServiceUid(uid).utf8_str());
-    if (!parent.IsEmpty())
-        icalproperty_set_relatedto(icalcomponent_get_first_property(copy, ICAL_RELATEDTO_PROPERTY),
+    bool changed = false;
+    if (ServiceUid(uid) != uid)
+    {
+        icalcomponent_set_uid(component, ServiceUid(uid).utf8_str());
+        changed = true;
+    }
+    if (!parent.IsEmpty() && ServiceUid(parent) != parent)
+    {
+        icalproperty_set_relatedto(icalcomponent_get_first_property(component, ICAL_RELATEDTO_PROPERTY),
                                    ServiceUid(parent).utf8_str());
-    return copy;
+        changed = true;
+    }
+    return changed;
+}
+
+icalcomponent* CGraphThread::WithServiceUids(icalcomponent* component) const
+{
+    icalcomponent* copy = icalcomponent_new_clone(component);
+    if (NameAsTheService(copy))
+        return copy;
+    icalcomponent_free(copy);
+    return nullptr;
+}
+
+void CGraphThread::BeforeOfflineWrite(icalcomponent* pIcalComponent)
+{
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    (void)NameAsTheService(pIcalComponent);
+    if (!m_Offline || CPluginHandler::GetGuid(pIcalComponent) == uid)
+        return;
+    wxCriticalSectionLocker lock(m_Offline->GetCriticalSection());
+    icalcomponent* made = m_Offline->GetComponent(COffline::GetFullID(pIcalComponent));
+    if (!made || COffline::CompareComponents(pIcalComponent, made) > 0)
+        return;
+    icaltimetype time = CIcalFields::GetTime(made, ICAL_LASTMODIFIED_PROPERTY);
+    if (icaltime_is_null_time(time))
+        time = CIcalFields::GetTime(made, ICAL_DTSTAMP_PROPERTY);
+    if (icaltime_is_null_time(time))
+        return;
+    icaltime_adjust(&time, 0, 0, 0, 1);
+    while (icalproperty* old = icalcomponent_get_first_property(pIcalComponent, ICAL_LASTMODIFIED_PROPERTY))
+    {
+        icalcomponent_remove_property(pIcalComponent, old);
+        icalproperty_free(old);
+    }
+    icalcomponent_add_property(pIcalComponent, icalproperty_new_lastmodified(time));
 }
 
 // ---- Reading --------------------------------------------------------------------------------

@@ -4,6 +4,9 @@
 // "CODE-planted", its tokens "REFRESH-planted" and "TOKEN-planted"), the source "Work" with its
 // settings, and a pass driven until its read was answered. The derived fixture says what the
 // service holds.
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,7 +38,7 @@ protected:
     // "Work" after its e-mail; readPath: the path a read asks for; kind: what it keeps.
     CMicrosoftLoopFixture(const char* type, const char* tokenWord, const char* authGroup, const std::string& settings,
                           std::string readPath, icalcomponent_kind kind)
-        : Base("Work", type), m_ReadPath(std::move(readPath))
+        : Base("Work", type), m_ReadPath(std::move(readPath)), m_Group(std::string(type) + "/Work/")
     {
         this->m_Kind = kind;
         m_Recorder.SetPath(PATH_CONFIG, m_Dir.Path() + "/");
@@ -105,6 +108,59 @@ protected:
         }
     }
 
+    // A new item (made by make with a summary) is saved, and saved again while the service is
+    // still making it; the second save cannot reach the service before the program ends (Graph
+    // answers every change with 503 until then). After the next start the service holds that one
+    // item, with the second save's summary, and the store (and the offline copy, when one is
+    // kept) hold the same, nothing waiting.
+    void SavedAgainWhileMadeIsOneItemAfterARestart(const std::function<icalcomponent*(const char*)>& make,
+                                                   bool keepCopy)
+    {
+        m_Config->Write(m_Group + "KeepOfflineCopy", keepCopy);
+        this->Start();
+        ASSERT_TRUE(this->StoreRead());
+        const Summaries before = ServiceSummaries();
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        const std::string items = m_ReadPath;
+        m_Fake.AddRoute(items, [released, items](const CFakeMicrosoft::Request& request, const std::string& path,
+                                                 CFakeMicrosoft::Reply&) {
+            if (request.method == "POST" && path == items)
+                released.wait_for(std::chrono::seconds(20));
+            return false;
+        });
+        m_Fake.Fail("PATCH", "", CScriptedHttpServer::Answer(503, R"({"error":{"code":"ServiceUnavailable"}})"),
+                    1000);
+        this->Write({make("First")});
+        ASSERT_TRUE(this->Drive([&] { return m_Fake.Requests("POST", items).size() == 1; }));
+        this->Write({make("Second")});
+        release.set_value();
+        ASSERT_TRUE(this->Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return ServiceSummaries().size() == before.size() + 1 && !statuses.empty() && statuses.back() == 1;
+        }));
+
+        // The program ends with the second save still refused, and starts again once Graph takes
+        // changes.
+        this->m_Handler.reset();
+        m_Fake.ClearFaults();
+        ASSERT_NO_FATAL_FAILURE(this->StartAgainAndRead());
+        ASSERT_TRUE(this->Drive([&] { return this->m_Handler->GetOperationCount(true) == 0; }));
+        ASSERT_TRUE(Poll());
+        const Summaries now = ServiceSummaries();
+        std::vector<wxString> made;
+        for (const auto& entry : now)
+            if (before.count(entry.first))
+                EXPECT_EQ(before.at(entry.first), entry.second);
+            else
+                made.push_back(entry.second);
+        EXPECT_EQ(made, std::vector<wxString>{"Second"});
+        if (keepCopy)
+            ExpectInStep();
+        else
+            EXPECT_EQ(this->StoreSummaries(), ServiceSummaries());
+    }
+
     CTempDir m_Dir;
     CFakeMicrosoft m_Fake;
     CTestDeployment m_Deployment{"[Microsoft]\nClientId=dep-id\n", &m_Fake.Server(),
@@ -112,4 +168,5 @@ protected:
 
 private:
     std::string m_ReadPath;
+    wxString m_Group;   // the source's settings group, with "/"
 };

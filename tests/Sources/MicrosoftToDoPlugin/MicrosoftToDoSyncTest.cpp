@@ -125,9 +125,11 @@ protected:
     // A sub-task saved under its new task's UID, which reaches the service while the item
     // cannot: the task is given its service id, and the sub-task, still waiting when the program
     // ends, reaches the service under that id after the next start. meanwhile: the item is
-    // saved while the task's upload is on its way, else in one batch with its task.
-    void SubTaskReachesItsNewTaskAfterARestart(bool meanwhile)
+    // saved while the task's upload is on its way, else in one batch with its task. keepCopy
+    // false: the list keeps no offline copy, so the item waits in the file of unsent changes.
+    void SubTaskReachesItsNewTaskAfterARestart(bool meanwhile, bool keepCopy = true)
     {
+        m_Config->Write("Microsoft To Do/Work/KeepOfflineCopy", keepCopy);
         ASSERT_NO_FATAL_FAILURE(StartWithTasks());
         auto away = std::make_shared<std::atomic<bool>>(true);
         std::promise<void> release;
@@ -166,7 +168,9 @@ protected:
         ASSERT_TRUE(flour.StartsWith(c_Prefix)) << flour;
 
         // The program ends with the item still refused, and starts again once it is taken.
-        const wxString copy = m_Handler->GetOfflineCopy();
+        wxString copy = m_Handler->GetOfflineCopy();
+        if (!keepCopy)
+            copy.Replace("-Offline.ics", "-Unsent.ics");
         m_Handler.reset();
         EXPECT_NE(CTempDir::ReadFile(copy).find("UID:local-s"), std::string::npos);
         away->store(false);
@@ -184,7 +188,10 @@ protected:
         EXPECT_EQ(Items(std::string(flour.Mid(c_Prefix.length()).utf8_str())), std::vector<std::string>{"Rye:0"});
         ASSERT_TRUE(Poll());
         EXPECT_EQ(Property(Store()[StoreUidOf("Rye")], "RELATED-TO"), flour);
-        ExpectInStep();
+        if (keepCopy)
+            ExpectInStep();
+        else
+            EXPECT_EQ(StoreSummaries(), ServiceSummaries());
     }
 
     std::string m_Milk, m_Bread;
@@ -552,6 +559,19 @@ TEST_F(CMicrosoftToDoSyncFixture, ASubTaskSavedAgainBeforeTheReplyStaysOneItem)
     const wxString rice = StoreUidOf("Rice milk");
     EXPECT_EQ(m_Fake.Requests("PATCH", items + "/" + std::string(rice.Mid(15).utf8_str())).size(), 1U);
     ExpectInStep();
+}
+
+// A new task saved again while the service was still making it, the second save not sent
+// before the program ended: one task, with the second save's content, after the next start,
+// whether the change waited in the offline copy or, without one, in the file of unsent changes.
+icalcomponent* NewFlour(const char* summary)
+{
+    return Todo("UID:local-t\r\nSUMMARY:" + std::string(summary));
+}
+
+TEST_F(CMicrosoftToDoSyncFixture, ANewTaskSavedAgainWhileItWentIsOneTaskAfterARestart)
+{
+    SavedAgainWhileMadeIsOneItemAfterARestart(NewFlour, true);
 }
 
 // With the debug log on, a refused token gets one renewal and the read goes on; every page is

@@ -380,6 +380,14 @@ TEST_F(COffice365SyncFixture, UnderTheLoopAServiceAnswering5xxShowsOfflineAndKee
     EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
 }
 
+// A new event saved again while the service was still making it, the second save not sent
+// before the program ended: one event, with the second save's content, after the next start,
+// whether the change waited in the offline copy or, without one, in the file of unsent changes.
+TEST_F(COffice365SyncFixture, ANewEventSavedAgainWhileItWentIsOneEventAfterARestart)
+{
+    SavedAgainWhileMadeIsOneItemAfterARestart([](const char* summary) { return NewEvent("local-1", summary); }, true);
+}
+
 // Microsoft refuses the sign-in, the first one of a start or the renewal of a token Graph
 // stopped taking: nothing more is sent, the user is told once through the tries a minute
 // apart, the read and the write stay queued and the write waits in the offline copy; once a
