@@ -234,9 +234,10 @@ protected:
     // look at the clock again. With bUntilWork a WakeForWork() ends the wait early. False when
     // asked to quit.
     bool WaitMillis(int64_t ms, bool bUntilWork = false);
-    // A queued change, as the offline copy is about to keep it, may be changed in place first:
-    // a source whose items name others by the UIDs the server gave them names them so. Nothing
-    // by default.
+    // A queued change, as it is kept for later (the offline copy is about to take it, or it goes
+    // into the file of changes not sent before the quit), may be changed in place first: a source
+    // whose items name themselves and others by the UIDs the server gave them names them so.
+    // Nothing by default.
     virtual void BeforeOfflineWrite(icalcomponent* pIcalComponent);
     // Tells the editors whether the write or removal of the item (its UID) went through, but
     // not for a refused sign-in (the pass signs in again and tries once more). Without a

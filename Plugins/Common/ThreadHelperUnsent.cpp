@@ -93,6 +93,7 @@ void CThreadHelper::KeepUnsentChanges(CPluginHandler* pHandler,
                 continue;
             COffline::AddTimeZoneOf(component, calendar, zones);
             icalcomponent* copy = icalcomponent_new_clone(component);
+            BeforeOfflineWrite(copy);
             icalproperty* property = icalproperty_new_x(mark);
             icalproperty_set_x_name(property, c_UnsentProperty);
             icalcomponent_add_property(copy, property);

@@ -403,6 +403,11 @@ TEST_F(CMicrosoftToDoSyncFixture, ASubTaskSavedWhileItsNewTaskWentReachesItAfter
     SubTaskReachesItsNewTaskAfterARestart(true);
 }
 
+TEST_F(CMicrosoftToDoSyncFixture, ASubTaskSavedWhileItsNewTaskWentReachesItAfterARestartWithoutACopy)
+{
+    SubTaskReachesItsNewTaskAfterARestart(true, false);
+}
+
 // The service changed a checklist item since it was read: the change is refused with a
 // conflict, the user is told, the service's item is taken into the store and the offline copy
 // as a sub-task of its task at its place, and nothing is sent again.
@@ -572,6 +577,11 @@ icalcomponent* NewFlour(const char* summary)
 TEST_F(CMicrosoftToDoSyncFixture, ANewTaskSavedAgainWhileItWentIsOneTaskAfterARestart)
 {
     SavedAgainWhileMadeIsOneItemAfterARestart(NewFlour, true);
+}
+
+TEST_F(CMicrosoftToDoSyncFixture, ANewTaskSavedAgainWhileItWentIsOneTaskAfterARestartWithoutACopy)
+{
+    SavedAgainWhileMadeIsOneItemAfterARestart(NewFlour, false);
 }
 
 // With the debug log on, a refused token gets one renewal and the read goes on; every page is

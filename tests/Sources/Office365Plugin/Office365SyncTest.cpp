@@ -388,6 +388,11 @@ TEST_F(COffice365SyncFixture, ANewEventSavedAgainWhileItWentIsOneEventAfterARest
     SavedAgainWhileMadeIsOneItemAfterARestart([](const char* summary) { return NewEvent("local-1", summary); }, true);
 }
 
+TEST_F(COffice365SyncFixture, ANewEventSavedAgainWhileItWentIsOneEventAfterARestartWithoutACopy)
+{
+    SavedAgainWhileMadeIsOneItemAfterARestart([](const char* summary) { return NewEvent("local-1", summary); }, false);
+}
+
 // Microsoft refuses the sign-in, the first one of a start or the renewal of a token Graph
 // stopped taking: nothing more is sent, the user is told once through the tries a minute
 // apart, the read and the write stay queued and the write waits in the offline copy; once a
