@@ -12,7 +12,8 @@
 // "Wall clock" line ties them to this process's clock, so exec is the moment before the spawn.
 //
 // Start/10000/delay:-1 runs with the settings' default start-up delay (StartupDelaySecs, 5 s
-// before calendar transfers begin), delay:0 with none.
+// before calendar transfers begin), delay:0 with none; Start/100000/delay:0 the same on the
+// 100,000-item calendar when DIR holds calendar-100000.ics.
 // Reported (seconds unless named otherwise; the median of the repetitions is the number to read):
 //   first_window  exec to the first window drawn (the manual time of the benchmark)
 //   to_program    exec to the application object's construction (loading and linking the
@@ -117,12 +118,13 @@ double ProcessorSeconds(pid_t pid)
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// range(0): the start-up delay in seconds written into the settings, or -1 for the default.
-void BM_Start(benchmark::State& state)
+// range(0): the start-up delay in seconds written into the settings, or -1 for the default;
+// items: the calendar's items.
+void BM_Start(benchmark::State& state, int items)
 {
     CHome home;
     size_t uids = 0;
-    if (!PrepareHome(state, home, 10000, uids))
+    if (!PrepareHome(state, home, items, uids))
         return;
     if (state.range(0) >= 0 && !SetStartupDelay(home, static_cast<int>(state.range(0))))
     {
@@ -132,7 +134,7 @@ void BM_Start(benchmark::State& state)
     for (auto _ : state)
     {
         const double load = LoadAverage();
-        const double parse = MedianParse(CalendarPath(), uids);
+        const double parse = MedianParse(CalendarPath(items), uids);
         CProgram program(home, {"--verbose"});
         const auto lines = WaitForLog(program, home.LogFile(), 60, [&](const std::vector<LogLine>& log) {
             const LogLine* flushed =
@@ -337,15 +339,22 @@ int main(int argc, char** argv)
         return 2;
     }
     // Each repetition is one start; the median over them is the figure to read.
-    benchmark::RegisterBenchmark("Start/10000", BM_Start)
-        ->ArgName("delay")
-        ->Arg(-1)
-        ->Arg(0)
-        ->Iterations(1)
-        ->Repetitions(7)
-        ->ReportAggregatesOnly(true)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    // The default delay only at 10,000 items; the 100,000-item calendar when it is there.
+    for (int items : {10000, 100000})
+    {
+        if (items != 10000 && !fs::exists(CalendarPath(items)))
+            continue;
+        auto* start = benchmark::RegisterBenchmark(("Start/" + std::to_string(items)).c_str(), BM_Start, items);
+        start->ArgName("delay");
+        if (items == 10000)
+            start->Arg(-1);
+        start->Arg(0)
+            ->Iterations(1)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     for (int items : {10000, 100000})
         if (fs::exists(CalendarPath(items)))
             benchmark::RegisterBenchmark("Resident", BM_Resident)

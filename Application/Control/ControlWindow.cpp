@@ -108,9 +108,7 @@ wxString SafeGroupPath(const wxString& group)
 }
 }   // namespace
 
-CControlWindow::CControlWindow()
-    : wxFrame(nullptr, wxID_ANY, "Toskavelin", wxDefaultPosition, wxDefaultSize,
-              wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW, "frame")
+CControlWindow::CControlWindow(eFrame frame)
 {
     m_Timer.SetOwner(this, TIMER_TICK);
     m_TimerRedraw.SetOwner(this, TIMER_REDRAW);
@@ -119,10 +117,29 @@ CControlWindow::CControlWindow()
     m_TimerTooltip.SetOwner(this, TIMER_TOOLTIP);
     m_TimerResolutionCheck.SetOwner(this, TIMER_RESOLUTION_CHECK);
     m_TimerStartupBackup.SetOwner(this, TIMER_STARTUP_BACKUP);
-    m_Timer.Start(1000);
     m_CurrentDate = CClock::Now();
+    if (frame == FRAME_NOW)
+        CreateFrame();
+}
+
+void CControlWindow::CreateFrame()
+{
+    if (HasFrame())
+        return;
+    const int64_t start = CClock::NowMillis();
+    (void)Create(nullptr, wxID_ANY, "Toskavelin", wxDefaultPosition, wxDefaultSize,
+                 wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW, "frame");
     SetSize(1, 1);
     KeepHidden();
+    // The tick starts with the window: before it nothing of the start is there to flush.
+    m_Timer.Start(1000);
+    CLog::DebugArgs("Created the control window's frame in %lld ms",
+                    static_cast<long long>(CClock::NowMillis() - start));
+}
+
+bool CControlWindow::HasFrame() const
+{
+    return GetHandle() != nullptr;
 }
 
 CControlWindow::~CControlWindow()

@@ -169,8 +169,20 @@ public:
         COMMAND_MOVE_NEXT_WEEK = 1003,
     };
 
-    CControlWindow();
+    // FRAME_NOW makes the toolkit's window at once. FRAME_LATER makes only what receives events,
+    // so a calendar's thread that the start began before any window can queue its events to
+    // it; they are handled in order when the main loop runs, as ever. The tick starts with the
+    // window (CreateFrame).
+    enum eFrame
+    {
+        FRAME_NOW,
+        FRAME_LATER,
+    };
+    explicit CControlWindow(eFrame frame = FRAME_NOW);
     ~CControlWindow() override;
+    // Makes the toolkit's window (1 x 1, off the screen, hidden); nothing once it is there.
+    void CreateFrame();
+    bool HasFrame() const;
 
     // ---- Timers ------------------------------------------------------------------------------
     void OnTimer(wxTimerEvent& event);

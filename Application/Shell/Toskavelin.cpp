@@ -416,7 +416,9 @@ void CToskavelin::OpenLogFile()
 
 void CToskavelin::CreateManagers()
 {
-    m_ControlWindow = new CControlWindow();
+    // Its toolkit window comes once the calendars have begun to read (RefreshSettings): making
+    // the first window sets the toolkit's theme up, which the reading need not wait for.
+    m_ControlWindow = new CControlWindow(CControlWindow::FRAME_LATER);
     CLog::Debug("Created CControlWindow");
     m_SkinManager = std::make_unique<CSkinManager>();
     CLog::Debug("Created CSkinManager");

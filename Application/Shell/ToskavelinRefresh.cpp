@@ -113,6 +113,7 @@ void CToskavelin::LogSettingsDump(const wxString& strConfigFile)
 int CToskavelin::AskRefreshQuestion(const wxString& strTitle, const wxString& strMessage, int kind,
                                     const std::vector<std::pair<int, wxString>>& buttons)
 {
+    m_ControlWindow->CreateFrame();
     return CDialogMessage::Show(m_ControlWindow, wxString(), strTitle, strMessage,
                                 static_cast<CDialogMessage::eKind>(kind), buttons);
 }
@@ -183,6 +184,8 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
     };
     if (bReloadEvents)
         readCalendars();
+    // The start's first window: the calendars read meanwhile.
+    m_ControlWindow->CreateFrame();
     m_PasswordManager->SetUseCustomPasswordEncoding(m_Config->UseCustomPasswordEncoding.GetValue());
     m_CategoryManager->ReloadCustomCategories();
     m_AlarmManager->ReloadAlarms();

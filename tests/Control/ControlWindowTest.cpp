@@ -101,6 +101,39 @@ TEST_F(ControlWindowTest, PassThatEndedIsFlushedAtOnce)
     }
 }
 
+// Made before its toolkit window (as the start makes it, so that the calendars read while the
+// toolkit sets its theme up), the control window takes what a source's thread queues: the pass's
+// end flushes and draws the items, and the tick waits for the window.
+TEST_F(ControlWindowTest, WindowMadeBeforeItsFrameTakesWhatASourceQueues)
+{
+    CCalendarHandler* work = AddCalendar("Work");
+    CControlWindow* early = new CControlWindow(CControlWindow::FRAME_LATER);
+    m_Context.window = early;
+    EXPECT_FALSE(early->HasFrame());
+    EXPECT_FALSE(early->GetTimer(CControlWindow::TIMER_TICK).IsRunning());
+    std::thread source([work] {
+        Toskavelin_AddComponent(ParseComponent("VEVENT", "UID:early-1\nDTSTART:20251221T100000Z"), work, 0);
+        Toskavelin_SetTrayStatus(0, "Work");
+    });
+    source.join();
+    EXPECT_TRUE(PumpUntil([&] { return m_Store->GetAllComponents().count("early-1") == 1; }, 30000));
+    EXPECT_EQ(1, early->GetHandledCount(CUSTOM_EVENT_STATUS));
+    EXPECT_FALSE(m_Context.redraws.empty()) << "the pass's items are drawn";
+    EXPECT_FALSE(early->HasFrame());
+
+    early->CreateFrame();
+    EXPECT_TRUE(early->HasFrame());
+    EXPECT_TRUE(early->GetTimer(CControlWindow::TIMER_TICK).IsRunning());
+    EXPECT_EQ(wxSize(1, 1), early->GetSize());
+    EXPECT_FALSE(early->IsShown());
+    early->CreateFrame();   // once only
+    EXPECT_TRUE(early->HasFrame());
+    early->GetTimer(CControlWindow::TIMER_TICK).Stop();
+    m_Context.window = m_Window;
+    early->Destroy();
+    PumpEvents(10);
+}
+
 // The start's backup waits for the start's items: it begins once, after the first flush that
 // changed the store has been drawn, at the latest when its timer fires, or when the program quits
 // before either.

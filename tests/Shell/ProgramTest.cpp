@@ -471,6 +471,25 @@ TEST_F(ProgramTest, LocalCalendarIsReadIntoTheStoreAtStart)
     }
 }
 
+// The local calendar begins to read before the toolkit makes the program's first window (the
+// control window's), so the reading does not wait for the toolkit to set its theme up; what it
+// reads reaches the store all the same.
+TEST_F(ProgramTest, LocalCalendarBeginsToReadBeforeTheFirstWindowIsMade)
+{
+    CTempDir config;
+    ASSERT_TRUE(WriteLocalCalendar(config, CTempDir::ReadFile(TOSKAVELIN_TEST_DATA "/icalendar/realworld.ics")));
+    const wxString log = config.File("furmxrccyz1.log");
+    auto process = Start({"--debug", "-c", config.Path().ToStdString()});
+    ASSERT_TRUE(process->WaitFor([&] { return Contains(CTempDir::ReadFile(log), "The store holds 8 items"); }))
+        << CTempDir::ReadFile(log);
+    process->Terminate();
+    EXPECT_EQ(0, process->Wait());
+    const std::vector<std::string> lines = Lines(CTempDir::ReadFile(log));
+    const int read = LineOf(lines, "Calendar Handler: Home");
+    EXPECT_GE(read, 0);
+    EXPECT_GT(LineOf(lines, "Created the control window's frame"), read);
+}
+
 // A start that reads a local calendar and shows its windows maps none of the libraries that
 // wait for their first use: the transfers', the sign-in's digest and server, the alarm sound's
 // (no alarm is due), nor the XML reader of the online replies, which is linked in.
