@@ -6,7 +6,9 @@
 
 #include <curl/curl.h>
 
+#include "Plugins/Common/API.h"
 #include "Plugins/Common/Sha256.h"
+#include "Plugins/Common/ThreadHelper.h"
 
 namespace
 {
@@ -107,4 +109,34 @@ wxString COAuth::ConsentQueryEnd(const wxString& clientId, const wxString& email
     }
     query += "&code_challenge=" + Challenge(verifier) + "&code_challenge_method=S256";
     return query;
+}
+
+OAuthTokenReply COAuth::PostTokenRequest(CURL* curl, const std::string& url, const std::string& agent,
+                                         const std::string& body,
+                                         const std::function<void(int, const wxString&)>& log)
+{
+    OAuthTokenReply reply;
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CThreadHelper::MemWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CThreadHelper::MemWrite);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
+    char errorText[CURL_ERROR_SIZE] = {0};
+    if (Toskavelin_GetLogLevel() & 0x10)
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+
+    log(4, "Requesting access token...");
+    reply.code = static_cast<int>(curl_easy_perform(curl));
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    curl_easy_cleanup(curl);
+    reply.error = CThreadHelper::GetError(reply.code, reply.status, PROTOCOL_HTTP);
+    reply.curlError = wxString::FromUTF8(errorText);
+    log(4, wxString::Format("Result: (%i) %i %s.", reply.code, static_cast<int>(reply.status), reply.error));
+    return reply;
 }

@@ -6,10 +6,25 @@
 //
 // Threads: any.
 
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include <curl/curl.h>
+#include <wx/buffer.h>
 #include <wx/string.h>
+
+// What the token request's POST gave.
+struct OAuthTokenReply
+{
+    int code = 0;              // libcurl's
+    long status = 0;           // HTTP's; 0 when none came
+    wxString error;            // the text of the two (CThreadHelper::GetError)
+    wxMemoryBuffer body;       // as it came (it may be compressed)
+    wxMemoryBuffer headers;    // the reply's header lines
+    wxString curlError;        // libcurl's error text, kept only while the log traces transfers
+};
 
 class COAuth
 {
@@ -33,4 +48,12 @@ public:
     // S256 challenge.
     [[nodiscard]] static wxString ConsentQueryEnd(const wxString& clientId, const wxString& email,
                                                   const wxString& verifier);
+
+    // The token request: the form body posted to url over https with the user agent, no
+    // redirect followed, on a handle that has its thread's set-up (time-outs, quit flag, proxy);
+    // the handle is freed. log gets "Requesting access token..." before and the "Result: (code)
+    // status text." line after, both at level 4.
+    [[nodiscard]] static OAuthTokenReply PostTokenRequest(CURL* curl, const std::string& url, const std::string& agent,
+                                                          const std::string& body,
+                                                          const std::function<void(int, const wxString&)>& log);
 };

@@ -5,8 +5,9 @@
 #include <wx/datetime.h>
 #include <wx/intl.h>
 
-#include "Application/Core/Log.h"
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/IcalFields.h"
+#include "Plugins/Common/OAuth.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/ThreadHelper.h"
@@ -18,15 +19,7 @@ namespace
 void Log(CPluginHandler* handler, int level, const wxString& text)
 {
     // Replies and bodies may carry tokens: every line goes through the common scrubbing.
-    const wxString shown = CThreadHelper::ScrubSecrets(text);
-    if (handler)
-        handler->Log(level, shown);
-    else if (level == 1)
-        CLog::Error(shown);
-    else if (level == 2)
-        CLog::Warning(shown);
-    else
-        CLog::Debug(shown);
+    CIcalFields::Log(handler, level, text);
 }
 
 void Tell(const GoogleTokenRequest& request, const wxString& body)
@@ -99,33 +92,13 @@ uint32_t CGoogleTokenExchange::Exchange(const GoogleTokenRequest& request, Googl
     }
     CThreadHelper::ConfigureTransfer(curl, quit, handler);
     request.connection.Apply(curl);
-    const std::string url(CGoogleRequest::TokenUrl().utf8_str());
-    const std::string agent(request.userAgent.utf8_str());
-    wxMemoryBuffer reply;
-    wxMemoryBuffer headers;
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CThreadHelper::MemWrite);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CThreadHelper::MemWrite);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers);
-    char errorText[CURL_ERROR_SIZE] = {0};
-    if (Toskavelin_GetLogLevel() & 0x10)
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-
-    Log(handler, 4, "Requesting access token...");
-    const int code = static_cast<int>(curl_easy_perform(curl));
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    const wxString error = CThreadHelper::GetError(code, status, PROTOCOL_HTTP);
-    const wxString result = wxString::Format("Result: (%i) %i %s.", code, static_cast<int>(status), error);
-    Log(handler, 4, result);
+    OAuthTokenReply posted = COAuth::PostTokenRequest(
+        curl, std::string(CGoogleRequest::TokenUrl().utf8_str()), std::string(request.userAgent.utf8_str()), body,
+        [handler](int level, const wxString& text) { Log(handler, level, text); });
+    const int code = posted.code;
+    const long status = posted.status;
+    const wxString& error = posted.error;
+    wxMemoryBuffer& reply = posted.body;
     const wxString text = wxString::FromUTF8(static_cast<const char*>(reply.GetData()), reply.GetDataLen());
 
     uint32_t outcome = SOURCE_RESULT_FAILED;
@@ -136,8 +109,8 @@ uint32_t CGoogleTokenExchange::Exchange(const GoogleTokenRequest& request, Googl
     if (code != 0 || status < 200 || status > 299)
     {
         Log(handler, 4, text.Left(512));
-        if (errorText[0])
-            Log(handler, 16, "Curl error: " + wxString::FromUTF8(errorText));
+        if (!posted.curlError.IsEmpty())
+            Log(handler, 16, "Curl error: " + posted.curlError);
     }
     else
     {

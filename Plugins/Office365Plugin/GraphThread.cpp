@@ -2,9 +2,10 @@
 
 #include <wx/intl.h>
 
-#include "Application/Core/Log.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/CurlSetup.h"
+#include "Plugins/Common/IcalFields.h"
+#include "Plugins/Common/OAuth.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/TokenCache.h"
@@ -47,15 +48,7 @@ wxString CGraphThread::AccessToken() const
 void CGraphThread::Log(int level, const wxString& text) const
 {
     // Replies and bodies may carry tokens: every line goes through the common scrubbing.
-    const wxString shown = CThreadHelper::ScrubSecrets(text);
-    if (m_Handler)
-        m_Handler->Log(level, shown);
-    else if (level == 1)
-        CLog::Error(shown);
-    else if (level == 2)
-        CLog::Warning(shown);
-    else
-        CLog::Debug(shown);
+    CIcalFields::Log(m_Handler, level, text);
 }
 
 void CGraphThread::ReportFailure(const wxString& body, bool evenSuppressed) const
@@ -311,31 +304,13 @@ uint32_t CGraphThread::Exchange(bool bPolling)
         return SOURCE_RESULT_FAILED;
     }
     InitGeneralSettings(curl);
-    const std::string url(CMicrosoftGraph::TokenUrl().utf8_str());
-    wxMemoryBuffer reply;
-    wxMemoryBuffer headers;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, m_Service.userAgent);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CThreadHelper::MemWrite);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CThreadHelper::MemWrite);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers);
-    char errorText[CURL_ERROR_SIZE] = {0};
-    if (Toskavelin_GetLogLevel() & 0x10)
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-
-    Log(4, "Requesting access token...");
-    const int code = static_cast<int>(curl_easy_perform(curl));
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    const wxString error = CThreadHelper::GetError(code, status, PROTOCOL_HTTP);
-    Log(4, wxString::Format("Result: (%i) %i %s.", code, static_cast<int>(status), error));
-    const bool inflated = CMicrosoftGraph::Uncompress(reply, headers);
+    OAuthTokenReply posted =
+        COAuth::PostTokenRequest(curl, std::string(CMicrosoftGraph::TokenUrl().utf8_str()), m_Service.userAgent, body,
+                                 [this](int level, const wxString& text) { Log(level, text); });
+    const int code = posted.code;
+    const long status = posted.status;
+    wxMemoryBuffer& reply = posted.body;
+    const bool inflated = CMicrosoftGraph::Uncompress(reply, posted.headers);
     const wxString text = CMicrosoftGraph::ReplyText(reply);
 
     uint32_t outcome = SOURCE_RESULT_FAILED;
@@ -344,8 +319,8 @@ uint32_t CGraphThread::Exchange(bool bPolling)
         wxString shown = text.Left(512);
         shown.Replace("%", "%%");
         Log(4, shown);
-        if (errorText[0])
-            Log(16, "Curl error: " + wxString::FromUTF8(errorText));
+        if (!posted.curlError.IsEmpty())
+            Log(16, "Curl error: " + posted.curlError);
     }
     else
     {
@@ -400,7 +375,7 @@ uint32_t CGraphThread::Exchange(bool bPolling)
     else
         failure = wxString::Format(wxGetTranslation("Unable to authenticate to Office 365 account.\nServer returned "
                                                     "result: (%i) %i %s."),
-                                   code, static_cast<int>(status), error) +
+                                   code, static_cast<int>(status), posted.error) +
                   CServiceReply::StripResult(text);
     ReportFailure(failure);
     return outcome;
