@@ -207,6 +207,46 @@ protected:
         }
     }
 
+    // A service of the tests as AwayAndBack sees it.
+    struct CAwayService
+    {
+        std::function<bool()> stop, start;      // refuses connections; takes them again
+        std::function<size_t()> requests;       // how many requests it was sent
+        std::function<Summaries()> summaries;   // its items by their summaries
+    };
+
+    // The calendar shows the service's items oneUid and twoUid, in step with it. The program
+    // starts again while the service cannot be reached: the copy shows the calendar. Meanwhile
+    // one is edited ("One away"), a new item "Three" ("local-1") saved and two removed: they wait
+    // in the copy, nothing is sent and no editor is told. Once the service is back each change
+    // reaches it, reported written. edit(uid, summary): the store's item with a new summary;
+    // make(uid, summary): a new item (both owned by the caller).
+    void AwayAndBack(const CAwayService& service, const wxString& oneUid, const wxString& twoUid,
+                     const std::function<icalcomponent*(const wxString&, const char*)>& edit,
+                     const std::function<icalcomponent*(const char*, const char*)>& make)
+    {
+        const Summaries before = service.summaries();
+        ExpectInStepWith(before);
+        const size_t requests = service.requests();
+
+        ASSERT_TRUE(service.stop());
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+        EXPECT_EQ(TrayStatusCodes(m_Recorder).back(), 1);
+        EXPECT_EQ(StoreSummaries(), before);
+
+        Write({edit(oneUid, "One away"), make("local-1", "Three")});
+        Write({edit(twoUid, "Two")}, true);
+        const Summaries waiting = {{oneUid, "One away"}, {"local-1", "Three"}};
+        ASSERT_TRUE(Drive([&] { return OfflineSummaries() == waiting; }));
+        EXPECT_TRUE(Reports().empty());
+        EXPECT_EQ(service.requests(), requests);
+
+        ASSERT_TRUE(service.start());
+        ASSERT_TRUE(Drive([&] { return Reports().size() == 3; }));
+        for (const auto& report : Reports())
+            EXPECT_TRUE(report.first) << report.second;
+    }
+
     // The written-item reports: (success, UID) in order.
     std::vector<std::pair<bool, wxString>> Reports() { return CStoreModel::Reports(m_Recorder); }
 

@@ -150,33 +150,14 @@ TEST_F(CGoogleSyncFixture, UnderTheLoopWithGoogleAwayTheCopyStaysShownAndTheEdit
 {
     const std::string one = m_Google.AddEvent(c_Team, Timed("One", 5));
     const std::string two = m_Google.AddEvent(c_Team, Timed("Two", 6));
-    const wxString oneUid = "GOOGLE-EVENT-" + one, twoUid = "GOOGLE-EVENT-" + two;
     Start();
     ASSERT_TRUE(m_Handler->Read());
     ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 2; }));
-    ExpectInStep();
-    const Summaries before = GoogleSummaries();
-    const size_t requests = m_Google.Requests().size();
-
-    // The program starts again while Google cannot be reached: the copy shows the calendar.
-    ASSERT_TRUE(m_Google.Stop());
-    ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
-    EXPECT_EQ(TrayStatusCodes(m_Recorder).back(), 1);
-    EXPECT_EQ(StoreSummaries(), before);
-
-    // What the user changes meanwhile waits in the copy.
-    Write({Edited(oneUid, "One away"), NewEvent("local-1", "Three")});
-    Write({Edited(twoUid, "Two")}, true);
-    const Summaries waiting = {{oneUid, "One away"}, {"local-1", "Three"}};
-    ASSERT_TRUE(Drive([&] { return OfflineSummaries() == waiting; }));
-    EXPECT_TRUE(Reports().empty());
-    EXPECT_EQ(m_Google.Requests().size(), requests);
-
-    // Back: each change reaches Google once, and a poll brings the store in step.
-    ASSERT_TRUE(m_Google.Start());
-    ASSERT_TRUE(Drive([&] { return Reports().size() == 3; }));
-    for (const auto& report : Reports())
-        EXPECT_TRUE(report.first) << report.second;
+    ASSERT_NO_FATAL_FAILURE(AwayAndBack(
+        {[&] { return m_Google.Stop(); }, [&] { return m_Google.Start(); }, [&] { return m_Google.Requests().size(); },
+         [&] { return GoogleSummaries(); }},
+        "GOOGLE-EVENT-" + one, "GOOGLE-EVENT-" + two,
+        [&](const wxString& uid, const char* summary) { return Edited(uid, summary); }, NewEvent));
     ASSERT_TRUE(Poll());
     EXPECT_EQ(m_Google.Requests("POST", c_Events).size(), 1U);
     EXPECT_EQ(m_Google.Requests("PUT", c_Events + "/" + one).size(), 1U);

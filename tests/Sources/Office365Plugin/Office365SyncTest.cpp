@@ -285,33 +285,14 @@ TEST_F(COffice365SyncFixture, UnderTheLoopWithTheServiceAwayTheCopyStaysShownAnd
 {
     const std::string one = m_Fake.AddEvent(c_Team, Timed("One", 5));
     const std::string two = m_Fake.AddEvent(c_Team, Timed("Two", 6));
-    const wxString oneUid = "OFFICE365-EVENT-" + one, twoUid = "OFFICE365-EVENT-" + two;
     Start();
     ASSERT_TRUE(m_Handler->Read());
     ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 2; }));
-    ExpectInStep();
-    const Summaries before = ServiceSummaries();
-    const size_t requests = m_Fake.Requests().size();
-
-    // The program starts again while the service cannot be reached: the copy shows the calendar.
-    ASSERT_TRUE(m_Fake.Stop());
-    ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
-    EXPECT_EQ(TrayStatusCodes(m_Recorder).back(), 1);
-    EXPECT_EQ(StoreSummaries(), before);
-
-    // What the user changes meanwhile waits in the copy.
-    Write({Edited(oneUid, "One away"), NewEvent("local-1", "Three")});
-    Write({Edited(twoUid, "Two")}, true);
-    const Summaries waiting = {{oneUid, "One away"}, {"local-1", "Three"}};
-    ASSERT_TRUE(Drive([&] { return OfflineSummaries() == waiting; }));
-    EXPECT_TRUE(Reports().empty());
-    EXPECT_EQ(m_Fake.Requests().size(), requests);
-
-    // Back: each change reaches the service once, and a read brings the store in step.
-    ASSERT_TRUE(m_Fake.Start());
-    ASSERT_TRUE(Drive([&] { return Reports().size() == 3; }));
-    for (const auto& report : Reports())
-        EXPECT_TRUE(report.first) << report.second;
+    ASSERT_NO_FATAL_FAILURE(AwayAndBack(
+        {[&] { return m_Fake.Stop(); }, [&] { return m_Fake.Start(); }, [&] { return m_Fake.Requests().size(); },
+         [&] { return ServiceSummaries(); }},
+        "OFFICE365-EVENT-" + one, "OFFICE365-EVENT-" + two,
+        [&](const wxString& uid, const char* summary) { return Edited(uid, summary); }, NewEvent));
     ASSERT_TRUE(Poll());
     EXPECT_EQ(m_Fake.Requests("POST", c_Events).size(), 1U);
     EXPECT_EQ(m_Fake.Requests("PATCH", c_Events + "/" + one).size(), 1U);
