@@ -156,12 +156,31 @@ std::unique_ptr<CalendarComponent> CCalendarManager::MakeRecord(icalcomponent* p
     return record;
 }
 
+namespace
+{
+// The item's UID as the store's maps key it: a UID of plain ASCII that GetGUID would take as it
+// stands straight from its bytes, any other through its text.
+CItemUid StagedUid(icalcomponent* component)
+{
+    if (const char* plain = CUtil::GetPlainGUID(component))
+    {
+        size_t length = 0;
+        unsigned char high = 0;
+        for (; plain[length]; ++length)
+            high |= static_cast<unsigned char>(plain[length]);
+        if (!(high & 0x80))
+            return CItemUid::FromAscii(plain, length);
+    }
+    return CItemUid(CUtil::GetGUID(component));
+}
+}   // namespace
+
 bool CCalendarManager::AddPrepared(std::unique_ptr<CalendarComponent> record)
 {
     if (!record)
         return false;
     m_LastAddTime.store(CClock::NowSeconds(), std::memory_order_relaxed);
-    wxString uid = CUtil::GetGUID(record->component);
+    CItemUid uid = StagedUid(record->component);
     if (uid.empty())
     {
         CLog::Warning("The item doesn't have any UID.");

@@ -61,6 +61,19 @@ CItemUid::CItemUid(const wxString& text)
         next += Encode(static_cast<uint32_t>((*it).GetValue()), next);
 }
 
+CItemUid CItemUid::FromAscii(const char* text, size_t length)
+{
+    // An ASCII character is its own single byte in the key (Encode).
+    CItemUid uid;
+    if (length == 0)
+        return uid;
+    const auto stored = static_cast<uint32_t>(length);
+    uid.m_Bytes = new char[sizeof stored + length];
+    std::memcpy(uid.m_Bytes, &stored, sizeof stored);
+    std::memcpy(uid.m_Bytes + sizeof stored, text, length);
+    return uid;
+}
+
 CItemUid::CItemUid(const CItemUid& other)
 {
     if (!other.m_Bytes)

@@ -23,6 +23,8 @@ public:
     CItemUid(const char* text) : CItemUid(wxString(text)) {}
     CItemUid(const wchar_t* text) : CItemUid(wxString(text)) {}
     CItemUid(const std::string& text) : CItemUid(wxString(text)) {}
+    // The key of the text these bytes spell, each below 0x80 (ASCII), made without the text.
+    static CItemUid FromAscii(const char* text, size_t length);
     CItemUid(const CItemUid& other);
     CItemUid(CItemUid&& other) noexcept : m_Bytes(other.m_Bytes) { other.m_Bytes = nullptr; }
     CItemUid& operator=(const CItemUid& other);

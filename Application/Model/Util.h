@@ -250,6 +250,9 @@ public:
     static bool TestProperty(icalproperty* pProperty);
 
     static wxString GetGUID(icalcomponent* pIcalComponent);
+    // The UID's own bytes when they are GetGUID's text unchanged (a text value without the
+    // characters text escaping changes), else null.
+    static const char* GetPlainGUID(icalcomponent* pIcalComponent);
     // A new time-based (version 1) UUID, lowercase 8-4-4-4-12.
     static wxString CreateGUID();
     // The summary (or description) as a short text for menus and messages.

@@ -296,19 +296,24 @@ bool CUtil::TestProperty(icalproperty* pProperty)
     return pProperty && PropertyText(pProperty, text) && !text.empty();
 }
 
-wxString CUtil::GetGUID(icalcomponent* pIcalComponent)
+const char* CUtil::GetPlainGUID(icalcomponent* pIcalComponent)
 {
-    // The UID as iCalendar text. A text without the characters that text escaping changes
-    // (, ; \ and the control characters \b \n \f \r) is that text itself, and is taken
-    // without rendering it again: every item the store stages asks for its UID.
+    // A text without the characters that text escaping changes (, ; \ and the control
+    // characters \b \n \f \r) is that text itself, and is taken without rendering it again:
+    // every item the store stages asks for its UID.
     icalproperty* property = pIcalComponent ? icalcomponent_get_first_property(pIcalComponent, ICAL_UID_PROPERTY) : nullptr;
     icalvalue* value = property ? icalproperty_get_value(property) : nullptr;
-    if (value && icalvalue_isa(value) == ICAL_TEXT_VALUE)
-    {
-        const char* text = icalvalue_get_text(value);
-        if (text && !std::strpbrk(text, ",;\\\b\n\f\r"))
-            return ConvertString(text);
-    }
+    if (!value || icalvalue_isa(value) != ICAL_TEXT_VALUE)
+        return nullptr;
+    const char* text = icalvalue_get_text(value);
+    return text && !std::strpbrk(text, ",;\\\b\n\f\r") ? text : nullptr;
+}
+
+wxString CUtil::GetGUID(icalcomponent* pIcalComponent)
+{
+    // The UID as iCalendar text.
+    if (const char* text = GetPlainGUID(pIcalComponent))
+        return ConvertString(text);
     wxString guid;
     if (!GetProperty(pIcalComponent, ICAL_UID_PROPERTY, guid))
         return wxString();

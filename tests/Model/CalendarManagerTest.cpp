@@ -17,6 +17,7 @@
 #include "TempDir.h"
 #include "TestClock.h"
 #include "Application/Model/TimeConverter.h"
+#include "Application/Model/Util.h"
 
 namespace
 {
@@ -344,6 +345,40 @@ TEST_F(CalendarManagerTest, SameUidTwiceLeavesOneMergedStagedRecord)
     EXPECT_EQ(Text(staged->component, ICAL_SUMMARY_PROPERTY), "Users edit");
     EXPECT_EQ(staged->flags, ADD_WRITE | ADD_OVERWRITE);
     EXPECT_EQ(staged->handlers, (CHandlerArray{m_Work, m_Home}));
+}
+
+// Whatever a UID holds, the staged and the stored record are found by the UID's text, and a
+// second copy merges into the first: plain ASCII (its bytes are the key), control characters,
+// the characters text escaping changes, and characters beyond ASCII.
+TEST_F(CalendarManagerTest, AnItemIsFoundByTheTextOfItsUid)
+{
+    const std::vector<std::string> uids = {"0000001-ead1109441d3@perf.example", "a", "tab\there",
+                                           "comma\\,semicolon\\;", "back\\\\slash", "\xc3\x85sa-\xe4\xbe\x8b",
+                                           "~!#$%&'()*+-./:<=>?@[]^_`{|}"};
+    for (const std::string& line : uids)
+    {
+        icalcomponent* event = Event("UID:" + line + "\nSUMMARY:First");
+        ASSERT_NE(event, nullptr) << line;
+        const wxString uid = CUtil::GetGUID(event);
+        ASSERT_FALSE(uid.empty()) << line;
+        ASSERT_TRUE(m_Store.AddComponent(event, {m_Work}, 0)) << line;
+        ASSERT_TRUE(m_Store.AddComponent(Event("UID:" + line + "\nSUMMARY:Second"), {m_Home}, 0)) << line;
+        const CalendarComponent* staged = m_Store.GetComponent(uid);
+        ASSERT_NE(staged, nullptr) << line;
+        EXPECT_EQ(staged->handlers, (CHandlerArray{m_Work, m_Home})) << line;
+    }
+    bool success = false;
+    (void)m_Store.FlushComponents(success);
+    EXPECT_EQ(m_Store.GetAllComponents().size(), uids.size());
+    for (const std::string& line : uids)
+    {
+        icalcomponent* probe = Event("UID:" + line);
+        const wxString uid = CUtil::GetGUID(probe);
+        icalcomponent_free(probe);
+        const CalendarComponent* stored = m_Store.GetComponent(uid);
+        ASSERT_NE(stored, nullptr) << line;
+        EXPECT_EQ(CUtil::GetGUID(stored->component), uid) << line;
+    }
 }
 
 // A source that makes its items ready on threads of its own stages what AddComponent stages:

@@ -66,6 +66,23 @@ TEST(ItemUid, EveryTextHasAKeyOfItsOwn)
         }
 }
 
+// The key made straight from ASCII bytes is the key of their text.
+TEST(ItemUid, AsciiBytesGiveTheKeyOfTheirText)
+{
+    std::string every;
+    for (int c = 1; c < 0x80; ++c)
+        every += static_cast<char>(c);
+    for (const std::string& bytes : {std::string(), std::string("a"), std::string("0000001-ead1109441d3@perf.example"), every})
+    {
+        const CItemUid uid = CItemUid::FromAscii(bytes.data(), bytes.size());
+        const CItemUid fromText(wxString::FromAscii(bytes.data(), bytes.size()));
+        EXPECT_TRUE(uid == fromText) << bytes;
+        EXPECT_EQ(uid.Hash(), fromText.Hash()) << bytes;
+        EXPECT_EQ(uid.ToString(), wxString::FromAscii(bytes.data(), bytes.size())) << bytes;
+        EXPECT_EQ(uid.empty(), bytes.empty());
+    }
+}
+
 TEST(ItemUid, TheStoresMapIsAskedWithTexts)
 {
     CComponentMap map;
