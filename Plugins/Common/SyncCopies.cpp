@@ -67,7 +67,8 @@ void CSyncCopies::ReplaceLocal(CPluginHandler* handler, icalcomponent* sent, ica
         if (handler)
             handler->LogArgs(4, "Removed old component since the new uid doesn't match. (%s)", oldUid);
         icalcomponent* old = icalcomponent_new_clone(sent);
-        if (pOffline)
+        // The copy may keep the change under the server's UID already.
+        if (pOffline && pOffline->GetComponent(COffline::GetFullID(old)))
             pOffline->RemoveComponent(old);
         Toskavelin_AddComponent(old, handler, 0x8004);
     }

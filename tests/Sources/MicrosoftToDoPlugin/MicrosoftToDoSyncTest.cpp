@@ -558,6 +558,8 @@ TEST_F(CMicrosoftToDoSyncFixture, ASubTaskSavedAgainBeforeTheReplyStaysOneItem)
     EXPECT_EQ(Reports()[1], std::make_pair(true, wxString("local-s")));
     EXPECT_EQ(Items(m_Milk), (std::vector<std::string>{"Oat:0", "Soy:1", "Rice milk:0"}));
     EXPECT_EQ(m_Fake.Requests("POST", items).size(), 1U);
+    // The copy kept the second save under the item's service UID: nothing is missed there.
+    EXPECT_FALSE(m_Recorder.Logged("Unable to find component")) << m_Recorder.LogText();
     // The offline copy took the second save before it went, so no local copy of it waits there
     // to be sent again by the next read's merge.
     ASSERT_TRUE(Poll());
