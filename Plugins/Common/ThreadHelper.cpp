@@ -185,22 +185,6 @@ CThreadHelper::CThreadHelper() : m_ServerTime(icaltime_null_time()), m_QuitCondi
 
 CThreadHelper::~CThreadHelper() = default;
 
-uint32_t CThreadHelper::WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent)
-{
-    for (icalcomponent* component : components)
-        if (const uint32_t result = WriteItems(component, pOffline, bSilent))
-            return result;
-    return SOURCE_RESULT_OK;
-}
-
-uint32_t CThreadHelper::RemoveItems(const CIcalComponentArray& components)
-{
-    for (icalcomponent* component : components)
-        if (const uint32_t result = RemoveItems(component))
-            return result;
-    return SOURCE_RESULT_OK;
-}
-
 // ---- Waiting and quitting -----------------------------------------------------------------
 
 void CThreadHelper::Wake()
@@ -454,6 +438,7 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
                     if (!operation)
                         break;
                     uint32_t result = SOURCE_RESULT_OK;
+                    m_Unfinished.reset();
                     switch (operation->type)
                     {
                     case ASYNC_OPERATION_TYPE_READ:
@@ -473,9 +458,15 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
                         break;
                     case ASYNC_OPERATION_TYPE_REMOVE: result = RemoveItems(operation->components); break;
                     }
-                    if (result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED)
+                    const bool again = result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED;
+                    AsyncOperation* kept = nullptr;
+                    if (result != SOURCE_RESULT_OK)
+                        kept = Unfinished(pHandler, operation, again);
+                    else
+                        delete operation;
+                    if (again)
                     {
-                        pHandler->PrependOperation(true, operation);
+                        pHandler->PrependOperation(true, kept);
                         if (result == SOURCE_RESULT_NO_CONNECTION)
                             RetryStep(pHandler, nextPoll, retry);
                         else
@@ -483,7 +474,13 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
                         lostConnection = true;
                         break;
                     }
-                    delete operation;
+                    if (kept)
+                    {
+                        // Stopped at a failure: what was not tried goes first in the next pass,
+                        // ahead of the changes queued after it.
+                        pHandler->PrependOperation(true, kept);
+                        break;
+                    }
                 }
                 Finalize();
             }
@@ -550,6 +547,7 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
             continue;
         }
         uint32_t result = SOURCE_RESULT_OK;
+        m_Unfinished.reset();
         switch (operation->type)
         {
         case ASYNC_OPERATION_TYPE_WRITE: result = WriteItems(operation->components, pOffline, false); break;
@@ -562,8 +560,12 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
         }
         // There is no later attempt in this run.
         refused = result == SOURCE_RESULT_AUTH_REFUSED;
-        if ((result == SOURCE_RESULT_NO_CONNECTION || refused) && !pOffline)
-            unsent.push_back(std::move(operation));
+        if (result == SOURCE_RESULT_OK)
+            continue;
+        std::unique_ptr<AsyncOperation> kept(
+            Unfinished(pHandler, operation.release(), result == SOURCE_RESULT_NO_CONNECTION || refused));
+        if (kept && !pOffline)
+            unsent.push_back(std::move(kept));
     }
     Finalize();
     m_StopTransfers = true;

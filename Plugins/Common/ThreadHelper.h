@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -89,9 +90,10 @@ public:
     // sign-in refused.
     virtual uint32_t Finalize() = 0;
     virtual uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) = 0;
-    // Writes each component with the one-component form, stopping at the first failure.
+    // Writes each component with the one-component form, stopping at the first failure; what
+    // it did not try stays queued for the next pass (LeaveUnfinished).
     virtual uint32_t WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent);
-    // Removes each component with the one-component form, stopping at the first failure.
+    // Removes each component with the one-component form, in the same way.
     virtual uint32_t RemoveItems(const CIcalComponentArray& components);
     virtual uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) = 0;
     virtual uint32_t RemoveItems(icalcomponent* pIcalComponent) = 0;
@@ -244,6 +246,13 @@ protected:
     // connection the loop keeps the change and tries it again until the server answers: the
     // item is told "not written" at its first try of the outage only (ThreadHelperUnsent.cpp).
     void ReportWritten(const wxString& calendar, uint32_t result, const wxString& uid);
+    // For an array form that stops before the end of its array: the components it did not
+    // finish with. stopped: the one it stopped at when that one is to be tried again (a lost
+    // connection), else null; untried: those it never tried. Only these stay queued, ahead of
+    // the changes queued later, and the editors of the untried ones hear that they are not
+    // written yet (unless the connection is gone: they are told when they go). An array form
+    // that does not call it has its whole operation kept or dropped by its result.
+    void LeaveUnfinished(icalcomponent* stopped, const CIcalComponentArray& untried);
 
     bool m_TryWithoutProxy = false;        // flipped after every lost connection
     bool m_RetryProxyless = false;         // the running loop's bRetryProxy
@@ -280,6 +289,13 @@ private:
         std::atomic<int>& m_Count;
     };
 
+    // After an operation that did not succeed: what of it stays queued, or null (the rest is
+    // freed with it). bAgain: the result keeps an operation for the next try as it is, unless
+    // its array form left only part of it unfinished.
+    AsyncOperation* Unfinished(CPluginHandler* pHandler, AsyncOperation* operation, bool bAgain);
+    // The one-component forms over the array, stopping at the first failure.
+    template <typename Each> uint32_t EachUntilFailure(const CIcalComponentArray& components, Each each);
+
     // After the loop: carries out the writes and removals still queued, in one pass.
     void FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOffline);
     // The components of a silent write (the merge's uploads) that the offline copy still holds
@@ -298,6 +314,13 @@ private:
 
     // The items told "not written" while they wait for the connection.
     std::set<wxString> m_ToldWaiting;
+    // What the running array form left unfinished (LeaveUnfinished); reset before each.
+    struct CUnfinished
+    {
+        std::set<icalcomponent*> kept;   // queued again
+        CIcalComponentArray untried;     // of those, the ones told they are not written yet
+    };
+    std::optional<CUnfinished> m_Unfinished;
 
     std::atomic<bool> m_ShouldQuit{false};   // one-way; set by QuitThread
     // What the progress callback of this helper's transfers looks at: set with the quit flag,

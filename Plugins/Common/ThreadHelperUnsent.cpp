@@ -1,9 +1,10 @@
 // The changes of a calendar without an offline copy that could not be sent before the program
 // ended: one iCalendar file beside where the copy would be, each component marked with what was
-// to be done with it, read back and queued again when the calendar's loop next starts. And the
-// report of a change that waits for the connection.
+// to be done with it, read back and queued again when the calendar's loop next starts. What of
+// an operation stays queued when it stopped early, and the report of a change that waits.
 #include "Plugins/Common/ThreadHelper.h"
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
@@ -200,4 +201,68 @@ void CThreadHelper::ReportWritten(const wxString& calendar, uint32_t result, con
     else
         m_ToldWaiting.erase(uid);
     Toskavelin_EventWritten(result == SOURCE_RESULT_OK, calendar, uid);
+}
+
+template <typename Each> uint32_t CThreadHelper::EachUntilFailure(const CIcalComponentArray& components, Each each)
+{
+    for (size_t i = 0; i < components.size(); ++i)
+    {
+        const uint32_t result = each(components[i]);
+        if (result == SOURCE_RESULT_OK)
+            continue;
+        // The ones after it wait for the next pass, as the service may refuse them too.
+        if (result != SOURCE_RESULT_NO_CONNECTION && result != SOURCE_RESULT_AUTH_REFUSED)
+            LeaveUnfinished(nullptr, CIcalComponentArray(components.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                          components.end()));
+        return result;
+    }
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CThreadHelper::WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent)
+{
+    return EachUntilFailure(components,
+                            [&](icalcomponent* component) { return WriteItems(component, pOffline, bSilent); });
+}
+
+uint32_t CThreadHelper::RemoveItems(const CIcalComponentArray& components)
+{
+    return EachUntilFailure(components, [&](icalcomponent* component) { return RemoveItems(component); });
+}
+
+void CThreadHelper::LeaveUnfinished(icalcomponent* stopped, const CIcalComponentArray& untried)
+{
+    CUnfinished unfinished;
+    unfinished.untried = untried;
+    unfinished.kept.insert(untried.begin(), untried.end());
+    if (stopped)
+        unfinished.kept.insert(stopped);
+    m_Unfinished = std::move(unfinished);
+}
+
+AsyncOperation* CThreadHelper::Unfinished(CPluginHandler* pHandler, AsyncOperation* operation, bool bAgain)
+{
+    if (!m_Unfinished)
+    {
+        if (bAgain)
+            return operation;
+        delete operation;
+        return nullptr;
+    }
+    if (!bAgain)
+        for (icalcomponent* component : m_Unfinished->untried)
+            if (m_ToldWaiting.insert(CPluginHandler::GetGuid(component)).second)
+                Toskavelin_EventWritten(false, pHandler->GetName(), CPluginHandler::GetGuid(component));
+    CIcalComponentArray kept;
+    for (icalcomponent* component : operation->components)
+        if (m_Unfinished->kept.count(component))
+            kept.push_back(component);
+        else
+            icalcomponent_free(component);
+    m_Unfinished.reset();
+    operation->components = std::move(kept);
+    if (!operation->components.empty())
+        return operation;
+    delete operation;
+    return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -56,8 +57,8 @@ struct Call
     int64_t at = 0;             // the program clock at the call
 };
 
-// A scripted source: each call is recorded; write results come from a script (0 once it runs
-// out); a read may run a hook.
+// A scripted source: each call is recorded; write and remove results come from scripts (0 once
+// they run out); a read may run a hook.
 class CFakeThread : public wxThread, public CThreadHelper
 {
 public:
@@ -113,23 +114,23 @@ public:
     uint32_t WriteItems(icalcomponent* component, COffline*, bool) override
     {
         Record("write:" + std::string(icalcomponent_get_uid(component)));
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (m_WriteResults.empty())
-            return 0;
-        const uint32_t result = m_WriteResults.front();
-        m_WriteResults.pop_front();
-        return result;
+        return Next(m_WriteResults);
     }
     uint32_t RemoveItems(icalcomponent* component) override
     {
         Record("remove:" + std::string(icalcomponent_get_uid(component)));
-        return 0;
+        return Next(m_RemoveResults);
     }
 
     void ScriptWrites(std::deque<uint32_t> results)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_WriteResults = std::move(results);
+    }
+    void ScriptRemoves(std::deque<uint32_t> results)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_RemoveResults = std::move(results);
     }
     void SetInitResult(uint32_t result)
     {
@@ -154,6 +155,16 @@ public:
     std::atomic<bool> m_Returned{false};
 
 private:
+    // The next scripted result, 0 once the script has run out.
+    uint32_t Next(std::deque<uint32_t>& script)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (script.empty())
+            return 0;
+        const uint32_t result = script.front();
+        script.pop_front();
+        return result;
+    }
     void Record(const std::string& what)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -167,6 +178,7 @@ private:
     bool m_InPass = false;
     std::mutex m_Mutex;   // guards the script and the calls
     std::deque<uint32_t> m_WriteResults;
+    std::deque<uint32_t> m_RemoveResults;
     uint32_t m_InitResult = 0;
     std::vector<Call> m_Calls;
 };
@@ -226,6 +238,35 @@ protected:
         m_Handler.Write(CIcalComponentArray{event});
         icalcomponent_free(event);
     }
+    // The changes handed over together, as one flush of several items or the offline merge's
+    // upload (a silent write) does.
+    void QueueBatch(ASYNC_OPERATION_TYPE type, const std::vector<const char*>& uids)
+    {
+        CIcalComponentArray events;
+        for (const char* uid : uids)
+            events.push_back(NewEvent(uid));
+        m_Handler.CreateOperation(true, type, events);
+    }
+    std::vector<std::string> CallNames()
+    {
+        std::vector<std::string> names;
+        for (const Call& call : m_Thread->Calls())
+            names.push_back(call.what);
+        return names;
+    }
+    std::vector<std::pair<bool, wxString>> Reports()
+    {
+        std::vector<std::pair<bool, wxString>> reports;
+        for (const auto& report : m_Recorder.WrittenReports())
+            reports.emplace_back(report.success, report.id);
+        return reports;
+    }
+    void StopThread()
+    {
+        m_Thread->QuitThread(m_Thread);
+        delete m_Thread;
+        m_Thread = nullptr;
+    }
     std::vector<int> Statuses()
     {
         std::vector<int> result;
@@ -260,6 +301,36 @@ TEST_F(SyncLoopTest, WriteWithoutConnectionIsRetriedFirstInTheNextPass)
         order.push_back(call.what);
     EXPECT_EQ(order, (std::vector<std::string>{"init", "write:A", "final", "init", "write:A", "write:B", "final"}));
     EXPECT_EQ(m_Handler.GetOperationCount(true), 0);
+}
+
+// A change of several handed over together stops at the first that fails for good: the ones
+// after it are not tried in that pass, but they stay queued, ahead of what came later, and go in
+// the next pass; their editors hear at once that they are not written yet.
+TEST_F(SyncLoopTest, ChangesHandedOverWithOneThatFailsGoInTheNextPass)
+{
+    for (const ASYNC_OPERATION_TYPE type :
+         {ASYNC_OPERATION_TYPE_WRITE, ASYNC_OPERATION_TYPE_WRITE_SILENT, ASYNC_OPERATION_TYPE_REMOVE})
+    {
+        const bool remove = type == ASYNC_OPERATION_TYPE_REMOVE;
+        const std::string what = remove ? "remove:" : "write:";
+        QueueBatch(type, {"A", "B", "C"});
+        QueueWrite("D");
+        Start(0, false);
+        if (remove)
+            m_Thread->ScriptRemoves({SOURCE_RESULT_FAILED});
+        else
+            m_Thread->ScriptWrites({SOURCE_RESULT_FAILED});
+        ASSERT_TRUE(Drive([&] { return Statuses().size() >= 4; })) << type;
+        Settle();
+        EXPECT_EQ(CallNames(), (std::vector<std::string>{"init", what + "A", "final", "init", what + "B", what + "C",
+                                                         "write:D", "final"}))
+            << type;
+        EXPECT_EQ(Statuses(), (std::vector<int>{2, 0, 2, 0})) << type;
+        EXPECT_EQ(Reports(), (std::vector<std::pair<bool, wxString>>{{false, "B"}, {false, "C"}})) << type;
+        EXPECT_EQ(m_Handler.GetOperationCount(true), 0) << type;
+        StopThread();
+        m_Recorder.Clear();
+    }
 }
 
 TEST_F(SyncLoopTest, RetriesAlternateBetweenWithoutAndWithTheProxy)
