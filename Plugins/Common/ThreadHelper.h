@@ -242,10 +242,12 @@ protected:
     // Nothing by default.
     virtual void BeforeOfflineWrite(icalcomponent* pIcalComponent);
     // Tells the editors whether the write or removal of the item (its UID) went through, but
-    // not for a refused sign-in (the pass signs in again and tries once more). Without a
-    // connection the loop keeps the change and tries it again until the server answers: the
-    // item is told "not written" at its first try of the outage only (ThreadHelperUnsent.cpp).
-    void ReportWritten(const wxString& calendar, uint32_t result, const wxString& uid);
+    // not for a refused sign-in (the pass signs in again and tries once more) unless
+    // bSignedInAgain says that was done already: then the change waits as it waits for a
+    // connection. Without a connection the loop keeps the change and tries it again until the
+    // server answers: the item is told "not written" at its first try of the outage only
+    // (ThreadHelperUnsent.cpp).
+    void ReportWritten(const wxString& calendar, uint32_t result, const wxString& uid, bool bSignedInAgain = false);
     // For an array form that stops before the end of its array: the components it did not
     // finish with. stopped: the one it stopped at when that one is to be tried again (a lost
     // connection), else null; untried: those it never tried. Only these stay queued, ahead of

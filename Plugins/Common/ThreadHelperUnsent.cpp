@@ -188,11 +188,11 @@ void CThreadHelper::QueueUnsentChanges(CPluginHandler* pHandler)
                       static_cast<int>(operations.size()));
 }
 
-void CThreadHelper::ReportWritten(const wxString& calendar, uint32_t result, const wxString& uid)
+void CThreadHelper::ReportWritten(const wxString& calendar, uint32_t result, const wxString& uid, bool bSignedInAgain)
 {
-    if (result == SOURCE_RESULT_AUTH_REFUSED)
+    if (result == SOURCE_RESULT_AUTH_REFUSED && !bSignedInAgain)
         return;
-    if (result == SOURCE_RESULT_NO_CONNECTION)
+    if (result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED)
     {
         // Tried again at every pass of the outage; the user heard of it at the first.
         if (!m_ToldWaiting.insert(uid).second)

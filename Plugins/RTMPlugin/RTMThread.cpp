@@ -98,9 +98,9 @@ uint32_t CRTMThread::ReadItems(COffline* pOffline, const icaltimetype& icalLastR
 
 void CRTMThread::ReportWritten(uint32_t result, const wxString& uid)
 {
-    // Without a connection the loop sends it again later; the outcome is told then.
-    if (result != SOURCE_RESULT_NO_CONNECTION)
-        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, m_Handler ? m_Handler->GetName() : wxString(), uid);
+    // The loop sends it again later: the editor hears once that it is not written yet, and
+    // then the outcome.
+    CThreadHelper::ReportWritten(m_Handler ? m_Handler->GetName() : wxString(), result, uid, true);
 }
 
 uint32_t CRTMThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool)

@@ -114,9 +114,9 @@ uint32_t CToodledoThread::WriteItems(icalcomponent* pIcalComponent, COffline* pO
     CreateAPI(m_pAPI);
     const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
     const uint32_t result = WithSignIn([&] { return m_pAPI->UploadTask(pIcalComponent, pOffline); });
-    // A write that waits for the connection is reported once it went.
-    if (result != SOURCE_RESULT_NO_CONNECTION)
-        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), uid);
+    // A write that waits for the connection is told once that it is not written yet, and then
+    // the outcome.
+    ReportWritten(CalendarName(), result, uid, true);
     return result;
 }
 
@@ -127,7 +127,6 @@ uint32_t CToodledoThread::RemoveItems(icalcomponent* pIcalComponent)
     CreateAPI(m_pAPI);
     const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
     const uint32_t result = WithSignIn([&] { return m_pAPI->DeleteTask(pIcalComponent); });
-    if (result != SOURCE_RESULT_NO_CONNECTION)
-        Toskavelin_EventWritten(result == SOURCE_RESULT_OK, CalendarName(), uid);
+    ReportWritten(CalendarName(), result, uid, true);
     return result;
 }

@@ -5,6 +5,7 @@
 // (an item the user removed is gone from it at once, as the store takes it out before it
 // queues the removal). A source's fixture derives from it and adds its fake service; the
 // handler ends at TearDown, before the fake does.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -249,6 +250,34 @@ protected:
 
     // The written-item reports: (success, UID) in order.
     std::vector<std::pair<bool, wxString>> Reports() { return CStoreModel::Reports(m_Recorder); }
+
+    // An edit of the item, then its removal, each handed over while the service is away (stop)
+    // and driven through three tries, then with the service back (start) until it arrived: the
+    // editor hears once that it is not written yet and then that it is, and the user is shown
+    // nothing. held: whether the service holds the item.
+    void ExpectEachChangeToldOnceThroughAnOutage(const wxString& uid, const std::function<bool()>& stop,
+                                                 const std::function<bool()>& start, const std::function<bool()>& held)
+    {
+        typedef std::vector<std::pair<bool, wxString>> Told;
+        for (const bool remove : {false, true})
+        {
+            SCOPED_TRACE(remove ? "a removal" : "an edit");
+            ClearRecorder();
+            ASSERT_TRUE(stop());
+            Write({Edited(uid, [](icalcomponent* item) { icalcomponent_set_summary(item, "Changed while away"); })},
+                  remove);
+            ASSERT_TRUE(Drive([&] {
+                const auto statuses = TrayStatusCodes(m_Recorder);
+                return std::count(statuses.begin(), statuses.end(), 1) >= 3;
+            }));
+            EXPECT_EQ(Reports(), (Told{{false, uid}}));
+            ASSERT_TRUE(start());
+            ASSERT_TRUE(Drive([&] { return Reports().size() == 2; }));
+            EXPECT_EQ(Reports(), (Told{{false, uid}, {true, uid}}));
+            EXPECT_EQ(held(), !remove);
+        }
+        EXPECT_TRUE(m_Recorder.Messages().empty());
+    }
 
     CSourceApiRecorder m_Recorder;
     CTestClock m_Clock;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <future>
 #include <map>
 #include <memory>
@@ -427,8 +428,8 @@ TEST_F(RTMSyncTest, AListThatCannotBeFoundIsNeverReplacedByAllLists)
     EXPECT_EQ(Count("rtm.tasks.getList"), 0U);
 }
 
-// The service away: the list is shown from the offline copy, the edits wait, unreported, and
-// reach the service once it is back.
+// The service away: the list is shown from the offline copy, the edits wait, and reach the
+// service once it is back.
 TEST_F(RTMSyncTest, WithTheServiceAwayTheListStaysAndEditsArriveLater)
 {
     const std::string milk = "L2:" + m_Fake.AddSeries("L2", "Milk");
@@ -440,7 +441,8 @@ TEST_F(RTMSyncTest, WithTheServiceAwayTheListStaysAndEditsArriveLater)
     Write({Edited(milk, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); }),
            NewTask("local-1", "Eggs")});
     ASSERT_TRUE(DriveUntilWaitingOffline("local-1"));
-    EXPECT_TRUE(Reports().empty());
+    // The first change was tried; the second waits behind it.
+    EXPECT_EQ(Reports(), (std::vector<std::pair<bool, wxString>>{{false, milk}}));
 
     // A new start without the service: shown from the copy, edits and all.
     m_Recorder.Clear();
@@ -459,6 +461,19 @@ TEST_F(RTMSyncTest, WithTheServiceAwayTheListStaysAndEditsArriveLater)
     EXPECT_EQ(ServiceTasks()[milk].name, "Milk, two");
     ASSERT_TRUE(Drive([&] { return Open(OfflineTasks()) == ServiceTasks(); }));
     ExpectInStep();
+}
+
+// The service out of reach while an edit, and then a removal, waits: it is tried again at every
+// pass, its editor hears once that it is not written yet, and then that it is, once it arrives.
+TEST_F(RTMSyncTest, AChangeWaitingForTheServiceIsToldOnceAndAgainWhenItArrives)
+{
+    const std::string milk = "L2:" + m_Fake.AddSeries("L2", "Milk");
+    Start();
+    ASSERT_TRUE(Read(true));
+    ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 1; }));
+    ExpectEachChangeToldOnceThroughAnOutage(
+        milk, [&] { return m_Fake.Stop(); }, [&] { return m_Fake.Start(); },
+        [&] { return ServiceTasks().count(milk) == 1; });
 }
 
 // Without a stored token, or without the deployment's key, nothing can be sent: through the

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -435,6 +436,18 @@ TEST_F(CToodledoSyncFixture, AnUnknownFolderListsTheFolders)
 
 // With the service away the folder shows from the offline copy and the edits made meanwhile
 // arrive once it is back.
+// Toodledo out of reach while an edit, and then a removal, waits: it is tried again at every
+// pass, its editor hears once that it is not written yet, and then that it is, once it arrives.
+TEST_F(CToodledoSyncFixture, AChangeWaitingForTheServiceIsToldOnceAndAgainWhenItArrives)
+{
+    std::string milk;
+    ASSERT_NO_FATAL_FAILURE(StartWithMilk(milk));
+    const wxString milkUid = "TOODLEDO-" + milk;
+    ExpectEachChangeToldOnceThroughAnOutage(
+        milkUid, [&] { return m_Fake.Stop(); }, [&] { return m_Fake.Start(); },
+        [&] { return ServiceTasks().count(milkUid) == 1; });
+}
+
 TEST_F(CToodledoSyncFixture, WithTheServiceAwayTheFolderStaysAndEditsArriveLater)
 {
     CLogCapture capture(0x1F);
@@ -446,7 +459,8 @@ TEST_F(CToodledoSyncFixture, WithTheServiceAwayTheFolderStaysAndEditsArriveLater
     Write({Edited(milkUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); }),
            NewTask("local-1", "Eggs")});
     ASSERT_TRUE(DriveUntilWaitingOffline("local-1"));
-    EXPECT_TRUE(Reports().empty());
+    // The first change was tried; the second waits behind it.
+    EXPECT_EQ(Reports(), (std::vector<std::pair<bool, wxString>>{{false, milkUid}}));
 
     // A new start without the service: the folder is shown from the copy, edits and all.
     m_Recorder.Clear();
