@@ -437,6 +437,7 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
                     AsyncOperation* operation = pHandler->GetOperation(true, false);
                     if (!operation)
                         break;
+                    Take(operation);
                     uint32_t result = SOURCE_RESULT_OK;
                     m_Unfinished.reset();
                     switch (operation->type)
@@ -466,7 +467,7 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
                         delete operation;
                     if (again)
                     {
-                        pHandler->PrependOperation(true, kept);
+                        PutBack(pHandler, kept);
                         if (result == SOURCE_RESULT_NO_CONNECTION)
                             RetryStep(pHandler, nextPoll, retry);
                         else
@@ -477,8 +478,8 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
                     if (kept)
                     {
                         // Stopped at a failure: what was not tried goes first in the next pass,
-                        // ahead of the changes queued after it.
-                        pHandler->PrependOperation(true, kept);
+                        // ahead of the changes queued after it (its editors have heard).
+                        PutBack(pHandler, kept);
                         break;
                     }
                 }
@@ -538,6 +539,7 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
     bool refused = false;
     while (AsyncOperation* taken = pHandler->GetOperation(true, false))
     {
+        Take(taken);
         std::unique_ptr<AsyncOperation> operation(taken);
         // After a refused sign-in nothing more is tried.
         if (refused)

@@ -314,8 +314,16 @@ private:
     void KeepUnsentChanges(CPluginHandler* pHandler, const std::vector<std::unique_ptr<AsyncOperation>>& operations);
     void QueueUnsentChanges(CPluginHandler* pHandler);
 
-    // The items told "not written" while they wait for the connection.
-    std::set<wxString> m_ToldWaiting;
+    // The change the loop put back at the front after a lost connection or a refused sign-in,
+    // as it was then (the operation and the text of its components), until the loop takes its
+    // next operation: taken again unchanged, it is a retry (m_Retrying), whose editors heard at
+    // its first try that it is not written yet. One the user changed again meanwhile is new.
+    void PutBack(CPluginHandler* pHandler, AsyncOperation* operation);
+    void Take(const AsyncOperation* operation);
+    static std::string TextOf(const AsyncOperation* operation);
+    const AsyncOperation* m_PutBack = nullptr;   // only compared, never followed
+    std::string m_PutBackText;
+    bool m_Retrying = false;
     // What the running array form left unfinished (LeaveUnfinished); reset before each.
     struct CUnfinished
     {

@@ -192,15 +192,41 @@ void CThreadHelper::ReportWritten(const wxString& calendar, uint32_t result, con
 {
     if (result == SOURCE_RESULT_AUTH_REFUSED && !bSignedInAgain)
         return;
-    if (result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED)
-    {
-        // Tried again at every pass of the outage; the user heard of it at the first.
-        if (!m_ToldWaiting.insert(uid).second)
-            return;
-    }
-    else
-        m_ToldWaiting.erase(uid);
+    // Tried again at every pass of the outage; the editor heard of it at the first.
+    if ((result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED) && m_Retrying)
+        return;
     Toskavelin_EventWritten(result == SOURCE_RESULT_OK, calendar, uid);
+}
+
+std::string CThreadHelper::TextOf(const AsyncOperation* operation)
+{
+    std::string text;
+    for (icalcomponent* component : operation->components)
+        if (component)
+        {
+            char* part = icalcomponent_as_ical_string_r(component);
+            text += part ? part : "";
+            free(part);
+        }
+    return text;
+}
+
+void CThreadHelper::PutBack(CPluginHandler* pHandler, AsyncOperation* operation)
+{
+    if (!operation)
+        return;
+    m_PutBack = operation;
+    m_PutBackText = TextOf(operation);
+    pHandler->PrependOperation(true, operation);
+}
+
+void CThreadHelper::Take(const AsyncOperation* operation)
+{
+    // The handler may have replaced the change put back by a newer one of the item, which can
+    // have its address: only the same text makes it the same change.
+    m_Retrying = operation && operation == m_PutBack && TextOf(operation) == m_PutBackText;
+    m_PutBack = nullptr;
+    m_PutBackText.clear();
 }
 
 template <typename Each> uint32_t CThreadHelper::EachUntilFailure(const CIcalComponentArray& components, Each each)
@@ -251,8 +277,7 @@ AsyncOperation* CThreadHelper::Unfinished(CPluginHandler* pHandler, AsyncOperati
     }
     if (!bAgain)
         for (icalcomponent* component : m_Unfinished->untried)
-            if (m_ToldWaiting.insert(CPluginHandler::GetGuid(component)).second)
-                Toskavelin_EventWritten(false, pHandler->GetName(), CPluginHandler::GetGuid(component));
+            Toskavelin_EventWritten(false, pHandler->GetName(), CPluginHandler::GetGuid(component));
     CIcalComponentArray kept;
     for (icalcomponent* component : operation->components)
         if (m_Unfinished->kept.count(component))

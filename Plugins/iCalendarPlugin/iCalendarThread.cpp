@@ -463,11 +463,12 @@ wxString CiCalendarThread::GetFilePath() const
     return path;
 }
 
-void CiCalendarThread::ReportAll(const CIcalComponentArray& components, bool success)
+void CiCalendarThread::ReportAll(const CIcalComponentArray& components, uint32_t result)
 {
+    // A change kept for the next try is told "not written" at its first try only.
     for (icalcomponent* component : components)
         if (component)
-            Toskavelin_EventWritten(success, m_Handler->GetName(), CPluginHandler::GetGuid(component));
+            ReportWritten(m_Handler->GetName(), result, CPluginHandler::GetGuid(component));
 }
 
 void CiCalendarThread::PostError(const wxString& detail)
@@ -752,18 +753,20 @@ uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COf
     if (path.empty() || IsOtherThanFile(path) || (FileExists(path) && !IsWritableFile(path)))
     {
         PostError(OpenFailureText(true));
-        ReportAll(components, false);
         // Without a file name no write can ever work; a file may become writable.
-        return path.empty() ? SOURCE_RESULT_FAILED : Outcome(false);
+        const uint32_t outcome = path.empty() ? SOURCE_RESULT_FAILED : Outcome(false);
+        ReportAll(components, outcome);
+        return outcome;
     }
     if (!wxFileName::DirExists(CiCalendarHandler::GetFolder(path)))
     {
         PostError(wxString::Format(wxGetTranslation("The path to the calendar file \"%s\" does not exits. Go to "
                                                     "Options->Calendars and verify that the location of the file is correctly set."),
                                    m_Settings->filename));
-        ReportAll(components, false);
         // The folder may be on a drive that is not mounted yet.
-        return Outcome(false);
+        const uint32_t outcome = Outcome(false);
+        ReportAll(components, outcome);
+        return outcome;
     }
     CMonitorThread* monitor = m_Handler->GetMonitorThread();
     if (monitor)
@@ -812,8 +815,10 @@ uint32_t CiCalendarThread::WriteItems(const CIcalComponentArray& components, COf
     m_Handler->LogArgs(16, "Done: %i", static_cast<int>(elapsed.count()));
     if (monitor)
         monitor->Enable();
-    ReportAll(components, result == REWRITE_OK && attachmentsOk);
-    return Outcome(result == REWRITE_OK);
+    const uint32_t outcome = Outcome(result == REWRITE_OK);
+    // Written without an attachment: not sent again, but not written as the editor saved it.
+    ReportAll(components, outcome == SOURCE_RESULT_OK && !attachmentsOk ? SOURCE_RESULT_FAILED : outcome);
+    return outcome;
 }
 
 uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
@@ -823,8 +828,9 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
     if (path.empty() || IsOtherThanFile(path) || (exists && !IsWritableFile(path)))
     {
         PostError(OpenFailureText(false));
-        ReportAll(components, false);
-        return path.empty() ? SOURCE_RESULT_FAILED : Outcome(false);
+        const uint32_t outcome = path.empty() ? SOURCE_RESULT_FAILED : Outcome(false);
+        ReportAll(components, outcome);
+        return outcome;
     }
     // A removal from a file that is not there creates it empty, as a write would create it.
     CMonitorThread* monitor = m_Handler->GetMonitorThread();
@@ -889,14 +895,16 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
     clearRemoved();
     if (monitor)
         monitor->Enable();
+    const uint32_t outcome = Outcome(result == REWRITE_OK);
+    // A removal that was refused would be refused again: it is reported, not tried again.
     for (icalcomponent* component : components)
         if (component)
         {
             const wxString uid = CPluginHandler::GetGuid(component);
-            Toskavelin_EventWritten(result == REWRITE_OK && kept.count(uid.Lower()) == 0, m_Handler->GetName(), uid);
+            ReportWritten(m_Handler->GetName(),
+                          outcome == SOURCE_RESULT_OK && kept.count(uid.Lower()) ? SOURCE_RESULT_FAILED : outcome, uid);
         }
-    // A removal that was refused would be refused again: it is reported, not tried again.
-    return Outcome(result == REWRITE_OK);
+    return outcome;
 }
 
 // ---- Attachments ----------------------------------------------------------------------------

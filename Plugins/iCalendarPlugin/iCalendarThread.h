@@ -70,7 +70,7 @@ protected:
 
 private:
     wxString GetFilePath() const;
-    void ReportAll(const CIcalComponentArray& components, bool success);
+    void ReportAll(const CIcalComponentArray& components, uint32_t result);
     // Tells the user that a change could not be written (once until a write works again).
     void PostError(const wxString& detail);
     // The loop's result for a change: one that was not written stays queued (in the loop's

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -967,8 +968,8 @@ TEST_F(iCalendarThreadsTest, QueuedWriteIsNotLostAtExit)
 }
 
 // A full disk (here: a file size limit below the new file's size) loses no quick add: the
-// user is told once however often the loop tries again, the change stays queued, and it is
-// written as soon as the disk takes it; then the trouble is over.
+// user and the editor are told once however often the loop tries again, the change stays
+// queued, and it is written as soon as the disk takes it; then the trouble is over.
 TEST_F(iCalendarThreadsTest, WriteOnAFullDiskIsToldOnceAndKeptUntilItWorks)
 {
     CTestClock clock;
@@ -987,11 +988,13 @@ TEST_F(iCalendarThreadsTest, WriteOnAFullDiskIsToldOnceAndKeptUntilItWorks)
         }
         return done();
     };
-    auto failures = [&] {
-        size_t count = 0;
+    const wxString kept = "The change could not be written to the file; it is kept and written again later.";
+    typedef std::vector<std::pair<bool, wxString>> Told;
+    auto told = [&] {
+        Told reports;
         for (const auto& report : m_Recorder.WrittenReports())
-            count += !report.success;
-        return count;
+            reports.emplace_back(report.success, report.id);
+        return reports;
     };
 
     // Writes past the limit fail with EFBIG, as they fail with ENOSPC on a full disk.
@@ -1003,11 +1006,12 @@ TEST_F(iCalendarThreadsTest, WriteOnAFullDiskIsToldOnceAndKeptUntilItWorks)
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
     CItems items({Event("quick", "Quick add")});
     handler->Write(items.array);
-    const bool triedTwice = drive([&] { return failures() >= 2; });
+    const bool triedThrice = drive([&] { return m_Recorder.CountLogged(kept) >= 3; });
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
     ::signal(SIGXFSZ, oldHandler);
-    ASSERT_TRUE(triedTwice);
+    ASSERT_TRUE(triedThrice);
 
+    EXPECT_EQ(told(), (Told{{false, "quick"}}));
     EXPECT_TRUE(handler->HasOperation(true, ASYNC_OPERATION_TYPE_WRITE));
     EXPECT_EQ(CTempDir::ReadFile(path).find("UID:quick"), std::string::npos);
     ASSERT_EQ(m_Recorder.Messages().size(), 1u);
@@ -1016,6 +1020,7 @@ TEST_F(iCalendarThreadsTest, WriteOnAFullDiskIsToldOnceAndKeptUntilItWorks)
 
     // Room on the disk again.
     ASSERT_TRUE(drive([&] { return m_Recorder.WrittenReports().back().success; }));
+    EXPECT_EQ(told(), (Told{{false, "quick"}, {true, "quick"}}));
     EXPECT_NE(CTempDir::ReadFile(path).find("UID:quick"), std::string::npos);
     EXPECT_FALSE(handler->HasOperation(true, ASYNC_OPERATION_TYPE_WRITE));
     EXPECT_EQ(m_Recorder.Problems().back().cleared, CALENDAR_PROBLEM_WRITE);
