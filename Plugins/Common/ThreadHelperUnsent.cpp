@@ -236,10 +236,11 @@ template <typename Each> uint32_t CThreadHelper::EachUntilFailure(const CIcalCom
         const uint32_t result = each(components[i]);
         if (result == SOURCE_RESULT_OK)
             continue;
-        // The ones after it wait for the next pass, as the service may refuse them too.
-        if (result != SOURCE_RESULT_NO_CONNECTION && result != SOURCE_RESULT_AUTH_REFUSED)
-            LeaveUnfinished(nullptr, CIcalComponentArray(components.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                                          components.end()));
+        // Those before it are done. Without a connection or a sign-in it is tried again; the
+        // ones after it wait for the next pass either way, as the service may refuse them too.
+        const bool again = result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED;
+        LeaveUnfinished(again ? components[i] : nullptr,
+                        CIcalComponentArray(components.begin() + static_cast<std::ptrdiff_t>(i) + 1, components.end()));
         return result;
     }
     return SOURCE_RESULT_OK;

@@ -95,7 +95,7 @@ public:
     // is in a write queued after this one is queued again behind it, and one whose new parent
     // could not be created waits (reported not written) until the parent is, then is queued.
     // Each task is written on its own: a failure holds up none of the others, a lost connection
-    // or a refused sign-in all of them (the loop tries the whole write again).
+    // or a refused sign-in all those not yet sent (the loop tries them again).
     uint32_t WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent) override;
     using CGoogleSync::WriteItems;
     // POST for a new task (or one whose edit path is not this list's), else PUT; then the move.

@@ -1,5 +1,6 @@
 // CGoogleTasksThread's writes: a new or changed task sent to Google, moved to its place, and
 // Google's copy taken back; a task deleted at Google.
+#include <cstddef>
 #include <set>
 
 #include <wx/intl.h>
@@ -67,8 +68,9 @@ uint32_t CGoogleTasksThread::WriteItems(const CIcalComponentArray& components, C
     // at the top level. Each is written on its own, so a failure holds up none of the others.
     uint32_t result = SOURCE_RESULT_OK;
     CIcalComponentArray later;
-    for (icalcomponent* component : ordered)
+    for (size_t i = 0; i < ordered.size(); ++i)
     {
+        icalcomponent* component = ordered[i];
         const wxString parent = Parent(component);
         const wxString uid = CPluginHandler::GetGuid(component);
         // This copy is the newest: one held before goes.
@@ -95,9 +97,15 @@ uint32_t CGoogleTasksThread::WriteItems(const CIcalComponentArray& components, C
             continue;
         }
         const uint32_t written = CGoogleSync::WriteItems(component, pOffline, bSilent);
-        // Without a connection or a sign-in the whole write waits for the loop's next try.
+        // Without a connection or a sign-in this task, those after it and those put off wait
+        // for the loop's next try; those Google took are not sent again.
         if (written == SOURCE_RESULT_NO_CONNECTION || written == SOURCE_RESULT_AUTH_REFUSED)
+        {
+            CIcalComponentArray rest(ordered.begin() + static_cast<std::ptrdiff_t>(i) + 1, ordered.end());
+            rest.insert(rest.end(), later.begin(), later.end());
+            LeaveUnfinished(component, rest);
             return written;
+        }
         if (result == SOURCE_RESULT_OK)
             result = written;
         if (m_GoogleUids.count(uid))
@@ -196,8 +204,13 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, COffline*
 uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcomponent* task, COffline* pOffline,
                                         bool bNoErrorOnExpiredSession)
 {
-    // Only an address of this list's own tasks; anything else is created anew here.
-    const wxString path = CGoogleTasksConvert::GetGooglePath(pIcalComponent, m_GoogleTaskList.url, m_Handler);
+    // Only an address of this list's own tasks; anything else is created anew here, but for a
+    // task made here that Google created already (its move found Google away, or it was saved
+    // again before Google's copy came back): that one is changed, not made twice.
+    wxString path = CGoogleTasksConvert::GetGooglePath(pIcalComponent, m_GoogleTaskList.url, m_Handler);
+    const auto made = m_GoogleUids.find(CPluginHandler::GetGuid(pIcalComponent));
+    if (path.IsEmpty() && made != m_GoogleUids.end())
+        path = CGoogleRequest::ApiRoot() + ListPath() + "/" + GoogleTaskId(made->second);
     const bool isNew = path.IsEmpty();
     GoogleTransferRequest request = Request(ListPath(), wxString(), bNoErrorOnExpiredSession);
     if (!isNew)

@@ -333,6 +333,33 @@ TEST_F(SyncLoopTest, ChangesHandedOverWithOneThatFailsGoInTheNextPass)
     }
 }
 
+// The connection lost at the second change of several handed over together: the next pass
+// tries again from that one; the first, which the service took, is not sent again.
+TEST_F(SyncLoopTest, ChangesTheServiceTookBeforeTheConnectionWasLostAreNotSentAgain)
+{
+    for (const ASYNC_OPERATION_TYPE type : {ASYNC_OPERATION_TYPE_WRITE, ASYNC_OPERATION_TYPE_REMOVE})
+    {
+        const bool remove = type == ASYNC_OPERATION_TYPE_REMOVE;
+        const std::string what = remove ? "remove:" : "write:";
+        QueueBatch(type, {"A", "B", "C"});
+        Start(0, false);
+        if (remove)
+            m_Thread->ScriptRemoves({0, SOURCE_RESULT_NO_CONNECTION});
+        else
+            m_Thread->ScriptWrites({0, SOURCE_RESULT_NO_CONNECTION});
+        ASSERT_TRUE(Drive([&] { return Statuses().size() >= 4; })) << type;
+        Settle();
+        EXPECT_EQ(CallNames(), (std::vector<std::string>{"init", what + "A", what + "B", "final", "init", what + "B",
+                                                         what + "C", "final"}))
+            << type;
+        EXPECT_EQ(Statuses(), (std::vector<int>{2, 1, 2, 0})) << type;
+        EXPECT_TRUE(Reports().empty()) << type;
+        EXPECT_EQ(m_Handler.GetOperationCount(true), 0) << type;
+        StopThread();
+        m_Recorder.Clear();
+    }
+}
+
 TEST_F(SyncLoopTest, RetriesAlternateBetweenWithoutAndWithTheProxy)
 {
     QueueWrite("A");

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -323,6 +324,30 @@ TEST_F(CGoogleSyncFixture, AChangeGoogleAnswersWith5xxIsToldOnceAndArrivesWhenGo
     ASSERT_EQ(told.size(), 2U);
     EXPECT_TRUE(told[0].text.Contains("Unable to upload the event: ")) << told[0].text;
     EXPECT_TRUE(told[1].text.Contains("Unable to delete the event: ")) << told[1].text;
+}
+
+// A new event and an edit handed over together, and the edit answered with a 503: the new
+// event, which Google took, is not sent again (it would be made twice); the edit arrives later.
+TEST_F(CGoogleSyncFixture, AnEventGoogleTookIsNotSentAgainWhenTheNextOneFindsItAway)
+{
+    const std::string one = m_Google.AddEvent(c_Team, Timed("One", 5));
+    const wxString oneUid = "GOOGLE-EVENT-" + one;
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 1; }));
+    const std::string path = c_Events + "/" + one;
+    m_Google.Fail("PUT", path,
+                  CScriptedHttpServer::Answer(503, R"({"error":{"code":503,"message":"Backend Error"}})",
+                                              "Content-Type: application/json\r\n"));
+    Write({NewEvent("local-1", "Three"), Edited(oneUid, "One, two")}, false, true);
+    ASSERT_TRUE(Drive([&] {
+        return m_Google.Requests("PUT", path).size() == 2 && !Reports().empty() && Reports().back().first;
+    }));
+    EXPECT_EQ(m_Google.Requests("POST", c_Events).size(), 1U);
+    EXPECT_EQ(m_Google.Events(c_Team).size(), 2U);
+    EXPECT_EQ(Reports(), (std::vector<std::pair<bool, wxString>>{{true, "local-1"}, {false, oneUid}, {true, oneUid}}));
+    ASSERT_TRUE(Poll());
+    ExpectInStep();
 }
 
 // Google asks for a session by a 302 that names it: each request is made once more with it, every

@@ -411,6 +411,53 @@ TEST_F(CGoogleTasksSyncFixture, ANewSubTaskOfATaskGoogleRefusedWaitsAndLandsUnde
     m_Handler->SetEnabled(false);
 }
 
+// Google answers 503 to the second request of a write, after it took the first: the next try
+// sends only what Google did not take, and no task is made twice. The second request is the
+// edit of another task handed over with the new one, or the move that places the new task.
+TEST_F(CGoogleTasksSyncFixture, ATaskGoogleMadeIsNotMadeAgainWhenTheNextRequestFindsItAway)
+{
+    const std::string milk = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Milk"})")));
+    const wxString milkUid = "GOOGLE-TASK-" + milk;
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 1; }));
+    const auto unavailable = CScriptedHttpServer::Answer(503, R"({"error":{"code":503,"message":"Backend Error"}})",
+                                                         "Content-Type: application/json\r\n");
+    const struct
+    {
+        const char* name;
+        bool withEdit;   // else the move fails
+    } cases[] = {{"an edit handed over with it", true}, {"its move", false}};
+    int made = 1;   // the tasks made at Google so far: their ids are "task1", "task2" ...
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string id = "task" + std::to_string(++made);
+        const std::string title = std::string("Eggs, ") + c.name;
+        if (c.withEdit)
+            m_Google.Fail("PUT", c_Tasks + "/" + milk, unavailable);
+        else
+            m_Google.Fail("POST", c_Tasks + "/" + id + "/move", unavailable);
+        std::vector<icalcomponent*> batch = {NewTask("local-" + id, title)};
+        if (c.withEdit)
+            batch.push_back(
+                Edited(milkUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); }));
+        const size_t reported = Reports().size();
+        Write(batch, false, true);
+        ASSERT_TRUE(Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return Reports().size() > reported + 1 && Reports().back().first && m_Handler->GetOperationCount(true) == 0 &&
+                   !statuses.empty() && statuses.back() == 0;
+        }));
+        EXPECT_EQ(m_Google.Requests("POST", c_Tasks).size(), static_cast<size_t>(made - 1));
+        EXPECT_FALSE(GoogleTask(title.c_str()).IsNull());
+        EXPECT_EQ(m_Tasks.Tasks("L2").size(), static_cast<size_t>(made));
+    }
+    EXPECT_EQ(GoogleTask("Milk, two")["id"].AsText(), milk);
+    ASSERT_TRUE(Poll());
+    ExpectInStep();
+}
+
 // Google refuses the sign-in: the editor hears that its write failed, the user is told once,
 // nothing is sent with the stale token, Google's task stays as it was and the edit waits, queued
 // and in the offline copy, also through the retries and the quit.
