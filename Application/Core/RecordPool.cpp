@@ -8,6 +8,11 @@
 #include <mutex>
 #include <new>
 
+// The Linux value, for C library headers that do not name it yet.
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25
+#endif
+
 namespace
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -21,6 +26,7 @@ const size_t c_LargestObject = 4096;
 struct Pool
 {
     std::mutex guard;   // records are made on the sources' threads, freed on any
+    char* block = nullptr;   // the block objects are cut from now
     char* next = nullptr;
     char* end = nullptr;
     size_t inUse = 0;
@@ -34,7 +40,9 @@ Pool& ThePool()
     return *pool;
 }
 
-// A block of c_BlockBytes at an address it is aligned to, so that it can be one huge page.
+// A block of c_BlockBytes at an address it is aligned to, so that it can be one huge page once
+// it is full. Until then it is small pages, of which only those in use are resident (a store of
+// a few thousand items ends in a block it uses part of).
 char* NewBlock()
 {
     void* area = mmap(nullptr, 2 * c_BlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -47,9 +55,18 @@ char* NewBlock()
     const uintptr_t areaEnd = start + 2 * c_BlockBytes;
     if (areaEnd > aligned + c_BlockBytes)
         munmap(reinterpret_cast<void*>(aligned + c_BlockBytes), areaEnd - aligned - c_BlockBytes);
-    // Only a wish: without huge pages the block is ordinary memory.
-    (void)madvise(reinterpret_cast<void*>(aligned), c_BlockBytes, MADV_HUGEPAGE);
+    // Where the system gives huge pages to all memory, not to this block yet.
+    (void)madvise(reinterpret_cast<void*>(aligned), c_BlockBytes, MADV_NOHUGEPAGE);
     return reinterpret_cast<char*>(aligned);
+}
+
+// A full block is made one huge page: at once where the system can (Linux 6.1 and later, the
+// objects copied), else by the system's own collapsing in the background. Only a wish: without
+// huge pages the block stays small pages and works as well.
+void OnHugePage(char* block)
+{
+    if (madvise(block, c_BlockBytes, MADV_HUGEPAGE) == 0)
+        (void)madvise(block, c_BlockBytes, MADV_COLLAPSE);
 }
 
 // Where a piece of this size comes from, and so where it goes back to: Allocate and Free must
@@ -75,27 +92,36 @@ void* CRecordPool::Allocate(size_t bytes)
         return ::operator new(bytes, std::align_val_t(c_Alignment));
     const size_t rounded = Rounded(bytes);
     Pool& pool = ThePool();
-    std::lock_guard<std::mutex> lock(pool.guard);
-    void*& freed = pool.freed[rounded / c_Alignment];
-    if (freed)
+    char* full = nullptr;
+    void* memory = nullptr;
     {
-        void* memory = freed;
-        freed = *static_cast<void**>(memory);
+        std::lock_guard<std::mutex> lock(pool.guard);
+        void*& freed = pool.freed[rounded / c_Alignment];
+        if (freed)
+        {
+            memory = freed;
+            freed = *static_cast<void**>(memory);
+            pool.inUse += rounded;
+            return memory;
+        }
+        if (static_cast<size_t>(pool.end - pool.next) < rounded)
+        {
+            // The rest of the former block (less than the largest object) stays unused.
+            char* block = NewBlock();
+            if (!block)
+                throw std::bad_alloc();
+            full = pool.block;
+            pool.block = block;
+            pool.next = block;
+            pool.end = block + c_BlockBytes;
+        }
+        memory = pool.next;
+        pool.next += rounded;
         pool.inUse += rounded;
-        return memory;
     }
-    if (static_cast<size_t>(pool.end - pool.next) < rounded)
-    {
-        // The rest of the former block (less than the largest object) stays unused.
-        char* block = NewBlock();
-        if (!block)
-            throw std::bad_alloc();
-        pool.next = block;
-        pool.end = block + c_BlockBytes;
-    }
-    void* memory = pool.next;
-    pool.next += rounded;
-    pool.inUse += rounded;
+    // Outside the lock: the other threads go on making and reading objects meanwhile.
+    if (full)
+        OnHugePage(full);
     return memory;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Memory for the store's records and the data made for them (what a day query and a task list
-// read of every item), in blocks of 2 MB that ask the system for transparent huge pages.
+// read of every item), in blocks of 2 MB that ask the system for a transparent huge page each
+// once they are full (the block in use is small pages, resident as far as it is used).
 //
 // A big store's records lie all over the heap, among the iCalendar data, at most a few in a
 // page of 4 KB: a month view or a task list then spends much of its time walking page tables

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -77,6 +80,55 @@ TEST(RecordPoolTest, ASizeNoMemoryHoldsFails)
 {
     for (const size_t bytes : {~size_t(0), ~size_t(0) - 10, ~size_t(0) / 2})
         EXPECT_THROW(CRecordPool::Allocate(bytes), std::bad_alloc) << bytes;
+}
+#endif
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// How many of the pages from memory on for bytes are in memory (/proc/self/pagemap: bit 63 of
+// each page's entry), -1 when that cannot be read.
+int ResidentPages(const void* memory, size_t bytes)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    const int file = open("/proc/self/pagemap", O_RDONLY);
+    if (file < 0)
+        return -1;
+    std::vector<uint64_t> entries(bytes / page);
+    const off_t at = static_cast<off_t>(reinterpret_cast<uintptr_t>(memory) / page * sizeof(uint64_t));
+    const ssize_t read = pread(file, entries.data(), entries.size() * sizeof(uint64_t), at);
+    close(file);
+    if (read != static_cast<ssize_t>(entries.size() * sizeof(uint64_t)))
+        return -1;
+    int resident = 0;
+    for (const uint64_t entry : entries)
+        resident += static_cast<int>(entry >> 63);
+    return resident;
+}
+
+// A store of a few thousand items ends in a block it uses only part of: the block in use holds
+// the pages of its objects, not the whole 2 MB a huge page would take.
+TEST(RecordPoolTest, TheBlockInUseHoldsOnlyThePagesItsObjectsTake)
+{
+    const size_t block = size_t(2) << 20;
+    // A size no other test gives back, so that every piece is new: pieces until one begins a
+    // block of its own.
+    const size_t bytes = 3000;
+    void* first = nullptr;
+    for (size_t i = 0; i < block / bytes + 2 && !first; ++i)
+    {
+        void* memory = CRecordPool::Allocate(bytes);
+        if (reinterpret_cast<uintptr_t>(memory) % block == 0)
+            first = memory;
+    }
+    ASSERT_NE(first, nullptr);
+    // About 100 KB of them in the new block, each written.
+    std::memset(first, 1, bytes);
+    for (int i = 0; i < 32; ++i)
+        std::memset(CRecordPool::Allocate(bytes), 1, bytes);
+    const int resident = ResidentPages(first, block);
+    ASSERT_GE(resident, 0) << "/proc/self/pagemap cannot be read";
+    EXPECT_LE(resident, 40) << "of the block's 512 pages";
+    // The pieces are not given back, so that a repeat of the test finds none of this size to
+    // take again and cuts new ones.
 }
 #endif
 
