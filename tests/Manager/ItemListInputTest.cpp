@@ -110,6 +110,23 @@ protected:
         const int left = k == ITEM_WIDTH_TEXT ? 0 : edges[k - 1];
         return wxPoint((left + edges[k]) / 2, list->GetItemRect(n).y + 12);
     }
+    // Where a click lands in row n: the right end of category label k, the middle of column k,
+    // or the edge after column k.
+    enum class EAt
+    {
+        Label,
+        Middle,
+        Edge
+    };
+    static wxPoint At(const CComponentListBox* list, size_t n, EAt at, int k)
+    {
+        wxArrayInt labels;
+        const wxArrayInt edges = list->CalculateItemWidths(n, true, &labels);
+        const int y = list->GetItemRect(n).y + 12;
+        if (at == EAt::Label)
+            return wxPoint(edges[ITEM_WIDTH_RECURRENCE] + labels[k] - 3, y);
+        return at == EAt::Middle ? In(list, n, k) : wxPoint(edges[k], y);
+    }
 };
 
 // The status menu offers the completion reset only for a row with a completion date; the alarm
@@ -163,41 +180,41 @@ TEST_F(ItemListInputTest, Clicks)
     CComponentListBox* list = window->GetListBox();
     CMenuWatch watch(list);
     const size_t done = IndexOf(list, "Done");
-    wxArrayInt labels;
-    const wxArrayInt edges = list->CalculateItemWidths(done, true, &labels);
-    const int y = list->GetItemRect(done).y + 12;
 
+    // Each place is worked out at its click, from the list as it is then: the window manager
+    // may still resize the window while the test runs, and the columns move with its width.
     const struct
     {
         wxEventType type;
-        int x;
+        EAt at;
+        int k;
         int choose;
         std::string menu, search;
     } cases[] = {
-        {wxEVT_LEFT_DOWN, edges[ITEM_WIDTH_RECURRENCE] + labels[0] - 3, 0, "", "category:Big Project"},
-        {wxEVT_RIGHT_DOWN, edges[ITEM_WIDTH_RECURRENCE] + labels[1] - 3, 0, "", "category:Home"},
-        {wxEVT_LEFT_DOWN, In(list, done, ITEM_WIDTH_STATUS).x, 1246, std::string(c_Filters) + ",0,1249",
-         "status:!Completed"},
-        {wxEVT_RIGHT_DOWN, In(list, done, ITEM_WIDTH_PRIORITY).x, 1351, c_Priorities, "priority:High"},
-        {wxEVT_LEFT_DOWN, In(list, done, ITEM_WIDTH_TEXT).x, 0, "", ""},
-        {wxEVT_LEFT_DOWN, edges[ITEM_WIDTH_STATUS], 0, "", ""},
+        {wxEVT_LEFT_DOWN, EAt::Label, 0, 0, "", "category:Big Project"},
+        {wxEVT_RIGHT_DOWN, EAt::Label, 1, 0, "", "category:Home"},
+        {wxEVT_LEFT_DOWN, EAt::Middle, ITEM_WIDTH_STATUS, 1246, std::string(c_Filters) + ",0,1249", "status:!Completed"},
+        {wxEVT_RIGHT_DOWN, EAt::Middle, ITEM_WIDTH_PRIORITY, 1351, c_Priorities, "priority:High"},
+        {wxEVT_LEFT_DOWN, EAt::Middle, ITEM_WIDTH_TEXT, 0, "", ""},
+        {wxEVT_LEFT_DOWN, EAt::Edge, ITEM_WIDTH_STATUS, 0, "", ""},
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(testing::Message() << "place " << static_cast<int>(c.at) << " of " << c.k);
         window->GetSearchEdit()->SetValue(wxString());
         PumpEvents(20);
         list->DeselectAll();
         watch.m_Opened.clear();
         watch.m_Choose = c.choose;
-        const auto click = [&] { Mouse(list, c.type, wxPoint(c.x, y)); };
+        const auto click = [&] { Mouse(list, c.type, At(list, done, c.at, c.k)); };
         if (c.menu.empty())
             click();
         else
-            EXPECT_TRUE(watch.Pop(click)) << c.x;
+            EXPECT_TRUE(watch.Pop(click));
         (void)PumpUntil([&] { return window->GetSearchEdit()->GetValue().ToStdString() == c.search; });
-        EXPECT_EQ(watch.m_Opened.empty() ? "" : watch.m_Opened[0], c.menu) << c.x;
-        EXPECT_EQ(watch.m_Opened.size(), c.menu.empty() ? 0u : 1u) << c.x;
-        EXPECT_EQ(window->GetSearchEdit()->GetValue().ToStdString(), c.search) << c.x;
+        EXPECT_EQ(watch.m_Opened.empty() ? "" : watch.m_Opened[0], c.menu);
+        EXPECT_EQ(watch.m_Opened.size(), c.menu.empty() ? 0u : 1u);
+        EXPECT_EQ(window->GetSearchEdit()->GetValue().ToStdString(), c.search);
     }
 
     // The completion reset reaches the manager, which takes the date off the task.
