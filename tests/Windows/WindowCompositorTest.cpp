@@ -1,6 +1,7 @@
 // Per-pixel alpha on a composited desktop: a window drawn from a round, half-transparent bitmap
 // shows the coloured root through its transparent corners and blends over it inside. Starts
-// xcompmgr when no compositor runs, and colours the root, so it runs alone.
+// xcompmgr when no compositor runs, and colours the root, so it runs on a screen of its own,
+// where no other test's window covers the pixels it looks at.
 // TOSKAVELIN_TEST_HOLD_MS keeps the window on the screen that long at the end (for a picture).
 #include <signal.h>
 #include <sys/wait.h>
