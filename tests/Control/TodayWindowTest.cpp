@@ -19,6 +19,7 @@
 #include "Application/Windows/WindowManager.h"
 #include "ControlWindowFixture.h"
 #include "LogCapture.h"
+#include "ScreenWindows.h"
 #include "TestSkin.h"
 
 namespace
@@ -132,10 +133,11 @@ protected:
         return condition();
     }
     GdkWindow* Native() { return gtk_widget_get_window(m_Today->GetImpl().GetGtkWindow()); }
-    // Whether the X server shows the window (mapped, with every ancestor mapped).
+    // Whether the X server shows the window (mapped, with every ancestor mapped), as the window
+    // manager maps it some time after the toolkit has counted it as shown.
     bool Viewable()
     {
-        return PumpUntil([&] { return m_Today->IsShown() && Native() && gdk_window_is_viewable(Native()); });
+        return PumpUntil([&] { return m_Today->IsShown() && Native() && ViewableOnServer(GDK_WINDOW_XID(Native())); });
     }
 
     static wxRect Screen() { return wxDisplay(0u).GetClientArea(); }

@@ -82,6 +82,21 @@ inline std::vector<ScreenWindow> VisibleWindowsOf(pid_t pid)
     return found;
 }
 
+// Whether the X server shows the window: mapped, with every ancestor mapped. The toolkit counts
+// a window as shown as soon as it asks for the map; the window manager maps it some time later.
+inline bool ViewableOnServer(unsigned long xid)
+{
+    GdkDisplay* gdk = gdk_display_get_default();
+    if (!gdk || !GDK_IS_X11_DISPLAY(gdk) || !xid)
+        return false;
+    gdk_x11_display_error_trap_push(gdk);
+    XWindowAttributes attributes;
+    const bool viewable = XGetWindowAttributes(GDK_DISPLAY_XDISPLAY(gdk), xid, &attributes) &&
+                          attributes.map_state == IsViewable;
+    gdk_x11_display_error_trap_pop_ignored(gdk);
+    return viewable;
+}
+
 // Whether the X window is viewable with its top-left corner at the place on the screen and no
 // other program's window stacked over its middle: where a test that moves the real pointer can
 // press on it. The window manager maps, places and raises a window some time after it is shown.
