@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,26 @@
 #include "Application/Control/ScriptingInterface.h"
 #include "ProgramFixture.h"
 #include "TempDir.h"
+
+namespace
+{
+// The standard deviation of all the picture's colour values, each from 0 to 1: 0 for a picture
+// of one colour.
+double Spread(const wxImage& picture)
+{
+    const unsigned char* data = picture.GetData();
+    const size_t count = static_cast<size_t>(picture.GetWidth()) * picture.GetHeight() * 3;
+    double sum = 0, squares = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double value = data[i] / 255.0;
+        sum += value;
+        squares += value * value;
+    }
+    const double mean = count ? sum / count : 0;
+    return count ? std::sqrt(std::max(0.0, squares / count - mean * mean)) : 0;
+}
+}   // namespace
 
 TEST_F(ProgramTest, SelfTestEndsAtOnceAndWritesNothing)
 {
@@ -234,26 +255,26 @@ TEST_F(ProgramTest, MissingLayoutFileShowsTheResourceErrorAndEnds)
     }
     ASSERT_FALSE(window.empty()) << process->Output();
     // Keep a picture of the box beside the build's test output. A window is mapped before it
-    // is drawn, and on a busy machine drawing can take seconds: the picture is taken again
-    // until it shows more than one colour, for up to 60 s. It is taken in the test's own
-    // folder and copied when drawn.
-    const wxString shot = m_Output.File("resource-error.png");
-    const wxString deviation = m_Output.File("deviation.txt");
+    // is drawn, and on a busy machine drawing can take seconds: its content is read again until
+    // it shows more than one colour, for up to 60 s. Saved under a name of this process's own
+    // and renamed into place, as copies of the test running side by side keep the same picture.
+    wxImage picture;
     double spread = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (spread <= 0.01 && std::chrono::steady_clock::now() < end)
     {
         wxMilliSleep(500);
-        ASSERT_EQ(0, std::system(wxString::Format("import -frame -window %s %s", window, shot).utf8_str()));
-        ASSERT_EQ(0, std::system(
-                         wxString::Format("convert %s -format '%%[fx:standard_deviation]' info: > %s", shot, deviation)
-                             .utf8_str()));
-        spread = std::atof(CTempDir::ReadFile(deviation).c_str());
+        picture = PictureOfWindow(std::stoul(window));
+        spread = picture.IsOk() ? Spread(picture) : 0;
     }
     EXPECT_GT(spread, 0.01) << "the box is drawn, not blank";
+    ASSERT_TRUE(picture.IsOk());
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
     const wxString shots = TOSKAVELIN_BIN_DIR "/../test-output";
     wxMkdir(shots);
-    EXPECT_TRUE(wxCopyFile(shot, shots + "/resource-error.png"));
+    const wxString kept = shots + "/resource-error.png", part = kept + "." + std::to_string(getpid());
+    EXPECT_TRUE(picture.SaveFile(part, wxBITMAP_TYPE_PNG) && wxRenameFile(part, kept));
     // Its OK button ends the program.
     EXPECT_EQ(1, PressReturnUntilItEnds(*process, window));
     const std::vector<std::string> lines = Lines(CTempDir::ReadFile(DefaultLog()));

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/image.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -95,6 +97,47 @@ inline bool ViewableOnServer(unsigned long xid)
                           attributes.map_state == IsViewable;
     gdk_x11_display_error_trap_pop_ignored(gdk);
     return viewable;
+}
+
+// What the window shows now, read from the X server without grabbing it (as ImageMagick's
+// import does, which holds up every other program on the display while it reads); an invalid
+// image when the window is not viewable. Parts that other windows cover show those.
+inline wxImage PictureOfWindow(unsigned long xid)
+{
+    wxImage picture;
+    GdkDisplay* gdk = gdk_display_get_default();
+    if (!gdk || !GDK_IS_X11_DISPLAY(gdk) || !xid)
+        return picture;
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk);
+    gdk_x11_display_error_trap_push(gdk);
+    XWindowAttributes attributes;
+    XImage* image = nullptr;
+    if (XGetWindowAttributes(display, xid, &attributes) && attributes.map_state == IsViewable)
+        image = XGetImage(display, xid, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    gdk_x11_display_error_trap_pop_ignored(gdk);
+    if (!image)
+        return picture;
+    // One channel of a pixel, from its mask, as 0 to 255.
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (!mask)
+            return 0;
+        while (!(mask & 1))
+        {
+            mask >>= 1;
+            pixel >>= 1;
+        }
+        return static_cast<int>((pixel & mask) * 255 / mask);
+    };
+    picture.Create(image->width, image->height);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            picture.SetRGB(x, y, channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+                           channel(pixel, image->blue_mask));
+        }
+    XDestroyImage(image);
+    return picture;
 }
 
 // Whether the X window is viewable with its top-left corner at the place on the screen and no
