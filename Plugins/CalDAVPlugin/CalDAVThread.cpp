@@ -276,9 +276,16 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
         else
         {
             (void)ResultOf(code, status);
-            // The server was never reached or the connection broke: the loop sends it again.
-            if (LostConnection(code))
+            // Asked to stop: kept for the next try (the next start), and nothing is told.
+            if (code == CURLE_ABORTED_BY_CALLBACK)
                 return SOURCE_RESULT_NO_CONNECTION;
+            // The server was never reached or the connection broke: the loop sends it again,
+            // and the editor hears at the first try that it is not written yet.
+            if (LostConnection(code))
+            {
+                ReportWritten(CalendarName(), SOURCE_RESULT_NO_CONNECTION, CUtil::GetGUID(pIcalComponent));
+                return SOURCE_RESULT_NO_CONNECTION;
+            }
             if (!bSilent)
                 ShowError(wxString::Format(wxGetTranslation("Error uploading the data to the url:\n%s\n\nServer returned "
                                                             "result: (%i) %i %s."),
@@ -286,7 +293,7 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
                                            GetError(code, status, PROTOCOL_HTTP)));
         }
     }
-    Toskavelin_EventWritten(written, m_Handler ? m_Handler->GetName() : wxString(), CUtil::GetGUID(pIcalComponent));
+    ReportWritten(CalendarName(), written ? SOURCE_RESULT_OK : SOURCE_RESULT_FAILED, CUtil::GetGUID(pIcalComponent));
     return SOURCE_RESULT_OK;
 }
 
@@ -323,15 +330,19 @@ uint32_t CCalDAVThread::RemoveItems(icalcomponent* pIcalComponent)
     else if (code != CURLE_OK || status < 200 || status > 299)
     {
         (void)ResultOf(code, status);
-        if (LostConnection(code))
+        if (code == CURLE_ABORTED_BY_CALLBACK)
             return SOURCE_RESULT_NO_CONNECTION;
+        if (LostConnection(code))
+        {
+            ReportWritten(CalendarName(), SOURCE_RESULT_NO_CONNECTION, CUtil::GetGUID(pIcalComponent));
+            return SOURCE_RESULT_NO_CONNECTION;
+        }
         ShowError(wxGetTranslation("Unable to delete the event.") +
                   wxString::Format(wxGetTranslation("Server returned result: (%i) %i %s."), static_cast<int>(code),
                                    static_cast<int>(status), GetError(code, status, PROTOCOL_HTTP)));
         result = SOURCE_RESULT_FAILED;
     }
-    Toskavelin_EventWritten(result == SOURCE_RESULT_OK, m_Handler ? m_Handler->GetName() : wxString(),
-                            CUtil::GetGUID(pIcalComponent));
+    ReportWritten(CalendarName(), result, CUtil::GetGUID(pIcalComponent));
     return result;
 }
 
@@ -882,6 +893,11 @@ wxString CCalDAVThread::MakeAbsolute(const wxString& href) const
 }
 
 // ---- Discovery ------------------------------------------------------------------------------
+
+wxString CCalDAVThread::CalendarName() const
+{
+    return m_Handler ? m_Handler->GetName() : wxString();
+}
 
 void CCalDAVThread::ShowError(const wxString& text, int problem)
 {

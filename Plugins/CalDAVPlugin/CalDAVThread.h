@@ -160,6 +160,8 @@ private:
     CURLcode Perform(CURL* pCurl, long& status);
     // The result code of a finished request, with the libcurl error text in the debug log.
     uint32_t ResultOf(CURLcode code, long status);
+    // The calendar's name ("" without a handler).
+    wxString CalendarName() const;
     // "[time] CalDAV Error (name)!" and a line feed, then the text, unless errors are suppressed;
     // with a problem kind (eCalendarProblem) told once until that kind is cleared.
     void ShowError(const wxString& text, int problem = 0);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "Plugins/Common/PluginHandler.h"
 #include "ServerProcess.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 
 namespace
 {
@@ -461,7 +463,8 @@ TEST(CalDAVUploadTest, AServerOutOfReachQueuesTheChangeAgain)
         size_t reports;
     };
     const Case cases[] = {
-        {"gone", false, false, SOURCE_RESULT_NO_CONNECTION, 0, 0},
+        // The editor hears at the first try that it is not written yet.
+        {"gone", false, false, SOURCE_RESULT_NO_CONNECTION, 0, 1},
         {"refused", true, false, SOURCE_RESULT_OK, 1, 1},
         {"refused silently", true, true, SOURCE_RESULT_OK, 0, 1},
     };
@@ -484,6 +487,32 @@ TEST(CalDAVUploadTest, AServerOutOfReachQueuesTheChangeAgain)
         {
             EXPECT_EQ(calendar.thread->RemoveItems(item.component), SOURCE_RESULT_NO_CONNECTION);
         }
+    }
+}
+
+// A transfer stopped half-way (the program quits) is no failure of the server: the change stays
+// queued for the next try, the user is shown nothing and the editor is told nothing.
+TEST(CalDAVUploadTest, AStopDuringATransferKeepsTheChangeAndTellsNothing)
+{
+    for (const bool remove : {false, true})
+    {
+        SCOPED_TRACE(remove ? "a removal" : "an upload");
+        CSourceApiRecorder recorder;
+        CScriptedHttpServer server;
+        server.Script("/cal/one.ics", {CScriptedHttpServer::Stall()});
+        CScriptedCalendar calendar(server, {});
+        CCalDAVThread* thread = calendar.thread.get();
+        CParsedItem item(Item("one"));
+        CPluginHandler::CreateXProperty(item.component, "X-TOSKAVELIN-CALDAV-HREF", "/cal/one.ics");
+        std::thread stopper([&] {
+            (void)WaitUntil([&] { return !RequestsTo(server, remove ? "DELETE" : "PUT").empty(); }, 30000);
+            thread->StopTransfers();
+        });
+        const uint32_t result = remove ? thread->RemoveItems(item.component) : thread->WriteItems(item.component, nullptr, false);
+        stopper.join();
+        EXPECT_EQ(result, SOURCE_RESULT_NO_CONNECTION);
+        EXPECT_TRUE(recorder.WrittenReports().empty());
+        EXPECT_TRUE(MessageTexts(recorder).empty()) << MessageTexts(recorder)[0];
     }
 }
 

@@ -97,10 +97,15 @@ struct CCalendar
         bool keepOfflineCopy = false;
         long pollMinutes = 0;
     };
-    explicit CCalendar(const Options& o)
+    explicit CCalendar(const Options& o) : config(Config(o))
+    {
+        handler = std::make_unique<CCalDAVHandler>(config.get(), "Work", c_Type);
+    }
+    // The settings of the calendar "Work" alone.
+    static std::unique_ptr<wxFileConfig> Config(const Options& o)
     {
         wxStringInputStream empty("");
-        config = std::make_unique<wxFileConfig>(empty);
+        auto config = std::make_unique<wxFileConfig>(empty);
         const wxString group = "CalDAV Calendar/Work/";
         config->Write(group + "Url", wxString::FromUTF8(o.url));
         config->Write(group + "Username", wxString::FromUTF8(o.user));
@@ -112,7 +117,7 @@ struct CCalendar
         config->Write(group + "dontSendContinue", o.dontSendContinue);
         config->Write(group + "KeepOfflineCopy", o.keepOfflineCopy);
         config->Write(group + "PollFrequency", o.pollMinutes);
-        handler = std::make_unique<CCalDAVHandler>(config.get(), "Work", c_Type);
+        return config;
     }
     std::unique_ptr<CCalDAVThread> Thread() { return std::make_unique<CCalDAVThread>(handler.get(), handler->DuplicateSettings()); }
 

@@ -1,0 +1,48 @@
+// A CalDAV calendar on Radicale under the real sync loop, driven by the program's clock: what
+// an editor waiting for a change hears while the server is away and once it is back.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "CalDAVTestCalendar.h"
+#include "SourceLoopFixture.h"
+
+namespace
+{
+class CalDAVLoopTest : public CSourceLoopFixture<CCalDAVHandler>
+{
+protected:
+    CalDAVLoopTest() : CSourceLoopFixture("Work", c_Type) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Server.Start()) << m_Server.Log();
+        ASSERT_TRUE(m_Server.MakeCalendar("/alice/work/", "Work", "VEVENT,VTODO"));
+        ASSERT_TRUE(m_Server.StoreItem("/alice/work/", "one.ics", Item("one", "VEVENT", "One")));
+        CCalendar::Options o;
+        o.url = m_Server.Url("/");
+        o.calendar = "Work";
+        // Radicale never answers "Expect: 100-continue": without this each upload waits a second.
+        o.dontSendContinue = true;
+        m_Config = CCalendar::Config(o);
+    }
+
+    CRadicaleServer m_Server;
+};
+}   // namespace
+
+// Radicale stopped while an edit, and then a removal, waits: it is tried again at every pass,
+// its editor hears once that it is not written yet, and then that it is, once it arrives.
+TEST_F(CalDAVLoopTest, AChangeWaitingForTheServerIsToldOnceAndAgainWhenItArrives)
+{
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return Store().count("one") == 1; }));
+    ExpectEachChangeToldOnceThroughAnOutage(
+        "one",
+        [&] {
+            m_Server.Stop();
+            return true;
+        },
+        [&] { return m_Server.Start(); }, [&] { return !m_Server.GetItem("/alice/work/one.ics").empty(); });
+}
