@@ -167,6 +167,8 @@ uint32_t CGoogleSync::WriteItems(icalcomponent* pIcalComponent, COffline* pOffli
         result = SignIn(false);
         if (result == SOURCE_RESULT_OK)
             result = Upload(pIcalComponent, pOffline, false);
+        else
+            TellNotSignedIn(result, pIcalComponent);
     }
     return result;
 }
@@ -180,10 +182,20 @@ uint32_t CGoogleSync::RemoveItems(icalcomponent* pIcalComponent)
     {
         result = SignIn(false);
         if (result != SOURCE_RESULT_OK)
+        {
+            TellNotSignedIn(result, pIcalComponent);
             return result;
+        }
         result = Delete(pIcalComponent, false);
     }
     return result;
+}
+
+void CGoogleSync::TellNotSignedIn(uint32_t result, icalcomponent* pIcalComponent)
+{
+    // The change stays queued for the next try; its editor hears now, once, that it is not
+    // written yet (the user has the sign-in's own message).
+    ReportWritten(CalendarName(), result, CPluginHandler::GetGuid(pIcalComponent), true);
 }
 
 uint32_t CGoogleSync::Authenticate(bool bPolling)

@@ -171,6 +171,8 @@ private:
     // SOURCE_RESULT_AUTH_REFUSED, so the loop sends nothing more and keeps what was queued.
     // After a refusal the next tries tell the user nothing until one succeeds.
     [[nodiscard]] uint32_t SignIn(bool bPolling);
+    // After a refused token, a sign-in that failed too (result): tells the change's editor.
+    void TellNotSignedIn(uint32_t result, icalcomponent* pIcalComponent);
 
     bool m_SignInRefused = false;   // the last sign-in was refused (the user was told)
 };

@@ -180,8 +180,9 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
     if (errorText[0])
         Log(handler, 16, "Curl error: " + wxString::FromUTF8(errorText));
     const int code = reply.transferCode;
+    // Asked to stop (the program quits) or out of reach: kept for the next try.
     if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
-        code == CURLE_RECV_ERROR)
+        code == CURLE_RECV_ERROR || code == CURLE_ABORTED_BY_CALLBACK)
         return SOURCE_RESULT_NO_CONNECTION;
     if (reply.status == 401 && request.noErrorOnExpiredSession)
         return SOURCE_RESULT_AUTH_REFUSED;

@@ -71,8 +71,9 @@ public:
     CGoogleTransfer() = delete;
 
     // 0 for a 2xx reply that is JSON (for DELETE, any 2xx reply); SOURCE_RESULT_BAD_REPLY for
-    // another 2xx reply; SOURCE_RESULT_NO_CONNECTION when no connection could be had and for a
-    // 5xx (the service cannot serve now: the loop keeps the operation and tries again later);
+    // another 2xx reply; SOURCE_RESULT_NO_CONNECTION when no connection could be had, when quit
+    // stopped the transfer, and for a 5xx (the service cannot serve now: the loop keeps the
+    // operation and tries again later);
     // SOURCE_RESULT_AUTH_REFUSED for a 401 when asked; SOURCE_RESULT_FAILED otherwise. quit may
     // be null.
     [[nodiscard]] static uint32_t Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply,

@@ -254,9 +254,11 @@ protected:
     // An edit of the item, then its removal, each handed over while the service is away (stop)
     // and driven through three tries, then with the service back (start) until it arrived: the
     // editor hears once that it is not written yet and then that it is, and the user is shown
-    // nothing. held: whether the service holds the item.
+    // nothing, or with shown one message per outage that holds that text. held: whether the
+    // service holds the item.
     void ExpectEachChangeToldOnceThroughAnOutage(const wxString& uid, const std::function<bool()>& stop,
-                                                 const std::function<bool()>& start, const std::function<bool()>& held)
+                                                 const std::function<bool()>& start, const std::function<bool()>& held,
+                                                 const char* shown = nullptr)
     {
         typedef std::vector<std::pair<bool, wxString>> Told;
         for (const bool remove : {false, true})
@@ -275,8 +277,13 @@ protected:
             ASSERT_TRUE(Drive([&] { return Reports().size() == 2; }));
             EXPECT_EQ(Reports(), (Told{{false, uid}, {true, uid}}));
             EXPECT_EQ(held(), !remove);
+            const auto messages = m_Recorder.Messages();
+            ASSERT_EQ(messages.size(), shown ? 1U : 0U);
+            if (shown)
+            {
+                EXPECT_TRUE(messages[0].text.Contains(shown)) << messages[0].text;
+            }
         }
-        EXPECT_TRUE(m_Recorder.Messages().empty());
     }
 
     CSourceApiRecorder m_Recorder;

@@ -326,6 +326,32 @@ TEST_F(CGoogleSyncFixture, AChangeGoogleAnswersWith5xxIsToldOnceAndArrivesWhenGo
     EXPECT_TRUE(told[1].text.Contains("Unable to delete the event: ")) << told[1].text;
 }
 
+// Google refuses the token of an edit, and then of a removal, and its sign-in fails too: the
+// user is told that the sign-in failed, once however often the change is tried again, the
+// editor hears once that it is not written yet, and once the sign-in works the change arrives.
+TEST_F(CGoogleSyncFixture, AChangeWhoseSignInFailsTooIsToldOnceAndArrivesOnceItWorks)
+{
+    const std::string one = m_Google.AddEvent(c_Team, Timed("One", 5));
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 1; }));
+    ExpectEachChangeToldOnceThroughAnOutage(
+        "GOOGLE-EVENT-" + one,
+        [&] {
+            m_Google.ExpireAccessToken();
+            m_Google.Fail("POST", "/o/oauth2/token",
+                          CScriptedHttpServer::Answer(500, R"({"error":"backend_error"})", "Content-Type: application/json\r\n"),
+                          1000000);
+            return true;
+        },
+        [&] {
+            m_Google.ClearFaults();
+            return true;
+        },
+        [&] { return m_Google.Event(c_Team, one)["status"].AsText() != "cancelled"; },
+        "Unable to authenticate to Google.\nServer returned result: (0) 500 ");
+}
+
 // A new event and an edit handed over together, and the edit answered with a 503: the new
 // event, which Google took, is not sent again (it would be made twice); the edit arrives later.
 TEST_F(CGoogleSyncFixture, AnEventGoogleTookIsNotSentAgainWhenTheNextOneFindsItAway)

@@ -1,6 +1,8 @@
 // One request of a Google source against a fake REST interface on loopback: the address it
 // asks for, the session id of a 302, gzip, and the result of each kind of reply.
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
 #include "ScriptedHttpServer.h"
 #include "SourceApiRecorder.h"
+#include "WaitUntil.h"
 
 namespace
 {
@@ -130,6 +133,23 @@ TEST_F(CTransferFixture, PlainHttpStallAndTheLog)
     for (const char* secret : {"KEY-planted-1", "TOKEN-planted-2"})
         EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret << "\n" << logged;
 }
+
+// A transfer stopped half-way (the program quits) is no refusal of the request: the operation
+// is kept for the next try.
+TEST_F(CTransferFixture, ATransferStoppedHalfWayIsKeptForLater)
+{
+    m_Server.Script("/calendar/v3/users/me/calendarList", {CScriptedHttpServer::Stall()});
+    std::atomic<bool> quit{false};
+    std::thread stopper([&] {
+        (void)WaitUntil([&] { return !m_Server.Requests().empty(); }, 30000);
+        quit = true;
+    });
+    GoogleTransferReply reply;
+    EXPECT_EQ(CGoogleTransfer::Perform(m_Request, reply, &m_Handler, &quit), SOURCE_RESULT_NO_CONNECTION);
+    stopper.join();
+    EXPECT_EQ(reply.transferCode, CURLE_ABORTED_BY_CALLBACK);
+}
+
 TEST_F(CTransferFixture, TracingAsksForNoCompressionAndLogsLibcurlsError)
 {
     for (bool tracing : {false, true})
