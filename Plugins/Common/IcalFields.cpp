@@ -1,9 +1,8 @@
 #include "Plugins/Common/IcalFields.h"
 
-#include "Application/Core/Log.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
-#include "Plugins/Common/ThreadHelper.h"
+#include "Plugins/Common/ScrubbedLog.h"
 
 wxString CIcalFields::GetText(icalcomponent* component, icalproperty_kind kind)
 {
@@ -66,13 +65,5 @@ bool CIcalFields::Digits(const wxString& text, size_t at, size_t count, int& val
 
 void CIcalFields::Log(CPluginHandler* handler, int level, const wxString& raw)
 {
-    const wxString text = CThreadHelper::ScrubSecrets(raw);
-    if (handler)
-        handler->Log(level, text);
-    else if (level == 1)
-        CLog::Error(text);
-    else if (level == 2)
-        CLog::Warning(text);
-    else
-        CLog::Debug(text);
+    CScrubbedLog::Write(handler, level, raw);
 }

@@ -28,7 +28,6 @@ public:
     static void AddTime(icalcomponent* component, icalproperty_kind kind, const icaltimetype& time, bool tzid);
     // The decimal number of count digits at position at; false when any is no digit.
     [[nodiscard]] static bool Digits(const wxString& text, size_t at, size_t count, int& value);
-    // Logs through the handler, or the program's log without one, every secret cut out (an
-    // item's text may carry what looks like a token or key).
+    // Logs as CScrubbedLog::Write does (an item's text may carry what looks like a token or key).
     static void Log(CPluginHandler* handler, int level, const wxString& text);
 };

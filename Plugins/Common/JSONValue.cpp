@@ -170,7 +170,21 @@ CJSONValue CJSONValue::Parse(const std::string& utf8, wxArrayString* errors)
     catch (const Json::exception& e)
     {
         if (errors)
-            errors->Add(wxString::FromUTF8(e.what()));
+        {
+            // The reader quotes what it read last, which may be a token cut off in a reply: the
+            // place of the fault is all the log gets.
+            std::string text = e.what();
+            const std::string quote = "; last read: '";
+            const size_t read = text.find(quote);
+            if (read != std::string::npos)
+            {
+                const size_t expected = text.rfind("'; expected ");
+                text.erase(read, expected != std::string::npos && expected >= read + quote.size() - 1
+                                     ? expected + 1 - read
+                                     : std::string::npos);
+            }
+            errors->Add(wxString::FromUTF8(text));
+        }
     }
     return CJSONValue();
 }

@@ -169,6 +169,28 @@ wxString RemoveXmlValues(const wxString& text, const wxString& element)
     return result;
 }
 
+// Replaces the password of each URL's "user:password@" by the marker.
+wxString RemoveUrlPasswords(const wxString& text)
+{
+    wxString result;
+    size_t pos = 0;
+    for (size_t found = text.find("://"); found != wxString::npos; found = text.find("://", pos))
+    {
+        const size_t start = found + 3;
+        size_t end = start;
+        while (end < text.length() && wxString("/?#\"'<> \t\r\n").find(text[end]) == wxString::npos)
+            ++end;
+        const wxString authority = text.substr(start, end - start);
+        const size_t at = authority.rfind('@');
+        const size_t colon = authority.find(':');
+        result += text.substr(pos, start - pos);
+        result += at != wxString::npos && colon < at ? authority.Left(colon + 1) + c_Removed + authority.Mid(at) : authority;
+        pos = end;
+    }
+    result += text.substr(pos);
+    return result;
+}
+
 // Form, query and header fields whose values are secrets.
 const char* const c_SecretFields[] = {"access_token=", "refresh_token=", "id_token=", "code=", "code_verifier=",
                                       "client_secret=", "api_key=", "apikey=", "auth_token=", "token=", "frob=",
@@ -874,6 +896,7 @@ wxString CThreadHelper::ScrubSecrets(const wxString& text)
         }
         result = scrubbed;
     }
+    result = RemoveUrlPasswords(result);
     for (const char* field : c_SecretFields)
         result = RemoveValues(result, field, "& \r\n\"'");
     for (const char* member : c_SecretMembers)

@@ -206,8 +206,8 @@ public:
     static wxString FormatTrace(curl_infotype info, const char* szText, size_t size);
     // Cuts every secret out of a trace text: "Passwd=" up to "&", the rest of every
     // "Authorization:" and "Cookie:" line (any case; Proxy-Authorization and Set-Cookie too), an
-    // FTP "PASS" argument, and the values of the token, code, key and password fields of URLs,
-    // forms, JSON and XML bodies.
+    // FTP "PASS" argument, the password of a URL's "user:password@", and the values of the
+    // token, code, key and password fields of URLs, forms, JSON and XML bodies.
     static wxString ScrubSecrets(const wxString& text);
     // For every occurrence of strFrom: keeps the text up to its end, then "<REMOVED FROM LOG>"
     // and the rest from the next strTo on; without a strTo the rest is dropped.

@@ -6,6 +6,7 @@
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/IcalFields.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ScrubbedLog.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 
@@ -26,7 +27,7 @@ bool IsItemSegment(const wxString& segment)
 
 void CGoogleConvert::Log(CPluginHandler* handler, int level, const wxString& raw)
 {
-    CIcalFields::Log(handler, level, raw);
+    CScrubbedLog::Write(handler, level, raw);
 }
 
 icalproperty* CGoogleConvert::GetFirstXProperty(icalcomponent* component, const wxString& name)

@@ -6,9 +6,9 @@
 #include <wx/intl.h>
 
 #include "Plugins/Common/API.h"
-#include "Plugins/Common/IcalFields.h"
 #include "Plugins/Common/OAuth.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ScrubbedLog.h"
 #include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/Common/TokenCache.h"
@@ -19,7 +19,7 @@ namespace
 void Log(CPluginHandler* handler, int level, const wxString& text)
 {
     // Replies and bodies may carry tokens: every line goes through the common scrubbing.
-    CIcalFields::Log(handler, level, text);
+    CScrubbedLog::Write(handler, level, text);
 }
 
 void Tell(const GoogleTokenRequest& request, const wxString& body)

@@ -5,6 +5,7 @@
 
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ScrubbedLog.h"
 #include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
@@ -16,9 +17,7 @@ namespace
 {
 void Log(CPluginHandler* handler, int level, const wxString& text)
 {
-    const wxString shown = CThreadHelper::ScrubSecrets(text);
-    if (handler)
-        handler->Log(level, shown);
+    CScrubbedLog::Write(handler, level, text);
 }
 
 // Appends "name=value" after "?" or "&".

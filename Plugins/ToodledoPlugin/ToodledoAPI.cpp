@@ -5,13 +5,13 @@
 #include <wx/datetime.h>
 #include <wx/intl.h>
 
-#include "Application/Core/Log.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/CurlSetup.h"
 #include "Plugins/Common/DeploymentKeys.h"
 #include "Plugins/Common/OAuth.h"
 #include "Plugins/Common/OnlineServices.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ScrubbedLog.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/Common/TokenCache.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
@@ -69,15 +69,7 @@ wxString CToodledoAPI::ChooseClientId(const wxString& clientId)
 
 void CToodledoAPI::Log(int level, const wxString& text) const
 {
-    const wxString shown = CThreadHelper::ScrubSecrets(text);
-    if (m_Handler)
-        m_Handler->Log(level, shown);
-    else if (level == 1)
-        CLog::Error(shown);
-    else if (level == 2)
-        CLog::Warning(shown);
-    else
-        CLog::Debug(shown);
+    CScrubbedLog::Write(m_Handler, level, text);
 }
 
 wxString CToodledoAPI::AccessToken() const

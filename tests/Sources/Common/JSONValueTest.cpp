@@ -1,5 +1,5 @@
 // Our JSON value: what the tolerant reader accepts and refuses, members read as text, and the
-// text written back (member order kept, styled with three spaces).
+// text written back (member order kept, styled with three spaces), and errors that quote nothing.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -114,3 +114,27 @@ TEST(JSONValue, BuildsAndWritesInMemberOrder)
     EXPECT_EQ(CJSONValue::NewObject().Write(), "{}");
 }
 }   // namespace
+
+// A reply the reader refuses is logged by its errors: they tell where the fault is, never what
+// was read there, which can be a token cut off half-way.
+TEST(JSONValue, TheErrorsOfARefusedReplyDoNotQuoteIt)
+{
+    const struct
+    {
+        const char* name;
+        const char* input;
+    } cases[] = {
+        {"cut off in a token", R"({"token_type":"Bearer","access_token":"TOKEN-planted)"},
+        {"a bad escape after a password", R"({"password":"PASSWORD-planted\q"})"},
+        {"cut off after a refresh token", R"({"refresh_token":"REFRESH-planted",)"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        wxArrayString errors;
+        EXPECT_TRUE(CJSONValue::Parse(std::string(test.input), &errors).IsNull());
+        ASSERT_EQ(errors.size(), 1U);
+        EXPECT_NE(errors[0].Find("parse error at line 1, column "), wxNOT_FOUND) << errors[0];
+        EXPECT_EQ(errors[0].Find("planted"), wxNOT_FOUND) << errors[0];
+    }
+}
