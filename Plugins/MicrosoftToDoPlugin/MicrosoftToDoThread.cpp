@@ -1,6 +1,7 @@
 #include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoThread.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 
 #include "Plugins/Common/API.h"
@@ -92,11 +93,18 @@ uint32_t CMicrosoftToDoThread::WriteItems(const CIcalComponentArray& components,
     CIcalComponentArray ordered = components;
     std::stable_partition(ordered.begin(), ordered.end(), [](icalcomponent* c) { return !IsSubTask(c); });
     uint32_t first = SOURCE_RESULT_OK;
-    for (icalcomponent* component : ordered)
+    for (size_t i = 0; i < ordered.size(); ++i)
     {
+        icalcomponent* component = ordered[i];
         const uint32_t result = WriteItems(component, pOffline, bSilent);
         if (result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED)
+        {
+            // This one and those after it wait for the loop's next try; what went is not sent
+            // again.
+            LeaveUnfinished(component, CIcalComponentArray(ordered.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                           ordered.end()));
             return result;
+        }
         if (first == SOURCE_RESULT_OK)
             first = result;
     }

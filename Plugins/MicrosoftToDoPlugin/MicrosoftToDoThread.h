@@ -42,7 +42,8 @@ public:
     CMicrosoftToDoThread(CPluginHandler* handler, MicrosoftToDoSettings* settings);
 
     // Tasks go before the sub-tasks written with them; a refused item does not keep the rest
-    // from going (no connection or a refused token stops the batch, which the loop sends again).
+    // from going. No connection or a refused token stops the batch: the item it stopped at and
+    // those after it stay queued for the loop's next try, those that went are not sent again.
     uint32_t WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent) override;
     using CGraphThread::WriteItems;
     uint32_t RemoveItems(icalcomponent* pIcalComponent) override;

@@ -3,6 +3,7 @@
 // checklist items written only under their task's service id and taking the service's id, the
 // list found in any letter case, and with the service out of reach the copy keeping the list
 // shown and the edits made meanwhile arriving once it is back.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -349,6 +350,89 @@ TEST_F(CMicrosoftToDoSyncFixture, UnderTheLoopTasksAndSubTasksReachTheService)
     EXPECT_NE(sent.back().body.find("Eggs"), std::string::npos);
     for (const auto& request : m_Fake.Requests())
         EXPECT_EQ(request.body.find("Party"), std::string::npos);
+    EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+}
+
+// Tasks and sub-tasks handed over in one batch, the connection lost at one of them (Graph
+// answers its request 503 once): the next try sends that one and those after it, tasks still
+// first, and nothing that went before; the service holds each once and each editor hears once
+// that it is written.
+TEST_F(CMicrosoftToDoSyncFixture, ABatchCutByALostConnectionSendsOnlyWhatHadNotGone)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+    const std::string milk = std::string(c_Prefix.utf8_str()) + m_Milk;
+    typedef std::vector<std::pair<bool, std::string>> Told;
+    const struct
+    {
+        const char* lost;   // the item whose request finds no connection
+        Told told;          // (written, UID's letter) in order
+        std::vector<std::string> sent;   // the writes sent, by the item they carry
+    } cases[] = {
+        {"Eggs",
+         {{true, "t"}, {false, "e"}, {true, "e"}, {true, "s"}, {true, "o"}},
+         {"POST Flour", "POST Eggs", "POST Eggs", "POST Rye", "POST Oat milk"}},
+        {"Oat milk",
+         {{true, "t"}, {true, "e"}, {true, "s"}, {false, "o"}, {true, "o"}},
+         {"POST Flour", "POST Eggs", "POST Rye", "POST Oat milk", "POST Oat milk"}},
+    };
+    int n = 0;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.lost);
+        const std::string batch = std::to_string(++n);
+        auto once = std::make_shared<std::atomic<bool>>(true);
+        const std::string lost = "\"" + std::string(test.lost) + " " + batch + "\"";
+        m_Fake.AddRoute(c_Tasks, [once, lost](const CFakeMicrosoft::Request& request, const std::string&,
+                                              CFakeMicrosoft::Reply& reply) {
+            if (request.method != "POST" || request.body.find(lost) == std::string::npos || !once->exchange(false))
+                return false;
+            reply = CScriptedHttpServer::Answer(503, R"({"error":{"code":"ServiceUnavailable"}})");
+            return true;
+        });
+        ClearRecorder();
+        const size_t before = m_Fake.Requests().size();
+        const auto uid = [&](const char* letter) { return "local-" + std::string(letter) + batch; };
+        const auto line = [&](const char* letter, const char* summary) {
+            return "UID:" + uid(letter) + "\r\nSUMMARY:" + summary + " " + batch;
+        };
+        // In the order handed over: a sub-task of a new task, the task, another task, a
+        // sub-task of a task on the service.
+        Write({Todo(line("s", "Rye") + "\r\nRELATED-TO:" + uid("t")), Todo(line("t", "Flour")),
+               Todo(line("e", "Eggs")), Todo(line("o", "Oat milk") + "\r\nRELATED-TO:" + milk)},
+              false, true);
+        ASSERT_TRUE(Drive([&] {
+            std::map<wxString, bool> written;
+            for (const auto& report : Reports())
+                written[report.second] = report.first;
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return written.size() == 4 &&
+                   std::all_of(written.begin(), written.end(), [](const auto& w) { return w.second; }) &&
+                   !statuses.empty() && statuses.back() == 0;
+        }));
+        std::vector<std::pair<bool, wxString>> told;
+        for (const auto& report : test.told)
+            told.emplace_back(report.first, uid(report.second.c_str()));
+        EXPECT_EQ(Reports(), told);
+        std::vector<std::string> sent;
+        const auto requests = m_Fake.Requests();
+        for (size_t i = before; i < requests.size(); ++i)
+            if (requests[i].method != "GET")
+            {
+                const CJSONValue body = CJSONValue::Parse(requests[i].body);
+                const wxString name = body.HasMember("title") ? body["title"].AsText() : body["displayName"].AsText();
+                sent.push_back(requests[i].method + " " +
+                               (name.EndsWith(" " + batch) ? std::string(name.BeforeLast(' ').utf8_str())
+                                                            : CFakeGoogle::Decode(requests[i].path)));
+            }
+        EXPECT_EQ(sent, test.sent);
+        std::map<wxString, int> held;
+        for (const auto& entry : ServiceSummaries())
+            ++held[entry.second];
+        for (const char* summary : {"Flour", "Eggs", "Rye", "Oat milk"})
+            EXPECT_EQ(held[wxString(summary) + " " + batch], 1) << summary;
+        ASSERT_TRUE(Poll());
+        ExpectInStep();
+    }
     EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
 }
 
