@@ -59,8 +59,11 @@ void CGraphThread::ReportFailure(const wxString& body, bool evenSuppressed) cons
 
 bool CGraphThread::IsNoConnection(int transferCode)
 {
+    // A transfer the quit stopped may or may not have reached Graph: its change is kept for the
+    // next start as one that found no connection, and nobody is shown a failure.
     return transferCode == CURLE_COULDNT_RESOLVE_PROXY || transferCode == CURLE_COULDNT_RESOLVE_HOST ||
-           transferCode == CURLE_COULDNT_CONNECT || transferCode == CURLE_RECV_ERROR;
+           transferCode == CURLE_COULDNT_CONNECT || transferCode == CURLE_RECV_ERROR ||
+           transferCode == CURLE_ABORTED_BY_CALLBACK;
 }
 
 // ---- One pass -------------------------------------------------------------------------------

@@ -145,9 +145,10 @@ public:
     // One request to Graph with the account's access token as cached now. 0 for a 2xx reply
     // whose body is JSON or empty (items then an empty array); SOURCE_RESULT_BAD_REPLY for a
     // 2xx body that is not JSON; SOURCE_RESULT_NO_CONNECTION when no connection could be had
-    // (or it was lost) or Graph answered 5xx; SOURCE_RESULT_AUTH_REFUSED for a 401 when asked; SOURCE_RESULT_FAILED
-    // otherwise, a stalled or stopped transfer too (reply.failure then holds the text for a
-    // message, which the caller shows or not). Logs "Downloading: ", "Uploading: " or
+    // (or it was lost), the quit stopped the transfer or Graph answered 5xx;
+    // SOURCE_RESULT_AUTH_REFUSED for a 401 when asked; SOURCE_RESULT_FAILED otherwise, a stalled
+    // transfer too (reply.failure then holds the text for a message, which the caller shows or
+    // not). Logs "Downloading: ", "Uploading: " or
     // "Deleting: " and "Result: ..." through the handler.
     [[nodiscard]] uint32_t Perform(const GraphRequest& request, GraphReply& reply);
     // The pages of a read: the first request, then each page's next link while it is at Graph,

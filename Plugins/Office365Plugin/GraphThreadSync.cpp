@@ -324,7 +324,9 @@ uint32_t CGraphThread::UploadItem(const wxString& strUrl, const std::string& bod
     uint32_t result = Perform(request, reply);
     if (result == SOURCE_RESULT_OK)
     {
-        for (size_t i = 0; i < reply.items.Size() && !ShouldQuit(); ++i)
+        // Taken also while the program ends (the quit's flush sends what is still queued): the
+        // service has made or changed the item, and only its reply tells what it is now.
+        for (size_t i = 0; i < reply.items.Size(); ++i)
         {
             CJSONValue item = reply.items.Item(i);
             if (extension)

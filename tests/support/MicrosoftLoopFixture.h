@@ -4,6 +4,7 @@
 // "CODE-planted", its tokens "REFRESH-planted" and "TOKEN-planted"), the source "Work" with its
 // settings, and a pass driven until its read was answered. The derived fixture says what the
 // service holds.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -159,6 +160,55 @@ protected:
             ExpectInStep();
         else
             EXPECT_EQ(this->StoreSummaries(), ServiceSummaries());
+    }
+
+    // The service makes an item of these members, as a POST of them to the items' path would.
+    virtual void MakeOnTheService(const CJSONValue& members) = 0;
+
+    // A new item (make(uid, summary)) is saved while Graph holds its POST unanswered, and the
+    // program ends before the reply: after the next start the service holds the item once, the
+    // store (and the copy, when one is kept) the same, and nobody was shown a failure. made: the
+    // service made the item of the held POST; heldThroughQuit: Graph holds every POST until the
+    // program has ended, so the change goes again only at the next start (else only the first
+    // one, and the quit's flush of the queue sends it again).
+    void QuitCutTheReplyIsOneItemAfterTheNextStart(
+        const std::function<icalcomponent*(const std::string&, const std::string&)>& make, const std::string& summary,
+        bool keepCopy, bool made, bool heldThroughQuit)
+    {
+        m_Config->Write(m_Group + "KeepOfflineCopy", keepCopy);
+        ASSERT_NO_FATAL_FAILURE(this->StartAgainAndRead());
+        const Summaries before = ServiceSummaries();
+        auto held = std::make_shared<std::atomic<int>>(heldThroughQuit ? 1000 : 1);
+        const std::string items = m_ReadPath;
+        m_Fake.AddRoute(items, [held, items](const CFakeMicrosoft::Request& request, const std::string& path,
+                                             CFakeMicrosoft::Reply& reply) {
+            if (request.method != "POST" || path != items || held->fetch_sub(1) <= 0)
+                return false;
+            reply = CScriptedHttpServer::Stall();
+            return true;
+        });
+        const size_t posts = m_Fake.Requests("POST", items).size();
+        this->Write({make("local-" + std::to_string(posts), summary)});
+        ASSERT_TRUE(this->Drive([&] { return m_Fake.Requests("POST", items).size() == posts + 1; }));
+        if (made)
+            MakeOnTheService(CJSONValue::Parse(m_Fake.Requests("POST", items).back().body));
+        this->m_Handler.reset();
+        held->store(0);
+        EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+
+        ASSERT_NO_FATAL_FAILURE(this->StartAgainAndRead());
+        ASSERT_TRUE(this->Drive([&] { return this->m_Handler->GetOperationCount(true) == 0; }));
+        ASSERT_TRUE(Poll());
+        std::vector<wxString> madeThere;
+        for (const auto& entry : ServiceSummaries())
+            if (!before.count(entry.first))
+                madeThere.push_back(entry.second);
+        EXPECT_EQ(madeThere, std::vector<wxString>{wxString::FromUTF8(summary.c_str())});
+        if (keepCopy)
+            ExpectInStep();
+        else
+            EXPECT_EQ(this->StoreSummaries(), ServiceSummaries());
+        EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
     }
 
     CTempDir m_Dir;

@@ -81,6 +81,8 @@ protected:
         m_Fake.AddList(c_Shop, "Shopping");
     }
 
+    void MakeOnTheService(const CJSONValue& members) override { (void)m_Fake.AddTask(c_Shop, members); }
+
     // Tasks and their checklist items, each under its service UID.
     Summaries ServiceSummaries() override
     {
@@ -668,6 +670,24 @@ TEST_F(CMicrosoftToDoSyncFixture, ANewTaskSavedAgainWhileItWentIsOneTaskAfterARe
 TEST_F(CMicrosoftToDoSyncFixture, ANewTaskSavedAgainWhileItWentIsOneTaskAfterARestartWithoutACopy)
 {
     SavedAgainWhileMadeIsOneItemAfterARestart(NewFlour, false);
+}
+
+// The program ends while a new task's POST waits for Graph's reply, which the service had not
+// made a task of: the quit sends it again and after the next start the service holds it once,
+// with or without an offline copy. (One the service had made is made again: To Do takes no
+// transaction id.)
+TEST_F(CMicrosoftToDoSyncFixture, ANewTaskWhoseReplyAQuitCutOffIsOneTaskAfterTheNextStart)
+{
+    int n = 0;
+    for (const bool keepCopy : {false, true})
+    {
+        SCOPED_TRACE(keepCopy ? "a copy" : "no copy");
+        ASSERT_NO_FATAL_FAILURE(QuitCutTheReplyIsOneItemAfterTheNextStart(
+            [](const std::string& uid, const std::string& summary) {
+                return Todo("UID:" + uid + "\r\nSUMMARY:" + summary);
+            },
+            "Quit " + std::to_string(++n), keepCopy, false, false));
+    }
 }
 
 // With the debug log on, a refused token gets one renewal and the read goes on; every page is

@@ -72,6 +72,8 @@ protected:
         m_Fake.AddCalendar(c_Team, "Team");
     }
 
+    void MakeOnTheService(const CJSONValue& members) override { (void)m_Fake.AddEvent(c_Team, members); }
+
     Summaries ServiceSummaries() override
     {
         Summaries summaries;
