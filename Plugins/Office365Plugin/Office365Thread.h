@@ -33,5 +33,14 @@ protected:
     [[nodiscard]] bool IsItem(icalcomponent* component) const override;
     [[nodiscard]] wxString ItemPath(icalcomponent* component) const override;
     [[nodiscard]] icalcomponent* ToComponent(const CJSONValue& item) const override;
+    // A new event's body carries a "transactionId" (TransactionId).
     [[nodiscard]] CJSONValue ToBody(icalcomponent* component, bool isNew) const override;
+
+private:
+    // Graph makes one event of the POSTs that name the same transaction id: the one it made
+    // first is the reply to the others. So a new event sent again after its reply was lost (a
+    // quit cut the transfer, or its reply never came, and the change was kept and sent at the
+    // next start) is the event made then, not a second one. The id follows from the calendar's
+    // id and the item's UID; empty when no digest could be made.
+    [[nodiscard]] wxString TransactionId(icalcomponent* component) const;
 };

@@ -303,6 +303,14 @@ CFakeMicrosoft::Reply CFakeMicrosoft::AnswerEvents(const Request& request, const
         const CJSONValue members = CJSONValue::Parse(request.body);
         if (!members.IsObject())
             return ErrorReply(request, 400, "BadRequest", "Unable to read JSON request payload.");
+        // Graph makes one event per transaction id: a POST naming one the calendar has made an
+        // event of already gets that event back, as made.
+        const std::string transaction = tasks ? std::string() : Text(members["transactionId"]);
+        if (members["transactionId"].IsString() && !transaction.empty())
+            for (const std::string& id : calendar->order)
+                if (calendar->events[id]["transactionId"].IsString() &&
+                    Text(calendar->events[id]["transactionId"]) == transaction)
+                    return Json(request, 201, Shown(request, calendar->events[id]));
         CJSONValue fresh = members;
         fresh.RemoveMember("id");
         fresh.RemoveMember("checklistItems");

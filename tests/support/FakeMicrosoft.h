@@ -17,7 +17,9 @@
 //   GET, PATCH, DELETE .../checklistItems/{itemId}
 //   GET  /v1.0/me/calendars/{id}/events              the events in the order they were made,
 //        "$top" (at most PageSize()) a page from "$skip"
-//   POST /v1.0/me/calendars/{id}/events              a new event (201 with it)
+//   POST /v1.0/me/calendars/{id}/events              a new event (201 with it); one whose
+//        "transactionId" an event of the calendar was made with gets that event (201), and no
+//        new one is made
 //   GET, PATCH, DELETE /v1.0/me/calendars/{id}/events/{eventId}
 //   POST /v1.0/me/calendars/{id}/events/{eventId}/extensions   stored in the event's
 //        "extensions" (201); one of a name the event has already is 409, as Graph answers

@@ -376,6 +376,26 @@ TEST_F(COffice365SyncFixture, ANewEventSavedAgainWhileItWentIsOneEventAfterARest
     SavedAgainWhileMadeIsOneItemAfterARestart([](const char* summary) { return NewEvent("local-1", summary); }, false);
 }
 
+// The program ends while a new event's POST waits for Graph's reply: after the next start the
+// service holds the event once, whether it had made it or not (a POST sent again names the
+// same transaction), with or without an offline copy.
+TEST_F(COffice365SyncFixture, ANewEventWhoseReplyAQuitCutOffIsOneEventAfterTheNextStart)
+{
+    const struct
+    {
+        bool keepCopy, made, heldThroughQuit;
+    } cases[] = {{false, false, false}, {true, false, false}, {false, true, true},
+                 {true, true, true},    {false, true, false}, {true, true, false}};
+    int n = 0;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(++n));
+        ASSERT_NO_FATAL_FAILURE(QuitCutTheReplyIsOneItemAfterTheNextStart(
+            [](const std::string& uid, const std::string& summary) { return NewEvent(uid.c_str(), summary.c_str()); },
+            "Quit " + std::to_string(n), test.keepCopy, test.made, test.heldThroughQuit));
+    }
+}
+
 // Microsoft refuses the sign-in, the first one of a start or the renewal of a token Graph
 // stopped taking: nothing more is sent, the user is told once through the tries a minute
 // apart, the read and the write stay queued and the write waits in the offline copy; once a
