@@ -42,7 +42,7 @@ public:
     CGoogleTokenExchange() = delete;
 
     // Source result codes: 0 success, 0x80000001 failure (also: not configured), 0x80000002 no
-    // connection, 0x80000003 an unusable reply. bPolling: the cycle was started by the poll
+    // connection or stopped by quit, 0x80000003 an unusable reply. bPolling: the cycle was started by the poll
     // timer (no message is shown then). auth: the account's values, its code emptied when
     // Google refused the grant and the user was told. quit may be null.
     [[nodiscard]] static uint32_t Authenticate(const GoogleTokenRequest& request, GoogleAuthValues& auth, bool bPolling,

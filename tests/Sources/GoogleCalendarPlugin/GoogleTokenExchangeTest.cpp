@@ -1,6 +1,8 @@
 // The token exchange of both Google sources against a fake token endpoint on loopback: the two
 // grants' bodies, where the tokens go, and each kind of failure with its result, message and log.
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
 #include "TestDeployment.h"
+#include "WaitUntil.h"
 
 namespace
 {
@@ -161,6 +164,24 @@ TEST_F(CTokenFixture, FailureClasses)
             EXPECT_TRUE(!written[0].success && written[0].calendar == "Work" && written[0].id.IsEmpty());
         }
     }
+}
+
+// An exchange that a quit stops half-way is no refusal: nothing is shown, and what waits for
+// it stays queued as without a connection.
+TEST_F(CTokenFixture, AnExchangeAQuitStopsTellsNothing)
+{
+    m_Server.Script("/o/oauth2/token", {CScriptedHttpServer::Stall()});
+    std::atomic<bool> quit{false};
+    std::thread stopper([&] {
+        (void)WaitUntil([&] { return !m_Server.Requests().empty(); }, 30000);
+        quit = true;
+    });
+    GoogleAuthValues auth;
+    auth.authCode = "4/0A";
+    EXPECT_EQ(CGoogleTokenExchange::Authenticate(m_Request, auth, false, &m_Handler, &quit), SOURCE_RESULT_NO_CONNECTION);
+    stopper.join();
+    EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+    EXPECT_EQ(auth.authCode, "4/0A");
 }
 
 TEST_F(CTokenFixture, NotConfiguredSendsNothing)
