@@ -28,6 +28,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 
 #include <curl/curl.h>
@@ -102,7 +103,9 @@ public:
     // A new task is added (also one moving here from another list, whose old copy is then
     // deleted), an existing one gets its new name and the calls of the fields that changed
     // (a cleared due date or description is cleared there). The service's copy then takes the
-    // place of the sent one. 0 only when every call was accepted.
+    // place of the sent one. 0 only when every call was accepted. A task this client added
+    // whose later calls did not all go is not added again: its next upload and its deletion
+    // take the ids the service gave it.
     [[nodiscard]] uint32_t UploadTask(const wxString& token, icalcomponent* component, COffline* pOffline);
     // Deletes the task at the service; one that was never there is left alone (0).
     [[nodiscard]] uint32_t DeleteTask(const wxString& token, icalcomponent* component);
@@ -162,6 +165,12 @@ private:
     char m_ErrorBuffer[CURL_ERROR_SIZE];
     wxString m_ErrorCode;
     wxString m_strListId;
+    // The tasks this client added whose upload did not finish, by the UID they were sent with.
+    struct CAddedIds
+    {
+        wxString list, series, task;
+    };
+    std::map<wxString, CAddedIds> m_Added;
     wxMemoryBuffer m_LastHeaders;
     CURL* m_Curl;                   // reused for every call
 

@@ -201,6 +201,16 @@ uint32_t CRTMAPI::UploadTask(const wxString& token, icalcomponent* component, CO
         oldSeries = seriesId;
         oldTask = taskId;
     }
+    // Added already by an upload that stopped half-way: updated, not added once more.
+    const wxString uid = CPluginHandler::GetGuid(component);
+    const auto added = create ? m_Added.find(uid) : m_Added.end();
+    if (added != m_Added.end())
+    {
+        listId = added->second.list;
+        seriesId = added->second.series;
+        taskId = added->second.task;
+        create = false;
+    }
     auto base = [&](const wxString& method) {
         return CStringMap{{"method", method}, {"auth_token", token}, {"timeline", timeline}};
     };
@@ -240,6 +250,7 @@ uint32_t CRTMAPI::UploadTask(const wxString& token, icalcomponent* component, CO
             ShowError(wxGetTranslation("Unable to parse the ID from the task."), 0, 200);
             return SOURCE_RESULT_FAILED;
         }
+        m_Added[uid] = CAddedIds{listId, seriesId, taskId};
     }
     else
     {
@@ -349,7 +360,8 @@ uint32_t CRTMAPI::UploadTask(const wxString& token, icalcomponent* component, CO
         ShowError(wxGetTranslation("Unable to parse the ID from the task."), 0, 200);
         return SOURCE_RESULT_FAILED;
     }
-    const wxString oldUid = CPluginHandler::GetGuid(component);
+    m_Added.erase(uid);
+    const wxString oldUid = uid;
     const wxString newUid = CPluginHandler::GetGuid(received.get());
     if (!oldUid.IsSameAs(newUid, false))
     {
@@ -391,8 +403,16 @@ uint32_t CRTMAPI::UploadTask(const wxString& token, icalcomponent* component, CO
 uint32_t CRTMAPI::DeleteTask(const wxString& token, icalcomponent* component)
 {
     wxString listId, seriesId, taskId;
+    const wxString uid = CPluginHandler::GetGuid(component);
+    const auto added = m_Added.find(uid);
+    if (added != m_Added.end())
+    {
+        listId = added->second.list;
+        seriesId = added->second.series;
+        taskId = added->second.task;
+    }
     // A task that was never on the service has nothing to delete there.
-    if (!CRTMConvert::GetRTMIds(component, listId, seriesId, taskId, m_Handler))
+    else if (!CRTMConvert::GetRTMIds(component, listId, seriesId, taskId, m_Handler))
         return SOURCE_RESULT_OK;
     uint32_t result = SOURCE_RESULT_OK;
     const wxString timeline = NewTimeline(token, result);
@@ -402,5 +422,7 @@ uint32_t CRTMAPI::DeleteTask(const wxString& token, icalcomponent* component)
     (void)Call({{"method", "rtm.tasks.delete"}, {"auth_token", token}, {"timeline", timeline}, {"list_id", listId},
                 {"taskseries_id", seriesId}, {"task_id", taskId}},
                result, reply);
+    if (result == SOURCE_RESULT_OK)
+        m_Added.erase(uid);
     return result;
 }

@@ -476,6 +476,45 @@ TEST_F(RTMSyncTest, AChangeWaitingForTheServiceIsToldOnceAndAgainWhenItArrives)
         [&] { return ServiceTasks().count(milk) == 1; });
 }
 
+// A new task the service added, whose next call finds the service away (it stalls past the
+// time-out): the retry sends the rest of it to the task the service made, and adds no second one.
+TEST_F(RTMSyncTest, ANewTaskTheServiceAddedIsNotAddedAgainWhenItsNextCallFindsItAway)
+{
+    m_Deployment.Services().SetStallSeconds(1);
+    Start();
+    ASSERT_TRUE(Read(true));
+    const struct
+    {
+        const char* call;
+        const char* uid;
+        const char* name;
+        const char* more;
+    } cases[] = {
+        {"rtm.tasks.setPriority", "local-1", "Eggs", "PRIORITY:1\r\n"},
+        {"rtm.tasks.notes.add", "local-2", "Bread", "DESCRIPTION:Rye\r\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        const size_t adds = Count("rtm.tasks.add");
+        const size_t reported = Reports().size();
+        m_Fake.Fail(c.call, CScriptedHttpServer::Stall());
+        Write({NewTask(c.uid, c.name, c.more)});
+        ASSERT_TRUE(Drive([&] { return Reports().size() > reported && Reports().back().first; }));
+        EXPECT_EQ(Reports().back(), std::make_pair(true, wxString(c.uid)));
+        EXPECT_EQ(Count("rtm.tasks.add"), adds + 1);
+        EXPECT_GE(Count(c.call), 2U);   // stalled, and made again
+    }
+    const Tasks service = ServiceTasks();
+    ASSERT_EQ(service.size(), 2U) << service;
+    std::multiset<std::string> names;
+    for (const auto& task : service)
+        names.insert(task.second.name);
+    EXPECT_EQ(names, (std::multiset<std::string>{"Bread", "Eggs"}));
+    ASSERT_TRUE(Read());
+    ExpectInStep();
+}
+
 // Without a stored token, or without the deployment's key, nothing can be sent: through the
 // tries a minute apart nothing reaches the service, the user is told once (by the start's check
 // of the authorisation or by the loop, not by both), the read and the write stay queued and the
