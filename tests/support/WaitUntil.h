@@ -17,3 +17,28 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10
     }
     return true;
 }
+
+// On a thread of its own: waits until the condition holds (at most timeoutMs), then acts, as a
+// test stops a transfer once the server has its request. Joined when it goes, or by Join.
+class CActWhen
+{
+public:
+    CActWhen(std::function<bool()> condition, std::function<void()> action, int timeoutMs = 30000)
+        : m_Thread([condition, action, timeoutMs] {
+              (void)WaitUntil(condition, timeoutMs);
+              action();
+          })
+    {
+    }
+    ~CActWhen() { Join(); }
+    CActWhen(const CActWhen&) = delete;
+    CActWhen& operator=(const CActWhen&) = delete;
+    void Join()
+    {
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+
+private:
+    std::thread m_Thread;
+};

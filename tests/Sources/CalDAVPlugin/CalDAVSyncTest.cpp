@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -504,12 +503,10 @@ TEST(CalDAVUploadTest, AStopDuringATransferKeepsTheChangeAndTellsNothing)
         CCalDAVThread* thread = calendar.thread.get();
         CParsedItem item(Item("one"));
         CPluginHandler::CreateXProperty(item.component, "X-TOSKAVELIN-CALDAV-HREF", "/cal/one.ics");
-        std::thread stopper([&] {
-            (void)WaitUntil([&] { return !RequestsTo(server, remove ? "DELETE" : "PUT").empty(); }, 30000);
-            thread->StopTransfers();
-        });
+        CActWhen stopper([&] { return !RequestsTo(server, remove ? "DELETE" : "PUT").empty(); },
+                         [&] { thread->StopTransfers(); });
         const uint32_t result = remove ? thread->RemoveItems(item.component) : thread->WriteItems(item.component, nullptr, false);
-        stopper.join();
+        stopper.Join();
         EXPECT_EQ(result, SOURCE_RESULT_NO_CONNECTION);
         EXPECT_TRUE(recorder.WrittenReports().empty());
         EXPECT_TRUE(MessageTexts(recorder).empty()) << MessageTexts(recorder)[0];

@@ -2,7 +2,6 @@
 // grants' bodies, where the tokens go, and each kind of failure with its result, message and log.
 #include <atomic>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -172,14 +171,11 @@ TEST_F(CTokenFixture, AnExchangeAQuitStopsTellsNothing)
 {
     m_Server.Script("/o/oauth2/token", {CScriptedHttpServer::Stall()});
     std::atomic<bool> quit{false};
-    std::thread stopper([&] {
-        (void)WaitUntil([&] { return !m_Server.Requests().empty(); }, 30000);
-        quit = true;
-    });
+    CActWhen stopper([&] { return !m_Server.Requests().empty(); }, [&] { quit = true; });
     GoogleAuthValues auth;
     auth.authCode = "4/0A";
     EXPECT_EQ(CGoogleTokenExchange::Authenticate(m_Request, auth, false, &m_Handler, &quit), SOURCE_RESULT_NO_CONNECTION);
-    stopper.join();
+    stopper.Join();
     EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
     EXPECT_EQ(auth.authCode, "4/0A");
 }

@@ -2,7 +2,6 @@
 // asks for, the session id of a 302, gzip, and the result of each kind of reply.
 #include <atomic>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -140,13 +139,10 @@ TEST_F(CTransferFixture, ATransferStoppedHalfWayIsKeptForLater)
 {
     m_Server.Script("/calendar/v3/users/me/calendarList", {CScriptedHttpServer::Stall()});
     std::atomic<bool> quit{false};
-    std::thread stopper([&] {
-        (void)WaitUntil([&] { return !m_Server.Requests().empty(); }, 30000);
-        quit = true;
-    });
+    CActWhen stopper([&] { return !m_Server.Requests().empty(); }, [&] { quit = true; });
     GoogleTransferReply reply;
     EXPECT_EQ(CGoogleTransfer::Perform(m_Request, reply, &m_Handler, &quit), SOURCE_RESULT_NO_CONNECTION);
-    stopper.join();
+    stopper.Join();
     EXPECT_EQ(reply.transferCode, CURLE_ABORTED_BY_CALLBACK);
 }
 
