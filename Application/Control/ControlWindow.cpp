@@ -14,6 +14,7 @@
 #include "Application/Control/GlobalHotkeys.h"
 #include "Application/Control/TrayIcon.h"
 #include "Application/Core/Clock.h"
+#include "Application/Core/HeapTrim.h"
 #include "Application/Core/Log.h"
 #include "Application/Editors/DialogComponent.h"
 #include "Application/Model/Action.h"
@@ -295,6 +296,12 @@ void CControlWindow::Tick()
 
     // 5. Stays off screen and hidden.
     KeepHidden();
+
+    // 6. A tick after the one that followed a flush, the work the flush brought (its redraw,
+    // the alarm window's and this window's tick of the same second) is over: what it freed
+    // goes back at once.
+    if (m_TicksBeforeGiveBack > 0 && --m_TicksBeforeGiveBack == 0)
+        CHeapTrim::GiveBack();
 }
 
 void CControlWindow::FlushStagedItems()
@@ -319,6 +326,7 @@ void CControlWindow::FlushStagedItems()
         CloseEditorsOfRemovedItems();
         app.RedrawAll(false, false);
         BeginStartupBackup();
+        m_TicksBeforeGiveBack = 2;
     }
 }
 

@@ -496,6 +496,9 @@ private:
     int m_ConfigSavePendingCount = 0;  // the settings' pending-save count at the previous tick
     bool m_FirstTime = true;           // until the tick has shown the Today window once
     int64_t m_LastFlushedAddTime = 0;  // the store's last-add time at the tick's last flush
+    // Ticks until the free memory that a flush and the work after it (the redraw, the first
+    // alarms and Today window) left goes back to the system; 0: nothing waits.
+    int m_TicksBeforeGiveBack = 0;
     std::vector<CDialogComponent*> m_OpenEditorDialogs;   // open editors, not owned
     int m_ApiMenuItem = 0;
     wxRect m_WorkArea;                 // last work area seen by the work-area check

@@ -7,6 +7,7 @@
 
 #include "ControlWindowFixture.h"
 #include "LogCapture.h"
+#include "Application/Core/HeapTrim.h"
 #include "Application/Model/QuickAdd.h"
 
 namespace
@@ -197,6 +198,57 @@ TEST_F(ControlWindowTest, SettingsAreSavedOnceTheyStoppedChangingForOneTick)
     EXPECT_NE(std::string::npos, CTempDir::ReadFile(SettingsFile()).find("EventsInTray"));
     m_Window->Tick();
     EXPECT_EQ(0, m_Config->GetSavePendingCount());
+}
+
+// The memory a load's flush and the work after it left free goes back to the system once, a
+// tick after the tick that followed the flush (the alarm window's tick of that second has run
+// too), whether the flush came from a source's end or from a tick; a flush that took nothing
+// gives nothing back.
+TEST_F(ControlWindowTest, MemoryFreedAfterALoadGoesBackOnceItsWorkIsOver)
+{
+    CCalendarHandler* work = AddCalendar("Work");
+    struct Row
+    {
+        const char* name;
+        bool flushedByTick;
+        int ticksBefore;   // ticks after the flush's own that pass without a give-back
+    };
+    const Row rows[] = {{"a source's end", false, 1}, {"the tick", true, 0}};
+    int item = 0;
+    for (const Row& row : rows)
+    {
+        m_Window->Tick();
+        m_Window->Tick();   // whatever an earlier flush asked for is done
+        const unsigned before = CHeapTrim::GivenBack();
+        m_Clock.AdvanceSeconds(1);
+        const std::string uid = "loaded-" + std::to_string(++item);
+        Toskavelin_AddComponent(ParseComponent("VEVENT", "UID:" + uid + "\nDTSTART:20251221T100000Z"), work, 0);
+        if (row.flushedByTick)
+        {
+            m_Clock.AdvanceSeconds(1);
+            m_Window->Tick();
+        }
+        else
+            m_Window->FlushStagedItems();
+        ASSERT_EQ(1u, m_Store->GetAllComponents().count(uid)) << row.name;
+        EXPECT_EQ(before, CHeapTrim::GivenBack()) << row.name << ": not at the flush";
+        for (int i = 0; i < row.ticksBefore; ++i)
+        {
+            m_Window->Tick();
+            EXPECT_EQ(before, CHeapTrim::GivenBack()) << row.name << ": not in the tick after the flush";
+        }
+        m_Window->Tick();
+        EXPECT_EQ(before + 1, CHeapTrim::GivenBack()) << row.name;
+        m_Window->Tick();
+        m_Window->Tick();
+        EXPECT_EQ(before + 1, CHeapTrim::GivenBack()) << row.name << ": once";
+    }
+
+    const unsigned before = CHeapTrim::GivenBack();
+    m_Window->FlushStagedItems();   // nothing staged
+    for (int i = 0; i < 3; ++i)
+        m_Window->Tick();
+    EXPECT_EQ(before, CHeapTrim::GivenBack()) << "a flush of nothing";
 }
 
 struct DayChangeRow
