@@ -111,7 +111,8 @@ public:
     // One read: every task (no valid lastRead), else those changed since, with the deleted ones;
     // merged with the offline copy (when kept) and handed to the store.
     [[nodiscard]] uint32_t DownloadTasks(COffline* pOffline, const icaltimetype& lastRead, bool bPolling);
-    // Adds a new task (its reply's id becomes the item's UID) or edits one of the service's.
+    // Adds a new task (its reply's id becomes the item's UID) or edits one of the service's;
+    // SOURCE_RESULT_BAD_REPLY when the reply holds no task.
     [[nodiscard]] uint32_t UploadTask(icalcomponent* component, COffline* pOffline);
     // Deletes a task of the service; a task without a decimal id sends nothing and is done.
     [[nodiscard]] uint32_t DeleteTask(icalcomponent* component);

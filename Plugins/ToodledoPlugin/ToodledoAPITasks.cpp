@@ -176,6 +176,16 @@ uint32_t CToodledoAPI::UploadTask(icalcomponent* component, COffline* pOffline)
     const CXMLNode root = CheckMethodResult(result, method, reply);
     if (root.IsEmpty())
         return result;
+    // The service answers with the task it added or changed: without one nothing is written.
+    bool answered = false;
+    if (root.Name().IsSameAs("tasks", false))
+        for (int i = 0; i < root.ChildCount() && !answered; ++i)
+            answered = root.Child(i).Name().IsSameAs("task", false);
+    if (!answered)
+    {
+        Log(1, wxString::Format("The reply of \"%s\" holds no task.", method));
+        return SOURCE_RESULT_BAD_REPLY;
+    }
     if (!isNew)
     {
         // The service holds the change now.
@@ -186,8 +196,6 @@ uint32_t CToodledoAPI::UploadTask(icalcomponent* component, COffline* pOffline)
         }
         return result;
     }
-    if (!root.Name().IsSameAs("tasks", false))
-        return result;
     for (int i = 0; i < root.ChildCount(); ++i)
     {
         if (!root.Child(i).Name().IsSameAs("task", false))

@@ -301,6 +301,33 @@ TEST_F(CToodledoSyncFixture, ARefusedCallIsReportedAndLosesNothing)
     m_Handler->SetEnabled(false);
 }
 
+// Toodledo answers an addition or an edit without the task it made or changed: the change is
+// not reported written, it waits in the offline copy, and the next whole read sends it again.
+TEST_F(CToodledoSyncFixture, AReplyWithoutTheTaskIsNoWrite)
+{
+    std::string milk;
+    ASSERT_NO_FATAL_FAILURE(StartWithMilk(milk));
+    const wxString milkUid = "TOODLEDO-" + milk;
+    for (const bool add : {true, false})
+    {
+        SCOPED_TRACE(add ? "an addition" : "an edit");
+        const size_t reported = Reports().size();
+        const size_t tasks = m_Fake.Tasks().size();
+        m_Fake.Fail(add ? "/3/tasks/add.php" : "/3/tasks/edit.php", CScriptedHttpServer::Answer(200, "<tasks></tasks>"));
+        Write({add ? NewTask("local-1", "Eggs")
+                   : Edited(milkUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Oat milk"); })});
+        ASSERT_TRUE(Drive([&] { return Reports().size() > reported; }));
+        EXPECT_EQ(Reports().back(), std::make_pair(false, add ? wxString("local-1") : milkUid));
+        EXPECT_EQ(m_Fake.Tasks().size(), tasks);
+        EXPECT_NE(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
+    }
+    EXPECT_EQ(m_Fake.Tasks()[milk]["title"], "Milk");
+    ASSERT_TRUE(ReadAndWait(ASYNC_OPERATION_TYPE_READ));
+    ASSERT_TRUE(Drive([&] { return m_Fake.Tasks().size() == 2 && m_Fake.Tasks()[milk]["title"] == "Oat milk"; }));
+    ExpectInStep();
+    m_Handler->SetEnabled(false);
+}
+
 // Toodledo refuses the sign-in, the first one of a start or the renewal of a token it stopped
 // taking: nothing more is sent, the user is told once through the tries a minute apart, the
 // read and the write stay queued and the write waits in the offline copy; once a sign-in
