@@ -558,13 +558,15 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
         }
         return;
     }
-    bool refused = false;
+    bool refused = false, stopped = false;
     while (AsyncOperation* taken = pHandler->GetOperation(true, false))
     {
         Take(taken);
         std::unique_ptr<AsyncOperation> operation(taken);
-        // After a refused sign-in nothing more is tried.
-        if (refused)
+        // After a refused sign-in or a lost connection nothing more is tried: what is left
+        // waits for the next start, after the change that stopped, so a change that builds on
+        // it (a sub-task of its new task) still finds it made first.
+        if (stopped)
         {
             if (!pOffline)
                 unsent.push_back(std::move(operation));
@@ -584,6 +586,7 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
         }
         // There is no later attempt in this run.
         refused = result == SOURCE_RESULT_AUTH_REFUSED;
+        stopped = refused || result == SOURCE_RESULT_NO_CONNECTION;
         if (result == SOURCE_RESULT_OK)
             continue;
         std::unique_ptr<AsyncOperation> kept(

@@ -298,7 +298,8 @@ private:
     // The one-component forms over the array, stopping at the first failure.
     template <typename Each> uint32_t EachUntilFailure(const CIcalComponentArray& components, Each each);
 
-    // After the loop: carries out the writes and removals still queued, in one pass.
+    // After the loop: carries out the writes and removals still queued, in one pass; after a
+    // lost connection or a refused sign-in the rest is not tried but kept for the next start.
     void FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOffline);
     // The components of a silent write (the merge's uploads) that the offline copy still holds
     // as the merge found them (not owned). One that an operation queued before has sent or

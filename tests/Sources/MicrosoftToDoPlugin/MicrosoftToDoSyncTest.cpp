@@ -690,6 +690,49 @@ TEST_F(CMicrosoftToDoSyncFixture, ANewTaskWhoseReplyAQuitCutOffIsOneTaskAfterThe
     }
 }
 
+// A new task, and then a sub-task of it, saved while Graph holds every new task's POST
+// unanswered until the program has ended: after the next start the service holds the task
+// once with the sub-task under it, whether they waited in the offline copy or, without one, in
+// the file of unsent changes.
+TEST_F(CMicrosoftToDoSyncFixture, ASubTaskOfANewTaskAQuitCutOffReachesItAfterTheNextStart)
+{
+    for (const bool keepCopy : {false, true})
+    {
+        SCOPED_TRACE(keepCopy ? "a copy" : "no copy");
+        const std::string n = keepCopy ? "2" : "1";
+        m_Config->Write("Microsoft To Do/Work/KeepOfflineCopy", keepCopy);
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+        auto held = std::make_shared<std::atomic<bool>>(true);
+        m_Fake.AddRoute(c_Tasks, [held](const CFakeMicrosoft::Request& request, const std::string& path,
+                                        CFakeMicrosoft::Reply& reply) {
+            if (request.method != "POST" || path != c_Tasks || !held->load())
+                return false;
+            reply = CScriptedHttpServer::Stall();
+            return true;
+        });
+        const size_t posts = m_Fake.Requests("POST", c_Tasks).size();
+        Write({Todo("UID:local-t" + n + "\r\nSUMMARY:Flour " + n)});
+        ASSERT_TRUE(Drive([&] { return m_Fake.Requests("POST", c_Tasks).size() == posts + 1; }));
+        Write({Todo("UID:local-s" + n + "\r\nSUMMARY:Rye " + n + "\r\nRELATED-TO:local-t" + n)});
+        m_Handler.reset();
+        held->store(false);
+
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+        ASSERT_TRUE(Drive([&] { return m_Handler->GetOperationCount(true) == 0; }));
+        ASSERT_TRUE(Poll());
+        const wxString flour = StoreUidOf("Flour " + n);
+        ASSERT_TRUE(flour.StartsWith(c_Prefix)) << flour;
+        EXPECT_EQ(Items(std::string(flour.Mid(c_Prefix.length()).utf8_str())),
+                  std::vector<std::string>{"Rye " + n + ":0"});
+        EXPECT_EQ(m_Fake.Tasks(c_Shop).size(), keepCopy ? 2U : 1U);
+        if (keepCopy)
+            ExpectInStep();
+        else
+            EXPECT_EQ(StoreSummaries(), ServiceSummaries());
+        EXPECT_FALSE(m_Recorder.Logged("The sub-task cannot be uploaded before its task is on the server"));
+    }
+}
+
 // With the debug log on, a refused token gets one renewal and the read goes on; every page is
 // dumped into the backup folder, and neither the log nor the dump holds a token or code.
 TEST_F(CMicrosoftToDoSyncFixture, TheDebugLogAndTheDumpHoldNoTokenOrCode)
