@@ -65,11 +65,28 @@ FILE* OpenPrivate(const wxString& path)
     return file;
 }
 
+// A regular file opened for reading, never waiting: a FIFO or a device named as a calendar
+// would hold the open (and the quit, which waits for the backup) for ever. Null when the name
+// is no regular file or it cannot be opened.
+FILE* OpenRegularFile(const wxString& path)
+{
+    const int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat status = {};
+    FILE* file = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (!file)
+        close(fd);
+    return file;
+}
+
 // Copies the whole file into the open zip entry; false when it cannot be read.
 bool CopyInto(const wxString& path, wxZipOutputStream& zip)
 {
-    wxLogNull quiet;   // the caller reports an unreadable file
-    wxFFileInputStream in(path);
+    FILE* file = OpenRegularFile(path);
+    if (!file)
+        return false;   // the caller reports an unreadable file
+    wxFFileInputStream in(file);
     if (!in.IsOk())
         return false;
     zip.Write(in);
@@ -78,9 +95,10 @@ bool CopyInto(const wxString& path, wxZipOutputStream& zip)
 
 bool CanRead(const wxString& path)
 {
-    wxLogNull quiet;
-    wxFFileInputStream in(path);
-    return in.IsOk();
+    FILE* file = OpenRegularFile(path);
+    if (file)
+        fclose(file);
+    return file != nullptr;
 }
 
 // Whether nothing has the name, not even a link to a file that is gone.

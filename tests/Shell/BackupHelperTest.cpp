@@ -1,10 +1,14 @@
 // Zip backups of the settings folder and the local calendars, their rotation and their restore:
 // real archives in temporary folders, the user's answers given by the test's context.
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -200,29 +204,46 @@ TEST_F(BackupHelperTest, BackupHoldsSettingsCalendarsAndAttachmentsWithWhereThey
 
 // A calendar's file is made at its first save, so a first start's backup meets a calendar with
 // no file yet: it is left out without a word. A file that is there but cannot be read (a link
-// to a file that is gone) is left out and logged.
+// to a file that is gone, a FIFO, whose opening would wait for a writer for ever and hold the
+// quit that waits for the backup) is left out and logged.
 TEST_F(BackupHelperTest, ACalendarFileNotYetMadeIsLeftOutQuietlyAndAnUnreadableOneIsLogged)
 {
     const wxString unmade = m_Old + "Default.ics";
     const wxString broken = m_Old + "broken.ics";
+    const wxString pipe = m_Old + "pipe.ics";
     ASSERT_EQ(0, symlink((m_Old + "gone.ics").fn_str(), broken.fn_str()));
+    ASSERT_EQ(0, mkfifo(pipe.fn_str(), 0600));
     wxConfigBase::Get()->Write("iCalendar Format/Default/Filename", unmade);
     wxConfigBase::Get()->Write("iCalendar Format/Broken/Filename", broken);
-    for (const wxString name : {"Default", "Broken"})
+    wxConfigBase::Get()->Write("iCalendar Format/Pipe/Filename", pipe);
+    for (const wxString name : {"Default", "Broken", "Pipe"})
         ASSERT_NE(nullptr, m_Store->CreateHandler(name, "iCalendar Format"));
     ASSERT_FALSE(wxFileExists(unmade));
 
     CLogCapture log;
     const wxString archive = m_Output.File("backup.zip");
-    wxArrayString listed = CBackupHelper::CreateBackup(archive);
+    auto backup = std::async(std::launch::async, [&] { return CBackupHelper::CreateBackup(archive); });
+    const bool ended = backup.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!ended)
+    {
+        // A writer lets a backup that waits in the FIFO's open go on, so the test can end.
+        const int writer = open(pipe.fn_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            close(writer);
+    }
+    EXPECT_TRUE(ended) << "the backup waited for the FIFO";
+    wxArrayString listed = backup.get();
     log.Flush();
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ((std::vector<wxString>{"categories.ini", "furmxrccyz1.ini", "home.ics", "trip.ics", "work.ics"}),
               std::vector<wxString>(listed.begin(), listed.end()));
     for (const auto& entry : Entries(archive))
-        EXPECT_FALSE(entry.first.StartsWith("Default/") || entry.first.StartsWith("Broken/")) << entry.first;
+        EXPECT_FALSE(entry.first.StartsWith("Default/") || entry.first.StartsWith("Broken/") ||
+                     entry.first.StartsWith("Pipe/"))
+            << entry.first;
     EXPECT_EQ(0, log.Count("Unable to open file: " + unmade)) << log.All();
     EXPECT_EQ(1, log.Count("Unable to open file: " + broken)) << log.All();
+    EXPECT_EQ(1, log.Count("Unable to open file: " + pipe)) << log.All();
 }
 
 TEST_F(BackupHelperTest, RotationKeepsTheConfiguredCount)
