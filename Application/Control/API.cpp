@@ -129,6 +129,7 @@ void Toskavelin_AddComponent(icalcomponent* pIcalComponent, CCalendarHandler* pH
 struct PreparedComponent
 {
     std::unique_ptr<CalendarComponent> record;
+    CItemUid uid;   // the record's key in the staging
     icalcomponent* component = nullptr;
     CCalendarHandler* handler = nullptr;
     int flags = 0;
@@ -157,6 +158,8 @@ CPreparedComponent Toskavelin_PrepareComponent(icalcomponent* pIcalComponent, CC
     prepared->record = CCalendarManager::PrepareComponent(pIcalComponent, CHandlerArray{pHandler}, iFlags);
     if (!prepared->record)
         prepared->component = pIcalComponent;
+    else
+        prepared->uid = CCalendarManager::StagingKey(pIcalComponent);
     return prepared;
 }
 
@@ -172,7 +175,7 @@ void Toskavelin_AddPrepared(CPreparedComponent prepared)
         return;
     }
     if (prepared->record)
-        (void)store->AddPrepared(std::move(prepared->record));
+        (void)store->AddPrepared(std::move(prepared->record), std::move(prepared->uid));
     else
         (void)store->AddComponent(std::exchange(prepared->component, nullptr), CHandlerArray{prepared->handler},
                                   prepared->flags);

@@ -156,11 +156,9 @@ std::unique_ptr<CalendarComponent> CCalendarManager::MakeRecord(icalcomponent* p
     return record;
 }
 
-namespace
-{
-// The item's UID as the store's maps key it: a UID of plain ASCII that GetGUID would take as it
-// stands straight from its bytes, any other through its text.
-CItemUid StagedUid(icalcomponent* component)
+// A UID of plain ASCII that GetGUID would take as it stands is keyed straight from its bytes,
+// any other through its text.
+CItemUid CCalendarManager::StagingKey(icalcomponent* component)
 {
     if (const char* plain = CUtil::GetPlainGUID(component))
     {
@@ -173,14 +171,20 @@ CItemUid StagedUid(icalcomponent* component)
     }
     return CItemUid(CUtil::GetGUID(component));
 }
-}   // namespace
 
 bool CCalendarManager::AddPrepared(std::unique_ptr<CalendarComponent> record)
 {
     if (!record)
         return false;
+    CItemUid uid = StagingKey(record->component);
+    return AddPrepared(std::move(record), std::move(uid));
+}
+
+bool CCalendarManager::AddPrepared(std::unique_ptr<CalendarComponent> record, CItemUid uid)
+{
+    if (!record)
+        return false;
     m_LastAddTime.store(CClock::NowSeconds(), std::memory_order_relaxed);
-    CItemUid uid = StagedUid(record->component);
     if (uid.empty())
     {
         CLog::Warning("The item doesn't have any UID.");

@@ -86,6 +86,11 @@ public:
     // Stages a prepared record as AddComponent stages (any thread); records of one calendar go in
     // the order it gives its items. False for a null record or an item without UID (freed).
     bool AddPrepared(std::unique_ptr<CalendarComponent> record);
+    // The same with the key the staging files the record's item under (StagingKey), worked out
+    // where the record was made ready, while the item was still in that thread's cache.
+    bool AddPrepared(std::unique_ptr<CalendarComponent> record, CItemUid uid);
+    // The key of an item's UID in the staging and the store (any thread); empty without a UID.
+    [[nodiscard]] static CItemUid StagingKey(icalcomponent* pIcalComponent);
     // Makes room in the staging for about that many more items (any thread): a source that
     // knows how many it is about to stage says so, and the staging does not grow step by step
     // on the way. Only a hint; what is staged is the same without it.

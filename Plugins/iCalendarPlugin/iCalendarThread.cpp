@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,8 +46,10 @@ typedef std::unique_ptr<icalcomponent, CIcalFree> CIcalPtr;
 // closes is passed in (Found) and parsed with the next ones, a block at a time. The making
 // ready waits until the split is done and the file's zones are known (Start), and takes the
 // items the split kept, a block of them at a time; an item found but not kept (its calendar
-// was never closed) is dropped unread. A file too small for a block is read by the reading
-// thread itself. A quit request stops the helpers after the item at hand; they are joined
+// was never closed) is dropped unread. From the start on, an item not parsed yet is parsed
+// where it is made ready, so its tree is still in the cache when it is read again. A file of
+// fewer than two blocks, and any file on a single core, is read by the reading thread itself,
+// without helpers. A quit request stops the helpers after the item at hand; they are joined
 // before the object goes.
 class CChildParser
 {
@@ -134,7 +137,7 @@ public:
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Started = true;
         }
-        if (m_Helpers.empty() && jobs.size() >= 2 * c_BlockSize)
+        if (jobs.size() >= 2 * c_BlockSize)
             StartHelpers();
         m_Wake.notify_all();
     }
@@ -192,16 +195,29 @@ private:
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Found.push_back(std::move(m_Filling));
         }
-        if (m_Helpers.empty())
+        if (m_Found.size() >= 2)
             StartHelpers();
         m_Wake.notify_all();
     }
 
+    // One helper for each core this process may run on beside the reading thread's (a process
+    // bound to fewer cores than the machine has gets no more than it can run at once): none on
+    // a single core, where helpers would only take turns with the reading thread.
+    static unsigned HelperCount()
+    {
+        unsigned cores = std::thread::hardware_concurrency();
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof(set), &set) == 0)
+            cores = static_cast<unsigned>(CPU_COUNT(&set));
+        return std::min<unsigned>(c_MaxHelpers, cores > 1 ? cores - 1 : 0);
+    }
+
     void StartHelpers()
     {
-        const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned helpers = std::min<unsigned>(c_MaxHelpers, cores > 1 ? cores - 1 : 1);
-        for (unsigned i = 0; i < helpers; ++i)
+        if (!m_Helpers.empty())
+            return;
+        for (unsigned i = 0; i < m_HelperCount; ++i)
             m_Helpers.emplace_back([this] { Run(); });
     }
 
@@ -249,8 +265,8 @@ private:
                     m_Wake.wait(lock);
                 if (m_Stop)
                     return;
-                if (m_NextFound == m_Found.size())
-                    break;   // started, and every block found is taken
+                if (m_Started)
+                    break;   // the rest are parsed as they are made ready
                 block = m_Found[m_NextFound++].get();
                 block->claimed = true;
             }
@@ -288,6 +304,7 @@ private:
     }
 
     const std::string& m_Bytes;
+    const unsigned m_HelperCount = HelperCount();
     CCalendarHandler* m_Handler;
     std::function<bool()> m_ShouldQuit;
     std::unique_ptr<CFoundBlock> m_Filling;           // the reading thread's, until published

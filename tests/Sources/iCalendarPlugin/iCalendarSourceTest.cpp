@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -346,8 +347,9 @@ TEST_F(iCalendarSourceTest, ReadHandsOverZonesItemsAndThenTheExceptions)
     EXPECT_EQ(CTempDir::ReadFile(path), text);
 }
 
-// A large file is parsed by helper threads; what reaches the store is still in file order, each
-// calendar's zones first and its overridden occurrences after its other items.
+// A large file is parsed by helper threads, or on a single core by the reading thread alone;
+// what reaches the store is still in file order, each calendar's zones first and its overridden
+// occurrences after its other items.
 TEST_F(iCalendarSourceTest, LargeFileIsHandedOverInFileOrder)
 {
     const std::string zone = "BEGIN:VTIMEZONE\r\nTZID:Late/Zone\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
@@ -388,18 +390,38 @@ TEST_F(iCalendarSourceTest, LargeFileIsHandedOverInFileOrder)
     }
     const wxString path = File("large.ics");
     ASSERT_TRUE(CTempDir::WriteFile(path, text));
-    ASSERT_EQ(Thread(path)->ReadItems(nullptr, icaltime_null_time(), false), 0u);
 
-    std::vector<std::string> added;
-    for (const auto& item : m_Recorder.AddedComponents())
+    cpu_set_t every;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(every), &every), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &every))
+        {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    for (const cpu_set_t* cores : {&every, &one})
     {
-        const size_t at = item.ical.find("SUMMARY:");
-        added.push_back(item.uid.ToStdString() + " " +
-                        (at == std::string::npos ? "" : item.ical.substr(at + 8, item.ical.find('\r', at) - at - 8)));
+        const char* name = cores == &one ? "one core" : "every core";
+        m_Recorder.Clear();
+        // The reading thread is bound as the whole process would be.
+        ASSERT_EQ(sched_setaffinity(0, sizeof(*cores), cores), 0) << name;
+        const uint32_t read = Thread(path)->ReadItems(nullptr, icaltime_null_time(), false);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(every), &every), 0) << name;
+        ASSERT_EQ(read, 0u) << name;
+
+        std::vector<std::string> added;
+        for (const auto& item : m_Recorder.AddedComponents())
+        {
+            const size_t at = item.ical.find("SUMMARY:");
+            added.push_back(item.uid.ToStdString() + " " +
+                            (at == std::string::npos ? "" : item.ical.substr(at + 8, item.ical.find('\r', at) - at - 8)));
+        }
+        EXPECT_EQ(added, expected) << name;
+        ASSERT_EQ(m_Recorder.TimeZones().size(), 1u) << name;
+        EXPECT_EQ(m_Recorder.TimeZones()[0], "Late/Zone") << name;
     }
-    EXPECT_EQ(added, expected);
-    ASSERT_EQ(m_Recorder.TimeZones().size(), 1u);
-    EXPECT_EQ(m_Recorder.TimeZones()[0], "Late/Zone");
 }
 
 // The helpers parse a large file's items while the file is still being split; the items of a
