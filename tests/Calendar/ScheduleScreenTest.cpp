@@ -3,7 +3,6 @@
 // rewritten file says so; a Shift-drag over empty hours asks for a new event at the start of
 // its range; Escape during a drag leaves the file byte for byte as it was. These tests move the
 // shared pointer, so they run alone.
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 #include "ScheduleFixture.h"
 #include "ScreenWindows.h"
+#include "ShellCommand.h"
 #include "TempDir.h"
 #include "TestMain.h"
 
@@ -32,20 +32,6 @@ const char c_Calendar[] =
     "BEGIN:VEVENT\r\nUID:other\r\nSUMMARY:Other\r\nDTSTART;VALUE=DATE:20250920\r\nEND:VEVENT\r\n"
     "END:VCALENDAR\r\n";
 
-std::string Xdo(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r"))
-    {
-        char buffer[512];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
-
 class ScheduleScreenTest : public ScheduleFixture
 {
 protected:
@@ -56,11 +42,11 @@ protected:
         m_Previous = wxConfigBase::Set(m_Config);
         m_Windows.m_Config.WindowPosition.Set("", "", POSITION_ONTOP);
         m_Windows.m_Config.FadeDuration.Set("", "", 0);
-        Xdo("xdotool mousemove 1 1");
+        Shell("xdotool mousemove 1 1");
     }
     ~ScheduleScreenTest() override
     {
-        Xdo("xdotool keyup shift mouseup 1 mousemove 1 1");
+        Shell("xdotool keyup shift mouseup 1 mousemove 1 1");
         if (m_Window)
             m_Window->HideWindow(true);
         m_Window.reset();
@@ -133,13 +119,13 @@ protected:
     // still held on return.
     void Drag(const wxPoint& from, const wxPoint& to, const char* press = "xdotool mousedown 1")
     {
-        Xdo(Move(from));
+        Shell(Move(from));
         PumpEvents(200);
-        Xdo(press);
+        Shell(press);
         PumpEvents(200);
         for (int i = 1; i <= 4; i++)
         {
-            Xdo(Move(from + (to - from) * i / 4));
+            Shell(Move(from + (to - from) * i / 4));
             PumpEvents(150);
         }
         PumpEvents(200);
@@ -172,7 +158,7 @@ TEST_P(ScheduleScreenDrag, RewritesTheFile)
     Show();
     Drag(At(c.from), At(c.to));
     EXPECT_TRUE(PumpUntil([&] { return m_Schedule->IsDragging(); }));
-    Xdo("xdotool mouseup 1");
+    Shell("xdotool mouseup 1");
     ASSERT_TRUE(WaitUntil([&] { return CTempDir::ReadFile(m_File).find(c.end) != std::string::npos; }))
         << CTempDir::ReadFile(m_File);
     const std::string text = CTempDir::ReadFile(m_File);
@@ -198,7 +184,7 @@ TEST_F(ScheduleScreenTest, ShiftDragAsksForANewEvent)
     (void)PumpUntil([&] { return m_Schedule->IsDragging() && m_Schedule->GetDragEndTime().Format("%H:%M") == "12:00"; });
     EXPECT_TRUE(m_Schedule->IsDragging());
     EXPECT_EQ(m_Schedule->GetDragEndTime().Format("%H:%M"), "12:00");
-    Xdo("xdotool mouseup 1 keyup shift");
+    Shell("xdotool mouseup 1 keyup shift");
     EXPECT_TRUE(PumpUntil([&] { return !m_Context.m_OpenedDates.empty(); }));
     ASSERT_EQ(m_Context.m_OpenedDates.size(), 1u);
     EXPECT_EQ(m_Context.m_OpenedDates[0].Format("%d %H:%M"), "15 10:00");
@@ -210,11 +196,11 @@ TEST_F(ScheduleScreenTest, EscapeDuringADragLeavesTheFileAsItWas)
     Show();
     Drag(At(545), At(785));
     EXPECT_TRUE(PumpUntil([&] { return m_Schedule->IsDragging(); }));
-    Xdo("xdotool windowfocus --sync " +
+    Shell("xdotool windowfocus --sync " +
         std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(m_Window->GetImpl().GetGtkWindow()))));
-    Xdo("xdotool key Escape");
+    Shell("xdotool key Escape");
     EXPECT_TRUE(PumpUntil([&] { return !m_Schedule->IsDragging(); }));
-    Xdo("xdotool mouseup 1");
+    Shell("xdotool mouseup 1");
     PumpEvents(1500);
     m_Clock.AdvanceMillis(3000);
     PumpEvents(500);

@@ -3,7 +3,6 @@
 // the rewritten file says so; Escape during a drag leaves the file as it was. These tests move
 // the shared pointer, so they run alone.
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -23,6 +22,7 @@
 #include "CalendarFixture.h"
 #include "LocalTaskCalendar.h"
 #include "ScreenWindows.h"
+#include "ShellCommand.h"
 #include "TempDir.h"
 #include "TestMain.h"
 
@@ -35,20 +35,6 @@ const char c_Calendar[] =
     "BEGIN:VTODO\r\nUID:moved\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Moved task\r\nX-TOSKAVELIN-TASK-POSITION:300\r\nEND:VTODO\r\n"
     "END:VCALENDAR\r\n";
 const wxPoint c_Place(100, 100);
-
-std::string Xdo(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r"))
-    {
-        char buffer[512];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
 
 // The zone registry for the life of the test.
 struct CTimeZones
@@ -76,11 +62,11 @@ protected:
         m_Windows.m_Config.FadeDuration.Set("", "", 0);
         m_Windows.m_Config.TodoListShowDueTime.Set("", "", false);
         m_Windows.m_Config.SetTodoListSorting("", "", TODOLIST_SORT_CUSTOM, true);
-        Xdo("xdotool mousemove 1 1");
+        Shell("xdotool mousemove 1 1");
     }
     void TearDown() override
     {
-        Xdo("xdotool mouseup 1 mousemove 1 1");
+        Shell("xdotool mouseup 1 mousemove 1 1");
         if (m_Window)
             m_Window->HideWindow(true);
         m_Window.reset();
@@ -147,15 +133,15 @@ protected:
     // between; the button is still held on return.
     void Press(const wxPoint& from, const wxPoint& to)
     {
-        Xdo(Move(from));
+        Shell(Move(from));
         PumpEvents(200);
-        Xdo("xdotool mousedown 1");
+        Shell("xdotool mousedown 1");
         PumpEvents(200);
-        Xdo(Move(from + wxPoint(8, 0)));
+        Shell(Move(from + wxPoint(8, 0)));
         PumpEvents(300);
-        Xdo(Move((from + to) / 2));
+        Shell(Move((from + to) / 2));
         PumpEvents(300);
-        Xdo(Move(to));
+        Shell(Move(to));
         PumpEvents(400);
     }
 
@@ -186,7 +172,7 @@ TEST_F(TaskListScreenTest, DraggingRightOntoALowerHalfMakesASubTaskInTheFile)
     Press(from, to);
     EXPECT_TRUE(PumpUntil([&] { return m_List->IsDragging(); }));
     EXPECT_EQ(m_List->GetDragLevel(), 1);
-    Xdo("xdotool mouseup 1");
+    Shell("xdotool mouseup 1");
     ASSERT_TRUE(PumpUntil([&] { return CTempDir::ReadFile(m_File).find("RELATED-TO:upper") != std::string::npos; }))
         << CTempDir::ReadFile(m_File);
     const std::string text = CTempDir::ReadFile(m_File);
@@ -204,11 +190,11 @@ TEST_F(TaskListScreenTest, EscapeDuringADragLeavesTheFileAsItWas)
     const int height = m_List->GetGroupItems()[0]->GetItemRect().height;
     Press(OnScreen(2, 20, height / 2), OnScreen(0, 68, height - 3));
     EXPECT_TRUE(PumpUntil([&] { return m_List->IsDragging(); }));
-    Xdo("xdotool windowfocus --sync " + std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(
+    Shell("xdotool windowfocus --sync " + std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(
                                             m_Window->GetImpl().GetGtkWindow()))));
-    Xdo("xdotool key Escape");
+    Shell("xdotool key Escape");
     EXPECT_TRUE(PumpUntil([&] { return !m_List->IsDragging(); }));
-    Xdo("xdotool mouseup 1");
+    Shell("xdotool mouseup 1");
     PumpEvents(1500);
     EXPECT_EQ(CTempDir::ReadFile(m_File), c_Calendar);
 }

@@ -18,6 +18,7 @@
 #include "Application/Settings/Config.h"
 #include "Application/Skins/ElementBitmap.h"
 #include "Application/Windows/WindowContext.h"
+#include "ShellCommand.h"
 #include "TestMain.h"
 #include "TestSkin.h"
 
@@ -102,9 +103,11 @@ inline wxImage ScreenPicture(const wxString& name)
     const wxString file = keep && *keep ? wxString(keep) + "/" + name + ".png"
                                         : wxFileName::CreateTempFileName("tooltip") + ".png";
     wxRemoveFile(file);
-    const std::string command = "import -window root " + file.ToStdString() + " 2>/dev/null";
+    const CShellRun run = RunShell("import -window root " + file.ToStdString(), 30);
+    if (!run.Succeeded())
+        ADD_FAILURE() << run.Failure();
     wxImage shot;
-    if (std::system(command.c_str()) != 0 || !shot.LoadFile(file, wxBITMAP_TYPE_PNG))
+    if (!run.Succeeded() || !shot.LoadFile(file, wxBITMAP_TYPE_PNG))
         return wxImage();
     return shot;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include "ShellCommand.h"
 #include "ControlWindowFixture.h"
 #include "LogCapture.h"
 #include "TestSkin.h"
@@ -177,9 +178,9 @@ TEST_F(CustomTaskbarTest, TodaysAndTomorrowsEventsOfTheStoreArePaintedAsBoxesOnT
     const wxString file = shots.File("thumbnail.png");
     const wxString command =
         wxString::Format("import -window root -crop 1000x400+%d+%d +repage %s", origin.x, origin.y, file);
-    ASSERT_EQ(0, std::system(command.utf8_str()));
+    ASSERT_TRUE(ShellSucceeds(command.ToStdString(), 30));
     if (const char* keep = std::getenv("TOSKAVELIN_KEEP_SCREENSHOTS"))
-        (void)std::system(("cp " + file.ToStdString() + " " + keep + "/thumbnail.png").c_str());
+        Shell("cp " + file.ToStdString() + " " + keep + "/thumbnail.png");
     m_Window->Hide();
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);

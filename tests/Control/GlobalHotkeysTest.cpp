@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include "ShellCommand.h"
 #include "ControlWindowFixture.h"
 #include "LogCapture.h"
 #include "Application/Control/GlobalHotkeys.h"
@@ -56,7 +57,7 @@ protected:
     // events run for a moment, for what must not happen.
     static void Press(const char* keys, const std::function<bool()>& done = nullptr)
     {
-        ASSERT_EQ(0, std::system((std::string("xdotool key ") + keys).c_str())) << keys;
+        ASSERT_TRUE(ShellSucceeds(std::string("xdotool key ") + keys));
         if (done)
             EXPECT_TRUE(PumpUntil(done)) << keys;
         else
@@ -104,7 +105,7 @@ TEST_F(GlobalHotkeysTest, ACapturedHotkeyIsStoredAndAfterARestartItsKeysRunItsFu
     const std::string focus = "xdotool windowfocus --sync " + std::to_string(XidOf(frame)) + " >/dev/null 2>&1";
     ASSERT_TRUE(PumpUntil([&] {
         if (!frame->IsActive())
-            (void)std::system(focus.c_str());
+            Shell(focus);
         return frame->IsActive();
     }));
     PumpEvents(0);
@@ -140,7 +141,7 @@ TEST_F(GlobalHotkeysTest, ACapturedHotkeyIsStoredAndAfterARestartItsKeysRunItsFu
     // Released: the keys reach the focused window again.
     m_Window->UnregisterHotkeys();
     EXPECT_EQ(0u, m_Window->GetRegisteredHotkeyCount());
-    (void)std::system(focus.c_str());
+    Shell(focus);
     Press("ctrl+alt+k", [&] { return field->GetValue() == "Ctrl+Alt+K"; });
     log.Flush();
     EXPECT_EQ(2, log.Count("Executing the action Hotkey_Toggle_Windows")) << log.All();

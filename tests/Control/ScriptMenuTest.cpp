@@ -20,6 +20,7 @@
 
 #include "Application/Control/ScriptingInterface.h"
 #include "Application/Model/ScriptState.h"
+#include "ShellCommand.h"
 #include "ControlWindowFixture.h"
 #include "Application/SkinReaders/SkinManager.h"
 #include "LogCapture.h"
@@ -283,7 +284,7 @@ public:
             for (int waited = 0; waited < 8000 && !m_Done; waited += 50)
                 wxMilliSleep(50);
             if (!m_Done)
-                (void)std::system("xdotool key Escape");
+                Shell("xdotool key Escape");
         });
     }
     std::vector<std::string> shown;   // the popup's entries as it opened

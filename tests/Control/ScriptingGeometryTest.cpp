@@ -13,6 +13,7 @@
 #include "Application/Windows/WindowImplGtk.h"
 #include "Application/Windows/WindowManager.h"
 #include "ScriptingFixture.h"
+#include "ShellCommand.h"
 
 namespace
 {
@@ -64,22 +65,12 @@ protected:
     // is served from here); its output.
     std::string RunPumping(const std::string& command)
     {
-        auto result = std::async(std::launch::async, [command] {
-            std::string output;
-            if (FILE* pipe = popen(command.c_str(), "r"))
-            {
-                char buffer[256];
-                for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-                    output.append(buffer, n);
-                pclose(pipe);
-            }
-            return output;
-        });
+        auto result = std::async(std::launch::async, [command] { return Shell(command, 20); });
         while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             PumpEvents(20);
         return result.get();
     }
-    std::string Clipboard() { return RunPumping("timeout 10 xclip -o -selection clipboard 2>/dev/null"); }
+    std::string Clipboard() { return RunPumping("xclip -o -selection clipboard"); }
 
     CGeometryContext m_Windows;
     std::unique_ptr<CWindowManager> m_Manager;

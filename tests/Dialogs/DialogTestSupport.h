@@ -22,6 +22,7 @@
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Windows/WindowContext.h"
 #include "Application/Windows/WindowBase.h"
+#include "ShellCommand.h"
 #include "TestMain.h"
 
 class CDialogTestContext : public CResourcesContext
@@ -194,5 +195,5 @@ inline void SaveShot(wxWindow* window, const wxString& name)
     const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d %s/%s.png", rect.width,
                                               rect.height, std::max(0, rect.x), std::max(0, rect.y), folder, name);
     // Not through the toolkit's process handling: it would run a loop of its own here.
-    (void)std::system(command.utf8_str());
+    Shell(command.ToStdString(), 30);
 }

@@ -123,7 +123,7 @@ TEST_F(EditorCategoryPictures, EachCategoryShowsTheMonthsLookOfItsDay)
         // The open list, which reaches past the window: the whole screen.
         box->Popup();
         PumpEvents(500);
-        (void)std::system(("import -window root " + std::string(folder) + "/" + shot.ToStdString() + "-list.png").c_str());
+        Shell("import -window root " + std::string(folder) + "/" + shot.ToStdString() + "-list.png", 30);
         box->Dismiss();
         PumpEvents(50);
     }

@@ -29,6 +29,7 @@
 #include "LogCapture.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
+#include "ShellCommand.h"
 #include "TempDir.h"
 #include "TestClock.h"
 #include "ZipFixture.h"
@@ -328,10 +329,13 @@ bool MakePackage(const wxString& path, const std::vector<std::string>& entries)
     }
     script += "z.close()\n";
     const wxString file = path + ".py";
-    const bool made = CTempDir::WriteFile(file, script) &&
-                      wxExecute("/usr/bin/python3 " + file + " " + path, wxEXEC_SYNC) == 0;
+    const ::testing::AssertionResult made =
+        CTempDir::WriteFile(file, script)
+            ? ShellSucceeds("/usr/bin/python3 '" + file.ToStdString() + "' '" + path.ToStdString() + "'", 60)
+            : ::testing::AssertionFailure() << "could not write " << file;
+    EXPECT_TRUE(made);
     wxRemoveFile(file);
-    return made;
+    return static_cast<bool>(made);
 }
 
 class PackageTest : public DropTargetTest

@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
 
+#include "ShellCommand.h"
 #include "TempDir.h"
 
 namespace
@@ -62,34 +63,20 @@ std::string Generator()
     return TOSKAVELIN_SOURCE_DIR "/tests/support/gen-items.py";
 }
 
-std::string Capture(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, read);
-        (void)pclose(pipe);
-    }
-    return output;
-}
-
 Outcome Start(const Case& c, const CTempDir& dir)
 {
     Outcome run;
     const std::string ics = dir.File("calendar.ics").ToStdString();
     const std::string generate =
         "/usr/bin/python3 '" + Generator() + "' " + std::to_string(c.items) + " '" + ics + "' 2>&1";
-    run.output = Capture(generate);
+    run.output = Shell(generate, 180);
     run.generated = wxFileName::FileExists(ics) && wxFileName::GetSize(ics) > 0;
     std::string command = "bash '" TOSKAVELIN_SOURCE_DIR "/tests/Shell/first-start-windows.sh' '" TOSKAVELIN_BIN_DIR
                           "/toskavelin' '" + dir.File("home").ToStdString() + "' '" + ics + "' " + c.screen + " " +
                           std::to_string(c.dpi) + " " + (c.compositor ? "1" : "0") + " " + std::to_string(c.seconds);
     if (*c.drag)
         command += std::string(" '") + c.drag + "' -600 150";
-    run.output += Capture(command + " 2>&1");
+    run.output += Shell(command + " 2>&1", c.seconds + 120);
     std::istringstream lines(run.output);
     std::string line;
     while (std::getline(lines, line))

@@ -2,6 +2,7 @@
 // in the windows on the screen, in the settings file after a restart, in the displayed month
 // and the schedule's first day, in the alarm store and in the lists' settings. Each command is
 // sent to the control window as the menu it came from sends it.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -456,11 +457,32 @@ TEST_F(MenuCommandsTest, TaskTreeCommandsStoreTheStateAndMissingWindowsAreLogged
 // reads its own, the manager window its own, and the others stay unread.
 TEST_F(MenuCommandsTest, EachDialogReadsItsLayoutWhenItFirstOpens)
 {
+    struct Layout
+    {
+        const char* name;      // a layout in the archive
+        const char* archive;   // its archive, without ".xrs"
+    };
+    const Layout layouts[] = {{"About", "about"},           {"NewManager", "newmanager"}, {"Editor", "editors"},
+                              {"AlarmSound", "alarm"},      {"GeneralPanel", "options"},  {"Print", "print"},
+                              {"BulkChange", "bulkchange"}, {"Categories", "categories"}, {"CustomiseEditor", "customize"}};
+    const wxXmlResource* set = wxXmlResource::Get();
+    // An earlier test of this process may have read some: the toolkit keeps an archive's layouts
+    // in its set even when it is asked to drop them, so only the layouts not in the set before
+    // this start can show that the start reads none. What the program itself has read is
+    // known afresh at every start.
+    std::vector<std::string> before;
+    for (const Layout& layout : layouts)
+        if (set->GetResourceNode(layout.name))
+            before.push_back(layout.name);
+    const auto unread = [&](const char* name) {
+        return std::find(before.begin(), before.end(), name) != before.end() || !set->GetResourceNode(name);
+    };
     ASSERT_TRUE(Start());
-    const wxXmlResource* layouts = wxXmlResource::Get();
-    for (const char* layout : {"About", "NewManager", "Editor", "AlarmSound", "GeneralPanel", "Print", "BulkChange",
-                               "Categories", "CustomiseEditor"})
-        EXPECT_EQ(nullptr, layouts->GetResourceNode(layout)) << layout << " is read at the start";
+    for (const Layout& layout : layouts)
+    {
+        EXPECT_FALSE(CLayoutResources::IsRead(layout.archive)) << layout.archive << " is read at the start";
+        EXPECT_TRUE(unread(layout.name)) << layout.name << " is read at the start";
+    }
 
     CLogCapture log(0x1F);
     Command(104);
@@ -468,13 +490,15 @@ TEST_F(MenuCommandsTest, EachDialogReadsItsLayoutWhenItFirstOpens)
     ASSERT_NE(nullptr, about);
     EXPECT_NE(nullptr, about->FindWindow("HtmlWindow")) << "the box has its layout's page";
     EXPECT_TRUE(CLayoutResources::IsRead("about"));
-    EXPECT_EQ(nullptr, layouts->GetResourceNode("NewManager"));
+    EXPECT_FALSE(CLayoutResources::IsRead("newmanager"));
+    EXPECT_TRUE(unread("NewManager"));
     about->Destroy();
     Command(108);
     auto* manager = wxDynamicCast(wxWindow::FindWindowByName("NewManager"), wxTopLevelWindow);
     ASSERT_NE(nullptr, manager);
     EXPECT_TRUE(CLayoutResources::IsRead("newmanager"));
-    EXPECT_EQ(nullptr, layouts->GetResourceNode("Editor"));
+    EXPECT_FALSE(CLayoutResources::IsRead("editors"));
+    EXPECT_TRUE(unread("Editor"));
     delete manager;
     log.Flush();
     EXPECT_EQ(2, log.Count("Read the layouts of ")) << log.All();

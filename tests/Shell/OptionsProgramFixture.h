@@ -26,6 +26,7 @@
 #include "Application/Shell/Toskavelin.h"
 #include "Application/Windows/WindowContainer.h"
 #include "DialogTestSupport.h"
+#include "ShellCommand.h"
 #include "StartedApplication.h"
 #include "TempDir.h"
 #include "TestMain.h"
@@ -184,8 +185,7 @@ protected:
     static void Shell(const std::string& command)
     {
         // Not through the toolkit's process handling: it would run a loop of its own here.
-        if (std::system(command.c_str()) != 0)
-            ADD_FAILURE() << command;
+        EXPECT_TRUE(ShellSucceeds(command, 30));
     }
     // Clicks the real pointer at the point of the screen, then lets the program take it.
     static void ClickAt(const wxPoint& point)

@@ -18,6 +18,7 @@
 
 #include "ChildProcess.h"
 #include "ScreenWindows.h"
+#include "ShellCommand.h"
 #include "TempDir.h"
 
 inline const std::string c_Program = TOSKAVELIN_BIN_DIR "/toskavelin";
@@ -156,23 +157,28 @@ protected:
     }
 
     // Answers the box with its default button.
-    static void PressReturn(const std::string& window)
+    static CShellRun PressReturn(const std::string& window)
     {
-        std::system(wxString::Format("xdotool windowactivate --sync %s key --clearmodifiers Return", window).utf8_str());
+        return RunShell("xdotool windowactivate --sync " + window + " key --clearmodifiers Return", 5);
     }
 
     // On a loaded machine the first key may reach the box before it has the focus: press again
-    // until the process ends, then give its exit status.
+    // until the process ends, then give its exit status (-2 when it did not end, and the last
+    // press's failure fails the test).
     static int PressReturnUntilItEnds(CProcess& process, const std::string& window)
     {
+        CShellRun press;
         for (int attempt = 0; attempt < 10; ++attempt)
         {
-            PressReturn(window);
+            press = PressReturn(window);
             const int status = process.Wait(3000);
             if (status != -2)
                 return status;
         }
-        return process.Wait();
+        const int status = process.Wait();
+        if (status == -2 && !press.Succeeded())
+            ADD_FAILURE() << press.Failure();
+        return status;
     }
 
     CTempDir m_Home;

@@ -10,6 +10,7 @@
 #include <wx/filefn.h>
 
 #include "ProgramFixture.h"
+#include "ShellCommand.h"
 #include "TempDir.h"
 
 namespace
@@ -90,7 +91,13 @@ protected:
             wxEmptyString, m_Output.File(wxString::Format("run%i.txt", m_Runs++)));
     }
     // The command's exit status, run on that screen.
-    int OnScreen(const std::string& command) { return std::system(("export DISPLAY=" + m_Display + "; " + command).c_str()); }
+    int OnScreen(const std::string& command)
+    {
+        const CShellRun run = RunShell("export DISPLAY=" + m_Display + "; " + command, 20);
+        if (run.timedOut)
+            ADD_FAILURE() << run.Failure();
+        return run.status;
+    }
 
     wxString Calendar() const { return ConfigFolder() + "/home.ics"; }
     std::string Log() const { return CTempDir::ReadFile(DefaultLog()); }

@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
+#include "ShellCommand.h"
 #include "TempDir.h"
 
 namespace
@@ -38,7 +39,7 @@ TEST(SelfTestTest, RunsWithoutADisplayAndWritesNothing)
         const size_t before = FilesBelow(place.Path());
         const wxString command = "cd '" + place.File("run") + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" +
                                  home.Path() + "' '" TOSKAVELIN_BIN_DIR "/toskavelin' -test >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.utf8_str()), 0) << (withPicture ? "with" : "without") << " the picture";
+        EXPECT_TRUE(ShellSucceeds(command.ToStdString(), 60)) << (withPicture ? "with" : "without") << " the picture";
         EXPECT_EQ(FilesBelow(home.Path()), 0u);
         EXPECT_EQ(FilesBelow(place.Path()), before);
     }

@@ -21,7 +21,7 @@ export DISPLAY=:$number
 opid=; cpid=
 cleanup() { kill $cpid $opid 2>/dev/null; kill $xpid 2>/dev/null; wait 2>/dev/null; }
 trap cleanup EXIT
-for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for i in $(seq 50); do timeout 20 xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox --sm-disable >/dev/null 2>&1 & opid=$!
 [ "$compositor" = 1 ] && { xcompmgr >/dev/null 2>&1 & cpid=$!; }
 sleep 0.5
@@ -33,13 +33,13 @@ export HOME=$home TMPDIR=$home/tmp GDK_DPI_SCALE=$(awk "BEGIN { print $dpi / 96 
 sleep "$secs"
 
 windows() {   # prefix
-  for w in $(xdotool search --onlyvisible --pid $app 2>/dev/null); do
-    info=$(xwininfo -id "$w")
+  for w in $(timeout 20 xdotool search --onlyvisible --pid $app 2>/dev/null); do
+    info=$(timeout 20 xwininfo -id "$w")
     x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
     y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
     width=$(sed -n 's/.*Width: *//p' <<<"$info")
     height=$(sed -n 's/.*Height: *//p' <<<"$info")
-    title=$(xprop -id "$w" WM_NAME 2>/dev/null | sed -n 's/.*= "\(.*\)"/\1/p')
+    title=$(timeout 20 xprop -id "$w" WM_NAME 2>/dev/null | sed -n 's/.*= "\(.*\)"/\1/p')
     echo "$1 $x $y $width $height $title"
   done
 }
@@ -48,16 +48,16 @@ if kill -0 $app 2>/dev/null; then echo "alive 1"; else echo "alive 0"; head -20 
 listing=$(windows window)
 echo "$listing"
 # SCREENSHOT=file.png keeps a picture of the whole screen as it is now.
-[ -n "${SCREENSHOT:-}" ] && import -window root "$SCREENSHOT"
+[ -n "${SCREENSHOT:-}" ] && timeout 20 import -window root "$SCREENSHOT"
 if [ -n "$drag" ]; then
   read -r _ x y _ _ _ < <(grep " $drag \.:\. " <<<"$listing" | head -1)
   if [ -n "${x:-}" ]; then
     # Pressed on the window's title row, away from its buttons, and moved in steps.
     px=$((x + 60)); py=$((y + 24))
-    xdotool mousemove $px $py; sleep 0.3
-    xdotool mousedown 1; sleep 0.2
-    for i in $(seq 1 10); do xdotool mousemove $((px + dx * i / 10)) $((py + dy * i / 10)); sleep 0.05; done
-    sleep 0.3; xdotool mouseup 1; sleep 1.5
+    timeout 20 xdotool mousemove $px $py; sleep 0.3
+    timeout 20 xdotool mousedown 1; sleep 0.2
+    for i in $(seq 1 10); do timeout 20 xdotool mousemove $((px + dx * i / 10)) $((py + dy * i / 10)); sleep 0.05; done
+    sleep 0.3; timeout 20 xdotool mouseup 1; sleep 1.5
     "$program" -e "Toskavelin_Redraw(1)" >>"$home/program.out" 2>&1
     sleep 3
     windows moved

@@ -17,8 +17,8 @@ shift 4
 own_desktop 1280x1024
 
 visible() {
-  titles=$(for w in $(xdotool search --onlyvisible --pid $app 2>/dev/null); do
-    xprop -id "$w" WM_NAME 2>/dev/null | sed -n 's/.*= "\(.*\) \.:\. .*/\1/p'
+  titles=$(for w in $(timeout 20 xdotool search --onlyvisible --pid $app 2>/dev/null); do
+    timeout 20 xprop -id "$w" WM_NAME 2>/dev/null | sed -n 's/.*= "\(.*\) \.:\. .*/\1/p'
   done | sort -u | tr '\n' ';')
   echo "visible $titles"
 }
@@ -40,7 +40,7 @@ wait_visible() {
 wait_visible "$1"
 shift
 for shown in "$@"; do
-  xdotool key $keys
+  timeout 20 xdotool key $keys
   wait_visible "$shown"
 done
 quit_program

@@ -12,10 +12,10 @@ own_desktop() {
   read -r number <&3
   export DISPLAY=:$number
   trap '[ -n "$app" ] && kill -KILL $app 2>/dev/null; kill $helpers $opid $xpid 2>/dev/null; wait 2>/dev/null' EXIT
-  for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  for i in $(seq 50); do timeout 5 xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   openbox --sm-disable >/dev/null 2>&1 & opid=$!
   # The window manager is there once it names its check window on the root.
-  for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+  for i in $(seq 100); do timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 }
 start_program() {
   mkdir -p "$2/tmp" "$2/.config"

@@ -12,14 +12,14 @@ program=$1; home=$2; secs=$3; picture=$4
 own_desktop 1024x768
 trayer --edge bottom --align left --widthtype pixel --width 200 --height 26 --SetDockType false \
   --expand false >/dev/null 2>&1 & helpers=$!
-for i in $(seq 50); do xdotool search --class trayer >/dev/null 2>&1 && break; sleep 0.1; done
+for i in $(seq 50); do timeout 20 xdotool search --class trayer >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 0.5
 start_program "$program" "$home"
 wait_started "$secs"
-import -window root "$picture"
+timeout 20 import -window root "$picture"
 echo "day $(date +%-d)"
-for w in $(xdotool search --class trayer 2>/dev/null); do
-  info=$(xwininfo -id "$w")
+for w in $(timeout 20 xdotool search --class trayer 2>/dev/null); do
+  info=$(timeout 20 xwininfo -id "$w")
   [ "$(sed -n 's/.*Map State: *//p' <<<"$info")" = IsViewable ] || continue
   echo "tray $(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info") $(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" \
        "$(sed -n 's/.*Width: *//p' <<<"$info") $(sed -n 's/.*Height: *//p' <<<"$info")"

@@ -22,6 +22,7 @@
 #include "Application/Windows/WindowContainer.h"
 #include "Application/Windows/WindowContext.h"
 #include "SkinXMLFixture.h"
+#include "ShellCommand.h"
 #include "TestMain.h"
 
 namespace
@@ -263,8 +264,7 @@ TEST(DefaultSkinTooltip, Vevavo4ShowsAnEventTooltip)
 
     // The real pointer rests over the area: the show check looks where it is.
     const wxPoint pointer = owner->GetPosition() + wxPoint(120, 110);
-    ASSERT_EQ(0, std::system(("xdotool mousemove " + std::to_string(pointer.x) + " " + std::to_string(pointer.y) +
-                              " 2>/dev/null").c_str()));
+    ASSERT_TRUE(ShellSucceeds("xdotool mousemove " + std::to_string(pointer.x) + " " + std::to_string(pointer.y)));
     PumpEvents(100);
     wxMouseEvent motion(wxEVT_MOTION);
     motion.SetPosition(wxPoint(120, 110));
@@ -276,7 +276,7 @@ TEST(DefaultSkinTooltip, Vevavo4ShowsAnEventTooltip)
     EXPECT_EQ("2", tooltip->GetTooltipBackground()->Get("frame"));
     PumpEvents(400);
     if (const char* keep = std::getenv("TOSKAVELIN_KEEP_SCREENSHOTS"))
-        std::system(("import -window root " + std::string(keep) + "/default-tooltip.png 2>/dev/null").c_str());
+        Shell("import -window root " + std::string(keep) + "/default-tooltip.png", 30);
     windows.m_Tooltip = nullptr;
     holder->ClearTooltips();
     icalcomponent_free(event);

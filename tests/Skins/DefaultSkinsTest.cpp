@@ -25,6 +25,7 @@
 #include "Application/Skins/ElementBitmap.h"
 #include "LogCapture.h"
 #include "PixelText.h"
+#include "ShellCommand.h"
 #include "TempDir.h"
 #include "TestSkin.h"
 #include "tests/Settings/ConfigFixture.h"
@@ -849,7 +850,7 @@ TEST(DefaultSkinPictures, TheGeneratorRedrawsTheCommittedFiles)
     CTempDir out;
     const wxString command = wxString::Format("/usr/bin/python3 '%s/draw-skin-images.py' '%s'", SkinsFolder(),
                                               out.Path());
-    ASSERT_EQ(std::system(command.utf8_str()), 0) << "the generator needs Debian's python3-cairo";
+    ASSERT_TRUE(ShellSucceeds(command.ToStdString(), 120)) << "the generator needs Debian's python3-cairo";
     for (const char* skin : c_SkinNames)
     {
         const wxString committed = SkinsFolder() + "/" + skin;

@@ -2,7 +2,6 @@
 // Desktop windows in tests: a context with settings of the test's own that records what the
 // windows ask of the application, a window that shows a given bitmap and records the events it
 // receives, and small helpers for X11 tools and bitmaps.
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include <wx/window.h>
 #include <wx/utils.h>
 
+#include "ShellCommand.h"
 #include "TestMain.h"
 #include "Application/Model/Action.h"
 #include "Application/Settings/Config.h"
@@ -207,22 +207,6 @@ inline wxBitmap SolidBitmap(int width, int height, unsigned char r, unsigned cha
         p[2] = b;
         p[3] = a;
     });
-}
-
-// The standard output of a shell command, run under a time-out of its own.
-inline std::string Shell(const std::string& command, int seconds = 10)
-{
-    const std::string line = "timeout " + std::to_string(seconds) + " " + command + " 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(line.c_str(), "r"))
-    {
-        char buffer[512];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
 }
 
 // The X11 id of a window's GDK window; 0 before it is realised.

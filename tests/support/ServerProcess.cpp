@@ -100,17 +100,6 @@ bool CChildProcess::Alive()
     return m_Pid > 0;
 }
 
-int CChildProcess::Run(const std::vector<std::string>& argv)
-{
-    CChildProcess child;
-    if (!child.Start(argv))
-        return -1;
-    int status = 0;
-    ::waitpid(child.m_Pid, &status, 0);
-    child.m_Pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void CChildProcess::Stop()
 {
     if (m_Pid <= 0)

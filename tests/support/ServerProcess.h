@@ -28,8 +28,6 @@ public:
     // False once the process has ended.
     bool Alive();
     pid_t Pid() const { return m_Pid; }
-    // Runs the program to its end; its exit status, -1 when it did not run or end normally.
-    static int Run(const std::vector<std::string>& argv);
     void Stop();
     bool Running() const { return m_Pid > 0; }
 

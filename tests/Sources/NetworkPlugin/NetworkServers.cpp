@@ -21,6 +21,7 @@
 #include <wx/filename.h>
 
 #include "Plugins/Common/API.h"
+#include "ShellCommand.h"
 #include "TempDir.h"
 
 namespace
@@ -62,7 +63,7 @@ CApacheServer::CApacheServer(const wxString& folder) : m_Folder(folder), m_Port(
     wxFileName::Mkdir(folder + "/davlock", 0755);
     GiveToWebUser(folder + "/davroot");
     GiveToWebUser(folder + "/davlock");
-    CChildProcess::Run({"/usr/bin/htpasswd", "-bc", root + "/htpasswd", c_User, c_Password});
+    EXPECT_TRUE(ShellSucceeds("/usr/bin/htpasswd -bc '" + root + "/htpasswd' " + c_User + " " + c_Password));
     CTempDir::WriteFile(folder + "/htdigest",
                         std::string(c_User) + ":" + c_Realm + ":" + Md5Hex(std::string(c_User) + ":" + c_Realm + ":" + c_Password) + "\n");
 }
