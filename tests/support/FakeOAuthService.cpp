@@ -38,7 +38,7 @@ std::vector<std::string> CFakeOAuthService::Split(const std::string& text, char 
     return parts;
 }
 
-std::string CFakeOAuthService::Decode(const std::string& text)
+std::string CFakeOAuthService::Decode(const std::string& text, bool formValue)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i)
@@ -50,7 +50,7 @@ std::string CFakeOAuthService::Decode(const std::string& text)
             i += 2;
         }
         else
-            out += text[i];
+            out += formValue && text[i] == '+' ? ' ' : text[i];
     }
     return out;
 }

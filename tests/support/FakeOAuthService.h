@@ -74,12 +74,13 @@ public:
 
     // Helpers for answers: a JSON reply (with the Date header; compressed when the request
     // accepts gzip), the Date header of the program's clock (CClock), a query's or form's
-    // values (decoded), the clock's time as "YYYY-MM-DDTHH:MM:SS.mmmZ", and percent-decoding.
+    // values (decoded), the clock's time as "YYYY-MM-DDTHH:MM:SS.mmmZ", and percent-decoding
+    // (of a form's value, where '+' stands for a space, with formValue).
     [[nodiscard]] static Reply JsonReply(const Request& request, int status, const CJSONValue& body);
     [[nodiscard]] static std::string DateHeader();
     [[nodiscard]] static std::map<std::string, std::string> Query(const std::string& query);
     [[nodiscard]] static std::string Now();
-    [[nodiscard]] static std::string Decode(const std::string& text);
+    [[nodiscard]] static std::string Decode(const std::string& text, bool formValue = false);
 
 protected:
     // tokenPath: the token endpoint's, which a fault of every path leaves alone. certificates:

@@ -7,24 +7,14 @@
 #include <openssl/evp.h>
 
 #include "Application/Core/Clock.h"
+#include "FakeOAuthService.h"
 
 namespace
 {
+// Query and form values: '+' is a space.
 std::string Decode(const std::string& text)
 {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '%' && i + 2 < text.size() && isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            isxdigit(static_cast<unsigned char>(text[i + 2])))
-        {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        }
-        else
-            out += text[i] == '+' ? ' ' : text[i];
-    }
-    return out;
+    return CFakeOAuthService::Decode(text, true);
 }
 
 std::string Escape(const std::string& text)

@@ -1,6 +1,7 @@
 #include "ServerProcess.h"
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <thread>
 
@@ -104,8 +105,20 @@ void CChildProcess::Stop()
 {
     if (m_Pid <= 0)
         return;
+    // A server that has not gone ten seconds after TERM is killed: the test it served is over.
     ::kill(m_Pid, SIGTERM);
     int status = 0;
-    ::waitpid(m_Pid, &status, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::waitpid(m_Pid, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() >= until)
+        {
+            std::fprintf(stderr, "process %d did not end on TERM within 10 s: killed\n", static_cast<int>(m_Pid));
+            ::kill(m_Pid, SIGKILL);
+            ::waitpid(m_Pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     m_Pid = -1;
 }

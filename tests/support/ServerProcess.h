@@ -15,7 +15,7 @@ int ListenOnLoopback(int& port);
 // Waits until something accepts connections on the loopback port (or gives up after 10 s).
 bool WaitForPort(int port);
 
-// A child process; SIGTERM and waitpid when it goes.
+// A child process; SIGTERM when it goes, and SIGKILL when it has not ended ten seconds later.
 class CChildProcess
 {
 public:
