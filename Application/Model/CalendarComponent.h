@@ -226,9 +226,10 @@ struct alignas(64) OccurrenceData
     };
     // RDATEs not excepted, shown, in order of start (in the record pool, as the data is).
     std::vector<ExtraDate, CRecordPoolAllocator<ExtraDate>> extraDates;
-    // The RRULE with an interval of at least 1. Once the data is made only a monthly series
-    // keeps it (its day arithmetic reads it): a copy takes some 3 KB, which would spread the
-    // data the day query reads for the other series over many more memory pages.
+    // The RRULE with an interval of at least 1, only while the data is made: a copy takes some
+    // 3 KB, and what the day arithmetic reads of it later is kept in the fields of the rule
+    // above and below (freq, interval, the monthly ones); the few that need the whole rule
+    // read it again (CheckComponent).
     std::unique_ptr<icalrecurrencetype> rule;
     wxArrayString categories;  // the CATEGORIES texts the filters compare, in property order
     // A task's list values (CCalendarManager::MakeTaskData); null for events. In the line of
@@ -239,12 +240,14 @@ struct alignas(64) OccurrenceData
     int startMonthDay = 0;
     int startWeekday = 0;            // 0 = Sunday
     // What the day arithmetic of a monthly series reads of its rule, beside the fields above,
-    // so that it need not read the rule's own lines: the first two BYDAY values and the first
-    // BYMONTHDAY (ICAL_RECURRENCE_ARRAY_MAX where there are none), and whether the BYDAY
-    // values are the five working days (which are worked out from the rule itself).
+    // so that the rule need not be kept: the first two BYDAY values and the first BYMONTHDAY
+    // (ICAL_RECURRENCE_ARRAY_MAX where there are none), whether the BYDAY values are the five
+    // working days, and the first BYSETPOS where it is 1 or -1 (else 0), the only ones the
+    // arithmetic tells apart.
     short monthlyByDay[2] = {ICAL_RECURRENCE_ARRAY_MAX, ICAL_RECURRENCE_ARRAY_MAX};
     short monthlyByMonthDay = ICAL_RECURRENCE_ARRAY_MAX;
     bool monthlyWorkingDays = false;
+    signed char monthlySetPos = 0;
     int leastShift = 0;              // with ownClock: how far (seconds) the shown clock runs ahead of
     int mostShift = 0;               // the series' clock, at least and at most
     // The data it was made from (the item's data and display zone), so a record filed later

@@ -297,7 +297,6 @@ bool IsWeekendDay(int dayNumber)
 // The working-day rules of NearestMonthly on day numbers.
 int NearestWorkingDayOnDays(const OccurrenceData& data, const QueryDay& day)
 {
-    const icalrecurrencetype& rule = *data.rule;
     const int interval = data.interval;
     const int months = (day.year * 12 + day.month) - (data.startYear * 12 + data.startMonth);
     CivilDate result;
@@ -305,8 +304,8 @@ int NearestWorkingDayOnDays(const OccurrenceData& data, const QueryDay& day)
     result.month = data.startMonth;
     result.day = data.startMonthDay;
     result = result.PlusMonths((months / interval) * interval);
-    const int position = icalrecurrencetype_day_position(rule.by_day[0]);
-    if (rule.by_set_pos[0] == 1 || position == 1)
+    const int position = icalrecurrencetype_day_position(data.monthlyByDay[0]);
+    if (data.monthlySetPos == 1 || position == 1)
     {
         result.day = 1;
         int number = result.DayNumber();
@@ -314,7 +313,7 @@ int NearestWorkingDayOnDays(const OccurrenceData& data, const QueryDay& day)
             ++number;
         return number;
     }
-    if (rule.by_set_pos[0] == -1 || position == -1)
+    if (data.monthlySetPos == -1 || position == -1)
     {
         if (day.monthDay > 15)
             result = result.PlusMonths(1);
@@ -330,7 +329,7 @@ int NearestWorkingDayOnDays(const OccurrenceData& data, const QueryDay& day)
 bool CalendarManagerDetail::NearestSeriesDay(const OccurrenceData& data, const QueryDay& day, int& found)
 {
     // The frequency and interval as the occurrence data keeps them, beside what is read for
-    // every candidate: the rule itself lies elsewhere and is read for monthly series only.
+    // every candidate: the data keeps no rule.
     const int interval = data.interval;
     const int days = day.dayNumber - data.startDayNumber;
     switch (data.freq)
@@ -654,15 +653,13 @@ bool CCalendarManager::CheckComponent(const wxDateTime& dtGetStart, const wxDate
                   NearestOnDays(*data, *pDay, occurrence, occurrenceDay);
     if (!onDays)
     {
-        // Only a monthly series keeps its rule in the data; the others read it again here.
-        icalrecurrencetype read;
-        const icalrecurrencetype* rule = data->rule.get();
-        if (!rule && GetRule(pComponent->component, read))
+        // The data keeps no rule: it is read again here.
+        icalrecurrencetype rule;
+        if (GetRule(pComponent->component, rule))
         {
-            read.interval = static_cast<short>(Interval(read));
-            rule = &read;
+            rule.interval = static_cast<short>(Interval(rule));
+            occurrence = CalculateNearestDate(pComponent->component, rule, start, dtGetStart);
         }
-        occurrence = rule ? CalculateNearestDate(pComponent->component, *rule, start, dtGetStart) : wxDateTime();
     }
     if (!occurrence.IsValid())
     {

@@ -437,8 +437,7 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
                            data->rule->freq == ICAL_YEARLY_RECURRENCE ||
                            (data->rule->freq == ICAL_MONTHLY_RECURRENCE && !IsWorkingDaySet(*data->rule))) &&
                           data->startMidnight.IsValid();
-    if (data->freq != ICAL_MONTHLY_RECURRENCE)
-        data->rule.reset();   // the few that need it read it again (CheckComponent)
+    data->rule.reset();   // the few that need it read it again (CheckComponent)
     return data;
 }
 

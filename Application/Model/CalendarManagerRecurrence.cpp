@@ -51,6 +51,8 @@ void TakeRule(OccurrenceData& data, icalrecurrencetype rule)
     data.monthlyByDay[0] = rule.by_day[0];
     data.monthlyByDay[1] = rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX ? rule.by_day[0] : rule.by_day[1];
     data.monthlyByMonthDay = rule.by_month_day[0];
+    const short setPos = FirstSetPos(rule);
+    data.monthlySetPos = static_cast<signed char>(setPos == 1 || setPos == -1 ? setPos : 0);
     data.monthlyWorkingDays = IsWorkingDaySet(rule);
     data.hasRule = true;
     data.freq = static_cast<unsigned char>(rule.freq);

@@ -287,11 +287,13 @@ bool IsOccurrenceDay(const OccurrenceData& data, int dayNumber)
     return NearestSeriesDay(data, QueryDayOf(dayNumber), found) && found == dayNumber;
 }
 
-// The query day within a month that NearestSeriesDay answers with that month's occurrence.
-int ProbeDay(const icalrecurrencetype& rule)
+// The query day within a month that NearestSeriesDay answers with that month's occurrence of
+// a monthly series.
+int ProbeDay(const OccurrenceData& data)
 {
-    const int position = HasByDay(rule) ? icalrecurrencetype_day_position(rule.by_day[0]) : 0;
-    if (rule.by_month_day[0] == -1 || position == -1 || (IsWorkingDaySet(rule) && FirstSetPos(rule) == -1))
+    const short byDay = data.monthlyByDay[0];
+    const int position = byDay != ICAL_RECURRENCE_ARRAY_MAX ? icalrecurrencetype_day_position(byDay) : 0;
+    if (data.monthlyByMonthDay == -1 || position == -1 || (data.monthlyWorkingDays && data.monthlySetPos == -1))
         return 16;
     return position > 1 ? 8 : 1;
 }
@@ -302,13 +304,13 @@ bool OccurrenceInMonth(const OccurrenceData& data, long long months, int& found)
     const long long total = data.startYear * 12LL + data.startMonth + months;
     const int year = static_cast<int>(FloorDiv(total, 12));
     const int month = static_cast<int>(total - year * 12LL);
-    if (data.rule->freq == ICAL_YEARLY_RECURRENCE)
+    if (data.freq == ICAL_YEARLY_RECURRENCE)
     {
         const int length = wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(month), year);
         found = CUtil::GetTruncatedJDN(std::min(data.startMonthDay, length), month, year);
         return true;
     }
-    return NearestSeriesDay(data, QueryDayOf(CUtil::GetTruncatedJDN(ProbeDay(*data.rule), month, year)), found);
+    return NearestSeriesDay(data, QueryDayOf(CUtil::GetTruncatedJDN(ProbeDay(data), month, year)), found);
 }
 
 // The last occurrence on or before a day of the series' clock; below the start when none.

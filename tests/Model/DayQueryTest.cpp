@@ -64,6 +64,29 @@ const std::vector<OccurrenceCase>& OccurrenceCases()
         {"AcrossTheYearChange", "DTSTART:20261230T100000\nDTEND:20270102T100000",
          {{2026, 12, 30}, {2026, 12, 31}, {2027, 1, 1}, {2027, 1, 2}},
          {{2026, 12, 29}, {2027, 1, 3}, {2025, 12, 31}, {2027, 12, 30}}},
+        // Monthly series whose ends are worked out from the stored data alone, by COUNT.
+        {"FirstWorkingDayThreeTimes",
+         "DTSTART:20270101T090000\nDTEND:20270101T100000\nRRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1;COUNT=3",
+         {{2027, 1, 1}, {2027, 2, 1}, {2027, 3, 1}},
+         {{2027, 4, 1}, {2027, 3, 2}, {2027, 1, 29}}},
+        {"LastWorkingDayThreeTimes",
+         "DTSTART:20270129T090000\nDTEND:20270129T100000\nRRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=3",
+         {{2027, 1, 29}, {2027, 2, 26}, {2027, 3, 31}},
+         {{2027, 4, 30}, {2027, 3, 1}, {2027, 2, 1}}},
+        {"LastWorkingDayEndless",
+         "DTSTART:20270129T090000\nDTEND:20270129T100000\nRRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1",
+         {{2027, 2, 26}, {2027, 3, 31}, {2027, 4, 30}},
+         {{2027, 2, 28}, {2027, 4, 1}}},
+        {"SecondTuesdayFourTimes", "DTSTART:20270112T090000\nDTEND:20270112T100000\nRRULE:FREQ=MONTHLY;BYDAY=2TU;COUNT=4",
+         {{2027, 1, 12}, {2027, 2, 9}, {2027, 3, 9}, {2027, 4, 13}},
+         {{2027, 5, 11}, {2027, 4, 6}}},
+        {"LastFridayTwice", "DTSTART:20270129T090000\nDTEND:20270129T100000\nRRULE:FREQ=MONTHLY;BYDAY=-1FR;COUNT=2",
+         {{2027, 1, 29}, {2027, 2, 26}},
+         {{2027, 3, 26}, {2027, 2, 19}}},
+        {"LastDayOfTheMonthTwice",
+         "DTSTART:20270131T090000\nDTEND:20270131T100000\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1;COUNT=2",
+         {{2027, 1, 31}, {2027, 2, 28}},
+         {{2027, 3, 31}, {2027, 2, 27}}},
         {"AllDayAcrossTheDaylightChange", "DTSTART;VALUE=DATE:20270327\nDTEND;VALUE=DATE:20270329\nRRULE:FREQ=WEEKLY",
          {{2027, 3, 27}, {2027, 3, 28}, {2027, 4, 3}},
          {{2027, 3, 29}, {2027, 3, 26}}},
@@ -96,6 +119,41 @@ TEST_P(OccurrenceTest, ShowsOnItsDays)
 
 INSTANTIATE_TEST_SUITE_P(Cases, OccurrenceTest, ::testing::ValuesIn(OccurrenceCases()),
                          [](const ::testing::TestParamInfo<OccurrenceCase>& info) { return info.param.name; });
+
+// Once a series is in the store its occurrence data keeps no copy of its rule (some 3 KB
+// each): the day arithmetic reads the few values it needs from the data's own fields.
+TEST_F(DayQueryTest, AStoredSeriesKeepsNoCopyOfItsRule)
+{
+    const struct
+    {
+        const char* rule;
+        signed char setPos;   // what the data keeps of BYSETPOS
+    } rows[] = {
+        {"FREQ=DAILY;INTERVAL=2", 0},
+        {"FREQ=WEEKLY;BYDAY=MO,WE", 0},
+        {"FREQ=MONTHLY;BYDAY=2TU", 0},
+        {"FREQ=MONTHLY;BYMONTHDAY=-1", 0},
+        {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1", 1},
+        {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", -1},
+        {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=2", 0},
+        {"FREQ=YEARLY", 0},
+    };
+    int n = 0;
+    for (const auto& row : rows)
+    {
+        const std::string uid = "s" + std::to_string(++n);
+        ASSERT_TRUE(StageAndFlush(Event("UID:" + uid + "\nDTSTART:20270104T100000\nDTEND:20270104T110000\nRRULE:" +
+                                        row.rule),
+                                  Calendars("A"), 0))
+            << row.rule;
+        const CalendarComponent* stored = m_Store.GetAllComponents()[uid];
+        ASSERT_NE(nullptr, stored) << row.rule;
+        ASSERT_NE(nullptr, stored->occurrence) << row.rule;
+        EXPECT_TRUE(stored->occurrence->hasRule) << row.rule;
+        EXPECT_EQ(nullptr, stored->occurrence->rule) << row.rule;
+        EXPECT_EQ(row.setPos, stored->occurrence->monthlySetPos) << row.rule;
+    }
+}
 
 TEST_F(DayQueryTest, TheOccurrenceOfTheDayIsCached)
 {
