@@ -59,14 +59,6 @@ CFakeGoogle::Reply CFakeGoogle::ErrorReply(const Request& request, int status, c
     return JsonReply(request, status, body);
 }
 
-// ---- The account --------------------------------------------------------------------------------
-
-void CFakeGoogle::SetAuthCode(const std::string& code)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_AuthCode = code;
-}
-
 // ---- Calendars and events -----------------------------------------------------------------------
 
 void CFakeGoogle::AddCalendar(const std::string& id, const std::string& summary, const std::string& accessRole,

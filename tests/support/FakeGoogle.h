@@ -54,9 +54,6 @@ public:
     CFakeGoogle();
     ~CFakeGoogle() override;
 
-    // ---- The account (its tokens: CFakeOAuthService) -------------------------------------------
-    void SetAuthCode(const std::string& code);
-
     // ---- Calendars and their events, as Google changes them ---------------------------------
     void AddCalendar(const std::string& id, const std::string& summary, const std::string& accessRole = "owner",
                      const std::string& timeZone = "UTC");

@@ -135,6 +135,12 @@ void CFakeOAuthService::SetRefreshToken(const std::string& token)
     m_RefreshToken = token;
 }
 
+void CFakeOAuthService::SetAuthCode(const std::string& code)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_AuthCode = code;
+}
+
 void CFakeOAuthService::SetCookie(const std::string& cookie)
 {
     std::lock_guard<std::mutex> lock(m_Guard);

@@ -49,6 +49,8 @@ public:
     // The token clients hold stops working; the next grant hands out a new one.
     void ExpireAccessToken();
     void SetRefreshToken(const std::string& token);
+    // The code the token endpoint takes once.
+    void SetAuthCode(const std::string& code);
     // Every later reply sets this cookie ("name=value; attributes"); empty: none.
     void SetCookie(const std::string& cookie);
     // The access tokens the token endpoint handed out, in order.

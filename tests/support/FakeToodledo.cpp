@@ -5,7 +5,6 @@
 #include <openssl/evp.h>
 
 #include "Application/Core/Clock.h"
-#include "FakeGoogle.h"
 #include "Plugins/Common/JSONValue.h"
 
 namespace
@@ -45,14 +44,14 @@ long long Number(const std::string& text)
 }
 }   // namespace
 
-CFakeToodledo::CFakeToodledo() : m_Server(true)
+CFakeToodledo::CFakeToodledo() : CFakeOAuthService("/3/account/token.php", nullptr)
 {
-    m_Server.SetResponder([this](const Request& request) { return Answer(request); });
+    Server().SetResponder([this](const Request& request) { return Answer(request); });
 }
 
 CFakeToodledo::~CFakeToodledo()
 {
-    m_Server.SetResponder(nullptr);
+    Server().SetResponder(nullptr);
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------
@@ -176,36 +175,6 @@ void CFakeToodledo::SetClient(const std::string& id, const std::string& secret)
     m_ClientSecret = secret;
 }
 
-void CFakeToodledo::SetAccessToken(const std::string& token)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_AccessToken = token;
-}
-
-void CFakeToodledo::SetRefreshToken(const std::string& token)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_RefreshToken = token;
-}
-
-void CFakeToodledo::SetAuthCode(const std::string& code)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_AuthCode = code;
-}
-
-void CFakeToodledo::ExpireAccessToken()
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_AccessToken = "expired-" + std::to_string(m_Issued.size());
-}
-
-std::vector<std::string> CFakeToodledo::IssuedTokens()
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    return m_Issued;
-}
-
 // ---- Folders and tasks --------------------------------------------------------------------------
 
 void CFakeToodledo::AddFolder(const std::string& id, const std::string& name)
@@ -259,16 +228,10 @@ int CFakeToodledo::Malformed()
     return m_Malformed;
 }
 
-void CFakeToodledo::Fail(const std::string& path, const Reply& reply, int count)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_Faults.push_back({path, reply, count});
-}
-
 std::vector<CFakeToodledo::Request> CFakeToodledo::Requests(const std::string& path)
 {
     std::vector<Request> found;
-    for (const Request& request : m_Server.Requests())
+    for (const Request& request : Server().Requests())
         if (path.empty() || request.path == path)
             found.push_back(request);
     return found;
@@ -276,23 +239,19 @@ std::vector<CFakeToodledo::Request> CFakeToodledo::Requests(const std::string& p
 
 // ---- Answers ------------------------------------------------------------------------------------
 
-CFakeToodledo::Reply CFakeToodledo::Answer(const Request& request)
+CFakeToodledo::Reply CFakeToodledo::Dispatch(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(m_Guard);
-    for (Fault& fault : m_Faults)
-        if (fault.count > 0 && fault.path == request.path)
-        {
-            --fault.count;
-            return fault.reply;
-        }
+    Reply fault;
+    if (TakeFault(request, Decode(request.path), fault))
+        return fault;
     if (request.path == "/3/account/token.php")
         return request.method == "POST" ? AnswerToken(request) : Error(1, "POST only", 405);
     if (request.method != "GET")
         return Error(1, "GET only", 405);
-    const std::map<std::string, std::string> query = CFakeGoogle::Query(request.query);
+    const std::map<std::string, std::string> query = Query(request.query);
     const auto token = query.find("access_token");
     const auto format = query.find("f");
-    if (token == query.end() || token->second != m_AccessToken)
+    if (token == query.end() || m_AccessToken.empty() || token->second != m_AccessToken)
         return Error(2, "Unauthorized", 401);
     if (format == query.end() || format->second != "xml")
         return Error(1, "Only XML is served here", 400);
@@ -312,8 +271,7 @@ CFakeToodledo::Reply CFakeToodledo::AnswerToken(const Request& request)
                               !form.count("code") && form["refresh_token"] == m_RefreshToken && !m_RefreshToken.empty();
     if (!codeGrant && !refreshGrant)
         return Error(102, "Invalid grant");
-    m_AccessToken = "TOKEN-" + std::to_string(m_Issued.size() + 1);
-    m_Issued.push_back(m_AccessToken);
+    IssueAccessToken();
     if (codeGrant)
         m_AuthCode.clear();   // a code is good once
     m_RefreshToken = "REFRESH-" + std::to_string(m_Issued.size());

@@ -2,7 +2,8 @@
 // CFakeToodledo: a fake Toodledo (API version 3) of the tests' own, with state: one account's
 // folders and tasks, each task kept as its fields (name to text), which the requests change and
 // the tests read back. It answers over HTTPS on 127.0.0.1 (a CScriptedHttpServer with
-// certificates made for it), every reply in XML:
+// certificates made for it; the account's tokens, faults and requests are CFakeOAuthService's),
+// every reply in XML:
 //   POST /3/account/token.php   a multipart form: "grant_type" "authorization_code" with the
 //        "code", or "refresh_token" with the refresh token, and "f" "xml"; the client's id and
 //        secret as Basic credentials. A good grant gets a new access token (and a new refresh
@@ -23,42 +24,27 @@
 // unknown id is <error id="605">; every change stamps "modified" with the program's clock
 // (CClock). Requests the fake refuses change nothing.
 //
-// Faults: Fail answers the next requests of a path with the reply given (an error reply, a
-// stall, a dropped connection); Stop refuses connections until Start.
+// Faults: Fail answers the next requests of a path (any method) with the reply given (an error
+// reply, a stall, a dropped connection); Stop refuses connections until Start.
 //
 // Threads: the server answers on threads of its own; every member may be called by the test
 // while it runs.
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "ScriptedHttpServer.h"
+#include "FakeOAuthService.h"
 
-class CFakeToodledo
+class CFakeToodledo : public CFakeOAuthService
 {
 public:
-    typedef CScriptedHttpServer::Reply Reply;
-    typedef CScriptedHttpServer::Request Request;
     typedef std::map<std::string, std::string> Fields;
 
     CFakeToodledo();
-    ~CFakeToodledo();
-    CFakeToodledo(const CFakeToodledo&) = delete;
-    CFakeToodledo& operator=(const CFakeToodledo&) = delete;
+    ~CFakeToodledo() override;
 
-    CScriptedHttpServer& Server() { return m_Server; }
-    std::string Url() const { return m_Server.Url(""); }
-
-    // ---- The account --------------------------------------------------------------------------
+    // ---- The account (its tokens: CFakeOAuthService) -------------------------------------------
     void SetClient(const std::string& id, const std::string& secret);
-    void SetAccessToken(const std::string& token);
-    void SetRefreshToken(const std::string& token);
-    void SetAuthCode(const std::string& code);
-    // The token clients hold stops working.
-    void ExpireAccessToken();
-    // The access tokens the token method handed out, in order.
-    [[nodiscard]] std::vector<std::string> IssuedTokens();
 
     // ---- Folders and tasks, as the service changes them -------------------------------------
     void AddFolder(const std::string& id, const std::string& name);
@@ -73,9 +59,11 @@ public:
     [[nodiscard]] int Malformed();
 
     // ---- Faults and requests ------------------------------------------------------------------
-    void Fail(const std::string& path, const Reply& reply, int count = 1);
-    bool Stop() { return m_Server.SetRefusing(true); }
-    bool Start() { return m_Server.SetRefusing(false); }
+    void Fail(const std::string& path, const Reply& reply, int count = 1)
+    {
+        CFakeOAuthService::Fail("", path, reply, count);
+    }
+    // The requests of that path (every request for an empty one), as recorded.
     [[nodiscard]] std::vector<Request> Requests(const std::string& path = "");
 
     // ---- Helpers --------------------------------------------------------------------------------
@@ -91,7 +79,7 @@ public:
     static std::string Escape(const std::string& text);
 
 private:
-    Reply Answer(const Request& request);
+    Reply Dispatch(const Request& request) override;
     Reply AnswerToken(const Request& request);
     Reply AnswerGet(const std::string& path, const std::map<std::string, std::string>& query);
     Reply ListTasks(const std::map<std::string, std::string>& query);
@@ -99,21 +87,11 @@ private:
     Reply DeleteTasks(const std::string& value);
     void Touch(Fields& task);
 
-    std::mutex m_Guard;   // guards everything below
+    // Guarded by m_Guard.
     std::string m_ClientId = "dep-id", m_ClientSecret = "dep-secret";
-    std::string m_AccessToken = "fake-access", m_RefreshToken = "fake-refresh", m_AuthCode = "fake-code";
-    std::vector<std::string> m_Issued;
     std::vector<std::pair<std::string, std::string>> m_Folders;
     std::map<std::string, Fields> m_Tasks;
     std::map<std::string, long long> m_Deleted;   // id to the time it went
     long long m_NextId = 1000;
     int m_Malformed = 0;
-    struct Fault
-    {
-        std::string path;
-        Reply reply;
-        int count = 0;
-    };
-    std::vector<Fault> m_Faults;
-    CScriptedHttpServer m_Server;   // last: it answers until it is gone
 };

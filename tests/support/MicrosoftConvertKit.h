@@ -12,6 +12,7 @@
 #include "Plugins/Common/PluginHandler.h"
 #include "SourceApiRecorder.h"
 #include "TestClock.h"
+#include "TestHandler.h"
 
 const char* const c_Romance = "Romance Standard Time";   // Europe/Rome in the table
 const char* const c_Pacific = "Pacific Standard Time";   // America/Tijuana
@@ -30,13 +31,6 @@ inline std::string Compact(const CJSONValue& value)
     return value.Write(false);
 }
 
-// The handler a converter logs through: the calendar's name and its source type.
-class CConvertHandler : public CPluginHandler
-{
-public:
-    CConvertHandler(const char* name, const char* type) : CPluginHandler(nullptr, name, type) {}
-};
-
 class CConvertFixture : public ::testing::Test
 {
 protected:
@@ -45,5 +39,5 @@ protected:
     // Nothing here may depend on the machine's own zone.
     CScopedTimeZone m_Tz{"Asia/Kolkata"};
     CSourceApiRecorder m_Recorder;
-    CConvertHandler m_Handler;
+    CTestHandler m_Handler;
 };

@@ -10,6 +10,7 @@
 #include "Plugins/CalDAVPlugin/XMLTools.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "SourceApiRecorder.h"
+#include "TestHandler.h"
 
 namespace
 {
@@ -19,12 +20,6 @@ wxMemoryBuffer Bytes(const std::string& text)
     buffer.AppendData(text.data(), text.size());
     return buffer;
 }
-
-class CTestHandler : public CPluginHandler
-{
-public:
-    CTestHandler() : CPluginHandler(nullptr, "Work", "CalDAV Calendar") {}
-};
 
 // Radicale's way: the properties it did not find in a 404 propstat before the found ones.
 const std::string c_Listing = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -98,7 +93,7 @@ TEST(XMLToolsTest, PathsAndNames)
 TEST(XMLToolsTest, CalendarsInReplyOrder)
 {
     CSourceApiRecorder recorder;
-    CTestHandler handler;
+    CTestHandler handler("Work", "CalDAV Calendar");
     CCalDAVDataArray calendars;
     calendars.push_back(std::make_unique<CalDAVData>());   // appended to, never emptied
     bool eventsInRoot = false;
@@ -133,7 +128,7 @@ TEST(XMLToolsTest, RepliesThatAreNoMultistatus)
     for (const Case& c : cases)
     {
         CSourceApiRecorder recorder;
-        CTestHandler handler;
+        CTestHandler handler("Work", "CalDAV Calendar");
         CCalDAVDataArray calendars;
         CStringMap tags, keys;
         CIcalComponentMap map;
@@ -189,7 +184,7 @@ END:VCALENDAR
 <d:response><d:propstat><d:prop><d:getetag>"e3"</d:getetag></d:prop></d:propstat></d:response>
 </d:multistatus>)";
     CSourceApiRecorder recorder;
-    CTestHandler handler;
+    CTestHandler handler("Work", "CalDAV Calendar");
     CIcalComponentMap map;
     CStringMap tags, keys;
     ASSERT_TRUE(CXMLTools::GetCalendarComponents(Bytes(reply), &map, tags, keys, &handler));
@@ -287,7 +282,7 @@ TEST(XMLToolsTest, RepliesThatAreNoUtf8AreRefused)
                                   "</d:response></d:multistatus>";
         EXPECT_EQ("", CXMLTools::LoadContentFromXML("multistatus/response/href", Bytes(reply)));
         CSourceApiRecorder recorder;
-        CTestHandler handler;
+        CTestHandler handler("Work", "CalDAV Calendar");
         CIcalComponentMap map;
         CStringMap tags, keys;
         EXPECT_FALSE(CXMLTools::GetCalendarComponents(Bytes(reply), &map, tags, keys, &handler));

@@ -18,17 +18,12 @@
 #include "Plugins/Common/PluginHandler.h"
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
+#include "TestHandler.h"
 #include "WaitUntil.h"
 
 namespace
 {
 const char* const c_Pending = "X-TOSKAVELIN-OFFLINE:UPLOAD-PENDING";
-
-class CTestHandler : public CPluginHandler
-{
-public:
-    CTestHandler() : CPluginHandler(nullptr, "Cal", "Network Shared Calendar") {}
-};
 
 icaltimetype Utc(time_t seconds)
 {
@@ -204,7 +199,7 @@ TEST_F(OfflineTest, OverrideHasItsOwnKeyAndLaterDuplicatesWin)
     // The store gets every component, flags 0; the file gets the zone the master needs.
     offline.AddComponents(nullptr);
     EXPECT_TRUE(m_Recorder.AddedComponents().empty());
-    CTestHandler handler;
+    CTestHandler handler("Cal", "Network Shared Calendar");
     offline.AddComponents(&handler);
     const auto added = m_Recorder.AddedComponents();
     ASSERT_EQ(added.size(), 3u);

@@ -10,21 +10,13 @@
 #include "LogCapture.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "SourceApiRecorder.h"
+#include "TestHandler.h"
 
 namespace
 {
+// The source type of the handlers here.
+const char* const c_Type = "iCalendar Format";
 const char* const c_Replaced = "is already in the operation queue. Removing it...";
-
-// A queued handler with or without an offline copy, as a source's constructor would set it.
-class CTestPluginHandler : public CPluginHandler
-{
-public:
-    explicit CTestPluginHandler(bool keepOffline, const wxString& name = "Cal")
-        : CPluginHandler(nullptr, name, "iCalendar Format")
-    {
-        m_KeepOfflineFile = keepOffline;
-    }
-};
 
 // A VEVENT with that UID (none for an empty text) and summary; the caller frees it.
 icalcomponent* NewEvent(const std::string& uid, const std::string& summary = "item")
@@ -101,7 +93,7 @@ TEST_P(QueueReplacementTest, LeavesTheExpectedQueues)
     const QueueCase& c = GetParam();
     CSourceApiRecorder api;
     CLogCapture log;
-    CTestPluginHandler handler(c.keepOffline);
+    CTestHandler handler("Cal", c_Type, c.keepOffline);
     for (const Step& step : c.steps)
     {
         CEvents events(step.uids);
@@ -164,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QueueReplacementTest, ::testing::ValuesIn(c_Queu
 TEST(PluginHandlerTest, OperationsHoldTheirOwnDeepCopies)
 {
     CSourceApiRecorder api;
-    CTestPluginHandler handler(true);
+    CTestHandler handler("Cal", c_Type, true);
     icalcomponent* original = NewEvent("A", "before");
     const CIcalComponentArray array = {original};
     ASSERT_TRUE(handler.Write(array));
@@ -184,7 +176,7 @@ TEST(PluginHandlerTest, OperationsHoldTheirOwnDeepCopies)
 TEST(PluginHandlerTest, CreateOperationOwnsWhatItIsGiven)
 {
     CSourceApiRecorder api;
-    CTestPluginHandler handler(false);
+    CTestHandler handler("Cal", c_Type);
     // Components handed with a read are not kept; they are freed, not leaked (the sanitizer
     // build shows it with ASAN_OPTIONS=detect_leaks=1).
     handler.CreateOperation(true, ASYNC_OPERATION_TYPE_READ_POLL, {NewEvent("A")});
@@ -201,7 +193,7 @@ TEST(PluginHandlerTest, CreateOperationOwnsWhatItIsGiven)
 TEST(PluginHandlerTest, EmptyQueuesAnswerNothing)
 {
     CSourceApiRecorder api;
-    CTestPluginHandler handler(true);
+    CTestHandler handler("Cal", c_Type, true);
     EXPECT_EQ(handler.GetOperation(true, true), nullptr);
     EXPECT_EQ(handler.GetOperation(false, false), nullptr);
     EXPECT_EQ(handler.GetOperationCount(true), 0);
@@ -212,7 +204,7 @@ TEST(PluginHandlerTest, EmptyQueuesAnswerNothing)
 TEST(PluginHandlerTest, PeekLeavesAndPrependPutsBackAtTheFront)
 {
     CSourceApiRecorder api;
-    CTestPluginHandler handler(false);
+    CTestHandler handler("Cal", c_Type);
     CEvents a({"A"}), b({"B"});
     ASSERT_TRUE(handler.Write(a.array));
     ASSERT_TRUE(handler.Write(b.array));
@@ -231,7 +223,7 @@ TEST(PluginHandlerTest, PeekLeavesAndPrependPutsBackAtTheFront)
 TEST(PluginHandlerTest, ReadMakesTheNextReadAFullOne)
 {
     CSourceApiRecorder api;
-    CTestPluginHandler handler(false);
+    CTestHandler handler("Cal", c_Type);
     EXPECT_TRUE(icaltime_is_null_time(handler.GetLastReadTime()));
     handler.SetLastReadTime(icaltime_from_string("20251221T120000Z"));
     EXPECT_FALSE(icaltime_is_null_time(handler.GetLastReadTime()));
@@ -248,7 +240,7 @@ TEST(PluginHandlerTest, ReadMakesTheNextReadAFullOne)
 TEST(PluginHandlerTest, DestructorFreesQueuedOperations)
 {
     CSourceApiRecorder api;
-    auto handler = std::make_unique<CTestPluginHandler>(true);
+    auto handler = std::make_unique<CTestHandler>("Cal", c_Type, true);
     CEvents events({"A", "B"});
     ASSERT_TRUE(handler->Write(events.array));
     ASSERT_TRUE(handler->Read());
@@ -260,7 +252,7 @@ TEST(PluginHandlerTest, LogPutsTheCalendarNameInFrontAndNeverFormatsTheText)
 {
     CSourceApiRecorder api;
     CLogCapture log;
-    CTestPluginHandler handler(false, "Family");
+    CTestHandler handler("Family", c_Type);
     handler.Log(2, "100% done %s");
     handler.LogArgs(1, "Failed to open %s (%S): %d", wxString("file.ics"), "narrow", 5);
     handler.LogArgs(16, "debug %d", 7);
@@ -280,7 +272,7 @@ TEST(PluginHandlerTest, LogArgsFormatsNothingWhileTheLevelIsOff)
 {
     CSourceApiRecorder api;
     CLogCapture log(0x3);   // errors and warnings only
-    CTestPluginHandler handler(false);
+    CTestHandler handler("Cal", c_Type);
     handler.LogArgs(16, "debug %d", 1);
     handler.LogArgs(8, "verbose %d", 2);
     handler.LogArgs(2, "warning %d", 3);
@@ -297,7 +289,7 @@ TEST(PluginHandlerTest, ProducerAndConsumerThreadsShareTheQueues)
 {
     CSourceApiRecorder api;
     CLogCapture log;   // debug on: every replacement is logged and counted below
-    CTestPluginHandler handler(true);
+    CTestHandler handler("Cal", c_Type, true);
     const int c_Writes = 3000;
     std::atomic<bool> producing{true};
     std::atomic<int> consumedOnline{0}, consumedOffline{0};
@@ -359,7 +351,7 @@ TEST(PluginHandlerTest, ProducerAndConsumerThreadsShareTheQueues)
 TEST(PluginHandlerTest, TheOfflineCopysOperationIsQueuedBeforeTheServersOne)
 {
     CSourceApiRecorder api;
-    CTestPluginHandler handler(true);
+    CTestHandler handler("Cal", c_Type, true);
     const int c_Writes = 2000;
     std::atomic<int> taken{0};
     std::atomic<int> early{0};

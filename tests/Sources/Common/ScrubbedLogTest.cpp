@@ -10,15 +10,10 @@
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/ScrubbedLog.h"
 #include "SourceApiRecorder.h"
+#include "TestHandler.h"
 
 namespace
 {
-class CTestHandler : public CPluginHandler
-{
-public:
-    CTestHandler() : CPluginHandler(nullptr, "Cal", "Network Shared Calendar") {}
-};
-
 struct Case
 {
     const char* what;
@@ -42,7 +37,7 @@ TEST(ScrubbedLog, NoSecretOfARequestOrAReplyReachesTheLogAtAnyLevel)
         {"an XML reply", "<rsp stat=\"ok\"><auth><token>TOKEN-planted</token><password>PASSWORD-planted</password></auth></rsp>",
          {"<rsp stat=\"ok\"><auth><token>", "</auth></rsp>"}},
     };
-    CTestHandler handler;
+    CTestHandler handler("Cal", "Network Shared Calendar");
     CSourceApiRecorder recorder;
     CLogCapture capture(0x1F);
     for (const Case& c : cases)

@@ -28,19 +28,11 @@
 #include "TempDir.h"
 #include "TestClock.h"
 #include "Plugins/Common/ThreadHelper.h"
+#include "TestHandler.h"
 #include "WaitUntil.h"
 
 namespace
 {
-class CTestHandler : public CPluginHandler
-{
-public:
-    explicit CTestHandler(bool keepOffline = false) : CPluginHandler(nullptr, "Cal", "Network Shared Calendar")
-    {
-        m_KeepOfflineFile = keepOffline;
-    }
-};
-
 icalcomponent* NewEvent(const char* uid)
 {
     icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
@@ -277,7 +269,7 @@ protected:
 
     CTestClock m_Clock;
     CSourceApiRecorder m_Recorder;
-    CTestHandler m_Handler;
+    CTestHandler m_Handler{"Cal", "Network Shared Calendar"};
     CFakeThread* m_Thread = nullptr;
 };
 
@@ -499,7 +491,7 @@ TEST_F(SyncLoopTest, FailedReadKeepsTheLastReadTime)
 TEST_F(SyncLoopTest, OfflineQueueReachesTheOfflineCopy)
 {
     CTempDir folder;
-    CTestHandler handler(true);
+    CTestHandler handler("Cal", "Network Shared Calendar", true);
     CFakeThread* thread = new CFakeThread(&handler, 0, false);
     thread->InitOfflineFile(folder.Path(), "Network Shared Calendar-Cal-Offline", true);
     icalcomponent* event = NewEvent("offline-1");
@@ -524,7 +516,7 @@ TEST_F(SyncLoopTest, OfflineQueueReachesTheOfflineCopy)
 TEST_F(SyncLoopTest, ChangesQueuedJustBeforeQuitReachTheOfflineCopy)
 {
     CTempDir folder;
-    CTestHandler handler(true);
+    CTestHandler handler("Cal", "Network Shared Calendar", true);
     CFakeThread* thread = new CFakeThread(&handler, 0, false);
     thread->InitOfflineFile(folder.Path(), "Network Shared Calendar-Cal-Offline", true);
     ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
@@ -552,7 +544,7 @@ TEST_F(SyncLoopTest, NoPassWaitsForAnotherCalendarsTransfer)
     }
     Settle();
 
-    CTestHandler network;
+    CTestHandler network("Cal", "Network Shared Calendar");
     icalcomponent* event = NewEvent("N");
     network.Write(CIcalComponentArray{event});
     icalcomponent_free(event);
@@ -580,7 +572,7 @@ TEST_F(SyncLoopTest, LocalFilesAreReadAtOnceNetworkSourcesAfterTheStartupDelay)
     EXPECT_EQ(m_Thread->Count("read"), 1u);
     EXPECT_EQ(Statuses(), (std::vector<int>{2, 0}));
 
-    CTestHandler network;
+    CTestHandler network("Cal", "Network Shared Calendar");
     network.CreateOperation(true, ASYNC_OPERATION_TYPE_READ, CIcalComponentArray());
     CFakeThread* thread = new CFakeThread(&network, 0, false, true);
     ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
@@ -739,7 +731,7 @@ TEST_F(SyncLoopTest, ChangesUnsentAtQuitGoOutFirstAtTheNextStart)
     CTempDir folder;
     const wxString unsent = folder.File("Network Shared Calendar-Cal-Unsent.ics");
     {
-        CTestHandler handler;
+        CTestHandler handler("Cal", "Network Shared Calendar");
         auto* thread = new CFakeThread(&handler, 0, false);
         thread->InitOfflineFile(folder.Path(), "Network Shared Calendar-Cal-Offline", false);
         thread->SetInitResult(SOURCE_RESULT_NO_CONNECTION);
@@ -764,7 +756,7 @@ TEST_F(SyncLoopTest, ChangesUnsentAtQuitGoOutFirstAtTheNextStart)
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_LT(text.find("UID:edited"), text.find("UID:second"));
 
-    CTestHandler handler;
+    CTestHandler handler("Cal", "Network Shared Calendar");
     handler.Read();
     auto* thread = new CFakeThread(&handler, 0, false);
     thread->InitOfflineFile(folder.Path(), "Network Shared Calendar-Cal-Offline", false);
@@ -800,7 +792,7 @@ TEST_F(SyncLoopTest, ADamagedFileOfUnsentChangesIsKeptAside)
     CTempDir folder;
     const wxString unsent = folder.File("Network Shared Calendar-Cal-Unsent.ics");
     ASSERT_TRUE(CTempDir::WriteFile(unsent, "not a calendar \x01\xff"));
-    CTestHandler handler;
+    CTestHandler handler("Cal", "Network Shared Calendar");
     auto* thread = new CFakeThread(&handler, 0, false);
     thread->InitOfflineFile(folder.Path(), "Network Shared Calendar-Cal-Offline", false);
     ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);

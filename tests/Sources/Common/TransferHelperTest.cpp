@@ -20,6 +20,7 @@
 #include "TempDir.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/Common/TokenCache.h"
+#include "TestHandler.h"
 
 namespace
 {
@@ -34,12 +35,6 @@ public:
     using CThreadHelper::WriteItems;
     uint32_t WriteItems(icalcomponent*, COffline*, bool) override { return 0; }
     uint32_t RemoveItems(icalcomponent*) override { return 0; }
-};
-
-class CTestHandler : public CPluginHandler
-{
-public:
-    CTestHandler() : CPluginHandler(nullptr, "Cal", "Network Shared Calendar") {}
 };
 
 TEST(MemCallbacks, WriteAppendsAndNeverRefuses)
@@ -184,7 +179,7 @@ TEST(TraceScrubbing, DebugWriteLogsVerboseWithTheCalendarName)
 {
     CSourceApiRecorder recorder;
     CLogCapture capture(0x1F);
-    CTestHandler handler;
+    CTestHandler handler("Cal", "Network Shared Calendar");
     std::string text = "Authorization: Basic c2VjcmV0\r\nHost: h";
     CThreadHelper::DebugWrite(nullptr, CURLINFO_HEADER_OUT, text.data(), text.size(), &handler);
     CThreadHelper::DebugWrite(nullptr, CURLINFO_TEXT, text.data(), text.size(), nullptr);
@@ -275,7 +270,7 @@ TEST(TraceScrubbing, TracedTransferLogsNoSecret)
     ASSERT_NE(server.Port(), 0);
     CSourceApiRecorder recorder;
     CLogCapture capture(0x1F);
-    CTestHandler handler;
+    CTestHandler handler("Cal", "Network Shared Calendar");
     CIdleHelper helper;
 
     CURL* curl = curl_easy_init();

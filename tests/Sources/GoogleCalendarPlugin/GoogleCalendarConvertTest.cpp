@@ -14,16 +14,11 @@
 #include "Plugins/GoogleTasksPlugin/GoogleTasksConvert.h"
 #include "SourceApiRecorder.h"
 #include "TestClock.h"
+#include "TestHandler.h"
 
 namespace
 {
 typedef CGoogleCalendarConvert Convert;
-
-class CTestHandler : public CPluginHandler
-{
-public:
-    CTestHandler() : CPluginHandler(nullptr, "Work", "Google Calendar (v3)") {}
-};
 
 GoogleCalendarSettings Settings()
 {
@@ -39,7 +34,7 @@ TEST(GoogleTime, Rfc3339FormsReadAndWrittenByBothVariants)
 {
     CScopedTimeZone tz("Europe/Helsinki");
     CSourceApiRecorder recorder;
-    CTestHandler handler;
+    CTestHandler handler("Work", "Google Calendar (v3)");
     const struct
     {
         const char* text;
@@ -109,7 +104,7 @@ TEST(GoogleTime, FloatingTimesAndTheStartObject)
 {
     CScopedTimeZone tz("Europe/Helsinki");   // +03:00 in May
     CSourceApiRecorder recorder;
-    CTestHandler handler;
+    CTestHandler handler("Work", "Google Calendar (v3)");
     icaltimetype floating = icaltime_null_time();
     floating.year = 2024;
     floating.month = 5;
@@ -180,7 +175,7 @@ TEST(GoogleProperties, XPropertiesTypedPropertiesAndRemoval)
 TEST(GoogleProperties, EditPathsOnlyForTheCurrentCollection)
 {
     CSourceApiRecorder recorder;
-    CTestHandler handler;
+    CTestHandler handler("Work", "Google Calendar (v3)");
     const wxString root = CGoogleRequest::ApiRoot();
     const wxString own = root + "/calendar/v3/calendars/cal%231/events/ev1";
     const struct
@@ -245,7 +240,7 @@ const char* const c_Shared = R"("extendedProperties":{"shared":{)"
 TEST(GoogleEventIn, EventsToVevents)
 {
     CSourceApiRecorder recorder;
-    CTestHandler handler;
+    CTestHandler handler("Work", "Google Calendar (v3)");
     GoogleCalendarSettings settings = Settings();
     settings.ignorePrivate = false;
     const CJSONValue defaults = CJSONValue::Parse(std::string(R"([{"method":"popup","minutes":10}])"));
@@ -332,7 +327,7 @@ TEST(GoogleEventIn, EventsToVevents)
 TEST(GoogleEventIn, IgnoredEventsAndABrokenItemOfAPage)
 {
     CSourceApiRecorder recorder;
-    CTestHandler handler;
+    CTestHandler handler("Work", "Google Calendar (v3)");
     GoogleCalendarSettings settings = Settings();
     settings.ignorePrivate = true;
     settings.ignoreEveryoneDismissed = true;
@@ -360,7 +355,7 @@ TEST(GoogleEventOut, VeventsToBodies)
 {
     CScopedTimeZone tz("Europe/Helsinki");
     CSourceApiRecorder recorder;
-    CTestHandler handler;
+    CTestHandler handler("Work", "Google Calendar (v3)");
     const GoogleCalendarSettings settings = Settings();
     const std::string shared = R"("extendedProperties":{"shared":{"https://toskavelin.org/google/event#categ":)";
     const struct
@@ -442,7 +437,7 @@ TEST(GoogleEventRoundTrip, WhatTheUserGaveComesBack)
 {
     CScopedTimeZone tz("Europe/Helsinki");
     CSourceApiRecorder recorder;
-    CTestHandler handler;
+    CTestHandler handler("Work", "Google Calendar (v3)");
     const GoogleCalendarSettings settings = Settings();
     const char* const cases[] = {
         "UID:GOOGLE-EVENT-r1\nSUMMARY:Zoned weekly\nDTSTART;TZID=Europe/Berlin:20240501T100000\n"
@@ -517,7 +512,7 @@ TEST(GoogleEventRoundTrip, WhatTheUserGaveComesBack)
 TEST(GoogleTaskConvert, TasksToVtodosAndBack)
 {
     CSourceApiRecorder recorder;
-    CTestHandler handler;
+    CTestHandler handler("Work", "Google Calendar (v3)");
     const struct
     {
         const char* name;

@@ -10,6 +10,7 @@
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 #include "TempDir.h"
+#include "TestHandler.h"
 
 namespace
 {
@@ -19,12 +20,6 @@ wxMemoryBuffer Bytes(const std::string& text)
     buffer.AppendData(text.data(), text.size());
     return buffer;
 }
-
-class CTestHandler : public CPluginHandler
-{
-public:
-    CTestHandler() : CPluginHandler(nullptr, "Work", "Google Calendar (v3)") {}
-};
 
 TEST(GoogleRequest, SendsTheCalendarsClientPairOrTheDeploymentsOrNothing)
 {
@@ -89,7 +84,7 @@ TEST(GoogleRequest, GrantBodiesEncodeEveryValue)
 
 TEST(GoogleRequest, ExtractJsonResultsGivesItemsOrOneObject)
 {
-    CTestHandler handler;
+    CTestHandler handler("Work", "Google Calendar (v3)");
     const struct
     {
         const char* reply;

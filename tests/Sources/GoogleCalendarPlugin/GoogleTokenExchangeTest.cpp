@@ -15,18 +15,13 @@
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
 #include "TestDeployment.h"
+#include "TestHandler.h"
 #include "WaitUntil.h"
 
 namespace
 {
 const char* const c_Email = "ann@example.org";
 const char* const c_Revoked = "Access revoked: authenticate again.";
-
-class CTestHandler : public CPluginHandler
-{
-public:
-    CTestHandler() : CPluginHandler(nullptr, "Work", "Google Calendar (v3)") {}
-};
 
 // The fake token endpoint and a deployment with a client pair.
 class CTokenFixture : public ::testing::Test
@@ -52,7 +47,7 @@ protected:
     CTestDeployment m_Deployment{"[Google]\nClientId=dep-id\nClientSecret=dep-secret\n", &m_Server, {"Google Token"}};
     CGoogleAccount m_Account;
     GoogleTokenRequest m_Request;
-    CTestHandler m_Handler;
+    CTestHandler m_Handler{"Work", "Google Calendar (v3)"};
 };
 
 TEST_F(CTokenFixture, BothGrantsCarryTheirFieldsFormEncoded)

@@ -13,6 +13,7 @@
 #include "Plugins/GoogleCalendarPlugin/GoogleTransfer.h"
 #include "ScriptedHttpServer.h"
 #include "SourceApiRecorder.h"
+#include "TestHandler.h"
 #include "WaitUntil.h"
 
 namespace
@@ -22,12 +23,6 @@ std::string Line(const CScriptedHttpServer::Request& request)
 {
     return request.head.substr(0, request.head.find("\r\n"));
 }
-
-class CTestHandler : public CPluginHandler
-{
-public:
-    CTestHandler() : CPluginHandler(nullptr, "Work", "Google Calendar (v3)") {}
-};
 
 class CTransferFixture : public ::testing::Test
 {
@@ -47,7 +42,7 @@ protected:
     COnlineServicesForTests m_Services;
     CScriptedHttpServer m_Server;
     GoogleTransferRequest m_Request;
-    CTestHandler m_Handler;
+    CTestHandler m_Handler{"Work", "Google Calendar (v3)"};
 };
 
 TEST_F(CTransferFixture, ResultOfEachKindOfReply)

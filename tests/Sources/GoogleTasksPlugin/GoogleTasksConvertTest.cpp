@@ -12,16 +12,11 @@
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 #include "Plugins/GoogleTasksPlugin/GoogleTasksConvert.h"
 #include "SourceApiRecorder.h"
+#include "TestHandler.h"
 
 namespace
 {
 typedef CGoogleTasksConvert Convert;
-
-class CTasksHandler : public CPluginHandler
-{
-public:
-    CTasksHandler() : CPluginHandler(nullptr, "Errands", "Google Tasks") {}
-};
 
 // The content lines of a component, unfolded, sorted, without BEGIN and END.
 std::vector<std::string> Lines(icalcomponent* component)
@@ -67,7 +62,7 @@ std::string Edit(const std::string& id)
 TEST(GoogleTasksConvert, GoogleTasksBecomeVtodosAndGoBackUnchanged)
 {
     CSourceApiRecorder recorder;
-    CTasksHandler handler;
+    CTestHandler handler("Errands", "Google Tasks");
     const struct
     {
         const char* name;
@@ -148,7 +143,7 @@ TEST(GoogleTasksConvert, GoogleTasksBecomeVtodosAndGoBackUnchanged)
 TEST(GoogleTasksConvert, TasksMadeHereAreSentAndReadBack)
 {
     CSourceApiRecorder recorder;
-    CTasksHandler handler;
+    CTestHandler handler("Errands", "Google Tasks");
     const struct
     {
         const char* name;

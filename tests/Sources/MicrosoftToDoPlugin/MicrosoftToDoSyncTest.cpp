@@ -21,18 +21,13 @@
 #include "MicrosoftLoopFixture.h"
 #include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoHandler.h"
 #include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoThread.h"
+#include "TestHandler.h"
 
 namespace
 {
 const std::string c_Shop = "list-shop";
 const std::string c_Tasks = std::string(CFakeMicrosoft::c_ListsPath) + "/" + c_Shop + "/tasks";
 const wxString c_Prefix = "MICROSOFT-TODO-";
-
-class CTestHandler : public CPluginHandler
-{
-public:
-    CTestHandler() : CPluginHandler(nullptr, "Work", "Microsoft To Do") {}
-};
 
 CJSONValue Json(const std::string& text)
 {
@@ -218,7 +213,7 @@ TEST_F(CMicrosoftToDoSyncFixture, TheListIsFoundInAnyCaseAndAnUnknownOneNamesThe
         settings->calendar = test.name;
         settings->suppressErrors = true;
         settings->backupPath = wxFileName::DirName(m_Dir.Path());
-        CTestHandler handler;
+        CTestHandler handler("Work", "Microsoft To Do");
         CMicrosoftToDoThread thread(&handler, settings);
         ASSERT_EQ(thread.Initialize(nullptr, false), SOURCE_RESULT_OK);
         EXPECT_EQ(thread.GetMicrosoftToDo().id, test.found);

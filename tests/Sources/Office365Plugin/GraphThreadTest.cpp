@@ -23,17 +23,12 @@
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
 #include "TestDeployment.h"
+#include "TestHandler.h"
 
 namespace
 {
 const char* const c_Email = "ann@example.org";
 const char* const c_Zone = "W. Europe Standard Time";
-
-class CTestHandler : public CPluginHandler
-{
-public:
-    explicit CTestHandler(const char* type) : CPluginHandler(nullptr, "Work", type) {}
-};
 
 // Waits up to ten seconds for the condition.
 template <typename Condition> bool WaitFor(Condition condition)
@@ -97,7 +92,7 @@ protected:
     CFakeMicrosoft m_Fake;
     CTestDeployment m_Deployment{"[Microsoft]\nClientId=dep-id\n", &m_Fake.Server(),
                                  {"Microsoft Graph", "Microsoft Login"}};
-    CTestHandler m_Handler{"Office365"};
+    CTestHandler m_Handler{"Work", "Office365"};
 };
 
 TEST_F(CGraphFixture, BothGrantsCarryTheirFieldsFormEncoded)
@@ -272,7 +267,7 @@ TEST_F(CGraphFixture, ListingsTakeTheFirstPageWithTheirHeaders)
     m_Fake.SetPageSize(2);
     SignedIn("Office365");
     SignedIn("MicrosoftToDo");
-    CTestHandler todoHandler("Microsoft To Do");
+    CTestHandler todoHandler("Work", "Microsoft To Do");
     const struct
     {
         bool todo;

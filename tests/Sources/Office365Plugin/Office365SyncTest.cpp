@@ -27,6 +27,7 @@
 #include "StoreModel.h"
 #include "TempDir.h"
 #include "TestClock.h"
+#include "TestHandler.h"
 
 namespace
 {
@@ -53,12 +54,6 @@ CFakeMicrosoft::Reply Page(const std::vector<CJSONValue>& events)
     body.SetMember("value", value);
     return CScriptedHttpServer::Answer(200, body.Write(), "Content-Type: application/json\r\n");
 }
-
-class CTestHandler : public CPluginHandler
-{
-public:
-    CTestHandler() : CPluginHandler(nullptr, "Work", "Office365") {}
-};
 
 class COffice365SyncFixture : public CMicrosoftLoopFixture<COffice365Handler>
 {
@@ -144,7 +139,7 @@ TEST_F(COffice365SyncFixture, AReadAsksForThePagesTheEventCountNeeds)
         settings->timezone = c_Zone;
         settings->eventCount = test.eventCount;
         settings->backupPath = wxFileName::DirName(m_Dir.Path());
-        CTestHandler handler;
+        CTestHandler handler("Work", "Office365");
         COffice365Thread thread(&handler, settings);
         ASSERT_EQ(thread.Initialize(nullptr, false), SOURCE_RESULT_OK);
         const uint32_t result = thread.ReadItems(nullptr, icaltime_null_time(), test.polling);

@@ -46,7 +46,7 @@ protected:
     CTestClock m_Clock;
     CScriptedHttpServer m_Server;
     CMilkDeployment m_Deployment;
-    CMilkLogHandler m_Handler;
+    CTestHandler m_Handler{"Errands", "Remember The Milk"};
     RTMSettings m_Settings;
 };
 

@@ -15,15 +15,10 @@
 #include "Plugins/RTMPlugin/RTMConvert.h"
 #include "SourceApiRecorder.h"
 #include "TestClock.h"
+#include "TestHandler.h"
 
 namespace
 {
-class CMilkHandler : public CPluginHandler
-{
-public:
-    CMilkHandler() : CPluginHandler(nullptr, "Errands", "Remember The Milk") {}
-};
-
 // The content lines of a component, unfolded, sorted, without BEGIN, END and the times the
 // service stamps.
 std::vector<std::string> Lines(icalcomponent* component)
@@ -246,7 +241,7 @@ class RTMConvertTest : public ::testing::Test
 protected:
     CScopedTimeZone m_Zone{"Europe/Helsinki"};
     CSourceApiRecorder m_Recorder;
-    CMilkHandler m_Handler;
+    CTestHandler m_Handler{"Errands", "Remember The Milk"};
 };
 
 TEST_F(RTMConvertTest, ASeriesBecomesAVtodoWhoseUploadReadsBackTheSame)

@@ -21,6 +21,7 @@
 #include "TempDir.h"
 #include "TestDeployment.h"
 #include "TestClock.h"
+#include "TestHandler.h"
 
 const char* const c_RtmKey = "KEY-planted";
 const char* const c_RtmSecret = "SECRET-planted";
@@ -77,12 +78,6 @@ public:
                           server, {"Remember The Milk API", "Remember The Milk Web"})
     {
     }
-};
-
-class CMilkLogHandler : public CPluginHandler
-{
-public:
-    explicit CMilkLogHandler(wxConfigBase* config = nullptr) : CPluginHandler(config, "Errands", "Remember The Milk") {}
 };
 
 // Moves the program's clock on faster than real time while it lives, so that the calls' waits

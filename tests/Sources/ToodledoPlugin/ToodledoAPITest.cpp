@@ -16,17 +16,12 @@
 #include "Plugins/Common/TokenCache.h"
 #include "Plugins/ToodledoPlugin/ToodledoAPI.h"
 #include "SourceApiRecorder.h"
+#include "TestHandler.h"
 #include "ToodledoTestKit.h"
 
 namespace
 {
 const char* const c_Email = "ann@example.org";
-
-class CTestHandler : public CPluginHandler
-{
-public:
-    CTestHandler() : CPluginHandler(nullptr, "Chores", "Toodledo") {}
-};
 
 class CToodledoAPIFixture : public ::testing::Test
 {
@@ -59,7 +54,7 @@ protected:
     CSourceApiRecorder m_Recorder;
     CFakeToodledo m_Fake;
     CToodledoDeployment m_Deployment;
-    CTestHandler m_Handler;
+    CTestHandler m_Handler{"Chores", "Toodledo"};
     ToodledoSettings m_Settings;
     std::unique_ptr<CToodledoAPI> m_API;
 };
@@ -159,7 +154,7 @@ TEST(ToodledoAPINotConfigured, NothingIsSentAndTheUserIsTold)
     CSourceApiRecorder recorder;
     CFakeToodledo fake;
     CToodledoDeployment deployment(&fake, false);
-    CTestHandler handler;
+    CTestHandler handler("Chores", "Toodledo");
     ToodledoSettings settings;
     settings.email = c_Email;
     settings.authCode = "CODE-planted";

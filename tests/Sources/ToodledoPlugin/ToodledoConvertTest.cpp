@@ -16,16 +16,11 @@
 #include "Plugins/ToodledoPlugin/ToodledoAPI.h"
 #include "Plugins/ToodledoPlugin/ToodledoConvert.h"
 #include "SourceApiRecorder.h"
+#include "TestHandler.h"
 #include "ToodledoTestKit.h"
 
 namespace
 {
-class CTestHandler : public CPluginHandler
-{
-public:
-    CTestHandler() : CPluginHandler(nullptr, "Chores", "Toodledo") {}
-};
-
 // The component's properties as iCalendar lines, unfolded, those of its alarms prefixed by
 // "VALARM/"; sorted.
 std::vector<std::string> Lines(icalcomponent* component)
@@ -156,7 +151,7 @@ TEST(ToodledoRead, TasksOfOtherFoldersAndWithoutIdGiveNothing)
 {
     CLogCapture capture(0x1F);
     CSourceApiRecorder recorder;
-    CTestHandler handler;
+    CTestHandler handler("Chores", "Toodledo");
     EXPECT_EQ(ToodledoTask("<id>1</id><title>Bread</title><folder>6</folder>", "5", &handler), nullptr);
     EXPECT_EQ(ToodledoTask("<title>Bread</title>", "", &handler), nullptr);
     icalcomponent* any = ToodledoTask("<id>1</id><folder>6</folder>", "", &handler);
@@ -361,7 +356,7 @@ std::string Normal(const std::string& rule)
 TEST(ToodledoRepeat, TextsGiveTheirRules)
 {
     CSourceApiRecorder recorder;
-    CTestHandler handler;
+    CTestHandler handler("Chores", "Toodledo");
     const std::vector<std::pair<const char*, const char*>> rows = {
         {"Daily", "FREQ=DAILY"},
         {"weekly", "FREQ=WEEKLY"},
