@@ -14,6 +14,8 @@
 #include <wx/arrstr.h>
 #include <wx/filename.h>
 
+#include "Application/Core/RegularFile.h"
+
 const char* const CSafeFile::c_RenameDelayVariable = "TOSKAVELIN_TEST_RENAME_DELAY_MS";
 
 namespace
@@ -211,23 +213,5 @@ int CSafeFile::RemoveLeftovers(const wxString& path)
 
 bool CSafeFile::ReadAll(const wxString& path, std::string& bytes)
 {
-    bytes.clear();
-    const int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char buffer[65536];
-    bool ok = true;
-    for (;;)
-    {
-        const ssize_t n = read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return ok;
+    return CRegularFile::Read(path, bytes);
 }

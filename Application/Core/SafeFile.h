@@ -40,7 +40,8 @@ public:
     // Removes the temporary files that an interrupted Replace of path left; the count removed.
     static int RemoveLeftovers(const wxString& path);
 
-    // Reads a whole file. False when it does not exist or cannot be read.
+    // Reads a whole file, never waiting. False when it does not exist, cannot be read or is no
+    // regular file (CRegularFile::Read).
     [[nodiscard]] static bool ReadAll(const wxString& path, std::string& bytes);
 
     // The environment variable that makes Replace wait this many milliseconds between the

@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 
 #include "Application/Core/Log.h"
+#include "Application/Core/RegularFile.h"
 #include "Application/Skins/ImageTools.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 
@@ -22,33 +23,6 @@ constexpr size_t c_MaxNameLength = 120;
 wxString ErrorText(int error)
 {
     return wxString::FromUTF8(std::strerror(error));
-}
-
-// Reads a regular file whole, up to limit bytes (more is cut off); false when it cannot be
-// read. Opened without blocking, so a FIFO given as a picture never hangs the window.
-bool ReadBytes(const wxString& path, size_t limit, std::string& bytes)
-{
-    bytes.clear();
-    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char buffer[65536];
-    while (ok && bytes.size() <= limit)
-    {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-        {
-            ok = got == 0;
-            break;
-        }
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return ok;
 }
 
 bool WriteAll(int fd, const char* data, size_t size)
@@ -101,14 +75,12 @@ wxString CAttachmentFile::MakePrivateFolder()
 
 bool CAttachmentFile::CopyExclusive(const wxString& strFrom, const wxString& strTo)
 {
-    const int in = ::open(strFrom.fn_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    struct stat st;
-    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
+    int in = -1;
+    const CRegularFile::eOpen opened = CRegularFile::Open(strFrom, in, false);
+    if (opened != CRegularFile::OPEN_OK)
     {
         CLog::WarningArgs("Unable to read the attachment %s: %s", strFrom,
-                          in < 0 ? ErrorText(errno) : wxString("not a plain file"));
-        if (in >= 0)
-            ::close(in);
+                          opened == CRegularFile::OPEN_FAILED ? ErrorText(errno) : wxString("not a plain file"));
         return false;
     }
     const int out = ::open(strTo.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -201,7 +173,8 @@ CAttachmentFile::eImage CAttachmentFile::LoadPicture(const wxString& strPath, wx
     int kind = wxBITMAP_TYPE_INVALID;
     uint64_t pixels = 0;
     int width = 0, height = 0;
-    if (!ReadBytes(strPath, CImageTools::c_MaxPictureFile, bytes) ||
+    // Read without blocking, so a FIFO given as a picture never hangs the window.
+    if (!CRegularFile::Read(strPath, bytes, CImageTools::c_MaxPictureFile) ||
         !CImageTools::MeasurePicture(bytes, kind, pixels, width, height) ||
         (kind != wxBITMAP_TYPE_PNG && kind != wxBITMAP_TYPE_JPEG))
     {

@@ -26,6 +26,7 @@
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Core/RegularFile.h"
 #include "Application/Core/ZipReader.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Model/CalendarManager.h"
@@ -70,11 +71,10 @@ FILE* OpenPrivate(const wxString& path)
 // is no regular file or it cannot be opened.
 FILE* OpenRegularFile(const wxString& path)
 {
-    const int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    int fd = -1;
+    if (CRegularFile::Open(path, fd) != CRegularFile::OPEN_OK)
         return nullptr;
-    struct stat status = {};
-    FILE* file = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? fdopen(fd, "rb") : nullptr;
+    FILE* file = fdopen(fd, "rb");
     if (!file)
         close(fd);
     return file;

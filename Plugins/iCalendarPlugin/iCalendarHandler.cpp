@@ -18,6 +18,7 @@
 #include <wx/intl.h>
 
 #include "Application/Core/Clock.h"
+#include "Application/Core/RegularFile.h"
 #include "Application/Model/Util.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/iCalendarPlugin/iCalendarFile.h"
@@ -476,36 +477,8 @@ bool CiCalendarHandler::IsInAttachmentFolder(const wxString& path)
 
 bool CiCalendarHandler::ReadFileBytes(const wxString& path, std::string& bytes)
 {
-    bytes.clear();
-    // Non-blocking open and a regular file only: a FIFO or device named as a calendar never
-    // hangs the thread.
-    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    {
-        ::close(fd);
-        return false;
-    }
-    char buffer[65536];
-    bool ok = true;
-    for (;;)
-    {
-        const ssize_t got = ::read(fd, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            ok = false;
-            break;
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return ok;
+    // A FIFO or device named as a calendar never hangs the thread.
+    return CRegularFile::Read(path, bytes);
 }
 
 bool CiCalendarHandler::ReplaceFile(const wxString& path, const wxString& workingCopy, const std::string& bytes,

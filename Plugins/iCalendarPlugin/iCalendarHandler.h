@@ -101,7 +101,8 @@ public:
     // Whether the path lies in the attachment folder of a configured local file calendar.
     static bool IsInAttachmentFolder(const wxString& path);
 
-    // Reads a whole file; false when it cannot be read.
+    // Reads a whole regular file, never waiting; false when it cannot be read or is no regular
+    // file (a FIFO, a device).
     [[nodiscard]] static bool ReadFileBytes(const wxString& path, std::string& bytes);
     // Writes the bytes to the working copy, flushes it to the disk and renames it over path.
     // beforeRename (when given) may still refuse the rename. On failure the working copy is
