@@ -101,6 +101,15 @@ void* CRecordPool::Allocate(size_t bytes)
         {
             memory = freed;
             freed = *static_cast<void**>(memory);
+            // A freed object has mostly left the cache by the time it is asked for again: its
+            // link is read before anything else can go on, then the caller fills it. The next
+            // one of this size (the next item's, as a source readies its items) is fetched now,
+            // while the caller fills this one, so that neither waits for it.
+            if (freed)
+            {
+                for (size_t line = 0; line < rounded; line += c_Alignment)
+                    __builtin_prefetch(static_cast<char*>(freed) + line, 1);
+            }
             pool.inUse += rounded;
             return memory;
         }

@@ -86,7 +86,8 @@ int CategoryClass(const wxArrayString& categories)
     static std::mutex guard;
     static std::unordered_map<wxString, int> classes;
     std::lock_guard<std::mutex> lock(guard);
-    return classes.emplace(key, static_cast<int>(classes.size()) + 1).first->second;
+    // try_emplace makes no entry (nor a copy of the key) for a list it has already.
+    return classes.try_emplace(key, static_cast<int>(classes.size()) + 1).first->second;
 }
 
 // The one copy of a text that every item with that text shares (the order of a day compares

@@ -66,15 +66,16 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
         std::vector<CalendarComponent*> records;
         records.reserve(staged.size());
         for (const auto& entry : staged)
-        {
-            if (entry.second->flags & (ADD_DELETE | ADD_MOVE))
-                break;
             records.push_back(entry.second);
-        }
-        if (records.size() == staged.size())
+        // Sorted before their flags are read, which then come one record after the other in
+        // memory instead of in the staged map's order, each from a record not in the cache.
+        std::sort(records.begin(), records.end(), byAddress);
+        const bool allNew = std::none_of(records.begin(), records.end(), [](const CalendarComponent* record) {
+            return (record->flags & (ADD_DELETE | ADD_MOVE)) != 0;
+        });
+        if (allNew)
         {
             m_Components.swap(staged);
-            std::sort(records.begin(), records.end(), byAddress);
             // The records and their occurrence data were made on the sources' threads and are
             // mostly no longer in the cache: each record is asked for from memory some records
             // ahead, its data and calendar list (the record names them) a few records later,

@@ -26,6 +26,21 @@
 
 using namespace CalendarManagerDetail;
 
+namespace
+{
+// Whether the item's start, as GetComponentTime gives it, is a time: for an event or a task
+// its DTSTART's value alone tells (its zone, looked up by name, changes nothing of that).
+bool HasStartTime(icalcomponent* component, const CItemProperties& properties)
+{
+    const icalcomponent_kind kind = icalcomponent_isa(component);
+    if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT)
+        return !icaltime_is_null_time(CTimeConverter::GetComponentTime(component, ICAL_DTSTART_PROPERTY, &properties));
+    icaltimetype start = icaltime_null_time();
+    return CTimeConverter::GetValueTime(properties.First(ICAL_DTSTART_PROPERTY), start) &&
+           !icaltime_is_null_time(start);
+}
+}   // namespace
+
 // ---- Occurrences ------------------------------------------------------------------------
 
 void CCalendarManager::LoadQuerySettings(const CConfig& config)
@@ -389,9 +404,7 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     data->addedDates = properties.First(ICAL_RDATE_PROPERTY) != nullptr;
     data->alarm = properties.HasAlarm();
     CTimeConverter::GetStartAndEndTimes(component, shownZone, data->start, data->end, data->allDay, &properties);
-    data->hasStart =
-        component &&
-        !icaltime_is_null_time(CTimeConverter::GetComponentTime(component, ICAL_DTSTART_PROPERTY, &properties));
+    data->hasStart = component && HasStartTime(component, properties);
     if (data->task && !data->start.IsValid())
         data->start = data->end;
     // The start's fields are read once (a local date's fields cost a C library conversion).
@@ -413,9 +426,10 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     // every item with a category would keep; it copies on assignment.
     categories.Shrink();
     data->categories.swap(categories);
-    data->briefTextLower = SharedText(CUtil::GetBriefText(properties.First(ICAL_SUMMARY_PROPERTY),
-                                                          properties.First(ICAL_DESCRIPTION_PROPERTY), false, true)
-                                          .Lower());
+    // Lowered in place: Lower() would copy the text first.
+    wxString briefText = CUtil::GetBriefText(properties.First(ICAL_SUMMARY_PROPERTY),
+                                             properties.First(ICAL_DESCRIPTION_PROPERTY), false, true);
+    data->briefTextLower = SharedText(briefText.MakeLower());
     data->briefTextPrefix = MakeTextPrefix(*data->briefTextLower);
     data->categoryClass = CategoryClass(data->categories);
     data->soleHandler = pComponent->handlers.size() == 1 ? pComponent->handlers.front() : nullptr;

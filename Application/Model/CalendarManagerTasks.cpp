@@ -568,7 +568,8 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* pComponent, int
         if (!GetRule(item, rule) || !base.IsValid())
             return wxDateTime();
         rule.interval = static_cast<short>(Interval(rule));
-        const wxDateTime seriesEnd = CalculateEndTime(item, CTimeConverter::FindTimeZone(pComponent));
+        // From the occurrence data when it was made for the item as it is now.
+        const wxDateTime seriesEnd = CalculateEndTime(*pComponent);
         wxDateTime occurrence = CalculateNearestDate(item, rule, base, ack);
         const int weekStartDay = base.GetWeekDay();
         for (int step = 0; step < c_MaxAlarmSteps && occurrence.IsValid(); ++step)
