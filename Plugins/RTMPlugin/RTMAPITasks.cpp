@@ -232,6 +232,23 @@ uint32_t CRTMAPI::UploadTask(const wxString& token, icalcomponent* component, CO
         if (series)
             latest = std::move(series);
     };
+    // A later call of a task made for this change that the service refused: the task is taken
+    // back there, so no half-made copy shows beside the local one and the change, which waits
+    // in the offline copy, goes again whole. Should the service not take it back, its ids stay
+    // for the next try of this change. A call that found the service away keeps them too: it is
+    // tried again as it is.
+    auto refused = [&](uint32_t failure) {
+        if (failure == SOURCE_RESULT_NO_CONNECTION || !m_Added.count(uid))
+            return failure;
+        uint32_t removed = SOURCE_RESULT_OK;
+        wxString removedReply;
+        (void)Call(withIds("rtm.tasks.delete"), removed, removedReply);
+        if (removed == SOURCE_RESULT_OK)
+            m_Added.erase(uid);
+        else
+            Log(2, "The task made for a change the service refused could not be taken back.");
+        return failure;
+    };
 
     wxString reply;
     CXMLNode rsp;
@@ -258,7 +275,7 @@ uint32_t CRTMAPI::UploadTask(const wxString& token, icalcomponent* component, CO
         params["name"] = fields.name;
         rsp = Call(params, result, reply);
         if (rsp.IsEmpty())
-            return result;
+            return refused(result);
         take(rsp);
         if (latest)
         {
@@ -335,7 +352,7 @@ uint32_t CRTMAPI::UploadTask(const wxString& token, icalcomponent* component, CO
     if (ok && (!compare || fields.completed != service.completed))
         ok = send(withIds(fields.completed ? "rtm.tasks.complete" : "rtm.tasks.uncomplete"));
     if (!ok)
-        return result;
+        return refused(result);
 
     // The service's copy when the last reply held it; after a note call, which answers with the
     // note alone, the task as sent with the service's ids.

@@ -49,6 +49,17 @@ struct Seen
 };
 typedef std::map<wxString, Seen> Tasks;   // by UID
 
+// A new task (its UID, name and more content lines) and the call after its addition that a test
+// makes fail; startAgain: the program starts again before the change is tried once more.
+struct NewTaskCall
+{
+    const char* call;
+    const char* uid;
+    const char* name;
+    const char* more;
+    bool startAgain = false;
+};
+
 std::ostream& operator<<(std::ostream& out, const Tasks& tasks)
 {
     for (const auto& entry : tasks)
@@ -483,13 +494,7 @@ TEST_F(RTMSyncTest, ANewTaskTheServiceAddedIsNotAddedAgainWhenItsNextCallFindsIt
     m_Deployment.Services().SetStallSeconds(1);
     Start();
     ASSERT_TRUE(Read(true));
-    const struct
-    {
-        const char* call;
-        const char* uid;
-        const char* name;
-        const char* more;
-    } cases[] = {
+    const NewTaskCall cases[] = {
         {"rtm.tasks.setPriority", "local-1", "Eggs", "PRIORITY:1\r\n"},
         {"rtm.tasks.notes.add", "local-2", "Bread", "DESCRIPTION:Rye\r\n"},
     };
@@ -513,6 +518,55 @@ TEST_F(RTMSyncTest, ANewTaskTheServiceAddedIsNotAddedAgainWhenItsNextCallFindsIt
     EXPECT_EQ(names, (std::multiset<std::string>{"Bread", "Eggs"}));
     ASSERT_TRUE(Read());
     ExpectInStep();
+}
+
+// A new task the service added, whose next call it refuses: the editor hears once that it is
+// not written and the user is shown the refusal; no read shows the task twice, and the next
+// whole read, in the same run or after a new start, sends it again as one task.
+TEST_F(RTMSyncTest, ANewTaskWhoseNextCallIsRefusedIsNeitherShownNorMadeTwice)
+{
+    Start();
+    ASSERT_TRUE(Read(true));
+    const NewTaskCall cases[] = {
+        {"rtm.tasks.setPriority", "local-1", "Eggs", "PRIORITY:1\r\n", false},
+        {"rtm.tasks.setDueDate", "local-2", "Jam", "DUE;VALUE=DATE:20240320\r\n", true},
+        {"rtm.tasks.notes.add", "local-3", "Bread", "DESCRIPTION:Rye\r\n", false},
+        {"rtm.tasks.uncomplete", "local-4", "Tea", "", true},
+    };
+    const auto named = [](const Tasks& tasks, const std::string& name) {
+        return std::count_if(tasks.begin(), tasks.end(), [&](const auto& task) { return task.second.name == name; });
+    };
+    // The UIDs under which the store or the offline copy holds a task of that name.
+    const auto shownAs = [&](const std::string& name) {
+        std::set<wxString> uids;
+        for (const Tasks& tasks : {StoreTasks(), OfflineTasks()})
+            for (const auto& task : tasks)
+                if (task.second.name == name)
+                    uids.insert(task.first);
+        return uids;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        const size_t reported = Reports().size();
+        const size_t shown = m_Recorder.Messages().size();
+        m_Fake.Fail(c.call, CFakeRememberTheMilk::Refusal("4040", "Refused"));
+        Write({NewTask(c.uid, c.name, c.more)});
+        ASSERT_TRUE(Drive([&] { return Reports().size() > reported; }));
+        ASSERT_TRUE(Read());
+        EXPECT_EQ(Reports().size(), reported + 1);
+        EXPECT_EQ(Reports().back(), std::make_pair(false, wxString(c.uid)));
+        EXPECT_EQ(m_Recorder.Messages().size(), shown + 1);
+        EXPECT_EQ(shownAs(c.name), std::set<wxString>{c.uid});
+
+        if (c.startAgain)
+            StartAgainAndRead();
+        else
+            ASSERT_TRUE(Read(true));
+        ASSERT_TRUE(Drive([&] { return !Reports().empty() && Reports().back() == std::make_pair(true, wxString(c.uid)); }));
+        EXPECT_EQ(named(ServiceTasks(), c.name), 1) << ServiceTasks();
+        ExpectInStep();
+    }
 }
 
 // Without a stored token, or without the deployment's key, nothing can be sent: through the
