@@ -190,6 +190,17 @@ bool CPluginHandler::HasQueuedWrite(const wxString& uid)
     return false;
 }
 
+std::vector<wxString> CPluginHandler::QueuedChangeUids()
+{
+    std::vector<wxString> uids;
+    wxCriticalSectionLocker lock(m_ArrayCriticalSection);
+    for (const auto& operation : Queue(true))
+        if (operation->type == ASYNC_OPERATION_TYPE_WRITE || operation->type == ASYNC_OPERATION_TYPE_REMOVE)
+            for (icalcomponent* component : operation->components)
+                uids.push_back(GetGuid(component));
+    return uids;
+}
+
 CIcalComponentArray CPluginHandler::DuplicateComponents(const CIcalComponentArray& components)
 {
     CIcalComponentArray copies;

@@ -20,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <libical/ical.h>
 #include <wx/filename.h>
@@ -83,6 +84,9 @@ public:
     bool HasOperation(bool bOnline, ASYNC_OPERATION_TYPE type);
     // Whether a write (plain or silent) queued on the online queue carries the item of that UID.
     bool HasQueuedWrite(const wxString& uid);
+    // The UIDs of the items that the plain writes and the removals queued on the online queue
+    // carry, in queue order: the changes an editor may be waiting for.
+    [[nodiscard]] std::vector<wxString> QueuedChangeUids();
 
     // New deep copies of every component, in order, owned by the caller. Takes no lock.
     [[nodiscard]] static CIcalComponentArray DuplicateComponents(const CIcalComponentArray& components);

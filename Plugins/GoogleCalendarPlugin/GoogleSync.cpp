@@ -88,25 +88,35 @@ wxThread::ExitCode CGoogleSync::Entry()
     return HandleOperations(m_SyncHandler, m_Source->pollFrequency, m_Source->retryProxy);
 }
 
-uint32_t CGoogleSync::SignIn(bool bPolling)
+uint32_t CGoogleSync::SignIn()
 {
-    // The user heard of the last refusal: the tries after it are quiet until one succeeds.
-    const uint32_t result = Authenticate(bPolling || m_SignInRefused);
+    // The user heard of the last refusal: the tries after it are quiet until one succeeds. A
+    // poll's pass is no quieter: every try of an outage after the first may be one.
+    const uint32_t result = Authenticate(m_SignInRefused);
     m_SignInRefused = result != SOURCE_RESULT_OK && result != SOURCE_RESULT_NO_CONNECTION;
-    return m_SignInRefused ? SOURCE_RESULT_AUTH_REFUSED : result;
+    if (result == SOURCE_RESULT_OK)
+        m_ToldNotSignedIn.clear();
+    if (!m_SignInRefused)
+        return result;
+    // No queued change goes out before a sign-in works: their editors hear it once now.
+    if (m_SyncHandler)
+        for (const wxString& uid : m_SyncHandler->QueuedChangeUids())
+            if (m_ToldNotSignedIn.insert(uid).second)
+                Toskavelin_EventWritten(false, CalendarName(), uid);
+    return SOURCE_RESULT_AUTH_REFUSED;
 }
 
 uint32_t CGoogleSync::Initialize(COffline*, bool bPolling)
 {
     uint32_t result = SOURCE_RESULT_OK;
     if (CTokenCache::GetToken(ACCESS_TOKEN, m_Source->email, m_Account.GetService()).IsEmpty())
-        result = SignIn(bPolling);
+        result = SignIn();
     if (result == SOURCE_RESULT_OK && NeedsLookup())
     {
         result = Lookup(true, bPolling);
         if (result == SOURCE_RESULT_AUTH_REFUSED)
         {
-            result = SignIn(bPolling);
+            result = SignIn();
             if (result == SOURCE_RESULT_OK)
                 result = Lookup(false, bPolling);
         }
@@ -135,7 +145,7 @@ uint32_t CGoogleSync::ReadItems(COffline* pOffline, const icaltimetype& icalLast
     uint32_t result = Download(icalLastRead, online, true, bPolling);
     if (result == SOURCE_RESULT_AUTH_REFUSED && !ShouldQuit())
     {
-        result = SignIn(bPolling);
+        result = SignIn();
         if (result == SOURCE_RESULT_OK && !ShouldQuit())
             result = Download(icalLastRead, online, false, bPolling);
     }
@@ -164,7 +174,7 @@ uint32_t CGoogleSync::WriteItems(icalcomponent* pIcalComponent, COffline* pOffli
     uint32_t result = Upload(pIcalComponent, pOffline, true);
     if (result == SOURCE_RESULT_AUTH_REFUSED)
     {
-        result = SignIn(false);
+        result = SignIn();
         if (result == SOURCE_RESULT_OK)
             result = Upload(pIcalComponent, pOffline, false);
         else
@@ -180,7 +190,7 @@ uint32_t CGoogleSync::RemoveItems(icalcomponent* pIcalComponent)
     uint32_t result = Delete(pIcalComponent, true);
     if (result == SOURCE_RESULT_AUTH_REFUSED)
     {
-        result = SignIn(false);
+        result = SignIn();
         if (result != SOURCE_RESULT_OK)
         {
             TellNotSignedIn(result, pIcalComponent);
@@ -195,7 +205,9 @@ void CGoogleSync::TellNotSignedIn(uint32_t result, icalcomponent* pIcalComponent
 {
     // The change stays queued for the next try; its editor hears now, once, that it is not
     // written yet (the user has the sign-in's own message).
-    ReportWritten(CalendarName(), result, CPluginHandler::GetGuid(pIcalComponent), true);
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    if (m_ToldNotSignedIn.insert(uid).second)
+        ReportWritten(CalendarName(), result, uid, true);
 }
 
 uint32_t CGoogleSync::Authenticate(bool bPolling)

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 
 #include <libical/ical.h>
 #include <wx/string.h>
@@ -169,10 +170,14 @@ protected:
 private:
     // The token exchange of a pass; a failure (but for a lost connection) becomes
     // SOURCE_RESULT_AUTH_REFUSED, so the loop sends nothing more and keeps what was queued.
-    // After a refusal the next tries tell the user nothing until one succeeds.
-    [[nodiscard]] uint32_t SignIn(bool bPolling);
-    // After a refused token, a sign-in that failed too (result): tells the change's editor.
+    // The first refusal of an outage is shown, also in a poll's pass, and the editors of the
+    // queued changes hear that they are not written yet; the tries after it tell nobody until
+    // one succeeds.
+    [[nodiscard]] uint32_t SignIn();
+    // After a refused token, a sign-in that failed too (result): tells the change's editor,
+    // once in an outage.
     void TellNotSignedIn(uint32_t result, icalcomponent* pIcalComponent);
 
-    bool m_SignInRefused = false;   // the last sign-in was refused (the user was told)
+    bool m_SignInRefused = false;        // the last sign-in was refused (the user was told)
+    std::set<wxString> m_ToldNotSignedIn;   // the UIDs told "not written" since the last sign-in
 };

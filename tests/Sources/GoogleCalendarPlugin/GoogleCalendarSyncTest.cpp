@@ -32,6 +32,9 @@ const char* const c_Type = "Google Calendar (v3)";
 const char* const c_Email = "ann@example.org";
 const std::string c_Team = "team#1@group.calendar.google.com";
 const std::string c_Events = "/calendar/v3/calendars/" + c_Team + "/events";
+const char* const c_TokenPath = "/o/oauth2/token";
+// What the user is shown of a sign-in that fails.
+const char* const c_SignInFailed = "Unable to authenticate to Google.\nServer returned result: (0) 500 ";
 
 // A timed event of Google's on that day of March 2024, with more members when given.
 CJSONValue Timed(const std::string& summary, int day, const std::string& more = "")
@@ -68,6 +71,28 @@ protected:
 
     // Google, the store and the offline copy hold the same events, none of them waiting.
     void ExpectInStep() { ExpectInStepWith(GoogleSummaries()); }
+
+    // The token clients hold stops working, and every sign-in fails until the faults are cleared.
+    void FailSignIns()
+    {
+        m_Google.ExpireAccessToken();
+        m_Google.Fail("POST", c_TokenPath,
+                      CScriptedHttpServer::Answer(500, R"({"error":"backend_error"})", "Content-Type: application/json\r\n"),
+                      1000000);
+    }
+
+    // ExpectEachChangeToldOnceThroughAnOutage for Google's event of that id, whose outage begins
+    // with stop (the sign-ins fail) and ends once Google's faults are cleared.
+    void ExpectEachChangeToldOnceThroughFailingSignIns(const std::string& id, const std::function<bool()>& stop)
+    {
+        ExpectEachChangeToldOnceThroughAnOutage(
+            "GOOGLE-EVENT-" + id, stop,
+            [&] {
+                m_Google.ClearFaults();
+                return true;
+            },
+            [&] { return m_Google.Event(c_Team, id)["status"].AsText() != "cancelled"; }, c_SignInFailed);
+    }
 
     // The store's copy of that event with a new summary, owned by the caller.
     icalcomponent* Edited(const wxString& uid, const char* summary)
@@ -335,21 +360,26 @@ TEST_F(CGoogleSyncFixture, AChangeWhoseSignInFailsTooIsToldOnceAndArrivesOnceItW
     Start();
     ASSERT_TRUE(m_Handler->Read());
     ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 1; }));
-    ExpectEachChangeToldOnceThroughAnOutage(
-        "GOOGLE-EVENT-" + one,
-        [&] {
-            m_Google.ExpireAccessToken();
-            m_Google.Fail("POST", "/o/oauth2/token",
-                          CScriptedHttpServer::Answer(500, R"({"error":"backend_error"})", "Content-Type: application/json\r\n"),
-                          1000000);
-            return true;
-        },
-        [&] {
-            m_Google.ClearFaults();
-            return true;
-        },
-        [&] { return m_Google.Event(c_Team, one)["status"].AsText() != "cancelled"; },
-        "Unable to authenticate to Google.\nServer returned result: (0) 500 ");
+    ExpectEachChangeToldOnceThroughFailingSignIns(one, [&] {
+        FailSignIns();
+        return true;
+    });
+}
+
+// The same with polling on, where the token is first refused to a poll, whose read then waits
+// ahead of the change: the user is told once, and so is the editor.
+TEST_F(CGoogleSyncFixture, ASignInThatFirstFailsAtAPollIsToldOnceAndSoIsTheWaitingChange)
+{
+    const std::string one = m_Google.AddEvent(c_Team, Timed("One", 5));
+    m_Config->Write("/Google Calendar (v3)/Work/PollFrequency", 1L);
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreSummaries().size() == 1; }));
+    ExpectEachChangeToldOnceThroughFailingSignIns(one, [&] {
+        const size_t signIns = m_Google.Requests("POST", c_TokenPath).size();
+        FailSignIns();
+        return Drive([&] { return m_Google.Requests("POST", c_TokenPath).size() > signIns; });
+    });
 }
 
 // A new event and an edit handed over together, and the edit answered with a 503: the new
@@ -402,7 +432,7 @@ TEST_F(CGoogleSyncFixture, UnderTheLoopASessionGoogleNamesIsKeptAndNothingIsSent
     // Only the first request of the interface went without the session.
     size_t without = 0;
     for (const auto& request : m_Google.Requests())
-        without += request.path != "/o/oauth2/token" && request.query.find("gsessionid=S-1") == std::string::npos;
+        without += request.path != c_TokenPath && request.query.find("gsessionid=S-1") == std::string::npos;
     EXPECT_EQ(without, 1U);
     EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
 }
