@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -388,13 +389,11 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
 {
     auto data = std::allocate_shared<OccurrenceData>(CRecordPoolAllocator<OccurrenceData>());
     icalcomponent* component = pComponent->component;
-    // Every property read below comes from one walk over the item's list.
-    CItemProperties read;
+    // Every property read below comes from one walk over the item's list (made here only when
+    // the caller has none for the item).
+    std::optional<CItemProperties> read;
     if (!pProperties || pProperties->GetComponent() != component)
-    {
-        read.Read(component);
-        pProperties = &read;
-    }
+        pProperties = &read.emplace(component);
     const CItemProperties& properties = *pProperties;
     icaltimezone* shownZone = CTimeConverter::FindTimeZone(pComponent);
     data->madeFor = component;

@@ -667,11 +667,14 @@ wxDateTime CTimeConverter::DateTimeFromIcalTime(const icaltimetype& icalTime, ic
     }
     if (icalTime.zone)
     {
-        // The exact moment, through the Julian day of its UTC date.
-        const icaltimetype utc = icaltime_convert_to_zone(icalTime, icaltimezone_get_utc_timezone());
-        wxDateTime moment(TruncatedJDN(utc.day, utc.month - 1, utc.year) + 0.5);
-        moment.Add(wxTimeSpan(utc.hour, utc.minute, std::min(utc.second, 59)));
-        return moment;
+        // The exact moment, through the Julian day of its UTC date (the Unix epoch's day is
+        // 2440587 here, that of the noon before its midnight); a UTC time needs no conversion.
+        icaltimezone* utcZone = icaltimezone_get_utc_timezone();
+        const icaltimetype utc = icalTime.zone == utcZone ? icalTime : icaltime_convert_to_zone(icalTime, utcZone);
+        const long long c_EpochDay = 2440587;
+        const long long days = TruncatedJDN(utc.day, utc.month - 1, utc.year) - c_EpochDay;
+        const long long seconds = days * 86400 + (utc.hour * 60LL + utc.minute) * 60 + std::min(utc.second, 59);
+        return wxDateTime(wxLongLong(seconds * 1000));
     }
     return CLocalTime::Make(icalTime.day, static_cast<wxDateTime::Month>(icalTime.month - 1), icalTime.year,
                             icalTime.hour, icalTime.minute, std::min(icalTime.second, 59));
