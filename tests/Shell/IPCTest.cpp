@@ -36,6 +36,7 @@
 #include "Application/Shell/IPCConnection.h"
 #include "Application/Shell/IPCServer.h"
 #include "LogCapture.h"
+#include "ShellCommand.h"
 #include "TempDir.h"
 #include "TestMain.h"
 #include "Application/Shell/Toskavelin.h"
@@ -694,6 +695,7 @@ class CProgramRun
 {
 public:
     CProgramRun(const std::vector<std::string>& args, const wxString& folder, const wxString& output)
+        : m_Output(output)
     {
         std::vector<std::string> argv = {c_Program};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -729,9 +731,20 @@ public:
     int Wait(int timeoutMs = 20000) { return WaitUntil([&] { return Ended(); }, timeoutMs, 20) ? m_Status : -2; }
     void Kill(int signal) { kill(m_Pid, signal); }
     pid_t Pid() const { return m_Pid; }
+    // What the run wrote to its output and, while it still runs, where each of its threads
+    // waits: a start that did not end in time says where it hangs.
+    std::string Report()
+    {
+        std::string report = "\nits output:\n" + CTempDir::ReadFile(m_Output);
+        if (!Ended())
+            report += "\nits threads:\n" +
+                      RunShell("gdb -batch -nx -ex 'thread apply all bt' -p " + std::to_string(m_Pid) + " 2>&1", 60).output;
+        return report;
+    }
 
 private:
     static constexpr int c_Running = -1;
+    const wxString m_Output;
     pid_t m_Pid = -1;
     int m_Status = c_Running;
 };
@@ -804,7 +817,7 @@ TEST_F(ProgramIPCTest, QuietImportIsHandedToTheRunningInstance)
     ASSERT_TRUE(CTempDir::WriteFile(m_Home.File("work.ics"), "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
     const auto started = std::chrono::steady_clock::now();
     auto second = Start({"-q", "-I", "work.ics"});
-    EXPECT_EQ(second->Wait(), 0);
+    EXPECT_EQ(second->Wait(), 0) << second->Report();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "it ends at once";
     const std::string path = m_Home.File("work.ics").ToStdString();
     EXPECT_TRUE(FirstLogHas("] Executing: qI" + path + "\n")) << FirstLog();
@@ -818,7 +831,7 @@ TEST_F(ProgramIPCTest, QuietImportIsHandedToTheRunningInstance)
 TEST_F(ProgramIPCTest, InstallExecuteAndAddGoOverInThatOrder)
 {
     auto second = Start({"-a", "Lunch 12:00", "-e", "Show()", "-i", "/skins/a.zip"});
-    EXPECT_EQ(second->Wait(), 0);
+    EXPECT_EQ(second->Wait(), 0) << second->Report();
     ASSERT_TRUE(FirstLogHas("Executing: aLunch 12:00"));
     const std::vector<std::string> executed = FirstLogLines("] Executing: ");
     ASSERT_EQ(executed.size(), 3u) << FirstLog();
@@ -833,7 +846,7 @@ TEST_F(ProgramIPCTest, InstallExecuteAndAddGoOverInThatOrder)
 TEST_F(ProgramIPCTest, MultipleSwitchStillHandsTheCommandOver)
 {
     auto second = Start({"-m", "-a", "tea"});
-    EXPECT_EQ(second->Wait(), 0);
+    EXPECT_EQ(second->Wait(), 0) << second->Report();
     EXPECT_TRUE(FirstLogHas("Executing: atea"));
 }
 
@@ -864,7 +877,7 @@ TEST_F(ProgramIPCTest, AnotherUserCannotReachTheRunningInstance)
 TEST_F(ProgramIPCTest, SecondStartFindsTheLockTaken)
 {
     auto quiet = Start({"-q", "-c", m_Home.File("second").ToStdString()});
-    EXPECT_EQ(quiet->Wait(), 0);
+    EXPECT_EQ(quiet->Wait(), 0) << quiet->Report();
     EXPECT_FALSE(wxFileExists(m_Home.File("second/furmxrccyz1.ini"))) << "it ended before the settings";
 
     struct Case
@@ -904,7 +917,7 @@ TEST_F(ProgramIPCTest, CommandThatCannotBeHandedOverIsReported)
 {
     ASSERT_EQ(remove(Service().fn_str()), 0);
     auto second = Start({"-q", "-a", "lost lunch"});
-    EXPECT_EQ(second->Wait(), 1);
+    EXPECT_EQ(second->Wait(), 1) << second->Report();
     EXPECT_NE(CTempDir::ReadFile(m_Home.File("output1.txt")).find("could not be handed to the running instance"),
               std::string::npos)
         << CTempDir::ReadFile(m_Home.File("output1.txt"));
@@ -924,7 +937,7 @@ TEST_F(ProgramIPCTest, KilledInstanceDoesNotBlockTheNext)
     m_First = Start({"--debug", "-c", m_Home.File("first").ToStdString()});
     ASSERT_TRUE(FirstLogHas("DEBUG: Start-up completed"));
     auto second = Start({"-q", "-a", "after the crash"});
-    EXPECT_EQ(second->Wait(), 0);
+    EXPECT_EQ(second->Wait(), 0) << second->Report();
     EXPECT_TRUE(FirstLogHas("Executing: qaafter the crash"));
 
     // A clean end removes both.
