@@ -267,6 +267,8 @@ protected:
     void MoveOrResize(wxMouseEvent& event, const wxPoint& screen);
     // The resize direction the strip under the pointer offers, and its cursor.
     void OfferResizeStrips(const wxPoint& screen);
+    // Whether the strips may offer a resize now (a resizable window, not locked, not resizing).
+    bool OffersResize() const;
     // The command id of a released key; 0 none (the schedule keys act at once).
     int ShortcutCommand(wxKeyEvent& event);
     // The scale of the window in per cent / 100.

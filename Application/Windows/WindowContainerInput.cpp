@@ -117,7 +117,13 @@ void CWindowContainer::OnLeftDown(wxMouseEvent& event)
     const int result = PassToItems(event, false);
     CLog::DebugArgs("CWindowContainer::OnLeftDown(): result: %i", result);
     if (result == EVENT_RESULT_NONE)
+    {
+        // The strip is the press's own: no motion over the window may have come before it (a
+        // window shown under a resting pointer, a touch).
+        if (OffersResize())
+            OfferResizeStrips(ClientToScreen(client));
         StartDragOrResize(event, client);
+    }
     else
         ActOnButtonResult(result);
 }
@@ -238,12 +244,17 @@ void CWindowContainer::OnMouseMove(wxMouseEvent& event)
     {
         if (context.HasTooltipWindow() && TellsTooltip(screen))
             context.TooltipMouseMove(this, event);
-        const CConfig& config = context.GetSettings();
-        if (!m_Resizing && m_ResizeDirection != RESIZE_NONE && result == EVENT_RESULT_NONE &&
-            !Setting(config.LockWindows) && Setting(config.SaveWindowPosition) != 0)
+        if (result == EVENT_RESULT_NONE && OffersResize())
             OfferResizeStrips(screen);
     }
     CWindowBase::OnMouseMove(event);
+}
+
+bool CWindowContainer::OffersResize() const
+{
+    const CConfig& config = CWindowContext::Get().GetSettings();
+    return !m_Resizing && m_ResizeDirection != RESIZE_NONE && !Setting(config.LockWindows) &&
+           Setting(config.SaveWindowPosition) != 0;
 }
 
 bool CWindowContainer::TellsTooltip(const wxPoint& screen) const

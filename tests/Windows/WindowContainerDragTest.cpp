@@ -200,6 +200,48 @@ TEST_F(ContainerDragTest, ResizingShowsTheResizeImageAndStoresTheNewSize)
     window.HideWindow(true);
 }
 
+// A press on a resize strip resizes though no motion over the window came before it (a window
+// shown under a resting pointer, a touch): the strip is found where the press is, not where the
+// last motion was. Elsewhere, or on a strip the window does not offer, the press drags.
+TEST_F(ContainerDragTest, APressWithNoMotionBeforeItFindsTheStripItIsOn)
+{
+    CResourcesContext resources;
+    const struct
+    {
+        const char* where;
+        eResize direction;
+        wxPoint at;   // in the 80 x 60 window
+        bool resizes;
+    } cases[] = {
+        {"right strip", RESIZE_HORIZONTAL, {77, 30}, true},
+        {"bottom strip of a window that only widens", RESIZE_HORIZONTAL, {30, 57}, false},
+        {"bottom strip", RESIZE_VERTICAL, {30, 57}, true},
+        {"corner", RESIZE_BOTH, {77, 57}, true},
+        {"middle", RESIZE_BOTH, {30, 20}, false},
+    };
+    for (const auto& c : cases)
+    {
+        CTestContainer window("Notes", &m_Skin);
+        window.SetResizeDirection(c.direction);
+        window.SetDefaultWindowSize(wxSize(80, 60));
+        window.Add(wxRect(0, 0, 80, 60))->m_Colour = wxColour(220, 30, 30);
+        ShowOnScreen(window, wxPoint(300, 500));
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetPosition(c.at);
+        down.SetLeftDown(true);
+        down.SetEventObject(&window);
+        window.ProcessEvent(down);
+        EXPECT_EQ(window.IsResizing(), c.resizes) << c.where;
+        EXPECT_EQ(window.IsDragging(), !c.resizes) << c.where;
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetPosition(c.at);
+        up.SetEventObject(&window);
+        window.ProcessEvent(up);
+        EXPECT_FALSE(window.IsResizing() || window.IsDragging()) << c.where;
+        window.HideWindow(true);
+    }
+}
+
 TEST_F(ContainerDragTest, RealKeysSendTheirCommands)
 {
     Drag(0, 0);   // a click on the window
