@@ -148,7 +148,9 @@ void CHoverButton::OnPaint(wxPaintEvent&)
         const wxRect area(0, y, bgSize.x, bgSize.y);
         dc.SetTextForeground(dark ? wxColour(0, 0, 0) : wxColour(200, 200, 200));
         dc.DrawLabel(text, area, wxALIGN_CENTER_HORIZONTAL | wxALIGN_TOP);
-        dc.SetTextForeground(dark ? wxColour(120, 120, 120) : wxColour(80, 80, 80));
+        // The caption keeps 4.5:1 against the button in either theme (the dark one's grey of
+        // 120 gave 2.9:1).
+        dc.SetTextForeground(dark ? wxColour(200, 200, 200) : wxColour(80, 80, 80));
         dc.DrawLabel(text, wxRect(area.x, area.y - 1, area.width, area.height), wxALIGN_CENTER_HORIZONTAL | wxALIGN_TOP);
     }
     // Keyboard focus: the theme's focus rectangle inside the edge.

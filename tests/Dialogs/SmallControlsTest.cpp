@@ -1,5 +1,8 @@
 // The dialogs' small controls in real windows: hover buttons as a radio group, tool buttons and
 // their captions, the bitmap panel's pieces, the link label and the HTML view's link rules.
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include "Application/Dialogs/ToolButton.h"
 #include "DialogTestSupport.h"
 #include "LogCapture.h"
+#include "ScreenPixels.h"
 
 namespace
 {
@@ -70,6 +74,39 @@ wxImage Solid(int w, int h, unsigned char r, unsigned char g, unsigned char b)
     wxImage image(w, h);
     image.SetRGB(wxRect(0, 0, w, h), r, g, b);
     return image;
+}
+
+// The relative luminance of a colour as WCAG defines it.
+double Luminance(unsigned char r, unsigned char g, unsigned char b)
+{
+    auto linear = [](unsigned char c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+// The highest contrast any pixel of the picture has against its most common colour (the
+// background): that of a caption's strokes, for a picture of only a background and a caption.
+double HighestContrast(const wxImage& image)
+{
+    std::map<unsigned long, int> counts;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            ++counts[(image.GetRed(x, y) << 16) | (image.GetGreen(x, y) << 8) | image.GetBlue(x, y)];
+    if (counts.empty())
+        return 0;
+    const unsigned long most =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    const double background = Luminance(most >> 16, (most >> 8) & 0xFF, most & 0xFF);
+    double highest = 1;
+    for (const auto& [rgb, count] : counts)
+    {
+        const double l = Luminance(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        highest = std::max(highest, (std::max(l, background) + 0.05) / (std::min(l, background) + 0.05));
+    }
+    return highest;
 }
 
 wxColour PixelAt(const wxBitmap& bitmap, int x, int y)
@@ -138,6 +175,40 @@ TEST_F(SmallControlsTest, HoverButtonsActAsARadioGroupPerSizer)
     SendKey(m_Frame, GDK_KEY_Tab);
     PumpEvents(30);
     EXPECT_EQ(help->GetHandle(), FocusedWidget(m_Frame)) << "the filler is skipped";
+}
+
+// The page buttons' captions (the options' and the editors' side bars) read against their
+// button in the light and the dark theme alike, on the page shown and on the others: at least
+// the 4.5:1 of WCAG AA. The buttons are made in each theme, as a dialog opened in it makes them.
+TEST_F(SmallControlsTest, PageButtonCaptionsAreReadableInBothThemes)
+{
+    ShowFrame();
+    const int themes = ForEachTheme([&](bool) {
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        auto* shown = new CHoverButton("General", m_Panel, 109, wxString(), "button-settings-bg", false);
+        auto* other = new CHoverButton("Recurrence", m_Panel, 110, wxString(), "button-settings-bg", false);
+        column->Add(shown);
+        column->Add(other);
+        m_Panel->SetSizer(column);
+        m_Panel->Layout();
+        shown->SetActive();
+        m_Frame->Raise();
+        for (CHoverButton* button : {shown, other})
+        {
+            double contrast = 0;
+            button->Refresh();
+            (void)PumpUntil([&] {
+                contrast = HighestContrast(ScreenPixels(button->GetScreenRect()));
+                return contrast >= 4.5;
+            }, 10000);
+            EXPECT_GE(contrast, 4.5) << button->GetName() << (button->IsSelected() ? " (shown)" : "");
+        }
+        m_Panel->SetSizer(nullptr);
+        shown->Destroy();
+        other->Destroy();
+        PumpEvents(20);
+    });
+    EXPECT_GE(themes, 1);
 }
 
 // A caption wider than its background breaks at its first space; a single long word is cut

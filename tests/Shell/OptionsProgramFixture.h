@@ -26,6 +26,7 @@
 #include "Application/Shell/Toskavelin.h"
 #include "Application/Windows/WindowContainer.h"
 #include "DialogTestSupport.h"
+#include "ScreenPixels.h"
 #include "ShellCommand.h"
 #include "StartedApplication.h"
 #include "TempDir.h"
@@ -130,21 +131,7 @@ protected:
         if (cell.IsEmpty())
             return wxImage();
         const wxPoint origin = window->GetPosition() + cell.GetPosition();
-        GdkPixbuf* pixbuf =
-            gdk_pixbuf_get_from_window(gdk_get_default_root_window(), origin.x, origin.y, cell.width, cell.height);
-        if (!pixbuf)
-            return wxImage();
-        wxImage image(cell.width, cell.height);
-        const int channels = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
-        const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-        for (int y = 0; y < cell.height; ++y)
-            for (int x = 0; x < cell.width; ++x)
-            {
-                const guchar* p = pixels + y * stride + x * channels;
-                image.SetRGB(x, y, p[0], p[1], p[2]);
-            }
-        g_object_unref(pixbuf);
-        return image;
+        return ScreenPixels(wxRect(origin, cell.GetSize()));
     }
 
     // The day's cell once the screen has stopped changing there: the same on two looks a fifth
