@@ -1,11 +1,15 @@
 #include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoThread.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdio>
 #include <set>
 
+#include "Application/Core/Clock.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/Sha256.h"
 #include "Plugins/Common/SyncCopies.h"
 #include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoConvert.h"
 #include "Plugins/Office365Plugin/Office365Convert.h"
@@ -14,9 +18,70 @@ namespace
 {
 typedef CMicrosoftToDoConvert Convert;
 
+const char* const c_Unanswered = "X-TOSKAVELIN-UNANSWERED";
+// How much earlier than the POST went (by Graph's clock) a task it made may say it was created:
+// the Date header counts whole seconds.
+const int64_t c_CreatedSlackMillis = 2000;
+// The most pages of the list read to find a task made of an unanswered POST.
+const int c_FindPages = 20;
+
 bool IsSubTask(icalcomponent* component)
 {
     return icalcomponent_get_first_property(component, ICAL_RELATEDTO_PROPERTY) != nullptr;
+}
+
+// The digest of a task as sent or as listed: its title, its body's text and the values of its
+// extension (empty ones left out, as Graph may drop them); of a checklist item (item) its name and
+// whether it is checked. Hex.
+wxString Digest(const CJSONValue& task, bool item)
+{
+    wxString text;
+    if (item)
+        text = "item:" + (task["displayName"].IsString() ? task["displayName"].AsText() : wxString()) +
+               (task["isChecked"].AsBool() ? "\nchecked\n" : "\nopen\n");
+    else
+        text = "title:" + (task["title"].IsString() ? task["title"].AsText() : wxString()) + "\n";
+    if (task["body"].IsObject() && task["body"]["content"].IsString())
+    {
+        wxString body = task["body"]["content"].AsText();
+        body.Replace("\r\n", "\n");
+        text += "body:" + body.Trim(true).Trim(false) + "\n";
+    }
+    const CJSONValue& extensions = task["extensions"];
+    for (size_t i = 0; extensions.IsArray() && i < extensions.Size(); ++i)
+    {
+        const CJSONValue extension = extensions.Item(i);
+        if (extension.StringMember("extensionName") != COffice365Convert::c_ExtensionName)
+            continue;
+        for (const char* name : {"ack", "url", "location", "pos", "alarm"})
+            if (extension.HasMember(name) && !extension[name].IsNull() && !extension[name].AsText().IsEmpty())
+                text += wxString(name) + "=" + extension[name].AsText() + "\n";
+        break;
+    }
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    std::array<uint8_t, CSha256::c_DigestBytes> digest{};
+    if (!CSha256::Digest(utf8.data(), utf8.length(), digest))
+        return wxString();
+    wxString hex;
+    for (const uint8_t byte : digest)
+        hex += wxString::Format("%02x", byte);
+    return hex;
+}
+
+// The milliseconds since 1970 of a Graph date-time in UTC ("2026-03-07T10:00:00.123Z", whole
+// seconds taken); -1 for anything else.
+int64_t GraphMillis(const CJSONValue& value)
+{
+    if (!value.IsString())
+        return -1;
+    const std::string text(value.AsText().utf8_str());
+    icaltimetype time = icaltime_null_time();
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &time.year, &time.month, &time.day, &time.hour,
+                    &time.minute, &time.second) != 6 ||
+        time.month < 1 || time.month > 12 || time.day < 1 || time.day > 31 || time.hour > 23 || time.minute > 59 ||
+        time.second > 60)
+        return -1;
+    return static_cast<int64_t>(icaltime_as_timet_with_zone(time, icaltimezone_get_utc_timezone())) * 1000;
 }
 }   // namespace
 
@@ -117,8 +182,16 @@ uint32_t CMicrosoftToDoThread::UploadEvent(icalcomponent* pIcalComponent, COffli
     if (IsSubTask(pIcalComponent))
         return UploadCheckList(pIcalComponent, pOffline, bNoErrorOnExpiredSession);
     const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    if (ServiceUid(uid) == uid && Convert::GetMicrosoftToDoPath(pIcalComponent, m_List.id).IsEmpty())
+    {
+        const uint32_t found = FindUnanswered(pIcalComponent, wxString(), bNoErrorOnExpiredSession);
+        if (found != SOURCE_RESULT_OK)
+            return found;
+    }
     const uint32_t result = CGraphThread::UploadEvent(pIcalComponent, pOffline, bNoErrorOnExpiredSession);
     const wxString made = ServiceUid(uid);
+    if (made != uid && result == SOURCE_RESULT_OK)
+        m_Unanswered.erase(uid);
     if (made != uid)
     {
         // A new task has no checklist items yet; what names it here names it as the service does.
@@ -195,6 +268,16 @@ uint32_t CMicrosoftToDoThread::UploadCheckList(icalcomponent* pIcalComponent, CO
         return SOURCE_RESULT_FAILED;
     }
     const bool isNew = path.IsEmpty();
+    if (isNew)
+    {
+        const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+        const uint32_t found = FindUnanswered(pIcalComponent, parentId, bNoErrorOnExpiredSession);
+        if (found != SOURCE_RESULT_OK)
+            return found;
+        // The service made the item: the change goes to it as an update.
+        if (ServiceUid(uid) != uid)
+            return UploadCheckList(pIcalComponent, pOffline, bNoErrorOnExpiredSession);
+    }
     const wxString url =
         CMicrosoftGraph::ApiRoot() + (isNew ? ItemsPath() + "/" + parentId + "/checklistItems" : path);
     const int position = wxAtoi(CPluginHandler::GetXProperty(pIcalComponent, Convert::c_TaskPosition));
@@ -206,4 +289,114 @@ uint32_t CMicrosoftToDoThread::UploadCheckList(icalcomponent* pIcalComponent, CO
                                                 : position;
                           return Convert::ToIcalCheckList(item, parent, m_Handler, place);
                       });
+}
+
+void CMicrosoftToDoThread::Unanswered(icalcomponent* pIcalComponent, const std::string& body, int64_t sentAt)
+{
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    const wxString mark = wxString::Format("%lld ", static_cast<long long>(sentAt)) +
+                          Digest(CJSONValue::Parse(body), IsSubTask(pIcalComponent));
+    m_Unanswered[uid] = mark;
+    Log(4, "No reply came to the upload of the new item; the service is asked for it before it goes again: " + uid);
+    // The change kept (and sent again, or kept for the next start) and the copy waiting in the
+    // offline copy carry the mark alike, so the copy still holds the change unchanged.
+    CPluginHandler::CreateXProperty(pIcalComponent, c_Unanswered, mark);
+    if (!m_Offline)
+        return;
+    wxCriticalSectionLocker lock(m_Offline->GetCriticalSection());
+    icalcomponent* held = m_Offline->GetComponent(COffline::GetFullID(pIcalComponent));
+    if (!held)
+        return;
+    icalcomponent* marked = icalcomponent_new_clone(held);
+    CPluginHandler::CreateXProperty(marked, c_Unanswered, mark);
+    m_Offline->WriteComponent(marked);
+    icalcomponent_free(marked);
+    (void)m_Offline->SaveChanges(false);
+}
+
+void CMicrosoftToDoThread::BeforeOfflineWrite(icalcomponent* pIcalComponent)
+{
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    CGraphThread::BeforeOfflineWrite(pIcalComponent);
+    const auto marked = m_Unanswered.find(uid);
+    if (marked != m_Unanswered.end() && CPluginHandler::GetGuid(pIcalComponent) == uid)
+        CPluginHandler::CreateXProperty(pIcalComponent, c_Unanswered, marked->second);
+}
+
+uint32_t CMicrosoftToDoThread::FindUnanswered(icalcomponent* pIcalComponent, const wxString& taskId,
+                                              bool bNoErrorOnExpiredSession)
+{
+    // A new item whose POST went unanswered before, in this run or an earlier one.
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    const auto marked = m_Unanswered.find(uid);
+    const wxString mark =
+        marked != m_Unanswered.end() ? marked->second : CPluginHandler::GetXProperty(pIcalComponent, c_Unanswered);
+    long long sentAt = 0;
+    const wxString digest = mark.AfterFirst(' ');
+    if (!mark.BeforeFirst(' ').ToLongLong(&sentAt) || digest.IsEmpty())
+        return SOURCE_RESULT_OK;
+    const bool item = !taskId.IsEmpty();
+    GraphRequest request;
+    // A checklist item is looked for among its task's, a task in the list, newest changes first.
+    request.url = CMicrosoftGraph::ApiRoot() +
+                  (item ? ItemsPath() + "/" + taskId + "?$expand=checklistItems"
+                        : wxString::Format("%s?$top=50&$skip=0&orderby=LastModifiedDateTime%%20desc"
+                                           "&$expand=Extensions($filter=Id%%20eq%%20'%s')",
+                                           ItemsPath(), COffice365Convert::c_ExtensionName));
+    request.noErrorOnExpiredSession = bNoErrorOnExpiredSession;
+    int64_t since = -1;
+    // Also while the program ends: the quit's flush sends what is queued, and this first.
+    for (int page = 0; page < c_FindPages; ++page)
+    {
+        GraphReply reply;
+        uint32_t result = Perform(request, reply);
+        // A task without checklist items may come without the member.
+        const CJSONValue entries = item ? reply.items.Item(0)["checklistItems"] : reply.items;
+        if (result == SOURCE_RESULT_OK &&
+            (item ? !reply.items.Item(0).IsObject() || !(entries.IsNull() || entries.IsArray())
+                  : !CJSONValue::Parse(reply.text)["value"].IsArray()))
+            result = SOURCE_RESULT_BAD_REPLY;
+        if (result != SOURCE_RESULT_OK)
+        {
+            // Until the service can tell, the change waits (as without a connection).
+            if (result != SOURCE_RESULT_AUTH_REFUSED)
+            {
+                Log(2, "The service could not be asked for the item whose upload went unanswered; it waits: " + uid);
+                result = SOURCE_RESULT_NO_CONNECTION;
+            }
+            ReportWritten(CalendarName(), result, uid);
+            return result;
+        }
+        if (since < 0)
+        {
+            // Graph's clock, against the program's, as it was when the POST went.
+            const icaltimetype server = GetServerTime(reply.headers);
+            const int64_t skew = icaltime_is_null_time(server)
+                                     ? 0
+                                     : static_cast<int64_t>(icaltime_as_timet_with_zone(
+                                           server, icaltimezone_get_utc_timezone())) * 1000 - CClock::NowMillis();
+            since = sentAt + skew - c_CreatedSlackMillis;
+        }
+        bool older = false;
+        for (size_t i = 0; i < entries.Size(); ++i)
+        {
+            const CJSONValue task = entries.Item(i);
+            const wxString made = wxString(Convert::c_TaskPrefix) + task["id"].AsText();
+            if (task["id"].IsString() && GraphMillis(task["createdDateTime"]) >= since && !IsMadeHere(made) &&
+                Digest(task, item) == digest)
+            {
+                Log(4, "The item whose upload went unanswered was made on the server: " + uid + " is " + made);
+                RememberServiceUid(uid, made);
+                return SOURCE_RESULT_OK;
+            }
+            const int64_t changed = GraphMillis(task["lastModifiedDateTime"]);
+            older = changed >= 0 && changed < since;
+        }
+        // The newest changes come first: once a page ends before the POST went, no later one
+        // holds the task.
+        if (item || older || !reply.moreAvailable || reply.nextLink.IsEmpty())
+            break;
+        request.url = reply.nextLink;
+    }
+    return SOURCE_RESULT_OK;
 }

@@ -18,10 +18,21 @@
 // (1000 for its task's first item, and so on; a new item goes last). A deleted task's
 // sub-tasks leave the offline copy and the store with it, as they went with it on the service.
 //
+// A new task or checklist item whose POST may have reached Graph without its reply coming back
+// (stalled, cut, the quit, a 5xx) is not simply sent again, since To Do would make it twice: it
+// is marked ("X-TOSKAVELIN-UNANSWERED": when it went, and a digest of its title, body and
+// extension, or of an item's name and check), in the change kept and in the offline copy or the
+// file of unsent changes, so the mark outlives a restart. Before it goes again the service is
+// asked, a task's list newest changes first, an item's task with its items: one created since
+// the POST went (by Graph's clock, told by its Date header) whose digest is the one sent, and that
+// no item made here in this run is, is the one Graph made. The change is then sent to it as an
+// update; without one it is POSTed again.
+//
 // Threads: as CGraphThread.
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <libical/ical.h>
@@ -62,6 +73,10 @@ protected:
     void ReadParts(const CJSONValue& item, const wxString& uid, CIcalComponentMap& mapOnline) override;
     [[nodiscard]] uint32_t UploadEvent(icalcomponent* pIcalComponent, COffline* pOffline,
                                        bool bNoErrorOnExpiredSession) override;
+    // A new item's POST went unanswered: the change and its offline copy are marked.
+    void Unanswered(icalcomponent* pIcalComponent, const std::string& body, int64_t sentAt) override;
+    // A new item marked in this run keeps its mark when it is kept for later.
+    void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
 
 private:
     // POST to the task's checklist items (a new one) or PATCH of the item.
@@ -74,6 +89,16 @@ private:
     // listed yet; otherwise when the task's checklist is not known.
     [[nodiscard]] int PositionOf(const wxString& taskUid, const wxString& itemUid, int otherwise);
 
+    // For a new item marked as unanswered (see above): the task Graph made of its POST, or the
+    // checklist item of the task of that id (taskId not empty); when one is listed, the item is
+    // named by its UID from then on. 0 also when none is, or the item is not marked. A read that
+    // fails is reported and is SOURCE_RESULT_NO_CONNECTION (the change waits), a refused token
+    // SOURCE_RESULT_AUTH_REFUSED.
+    [[nodiscard]] uint32_t FindUnanswered(icalcomponent* pIcalComponent, const wxString& taskId,
+                                          bool bNoErrorOnExpiredSession);
+
     // Each task's checklist items by UID, in the service's order, as read or written since.
     std::map<wxString, std::vector<wxString>> m_CheckLists;
+    // The marks of the new items whose POST went unanswered in this run, by local UID.
+    std::map<wxString, wxString> m_Unanswered;
 };

@@ -66,6 +66,20 @@ bool CGraphThread::IsNoConnection(int transferCode)
            transferCode == CURLE_ABORTED_BY_CALLBACK;
 }
 
+bool CGraphThread::IsCut(int transferCode)
+{
+    return transferCode == CURLE_OPERATION_TIMEDOUT || transferCode == CURLE_SEND_ERROR ||
+           transferCode == CURLE_GOT_NOTHING || transferCode == CURLE_PARTIAL_FILE || transferCode == CURLE_HTTP2 ||
+           transferCode == CURLE_HTTP2_STREAM;
+}
+
+bool CGraphThread::MayHaveArrived(const GraphReply& reply)
+{
+    return IsCut(reply.transferCode) || reply.transferCode == CURLE_RECV_ERROR ||
+           reply.transferCode == CURLE_ABORTED_BY_CALLBACK ||
+           (reply.transferCode == 0 && reply.status >= 500 && reply.status <= 599);
+}
+
 // ---- One pass -------------------------------------------------------------------------------
 
 uint32_t CGraphThread::Initialize(COffline* pOffline, bool bPolling)
@@ -196,6 +210,10 @@ uint32_t CGraphThread::Perform(const GraphRequest& request, GraphReply& reply)
     if (errorText[0])
         Log(16, "Curl error: " + wxString::FromUTF8(errorText));
     if (IsNoConnection(reply.transferCode))
+        return SOURCE_RESULT_NO_CONNECTION;
+    // A change whose transfer stalled or broke off may have reached Graph or not: it is kept
+    // and sent again, as without a connection, not dropped.
+    if (!download && IsCut(reply.transferCode))
         return SOURCE_RESULT_NO_CONNECTION;
     if (reply.transferCode == 0 && reply.status == 401)
         m_RefusedToken = token;

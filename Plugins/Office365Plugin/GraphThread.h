@@ -145,10 +145,10 @@ public:
     // One request to Graph with the account's access token as cached now. 0 for a 2xx reply
     // whose body is JSON or empty (items then an empty array); SOURCE_RESULT_BAD_REPLY for a
     // 2xx body that is not JSON; SOURCE_RESULT_NO_CONNECTION when no connection could be had
-    // (or it was lost), the quit stopped the transfer or Graph answered 5xx;
-    // SOURCE_RESULT_AUTH_REFUSED for a 401 when asked; SOURCE_RESULT_FAILED otherwise, a stalled
-    // transfer too (reply.failure then holds the text for a message, which the caller shows or
-    // not). Logs "Downloading: ", "Uploading: " or
+    // (or it was lost), the quit stopped the transfer, a write's transfer stalled or broke off
+    // (IsCut) or Graph answered 5xx; SOURCE_RESULT_AUTH_REFUSED for a 401 when asked;
+    // SOURCE_RESULT_FAILED otherwise, a stalled read too (reply.failure then holds the text for
+    // a message, which the caller shows or not). Logs "Downloading: ", "Uploading: " or
     // "Deleting: " and "Result: ..." through the handler.
     [[nodiscard]] uint32_t Perform(const GraphRequest& request, GraphReply& reply);
     // The pages of a read: the first request, then each page's next link while it is at Graph,
@@ -192,7 +192,8 @@ protected:
     // ---- The sync steps the derived class builds on (GraphThreadSync.cpp) -----------------
     typedef std::function<icalcomponent*(const CJSONValue&)> Converter;
     // A new or changed item with its extension: a changed one's extension first, in a request
-    // of its own, then the item without it.
+    // of its own, then the item without it. An extension request that finds no connection (or
+    // is cut) or a refused token holds the item back: the whole change waits, reported so.
     [[nodiscard]] virtual uint32_t UploadEvent(icalcomponent* pIcalComponent, COffline* pOffline,
                                                bool bNoErrorOnExpiredSession);
     // POST (isNew) or PATCH of the body; the reply's item, converted (with the extension
@@ -201,6 +202,18 @@ protected:
     [[nodiscard]] uint32_t UploadItem(const wxString& strUrl, const std::string& body, icalcomponent* pIcalComponent,
                                       COffline* pOffline, bool isNew, bool bNoErrorOnExpiredSession,
                                       const CJSONValue* extension, const Converter& convert);
+    // A new item's POST that may have reached Graph without its reply coming back (MayHaveArrived):
+    // whether the service made the item is not known, and the change is sent again later. sentAt:
+    // CClock's milliseconds just before it went. Nothing by default: a repeated POST of an event
+    // names the same transaction, so Graph makes no second event.
+    virtual void Unanswered(icalcomponent* pIcalComponent, const std::string& body, int64_t sentAt);
+    // The request may have reached Graph but its reply did not come: cut (IsCut), lost while
+    // receiving, stopped by the quit, or a 5xx.
+    [[nodiscard]] static bool MayHaveArrived(const GraphReply& reply);
+    // The service's UID of an item made here, as the reply of its creation would give it.
+    void RememberServiceUid(const wxString& uid, const wxString& made) { m_ServiceUids[uid] = made; }
+    // Whether an item made here since the start is the service's item of that UID.
+    [[nodiscard]] bool IsMadeHere(const wxString& serviceUid) const;
     // The path of the list's items: "/v1.0/me/calendars/<id>/events".
     [[nodiscard]] wxString ItemsPath() const;
     // A copy (owned by the caller) naming itself and its parent by the service's UIDs where
@@ -243,13 +256,16 @@ private:
     uint32_t UpdateOffline(COffline* pOffline, const icaltimetype& icalLastRead, CIcalComponentMap& mapOnline,
                            bool bKeepMissing);
     // ---- Writing ----------------------------------------------------------------------------
-    // A changed item's extension: made, or changed when the item has it already. Not reported.
-    void UploadExtension(const wxString& itemUrl, const CJSONValue& extension, bool bNoErrorOnExpiredSession);
+    // A changed item's extension: made, or changed when the item has it already. Not reported;
+    // the result of the last request.
+    [[nodiscard]] uint32_t UploadExtension(const wxString& itemUrl, const CJSONValue& extension,
+                                           bool bNoErrorOnExpiredSession);
     void TakeConflictCopies(icalcomponent* pIcalComponent, const CJSONValue& items, COffline* pOffline,
                             bool expandExtension, const Converter& convert);
     // The service's copy takes the place of the sent item; a new UID is remembered.
     void AddComponent(icalcomponent* pIcalComponent, icalcomponent* pComponent, COffline* pOffline);
     // ---- Deleting ---------------------------------------------------------------------------
+    // One never made on the service (no path) is deleted already: logged, and its editor told so.
     [[nodiscard]] uint32_t DeleteEvent(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession);
     // A DELETE; an item the service no longer has (404, 410) counts as deleted.
     [[nodiscard]] uint32_t DeleteItem(icalcomponent* pIcalComponent, const wxString& strUrl,
@@ -263,6 +279,9 @@ private:
     // Forgets the account's code, verifier and both tokens (cache and settings file).
     void ResetAuthorisation();
     [[nodiscard]] static bool IsNoConnection(int transferCode);
+    // The transfer stalled or broke off once under way: whether the request reached Graph is
+    // not known.
+    [[nodiscard]] static bool IsCut(int transferCode);
 
     wxString m_RefusedToken;      // the access token of the last 401
     bool m_RefusalTold = false;   // a refused sign-in was shown; the next ones only log

@@ -7,6 +7,7 @@
 
 #include <wx/intl.h>
 
+#include "Application/Core/Clock.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/IcalFields.h"
 #include "Plugins/Common/PluginHandler.h"
@@ -50,6 +51,16 @@ wxString CGraphThread::ServiceUid(const wxString& uid) const
 {
     const auto found = m_ServiceUids.find(uid);
     return found == m_ServiceUids.end() ? uid : found->second;
+}
+
+bool CGraphThread::IsMadeHere(const wxString& serviceUid) const
+{
+    return std::any_of(m_ServiceUids.begin(), m_ServiceUids.end(),
+                       [&](const auto& made) { return made.second.CmpNoCase(serviceUid) == 0; });
+}
+
+void CGraphThread::Unanswered(icalcomponent*, const std::string&, int64_t)
+{
 }
 
 wxString CGraphThread::RelatedTo(icalcomponent* component)
@@ -281,16 +292,22 @@ uint32_t CGraphThread::UploadEvent(icalcomponent* pIcalComponent, COffline* pOff
     if (!isNew)
     {
         // A changed item's extension goes first, in a request of its own; the item is
-        // reported once, after its own update.
-        UploadExtension(url, extension, bNoErrorOnExpiredSession);
+        // reported once, after its own update. One that must wait (no connection, a refused
+        // token) holds the whole change back, so the item is not reported written without it.
+        const uint32_t sent = UploadExtension(url, extension, bNoErrorOnExpiredSession);
+        if (sent == SOURCE_RESULT_NO_CONNECTION || sent == SOURCE_RESULT_AUTH_REFUSED)
+        {
+            ReportWritten(CalendarName(), sent, CPluginHandler::GetGuid(pIcalComponent));
+            return sent;
+        }
         body.RemoveMember("extensions");
     }
     return UploadItem(url, COffice365Convert::JsonToMemoryBuffer(body), pIcalComponent, pOffline, isNew,
                       bNoErrorOnExpiredSession, &extension, [this](const CJSONValue& item) { return ToComponent(item); });
 }
 
-void CGraphThread::UploadExtension(const wxString& itemUrl, const CJSONValue& extension,
-                                   bool bNoErrorOnExpiredSession)
+uint32_t CGraphThread::UploadExtension(const wxString& itemUrl, const CJSONValue& extension,
+                                       bool bNoErrorOnExpiredSession)
 {
     GraphRequest request;
     request.url = itemUrl + "/extensions";
@@ -300,13 +317,16 @@ void CGraphThread::UploadExtension(const wxString& itemUrl, const CJSONValue& ex
     request.headers.insert(request.headers.begin(), "Content-Type: application/json");
     request.noErrorOnExpiredSession = bNoErrorOnExpiredSession;
     GraphReply reply;
+    uint32_t result = Perform(request, reply);
     // Graph makes an extension once; one that is there already is changed in place.
-    if (Perform(request, reply) != SOURCE_RESULT_OK && reply.transferCode == 0 && reply.status == 409)
+    if (result != SOURCE_RESULT_OK && reply.transferCode == 0 && reply.status == 409)
     {
         request.url += "/" + wxString(COffice365Convert::c_ExtensionName);
         request.method = "PATCH";
-        (void)Perform(request, reply);
+        GraphReply changed;
+        result = Perform(request, changed);
     }
+    return result;
 }
 
 uint32_t CGraphThread::UploadItem(const wxString& strUrl, const std::string& body, icalcomponent* pIcalComponent,
@@ -321,7 +341,10 @@ uint32_t CGraphThread::UploadItem(const wxString& strUrl, const std::string& bod
     request.headers.insert(request.headers.begin(), "Content-Type: application/json");
     request.noErrorOnExpiredSession = bNoErrorOnExpiredSession;
     GraphReply reply;
+    const int64_t sentAt = CClock::NowMillis();
     uint32_t result = Perform(request, reply);
+    if (isNew && result != SOURCE_RESULT_OK && MayHaveArrived(reply))
+        Unanswered(pIcalComponent, body, sentAt);
     if (result == SOURCE_RESULT_OK)
     {
         // Taken also while the program ends (the quit's flush sends what is still queued): the
@@ -423,8 +446,10 @@ uint32_t CGraphThread::DeleteEvent(icalcomponent* pIcalComponent, bool bNoErrorO
         icalcomponent_free(known);
     if (path.IsEmpty())
     {
+        // Never made on the service: there is nothing to delete there, and the removal holds.
         Log(1, m_Service.noPathLog);
-        return SOURCE_RESULT_FAILED;
+        ReportWritten(CalendarName(), SOURCE_RESULT_OK, CPluginHandler::GetGuid(pIcalComponent));
+        return SOURCE_RESULT_OK;
     }
     return DeleteItem(pIcalComponent, CMicrosoftGraph::ApiRoot() + path, bNoErrorOnExpiredSession);
 }

@@ -109,6 +109,9 @@ public:
     void SetPageSize(size_t size);
 
     // ---- Requests (and faults, routes: CFakeOAuthService) ---------------------------------
+    // The next count requests of that method and path are carried out as ever, but their reply
+    // is lost on the way: the client gets lost instead (Drop, Stall or another answer).
+    void LoseReply(const std::string& method, const std::string& path, const Reply& lost, int count = 1);
     // The form fields of a token request, decoded.
     [[nodiscard]] static std::map<std::string, std::string> Form(const Request& request);
 
@@ -126,6 +129,7 @@ private:
     };
 
     Reply Dispatch(const Request& request) override;   // under m_Guard, as all that follows
+    Reply Serve(const Request& request);
     Reply AnswerToken(const Request& request);
     Reply AnswerEvents(const Request& request, const std::string& path);
     // POST .../extensions (a name the event has already: 409) and PATCH .../extensions/{name}.
@@ -153,4 +157,11 @@ private:
     bool m_Rotate = false;
     size_t m_PageSize = 100;
     long long m_Changes = 0;   // for ids and change keys
+    struct LostReply
+    {
+        std::string method, path;
+        Reply reply;
+        int count = 0;
+    };
+    std::vector<LostReply> m_Lost;
 };

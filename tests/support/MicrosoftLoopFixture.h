@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <libical/ical.h>
 #include <wx/fileconf.h>
 #include <wx/sstream.h>
@@ -77,6 +78,20 @@ protected:
         for (size_t i = requests.size() >= count ? requests.size() - count : 0; i < requests.size(); ++i)
             sent.push_back(requests[i].method + " " + CFakeGoogle::Decode(requests[i].path));
         return sent;
+    }
+
+    // Driven until the editor of the item of that UID was last told that its change is written
+    // and nothing waits; false (with a failure added) when that never came.
+    bool DriveUntilWritten(const wxString& uid)
+    {
+        if (this->Drive([&] {
+                const auto reports = this->Reports();
+                return !reports.empty() && reports.back() == std::make_pair(true, uid) &&
+                       this->m_Handler->GetOperationCount(true) == 0;
+            }))
+            return true;
+        ADD_FAILURE() << "never told that " << uid << " is written";
+        return false;
     }
 
     // The UID of the stored item of that summary.

@@ -474,6 +474,28 @@ TEST_F(CMicrosoftToDoSyncFixture, ADeletedTaskTakesItsSubTasksAlong)
     ExpectInStep();
 }
 
+// A new task the service refused, with a sub-task saved under it, is deleted here: nothing was
+// made on the service, so the removal holds at once. Its editor hears that it went, and the
+// sub-task leaves the store and the offline copy with it instead of waiting there for a task
+// that will never come.
+TEST_F(CMicrosoftToDoSyncFixture, ADeletedTaskNeverMadeOnTheServiceIsDoneAndTakesItsSubTasksAlong)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+    const size_t requests = m_Fake.Requests().size();
+    m_Fake.Fail("POST", c_Tasks, CScriptedHttpServer::Answer(400, R"({"error":{"code":"invalidRequest"}})"));
+    Write({Todo("UID:local-y\r\nSUMMARY:Yeast"), Todo("UID:local-d\r\nSUMMARY:Dry\r\nRELATED-TO:local-y")}, false,
+          true);
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 2; }));
+    const size_t shown = m_Recorder.Messages().size();
+    Write({Todo("UID:local-y\r\nSUMMARY:Yeast")}, true);
+    ASSERT_TRUE(Drive([&] { return Reports().size() == 3; }));
+    EXPECT_EQ(Reports()[2], std::make_pair(true, wxString("local-y")));
+    EXPECT_EQ(m_Fake.Requests().size(), requests + 1);
+    EXPECT_EQ(m_Recorder.Messages().size(), shown);
+    ASSERT_TRUE(Poll());
+    ExpectInStep();
+}
+
 TEST_F(CMicrosoftToDoSyncFixture, ASubTaskSavedWithItsNewTaskReachesItAfterARestart)
 {
     SubTaskReachesItsNewTaskAfterARestart(false);
@@ -667,22 +689,80 @@ TEST_F(CMicrosoftToDoSyncFixture, ANewTaskSavedAgainWhileItWentIsOneTaskAfterARe
     SavedAgainWhileMadeIsOneItemAfterARestart(NewFlour, false);
 }
 
-// The program ends while a new task's POST waits for Graph's reply, which the service had not
-// made a task of: the quit sends it again and after the next start the service holds it once,
-// with or without an offline copy. (One the service had made is made again: To Do takes no
-// transaction id.)
+// The program ends while a new task's POST waits for Graph's reply: after the next start the
+// service holds the task once, whether it had made it or not (To Do takes no transaction id: the
+// list is looked at before the task goes again), with or without an offline copy.
 TEST_F(CMicrosoftToDoSyncFixture, ANewTaskWhoseReplyAQuitCutOffIsOneTaskAfterTheNextStart)
 {
-    int n = 0;
-    for (const bool keepCopy : {false, true})
+    const struct
     {
-        SCOPED_TRACE(keepCopy ? "a copy" : "no copy");
+        bool keepCopy, made, heldThroughQuit;
+    } cases[] = {{false, false, false}, {true, false, false}, {false, true, true},
+                 {true, true, true},    {false, true, false}, {true, true, false}};
+    int n = 0;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(++n));
         ASSERT_NO_FATAL_FAILURE(QuitCutTheReplyIsOneItemAfterTheNextStart(
             [](const std::string& uid, const std::string& summary) {
                 return Todo("UID:" + uid + "\r\nSUMMARY:" + summary);
             },
-            "Quit " + std::to_string(++n), keepCopy, false, false));
+            "Quit " + std::to_string(n), test.keepCopy, test.made, test.heldThroughQuit));
     }
+}
+
+// A new task's or sub-task's POST whose reply never reaches the program (the connection dropped
+// or stalled, or Graph's gateway answered 504), whether Graph had made it or not: the change is
+// kept and sent again, and the list (or the task's checklist) then holds it once, beside an older
+// one of the same name that must not be taken for it. Nobody is shown a failure, and the editor
+// hears at last that it is written.
+TEST_F(CMicrosoftToDoSyncFixture, ANewItemWhoseReplyIsLostIsSentAgainAndMadeOnce)
+{
+    m_Deployment.Services().SetStallSeconds(1);
+    const struct
+    {
+        const char* kind;
+        CFakeMicrosoft::Reply reply;
+    } kinds[] = {{"dropped", CScriptedHttpServer::Drop()},
+                 {"stalled", CScriptedHttpServer::Stall()},
+                 {"504", CScriptedHttpServer::Answer(504, R"({"error":{"code":"GatewayTimeout"}})")}};
+    int n = 0;
+    for (const bool subTask : {false, true})
+        for (const auto& kind : kinds)
+            for (const bool made : {true, false})
+            {
+                const std::string title = "Yeast " + std::to_string(++n);
+                SCOPED_TRACE(std::string(subTask ? "sub-task, " : "task, ") + kind.kind + (made ? ", made" : ", not made"));
+                const std::string task = m_Fake.AddTask(c_Shop, Json(R"({"title":")" + title + R"("})"));
+                const std::string old = R"({"createdDateTime":"2000-01-01T00:00:00.000Z"})";
+                m_Fake.ChangeTask(c_Shop, task,
+                                  Json(subTask ? R"({"checklistItems":[{"id":"CL-old-)" + std::to_string(n) +
+                                                     R"(","displayName":")" + title +
+                                                     R"(","isChecked":false,"createdDateTime":"2000-01-01T00:00:00.000Z"}]})"
+                                               : old));
+                ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+                const std::string path = subTask ? c_Tasks + "/" + task + "/checklistItems" : c_Tasks;
+                if (made)
+                    m_Fake.LoseReply("POST", path, kind.reply);
+                else
+                    m_Fake.Fail("POST", path, kind.reply);
+                const wxString uid = wxString::Format("local-%d", n);
+                Write({Todo("UID:" + std::string(uid.utf8_str()) + "\r\nSUMMARY:" + title +
+                            (subTask ? "\r\nRELATED-TO:" + std::string(c_Prefix.utf8_str()) + task : ""))});
+                if (!DriveUntilWritten(uid))
+                    continue;
+                ASSERT_TRUE(Poll());
+                const std::vector<std::string> items = Items(task);
+                const auto tasks = m_Fake.Tasks(c_Shop);
+                if (subTask)
+                    EXPECT_EQ(items, (std::vector<std::string>{title + ":0", title + ":0"}));
+                else
+                    EXPECT_EQ(std::count_if(tasks.begin(), tasks.end(),
+                                            [&](const CJSONValue& each) { return each["title"].AsText() == title; }),
+                              2);
+                ExpectInStep();
+                EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+            }
 }
 
 // A new task, and then a sub-task of it, saved while Graph holds every new task's POST

@@ -3,6 +3,7 @@
 // the service's events, the store and the offline copy hold the same; with the service out of
 // reach, or answering 5xx, the copy keeps the calendar shown and the edits made meanwhile arrive
 // once it is back; a refused sign-in sends nothing and keeps what was queued.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -356,6 +357,80 @@ TEST_F(COffice365SyncFixture, UnderTheLoopAServiceAnswering5xxShowsOfflineAndKee
     ASSERT_TRUE(Poll());
     ExpectInStep();
     EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+}
+
+// A new event, an edit, the extension request of an edit (its link changed) and a removal whose
+// request Graph may or may not have carried out, but whose reply never reaches the program (the
+// connection dropped or stalled): each change is kept and sent again whole, and the calendar ends
+// as the user left it, with the new event made once. Nobody is shown a failure, and the editor
+// hears at last that the change is written.
+TEST_F(COffice365SyncFixture, AChangeWhoseReplyIsLostIsSentAgainAndHoldsOnce)
+{
+    m_Deployment.Services().SetStallSeconds(1);
+    enum Change
+    {
+        NEW,
+        EDIT,
+        EXTENSION,
+        REMOVAL
+    };
+    const struct
+    {
+        const char* kind;
+        CFakeMicrosoft::Reply reply;
+    } kinds[] = {{"dropped", CScriptedHttpServer::Drop()}, {"stalled", CScriptedHttpServer::Stall()}};
+    int n = 0;
+    for (const auto& kind : kinds)
+        for (const Change change : {NEW, EDIT, EXTENSION, REMOVAL})
+            for (const bool served : {true, false})
+            {
+                ++n;
+                SCOPED_TRACE(std::string(kind.kind) + " " + std::to_string(static_cast<int>(change)) +
+                             (served ? ", carried out" : ", not carried out"));
+                const std::string title = "Lost " + std::to_string(n);
+                const std::string id = m_Fake.AddEvent(c_Team, Timed(title, 10));
+                const wxString uid = "OFFICE365-EVENT-" + id;
+                ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+                const std::string method = change == NEW || change == EXTENSION ? "POST"
+                                           : change == EDIT                    ? "PATCH"
+                                                                               : "DELETE";
+                const std::string path = change == NEW         ? c_Events
+                                         : change == EXTENSION ? c_Events + "/" + id + "/extensions"
+                                                               : c_Events + "/" + id;
+                const std::string link = "https://example.org/lost-" + std::to_string(n);
+                if (served)
+                    m_Fake.LoseReply(method, path, kind.reply);
+                else
+                    m_Fake.Fail(method, path, kind.reply);
+                const wxString told = change == NEW ? wxString::Format("local-%d", n) : uid;
+                if (change == NEW)
+                    Write({NewEvent(told.utf8_str(), (title + " new").c_str())});
+                else
+                {
+                    icalcomponent* edited = Edited(uid, (title + " edited").c_str());
+                    ASSERT_NE(edited, nullptr);
+                    icalcomponent_add_property(edited, icalproperty_new_url(link.c_str()));
+                    Write({edited}, change == REMOVAL);
+                }
+                if (!DriveUntilWritten(told))
+                    continue;
+                ASSERT_TRUE(Poll());
+                const auto events = m_Fake.Events(c_Team);
+                std::vector<wxString> subjects;
+                for (const CJSONValue& event : events)
+                    if (event["subject"].AsText().StartsWith(wxString::FromUTF8(title.c_str())))
+                        subjects.push_back(event["subject"].AsText());
+                std::sort(subjects.begin(), subjects.end());
+                const std::vector<wxString> expected =
+                    change == NEW    ? std::vector<wxString>{title, title + " new"}
+                    : change == REMOVAL ? std::vector<wxString>{}
+                                        : std::vector<wxString>{title + " edited"};
+                EXPECT_EQ(subjects, expected);
+                if (change == EDIT || change == EXTENSION)
+                    EXPECT_EQ(m_Fake.Event(c_Team, id)["extensions"].Item(0)["url"].AsText(), link);
+                ExpectInStep();
+                EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+            }
 }
 
 // A new event saved again while the service was still making it, the second save not sent
