@@ -111,6 +111,7 @@ public:
     // An item of the source's kind only (anything else: a failure, nothing sent). A refused
     // token gets one renewal and one repeat.
     uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
+    // The same; with the calendar or list not found, a failure its editor is told of.
     uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
     using CThreadHelper::RemoveItems;
     using CThreadHelper::WriteItems;

@@ -426,8 +426,14 @@ void CGraphThread::AddComponent(icalcomponent* pIcalComponent, icalcomponent* pC
 
 uint32_t CGraphThread::RemoveItems(icalcomponent* pIcalComponent)
 {
-    if (m_List.id.IsEmpty() || !pIcalComponent || !IsItem(pIcalComponent))
+    if (!pIcalComponent || !IsItem(pIcalComponent))
         return SOURCE_RESULT_FAILED;
+    if (m_List.id.IsEmpty())
+    {
+        // The editor learns that the removal did not reach the server (the user was shown why).
+        Toskavelin_EventWritten(false, CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
+        return SOURCE_RESULT_FAILED;
+    }
     uint32_t result = DeleteEvent(pIcalComponent, true);
     if (result == SOURCE_RESULT_AUTH_REFUSED)
     {

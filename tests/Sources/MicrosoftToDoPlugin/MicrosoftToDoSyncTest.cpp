@@ -232,6 +232,15 @@ TEST_F(CMicrosoftToDoSyncFixture, TheListIsFoundInAnyCaseAndAnUnknownOneNamesThe
         EXPECT_TRUE(messages[0].text.Contains("Unable to find the chosen calendar (Groceries).\n\nAvailable calendars "
                                               "are:\nTasks\nShopping\n"))
             << messages[0].text;
+        // No change can go there either: the editor of a write and of a removal hears that it is
+        // not written.
+        icalcomponent* task = Todo("UID:" + std::string(c_Prefix.utf8_str()) + "AAMk9=\r\nSUMMARY:Eggs");
+        EXPECT_EQ(thread.WriteItems(task, nullptr, true), SOURCE_RESULT_FAILED);
+        EXPECT_EQ(thread.RemoveItems(task), SOURCE_RESULT_FAILED);
+        icalcomponent_free(task);
+        const std::pair<bool, wxString> notWritten(false, c_Prefix + "AAMk9=");
+        EXPECT_EQ(CStoreModel::Reports(m_Recorder), (std::vector<std::pair<bool, wxString>>{notWritten, notWritten}));
+        EXPECT_EQ(m_Fake.Requests().size(), reads);
     }
 }
 
@@ -716,8 +725,14 @@ TEST_F(CMicrosoftToDoSyncFixture, ANewTaskWhoseReplyAQuitCutOffIsOneTaskAfterThe
 // kept and sent again, and the list (or the task's checklist) then holds it once, beside an older
 // one of the same name that must not be taken for it. Nobody is shown a failure, and the editor
 // hears at last that it is written.
-TEST_F(CMicrosoftToDoSyncFixture, ANewItemWhoseReplyIsLostIsSentAgainAndMadeOnce)
+// GetParam: a sub-task of a task on the service, else a task.
+class CMicrosoftToDoLostReplyFixture : public CMicrosoftToDoSyncFixture, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(CMicrosoftToDoLostReplyFixture, ANewItemWhoseReplyIsLostIsSentAgainAndMadeOnce)
+{
+    const bool subTask = GetParam();
     m_Deployment.Services().SetStallSeconds(1);
     const struct
     {
@@ -727,43 +742,45 @@ TEST_F(CMicrosoftToDoSyncFixture, ANewItemWhoseReplyIsLostIsSentAgainAndMadeOnce
                  {"stalled", CScriptedHttpServer::Stall()},
                  {"504", CScriptedHttpServer::Answer(504, R"({"error":{"code":"GatewayTimeout"}})")}};
     int n = 0;
-    for (const bool subTask : {false, true})
-        for (const auto& kind : kinds)
-            for (const bool made : {true, false})
-            {
-                const std::string title = "Yeast " + std::to_string(++n);
-                SCOPED_TRACE(std::string(subTask ? "sub-task, " : "task, ") + kind.kind + (made ? ", made" : ", not made"));
-                const std::string task = m_Fake.AddTask(c_Shop, Json(R"({"title":")" + title + R"("})"));
-                const std::string old = R"({"createdDateTime":"2000-01-01T00:00:00.000Z"})";
-                m_Fake.ChangeTask(c_Shop, task,
-                                  Json(subTask ? R"({"checklistItems":[{"id":"CL-old-)" + std::to_string(n) +
-                                                     R"(","displayName":")" + title +
-                                                     R"(","isChecked":false,"createdDateTime":"2000-01-01T00:00:00.000Z"}]})"
-                                               : old));
-                ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
-                const std::string path = subTask ? c_Tasks + "/" + task + "/checklistItems" : c_Tasks;
-                if (made)
-                    m_Fake.LoseReply("POST", path, kind.reply);
-                else
-                    m_Fake.Fail("POST", path, kind.reply);
-                const wxString uid = wxString::Format("local-%d", n);
-                Write({Todo("UID:" + std::string(uid.utf8_str()) + "\r\nSUMMARY:" + title +
-                            (subTask ? "\r\nRELATED-TO:" + std::string(c_Prefix.utf8_str()) + task : ""))});
-                if (!DriveUntilWritten(uid))
-                    continue;
-                ASSERT_TRUE(Poll());
-                const std::vector<std::string> items = Items(task);
-                const auto tasks = m_Fake.Tasks(c_Shop);
-                if (subTask)
-                    EXPECT_EQ(items, (std::vector<std::string>{title + ":0", title + ":0"}));
-                else
-                    EXPECT_EQ(std::count_if(tasks.begin(), tasks.end(),
-                                            [&](const CJSONValue& each) { return each["title"].AsText() == title; }),
-                              2);
-                ExpectInStep();
-                EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
-            }
+    for (const auto& kind : kinds)
+        for (const bool made : {true, false})
+        {
+            const std::string title = "Yeast " + std::to_string(++n);
+            SCOPED_TRACE(std::string(kind.kind) + (made ? ", made" : ", not made"));
+            const std::string task = m_Fake.AddTask(c_Shop, Json(R"({"title":")" + title + R"("})"));
+            // The older one of the same name: a task, or a checklist item of the task.
+            const std::string older = R"("createdDateTime":"2000-01-01T00:00:00.000Z")";
+            m_Fake.ChangeTask(c_Shop, task,
+                              Json(subTask ? R"({"checklistItems":[{"id":"CL-old-)" + std::to_string(n) +
+                                                 R"(","displayName":")" + title + R"(","isChecked":false,)" + older +
+                                                 "}]}"
+                                           : "{" + older + "}"));
+            ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+            const std::string path = subTask ? c_Tasks + "/" + task + "/checklistItems" : c_Tasks;
+            if (made)
+                m_Fake.LoseReply("POST", path, kind.reply);
+            else
+                m_Fake.Fail("POST", path, kind.reply);
+            const wxString uid = wxString::Format("local-%d", n);
+            Write({Todo("UID:" + std::string(uid.utf8_str()) + "\r\nSUMMARY:" + title +
+                        (subTask ? "\r\nRELATED-TO:" + std::string(c_Prefix.utf8_str()) + task : ""))});
+            if (!DriveUntilWritten(uid))
+                continue;
+            ASSERT_TRUE(Poll());
+            const std::vector<std::string> items = Items(task);
+            const auto tasks = m_Fake.Tasks(c_Shop);
+            if (subTask)
+                EXPECT_EQ(items, (std::vector<std::string>{title + ":0", title + ":0"}));
+            else
+                EXPECT_EQ(std::count_if(tasks.begin(), tasks.end(),
+                                        [&](const CJSONValue& each) { return each["title"].AsText() == title; }),
+                          2);
+            ExpectInStep();
+            EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(TaskOrSubTask, CMicrosoftToDoLostReplyFixture, ::testing::Bool());
 
 // A new task, and then a sub-task of it, saved while Graph holds every new task's POST
 // unanswered until the program has ended: after the next start the service holds the task

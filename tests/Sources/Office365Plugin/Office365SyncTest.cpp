@@ -359,12 +359,17 @@ TEST_F(COffice365SyncFixture, UnderTheLoopAServiceAnswering5xxShowsOfflineAndKee
     EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
 }
 
+// The reply that never reaches the program: the connection dropped (0) or stalled (1).
+class COffice365LostReplyFixture : public COffice365SyncFixture, public ::testing::WithParamInterface<int>
+{
+};
+
 // A new event, an edit, the extension request of an edit (its link changed) and a removal whose
-// request Graph may or may not have carried out, but whose reply never reaches the program (the
-// connection dropped or stalled): each change is kept and sent again whole, and the calendar ends
-// as the user left it, with the new event made once. Nobody is shown a failure, and the editor
-// hears at last that the change is written.
-TEST_F(COffice365SyncFixture, AChangeWhoseReplyIsLostIsSentAgainAndHoldsOnce)
+// request Graph may or may not have carried out, but whose reply never reaches the program: each
+// change is kept and sent again whole, and the calendar ends as the user left it, with the new
+// event made once. Nobody is shown a failure, and the editor hears at last that the change is
+// written.
+TEST_P(COffice365LostReplyFixture, AChangeWhoseReplyIsLostIsSentAgainAndHoldsOnce)
 {
     m_Deployment.Services().SetStallSeconds(1);
     enum Change
@@ -374,64 +379,60 @@ TEST_F(COffice365SyncFixture, AChangeWhoseReplyIsLostIsSentAgainAndHoldsOnce)
         EXTENSION,
         REMOVAL
     };
-    const struct
-    {
-        const char* kind;
-        CFakeMicrosoft::Reply reply;
-    } kinds[] = {{"dropped", CScriptedHttpServer::Drop()}, {"stalled", CScriptedHttpServer::Stall()}};
+    const CFakeMicrosoft::Reply lost = GetParam() == 0 ? CScriptedHttpServer::Drop() : CScriptedHttpServer::Stall();
     int n = 0;
-    for (const auto& kind : kinds)
-        for (const Change change : {NEW, EDIT, EXTENSION, REMOVAL})
-            for (const bool served : {true, false})
+    for (const Change change : {NEW, EDIT, EXTENSION, REMOVAL})
+        for (const bool served : {true, false})
+        {
+            ++n;
+            SCOPED_TRACE(std::to_string(static_cast<int>(change)) + (served ? ", carried out" : ", not carried out"));
+            const std::string title = "Lost " + std::to_string(n);
+            const std::string id = m_Fake.AddEvent(c_Team, Timed(title, 10));
+            const wxString uid = "OFFICE365-EVENT-" + id;
+            ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+            const std::string method = change == NEW || change == EXTENSION ? "POST"
+                                       : change == EDIT                    ? "PATCH"
+                                                                           : "DELETE";
+            const std::string path = change == NEW         ? c_Events
+                                     : change == EXTENSION ? c_Events + "/" + id + "/extensions"
+                                                           : c_Events + "/" + id;
+            const std::string link = "https://example.org/lost-" + std::to_string(n);
+            if (served)
+                m_Fake.LoseReply(method, path, lost);
+            else
+                m_Fake.Fail(method, path, lost);
+            const wxString told = change == NEW ? wxString::Format("local-%d", n) : uid;
+            if (change == NEW)
+                Write({NewEvent(told.utf8_str(), (title + " new").c_str())});
+            else
             {
-                ++n;
-                SCOPED_TRACE(std::string(kind.kind) + " " + std::to_string(static_cast<int>(change)) +
-                             (served ? ", carried out" : ", not carried out"));
-                const std::string title = "Lost " + std::to_string(n);
-                const std::string id = m_Fake.AddEvent(c_Team, Timed(title, 10));
-                const wxString uid = "OFFICE365-EVENT-" + id;
-                ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
-                const std::string method = change == NEW || change == EXTENSION ? "POST"
-                                           : change == EDIT                    ? "PATCH"
-                                                                               : "DELETE";
-                const std::string path = change == NEW         ? c_Events
-                                         : change == EXTENSION ? c_Events + "/" + id + "/extensions"
-                                                               : c_Events + "/" + id;
-                const std::string link = "https://example.org/lost-" + std::to_string(n);
-                if (served)
-                    m_Fake.LoseReply(method, path, kind.reply);
-                else
-                    m_Fake.Fail(method, path, kind.reply);
-                const wxString told = change == NEW ? wxString::Format("local-%d", n) : uid;
-                if (change == NEW)
-                    Write({NewEvent(told.utf8_str(), (title + " new").c_str())});
-                else
-                {
-                    icalcomponent* edited = Edited(uid, (title + " edited").c_str());
-                    ASSERT_NE(edited, nullptr);
-                    icalcomponent_add_property(edited, icalproperty_new_url(link.c_str()));
-                    Write({edited}, change == REMOVAL);
-                }
-                if (!DriveUntilWritten(told))
-                    continue;
-                ASSERT_TRUE(Poll());
-                const auto events = m_Fake.Events(c_Team);
-                std::vector<wxString> subjects;
-                for (const CJSONValue& event : events)
-                    if (event["subject"].AsText().StartsWith(wxString::FromUTF8(title.c_str())))
-                        subjects.push_back(event["subject"].AsText());
-                std::sort(subjects.begin(), subjects.end());
-                const std::vector<wxString> expected =
-                    change == NEW    ? std::vector<wxString>{title, title + " new"}
-                    : change == REMOVAL ? std::vector<wxString>{}
-                                        : std::vector<wxString>{title + " edited"};
-                EXPECT_EQ(subjects, expected);
-                if (change == EDIT || change == EXTENSION)
-                    EXPECT_EQ(m_Fake.Event(c_Team, id)["extensions"].Item(0)["url"].AsText(), link);
-                ExpectInStep();
-                EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+                icalcomponent* edited = Edited(uid, (title + " edited").c_str());
+                ASSERT_NE(edited, nullptr);
+                icalcomponent_add_property(edited, icalproperty_new_url(link.c_str()));
+                Write({edited}, change == REMOVAL);
             }
+            if (!DriveUntilWritten(told))
+                continue;
+            ASSERT_TRUE(Poll());
+            const auto events = m_Fake.Events(c_Team);
+            std::vector<wxString> subjects;
+            for (const CJSONValue& event : events)
+                if (event["subject"].AsText().StartsWith(wxString::FromUTF8(title.c_str())))
+                    subjects.push_back(event["subject"].AsText());
+            std::sort(subjects.begin(), subjects.end());
+            const std::vector<wxString> expected =
+                change == NEW       ? std::vector<wxString>{title, title + " new"}
+                : change == REMOVAL ? std::vector<wxString>{}
+                                    : std::vector<wxString>{title + " edited"};
+            EXPECT_EQ(subjects, expected);
+            if (change == EDIT || change == EXTENSION)
+                EXPECT_EQ(m_Fake.Event(c_Team, id)["extensions"].Item(0)["url"].AsText(), link);
+            ExpectInStep();
+            EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(DroppedOrStalled, COffice365LostReplyFixture, ::testing::Values(0, 1));
 
 // A new event saved again while the service was still making it, the second save not sent
 // before the program ended: one event, with the second save's content, after the next start,
