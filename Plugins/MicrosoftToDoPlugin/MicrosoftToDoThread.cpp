@@ -356,16 +356,18 @@ uint32_t CMicrosoftToDoThread::FindUnanswered(icalcomponent* pIcalComponent, con
             (item ? !reply.items.Item(0).IsObject() || !(entries.IsNull() || entries.IsArray())
                   : !CJSONValue::Parse(reply.text)["value"].IsArray()))
             result = SOURCE_RESULT_BAD_REPLY;
-        if (result != SOURCE_RESULT_OK)
+        if (result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED)
         {
-            // Until the service can tell, the change waits (as without a connection).
-            if (result != SOURCE_RESULT_AUTH_REFUSED)
-            {
-                Log(2, "The service could not be asked for the item whose upload went unanswered; it waits: " + uid);
-                result = SOURCE_RESULT_NO_CONNECTION;
-            }
+            // Until the service can tell, the change waits.
             ReportWritten(CalendarName(), result, uid);
             return result;
+        }
+        if (result != SOURCE_RESULT_OK)
+        {
+            // An answer that will not change by waiting (the task gone, a reply that makes no
+            // sense): the item goes again, and its own reply tells how it went.
+            Log(2, "The service could not tell whether it made the item whose upload went unanswered: " + uid);
+            return SOURCE_RESULT_OK;
         }
         if (since < 0)
         {

@@ -91,9 +91,9 @@ private:
 
     // For a new item marked as unanswered (see above): the task Graph made of its POST, or the
     // checklist item of the task of that id (taskId not empty); when one is listed, the item is
-    // named by its UID from then on. 0 also when none is, or the item is not marked. A read that
-    // fails is reported and is SOURCE_RESULT_NO_CONNECTION (the change waits), a refused token
-    // SOURCE_RESULT_AUTH_REFUSED.
+    // named by its UID from then on. 0 also when none is, the item is not marked, or the
+    // service gave an answer waiting would not change (logged); a read that found no connection
+    // or a refused token is reported and its result, so the change waits.
     [[nodiscard]] uint32_t FindUnanswered(icalcomponent* pIcalComponent, const wxString& taskId,
                                           bool bNoErrorOnExpiredSession);
 

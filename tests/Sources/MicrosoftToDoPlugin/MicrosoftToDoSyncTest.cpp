@@ -782,6 +782,31 @@ TEST_P(CMicrosoftToDoLostReplyFixture, ANewItemWhoseReplyIsLostIsSentAgainAndMad
 
 INSTANTIATE_TEST_SUITE_P(TaskOrSubTask, CMicrosoftToDoLostReplyFixture, ::testing::Bool());
 
+// A sub-task's POST goes unanswered (504) and its task is gone from the service before the
+// sub-task goes again: asked for the task, the service answers 404, which waiting would not
+// change. The sub-task goes once more and is refused, the user and its editor are told, and the
+// queue moves on: a task saved after it reaches the service.
+TEST_F(CMicrosoftToDoSyncFixture, AnUnansweredSubTaskOfATaskGoneMeanwhileDoesNotHoldTheQueue)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+    const std::string items = c_Tasks + "/" + m_Bread + "/checklistItems";
+    const std::string gone = R"({"error":{"code":"ErrorItemNotFound"}})";
+    m_Fake.Fail("POST", items, CScriptedHttpServer::Answer(504, R"({"error":{"code":"GatewayTimeout"}})"));
+    m_Fake.Fail("POST", items, CScriptedHttpServer::Answer(404, gone));
+    m_Fake.Fail("GET", c_Tasks + "/" + m_Bread, CScriptedHttpServer::Answer(404, gone), 1000);
+    Write({Todo("UID:local-w\r\nSUMMARY:Wholemeal\r\nRELATED-TO:" + std::string(c_Prefix.utf8_str()) + m_Bread)});
+    Write({Todo("UID:local-h\r\nSUMMARY:Honey")});
+    ASSERT_TRUE(DriveUntilWritten("local-h"));
+    EXPECT_EQ(m_Fake.Requests("GET", c_Tasks + "/" + m_Bread).size(), 1U);
+    EXPECT_EQ(m_Fake.Requests("POST", items).size(), 2U);
+    const auto reports = Reports();
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), std::make_pair(false, wxString("local-w"))), 2);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), std::make_pair(true, wxString("local-w"))), 0);
+    ASSERT_EQ(m_Recorder.Messages().size(), 1U);
+    EXPECT_TRUE(m_Recorder.Messages()[0].text.Contains("Unable to upload the event: Wholemeal"))
+        << m_Recorder.Messages()[0].text;
+}
+
 // A new task, and then a sub-task of it, saved while Graph holds every new task's POST
 // unanswered until the program has ended: after the next start the service holds the task
 // once with the sub-task under it, whether they waited in the offline copy or, without one, in
