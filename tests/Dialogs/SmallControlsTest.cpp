@@ -1,8 +1,5 @@
 // The dialogs' small controls in real windows: hover buttons as a radio group, tool buttons and
 // their captions, the bitmap panel's pieces, the link label and the HTML view's link rules.
-#include <algorithm>
-#include <cmath>
-#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -18,6 +15,7 @@
 #include "Application/Dialogs/HyperLink.h"
 #include "Application/Dialogs/ToolButton.h"
 #include "DialogTestSupport.h"
+#include "Contrast.h"
 #include "LogCapture.h"
 #include "ScreenPixels.h"
 
@@ -74,39 +72,6 @@ wxImage Solid(int w, int h, unsigned char r, unsigned char g, unsigned char b)
     wxImage image(w, h);
     image.SetRGB(wxRect(0, 0, w, h), r, g, b);
     return image;
-}
-
-// The relative luminance of a colour as WCAG defines it.
-double Luminance(unsigned char r, unsigned char g, unsigned char b)
-{
-    auto linear = [](unsigned char c) {
-        const double v = c / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
-}
-
-// The highest contrast any pixel of the picture has against its most common colour (the
-// background): that of a caption's strokes, for a picture of only a background and a caption.
-double HighestContrast(const wxImage& image)
-{
-    std::map<unsigned long, int> counts;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            ++counts[(image.GetRed(x, y) << 16) | (image.GetGreen(x, y) << 8) | image.GetBlue(x, y)];
-    if (counts.empty())
-        return 0;
-    const unsigned long most =
-        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
-            ->first;
-    const double background = Luminance(most >> 16, (most >> 8) & 0xFF, most & 0xFF);
-    double highest = 1;
-    for (const auto& [rgb, count] : counts)
-    {
-        const double l = Luminance(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
-        highest = std::max(highest, (std::max(l, background) + 0.05) / (std::min(l, background) + 0.05));
-    }
-    return highest;
 }
 
 wxColour PixelAt(const wxBitmap& bitmap, int x, int y)

@@ -13,6 +13,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include "Contrast.h"
 #include "ManagerFixture.h"
 
 namespace
@@ -206,7 +207,7 @@ TEST_F(ItemListDrawingTest, RowsInBothThemes)
         const wxColour selected = dark ? wxColour(60, 60, 60) : wxColour(211, 211, 222);
         const wxColour separator = dark ? wxColour(50, 50, 50) : wxColour(200, 200, 200);
         const wxColour ahead = dark ? wxColour(190, 190, 190) : wxColour(64, 64, 64);
-        const wxColour past = dark ? wxColour(120, 120, 120) : wxColour(110, 110, 110);
+        const wxColour past = dark ? wxColour(170, 170, 170) : wxColour(90, 90, 90);
         const wxColour description = dark ? wxColour(200, 200, 200) : wxColour(80, 80, 80);
 
         CTestList* list = MakeList(false);
@@ -218,6 +219,11 @@ TEST_F(ItemListDrawingTest, RowsInBothThemes)
         EXPECT_EQ(CountColour(pastRow, ahead), 0);
         EXPECT_GT(CountColour(pastRow, past), 10);
         EXPECT_LT(LongestRun(pastRow, past), 20);
+        // Dimmed, a past row stays readable, selected or not (WCAG AA's 4.5:1 for text).
+        EXPECT_GE(HighestContrast(pastRow), 4.5);
+        list->Select(IndexOf(list, "Past"), true);
+        EXPECT_GE(HighestContrast(Draw(list, IndexOf(list, "Past"))), 4.5) << "selected";
+        list->Select(IndexOf(list, "Past"), false);
 
         size_t wide = 0;
         for (size_t i = 0; i < list->GetShownCount(); ++i)
