@@ -505,7 +505,13 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
                         break;
                     }
                 }
-                Finalize();
+                // A source that sends the pass's changes only at its end has put them back when
+                // that failed.
+                if (Finalize() == SOURCE_RESULT_NO_CONNECTION && !lostConnection)
+                {
+                    RetryStep(pHandler, nextPoll, retry);
+                    lostConnection = true;
+                }
             }
         }
         Toskavelin_SetTrayStatus(lostConnection ? 1 : 0, pHandler->GetName());
@@ -594,8 +600,18 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
         if (kept && !pOffline)
             unsent.push_back(std::move(kept));
     }
-    Finalize();
+    // What the end of the pass put back (its upload failed) waits too, ahead of the rest.
+    const bool putBack = Finalize() == SOURCE_RESULT_NO_CONNECTION;
     m_StopTransfers = true;
+    if (putBack && !pOffline)
+    {
+        std::vector<std::unique_ptr<AsyncOperation>> kept;
+        while (AsyncOperation* taken = pHandler->GetOperation(true, false))
+            kept.emplace_back(taken);
+        for (auto& operation : unsent)
+            kept.push_back(std::move(operation));
+        unsent = std::move(kept);
+    }
     KeepUnsentChanges(pHandler, unsent);
 }
 

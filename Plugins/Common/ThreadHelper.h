@@ -87,7 +87,9 @@ public:
     // SOURCE_RESULT_AUTH_REFUSED leave every operation queued for the next try.
     virtual uint32_t Initialize(COffline* pOffline, bool bPolling) = 0;
     // Once at the end of each pass whose Initialize did not find the connection missing or the
-    // sign-in refused.
+    // sign-in refused. SOURCE_RESULT_NO_CONNECTION: the source put the pass's changes back on
+    // the queue (they were sent only now, and did not go through); the loop tries again as
+    // after a lost connection.
     virtual uint32_t Finalize() = 0;
     virtual uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) = 0;
     // Writes each component with the one-component form, stopping at the first failure; what

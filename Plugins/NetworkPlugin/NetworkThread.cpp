@@ -360,7 +360,7 @@ uint32_t CNetworkThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOf
     WriteComponent(m_OnlineRootComponent, pIcalComponent);
     m_MustWriteOnline = true;
     m_PendingComponents.Add(CUtil::GetGUID(pIcalComponent));
-    m_Changes.push_back({true, icalcomponent_new_clone(pIcalComponent)});
+    m_Changes.push_back({true, icalcomponent_new_clone(pIcalComponent), bSilent});
     return SOURCE_RESULT_OK;
 }
 
@@ -379,13 +379,19 @@ uint32_t CNetworkThread::RemoveItems(icalcomponent* pIcalComponent)
 
 uint32_t CNetworkThread::Finalize()
 {
+    uint32_t result = SOURCE_RESULT_OK;
     if (m_MustWriteOnline && m_DataDownloadedOK)
     {
         if (m_OnlineRootComponent)
         {
             if (m_Settings->backup)
                 BackupComponent(m_OnlineRootComponent);
-            (void)UploadData(m_OnlineRootComponent);
+            if (!UploadData(m_OnlineRootComponent))
+            {
+                // The changes were only in this pass's data: they wait for the next try.
+                KeepChanges();
+                result = SOURCE_RESULT_NO_CONNECTION;
+            }
         }
         else
             // Removals from a file that does not exist: the server holds none of the items.
@@ -405,7 +411,7 @@ uint32_t CNetworkThread::Finalize()
     m_PendingComponents.Clear();
     FreeChanges();
     m_Offline = nullptr;
-    return SOURCE_RESULT_OK;
+    return result;
 }
 
 void CNetworkThread::FreeChanges()
@@ -415,8 +421,37 @@ void CNetworkThread::FreeChanges()
     m_Changes.clear();
 }
 
+void CNetworkThread::KeepChanges()
+{
+    // The last first, each at the front: they go out again in their order, ahead of what was
+    // queued since.
+    for (auto it = m_Changes.rbegin(); it != m_Changes.rend(); ++it)
+    {
+        const ASYNC_OPERATION_TYPE type = !it->write   ? ASYNC_OPERATION_TYPE_REMOVE
+                                          : it->silent ? ASYNC_OPERATION_TYPE_WRITE_SILENT
+                                                       : ASYNC_OPERATION_TYPE_WRITE;
+        m_Handler->PrependOperation(true, new AsyncOperation(type, CIcalComponentArray{it->component}));
+    }
+    m_Changes.clear();
+    m_Handler->LogArgs(2, "The upload did not go through; the %i changes of this pass are kept and sent at the next try.",
+                       static_cast<int>(m_PendingComponents.size()));
+}
+
+std::string CNetworkThread::TextOf(const CChange& change)
+{
+    char* text = icalcomponent_as_ical_string_r(change.component);
+    const std::string result = std::string(change.write ? "write\n" : "remove\n") + (text ? text : "");
+    icalmemory_free_buffer(text);
+    return result;
+}
+
 void CNetworkThread::ReportWritten(bool success)
 {
+    // What each item's last change in the pass was.
+    std::map<wxString, std::string> last;
+    if (!success)
+        for (const CChange& change : m_Changes)
+            last[CUtil::GetGUID(change.component)] = TextOf(change);
     // One report per item, whatever number of times the pass changed it.
     wxArrayString reported;
     for (const wxString& uid : m_PendingComponents)
@@ -424,6 +459,16 @@ void CNetworkThread::ReportWritten(bool success)
         if (reported.Index(uid) != wxNOT_FOUND)
             continue;
         reported.Add(uid);
+        if (success)
+            m_ToldNotWritten.erase(uid);
+        else
+        {
+            // Its editor heard of this very change at an earlier try.
+            auto told = m_ToldNotWritten.find(uid);
+            if (told != m_ToldNotWritten.end() && told->second == last[uid])
+                continue;
+            m_ToldNotWritten[uid] = last[uid];
+        }
         Toskavelin_EventWritten(success, m_Handler->GetName(), uid);
     }
 }
@@ -523,7 +568,11 @@ uint32_t CNetworkThread::DownloadData(icalcomponent** ppRootComponent, COffline*
             m_Handler->Log(1, "The file is missing on the server although the calendar had one: nothing is written to the "
                               "server until it is back.");
         else if (transfer.code == CURLE_COULDNT_RESOLVE_PROXY || transfer.code == CURLE_COULDNT_RESOLVE_HOST ||
-                 transfer.code == CURLE_COULDNT_CONNECT || transfer.code == CURLE_RECV_ERROR)
+                 transfer.code == CURLE_COULDNT_CONNECT || transfer.code == CURLE_RECV_ERROR ||
+                 transfer.code == CURLE_SEND_ERROR || transfer.code == CURLE_GOT_NOTHING ||
+                 transfer.code == CURLE_OPERATION_TIMEDOUT || transfer.code == CURLE_ABORTED_BY_CALLBACK)
+            // Also a stalled server, and a read a quit stopped: what waits is sent with a later
+            // read (or at the next start) instead of being dropped as refused.
             result = SOURCE_RESULT_NO_CONNECTION;
         // The user hears of each kind of trouble once (the application keeps count), so a poll
         // that meets an unreachable server or a refused password tells it too. Only a file

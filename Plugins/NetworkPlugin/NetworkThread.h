@@ -36,6 +36,7 @@
 // thread) and the static helpers.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,6 +62,10 @@ public:
 
     // ---- One pass (the sync loop calls them; tests call them directly) -------------------
     uint32_t Initialize(COffline* pOffline, bool bPolling) override;
+    // Uploads what the pass changed. When the server did not take it (refused, out of reach,
+    // stalled, or the transfer stopped for a quit), the pass's changes go back to the front of
+    // the queue in their order and SOURCE_RESULT_NO_CONNECTION makes the loop try again later;
+    // nothing of a change is lost without an offline copy either.
     uint32_t Finalize() override;
     uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;
     // Every item gets its answer: without a downloaded file each one fails and is reported as
@@ -70,8 +75,10 @@ public:
     uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
     uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
 
-    // Uploads the data (safe forms above) and reports every item of the pass; true when the
-    // server took it (libcurl's result 0 and a 2xx reply for every request).
+    // Uploads the data (safe forms above); true when the server took it (libcurl's result 0 and
+    // a 2xx reply for every request). Every item of the pass is then reported written;
+    // otherwise its editor hears once per change that it is not written (a retry of the same
+    // change tells nothing more, nor does a transfer stopped for a quit).
     bool UploadData(icalcomponent* pRootComponent);
     // Writes the dated backup of the data and prunes the older ones; nothing for null data.
     void BackupComponent(icalcomponent* pComponent);
@@ -166,7 +173,10 @@ private:
     {
         bool write;
         icalcomponent* component;   // owned copy
+        bool silent = false;        // a write the user is not told of a failure of
     };
+    // The change as it would be told: what it does and the item's text.
+    static std::string TextOf(const CChange& change);
 
     uint32_t DownloadData(icalcomponent** ppRootComponent, COffline* pOffline, bool bPolling);
     CURLcode HandleRedirect(CURL* pCurl, wxString& strUrl, wxMemoryBuffer& buffer, wxMemoryBuffer& hdrBuffer);
@@ -189,7 +199,10 @@ private:
     // Reads the server's file again after a conflict (waiting for a weak ETag to settle) and
     // applies the pass's changes to it; false when that failed.
     bool Refresh();
+    // One report per item of the pass; "not written" only for a change not told so before.
     void ReportWritten(bool success);
+    // The pass's changes, owned by the queue again, at its front in their order.
+    void KeepChanges();
     // Tells the user of the trouble (kind: a bit of eCalendarProblem) with the detail in the
     // thread's message form; the application shows each kind once until it is over.
     void ShowProblem(int kind, const wxString& detail);
@@ -214,6 +227,9 @@ private:
     wxString m_UploadTag;
     wxArrayString m_PendingComponents;   // UIDs written or removed in this pass
     std::vector<CChange> m_Changes;      // the pass's changes in order
+    // The changes whose editors heard they are not written, by UID: the text of the change
+    // then (TextOf). Until the upload goes through, a retry of it tells nothing more.
+    std::map<wxString, std::string> m_ToldNotWritten;
     COffline* m_Offline = nullptr;       // the pass's offline copy, not owned
     CServerVersion m_Version;            // of this pass's download
     std::string m_Body;                  // the text of this pass's download

@@ -174,7 +174,10 @@ bool CNetworkThread::UploadData(icalcomponent* pRootComponent)
                 m_Offline->RemovePendingStatus(change.component);
         m_Offline->SaveChanges(false);
     }
-    ReportWritten(success);
+    // A transfer stopped for a quit is no answer of the server: its changes are sent again and
+    // nobody is told of a failure.
+    if (success || !(result.code == CURLE_ABORTED_BY_CALLBACK || GetStopFlag()->load()))
+        ReportWritten(success);
     return success;
 }
 

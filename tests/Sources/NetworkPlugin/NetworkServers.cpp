@@ -158,6 +158,21 @@ std::string CApacheServer::ReadFile(const wxString& name) const
     return CTempDir::ReadFile(FilePath(name));
 }
 
+bool CApacheServer::SetWritable(bool writable)
+{
+    const wxString folder = FilePath("");
+    if (::chmod(folder.fn_str(), writable ? 0755 : 0555) != 0)
+        return false;
+    if (::geteuid() != 0)
+        return true;
+    if (writable)
+    {
+        GiveToWebUser(folder);
+        return true;
+    }
+    return ::chown(folder.fn_str(), 0, 0) == 0;
+}
+
 std::vector<std::string> CApacheServer::Requests() const
 {
     std::vector<std::string> lines;

@@ -35,6 +35,9 @@ public:
     // (Apache gives a strong ETag only for files older than a second).
     bool PutFile(const wxString& name, const std::string& text, int ageSeconds = 5);
     std::string ReadFile(const wxString& name) const;
+    // Whether the server's workers may write into the served folder (as after the start): not,
+    // and every upload into it is refused.
+    bool SetWritable(bool writable);
     // The access log: "<method> <path> <status> im=<If-Match> inm=<If-None-Match> if=<If>
     // dest=<Destination> ow=<Overwrite> auth=<Authorization scheme>" per request.
     std::vector<std::string> Requests() const;
