@@ -16,6 +16,7 @@
 #include "Plugins/CalDAVPlugin/XMLTools.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/OnlineServices.h"
+#include "Plugins/Common/ScrubbedLog.h"
 #include "Plugins/NetworkPlugin/NetworkThread.h"
 
 namespace
@@ -779,7 +780,7 @@ uint32_t CCalDAVThread::ResultOf(CURLcode code, long status)
         return SOURCE_RESULT_OK;
     const wxString error = wxString::FromUTF8(static_cast<const char*>(m_ErrorBuffer.GetData()));
     if (!error.empty())
-        Toskavelin_Log(16, ("Curl error: " + error).wc_str());
+        CScrubbedLog::Write(m_Handler, 16, "Curl error: " + error);
     switch (code)
     {
     case CURLE_COULDNT_RESOLVE_PROXY:

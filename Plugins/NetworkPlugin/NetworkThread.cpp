@@ -18,6 +18,7 @@
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/CurlSetup.h"
 #include "Plugins/Common/DownloadSink.h"
+#include "Plugins/Common/ScrubbedLog.h"
 #include "Plugins/NetworkPlugin/NetworkHandler.h"
 
 namespace
@@ -556,7 +557,7 @@ uint32_t CNetworkThread::DownloadData(icalcomponent** ppRootComponent, COffline*
     else if (!transferred)
     {
         if (!transfer.curlError.empty())
-            Toskavelin_Log(16, ("Curl error: " + transfer.curlError).wc_str());
+            CScrubbedLog::Write(m_Handler, 16, "Curl error: " + transfer.curlError);
         const bool missing = transfer.reply == 404 || transfer.reply == 550;
         if (missing && !hadFile)
         {

@@ -27,6 +27,7 @@
 #include "Application/Core/Clock.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/DownloadSink.h"
+#include "Plugins/Common/ScrubbedLog.h"
 #include "Plugins/NetworkPlugin/NetworkHandler.h"
 
 namespace
@@ -153,7 +154,7 @@ bool CNetworkThread::UploadData(icalcomponent* pRootComponent)
         if (outcome == UPLOAD_CONFLICT)
             m_Handler->Log(1, "The file changed on the server again while it was uploaded; the changes were not written.");
         if (!result.curlError.empty())
-            Toskavelin_Log(16, ("Curl error: " + result.curlError).wc_str());
+            CScrubbedLog::Write(m_Handler, 16, "Curl error: " + result.curlError);
         // A calendar that is closing shows no box (ShowProblem); its items are still reported.
         if (!m_Settings->suppressErrors)
             ShowProblem(ProblemOf(result, CALENDAR_PROBLEM_UPLOAD),

@@ -513,6 +513,31 @@ TEST(CalDAVUploadTest, AStopDuringATransferKeepsTheChangeAndTellsNothing)
     }
 }
 
+// libcurl's reason for a failed upload or removal reaches the log with the calendar's name and
+// without the password of an address in it: here the proxy's, which libcurl quotes whole when
+// it cannot use it.
+TEST(CalDAVUploadTest, ATransferErrorIsLoggedForItsCalendarWithoutAPassword)
+{
+    for (const bool remove : {false, true})
+    {
+        SCOPED_TRACE(remove ? "a removal" : "an upload");
+        CSourceApiRecorder recorder;
+        CScriptedHttpServer server;
+        CScriptedCalendar calendar(server, {});
+        CalDAVSettings* settings = calendar.calendar->handler->DuplicateSettings();
+        settings->proxy = "xyz://bob:Pl4nted@127.0.0.1:1";
+        CCalDAVThread thread(calendar.calendar->handler.get(), settings);
+        CParsedItem item(Item("one"));
+        CPluginHandler::CreateXProperty(item.component, "X-TOSKAVELIN-CALDAV-HREF", "/cal/one.ics");
+        const uint32_t result = remove ? thread.RemoveItems(item.component) : thread.WriteItems(item.component, nullptr, false);
+        EXPECT_EQ(result, SOURCE_RESULT_NO_CONNECTION);
+        EXPECT_TRUE(recorder.Logged("Work: Curl error: Unsupported proxy scheme for 'xyz://bob:")) << recorder.LogText();
+        for (const auto& line : recorder.LogLines())
+            EXPECT_FALSE(line.text.Contains("Pl4nted")) << line.text;
+        EXPECT_TRUE(RequestsTo(server, remove ? "DELETE" : "PUT").empty());
+    }
+}
+
 // ---- Deletions ----------------------------------------------------------------------------------
 
 TEST(CalDAVRemoveTest, AResourceGoneAlreadyCountsAsDeleted)

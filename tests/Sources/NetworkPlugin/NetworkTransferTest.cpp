@@ -255,6 +255,35 @@ TEST_F(NetworkFakeServerTest, EachTroubleReachesTheUserOnceWithItsKind)
     }
 }
 
+// libcurl's reason for a failed transfer reaches the log with the calendar's name and without
+// the password of an address in it: here the proxy's, which libcurl quotes whole when it
+// cannot use it. For the download and for the upload.
+TEST_F(NetworkFakeServerTest, ATransferErrorIsLoggedForItsCalendarWithoutAPassword)
+{
+    for (const bool upload : {false, true})
+    {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        m_Recorder.Clear();
+        NetworkSettings* settings = Settings(m_Server.Url("/cal.ics"), "", "", m_Dir.Path());
+        settings->proxy = "xyz://bob:Pl4nted@127.0.0.1:1";
+        CNetworkThread thread(&m_Handler, settings);
+        if (upload)
+        {
+            CItems data({Calendar(Event("one", "One"))});
+            EXPECT_FALSE(thread.UploadData(data.array[0]));
+        }
+        else
+        {
+            EXPECT_EQ(thread.Initialize(nullptr, false), SOURCE_RESULT_NO_CONNECTION);
+        }
+        (void)thread.Finalize();
+        EXPECT_TRUE(m_Recorder.Logged("Work: Curl error: Unsupported proxy scheme for 'xyz://bob:")) << m_Recorder.LogText();
+        for (const auto& line : m_Recorder.LogLines())
+            EXPECT_FALSE(line.text.Contains("Pl4nted")) << line.text;
+    }
+    EXPECT_TRUE(m_Server.Requests().empty());
+}
+
 TEST_F(NetworkFakeServerTest, MissingFileOfACalendarThatHadOneIsNeverReplaced)
 {
     NetworkSettings* settings = Settings(m_Server.Url("/cal.ics"), "", "", m_Dir.Path());
