@@ -1,8 +1,10 @@
 #include "Plugins/CalDAVPlugin/CalDAVThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -105,6 +107,56 @@ bool LostConnection(CURLcode code)
 {
     return code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
            code == CURLE_RECV_ERROR;
+}
+
+// The text of an event, task or journal entry made independent of how it was written: each
+// property (unfolded) and each part on its own, sorted.
+std::string Fingerprint(icalcomponent* component)
+{
+    std::vector<std::string> parts;
+    for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); property;
+         property = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
+    {
+        char* text = icalproperty_as_ical_string_r(property);
+        std::string line = text ? text : "";
+        icalmemory_free_buffer(text);
+        for (size_t at = line.find("\n "); at != std::string::npos; at = line.find("\n ", at))
+        {
+            const bool cr = at > 0 && line[at - 1] == '\r';
+            line.erase(at - (cr ? 1 : 0), cr ? 3 : 2);
+        }
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        parts.push_back(line);
+    }
+    for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); child;
+         child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
+        parts.push_back("[" + Fingerprint(child) + "]");
+    std::sort(parts.begin(), parts.end());
+    std::string result = icalcomponent_kind_to_string(icalcomponent_isa(component));
+    for (const std::string& part : parts)
+        result += "\n" + part;
+    return result;
+}
+
+// The fingerprints of the events, tasks and journal entries of a VCALENDAR text, sorted; empty
+// when the text is none.
+std::vector<std::string> ItemFingerprints(const std::string& text)
+{
+    std::vector<std::string> items;
+    icalcomponent* root = icalparser_parse_string(text.c_str());
+    if (!root)
+        return items;
+    for (icalcomponent* child = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); child;
+         child = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
+    {
+        const icalcomponent_kind kind = icalcomponent_isa(child);
+        if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT || kind == ICAL_VJOURNAL_COMPONENT)
+            items.push_back(Fingerprint(child));
+    }
+    icalcomponent_free(root);
+    std::sort(items.begin(), items.end());
+    return items;
 }
 
 // The part of a URL after its "scheme://host[:port]".
@@ -245,14 +297,20 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
             m_Handler->LogArgs(4, "Uploading: %s", Shown(url));
         long status = 0;
         const CURLcode code = Perform(curl.get(), status);
-        if (code == CURLE_OK && status >= 200 && status <= 299)
+        // An earlier try whose reply was lost may have made the resource already: the server
+        // then refuses the condition, though it holds just this item.
+        wxString heldTag;
+        const bool held = isNew && code == CURLE_OK && status == 412 && ServerHolds(url, text, heldTag);
+        if (held || (code == CURLE_OK && status >= 200 && status <= 299))
         {
             const CStringMap replied = ParseHeaders(headers);
             bool changed = false;
             auto etag = replied.find("etag");
-            if (etag != replied.end())
+            const bool tagged = held ? !heldTag.empty() : etag != replied.end();
+            const wxString tag = held ? heldTag : tagged ? etag->second : wxString();
+            if (tagged)
             {
-                CPluginHandler::CreateXProperty(pIcalComponent, c_ETagProperty, etag->second);
+                CPluginHandler::CreateXProperty(pIcalComponent, c_ETagProperty, tag);
                 changed = true;
             }
             if (isNew)
@@ -265,7 +323,7 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
             // The collection as last read holds it now, so that the next poll sees it deleted
             // or changed by others (and not our own upload as a change).
             const wxString path = PathOf(url);
-            m_EventTagMap[path] = etag != replied.end() ? etag->second : wxString();
+            m_EventTagMap[path] = tag;
             m_EventUIDMap[path] = COffline::GetFullID(pIcalComponent);
             if (pOffline)
             {
@@ -296,6 +354,32 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
     }
     ReportWritten(CalendarName(), written ? SOURCE_RESULT_OK : SOURCE_RESULT_FAILED, CUtil::GetGUID(pIcalComponent));
     return SOURCE_RESULT_OK;
+}
+
+bool CCalDAVThread::SameItems(const std::string& sent, const std::string& stored)
+{
+    const std::vector<std::string> ours = ItemFingerprints(sent);
+    return !ours.empty() && ours == ItemFingerprints(stored);
+}
+
+bool CCalDAVThread::ServerHolds(const wxString& url, const std::string& sent, wxString& etag)
+{
+    wxMemoryBuffer reply, headers;
+    CCurlPtr curl = NewTransfer(url, &reply, &headers);
+    if (!curl)
+        return false;
+    long status = 0;
+    if (Perform(curl.get(), status) != CURLE_OK || status < 200 || status > 299)
+        return false;
+    const std::string stored(static_cast<const char*>(reply.GetData()), reply.GetDataLen());
+    if (!SameItems(sent, stored))
+        return false;
+    const CStringMap replied = ParseHeaders(headers);
+    auto found = replied.find("etag");
+    etag = found != replied.end() ? found->second : wxString();
+    if (m_Handler)
+        m_Handler->LogArgs(4, "%s holds this item as it was sent (the reply to an earlier upload was lost).", Shown(url));
+    return true;
 }
 
 uint32_t CCalDAVThread::RemoveItems(icalcomponent* pIcalComponent)

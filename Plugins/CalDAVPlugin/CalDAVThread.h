@@ -56,6 +56,9 @@ public:
     // PUT of one item: a new one (no href on this server) with If-None-Match: *, an existing one
     // with If-Match on its ETag (none for hosts of the unconditional-update list). The item
     // takes the new href and ETag, in the store and in the offline copy (not as a local change).
+    // A new item refused for its condition (412) whose resource holds just what was sent (an
+    // earlier try stored it, and its reply was lost) counts as written, with that resource's
+    // ETag; any other refusal stays one.
     // Every outcome is told through Toskavelin_EventWritten; 0, or SOURCE_RESULT_NO_CONNECTION
     // when the server was not reached or the connection broke, so that the loop sends it again.
     uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
@@ -81,6 +84,10 @@ public:
     // map to the store; the map is emptied.
     uint32_t UpdateOffline(COffline* pOffline, const icaltimetype& icalLastRead, CIcalComponentMap& online);
     // ---- Writing ------------------------------------------------------------------------------
+    // Whether the iCalendar text a server holds is the one an upload sent: the same events,
+    // tasks and journal entries, each with the same properties and parts (in any order and
+    // folding); time zones are not compared.
+    static bool SameItems(const std::string& sent, const std::string& stored);
     // A new VCALENDAR for an upload (PRODID and VERSION only); the caller owns it.
     static icalcomponent* CreateCalendar();
     // The iCalendar text uploaded for the item: it with its time zone in a new VCALENDAR.
@@ -158,6 +165,9 @@ private:
     void SetTarget(CURL* pCurl, const wxString& url, wxMemoryBuffer* reply, wxMemoryBuffer* headers);
     // Performs, logs the result line and gives the transfer's code and HTTP status.
     CURLcode Perform(CURL* pCurl, long& status);
+    // Whether the resource at the URL holds the text an upload sent (SameItems); its ETag then
+    // ("" when the server gave none).
+    bool ServerHolds(const wxString& url, const std::string& sent, wxString& etag);
     // The result code of a finished request, with the libcurl error text in the debug log.
     uint32_t ResultOf(CURLcode code, long status);
     // The calendar's name ("" without a handler).

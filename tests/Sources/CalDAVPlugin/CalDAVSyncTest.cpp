@@ -3,6 +3,7 @@
 // headers, resource names that stay inside the collection and the new href and ETag; deletions.
 // Against Radicale on loopback, and the scripted server for the replies Radicale will not send.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -384,6 +385,74 @@ TEST(CalDAVUploadTest, AnUpdateWithAStaleETagLeavesTheServerCopy)
         << MessageTexts(recorder)[0];
     EXPECT_NE(server.GetItem("/alice/work/stale.ics").find("SUMMARY:Theirs"), std::string::npos);
     EXPECT_EQ(CPluginHandler::GetXProperty(item.component, "X-TOSKAVELIN-CALDAV-ETAG"), newer);
+}
+
+// A new item the server stored although the reply to its upload was lost is sent again; the
+// server refuses the condition (412) and what it holds decides. The item just as it was sent
+// (its lines in another order and folding, as a server may write them): it counts as written,
+// with the resource's href and ETag, so the next update goes through, and nobody is shown a
+// failure. Another version of it, or another item under its name: the refusal stands, and the
+// server keeps its copy.
+TEST(CalDAVUploadTest, ANewItemTheServerStoredBeforeItsReplyWasLostCountsAsWritten)
+{
+    CRadicaleCalendar radicale;
+    ASSERT_TRUE(radicale.ready) << radicale.server.Log();
+    CRadicaleServer& server = radicale.server;
+    CCalDAVThread* thread = radicale.thread.get();
+    struct Case
+    {
+        const char* uid;
+        std::function<std::string(const std::string& sent)> stored;   // what the server holds
+        bool written;
+    };
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const Case cases[] = {
+        {"lost-1", [](const std::string& sent) { return sent; }, true},
+        {"lost-2",
+         [&](const std::string& sent) {
+             // The summary folded and after the start, the start before the stamp.
+             const std::string moved = replaced(replaced(sent, "SUMMARY:Ours\r\n", ""), "DTSTART:", "SUMMARY:Ou\r\n rs\r\nDTSTART:");
+             return replaced(replaced(moved, "DTSTAMP:20260101T000000Z\r\n", ""), "SUMMARY:", "DTSTAMP:20260101T000000Z\r\nSUMMARY:");
+         },
+         true},
+        {"lost-3", [&](const std::string& sent) { return replaced(sent, "SUMMARY:Ours", "SUMMARY:Theirs"); }, false},
+        {"lost-4", [&](const std::string& sent) { return replaced(sent, "UID:lost-4", "UID:another"); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.uid);
+        CSourceApiRecorder recorder;
+        CParsedItem item(Item(c.uid, "VEVENT", "Ours"));
+        const std::string path = std::string("/alice/work/") + c.uid + ".ics";
+        const std::string stored = c.stored(thread->UploadText(item.component));
+        ASSERT_TRUE(server.PutItem(path, stored));
+        const std::string held = server.GetItem(path);
+        EXPECT_EQ(thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK);
+        ASSERT_EQ(recorder.WrittenReports().size(), 1u);
+        EXPECT_EQ(recorder.WrittenReports()[0].success, c.written);
+        EXPECT_EQ(MessageTexts(recorder).size(), c.written ? 0u : 1u);
+        EXPECT_EQ(server.GetItem(path), held);
+        if (!c.written)
+        {
+            EXPECT_TRUE(MessageTexts(recorder)[0].Contains("Server returned result: (0) 412 ")) << MessageTexts(recorder)[0];
+            EXPECT_TRUE(CPluginHandler::GetXProperty(item.component, "X-TOSKAVELIN-CALDAV-HREF").empty());
+            continue;
+        }
+        EXPECT_EQ(CPluginHandler::GetXProperty(item.component, "X-TOSKAVELIN-CALDAV-HREF"), path);
+        const auto added = recorder.AddedComponents();
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0].flags, 2);
+        // The ETag taken is the server's: an update that names it is taken.
+        icalcomponent_set_summary(item.component, "Ours again");
+        recorder.Clear();
+        EXPECT_EQ(thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK);
+        ASSERT_EQ(recorder.WrittenReports().size(), 1u);
+        EXPECT_TRUE(recorder.WrittenReports()[0].success);
+        EXPECT_NE(server.GetItem(path).find("SUMMARY:Ours again"), std::string::npos);
+    }
 }
 
 TEST(CalDAVUploadTest, ConditionalHeadersBodyAndTarget)
