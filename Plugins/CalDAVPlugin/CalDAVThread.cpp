@@ -102,11 +102,14 @@ const char* const c_ETagProperty = "X-TOSKAVELIN-CALDAV-ETAG";
 // The prefix libical gives the TZIDs of its built-in zones.
 const char* const c_BuiltInZonePrefix = "/freeassociation.sourceforge.net/";
 
-// A transfer that never reached the server, or lost it: the change is sent again later.
+// A transfer that never reached the server, or lost it on the way (also one that stalled or
+// ended without an answer): the change is sent again later. The server may have taken it: an
+// upload then finds its resource holding just this item (ServerHolds), a removal finds it gone.
 bool LostConnection(CURLcode code)
 {
     return code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
-           code == CURLE_RECV_ERROR;
+           code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR || code == CURLE_GOT_NOTHING ||
+           code == CURLE_OPERATION_TIMEDOUT;
 }
 
 // The text of an event, task or journal entry made independent of how it was written: each
@@ -297,10 +300,11 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
             m_Handler->LogArgs(4, "Uploading: %s", Shown(url));
         long status = 0;
         const CURLcode code = Perform(curl.get(), status);
-        // An earlier try whose reply was lost may have made the resource already: the server
-        // then refuses the condition, though it holds just this item.
+        // An earlier try whose reply was lost (or that stalled) may have stored this very change:
+        // the server then refuses the condition (the resource exists, or has a newer ETag),
+        // though it holds just this item.
         wxString heldTag;
-        const bool held = isNew && code == CURLE_OK && status == 412 && ServerHolds(url, text, heldTag);
+        const bool held = code == CURLE_OK && status == 412 && ServerHolds(url, text, heldTag);
         if (held || (code == CURLE_OK && status >= 200 && status <= 299))
         {
             const CStringMap replied = ParseHeaders(headers);

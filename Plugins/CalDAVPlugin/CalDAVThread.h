@@ -56,11 +56,12 @@ public:
     // PUT of one item: a new one (no href on this server) with If-None-Match: *, an existing one
     // with If-Match on its ETag (none for hosts of the unconditional-update list). The item
     // takes the new href and ETag, in the store and in the offline copy (not as a local change).
-    // A new item refused for its condition (412) whose resource holds just what was sent (an
-    // earlier try stored it, and its reply was lost) counts as written, with that resource's
-    // ETag; any other refusal stays one.
+    // An upload refused for its condition (412) whose resource holds just what was sent (an
+    // earlier try stored it, and its reply was lost or it stalled) counts as written, with that
+    // resource's ETag; any other refusal stays one.
     // Every outcome is told through Toskavelin_EventWritten; 0, or SOURCE_RESULT_NO_CONNECTION
-    // when the server was not reached or the connection broke, so that the loop sends it again.
+    // when the server was not reached, the connection broke or stalled, so that the loop sends
+    // it again.
     uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
     // DELETE of one item's resource: 0 when deleted or gone already (404, 410),
     // SOURCE_RESULT_NO_CONNECTION as for uploads, else SOURCE_RESULT_FAILED.

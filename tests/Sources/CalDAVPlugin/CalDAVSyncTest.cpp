@@ -391,8 +391,9 @@ TEST(CalDAVUploadTest, AnUpdateWithAStaleETagLeavesTheServerCopy)
 // server refuses the condition (412) and what it holds decides. The item just as it was sent
 // (its lines in another order and folding, as a server may write them): it counts as written,
 // with the resource's href and ETag, so the next update goes through, and nobody is shown a
-// failure. Another version of it, or another item under its name: the refusal stands, and the
-// server keeps its copy.
+// failure. So is an update whose transfer stalled after the server took it (sent again with the
+// ETag it replaced). Another version of it, or another item under its name: the refusal stands,
+// and the server keeps its copy.
 TEST(CalDAVUploadTest, ANewItemTheServerStoredBeforeItsReplyWasLostCountsAsWritten)
 {
     CRadicaleCalendar radicale;
@@ -404,6 +405,7 @@ TEST(CalDAVUploadTest, ANewItemTheServerStoredBeforeItsReplyWasLostCountsAsWritt
         const char* uid;
         std::function<std::string(const std::string& sent)> stored;   // what the server holds
         bool written;
+        bool update = false;   // of an item written before (a stalled PUT that the server took)
     };
     auto replaced = [](std::string text, const std::string& from, const std::string& to) {
         text.replace(text.find(from), from.size(), to);
@@ -420,13 +422,20 @@ TEST(CalDAVUploadTest, ANewItemTheServerStoredBeforeItsReplyWasLostCountsAsWritt
          true},
         {"lost-3", [&](const std::string& sent) { return replaced(sent, "SUMMARY:Ours", "SUMMARY:Theirs"); }, false},
         {"lost-4", [&](const std::string& sent) { return replaced(sent, "UID:lost-4", "UID:another"); }, false},
+        {"lost-5", [](const std::string& sent) { return sent; }, true, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.uid);
         CSourceApiRecorder recorder;
-        CParsedItem item(Item(c.uid, "VEVENT", "Ours"));
+        CParsedItem item(Item(c.uid, "VEVENT", c.update ? "Ours before" : "Ours"));
         const std::string path = std::string("/alice/work/") + c.uid + ".ics";
+        if (c.update)
+        {
+            ASSERT_EQ(thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK);
+            icalcomponent_set_summary(item.component, "Ours");
+            recorder.Clear();
+        }
         const std::string stored = c.stored(thread->UploadText(item.component));
         ASSERT_TRUE(server.PutItem(path, stored));
         const std::string held = server.GetItem(path);
@@ -525,6 +534,7 @@ TEST(CalDAVUploadTest, AServerOutOfReachQueuesTheChangeAgain)
     {
         const char* name;
         bool reachable;
+        bool stalls;   // takes the request and never answers
         bool silent;
         uint32_t result;
         size_t messages;
@@ -532,15 +542,19 @@ TEST(CalDAVUploadTest, AServerOutOfReachQueuesTheChangeAgain)
     };
     const Case cases[] = {
         // The editor hears at the first try that it is not written yet.
-        {"gone", false, false, SOURCE_RESULT_NO_CONNECTION, 0, 1},
-        {"refused", true, false, SOURCE_RESULT_OK, 1, 1},
-        {"refused silently", true, true, SOURCE_RESULT_OK, 0, 1},
+        {"gone", false, false, false, SOURCE_RESULT_NO_CONNECTION, 0, 1},
+        // The server may have taken it: sent again, it is known by what the server holds.
+        {"stalled", true, true, false, SOURCE_RESULT_NO_CONNECTION, 0, 1},
+        {"refused", true, false, false, SOURCE_RESULT_OK, 1, 1},
+        {"refused silently", true, false, true, SOURCE_RESULT_OK, 0, 1},
     };
     for (const Case& c : cases)
     {
         CSourceApiRecorder recorder;
+        COnlineServicesForTests services;
+        services.SetStallSeconds(1);
         auto server = std::make_unique<CScriptedHttpServer>();
-        server->Script("/cal/new.ics", {CScriptedHttpServer::Answer(500)});
+        server->Script("/cal/new.ics", {c.stalls ? CScriptedHttpServer::Stall() : CScriptedHttpServer::Answer(500)});
         CScriptedCalendar calendar(*server, {});
         if (!c.reachable)
             server.reset();
@@ -551,7 +565,7 @@ TEST(CalDAVUploadTest, AServerOutOfReachQueuesTheChangeAgain)
         for (const auto& report : recorder.WrittenReports())
             EXPECT_FALSE(report.success);
         CPluginHandler::CreateXProperty(item.component, "X-TOSKAVELIN-CALDAV-HREF", "/cal/new.ics");
-        if (!c.reachable)
+        if (!c.reachable || c.stalls)
         {
             EXPECT_EQ(calendar.thread->RemoveItems(item.component), SOURCE_RESULT_NO_CONNECTION);
         }
