@@ -198,8 +198,9 @@ protected:
     [[nodiscard]] virtual uint32_t UploadEvent(icalcomponent* pIcalComponent, COffline* pOffline,
                                                bool bNoErrorOnExpiredSession);
     // POST (isNew) or PATCH of the body; the reply's item, converted (with the extension
-    // attached when one is given), takes the place of the sent one. A 409 takes the server's
-    // copy. One report of the item, under its own UID.
+    // attached when one is given), takes the place of the sent one. A POST whose 2xx reply holds
+    // no item counts as unanswered (SOURCE_RESULT_NO_CONNECTION). A 409 takes the server's copy.
+    // One report of the item, under its own UID.
     [[nodiscard]] uint32_t UploadItem(const wxString& strUrl, const std::string& body, icalcomponent* pIcalComponent,
                                       COffline* pOffline, bool isNew, bool bNoErrorOnExpiredSession,
                                       const CJSONValue* extension, const Converter& convert);

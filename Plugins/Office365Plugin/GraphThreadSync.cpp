@@ -349,6 +349,7 @@ uint32_t CGraphThread::UploadItem(const wxString& strUrl, const std::string& bod
     {
         // Taken also while the program ends (the quit's flush sends what is still queued): the
         // service has made or changed the item, and only its reply tells what it is now.
+        bool taken = false;
         for (size_t i = 0; i < reply.items.Size(); ++i)
         {
             CJSONValue item = reply.items.Item(i);
@@ -359,7 +360,17 @@ uint32_t CGraphThread::UploadItem(const wxString& strUrl, const std::string& bod
                 extensions.Append(*extension);
                 item.SetMember("extensions", extensions);
             }
-            AddComponent(pIcalComponent, convert(item), pOffline);
+            icalcomponent* made = convert(item);
+            taken = taken || made;
+            AddComponent(pIcalComponent, made, pOffline);
+        }
+        if (isNew && !taken)
+        {
+            // Made, but the reply does not say as what: as a reply that never came, the item
+            // goes again (and is not left here under its own UID beside the one made).
+            Log(1, "The reply to the new item holds none: " + CPluginHandler::GetGuid(pIcalComponent));
+            Unanswered(pIcalComponent, body, sentAt);
+            result = SOURCE_RESULT_NO_CONNECTION;
         }
     }
     else if (reply.transferCode == 0 && reply.status == 409)

@@ -721,10 +721,10 @@ TEST_F(CMicrosoftToDoSyncFixture, ANewTaskWhoseReplyAQuitCutOffIsOneTaskAfterThe
 }
 
 // A new task's or sub-task's POST whose reply never reaches the program (the connection dropped
-// or stalled, or Graph's gateway answered 504), whether Graph had made it or not: the change is
-// kept and sent again, and the list (or the task's checklist) then holds it once, beside an older
-// one of the same name that must not be taken for it. Nobody is shown a failure, and the editor
-// hears at last that it is written.
+// or stalled, Graph's gateway answered 504, or a 201 came without the item), whether Graph had
+// made it or not: the change is kept and sent again, and the list (or the task's checklist) then
+// holds it once, beside an older one of the same name that must not be taken for it. Nobody is
+// shown a failure, and the editor hears at last that it is written.
 // GetParam: a sub-task of a task on the service, else a task.
 class CMicrosoftToDoLostReplyFixture : public CMicrosoftToDoSyncFixture, public ::testing::WithParamInterface<bool>
 {
@@ -740,7 +740,9 @@ TEST_P(CMicrosoftToDoLostReplyFixture, ANewItemWhoseReplyIsLostIsSentAgainAndMad
         CFakeMicrosoft::Reply reply;
     } kinds[] = {{"dropped", CScriptedHttpServer::Drop()},
                  {"stalled", CScriptedHttpServer::Stall()},
-                 {"504", CScriptedHttpServer::Answer(504, R"({"error":{"code":"GatewayTimeout"}})")}};
+                 {"504", CScriptedHttpServer::Answer(504, R"({"error":{"code":"GatewayTimeout"}})")},
+                 {"201 without the item",
+                  CScriptedHttpServer::Answer(201, "{}", "Content-Type: application/json\r\n")}};
     int n = 0;
     for (const auto& kind : kinds)
         for (const bool made : {true, false})
