@@ -23,6 +23,7 @@
 #include "Application/Model/PasswordManager.h"
 #include "Application/Windows/WindowBase.h"
 #include "Application/Windows/WindowContext.h"
+#include "Application/Windows/XlibPicture.h"
 
 namespace
 {
@@ -340,8 +341,8 @@ void CWindowImplGtk::Delete()
     if (m_Surface)
         cairo_surface_destroy(m_Surface);
     m_Surface = nullptr;
-    delete[] m_pSurfaceData;
-    m_pSurfaceData = nullptr;
+    m_PictureSize = wxSize();
+    m_Digest = PictureDigest();
     if (m_Window)
     {
         DisconnectScreen();
@@ -462,11 +463,16 @@ void CWindowImplGtk::SetBitmap(const wxBitmap& bitmap)
     }
     const int width = bitmap.GetWidth();
     const int height = bitmap.GetHeight();
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-    unsigned char* const previous = m_pSurfaceData;
-    const bool sameSize = m_Surface && cairo_image_surface_get_width(m_Surface) == width &&
-                          cairo_image_surface_get_height(m_Surface) == height;
-    m_pSurfaceData = new unsigned char[static_cast<size_t>(stride) * height];
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS)
+    {
+        CLog::WarningArgs("No memory for the picture of window %s (%i x %i)",
+                          m_BaseWindow ? m_BaseWindow->GetID() : wxString(), width, height);
+        cairo_surface_destroy(picture);
+        return;
+    }
+    unsigned char* const pixels = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
 
     // Memory order blue, green, red, alpha. The colours are premultiplied already and are
     // copied as they are; a colour above its alpha (which premultiplied data cannot hold)
@@ -484,7 +490,7 @@ void CWindowImplGtk::SetBitmap(const wxBitmap& bitmap)
         wxAlphaPixelData::Iterator row(data);
         for (int y = 0; y < height; ++y, row.OffsetY(data, 1))
         {
-            unsigned char* out = m_pSurfaceData + static_cast<size_t>(y) * stride;
+            unsigned char* out = pixels + static_cast<size_t>(y) * stride;
             wxAlphaPixelData::Iterator p = row;
             for (int x = 0; x < width; ++x, ++p, out += 4)
                 put(out, p.Red(), p.Green(), p.Blue(), p.Alpha());
@@ -496,53 +502,130 @@ void CWindowImplGtk::SetBitmap(const wxBitmap& bitmap)
         const wxImage image = bitmap.ConvertToImage();
         for (int y = 0; y < height; ++y)
         {
-            unsigned char* out = m_pSurfaceData + static_cast<size_t>(y) * stride;
+            unsigned char* out = pixels + static_cast<size_t>(y) * stride;
             for (int x = 0; x < width; ++x, out += 4)
                 put(out, image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y),
                     image.HasAlpha() ? image.GetAlpha(x, y) : 255);
         }
     }
+    cairo_surface_mark_dirty(picture);
 
-    // Only what differs from the picture shown before needs painting again.
-    m_Changed = sameSize ? ChangedArea(previous, m_pSurfaceData, width, height, stride) : wxRect(0, 0, width, height);
+    // Only what differs from the picture shown before needs sending and painting again.
+    PictureDigest digest = Digest(pixels, width, height, stride);
+    const bool sameSize = m_Surface && m_PictureSize == wxSize(width, height);
+    m_Changed = sameSize ? ChangedArea(m_Digest, digest) : wxRect(0, 0, width, height);
+    m_Digest = std::move(digest);
     if (sameSize && m_Changed.IsEmpty())
     {
-        delete[] m_pSurfaceData;   // the same picture: the surface stays as it is
-        m_pSurfaceData = previous;
+        cairo_surface_destroy(picture);   // the same picture: the surface stays as it is
+        return;
+    }
+    if (sameSize && cairo_surface_get_type(m_Surface) != CAIRO_SURFACE_TYPE_IMAGE)
+    {
+        // The picture on the display's side: the changed part goes over.
+        SendToDisplay(picture, m_Changed);
+        cairo_surface_destroy(picture);
         return;
     }
     if (m_Surface)
         cairo_surface_destroy(m_Surface);
-    delete[] previous;
-    m_Surface = cairo_image_surface_create_for_data(m_pSurfaceData, CAIRO_FORMAT_ARGB32, width, height, stride);
+    m_Surface = picture;
+    m_PictureSize = wxSize(width, height);
+    KeepPictureOnDisplay();
+}
+
+size_t CWindowImplGtk::GetPictureBytesInProcess() const
+{
+    if (!m_Surface || cairo_surface_get_type(m_Surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return 0;
+    return static_cast<size_t>(cairo_image_surface_get_stride(m_Surface)) * cairo_image_surface_get_height(m_Surface);
+}
+
+void CWindowImplGtk::KeepPictureOnDisplay()
+{
+    if (!m_Surface || cairo_surface_get_type(m_Surface) != CAIRO_SURFACE_TYPE_IMAGE || !m_Window ||
+        !gtk_widget_get_realized(m_Window))
+        return;
+    GdkWindow* window = gtk_widget_get_window(m_Window);
+    // A scaled screen would scale the picture on its way over; it stays here there.
+    if (!window || gdk_window_get_scale_factor(window) != 1)
+        return;
+    cairo_surface_t* shown =
+        gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR_ALPHA, m_PictureSize.x, m_PictureSize.y);
+    if (!shown || cairo_surface_status(shown) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(shown) == CAIRO_SURFACE_TYPE_IMAGE)
+    {
+        if (shown)
+            cairo_surface_destroy(shown);   // no display-side surface here: the picture stays
+        return;
+    }
+    cairo_surface_t* picture = m_Surface;
+    m_Surface = shown;
+    SendToDisplay(picture, wxRect(wxPoint(0, 0), m_PictureSize));
+    cairo_surface_destroy(picture);
+}
+
+void CWindowImplGtk::SendToDisplay(cairo_surface_t* picture, const wxRect& area)
+{
+    if (CXlibPicture::Put(m_Surface, picture, area.x, area.y, area.width, area.height))
+        return;
+    cairo_t* cr = cairo_create(m_Surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+}
+
+CWindowImplGtk::PictureDigest CWindowImplGtk::Digest(const unsigned char* pixels, int width, int height, int stride)
+{
+    // FNV-1a over whole pixels: each step is a bijection of the hash, so two rows (or columns)
+    // that differ in one pixel always differ in their hashes.
+    constexpr uint64_t c_Basis = 14695981039346656037ULL;
+    constexpr uint64_t c_Prime = 1099511628211ULL;
+    PictureDigest digest;
+    digest.rows.assign(static_cast<size_t>(std::max(height, 0)), c_Basis);
+    digest.columns.assign(static_cast<size_t>(std::max(width, 0)), c_Basis);
+    uint64_t* const columns = digest.columns.data();
+    for (int y = 0; y < height; ++y)
+    {
+        const unsigned char* in = pixels + static_cast<size_t>(y) * stride;
+        uint64_t row = c_Basis;
+        for (int x = 0; x < width; ++x, in += 4)
+        {
+            uint32_t pixel;
+            std::memcpy(&pixel, in, 4);
+            row = (row ^ pixel) * c_Prime;
+            columns[x] = (columns[x] ^ pixel) * c_Prime;
+        }
+        digest.rows[y] = row;
+    }
+    return digest;
+}
+
+wxRect CWindowImplGtk::ChangedArea(const PictureDigest& before, const PictureDigest& after)
+{
+    if (before.rows.size() != after.rows.size() || before.columns.size() != after.columns.size())
+        return wxRect(0, 0, static_cast<int>(after.columns.size()), static_cast<int>(after.rows.size()));
+    const auto span = [](const std::vector<uint64_t>& a, const std::vector<uint64_t>& b, int& first, int& last) {
+        first = 0;
+        last = static_cast<int>(a.size()) - 1;
+        while (first <= last && a[first] == b[first])
+            ++first;
+        while (last > first && a[last] == b[last])
+            --last;
+        return first <= last;
+    };
+    int top = 0, bottom = 0, left = 0, right = 0;
+    if (!span(before.rows, after.rows, top, bottom) || !span(before.columns, after.columns, left, right))
+        return wxRect();
+    return wxRect(left, top, right - left + 1, bottom - top + 1);
 }
 
 wxRect CWindowImplGtk::ChangedArea(const unsigned char* before, const unsigned char* after, int width, int height,
                                    int stride)
 {
-    int left = width, right = -1, top = -1, bottom = -1;
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-    {
-        const unsigned char* a = before + static_cast<size_t>(y) * stride;
-        const unsigned char* b = after + static_cast<size_t>(y) * stride;
-        if (std::memcmp(a, b, rowBytes) == 0)
-            continue;
-        if (top < 0)
-            top = y;
-        bottom = y;
-        int first = 0;
-        while (first < width && std::memcmp(a + first * 4, b + first * 4, 4) == 0)
-            ++first;
-        int last = width - 1;
-        while (last > first && std::memcmp(a + last * 4, b + last * 4, 4) == 0)
-            --last;
-        left = std::min(left, first);
-        right = std::max(right, last);
-    }
-    if (top < 0)
-        return wxRect();
-    return wxRect(left, top, right - left + 1, bottom - top + 1);
+    return ChangedArea(Digest(before, width, height, stride), Digest(after, width, height, stride));
 }
 
 void CWindowImplGtk::RefreshChanged()
@@ -554,7 +637,7 @@ void CWindowImplGtk::RefreshChanged()
         ++m_RepaintsSkipped;
         return;
     }
-    const wxRect whole(0, 0, cairo_image_surface_get_width(m_Surface), cairo_image_surface_get_height(m_Surface));
+    const wxRect whole(wxPoint(0, 0), m_PictureSize);
     if (m_Changed == whole)
         ++m_FullRepaints;
     else
@@ -634,6 +717,7 @@ bool CWindowImplGtk::OnDraw(cairo_t* cr)
 {
     if (m_Window && m_Surface)
     {
+        KeepPictureOnDisplay();   // a picture set before the window was realised
         cairo_save(cr);
         cairo_set_source_surface(cr, m_Surface, 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -857,6 +941,19 @@ void CWindowImplGtk::OnScreenChanged()
 {
     if (!m_Window)
         return;
+    if (m_Surface && cairo_surface_get_type(m_Surface) != CAIRO_SURFACE_TYPE_IMAGE)
+    {
+        // The picture belongs to the screen before: it comes back here and goes over to the
+        // new one at the next draw.
+        cairo_surface_t* kept = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_PictureSize.x, m_PictureSize.y);
+        cairo_t* cr = cairo_create(kept);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, m_Surface, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(m_Surface);
+        m_Surface = kept;
+    }
     ChooseVisual();
     DisconnectScreen();
     ConnectScreen();

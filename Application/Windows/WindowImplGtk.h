@@ -1,11 +1,12 @@
 #pragma once
 // CWindowImplGtk: the native side of a desktop window on GTK 3 and X11. Every CWindowBase holds
 // one. It owns the GTK window, the picture shown in it (a premultiplied ARGB32 cairo surface,
-// painted with the source operator on every draw) and the window's shape; applies opacity,
-// stacking hints and the cursor; and turns the window's GDK events into the toolkit's mouse,
-// wheel, key, move and context-menu events, which the desktop window processes at once.
-// No toolkit window object exists for a desktop window: painting, input and drops all happen
-// here on the raw GTK window.
+// painted with the source operator on every draw; once the window is realised the surface is
+// on the display's side, so the process keeps no copy of its pixels) and the window's shape;
+// applies opacity, stacking hints and the cursor; and turns the window's GDK events into the
+// toolkit's mouse, wheel, key, move and context-menu events, which the desktop window processes
+// at once. No toolkit window object exists for a desktop window: painting, input and drops all
+// happen here on the raw GTK window.
 //
 // It also answers a few platform questions for the whole program (support flags, screen scale,
 // dark theme, path separator, the machine identifier) and plays alarm sounds through one
@@ -13,6 +14,8 @@
 //
 // Threads: GUI thread only, except GetMachineID, which any thread may call.
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <wx/buffer.h>
@@ -89,8 +92,11 @@ public:
 
     // ---- Picture, shape, opacity --------------------------------------------------------------
     // The bitmap's bytes are premultiplied already (the program's drawing keeps them so) and
-    // are copied as they are; an invalid bitmap is refused and the old picture stays.
+    // are copied as they are; an invalid bitmap is refused and the old picture stays. Only
+    // what differs from the picture before is sent to the display.
     void SetBitmap(const wxBitmap& bitmap);
+    // The bytes of the picture held in this process: none once it is on the display's side.
+    size_t GetPictureBytesInProcess() const;
     // An empty region removes the shape. Applied at once to a visible window, else on Show.
     void SetShape(const wxRegion& region);
     // The same from rectangles that do not overlap (CImageTools::ShapeRectangles); the shape
@@ -108,8 +114,20 @@ public:
     int GetPartialRepaints() const { return m_PartialRepaints; }
     int GetSkippedRepaints() const { return m_RepaintsSkipped; }
     wxRect GetLastRepaint() const { return m_LastRepaint; }
+    // A picture's digest: one hash a row and one a column of its pixels, all a redraw needs
+    // of the picture before to find what it changed.
+    struct PictureDigest
+    {
+        std::vector<uint64_t> rows;
+        std::vector<uint64_t> columns;
+    };
+    // Of a picture of rows of stride bytes, four bytes a pixel.
+    static PictureDigest Digest(const unsigned char* pixels, int width, int height, int stride);
     // The smallest rectangle holding every pixel that differs between two pictures of the same
-    // size (rows of stride bytes, four bytes a pixel); empty when they are equal.
+    // size: from the first to the last row and column whose hashes differ; empty when equal. A
+    // row or column that differs in one pixel always differs in its hash; one that differs in
+    // more keeps its hash with a chance of one in 2^64.
+    static wxRect ChangedArea(const PictureDigest& before, const PictureDigest& after);
     static wxRect ChangedArea(const unsigned char* before, const unsigned char* after, int width, int height, int stride);
 
     // ---- Pointer and coordinates ------------------------------------------------------------
@@ -166,6 +184,10 @@ private:
     // the same toplevel; true for that second emission, so each event is translated once.
     bool IsRepeat(const void* event, int type, unsigned int time);
     void ApplyShape();
+    // Moves a picture held in this process to the display's side when the window is realised.
+    void KeepPictureOnDisplay();
+    // Copies the area of a picture of the same size (an image surface) into m_Surface.
+    void SendToDisplay(cairo_surface_t* picture, const wxRect& area);
     void ChooseVisual();
     void ConnectScreen();
     void DisconnectScreen();
@@ -173,8 +195,9 @@ private:
     CWindowBase* m_BaseWindow;                 // not owned: owns this object
     GtkWidget* m_Window = nullptr;             // the GTK window; null before Create, after Delete
     GtkWidget* m_Fixed = nullptr;              // child of m_Window, parent of native entries
-    cairo_surface_t* m_Surface = nullptr;      // owned: ARGB32 over m_pSurfaceData
-    unsigned char* m_pSurfaceData = nullptr;   // owned: height x stride bytes
+    cairo_surface_t* m_Surface = nullptr;      // owned: the picture, ARGB32; null before one
+    wxSize m_PictureSize;                      // its size in pixels
+    PictureDigest m_Digest;                    // its rows' and columns' hashes
     cairo_region_t* m_Region = nullptr;        // owned: the shape; null = the whole rectangle
     std::vector<wxRect> m_ShapeRectangles;     // the shape, when rectangles gave it
     bool m_InsideWindow = false;               // as far as enter and leave notifications tell

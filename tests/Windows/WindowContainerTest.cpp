@@ -285,18 +285,28 @@ TEST_F(ContainerTest, CopyModeDrawsOnlyOnceTheDesktopIsCopied)
     EXPECT_TRUE(PumpUntil([&] { return probe->m_Draws == 1; }));
 }
 
+// A window blue all over with a spot of 10 x 10 at (30, 20), blue too until the test changes
+// it, shown on top at (400, 300) without a fade.
+std::unique_ptr<CTestContainer> ShowBlueWindowWithASpot(CConfig& config, CTestSkin& skin, CProbeItem*& spot)
+{
+    config.WindowPosition.Set("", "", POSITION_ONTOP);
+    config.FadeDuration.Set("", "", 0);
+    auto window = std::make_unique<CTestContainer>("Calendar", &skin);
+    window->SetDefaultWindowSize(wxSize(120, 90));
+    window->Add(wxRect(0, 0, 120, 90))->m_Colour = wxColour(0, 0, 255);
+    spot = window->Add(wxRect(30, 20, 10, 10));
+    spot->m_Colour = wxColour(0, 0, 255);
+    ShowOnScreen(*window, wxPoint(400, 300));
+    return window;
+}
+
 // The native window repaints only what a redraw changed: nothing for an unchanged window, the
 // changed item's rectangle for a changed one, and the screen shows the change.
 TEST_F(ContainerTest, RedrawOfAnUnchangedWindowCostsNoRepaint)
 {
-    Config().WindowPosition.Set("", "", POSITION_ONTOP);
-    Config().FadeDuration.Set("", "", 0);
-    CTestContainer window("Calendar", &m_Skin);
-    window.SetDefaultWindowSize(wxSize(120, 90));
-    window.Add(wxRect(0, 0, 120, 90))->m_Colour = wxColour(0, 0, 255);
-    CProbeItem* spot = window.Add(wxRect(30, 20, 10, 10));
-    spot->m_Colour = wxColour(0, 0, 255);
-    ShowOnScreen(window, wxPoint(400, 300));
+    CProbeItem* spot = nullptr;
+    const std::unique_ptr<CTestContainer> shown = ShowBlueWindowWithASpot(Config(), m_Skin, spot);
+    CTestContainer& window = *shown;
     CWindowImplGtk& native = window.GetImpl();
     const int full = native.GetFullRepaints();
     const int partial = native.GetPartialRepaints();
@@ -329,6 +339,39 @@ TEST_F(ContainerTest, RedrawOfAnUnchangedWindowCostsNoRepaint)
     window.HideWindow(true);
 }
 
+// A shown window's picture is on the display's side: the process holds none of its pixels, a
+// changed part reaches the screen, and the window shows its picture again after a hide.
+TEST_F(ContainerTest, AShownWindowKeepsNoCopyOfItsPicture)
+{
+    CProbeItem* spot = nullptr;
+    const std::unique_ptr<CTestContainer> shown = ShowBlueWindowWithASpot(Config(), m_Skin, spot);
+    CTestContainer& window = *shown;
+    CWindowImplGtk& native = window.GetImpl();
+    CTempDir dir;
+    wxImage screen;
+    const auto shows = [&](unsigned char spotRed) {
+        return PumpUntil([&] {
+            screen = Screenshot(dir.File("screen.png"));
+            return screen.IsOk() && screen.GetRed(435, 325) == spotRed && screen.GetBlue(410, 310) == 255;
+        }, 20000);
+    };
+    EXPECT_TRUE(shows(0));
+    EXPECT_EQ(native.GetPictureBytesInProcess(), 0u);
+
+    spot->m_Colour = wxColour(255, 0, 0);
+    window.RedrawWindow(false, false);
+    EXPECT_EQ(native.GetLastRepaint(), wxRect(30, 20, 10, 10));
+    EXPECT_TRUE(shows(255));
+    EXPECT_EQ(native.GetPictureBytesInProcess(), 0u);
+
+    window.HideWindow(true);
+    ASSERT_TRUE(PumpUntil([&] { return !native.IsShown(); }));
+    window.ShowWindow(true);
+    EXPECT_TRUE(shows(255));
+    EXPECT_EQ(native.GetPictureBytesInProcess(), 0u);
+    window.HideWindow(true);
+}
+
 TEST(ChangedArea, IsTheBoxAroundEveryDifferingPixel)
 {
     const int width = 8, height = 6, stride = width * 4;
@@ -342,6 +385,8 @@ TEST(ChangedArea, IsTheBoxAroundEveryDifferingPixel)
         {{{1, 1}, {6, 4}}, {1, 1, 6, 4}},
         {{{0, 5}, {7, 0}}, {0, 0, 8, 6}},
         {{{7, 3}}, {7, 3, 1, 1}},
+        {{{5, 1}, {2, 4}, {4, 2}}, {2, 1, 4, 4}},
+        {{{0, 0}, {0, 5}}, {0, 0, 1, 6}},
     };
     for (const Row& row : rows)
     {
