@@ -175,6 +175,15 @@ int CElementFont::GetHeight()
     return m_Height;
 }
 
+size_t CElementFont::GetComposedBytes() const
+{
+    size_t bytes = 0;
+    for (const auto& [key, text] : m_Composed)
+        bytes += text.picture.IsOk() ? static_cast<size_t>(text.picture.GetWidth()) * text.picture.GetHeight() * 4
+                                     : text.coverage.size();
+    return bytes;
+}
+
 void CElementFont::WorkGeometry(const DrawParams& params, wxPoint& textOffset, wxSize& workSize)
 {
     const AppearanceItem& appearance = *params.pAppearance;
@@ -285,16 +294,21 @@ wxPoint CElementFont::DrawTextDC(const DrawParams& params)
     const auto composed = m_Composed.find(key);
     if (composed != m_Composed.end())
     {
-        CImageTools::AlphaBlit(composed->second, wxRect(wxPoint(0, 0), workSize), params.destBitmap,
-                               wxRect(position, workSize), 0);
+        const ComposedText& text = composed->second;
+        if (text.picture.IsOk())
+            CImageTools::AlphaBlit(text.picture, wxRect(wxPoint(0, 0), workSize), params.destBitmap,
+                                   wxRect(position, workSize), 0);
+        else
+            CImageTools::TintBlit(text.coverage, workSize, params.color, params.destBitmap, position);
         return position;
     }
     const bool effect = appearance.effect == EFFECT_SHADOW || appearance.effect == EFFECT_BORDER;
     const wxPoint offset = appearance.effectOffset;
 
-    wxBitmap colour = CImageTools::CreateBitmap(workSize.x, workSize.y, 255);
+    // Without an effect the text colour is everywhere, so the mask alone makes the picture.
+    wxBitmap colour = effect ? CImageTools::CreateBitmap(workSize.x, workSize.y, 255) : wxBitmap();
     wxBitmap mask = CImageTools::CreateBitmap(workSize.x, workSize.y, 255);
-    if (!colour.IsOk() || !mask.IsOk())
+    if ((effect && !colour.IsOk()) || !mask.IsOk())
     {
         CLog::WarningArgs("Bitmap creation failed. Unable to draw the text '%s'.", params.text);
         return wxPoint(0, 0);
@@ -308,11 +322,10 @@ wxPoint CElementFont::DrawTextDC(const DrawParams& params)
         dc.SetPen(wxPen(opaque, 1));
     };
 
-    // The colour: the effect's, with the text in its own colour on it; without an effect the
-    // text colour everywhere, the mask alone giving the glyphs their shape.
-    Fill(colour, effect ? params.effectColor : params.color);
+    // The colour: the effect's, with the text in its own colour on it.
     if (effect)
     {
+        Fill(colour, params.effectColor);
         dc.SelectObject(colour);
         inColour(params.color);
         DrawSingleText(dc, params.text, textOffset, params.textSize);
@@ -343,9 +356,19 @@ wxPoint CElementFont::DrawTextDC(const DrawParams& params)
     DrawSingleText(dc, params.text, textOffset, params.textSize);
     dc.SelectObject(wxNullBitmap);
 
-    CImageTools::SetAlpha(colour, mask);
-    CImageTools::AlphaBlit(colour, wxRect(wxPoint(0, 0), workSize), params.destBitmap, wxRect(position, workSize),
-                           0);
+    ComposedText text;
+    if (effect)
+    {
+        CImageTools::SetAlpha(colour, mask);
+        CImageTools::AlphaBlit(colour, wxRect(wxPoint(0, 0), workSize), params.destBitmap,
+                               wxRect(position, workSize), 0);
+        text.picture = colour;
+    }
+    else
+    {
+        text.coverage = CImageTools::Coverage(mask);
+        CImageTools::TintBlit(text.coverage, workSize, params.color, params.destBitmap, position);
+    }
     const size_t pixels = static_cast<size_t>(workSize.x) * static_cast<size_t>(workSize.y);
     if (m_ComposedPixelCount + pixels > c_ComposedPixels)
     {
@@ -354,7 +377,7 @@ wxPoint CElementFont::DrawTextDC(const DrawParams& params)
     }
     if (pixels <= c_ComposedPixels)
     {
-        m_Composed.emplace(std::move(key), colour);
+        m_Composed.emplace(std::move(key), std::move(text));
         m_ComposedPixelCount += pixels;
     }
     return position;

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
@@ -77,6 +78,8 @@ public:
     wxSize CalculateTextSizeDC(const wxString& text);
     wxSize CalculateTextSizeGC(const wxString& text);
     int GetHeight() override;
+    // The bytes of pixels the default path's text cache holds.
+    size_t GetComposedBytes() const;
     wxRect DrawText(CSkin* pSkin, wxString text, wxBitmap& destBitmap, const wxRect& targetArea,
                     const AppearanceItem* pAppearance, eLinkState state, bool bClipToTarget) override;
     // The work-bitmap path; returns where the work bitmap was composed, (0, 0) when it failed.
@@ -108,9 +111,11 @@ private:
     int m_MeasuredRenderer = -1;      // the FontRenderer that m_Measured was measured with
     int m_Height = -1;                // GetHeight of m_Font; -1 until asked
 
-    // The work bitmaps the default path composed lately, by all that went into them: a window
-    // draws the same texts at every redraw (a month's day numbers, names, headers). Emptied
-    // when the font changes or the pixels held pass c_ComposedPixels.
+    // The work pictures the default path composed lately, by all that went into them: a window
+    // draws the same texts at every redraw (a month's day numbers, names, headers). Text
+    // without an effect is one colour (in the key), so only its coverage is kept, a byte a
+    // pixel; text with a shadow or a border keeps its colour bitmap. Emptied when the font
+    // changes or the pixels held pass c_ComposedPixels.
     struct ComposedKey
     {
         wxString text;
@@ -128,8 +133,13 @@ private:
     {
         size_t operator()(const ComposedKey& key) const;
     };
+    struct ComposedText
+    {
+        std::vector<unsigned char> coverage;   // without an effect
+        wxBitmap picture;                      // with one
+    };
     static constexpr size_t c_ComposedPixels = 256 * 1024;
-    std::unordered_map<ComposedKey, wxBitmap, ComposedKeyHash> m_Composed;
+    std::unordered_map<ComposedKey, ComposedText, ComposedKeyHash> m_Composed;
     size_t m_ComposedPixelCount = 0;
     int m_Size = 8;                   // points
     int m_Family = 70;                // the toolkit's codes, passed unchanged

@@ -60,6 +60,14 @@ public:
     // The red channel of alpha becomes the alpha of image, its colour premultiplied by it.
     // Pixels of image that alpha does not cover are left alone.
     static void SetAlpha(wxBitmap& image, const wxBitmap& alpha);
+    // The red channel of a 32-bit bitmap as a coverage mask, one byte a pixel in rows of its
+    // width (empty without pixel access): what SetAlpha reads, in a quarter of the memory.
+    static std::vector<unsigned char> Coverage(const wxBitmap& alpha);
+    // Composes a coverage mask of size pixels, tinted with the colour's red, green and blue,
+    // over the destination at destPos: the pixels AlphaBlitFixed gives for a bitmap filled with
+    // the colour whose alpha SetAlpha set from the mask, with every pixel drawn (threshold 0).
+    static void TintBlit(const std::vector<unsigned char>& coverage, const wxSize& size, const wxColour& colour,
+                         wxBitmap& destBitmap, const wxPoint& destPos);
 
     // Every blit but the rotated one writes only inside the clip rectangle; an empty rectangle
     // switches clipping off. The caller sets it for a group of drawing calls and empties it after.

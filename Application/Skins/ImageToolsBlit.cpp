@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include <wx/colour.h>
 #include <wx/image.h>
 
 #if defined(__x86_64__) || defined(__SSE2__)
@@ -564,6 +565,59 @@ void CImageTools::SetAlpha(wxBitmap& image, const wxBitmap& alpha)
             p[2] = static_cast<unsigned char>((p[2] * a) >> 8);
             p[3] = static_cast<unsigned char>(a);
         }
+    }
+}
+
+std::vector<unsigned char> CImageTools::Coverage(const wxBitmap& alpha)
+{
+    std::vector<unsigned char> coverage;
+    CBitmapPixels mask(alpha);
+    if (!mask.IsOk())
+        return coverage;
+    coverage.resize(static_cast<size_t>(mask.Width()) * static_cast<size_t>(mask.Height()));
+    unsigned char* out = coverage.data();
+    for (int y = 0; y < mask.Height(); ++y)
+    {
+        const unsigned char* m = mask.Row(y);
+        for (int x = 0; x < mask.Width(); ++x, m += 4)
+            *out++ = m[0];
+    }
+    return coverage;
+}
+
+void CImageTools::TintBlit(const std::vector<unsigned char>& coverage, const wxSize& size, const wxColour& colour,
+                           wxBitmap& destBitmap, const wxPoint& destPos)
+{
+    if (size.x <= 0 || size.y <= 0 || coverage.size() < static_cast<size_t>(size.x) * static_cast<size_t>(size.y))
+        return;
+    CBitmapPixels dest(destBitmap);
+    if (!dest.IsOk())
+        return;
+    const wxRect destRect(destPos, size);
+    OffsetRange xs(size.x);
+    OffsetRange ys(size.y);
+    if (!LimitToDestination(xs, ys, destRect, dest.Width(), dest.Height()))
+        return;
+
+    // Each row's pixels are made as SetAlpha makes them and composed as one run, so the
+    // result is the same byte for byte.
+    const unsigned red = colour.Red(), green = colour.Green(), blue = colour.Blue();
+    const int64_t n = xs.last - xs.first;
+    std::vector<unsigned char> run(static_cast<size_t>(n) * 4);
+    for (int64_t y = ys.first; y < ys.last; ++y)
+    {
+        const unsigned char* m = coverage.data() + y * size.x + xs.first;
+        unsigned char* p = run.data();
+        for (int64_t x = 0; x < n; ++x, p += 4)
+        {
+            const unsigned a = m[x];
+            p[0] = static_cast<unsigned char>((red * a) >> 8);
+            p[1] = static_cast<unsigned char>((green * a) >> 8);
+            p[2] = static_cast<unsigned char>((blue * a) >> 8);
+            p[3] = static_cast<unsigned char>(a);
+        }
+        ComposeRun<false>(dest.At(static_cast<int>(destRect.x + xs.first), static_cast<int>(destRect.y + y)),
+                          run.data(), n, 0);
     }
 }
 

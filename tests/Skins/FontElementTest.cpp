@@ -133,6 +133,40 @@ TEST_F(FontElementTest, APressedLinkIsHalfTheLinkColourAndUnderlinedForThatCallO
     EXPECT_FALSE(HasLineAcross(m_Dest, ink.x + 1, ink.GetRight() - 1));
 }
 
+// The default path keeps the texts it composed: plain text as its coverage, a byte a pixel,
+// text with an effect as its colour picture; a text drawn again from the cache gives the very
+// pixels of its first drawing, in its own colour.
+TEST_F(FontElementTest, TheTextCacheKeepsPlainTextAsCoverage)
+{
+    struct Row
+    {
+        eEffect effect;
+        const char* colour;
+        size_t bytesPerPixel;
+    } rows[] = {
+        {EFFECT_NORMAL, "255,0,0,255", 1},
+        {EFFECT_NORMAL, "30,160,90,128", 1},
+        {EFFECT_SHADOW, "255,0,0,255", 4},
+        {EFFECT_BORDER, "255,0,0,255", 4},
+    };
+    for (const Row& row : rows)
+    {
+        CElementFont font("cache");
+        font.SetFace("DejaVu Sans");
+        font.SetSize(14);
+        m_Appearance.effect = row.effect;
+        m_Appearance.color = row.colour;
+        const wxRect work = font.DrawText(&m_Skin, "Cached 42", m_Dest = Filled(300, 80, "10,20,30,255"),
+                                          wxRect(20, 20, 260, 40), &m_Appearance, LINK_STATE_NONE, false);
+        const std::string first = Text(m_Dest);
+        EXPECT_EQ(font.GetComposedBytes(), size_t(work.width) * size_t(work.height) * row.bytesPerPixel)
+            << row.colour << " " << int(row.effect);
+        font.DrawText(&m_Skin, "Cached 42", m_Dest = Filled(300, 80, "10,20,30,255"), wxRect(20, 20, 260, 40),
+                      &m_Appearance, LINK_STATE_NONE, false);
+        EXPECT_EQ(Text(m_Dest), first) << row.colour << " " << int(row.effect);
+    }
+}
+
 TEST_F(FontElementTest, ShadowOffsetAndBlurOnTheDefaultPath)
 {
     const wxString text = "Shadow";

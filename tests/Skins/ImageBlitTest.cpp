@@ -198,6 +198,51 @@ TEST_F(BlitTest, SameSizeSkipsWhatLiesOutside)
     }
 }
 
+// A coverage mask tinted with a colour composes to the very pixels of the colour bitmap whose
+// alpha SetAlpha set from the mask, over any destination, at any place and under a clip.
+TEST_F(BlitTest, TintedCoverageGivesTheColourBitmapsPixels)
+{
+    const int w = 31, h = 3;   // runs of 16, 8 and 4 pixels and a tail
+    std::string maskText;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const int c = x == 0 ? 0 : x == 1 ? 255 : (x * 37 + y * 101) % 256;
+            maskText += std::to_string(c) + ",0,0,255 ";
+        }
+    const wxBitmap mask = Bitmap(w, h, maskText);
+    const std::vector<unsigned char> coverage = CImageTools::Coverage(mask);
+    ASSERT_EQ(coverage.size(), size_t(w * h));
+    EXPECT_EQ(coverage[1], 255);
+    EXPECT_EQ(coverage[w + 2], (2 * 37 + 101) % 256);
+
+    const wxColour colour(200, 100, 50);
+    wxBitmap picture = Filled(w, h, "200,100,50,255");
+    CImageTools::SetAlpha(picture, mask);
+    struct Row
+    {
+        const char* destination;
+        wxPoint place;
+        wxRect clip;
+    } rows[] = {
+        {"0,0,0,0", {0, 0}, {}},
+        {"10,20,30,255", {4, 1}, {}},
+        {"40,40,40,128", {4, 1}, {}},
+        {"10,20,30,255", {-5, -1}, {}},
+        {"10,20,30,255", {20, 4}, {}},
+        {"10,20,30,255", {4, 1}, {6, 2, 10, 1}},
+    };
+    for (const Row& row : rows)
+    {
+        CImageTools::SetClipRect(row.clip);
+        wxBitmap expected = Filled(40, 6, row.destination);
+        wxBitmap tinted = Filled(40, 6, row.destination);
+        CImageTools::AlphaBlitFixed(picture, wxRect(0, 0, w, h), expected, wxRect(row.place, wxSize(w, h)), 0);
+        CImageTools::TintBlit(coverage, wxSize(w, h), colour, tinted, row.place);
+        EXPECT_EQ(Text(tinted), Text(expected)) << row.destination << " at " << row.place.x << "," << row.place.y;
+    }
+}
+
 // The clip rectangle holds for every blit but the rotated one, and an empty one lifts it.
 TEST_F(BlitTest, ClipRectangleHoldsForEveryBlit)
 {
