@@ -138,6 +138,12 @@ protected:
     virtual void OnReply(const GoogleTransferReply&) {}
 
     // ---- For the sources ----------------------------------------------------------------------
+    // The token exchange of a pass; a failure (but for a lost connection) becomes
+    // SOURCE_RESULT_AUTH_REFUSED, so the loop sends nothing more and keeps what was queued.
+    // The first refusal of an outage is shown, also in a poll's pass, and the editors of the
+    // queued changes hear that they are not written yet; the tries after it tell nobody until
+    // one succeeds.
+    [[nodiscard]] uint32_t SignIn();
     // The pages of a read from the first one's query: at most c_MaxPages, the next named by the
     // last one's token; sets m_PageLimitReached when pages were left unread.
     uint32_t DownloadPages(const wxString& query, CIcalComponentMap& mapOnline, bool bNoErrorOnExpiredSession,
@@ -168,12 +174,6 @@ protected:
     bool m_ToldUnavailable = false;    // the user heard of Google's 5xx since the last success
 
 private:
-    // The token exchange of a pass; a failure (but for a lost connection) becomes
-    // SOURCE_RESULT_AUTH_REFUSED, so the loop sends nothing more and keeps what was queued.
-    // The first refusal of an outage is shown, also in a poll's pass, and the editors of the
-    // queued changes hear that they are not written yet; the tries after it tell nobody until
-    // one succeeds.
-    [[nodiscard]] uint32_t SignIn();
     // After a refused token, a sign-in that failed too (result): tells the change's editor,
     // once in an outage.
     void TellNotSignedIn(uint32_t result, icalcomponent* pIcalComponent);

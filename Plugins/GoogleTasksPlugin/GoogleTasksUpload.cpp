@@ -247,8 +247,9 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcompo
     const uint32_t moved = UploadItem(move, pIcalComponent, pOffline, uploaded);
     if (moved != SOURCE_RESULT_AUTH_REFUSED)
         return moved;
-    // Saved already: only the move is repeated, so a new task is not made twice.
-    const uint32_t signedIn = Authenticate(false);
+    // Saved already: only the move is repeated, so a new task is not made twice. Without a
+    // sign-in the change waits as any does for one; its next try changes the task Google made.
+    const uint32_t signedIn = SignIn();
     if (signedIn != SOURCE_RESULT_OK)
         return signedIn;
     move.accessToken = Request(wxString(), wxString(), false).accessToken;
@@ -263,15 +264,24 @@ uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, ic
     uint32_t result = Perform(request, reply);
     if (result == SOURCE_RESULT_OK)
     {
+        bool answered = false;
         for (size_t i = 0; i < reply.items.Size(); ++i)
         {
             icalcomponent* server = Convert(reply.items.Item(i));
             if (!server)
                 continue;
+            answered = true;
             uploaded.id = GoogleTaskId(CPluginHandler::GetGuid(server));
             uploaded.parent = Parent(server);
             uploaded.position = CGoogleConvert::GetXProperty(server, "X-TOSKAVELIN-TASK-POSITION");
             ReplaceLocal(m_Handler, pIcalComponent, server, pOffline, 2);
+        }
+        // Google answers with the task it saved or moved: without one nothing is known written.
+        if (!answered)
+        {
+            if (m_Handler)
+                m_Handler->Log(1, "The reply holds no task.");
+            result = SOURCE_RESULT_BAD_REPLY;
         }
     }
     else if (reply.transferCode == 0 && reply.status == 409)

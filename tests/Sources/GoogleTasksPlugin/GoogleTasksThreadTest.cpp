@@ -1,6 +1,7 @@
 // The Google Tasks source's sync thread against a scripted Google on loopback: finding the
 // configured list among the account's lists in every pass, reading its tasks page by page into
 // the offline copy and the store, and sending new, changed, moved and deleted tasks back.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +60,24 @@ class CGoogleTasksThreadFixture : public CGoogleSourceThreadFixture<CGoogleTasks
 {
 protected:
     CGoogleTasksThreadFixture() : CGoogleSourceThreadFixture("Google Tasks", "Google Tasks", "Errands") {}
+
+    // A thread of the list "Groceries", started, whose Google saves a new task as "n1" (and
+    // changes it there) and refuses the first move of it for its token; the token endpoint
+    // answers with token. Null when the start failed.
+    std::unique_ptr<CGoogleTasksThread> ThreadWhoseFirstMoveIsRefused(const CScriptedHttpServer::Reply& token)
+    {
+        CTokenCache::SetToken(REFRESH_TOKEN, "ann@example.org", "Google Tasks", "REFRESH-planted");
+        m_Server.Script("/o/oauth2/token", {token});
+        m_Server.Script(c_ListsPath, {CScriptedHttpServer::Answer(200, c_Lists)});
+        m_Server.Script(c_TasksPath, {CScriptedHttpServer::Answer(200, Task("n1"))});
+        m_Server.Script(std::string(c_TasksPath) + "/n1", {CScriptedHttpServer::Answer(200, Task("n1"))});
+        m_Server.Script(std::string(c_TasksPath) + "/n1/move",
+                        {CScriptedHttpServer::Answer(401), CScriptedHttpServer::Answer(200, Task("n1"))});
+        auto thread = MakeThread("TaskList=Groceries\n");
+        if (thread->Initialize(nullptr, false) != SOURCE_RESULT_OK)
+            thread.reset();
+        return thread;
+    }
 
     // The requests since the index, as request lines.
     std::vector<std::string> LinesSince(size_t from)
@@ -481,15 +500,9 @@ TEST_F(CGoogleTasksThreadFixture, WritesAndDeletesThatCannotGoSendNothing)
 // again: the task is not made twice.
 TEST_F(CGoogleTasksThreadFixture, ARefusedMoveIsRepeatedAloneAfterANewToken)
 {
-    CTokenCache::SetToken(REFRESH_TOKEN, "ann@example.org", "Google Tasks", "REFRESH-planted");
-    m_Server.Script("/o/oauth2/token",
-                    {CScriptedHttpServer::Answer(200, R"({"access_token":"TOKEN-new","expires_in":3600})")});
-    m_Server.Script(c_ListsPath, {CScriptedHttpServer::Answer(200, c_Lists)});
-    m_Server.Script(c_TasksPath, {CScriptedHttpServer::Answer(200, Task("n1"))});
-    m_Server.Script(std::string(c_TasksPath) + "/n1/move",
-                    {CScriptedHttpServer::Answer(401), CScriptedHttpServer::Answer(200, Task("n1"))});
-    auto thread = MakeThread("TaskList=Groceries\n");
-    ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+    auto thread = ThreadWhoseFirstMoveIsRefused(
+        CScriptedHttpServer::Answer(200, R"({"access_token":"TOKEN-new","expires_in":3600})"));
+    ASSERT_TRUE(thread);
     icalcomponent* task = LocalTask("SUMMARY:Milk");
     const size_t before = m_Server.Requests().size();
     m_Recorder.Clear();
@@ -507,6 +520,56 @@ TEST_F(CGoogleTasksThreadFixture, ARefusedMoveIsRepeatedAloneAfterANewToken)
     ASSERT_EQ(written.size(), 2U);
     EXPECT_TRUE(written[0].success && written[1].success);
     EXPECT_TRUE(m_Recorder.Messages().empty());
+    icalcomponent_free(task);
+}
+
+// A reply to the save, or to the move after it, that holds no task: the write is told not
+// written and fails as an unusable reply.
+TEST_F(CGoogleTasksThreadFixture, AReplyWithoutTheTaskIsNoWrite)
+{
+    const struct
+    {
+        const char* name;
+        bool saveAnswered;
+    } cases[] = {{"the save", false}, {"the move", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Server.Script(c_ListsPath, {CScriptedHttpServer::Answer(200, c_Lists)});
+        m_Server.Script(c_TasksPath, {CScriptedHttpServer::Answer(200, c.saveAnswered ? Task("n1") : "{}")});
+        m_Server.Script(std::string(c_TasksPath) + "/n1/move", {CScriptedHttpServer::Answer(200, "{}")});
+        auto thread = MakeThread("TaskList=Groceries\n");
+        ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+        icalcomponent* task = LocalTask("SUMMARY:Milk");
+        m_Recorder.Clear();
+        EXPECT_EQ(thread->WriteItems(task, nullptr, false), SOURCE_RESULT_BAD_REPLY);
+        const auto written = m_Recorder.WrittenReports();
+        ASSERT_FALSE(written.empty());
+        EXPECT_FALSE(written.back().success);
+        icalcomponent_free(task);
+    }
+}
+
+// A token that runs out between the save and the move, whose renewal fails too: the change is
+// kept for a later try, the user is told once, and that try changes the task Google made
+// instead of making a second one.
+TEST_F(CGoogleTasksThreadFixture, AMoveWhoseSignInFailsIsKeptAndItsNextTryMakesNoSecondTask)
+{
+    auto thread = ThreadWhoseFirstMoveIsRefused(CScriptedHttpServer::Answer(500, R"({"error":"backend_error"})"));
+    ASSERT_TRUE(thread);
+    icalcomponent* task = LocalTask("SUMMARY:Milk");
+    const size_t before = m_Server.Requests().size();
+    m_Recorder.Clear();
+    EXPECT_EQ(thread->WriteItems(task, nullptr, false), SOURCE_RESULT_AUTH_REFUSED);
+    EXPECT_EQ(m_Recorder.Messages().size(), 1U);
+    EXPECT_EQ(thread->WriteItems(task, nullptr, false), SOURCE_RESULT_OK);
+    const std::vector<std::string> lines = LinesSince(before);
+    const std::string save = "POST " + std::string(c_TasksPath) + "?";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(save, 0) == 0; }),
+              1)
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines.back(), "PUT " + std::string(c_TasksPath) + "/n1?key=KEY-planted HTTP/1.1");
+    EXPECT_EQ(m_Recorder.Messages().size(), 1U);
     icalcomponent_free(task);
 }
 }   // namespace
