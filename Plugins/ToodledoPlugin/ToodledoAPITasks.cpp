@@ -196,13 +196,15 @@ uint32_t CToodledoAPI::UploadTask(icalcomponent* component, COffline* pOffline)
         }
         return result;
     }
-    for (int i = 0; i < root.ChildCount(); ++i)
+    bool taken = false;
+    for (int i = 0; i < root.ChildCount() && !taken; ++i)
     {
         if (!root.Child(i).Name().IsSameAs("task", false))
             continue;
         icalcomponent* added = CToodledoConvert::ToIcalComponent(root.Child(i), m_Handler, m_strFolderId);
         if (!added)
             continue;
+        taken = true;
         // The item under its local UID leaves, without a delete sent, and comes back under the
         // service's id with everything it had.
         icalcomponent* old = icalcomponent_new_clone(component);
@@ -219,6 +221,12 @@ uint32_t CToodledoAPI::UploadTask(icalcomponent* component, COffline* pOffline)
         }
         Toskavelin_AddComponent(renamed, m_Handler, 2);
         icalcomponent_free(added);
+    }
+    // Without the new task's id the local item cannot take it: nothing is known written.
+    if (!taken)
+    {
+        Log(1, wxString::Format("The reply of \"%s\" holds no task with its id.", method));
+        return SOURCE_RESULT_BAD_REPLY;
     }
     return result;
 }

@@ -301,19 +301,30 @@ TEST_F(CToodledoSyncFixture, ARefusedCallIsReportedAndLosesNothing)
     m_Handler->SetEnabled(false);
 }
 
-// Toodledo answers an addition or an edit without the task it made or changed: the change is
-// not reported written, it waits in the offline copy, and the next whole read sends it again.
+// Toodledo answers an addition or an edit without the task it made or changed, or an addition
+// with a task that has no id: the change is not reported written, it waits in the offline copy,
+// and the next whole read sends it again.
 TEST_F(CToodledoSyncFixture, AReplyWithoutTheTaskIsNoWrite)
 {
     std::string milk;
     ASSERT_NO_FATAL_FAILURE(StartWithMilk(milk));
     const wxString milkUid = "TOODLEDO-" + milk;
-    for (const bool add : {true, false})
+    const struct
     {
-        SCOPED_TRACE(add ? "an addition" : "an edit");
+        bool add;
+        const char* reply;
+    } cases[] = {
+        {true, "<tasks></tasks>"},
+        {false, "<tasks></tasks>"},
+        {true, "<tasks><task><title>Eggs</title><modified>1709251200</modified></task></tasks>"},
+    };
+    for (const auto& c : cases)
+    {
+        const bool add = c.add;
+        SCOPED_TRACE(std::string(add ? "an addition: " : "an edit: ") + c.reply);
         const size_t reported = Reports().size();
         const size_t tasks = m_Fake.Tasks().size();
-        m_Fake.Fail(add ? "/3/tasks/add.php" : "/3/tasks/edit.php", CScriptedHttpServer::Answer(200, "<tasks></tasks>"));
+        m_Fake.Fail(add ? "/3/tasks/add.php" : "/3/tasks/edit.php", CScriptedHttpServer::Answer(200, c.reply));
         Write({add ? NewTask("local-1", "Eggs")
                    : Edited(milkUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Oat milk"); })});
         ASSERT_TRUE(Drive([&] { return Reports().size() > reported; }));
