@@ -366,6 +366,10 @@ bool CToskavelin::OnInit()
         return false;
     }
     m_ControlWindow->CheckForUpdates();
+    // What the sources told while start-up ran (a read that ended, its problems) is handled
+    // now, ahead of the toolkit's first painting of the windows: the event loop would take it
+    // only once every window is painted, and then paint them all again with the items.
+    wxTheApp->ProcessPendingEvents();
     if (m_PendingEvent)
     {
         CLog::DebugArgs("Queued the command line's command: event %i, \"%s\", %i", m_PendingEvent->GetId(),

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@
 #include "Application/SkinReaders/SkinManager.h"
 #include "Application/Skins/Skin.h"
 #include "Application/Windows/WindowBase.h"
+#include "Plugins/Common/API.h"
 #include "Application/Windows/WindowContainer.h"
 #include "Plugins/Common/API.h"
 #include "SettingsBackup.h"
@@ -524,6 +526,23 @@ TEST_F(RefreshTest, UnfinishedSkinLoadOffersTheDefaultSkin)
         EXPECT_EQ(row.skins, WrittenSettings().ActiveSkins());
         EXPECT_EQ(row.skins.size() - (row.skins.size() > 1 ? 4 : 0), m_App->GetCurrentSkin()->windows.size());
     }
+}
+
+// A source that finished its pass while start-up still ran (here: while the start-up asked its
+// question) is heard before start-up ends, not once the toolkit has painted every window.
+TEST_F(RefreshTest, PassEndToldDuringStartUpIsHandledByItsEnd)
+{
+    ASSERT_TRUE(WriteSettings("[GlobalSettings]\nFirstRun=0\nRefreshStep=1\nStartupDelaySecs=0\n" +
+                              ActiveSkins({"Calendar"})));
+    CDialogMessage::c_TestAnswer = [this](const wxString& title, const wxString&) {
+        m_Asked.push_back(title);
+        std::thread source([] { Toskavelin_SetTrayStatus(0, "Home"); });
+        source.join();
+        return static_cast<int>(MESSAGE_BUTTON_NO);
+    };
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(std::vector<wxString>{c_CrashTitle}, m_Asked);
+    EXPECT_EQ(1, m_App->GetControlWindow()->GetHandledCount(CUSTOM_EVENT_STATUS));
 }
 
 // Active skins that cannot be shown as they are: the user is told once and the default skin
