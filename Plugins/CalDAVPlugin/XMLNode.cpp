@@ -1,12 +1,26 @@
 #include "Plugins/CalDAVPlugin/XMLNode.h"
 
+#include <cstring>
+#include <string>
+
 #include <pugixml.hpp>
+
+#include "Plugins/Common/TextEncoding.h"
 
 namespace
 {
+// The reply was checked to be UTF-8 before parsing, but the parser turns a character reference
+// into UTF-8 of its own, also one beyond U+10FFFF (&#x110000;) that the toolkit would take and
+// then could not write back: such a sequence becomes U+FFFD.
 wxString FromUtf8(const char* text)
 {
-    return text ? wxString::FromUTF8(text) : wxString();
+    if (!text)
+        return wxString();
+    const std::string bytes(text, std::strlen(text));
+    if (CTextEncoding::FindInvalidUtf8(bytes, 0) == std::string::npos)
+        return wxString::FromUTF8(bytes.data(), bytes.size());
+    const std::string repaired = CTextEncoding::RepairUtf8(bytes, false);
+    return wxString::FromUTF8(repaired.data(), repaired.size());
 }
 }   // namespace
 

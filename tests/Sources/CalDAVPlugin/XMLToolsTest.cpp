@@ -293,3 +293,31 @@ TEST(XMLToolsTest, RepliesThatAreNoUtf8AreRefused)
         EXPECT_TRUE(logged);
     }
 }
+
+// The reply itself is UTF-8, but a character reference names no Unicode character: it is read as
+// U+FFFD, and the rest of the resource is kept (the toolkit could not write that character back).
+TEST(XMLToolsTest, ReferencesBeyondUnicodeBecomeReplacementCharacters)
+{
+    for (const std::string reference : {"&#x110000;", "&#1114112;"})
+    {
+        const std::string reply = "<d:multistatus xmlns:d=\"DAV:\" xmlns:cal=\"urn:ietf:params:xml:ns:caldav\"><d:response>"
+                                  "<d:href>/w/a" + reference + ".ics</d:href><d:propstat><d:prop><d:getetag>\"e0\"</d:getetag>"
+                                  "<cal:calendar-data>BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:a\n"
+                                  "SUMMARY:x" + reference + "y\nDTSTART:20270104T090000Z\nEND:VEVENT\nEND:VCALENDAR\n"
+                                  "</cal:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
+                                  "</d:response></d:multistatus>";
+        CIcalComponentMap map;
+        CStringMap tags, keys;
+        ASSERT_TRUE(CXMLTools::GetCalendarComponents(Bytes(reply), &map, tags, keys, nullptr)) << reference;
+        ASSERT_EQ(1u, map.size()) << reference;
+        icalcomponent* event = map.begin()->second;
+        const wxString summary = wxString::FromUTF8(icalcomponent_get_summary(event));
+        EXPECT_TRUE(summary.StartsWith("x") && summary.EndsWith("y") && summary.Contains(wxUniChar(0xFFFD)))
+            << reference;
+        ASSERT_EQ(1u, tags.size()) << reference;
+        EXPECT_TRUE(tags.begin()->first.Contains(wxUniChar(0xFFFD))) << reference;
+        EXPECT_FALSE(tags.begin()->first.utf8_str().length() == 0) << reference;
+        for (auto& entry : map)
+            icalcomponent_free(entry.second);
+    }
+}
