@@ -218,7 +218,7 @@ public:
 
     // The server's clock from the RFC 1123 Date header of the reply headers, as UTC; the null
     // time when there is none. Appends one zero byte to the buffer.
-    icaltimetype GetServerTime(wxMemoryBuffer& headerBuffer);
+    static icaltimetype GetServerTime(wxMemoryBuffer& headerBuffer);
     // The text for a failed transfer: the libcurl code's text, else the protocol status text.
     static wxString GetErrorText(int iCurlError, long iErrorCode, PROTOCOL_TYPE ProtocolType);
     // The same text, the caller's own copy.

@@ -1,16 +1,14 @@
 #include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoThread.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <set>
 
-#include "Application/Core/Clock.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
-#include "Plugins/Common/Sha256.h"
 #include "Plugins/Common/SyncCopies.h"
+#include "Plugins/Common/UnansweredMark.h"
 #include "Plugins/MicrosoftToDoPlugin/MicrosoftToDoConvert.h"
 #include "Plugins/Office365Plugin/Office365Convert.h"
 
@@ -18,10 +16,7 @@ namespace
 {
 typedef CMicrosoftToDoConvert Convert;
 
-const char* const c_Unanswered = "X-TOSKAVELIN-UNANSWERED";
-// How much earlier than the POST went (by Graph's clock) a task it made may say it was created:
-// the Date header counts whole seconds.
-const int64_t c_CreatedSlackMillis = 2000;
+const char* const c_Unanswered = CUnansweredMark::c_Property;
 // The most pages of the list read to find a task made of an unanswered POST.
 const int c_FindPages = 20;
 
@@ -30,10 +25,10 @@ bool IsSubTask(icalcomponent* component)
     return icalcomponent_get_first_property(component, ICAL_RELATEDTO_PROPERTY) != nullptr;
 }
 
-// The digest of a task as sent or as listed: its title, its body's text and the values of its
-// extension (empty ones left out, as Graph may drop them); of a checklist item (item) its name and
-// whether it is checked. Hex.
-wxString Digest(const CJSONValue& task, bool item)
+// What the digest of a task as sent or as listed is made of: its title, its body's text and the
+// values of its extension (empty ones left out, as Graph may drop them); of a checklist item
+// (item) its name and whether it is checked.
+wxString DigestText(const CJSONValue& task, bool item)
 {
     wxString text;
     if (item)
@@ -58,14 +53,7 @@ wxString Digest(const CJSONValue& task, bool item)
                 text += wxString(name) + "=" + extension[name].AsText() + "\n";
         break;
     }
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    std::array<uint8_t, CSha256::c_DigestBytes> digest{};
-    if (!CSha256::Digest(utf8.data(), utf8.length(), digest))
-        return wxString();
-    wxString hex;
-    for (const uint8_t byte : digest)
-        hex += wxString::Format("%02x", byte);
-    return hex;
+    return text;
 }
 
 // The milliseconds since 1970 of a Graph date-time in UTC ("2026-03-07T10:00:00.123Z", whole
@@ -294,8 +282,7 @@ uint32_t CMicrosoftToDoThread::UploadCheckList(icalcomponent* pIcalComponent, CO
 void CMicrosoftToDoThread::Unanswered(icalcomponent* pIcalComponent, const std::string& body, int64_t sentAt)
 {
     const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
-    const wxString mark = wxString::Format("%lld ", static_cast<long long>(sentAt)) +
-                          Digest(CJSONValue::Parse(body), IsSubTask(pIcalComponent));
+    const wxString mark = CUnansweredMark::Make(sentAt, DigestText(CJSONValue::Parse(body), IsSubTask(pIcalComponent)));
     m_Unanswered[uid] = mark;
     Log(4, "No reply came to the upload of the new item; the service is asked for it before it goes again: " + uid);
     // The change kept (and sent again, or kept for the next start) and the copy waiting in the
@@ -331,9 +318,9 @@ uint32_t CMicrosoftToDoThread::FindUnanswered(icalcomponent* pIcalComponent, con
     const auto marked = m_Unanswered.find(uid);
     const wxString mark =
         marked != m_Unanswered.end() ? marked->second : CPluginHandler::GetXProperty(pIcalComponent, c_Unanswered);
-    long long sentAt = 0;
-    const wxString digest = mark.AfterFirst(' ');
-    if (!mark.BeforeFirst(' ').ToLongLong(&sentAt) || digest.IsEmpty())
+    int64_t sentAt = 0;
+    wxString digest;
+    if (!CUnansweredMark::Read(mark, sentAt, digest))
         return SOURCE_RESULT_OK;
     const bool item = !taskId.IsEmpty();
     GraphRequest request;
@@ -370,22 +357,14 @@ uint32_t CMicrosoftToDoThread::FindUnanswered(icalcomponent* pIcalComponent, con
             return SOURCE_RESULT_OK;
         }
         if (since < 0)
-        {
-            // Graph's clock, against the program's, as it was when the POST went.
-            const icaltimetype server = GetServerTime(reply.headers);
-            const int64_t skew = icaltime_is_null_time(server)
-                                     ? 0
-                                     : static_cast<int64_t>(icaltime_as_timet_with_zone(
-                                           server, icaltimezone_get_utc_timezone())) * 1000 - CClock::NowMillis();
-            since = sentAt + skew - c_CreatedSlackMillis;
-        }
+            since = CUnansweredMark::Since(sentAt, GetServerTime(reply.headers));
         bool older = false;
         for (size_t i = 0; i < entries.Size(); ++i)
         {
             const CJSONValue task = entries.Item(i);
             const wxString made = wxString(Convert::c_TaskPrefix) + task["id"].AsText();
             if (task["id"].IsString() && GraphMillis(task["createdDateTime"]) >= since && !IsMadeHere(made) &&
-                Digest(task, item) == digest)
+                CUnansweredMark::Digest(DigestText(task, item)) == digest)
             {
                 Log(4, "The item whose upload went unanswered was made on the server: " + uid + " is " + made);
                 RememberServiceUid(uid, made);

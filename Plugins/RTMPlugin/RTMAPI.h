@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include <curl/curl.h>
 #include <wx/buffer.h>
@@ -109,6 +110,15 @@ public:
     [[nodiscard]] uint32_t UploadTask(const wxString& token, icalcomponent* component, COffline* pOffline);
     // Deletes the task at the service; one that was never there is left alone (0).
     [[nodiscard]] uint32_t DeleteTask(const wxString& token, icalcomponent* component);
+    // The file that keeps, from one start to the next, what an unfinished upload of a new task
+    // needs: the ids the service gave a task this client added whose later calls did not all
+    // go, and the marks (CUnansweredMark) of additions whose reply did not name the task made
+    // (it was lost, or held no ids). Read now; written, by a temporary file renamed over it,
+    // whenever they change; removed once nothing is unfinished. Empty: kept in memory only.
+    // A task an addition may have made is looked for among the service's tasks (made since
+    // the addition went, of the name sent, not one this client made otherwise) before it is
+    // added again or deleted.
+    void SetStateFile(const wxString& path);
 
     // ---- Authorisation (GUI thread) ------------------------------------------------------------
     // True when the source may go on: a stored token the service did not refuse, or a new one.
@@ -171,6 +181,19 @@ private:
         wxString list, series, task;
     };
     std::map<wxString, CAddedIds> m_Added;
+    // The marks of the additions that may have made a task the service did not name, by UID.
+    std::map<wxString, wxString> m_Unanswered;
+    // The tasks ("<list id>:<series id>") this client added in this run.
+    std::set<wxString> m_MadeHere;
+    wxString m_StateFile;
+    // Writes m_Added and m_Unanswered to the state file (removed when both are empty).
+    void SaveState();
+    // The addition that went for the task at sentAt (CClock) with that name may have made it.
+    void MarkUnanswered(const wxString& uid, int64_t sentAt, const wxString& name);
+    // For a task whose addition is marked: the one the service made of it, listed since then,
+    // becomes the task's in m_Added (the mark goes). 0 also when none is listed or the service
+    // gave an answer that waiting will not change; a lost connection's result, so it waits.
+    [[nodiscard]] uint32_t FindUnanswered(const wxString& token, const wxString& uid);
     wxMemoryBuffer m_LastHeaders;
     CURL* m_Curl;                   // reused for every call
 

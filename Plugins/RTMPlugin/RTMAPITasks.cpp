@@ -1,14 +1,18 @@
 // The task operations of CRTMAPI: the list lookup, the read and its merge, the upload through a
 // timeline and the field calls, and the deletion.
 #include <memory>
+#include <sstream>
 
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/stopwatch.h>
 
+#include "Application/Core/Clock.h"
 #include "Application/Core/SafeFile.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/ThreadHelper.h"
+#include "Plugins/Common/UnansweredMark.h"
 #include "Plugins/RTMPlugin/RTMAPI.h"
 #include "Plugins/RTMPlugin/RTMConvert.h"
 
@@ -40,7 +44,147 @@ struct ComponentDeleter
     }
 };
 typedef std::unique_ptr<icalcomponent, ComponentDeleter> CComponent;
+
+// A line of the state file: a word and then its values, the UID last (it may hold blanks).
+const char* const c_AddedLine = "added";
+const char* const c_UnansweredLine = "unanswered";
+// How far before the addition went, by the clock of the service's last reply, the tasks it is
+// looked for among were changed at the latest: the service's clock may have moved since.
+const int64_t c_LookBackMillis = 10 * 60 * 1000;
+
+bool IsWord(const wxString& text)
+{
+    return !text.IsEmpty() && text.find_first_of(" \t\r\n") == wxString::npos;
+}
 }   // namespace
+
+void CRTMAPI::SetStateFile(const wxString& path)
+{
+    m_StateFile = path;
+    std::string bytes;
+    if (path.IsEmpty() || !wxFileName::FileExists(path) || !CSafeFile::ReadAll(path, bytes))
+        return;
+    std::istringstream lines(bytes);
+    std::string utf8;
+    while (std::getline(lines, utf8))
+    {
+        // The words of the line, the last one taking the rest (the UID).
+        wxString rest = wxString::FromUTF8(utf8.c_str());
+        auto next = [&rest]() {
+            const wxString word = rest.BeforeFirst(' ');
+            rest = rest.AfterFirst(' ');
+            return word;
+        };
+        const wxString kind = next();
+        if (kind == c_AddedLine)
+        {
+            CAddedIds ids;
+            ids.list = next();
+            ids.series = next();
+            ids.task = next();
+            if (IsWord(ids.list) && IsWord(ids.series) && IsWord(ids.task) && !rest.IsEmpty())
+                m_Added[rest] = ids;
+        }
+        else if (kind == c_UnansweredLine)
+        {
+            const wxString at = next();
+            const wxString mark = at + " " + next();
+            int64_t sentAt = 0;
+            wxString digest;
+            if (CUnansweredMark::Read(mark, sentAt, digest) && !rest.IsEmpty())
+                m_Unanswered[rest] = mark;
+        }
+    }
+}
+
+void CRTMAPI::SaveState()
+{
+    if (m_StateFile.IsEmpty())
+        return;
+    wxString text;
+    for (const auto& added : m_Added)
+        if (!added.first.Contains("\n") && !added.first.Contains("\r"))
+            text += wxString(c_AddedLine) + " " + added.second.list + " " + added.second.series + " " +
+                    added.second.task + " " + added.first + "\n";
+    for (const auto& marked : m_Unanswered)
+        if (!marked.first.Contains("\n") && !marked.first.Contains("\r"))
+            text += wxString(c_UnansweredLine) + " " + marked.second + " " + marked.first + "\n";
+    wxString error;
+    if (text.IsEmpty())
+    {
+        if (wxFileName::FileExists(m_StateFile) && !wxRemoveFile(m_StateFile))
+            Log(1, "Unable to remove " + m_StateFile);
+    }
+    else if (!CSafeFile::Replace(m_StateFile, std::string(text.utf8_str()), error))
+        Log(1, "Unable to write " + m_StateFile + ": " + error);
+}
+
+void CRTMAPI::MarkUnanswered(const wxString& uid, int64_t sentAt, const wxString& name)
+{
+    m_Unanswered[uid] = CUnansweredMark::Make(sentAt, name);
+    Log(4, "The service did not name the task its addition made; it is looked for before the task goes again: " + uid);
+    SaveState();
+}
+
+uint32_t CRTMAPI::FindUnanswered(const wxString& token, const wxString& uid)
+{
+    const auto marked = m_Unanswered.find(uid);
+    int64_t sentAt = 0;
+    wxString digest;
+    if (marked == m_Unanswered.end() || !CUnansweredMark::Read(marked->second, sentAt, digest))
+        return SOURCE_RESULT_OK;
+    // The tasks changed since the addition went, by the service's clock as its last reply gave it.
+    const int64_t after = CUnansweredMark::Since(sentAt, CThreadHelper::GetServerTime(m_LastHeaders)) - c_LookBackMillis;
+    CStringMap params = {{"method", "rtm.tasks.getList"},
+                         {"auth_token", token},
+                         {"last_sync", CRTMConvert::FormatTime(icaltime_from_timet_with_zone(
+                                           static_cast<time_t>(after / 1000), 0, icaltimezone_get_utc_timezone()))}};
+    if (!m_strListId.IsEmpty())
+        params["list_id"] = m_strListId;
+    uint32_t result = SOURCE_RESULT_OK;
+    wxString reply;
+    const CXMLNode rsp = Call(params, result, reply);
+    if (result == SOURCE_RESULT_NO_CONNECTION)
+        return result;   // until the service can tell, the change waits
+    if (rsp.IsEmpty())
+    {
+        Log(2, "The service could not tell whether it made the task whose addition went unanswered: " + uid);
+        return SOURCE_RESULT_OK;
+    }
+    const int64_t since = CUnansweredMark::Since(sentAt, CThreadHelper::GetServerTime(m_LastHeaders));
+    std::set<wxString> known = m_MadeHere;
+    for (const auto& added : m_Added)
+        known.insert(added.second.list + ":" + added.second.series);
+    CAddedIds found;
+    ForEachNamed(rsp, "tasks", [&](const CXMLNode& tasks) {
+        ForEachNamed(tasks, "list", [&](const CXMLNode& list) {
+            ForEachNamed(list, "taskseries", [&](const CXMLNode& series) {
+                CComponent task(CRTMConvert::ToIcalComponent(series, list.Attribute("id"), m_Handler));
+                icalproperty* created = task ? icalcomponent_get_first_property(task.get(), ICAL_CREATED_PROPERTY)
+                                             : nullptr;
+                if (!found.series.IsEmpty() || !created || known.count(CPluginHandler::GetGuid(task.get())) ||
+                    static_cast<int64_t>(icaltime_as_timet_with_zone(icalproperty_get_created(created),
+                                                                     icaltimezone_get_utc_timezone())) * 1000 < since)
+                    return;
+                const char* summary = icalcomponent_get_summary(task.get());
+                CAddedIds ids;
+                if (CUnansweredMark::Digest(wxString::FromUTF8(summary ? summary : "")) == digest &&
+                    CRTMConvert::GetRTMIds(task.get(), ids.list, ids.series, ids.task, m_Handler) &&
+                    IsWord(ids.list) && IsWord(ids.series) && IsWord(ids.task))
+                    found = ids;
+            });
+        });
+    });
+    m_Unanswered.erase(uid);
+    if (!found.series.IsEmpty())
+    {
+        Log(4, "The task whose addition went unanswered was made on the service: " + uid + " is " + found.list + ":" +
+                   found.series);
+        m_Added[uid] = found;
+    }
+    SaveState();
+    return SOURCE_RESULT_OK;
+}
 
 CXMLNode CRTMAPI::Call(const CStringMap& params, uint32_t& result, wxString& reply)
 {
@@ -203,6 +347,13 @@ uint32_t CRTMAPI::UploadTask(const wxString& token, icalcomponent* component, CO
     }
     // Added already by an upload that stopped half-way: updated, not added once more.
     const wxString uid = CPluginHandler::GetGuid(component);
+    // An addition that may have made the task without naming it: the service is asked first.
+    if (create && !m_Added.count(uid) && m_Unanswered.count(uid))
+    {
+        const uint32_t found = FindUnanswered(token, uid);
+        if (found != SOURCE_RESULT_OK)
+            return found;
+    }
     const auto added = create ? m_Added.find(uid) : m_Added.end();
     if (added != m_Added.end())
     {
@@ -244,7 +395,10 @@ uint32_t CRTMAPI::UploadTask(const wxString& token, icalcomponent* component, CO
         wxString removedReply;
         (void)Call(withIds("rtm.tasks.delete"), removed, removedReply);
         if (removed == SOURCE_RESULT_OK)
+        {
             m_Added.erase(uid);
+            SaveState();
+        }
         else
             Log(2, "The task made for a change the service refused could not be taken back.");
         return failure;
@@ -258,16 +412,35 @@ uint32_t CRTMAPI::UploadTask(const wxString& token, icalcomponent* component, CO
         if (!m_strListId.IsEmpty())
             params["list_id"] = m_strListId;
         params["name"] = fields.name;
+        const int64_t sentAt = CClock::NowMillis();
         rsp = Call(params, result, reply);
         if (rsp.IsEmpty())
+        {
+            // Unless the service refused it or was down, the addition may have made the task.
+            if (result == SOURCE_RESULT_NO_CONNECTION ||
+                (result != c_ServiceUnavailable && GetErrorCode().IsEmpty() && !reply.IsEmpty()))
+                MarkUnanswered(uid, sentAt, fields.name);
             return result;
+        }
         take(rsp);
         if (!latest || !CRTMConvert::GetRTMIds(latest.get(), listId, seriesId, taskId, m_Handler))
         {
-            ShowError(wxGetTranslation("Unable to parse the ID from the task."), 0, 200);
-            return SOURCE_RESULT_FAILED;
+            // The task was made, but the reply does not say which it is: it is looked for.
+            MarkUnanswered(uid, sentAt, fields.name);
+            const uint32_t found = FindUnanswered(token, uid);
+            const auto made = m_Added.find(uid);
+            if (found != SOURCE_RESULT_OK || made == m_Added.end())
+            {
+                ShowError(wxGetTranslation("Unable to parse the ID from the task."), 0, 200);
+                return found != SOURCE_RESULT_OK ? found : SOURCE_RESULT_FAILED;
+            }
+            listId = made->second.list;
+            seriesId = made->second.series;
+            taskId = made->second.task;
         }
         m_Added[uid] = CAddedIds{listId, seriesId, taskId};
+        m_MadeHere.insert(listId + ":" + seriesId);
+        SaveState();
     }
     else
     {
@@ -377,7 +550,8 @@ uint32_t CRTMAPI::UploadTask(const wxString& token, icalcomponent* component, CO
         ShowError(wxGetTranslation("Unable to parse the ID from the task."), 0, 200);
         return SOURCE_RESULT_FAILED;
     }
-    m_Added.erase(uid);
+    if (m_Added.erase(uid) + m_Unanswered.erase(uid) > 0)
+        SaveState();
     const wxString oldUid = uid;
     const wxString newUid = CPluginHandler::GetGuid(received.get());
     if (!oldUid.IsSameAs(newUid, false))
@@ -421,6 +595,13 @@ uint32_t CRTMAPI::DeleteTask(const wxString& token, icalcomponent* component)
 {
     wxString listId, seriesId, taskId;
     const wxString uid = CPluginHandler::GetGuid(component);
+    // An addition that may have made the task without naming it: what it made goes too.
+    if (!m_Added.count(uid) && m_Unanswered.count(uid))
+    {
+        const uint32_t found = FindUnanswered(token, uid);
+        if (found != SOURCE_RESULT_OK)
+            return found;
+    }
     const auto added = m_Added.find(uid);
     if (added != m_Added.end())
     {
@@ -439,7 +620,7 @@ uint32_t CRTMAPI::DeleteTask(const wxString& token, icalcomponent* component)
     (void)Call({{"method", "rtm.tasks.delete"}, {"auth_token", token}, {"timeline", timeline}, {"list_id", listId},
                 {"taskseries_id", seriesId}, {"task_id", taskId}},
                result, reply);
-    if (result == SOURCE_RESULT_OK)
-        m_Added.erase(uid);
+    if (result == SOURCE_RESULT_OK && m_Added.erase(uid) > 0)
+        SaveState();
     return result;
 }

@@ -14,10 +14,14 @@ CRTMThread::CRTMThread(CRTMHandler* handler, RTMSettings* settings)
     m_RemoveCompletedTasks = true;
     if (!m_Settings->proxyParams.strProxyPassword.IsEmpty())
         Toskavelin_Decode(m_Settings->proxyParams.strProxyPassword, "Proxy");
+    InitOfflineFile(m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), FileName("Offline"), m_Settings->keepOfflineCopy);
+}
+
+wxString CRTMThread::FileName(const wxString& kind) const
+{
     const wxString plugin = m_Handler ? m_Handler->GetPlugin() : wxString("Remember The Milk");
     const wxString name = m_Handler ? m_Handler->GetName() : wxString();
-    InitOfflineFile(m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), plugin + "-" + name + "-Offline",
-                    m_Settings->keepOfflineCopy);
+    return plugin + "-" + name + "-" + kind;
 }
 
 CRTMThread::~CRTMThread() = default;
@@ -66,6 +70,14 @@ uint32_t CRTMThread::Finalize()
 uint32_t CRTMThread::CreateAPI(const wxString& list)
 {
     m_pAPI = std::make_unique<CRTMAPI>(m_Handler, m_Settings.get(), m_TryWithoutProxy, GetStopFlag());
+    // Beside the offline copy, whether or not that is kept.
+    if (m_Settings->backupPath.IsOk())
+    {
+        wxFileName state =
+            CreateOfflineFilePath(m_Settings->backupPath.GetPath(wxPATH_GET_VOLUME), FileName("Unfinished"));
+        state.SetExt("txt");
+        m_pAPI->SetStateFile(state.GetFullPath());
+    }
     if (list.IsEmpty())
         return SOURCE_RESULT_OK;   // every list, and the service's default list for new tasks
     wxString id;

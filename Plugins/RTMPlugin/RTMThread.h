@@ -55,6 +55,8 @@ protected:
 private:
     // The client, made now when there is none; 0 when it is there.
     [[nodiscard]] uint32_t EnsureAPI();
+    // The name of one of the calendar's files in the backup folder: "<source type>-<calendar>-<kind>".
+    [[nodiscard]] wxString FileName(const wxString& kind) const;
     void ReportWritten(uint32_t result, const wxString& uid);
 
     CRTMHandler* m_Handler;

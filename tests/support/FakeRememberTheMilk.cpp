@@ -281,6 +281,12 @@ void CFakeRememberTheMilk::Fail(const std::string& method, const Reply& reply, i
     m_Faults.push_back({method, reply, count});
 }
 
+void CFakeRememberTheMilk::LoseReply(const std::string& method, const Reply& reply, int count)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_Lost.push_back({method, reply, count});
+}
+
 std::vector<CFakeRememberTheMilk::Call> CFakeRememberTheMilk::Calls()
 {
     std::lock_guard<std::mutex> lock(m_Guard);
@@ -331,7 +337,16 @@ CFakeRememberTheMilk::Reply CFakeRememberTheMilk::Answer(const CScriptedHttpServ
     if (!call.signedRight)
         return Refusal(call.params.count("api_sig") ? "96" : "97", call.params.count("api_sig") ? "Invalid signature"
                                                                                               : "Missing signature");
-    return Dispatch(call);
+    Reply reply = Dispatch(call);
+    for (auto it = m_Lost.begin(); it != m_Lost.end(); ++it)
+        if (it->method == call.method)
+        {
+            reply = it->reply;
+            if (--it->count <= 0)
+                m_Lost.erase(it);
+            break;
+        }
+    return reply;
 }
 
 CFakeRememberTheMilk::Reply CFakeRememberTheMilk::Dispatch(const Call& call)

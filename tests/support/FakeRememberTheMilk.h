@@ -22,7 +22,8 @@
 // clock (CClock). Refused calls change nothing.
 //
 // Faults: Fail answers the next calls of a method with the reply given (a "fail" reply, a 503,
-// the unavailable page, a stall); Stop refuses connections until Start.
+// the unavailable page, a stall); LoseReply carries them out and then answers so; Stop refuses
+// connections until Start.
 //
 // Threads: the server answers on threads of its own; every member may be called by the test
 // while it runs.
@@ -101,6 +102,9 @@ public:
     // ---- Faults -------------------------------------------------------------------------------
     // The next count calls of the method ("" for any) are answered so.
     void Fail(const std::string& method, const Reply& reply, int count = 1);
+    // The next count calls of the method are carried out, and then answered so in place of
+    // their reply (a stall: the reply is lost; or a reply that does not name the task made).
+    void LoseReply(const std::string& method, const Reply& reply, int count = 1);
     // The reply of a refused call: stat "fail" with the code and message.
     [[nodiscard]] static Reply Refusal(const std::string& code, const std::string& message);
     // The signature of the parameters (all but "api_sig") under the secret: the MD5 digest of
@@ -149,6 +153,7 @@ private:
         int count = 0;
     };
     std::vector<Fault> m_Faults;
+    std::vector<Fault> m_Lost;   // carried out, their reply replaced
     long long m_Made = 0;
     long long m_Skew = 0;        // seconds
     long long m_ReplyDate = 0;   // the Date of the reply being made

@@ -488,7 +488,8 @@ TEST_F(RTMSyncTest, AChangeWaitingForTheServiceIsToldOnceAndAgainWhenItArrives)
 }
 
 // A new task the service added, whose next call finds the service away (it stalls past the
-// time-out): the retry sends the rest of it to the task the service made, and adds no second one.
+// time-out): the retry sends the rest of it to the task the service made, and adds no second one,
+// also when the program ends with the service still away and the retry comes after a new start.
 TEST_F(RTMSyncTest, ANewTaskTheServiceAddedIsNotAddedAgainWhenItsNextCallFindsItAway)
 {
     m_Deployment.Services().SetStallSeconds(1);
@@ -497,25 +498,98 @@ TEST_F(RTMSyncTest, ANewTaskTheServiceAddedIsNotAddedAgainWhenItsNextCallFindsIt
     const NewTaskCall cases[] = {
         {"rtm.tasks.setPriority", "local-1", "Eggs", "PRIORITY:1\r\n"},
         {"rtm.tasks.notes.add", "local-2", "Bread", "DESCRIPTION:Rye\r\n"},
+        {"rtm.tasks.setPriority", "local-3", "Jam", "PRIORITY:1\r\n", true},
+        {"rtm.tasks.setDueDate", "local-4", "Tea", "DUE;VALUE=DATE:20240320\r\n", true},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.call);
+        SCOPED_TRACE(std::string(c.call) + (c.startAgain ? ", started again" : ""));
         const size_t adds = Count("rtm.tasks.add");
-        const size_t reported = Reports().size();
-        m_Fake.Fail(c.call, CScriptedHttpServer::Stall());
+        size_t reported = Reports().size();
+        const size_t calls = Count(c.call);
+        // With a new start, the quit's last try finds the service away too.
+        m_Fake.Fail(c.call, CScriptedHttpServer::Stall(), c.startAgain ? 2 : 1);
         Write({NewTask(c.uid, c.name, c.more)});
+        if (c.startAgain)
+        {
+            ASSERT_TRUE(Drive([&] { return Count(c.call) > calls && Reports().size() > reported; }));
+            ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+            reported = 0;
+            ASSERT_TRUE(Read(true));
+        }
         ASSERT_TRUE(Drive([&] { return Reports().size() > reported && Reports().back().first; }));
         EXPECT_EQ(Reports().back(), std::make_pair(true, wxString(c.uid)));
         EXPECT_EQ(Count("rtm.tasks.add"), adds + 1);
-        EXPECT_GE(Count(c.call), 2U);   // stalled, and made again
+        EXPECT_GE(Count(c.call), calls + 2);   // stalled, and made again
     }
     const Tasks service = ServiceTasks();
-    ASSERT_EQ(service.size(), 2U) << service;
+    ASSERT_EQ(service.size(), 4U) << service;
     std::multiset<std::string> names;
     for (const auto& task : service)
         names.insert(task.second.name);
-    EXPECT_EQ(names, (std::multiset<std::string>{"Bread", "Eggs"}));
+    EXPECT_EQ(names, (std::multiset<std::string>{"Bread", "Eggs", "Jam", "Tea"}));
+    ASSERT_TRUE(Read());
+    ExpectInStep();
+}
+
+// A new task whose addition the service carried out without the reply naming it (the reply is
+// lost, or holds no task): before it goes again the service is asked, and the task it made is
+// the one its change goes to, also after a new start. An addition that made nothing is made
+// again, and an older task of the same name is never taken for it.
+TEST_F(RTMSyncTest, ANewTaskWhoseAdditionWentUnansweredIsLookedForBeforeItIsAddedAgain)
+{
+    m_Deployment.Services().SetStallSeconds(1);
+    const std::string older = "L2:" + m_Fake.AddSeries("L2", "Tea");
+    m_Clock.AdvanceSeconds(60);
+    Start();
+    ASSERT_TRUE(Read(true));
+    const CScriptedHttpServer::Reply withoutTask =
+        CScriptedHttpServer::Answer(200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rsp stat=\"ok\"><transaction "
+                                         "id=\"7\" undoable=\"0\"/></rsp>",
+                                    "Content-Type: text/xml; charset=utf-8\r\n");
+    struct Case
+    {
+        const char* what;
+        CScriptedHttpServer::Reply reply;
+        bool made;   // the service carried the addition out
+        bool startAgain;
+        const char* uid;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"the reply lost", CScriptedHttpServer::Stall(), true, false, "local-1", "Eggs"},
+        {"the reply without the task", withoutTask, true, false, "local-2", "Bread"},
+        {"the reply lost, started again", CScriptedHttpServer::Stall(), true, true, "local-3", "Jam"},
+        {"nothing made", CScriptedHttpServer::Stall(), false, false, "local-4", "Tea"},
+    };
+    const auto named = [](const Tasks& tasks, const std::string& name) {
+        return std::count_if(tasks.begin(), tasks.end(), [&](const auto& task) { return task.second.name == name; });
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t adds = Count("rtm.tasks.add");
+        size_t reported = Reports().size();
+        if (c.made)
+            m_Fake.LoseReply("rtm.tasks.add", c.reply);
+        else
+            m_Fake.Fail("rtm.tasks.add", c.reply);
+        Write({NewTask(c.uid, c.name, "PRIORITY:1\r\n")});
+        if (c.startAgain)
+        {
+            // The quit's last try cannot ask the service either.
+            ASSERT_TRUE(Drive([&] { return Count("rtm.tasks.add") > adds && Reports().size() > reported; }));
+            m_Fake.Fail("rtm.tasks.getList", CScriptedHttpServer::Stall());
+            ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+            reported = 0;
+            ASSERT_TRUE(Read(true));
+        }
+        ASSERT_TRUE(Drive([&] { return Reports().size() > reported && Reports().back().first; }));
+        EXPECT_EQ(Reports().back(), std::make_pair(true, wxString(c.uid)));
+        EXPECT_EQ(Count("rtm.tasks.add"), adds + (c.made ? 1 : 2));
+        EXPECT_EQ(named(ServiceTasks(), c.name), c.name == std::string("Tea") ? 2 : 1) << ServiceTasks();
+    }
+    EXPECT_EQ(ServiceTasks()[older].priority, "N");
     ASSERT_TRUE(Read());
     ExpectInStep();
 }
