@@ -3,6 +3,8 @@
 #include <array>
 
 #include "Application/Core/Clock.h"
+#include "Plugins/Common/Offline.h"
+#include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/Sha256.h"
 
 wxString CUnansweredMark::Digest(const wxString& text)
@@ -41,4 +43,25 @@ int64_t CUnansweredMark::Since(int64_t sentAt, const icaltimetype& serverNow)
             : static_cast<int64_t>(icaltime_as_timet_with_zone(serverNow, icaltimezone_get_utc_timezone())) * 1000 -
                   CClock::NowMillis();
     return sentAt + skew - c_CreatedSlackMillis;
+}
+
+void CUnansweredMark::Mark(icalcomponent* component, COffline* pOffline, const wxString& mark)
+{
+    CPluginHandler::CreateXProperty(component, c_Property, mark);
+    if (!pOffline)
+        return;
+    wxCriticalSectionLocker lock(pOffline->GetCriticalSection());
+    icalcomponent* held = pOffline->GetComponent(COffline::GetFullID(component));
+    if (!held)
+        return;
+    icalcomponent* marked = icalcomponent_new_clone(held);
+    CPluginHandler::CreateXProperty(marked, c_Property, mark);
+    pOffline->WriteComponent(marked);
+    icalcomponent_free(marked);
+    (void)pOffline->SaveChanges(false);
+}
+
+wxString CUnansweredMark::Of(icalcomponent* component)
+{
+    return CPluginHandler::GetXProperty(component, c_Property);
 }

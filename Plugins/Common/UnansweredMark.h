@@ -15,6 +15,8 @@
 #include <libical/ical.h>
 #include <wx/string.h>
 
+class COffline;
+
 class CUnansweredMark
 {
 public:
@@ -36,4 +38,10 @@ public:
     // that went at sentAt (CClock) may have made: serverNow is the service's clock now (the Date
     // of its last reply, UTC; the null time when it gave none, taken as the program's).
     [[nodiscard]] static int64_t Since(int64_t sentAt, const icaltimetype& serverNow);
+    // Marks the change as it is kept (sent again, or kept for the next start) and the offline
+    // copy's version of it (pOffline may be null), which is saved, so the mark outlives a
+    // restart and the copy still holds the change unchanged.
+    static void Mark(icalcomponent* component, COffline* pOffline, const wxString& mark);
+    // The mark of a change; empty when it has none.
+    [[nodiscard]] static wxString Of(icalcomponent* component);
 };

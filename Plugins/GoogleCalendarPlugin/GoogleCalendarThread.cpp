@@ -31,7 +31,6 @@ const GoogleSyncKind c_CalendarKind = {
     "The calendar is not known yet; nothing is read.",
     "The event cannot be uploaded because the target calendar hasn't been defined.",
     true,
-    false,
 };
 
 }   // namespace

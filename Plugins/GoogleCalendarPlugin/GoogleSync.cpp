@@ -101,9 +101,20 @@ uint32_t CGoogleSync::SignIn()
     // No queued change goes out before a sign-in works: their editors hear it once now.
     if (m_SyncHandler)
         for (const wxString& uid : m_SyncHandler->QueuedChangeUids())
-            if (m_ToldNotSignedIn.insert(uid).second)
-                Toskavelin_EventWritten(false, CalendarName(), uid);
+            TellOnce(uid);
     return SOURCE_RESULT_AUTH_REFUSED;
+}
+
+void CGoogleSync::TellOnce(const wxString& uid)
+{
+    if (m_ToldNotSignedIn.insert(uid).second)
+        Toskavelin_EventWritten(false, CalendarName(), uid);
+}
+
+void CGoogleSync::TellNotSignedIn(const CIcalComponentArray& untried)
+{
+    for (icalcomponent* component : untried)
+        TellOnce(CPluginHandler::GetGuid(component));
 }
 
 uint32_t CGoogleSync::Initialize(COffline*, bool bPolling)
@@ -292,7 +303,6 @@ GoogleTokenRequest CGoogleSync::TokenRequest()
     request.email = m_Source->email;
     request.httpPort = m_Source->httpPort;
     request.suppressErrors = m_Source->suppressErrors;
-    request.reportWriteFailure = m_Kind.reportWriteFailure;
     return request;
 }
 

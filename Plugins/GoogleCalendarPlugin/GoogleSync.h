@@ -54,7 +54,6 @@ struct GoogleSyncKind
     const char* unknownTarget;     // logged when a read finds the calendar or list unknown
     const char* undefinedTarget;   // told when a write finds it unknown
     bool gzip;                     // ask for compressed replies
-    bool reportWriteFailure;       // a failed sign-in is a failed write without an item id
 };
 
 class CGoogleSync : public wxThread, public CThreadHelper
@@ -144,6 +143,9 @@ protected:
     // queued changes hear that they are not written yet; the tries after it tell nobody until
     // one succeeds.
     [[nodiscard]] uint32_t SignIn();
+    // After a refused sign-in stopped a batch: the editors of the changes it did not try (they
+    // stay queued) hear now, once in the outage, that they are not written yet.
+    void TellNotSignedIn(const CIcalComponentArray& untried);
     // The pages of a read from the first one's query: at most c_MaxPages, the next named by the
     // last one's token; sets m_PageLimitReached when pages were left unread.
     uint32_t DownloadPages(const wxString& query, CIcalComponentMap& mapOnline, bool bNoErrorOnExpiredSession,
@@ -177,6 +179,8 @@ private:
     // After a refused token, a sign-in that failed too (result): tells the change's editor,
     // once in an outage.
     void TellNotSignedIn(uint32_t result, icalcomponent* pIcalComponent);
+    // Tells the item's editor it is not written yet, unless it heard so in this outage.
+    void TellOnce(const wxString& uid);
 
     bool m_SignInRefused = false;        // the last sign-in was refused (the user was told)
     std::set<wxString> m_ToldNotSignedIn;   // the UIDs told "not written" since the last sign-in

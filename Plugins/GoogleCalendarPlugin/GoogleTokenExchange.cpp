@@ -31,11 +31,9 @@ void Tell(const GoogleTokenRequest& request, const wxString& body)
 uint32_t CGoogleTokenExchange::Authenticate(const GoogleTokenRequest& request, GoogleAuthValues& auth, bool bPolling,
                                             CPluginHandler* handler, const std::atomic<bool>* quit)
 {
-    const uint32_t result = Exchange(request, auth, bPolling, handler, quit);
-    // Google Tasks tells every open editor that its write cannot go through now.
-    if (result != SOURCE_RESULT_OK && request.reportWriteFailure)
-        Toskavelin_EventWritten(false, request.calendar, wxString());
-    return result;
+    // The editors of the changes waiting for the sign-in are told by the source, once in an
+    // outage and by their items.
+    return Exchange(request, auth, bPolling, handler, quit);
 }
 
 bool CGoogleTokenExchange::EnsureToken(const GoogleTokenRequest& request, GoogleAuthValues& auth,

@@ -3,9 +3,7 @@
 // into an access token at Google's token endpoint. The code grant sends the code with the
 // proof-key verifier of its consent; every value of the body is form-encoded. The access token
 // goes into the token cache only, a new refresh token into the cache and, in its stored form,
-// the account's settings group. With reportWriteFailure (Google Tasks) every failed exchange
-// is reported as a failed write without an item id, which every open editor of the list hears.
-// Only https is spoken, redirects are not followed, and the
+// the account's settings group. Only https is spoken, redirects are not followed, and the
 // transfer has the common time-outs and stops when asked to quit. No secret reaches the log.
 //
 // Threads: a source's sync thread or a listing action's thread; settings writes and messages
@@ -32,7 +30,6 @@ struct GoogleTokenRequest
     wxString email;
     int httpPort = 0;
     bool suppressErrors = false;
-    bool reportWriteFailure = false;             // Google Tasks: a failed exchange is a failed write
     GoogleConnection connection;                 // the proxy and cookies of the source's transfers
 };
 

@@ -26,7 +26,6 @@ const GoogleSyncKind c_TasksKind = {
     "Unable to download the task list because getting the url has failed.",
     "The task cannot be uploaded because the target task list hasn't been defined.",
     false,
-    true,
 };
 
 }   // namespace

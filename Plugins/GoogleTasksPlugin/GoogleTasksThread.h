@@ -18,12 +18,14 @@
 // token and key go nowhere else), with the common time-outs, through the application's proxy
 // (unless the loop tries without it) and with the shared cookie file, and ends once the thread
 // is asked to quit. A 5xx keeps the operation queued for the loop's next try, as a lost
-// connection does; the user hears of it once until Google serves again.
+// connection does; the user hears of it once until Google serves again. A new task whose POST
+// may have reached Google without its reply coming back (cut, stalled, a 5xx, the quit) is
+// marked, and before it goes again Google is asked whether it made it (CUnansweredMark), so it
+// is not made twice. A move Google refuses after a good save leaves the task where Google put
+// it, and the user is told so.
 //
 // The same object, never started, lists the account's task lists for the wizard's settings
-// action. The object owns its copy of the list's settings. A failed sign-in is also reported as
-// a failed write without an item id, so an editor waiting for its write to this list hears of
-// it.
+// action. The object owns its copy of the list's settings.
 //
 // Threads: everything runs on the sync thread (or the wizard's action thread for the listing),
 // except the constructor and destructor (GUI thread); settings writes, messages and
@@ -127,15 +129,19 @@ protected:
 private:
     CGoogleTasksThread(CGoogleTasksHandler* handler, std::unique_ptr<GoogleTasksSettings> settings);
 
-    // What Google's copy of an uploaded task says of it: its id, its parent's UID, its position.
+    // What Google's copy of an uploaded task says of it: its id, its parent's UID, its position;
+    // and whether the request may have reached Google without its reply coming back.
     struct Uploaded
     {
         wxString id, parent, position;
+        bool unanswered = false;
     };
-    // One upload request (POST or PUT, or the move's POST) and its reply: Google's copy takes
-    // the place of the local task. The editors hear of every outcome but a refused token.
+    // One upload request (POST or PUT, or with bMove the move's POST after a good save) and its
+    // reply: Google's copy takes the place of the local task. The editors hear of every outcome
+    // but a refused token. A refused move tells the user that the task was saved where Google put
+    // it, without its parent or place.
     uint32_t UploadItem(const GoogleTransferRequest& request, icalcomponent* pIcalComponent, COffline* pOffline,
-                        Uploaded& uploaded);
+                        Uploaded& uploaded, bool bMove = false);
     // task: the local task (pIcalComponent) with the Google ids known for its parent and previous.
     uint32_t UploadTask(icalcomponent* pIcalComponent, icalcomponent* task, COffline* pOffline,
                         bool bNoErrorOnExpiredSession);
@@ -144,6 +150,18 @@ private:
     [[nodiscard]] icalcomponent* WithGoogleIds(icalcomponent* pIcalComponent) const;
     [[nodiscard]] wxString ListPath() const;
     [[nodiscard]] icalcomponent* Convert(const CJSONValue& task) const;
+
+    // A new task whose POST (the body) went at sentAt without its reply coming back is marked
+    // (CUnansweredMark, of its title and notes) in the change kept and in the offline copy.
+    void Unanswered(icalcomponent* pIcalComponent, COffline* pOffline, const std::string& body, int64_t sentAt);
+    // For a new task marked so: the task Google made of that POST, one changed since it went
+    // with the title and notes sent, not made here otherwise, is named by its UID from then on
+    // (m_GoogleUids), so the change goes to it. 0 also when none is, the task is not marked, or
+    // Google gave an answer that waiting will not change; a lost connection's or a refused
+    // token's result, so the change waits.
+    [[nodiscard]] uint32_t FindUnanswered(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession);
+    // A new task marked in this run keeps its mark when it is kept for later.
+    void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
 
     // Queues the sub-tasks that waited for the parent (its UID made here), now created.
     void QueueWaitingFor(const wxString& parent);
@@ -156,4 +174,5 @@ private:
     std::map<wxString, wxString> m_GoogleUids;   // the UIDs of tasks made here -> Google's, once created
     std::set<wxString> m_NotCreated;             // the UIDs of tasks made here that Google refused to create
     CIcalComponentMap m_WaitingForParent;        // sub-tasks (owned) by UID, waiting for such a parent
+    std::map<wxString, wxString> m_Unanswered;   // the marks of new tasks whose POST went unanswered, by UID
 };

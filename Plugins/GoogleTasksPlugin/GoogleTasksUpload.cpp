@@ -5,9 +5,11 @@
 
 #include <wx/intl.h>
 
+#include "Application/Core/Clock.h"
 #include "Application/Model/Util.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/ServiceReply.h"
+#include "Plugins/Common/UnansweredMark.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
 #include "Plugins/GoogleTasksPlugin/GoogleTasksConvert.h"
@@ -27,6 +29,29 @@ wxString GoogleTaskId(const wxString& uid)
 wxString Parent(icalcomponent* component)
 {
     return CGoogleConvert::GetText(component, ICAL_RELATEDTO_PROPERTY);
+}
+
+// The most pages read to find the task an unanswered POST made.
+const int c_FindPages = 11;
+
+// What the digest of a task as sent or as listed is made of: its title and its notes.
+wxString DigestText(const CJSONValue& task)
+{
+    wxString notes = task["notes"].IsString() ? task["notes"].AsText() : wxString();
+    notes.Replace("\r\n", "\n");
+    return "title:" + (task["title"].IsString() ? task["title"].AsText() : wxString()) + "\nnotes:" +
+           notes.Trim(true).Trim(false) + "\n";
+}
+
+// The milliseconds since 1970 of Google's "updated" text; -1 when it is none.
+int64_t UpdatedMillis(const CJSONValue& value)
+{
+    if (!value.IsString())
+        return -1;
+    const icaltimetype time = CGoogleTasksConvert::ParseTime(value.AsText(), nullptr);
+    if (icaltime_is_null_time(time))
+        return -1;
+    return static_cast<int64_t>(icaltime_as_timet_with_zone(time, icaltimezone_get_utc_timezone())) * 1000;
 }
 }   // namespace
 
@@ -104,6 +129,8 @@ uint32_t CGoogleTasksThread::WriteItems(const CIcalComponentArray& components, C
             CIcalComponentArray rest(ordered.begin() + static_cast<std::ptrdiff_t>(i) + 1, ordered.end());
             rest.insert(rest.end(), later.begin(), later.end());
             LeaveUnfinished(component, rest);
+            if (written == SOURCE_RESULT_AUTH_REFUSED)
+                TellNotSignedIn(rest);
             return written;
         }
         if (result == SOURCE_RESULT_OK)
@@ -208,6 +235,13 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcompo
     // task made here that Google created already (its move found Google away, or it was saved
     // again before Google's copy came back): that one is changed, not made twice.
     wxString path = CGoogleTasksConvert::GetGooglePath(pIcalComponent, m_GoogleTaskList.url, m_Handler);
+    if (path.IsEmpty() && !m_GoogleUids.count(CPluginHandler::GetGuid(pIcalComponent)))
+    {
+        // A POST of it that went unanswered may have made it.
+        const uint32_t found = FindUnanswered(pIcalComponent, bNoErrorOnExpiredSession);
+        if (found != SOURCE_RESULT_OK)
+            return found;
+    }
     const auto made = m_GoogleUids.find(CPluginHandler::GetGuid(pIcalComponent));
     if (path.IsEmpty() && made != m_GoogleUids.end())
         path = CGoogleRequest::ApiRoot() + ListPath() + "/" + GoogleTaskId(made->second);
@@ -218,8 +252,11 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcompo
     request.method = isNew ? "POST" : "PUT";
     request.body = CGoogleTasksConvert::ToGoogleTaskComponent(pIcalComponent, m_Handler, isNew);
     Uploaded uploaded;
+    const int64_t sentAt = CClock::NowMillis();
     const uint32_t result = UploadItem(request, pIcalComponent, pOffline, uploaded);
     const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    if (isNew && uploaded.unanswered)
+        Unanswered(pIcalComponent, pOffline, request.body, sentAt);
     if (isNew && result != SOURCE_RESULT_OK && result != SOURCE_RESULT_NO_CONNECTION &&
         result != SOURCE_RESULT_AUTH_REFUSED)
         m_NotCreated.insert(uid);   // its new sub-tasks wait for it
@@ -229,6 +266,7 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcompo
     {
         m_GoogleUids[uid] = c_TaskPrefix + uploaded.id;
         m_NotCreated.erase(uid);
+        m_Unanswered.erase(uid);
     }
 
     // Its place: a move names the parent and the task it follows. Without a previous task Google
@@ -244,7 +282,7 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcompo
     move.url = CGoogleRequest::ApiRoot() + ListPath() + "/" + uploaded.id + "/move";
     move.query = MoveQuery(task);
     move.method = "POST";
-    const uint32_t moved = UploadItem(move, pIcalComponent, pOffline, uploaded);
+    const uint32_t moved = UploadItem(move, pIcalComponent, pOffline, uploaded, true);
     if (moved != SOURCE_RESULT_AUTH_REFUSED)
         return moved;
     // Saved already: only the move is repeated, so a new task is not made twice. Without a
@@ -254,14 +292,17 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcompo
         return signedIn;
     move.accessToken = Request(wxString(), wxString(), false).accessToken;
     move.noErrorOnExpiredSession = false;
-    return UploadItem(move, pIcalComponent, pOffline, uploaded);
+    return UploadItem(move, pIcalComponent, pOffline, uploaded, true);
 }
 
 uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, icalcomponent* pIcalComponent,
-                                        COffline* pOffline, Uploaded& uploaded)
+                                        COffline* pOffline, Uploaded& uploaded, bool bMove)
 {
     GoogleTransferReply reply;
     uint32_t result = Perform(request, reply);
+    // Cut off or stalled after it went, or answered by a 5xx: Google may have carried it out.
+    uploaded.unanswered = result == SOURCE_RESULT_NO_CONNECTION || reply.transferCode == CURLE_OPERATION_TIMEDOUT ||
+                          reply.transferCode == CURLE_GOT_NOTHING || reply.transferCode == CURLE_SEND_ERROR;
     if (result == SOURCE_RESULT_OK)
     {
         bool answered = false;
@@ -297,11 +338,98 @@ uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, ic
             m_Handler->Log(4, "Updated the conflicted task from Google Tasks.");
         result = SOURCE_RESULT_FAILED;
     }
+    else if (bMove && result != SOURCE_RESULT_NO_CONNECTION && result != SOURCE_RESULT_AUTH_REFUSED)
+        // Google keeps the task it saved, where it put it: the user learns that it stands there.
+        TellFailure(result, reply,
+                    wxString::Format(wxGetTranslation("The task \"%s\" is saved at Google Tasks, but Google refused to "
+                                                      "put it under its parent task or in its place in the list; it "
+                                                      "stays where Google put it."),
+                                     Summary(pIcalComponent)) +
+                        "\n" + reply.failure);
     else
         TellFailure(result, reply,
                     wxGetTranslation("Unable to upload the task: ") + Summary(pIcalComponent) + "\n" + reply.failure);
     ReportWritten(CalendarName(), result, CPluginHandler::GetGuid(pIcalComponent));
     return result;
+}
+
+void CGoogleTasksThread::Unanswered(icalcomponent* pIcalComponent, COffline* pOffline, const std::string& body,
+                                    int64_t sentAt)
+{
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    const wxString mark = CUnansweredMark::Make(sentAt, DigestText(CJSONValue::Parse(body)));
+    m_Unanswered[uid] = mark;
+    if (m_Handler)
+        m_Handler->Log(4, "No reply came to the upload of the new task; Google is asked for it before it goes again: " +
+                              uid);
+    CUnansweredMark::Mark(pIcalComponent, pOffline, mark);
+}
+
+void CGoogleTasksThread::BeforeOfflineWrite(icalcomponent* pIcalComponent)
+{
+    const auto marked = m_Unanswered.find(CPluginHandler::GetGuid(pIcalComponent));
+    if (marked != m_Unanswered.end())
+        CPluginHandler::CreateXProperty(pIcalComponent, CUnansweredMark::c_Property, marked->second);
+}
+
+uint32_t CGoogleTasksThread::FindUnanswered(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)
+{
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    const auto marked = m_Unanswered.find(uid);
+    const wxString mark = marked != m_Unanswered.end() ? marked->second : CUnansweredMark::Of(pIcalComponent);
+    int64_t sentAt = 0;
+    wxString digest;
+    if (!CUnansweredMark::Read(mark, sentAt, digest))
+        return SOURCE_RESULT_OK;
+    std::set<wxString> madeHere;
+    for (const auto& made : m_GoogleUids)
+        madeHere.insert(made.second);
+    // The tasks changed since the POST went, by the program's clock less a margin: Google's
+    // clock is known only from its reply.
+    const int64_t margin = 10 * 60 * 1000;
+    const icaltimetype after = icaltime_from_timet_with_zone(static_cast<time_t>((sentAt - margin) / 1000), 0,
+                                                             icaltimezone_get_utc_timezone());
+    GoogleTransferRequest request =
+        Request(ListPath(),
+                "&updatedMin=" + CGoogleTasksConvert::FormatTime(after) +
+                    "&showCompleted=true&showHidden=true&maxResults=" + wxString::Format("%i", c_PageSize),
+                bNoErrorOnExpiredSession);
+    const wxString firstQuery = request.query;
+    int64_t since = -1;
+    for (int page = 0; page < c_FindPages; ++page)
+    {
+        GoogleTransferReply reply;
+        const uint32_t result = Perform(request, reply);
+        if (result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED)
+            return result;   // until Google can tell, the change waits
+        if (result != SOURCE_RESULT_OK)
+        {
+            if (m_Handler)
+                m_Handler->Log(2, "Google could not tell whether it made the task whose upload went unanswered: " + uid);
+            return SOURCE_RESULT_OK;
+        }
+        if (since < 0)
+            since = CUnansweredMark::Since(sentAt, GetServerTime(reply.headers));
+        for (size_t i = 0; i < reply.items.Size(); ++i)
+        {
+            const CJSONValue task = reply.items.Item(i);
+            const wxString id = task["id"].IsString() ? task["id"].AsText() : wxString();
+            if (!CGoogleConvert::IsItemId(id) || madeHere.count(c_TaskPrefix + id) || task["deleted"].AsBool() ||
+                UpdatedMillis(task["updated"]) < since || CUnansweredMark::Digest(DigestText(task)) != digest)
+                continue;
+            if (m_Handler)
+                m_Handler->Log(4, "The task whose upload went unanswered was made at Google: " + uid + " is " +
+                                      c_TaskPrefix + id);
+            m_GoogleUids[uid] = c_TaskPrefix + id;
+            m_Unanswered.erase(uid);
+            return SOURCE_RESULT_OK;
+        }
+        if (reply.pageToken.IsEmpty())
+            break;
+        request.query = firstQuery + "&pageToken=" + reply.pageToken;
+    }
+    m_Unanswered.erase(uid);
+    return SOURCE_RESULT_OK;
 }
 
 uint32_t CGoogleTasksThread::DeleteTask(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)

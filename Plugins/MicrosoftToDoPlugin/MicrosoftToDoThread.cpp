@@ -286,19 +286,8 @@ void CMicrosoftToDoThread::Unanswered(icalcomponent* pIcalComponent, const std::
     m_Unanswered[uid] = mark;
     Log(4, "No reply came to the upload of the new item; the service is asked for it before it goes again: " + uid);
     // The change kept (and sent again, or kept for the next start) and the copy waiting in the
-    // offline copy carry the mark alike, so the copy still holds the change unchanged.
-    CPluginHandler::CreateXProperty(pIcalComponent, c_Unanswered, mark);
-    if (!m_Offline)
-        return;
-    wxCriticalSectionLocker lock(m_Offline->GetCriticalSection());
-    icalcomponent* held = m_Offline->GetComponent(COffline::GetFullID(pIcalComponent));
-    if (!held)
-        return;
-    icalcomponent* marked = icalcomponent_new_clone(held);
-    CPluginHandler::CreateXProperty(marked, c_Unanswered, mark);
-    m_Offline->WriteComponent(marked);
-    icalcomponent_free(marked);
-    (void)m_Offline->SaveChanges(false);
+    // offline copy carry the mark alike.
+    CUnansweredMark::Mark(pIcalComponent, m_Offline, mark);
 }
 
 void CMicrosoftToDoThread::BeforeOfflineWrite(icalcomponent* pIcalComponent)

@@ -30,6 +30,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
 #include <curl/curl.h>
@@ -112,8 +114,14 @@ public:
     // merged with the offline copy (when kept) and handed to the store.
     [[nodiscard]] uint32_t DownloadTasks(COffline* pOffline, const icaltimetype& lastRead, bool bPolling);
     // Adds a new task (its reply's id becomes the item's UID) or edits one of the service's;
-    // SOURCE_RESULT_BAD_REPLY when the reply holds no task.
+    // SOURCE_RESULT_BAD_REPLY when the reply holds no task. An addition that may have reached
+    // the service without its reply coming back (cut, stalled, the quit) is marked
+    // (CUnansweredMark, of the title sent) in the change and the offline copy; before the task
+    // is added again the service is asked for one changed since with that title, not added
+    // here otherwise, and the change goes to it as an edit, the item taking its id.
     [[nodiscard]] uint32_t UploadTask(icalcomponent* component, COffline* pOffline);
+    // The mark of the task's addition that went unanswered in this run; empty for none.
+    [[nodiscard]] wxString UnansweredMark(const wxString& uid) const;
     // Deletes a task of the service; a task without a decimal id sends nothing and is done.
     [[nodiscard]] uint32_t DeleteTask(icalcomponent* component);
 
@@ -135,6 +143,14 @@ private:
     wxString AccessToken() const;
     // Writes a reply to the dump file of that name in the backup folder (debug level only).
     void Dump(const wxString& name, const wxString& text) const;
+    // For a new task whose addition is marked: the id of the task the service made of it, or
+    // empty. 0 also when none is found or the service gave an answer waiting will not change.
+    [[nodiscard]] uint32_t FindUnanswered(icalcomponent* component, wxString& id);
+    // The change goes as an edit to the service's task of that id, which the item then becomes.
+    [[nodiscard]] uint32_t UploadAsMade(icalcomponent* component, const wxString& id, COffline* pOffline);
+    // The item under its local UID leaves the store and the offline copy, without a delete
+    // sent, and comes back under the service's UID, not waiting for upload.
+    void BecomeServiceTask(icalcomponent* component, const wxString& serviceUid, COffline* pOffline);
 
     bool m_TryWithoutProxy;
     ToodledoSettings* m_Settings;
@@ -150,4 +166,7 @@ private:
     bool m_Quiet = false;           // errors logged, not shown
     wxMemoryBuffer m_Headers;       // of the last transfer
     icaltimetype m_ServerTime;
+    std::map<wxString, wxString> m_Unanswered;   // the marks of unanswered additions, by UID
+    std::map<wxString, wxString> m_Made;         // UIDs of tasks made here -> the service's id, found
+    std::set<wxString> m_AddedHere;              // the ids of the tasks added in this run
 };

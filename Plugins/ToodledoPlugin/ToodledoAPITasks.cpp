@@ -3,9 +3,12 @@
 #include <wx/intl.h>
 #include <wx/stopwatch.h>
 
+#include "Application/Core/Clock.h"
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/IcalFields.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/ThreadHelper.h"
+#include "Plugins/Common/UnansweredMark.h"
 #include "Plugins/ToodledoPlugin/ToodledoAPI.h"
 #include "Plugins/ToodledoPlugin/ToodledoConvert.h"
 
@@ -37,6 +40,16 @@ void FreeAll(CIcalComponentMap& map)
         icalcomponent_free(entry.second);
     map.clear();
 }
+
+// What the digest of a task as sent or as listed is made of: its title.
+wxString DigestText(const wxString& title)
+{
+    return "title:" + title + "\n";
+}
+
+// How far before the addition went the tasks it is looked for among may have been changed last:
+// the service's clock is known only from its reply.
+const int64_t c_LookBackSeconds = 10 * 60;
 }   // namespace
 
 uint32_t CToodledoAPI::DownloadFolderId()
@@ -170,9 +183,36 @@ uint32_t CToodledoAPI::UploadTask(icalcomponent* component, COffline* pOffline)
     bool isNew = true;
     CStringMap params;
     params["tasks"] = CToodledoConvert::ToToodledoTask(component, m_Handler, isNew, m_strFolderId);
+    const wxString uid = CPluginHandler::GetGuid(component);
+    if (isNew)
+    {
+        // An addition of it that went unanswered may have made it.
+        wxString made;
+        const auto known = m_Made.find(uid);
+        if (known != m_Made.end())
+            made = known->second;
+        else
+        {
+            const uint32_t found = FindUnanswered(component, made);
+            if (found != SOURCE_RESULT_OK)
+                return found;
+        }
+        if (!made.IsEmpty())
+            return UploadAsMade(component, made, pOffline);
+    }
     const wxString method = isNew ? "tasks/add.php" : "tasks/edit.php";
     wxString reply;
+    const int64_t sentAt = CClock::NowMillis();
     uint32_t result = CallMethod(method, params, reply);
+    if (isNew && result == SOURCE_RESULT_NO_CONNECTION)
+    {
+        const wxString mark =
+            CUnansweredMark::Make(sentAt, DigestText(CIcalFields::GetText(component, ICAL_SUMMARY_PROPERTY)));
+        m_Unanswered[uid] = mark;
+        Log(4, "No reply came to the addition of the new task; the service is asked for it before it goes again: " +
+                   uid);
+        CUnansweredMark::Mark(component, pOffline, mark);
+    }
     const CXMLNode root = CheckMethodResult(result, method, reply);
     if (root.IsEmpty())
         return result;
@@ -205,21 +245,8 @@ uint32_t CToodledoAPI::UploadTask(icalcomponent* component, COffline* pOffline)
         if (!added)
             continue;
         taken = true;
-        // The item under its local UID leaves, without a delete sent, and comes back under the
-        // service's id with everything it had.
-        icalcomponent* old = icalcomponent_new_clone(component);
-        if (pOffline)
-            pOffline->RemoveComponent(old);
-        Toskavelin_AddComponent(old, m_Handler, 0x8014);
-        icalcomponent* renamed = icalcomponent_new_clone(component);
-        icalcomponent_set_uid(renamed, CPluginHandler::GetGuid(added).utf8_str());
-        if (pOffline)
-        {
-            pOffline->WriteComponent(renamed);
-            pOffline->RemovePendingStatus(renamed);
-            (void)pOffline->SaveChanges(true);
-        }
-        Toskavelin_AddComponent(renamed, m_Handler, 2);
+        m_Unanswered.erase(uid);
+        BecomeServiceTask(component, CPluginHandler::GetGuid(added), pOffline);
         icalcomponent_free(added);
     }
     // Without the new task's id the local item cannot take it: nothing is known written.
@@ -229,6 +256,94 @@ uint32_t CToodledoAPI::UploadTask(icalcomponent* component, COffline* pOffline)
         return SOURCE_RESULT_BAD_REPLY;
     }
     return result;
+}
+
+wxString CToodledoAPI::UnansweredMark(const wxString& uid) const
+{
+    const auto marked = m_Unanswered.find(uid);
+    return marked == m_Unanswered.end() ? wxString() : marked->second;
+}
+
+uint32_t CToodledoAPI::FindUnanswered(icalcomponent* component, wxString& id)
+{
+    id.clear();
+    const wxString uid = CPluginHandler::GetGuid(component);
+    const wxString mark = m_Unanswered.count(uid) ? m_Unanswered[uid] : CUnansweredMark::Of(component);
+    int64_t sentAt = 0;
+    wxString digest;
+    if (!CUnansweredMark::Read(mark, sentAt, digest))
+        return SOURCE_RESULT_OK;
+    CStringMap params;
+    params["modafter"] = wxString::Format("%lld", static_cast<long long>(sentAt / 1000 - c_LookBackSeconds));
+    params["fields"] = CToodledoConvert::c_Fields;
+    wxString reply;
+    uint32_t result = CallMethod("tasks/get.php", params, reply);
+    const CXMLNode root = CheckMethodResult(result, "tasks/get.php", reply);
+    if (result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED)
+        return result;   // until the service can tell, the change waits
+    if (root.IsEmpty() || !root.Name().IsSameAs("tasks", false))
+    {
+        Log(2, "The service could not tell whether it made the task whose addition went unanswered: " + uid);
+        return SOURCE_RESULT_OK;
+    }
+    const int64_t since = CUnansweredMark::Since(sentAt, CThreadHelper::GetServerTime(m_Headers)) / 1000;
+    for (int i = 0; i < root.ChildCount() && id.IsEmpty(); ++i)
+    {
+        const CXMLNode task = root.Child(i);
+        if (!task.Name().IsSameAs("task", false))
+            continue;
+        const wxString found = ChildText(task, "id");
+        long long modified = 0;
+        if (CToodledoConvert::IsDecimal(found) && !m_AddedHere.count(found) &&
+            ChildText(task, "modified").ToLongLong(&modified) && modified >= since &&
+            CUnansweredMark::Digest(DigestText(ChildText(task, "title"))) == digest)
+            id = found;
+    }
+    m_Unanswered.erase(uid);
+    if (!id.IsEmpty())
+    {
+        Log(4, "The task whose addition went unanswered was made on the service: " + uid + " is " + id);
+        m_Made[uid] = id;
+    }
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CToodledoAPI::UploadAsMade(icalcomponent* component, const wxString& id, COffline* pOffline)
+{
+    icalcomponent* renamed = icalcomponent_new_clone(component);
+    icalcomponent_set_uid(renamed, (CToodledoConvert::c_UidPrefix + id).utf8_str());
+    CPluginHandler::RemoveXProperty(renamed, CUnansweredMark::c_Property);
+    const uint32_t result = UploadTask(renamed, pOffline);
+    if (result != SOURCE_RESULT_OK)
+    {
+        icalcomponent_free(renamed);
+        return result;
+    }
+    m_Made.erase(CPluginHandler::GetGuid(component));
+    BecomeServiceTask(component, CPluginHandler::GetGuid(renamed), pOffline);
+    icalcomponent_free(renamed);
+    return result;
+}
+
+void CToodledoAPI::BecomeServiceTask(icalcomponent* component, const wxString& serviceUid, COffline* pOffline)
+{
+    m_AddedHere.insert(CToodledoConvert::TaskId(serviceUid));
+    // The item under its local UID leaves, without a delete sent, and comes back under the
+    // service's id with everything it had.
+    icalcomponent* old = icalcomponent_new_clone(component);
+    if (pOffline)
+        pOffline->RemoveComponent(old);
+    Toskavelin_AddComponent(old, m_Handler, 0x8014);
+    icalcomponent* renamed = icalcomponent_new_clone(component);
+    icalcomponent_set_uid(renamed, serviceUid.utf8_str());
+    CPluginHandler::RemoveXProperty(renamed, CUnansweredMark::c_Property);
+    if (pOffline)
+    {
+        pOffline->WriteComponent(renamed);
+        pOffline->RemovePendingStatus(renamed);
+        (void)pOffline->SaveChanges(true);
+    }
+    Toskavelin_AddComponent(renamed, m_Handler, 2);
 }
 
 uint32_t CToodledoAPI::DeleteTask(icalcomponent* component)

@@ -5,6 +5,7 @@
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/TokenCache.h"
+#include "Plugins/Common/UnansweredMark.h"
 #include "Plugins/ToodledoPlugin/ToodledoHandler.h"
 
 CToodledoThread::CToodledoThread(CToodledoHandler* handler, ToodledoSettings* settings)
@@ -38,6 +39,13 @@ uint32_t CToodledoThread::CreateAPI(std::unique_ptr<CToodledoAPI>& pAPI)
     if (!pAPI)
         pAPI = std::make_unique<CToodledoAPI>(m_Handler, m_Settings.get(), m_TryWithoutProxy, this);
     return SOURCE_RESULT_OK;
+}
+
+void CToodledoThread::BeforeOfflineWrite(icalcomponent* pIcalComponent)
+{
+    const wxString mark = m_pAPI ? m_pAPI->UnansweredMark(CPluginHandler::GetGuid(pIcalComponent)) : wxString();
+    if (!mark.IsEmpty())
+        CPluginHandler::CreateXProperty(pIcalComponent, CUnansweredMark::c_Property, mark);
 }
 
 uint32_t CToodledoThread::SignIn()

@@ -59,6 +59,9 @@ public:
 
 protected:
     ExitCode Entry() override;
+    // A new task whose addition went unanswered in this run keeps its mark when it is kept for
+    // later.
+    void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
 
 private:
     // A new access token; the token request's result, but a failure other than a lost

@@ -174,25 +174,9 @@ void CFakeMicrosoft::SetPageSize(size_t size)
 
 // ---- Answers ------------------------------------------------------------------------------------
 
-void CFakeMicrosoft::LoseReply(const std::string& method, const std::string& path, const Reply& lost, int count)
-{
-    std::lock_guard<std::mutex> lock(m_Guard);
-    m_Lost.push_back({method, path, lost, count});
-}
-
 CFakeMicrosoft::Reply CFakeMicrosoft::Dispatch(const Request& request)
 {
-    Reply reply = Serve(request);
-    const std::string path = Decode(request.path);
-    for (auto lost = m_Lost.begin(); lost != m_Lost.end(); ++lost)
-        if (lost->method == request.method && lost->path == path)
-        {
-            reply = lost->reply;
-            if (--lost->count <= 0)
-                m_Lost.erase(lost);
-            break;
-        }
-    return reply;
+    return Serve(request);
 }
 
 CFakeMicrosoft::Reply CFakeMicrosoft::Serve(const Request& request)

@@ -108,10 +108,7 @@ public:
     // The most entries a page of any list holds.
     void SetPageSize(size_t size);
 
-    // ---- Requests (and faults, routes: CFakeOAuthService) ---------------------------------
-    // The next count requests of that method and path are carried out as ever, but their reply
-    // is lost on the way: the client gets lost instead (Drop, Stall or another answer).
-    void LoseReply(const std::string& method, const std::string& path, const Reply& lost, int count = 1);
+    // ---- Requests (and faults, lost replies, routes: CFakeOAuthService) -------------------
     // The form fields of a token request, decoded.
     [[nodiscard]] static std::map<std::string, std::string> Form(const Request& request);
 
@@ -157,11 +154,4 @@ private:
     bool m_Rotate = false;
     size_t m_PageSize = 100;
     long long m_Changes = 0;   // for ids and change keys
-    struct LostReply
-    {
-        std::string method, path;
-        Reply reply;
-        int count = 0;
-    };
-    std::vector<LostReply> m_Lost;
 };

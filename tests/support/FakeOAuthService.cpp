@@ -179,6 +179,12 @@ void CFakeOAuthService::ClearFaults()
     m_Faults.clear();
 }
 
+void CFakeOAuthService::LoseReply(const std::string& method, const std::string& path, const Reply& lost, int count)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_Lost.push_back({method, path, lost, count});
+}
+
 std::vector<CFakeOAuthService::Request> CFakeOAuthService::Requests(const std::string& method,
                                                                     const std::string& path)
 {
@@ -229,6 +235,15 @@ CFakeOAuthService::Reply CFakeOAuthService::Answer(const Request& request)
 {
     std::lock_guard<std::mutex> lock(m_Guard);
     Reply reply = Dispatch(request);
+    const std::string path = Decode(request.path);
+    for (auto lost = m_Lost.begin(); lost != m_Lost.end(); ++lost)
+        if (lost->method == request.method && lost->path == path)
+        {
+            reply = lost->reply;
+            if (--lost->count <= 0)
+                m_Lost.erase(lost);
+            break;
+        }
     if (!m_Cookie.empty() && reply.kind == Reply::ANSWER)
         reply.text.insert(reply.text.find("\r\n") + 2, "Set-Cookie: " + m_Cookie + "\r\n");
     return reply;

@@ -62,6 +62,9 @@ public:
     void Fail(const std::string& method, const std::string& path, const Reply& reply, int count = 1);
     // Every fault still to come is dropped: the service answers as itself again.
     void ClearFaults();
+    // The next count requests of that method and path are carried out as ever, but their reply
+    // is lost on the way: the client gets lost instead (Drop, Stall or another answer).
+    void LoseReply(const std::string& method, const std::string& path, const Reply& lost, int count = 1);
     // No connection can be had until Start (then on the same port); false when it failed.
     bool Stop() { return m_Server.SetRefusing(true); }
     bool Start() { return m_Server.SetRefusing(false); }
@@ -119,6 +122,7 @@ private:
     };
     const std::string m_TokenPath;
     std::string m_Cookie;
+    std::vector<Fault> m_Lost;   // carried out, their reply replaced
     std::vector<Fault> m_Faults;
     std::vector<std::pair<std::string, Route>> m_Routes;
     CScriptedHttpServer m_Server;   // last: it answers until it is gone

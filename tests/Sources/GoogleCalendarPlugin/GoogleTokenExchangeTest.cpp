@@ -57,7 +57,6 @@ TEST_F(CTokenFixture, BothGrantsCarryTheirFieldsFormEncoded)
                     {CScriptedHttpServer::Answer(200, R"({"access_token":"at-1","refresh_token":"1//rt+1","expires_in":3599})",
                                                  "Content-Type: application/json\r\n"),
                      CScriptedHttpServer::Answer(200, R"({"access_token":"at-2"})")});
-    m_Request.reportWriteFailure = true;   // a good exchange reports nothing
     GoogleAuthValues auth;
     auth.authCode = "4/0A&b=c+d";
     auth.codeVerifier = "verifier-._~";
@@ -121,12 +120,11 @@ const FailureCase c_Failures[] = {
 
 TEST_F(CTokenFixture, FailureClasses)
 {
-    // Google Tasks also reports each failed exchange as a failed write without an item id.
-    for (bool tasks : {false, true})
+    // No failed exchange is reported as a failed write without an item: the source tells the
+    // editors of the changes that wait for it, by their items.
     for (const FailureCase& test : c_Failures)
     {
-        SCOPED_TRACE(std::string(test.name) + (tasks ? " (tasks)" : ""));
-        m_Request.reportWriteFailure = tasks;
+        SCOPED_TRACE(test.name);
         m_Recorder.Clear();
         m_Server.Script("/o/oauth2/token", {CScriptedHttpServer::Answer(test.status, test.reply)});
         // Port 1 on loopback refuses the connection.
@@ -151,12 +149,7 @@ TEST_F(CTokenFixture, FailureClasses)
         EXPECT_TRUE(m_Recorder.Logged(test.logged)) << test.logged;
         EXPECT_EQ(auth.authCode.IsEmpty(), test.cleared);
         EXPECT_EQ(CTokenCache::GetToken(REFRESH_TOKEN, c_Email, "Google Calendar").IsEmpty(), test.cleared);
-        const auto written = m_Recorder.WrittenReports();
-        ASSERT_EQ(written.size(), tasks ? 1U : 0U);
-        if (tasks)
-        {
-            EXPECT_TRUE(!written[0].success && written[0].calendar == "Work" && written[0].id.IsEmpty());
-        }
+        EXPECT_TRUE(m_Recorder.WrittenReports().empty());
     }
 }
 

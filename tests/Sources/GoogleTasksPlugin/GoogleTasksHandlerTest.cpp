@@ -163,16 +163,14 @@ TEST(GoogleTasksHandler, ListingAgainstTheFakeGoogle)
         CScriptedHttpServer::Reply listReply;
         const char* names;   // nullptr: the listing fails
         const char* error;
-        size_t written;      // failed-write reports (one per failed sign-in)
     } cases[] = {
-        {"listed", true, CScriptedHttpServer::Answer(500), CScriptedHttpServer::Answer(200, lists), "Groceries|Hardware", "",
-         0},
+        {"listed", true, CScriptedHttpServer::Answer(500), CScriptedHttpServer::Answer(200, lists), "Groceries|Hardware", ""},
         {"signed in first", false, CScriptedHttpServer::Answer(200, R"({"access_token":"TOKEN-new"})"),
-         CScriptedHttpServer::Answer(200, lists), "Groceries|Hardware", "", 0},
+         CScriptedHttpServer::Answer(200, lists), "Groceries|Hardware", ""},
         {"list refused", true, CScriptedHttpServer::Answer(500), CScriptedHttpServer::Answer(403), nullptr,
-         "Unable to read the task lists.", 0},
+         "Unable to read the task lists."},
         {"sign-in refused", false, CScriptedHttpServer::Answer(400, R"({"error":"invalid_request"})"),
-         CScriptedHttpServer::Answer(200, lists), nullptr, "Unable to authenticate to Google.", 1},
+         CScriptedHttpServer::Answer(200, lists), nullptr, "Unable to authenticate to Google."},
     };
     for (const auto& test : cases)
     {
@@ -188,7 +186,8 @@ TEST(GoogleTasksHandler, ListingAgainstTheFakeGoogle)
         wxString success;
         const std::vector<int> changed = handler.RunSettingsAction(error, success);
         EXPECT_TRUE(error.StartsWith(test.error)) << error;
-        EXPECT_EQ(recorder.WrittenReports().size(), test.written);
+        // A listing writes nothing: a failed sign-in is no failed write.
+        EXPECT_TRUE(recorder.WrittenReports().empty());
         if (!test.names)
         {
             EXPECT_TRUE(changed.empty());

@@ -66,6 +66,13 @@ Seen SeenOf(icalcomponent* task)
     return seen;
 }
 
+// Google's answer when it cannot serve now.
+CScriptedHttpServer::Reply Unavailable()
+{
+    return CScriptedHttpServer::Answer(503, R"({"error":{"code":503,"message":"Backend Error"}})",
+                                       "Content-Type: application/json\r\n");
+}
+
 class CGoogleTasksSyncFixture : public CGoogleLoopFixture<CGoogleTasksHandler>
 {
 protected:
@@ -421,8 +428,7 @@ TEST_F(CGoogleTasksSyncFixture, ATaskGoogleMadeIsNotMadeAgainWhenTheNextRequestF
     Start();
     ASSERT_TRUE(m_Handler->Read());
     ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 1; }));
-    const auto unavailable = CScriptedHttpServer::Answer(503, R"({"error":{"code":503,"message":"Backend Error"}})",
-                                                         "Content-Type: application/json\r\n");
+    const auto unavailable = Unavailable();
     const struct
     {
         const char* name;
@@ -458,22 +464,95 @@ TEST_F(CGoogleTasksSyncFixture, ATaskGoogleMadeIsNotMadeAgainWhenTheNextRequestF
     ExpectInStep();
 }
 
-// Google refuses the sign-in: the editor hears that its write failed, the user is told once,
-// nothing is sent with the stale token, Google's task stays as it was and the edit waits, queued
-// and in the offline copy, also through the retries and the quit.
-TEST_F(CGoogleTasksSyncFixture, ARefusedSignInSendsNothingAndKeepsTheWriteWaiting)
+// A new task whose POST Google carried out without its reply coming back (a 5xx in its place,
+// or no reply at all): before it goes again Google is asked, and the change goes to the task it
+// made, also after a new start. A POST that made nothing is sent again, and an older task of the
+// same title is never taken for the new one.
+TEST_F(CGoogleTasksSyncFixture, ANewTaskWhosePostWentUnansweredIsLookedForBeforeItIsSentAgain)
 {
-    const std::string milk = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Milk"})")));
+    m_Deployment.Services().SetStallSeconds(1);
+    (void)m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Tea"})")));
+    m_Clock.AdvanceSeconds(60);
     Start();
     ASSERT_TRUE(m_Handler->Read());
     ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 1; }));
+    const auto unavailable = Unavailable();
+    const struct
+    {
+        const char* what;
+        CScriptedHttpServer::Reply reply;
+        bool made;         // Google carried the POST out
+        bool readAgain;    // the change goes again at the next read (the POST failed)
+        bool startAgain;   // the program starts again before it goes again
+        const char* title;
+    } cases[] = {
+        {"a 503 in place of the reply", unavailable, true, false, false, "Eggs"},
+        {"no reply", CScriptedHttpServer::Stall(), true, true, false, "Bread"},
+        {"a 503 in place of the reply, started again", unavailable, true, false, true, "Jam"},
+        {"nothing made", unavailable, false, false, false, "Tea"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t posts = m_Google.Requests("POST", c_Tasks).size();
+        size_t reported = Reports().size();
+        if (c.made)
+            m_Google.LoseReply("POST", c_Tasks, c.reply);
+        else
+            m_Google.Fail("POST", c_Tasks, c.reply);
+        const std::string uid = "local-" + std::to_string(++n);
+        Write({NewTask(uid, c.title)});
+        ASSERT_TRUE(Drive([&] { return Reports().size() > reported; }));
+        EXPECT_EQ(Reports().back(), std::make_pair(false, wxString(uid)));
+        if (c.readAgain)
+        {
+            ASSERT_TRUE(m_Handler->Read());
+        }
+        if (c.startAgain)
+        {
+            // The quit's last try cannot ask Google either.
+            m_Google.Fail("GET", c_Tasks, unavailable);
+            ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+            reported = 0;
+        }
+        ASSERT_TRUE(Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return Reports().size() > reported && Reports().back().first && m_Handler->GetOperationCount(true) == 0 &&
+                   !statuses.empty() && statuses.back() == 0;
+        })) << ::testing::PrintToString(Reports());
+        EXPECT_EQ(m_Google.Requests("POST", c_Tasks).size(), posts + (c.made ? 1 : 2));
+        size_t titled = 0;
+        for (const CJSONValue& task : m_Tasks.Tasks("L2"))
+            titled += task["title"].AsText() == c.title;
+        EXPECT_EQ(titled, c.title == std::string("Tea") ? 2U : 1U);
+    }
+    ASSERT_TRUE(Poll());
+    ExpectInStep();
+}
+
+// Google refuses the sign-in: the editors of both edits hear, once and by their tasks, that their
+// writes are not written (never a report without a task), the user is told once, nothing is sent
+// with the stale token, Google's tasks stay as they were and the edits wait, queued and in the
+// offline copy, also through the retries and the quit.
+TEST_F(CGoogleTasksSyncFixture, ARefusedSignInSendsNothingAndKeepsTheWriteWaiting)
+{
+    const std::string milk = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Milk"})")));
+    const std::string bread = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Bread"})")));
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 2; }));
     m_Google.ExpireAccessToken();
     m_Google.SetRefreshToken("REFRESH-other");
     m_Google.SetAuthCode("CODE-other");
     const size_t from = m_Google.Requests().size();
-    Write({Edited("GOOGLE-TASK-" + milk, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); })});
-    ASSERT_TRUE(Drive([&] { return !Reports().empty(); }));
-    EXPECT_FALSE(Reports()[0].first);
+    Write({Edited("GOOGLE-TASK-" + milk, [](icalcomponent* task) { icalcomponent_set_summary(task, "Milk, two"); }),
+           Edited("GOOGLE-TASK-" + bread, [](icalcomponent* task) { icalcomponent_set_summary(task, "Rye"); })});
+    const std::vector<std::pair<bool, wxString>> notWritten = {{false, "GOOGLE-TASK-" + milk},
+                                                               {false, "GOOGLE-TASK-" + bread}};
+    ASSERT_TRUE(Drive([&] { return !Reports().empty() && TrayStatusCodes(m_Recorder).back() != 2; }));
+    EXPECT_EQ(m_Google.Requests("POST", "/o/oauth2/token").size(), 1U);
+    EXPECT_EQ(Reports(), notWritten);
     ASSERT_TRUE(Drive([&] {
         const auto statuses = TrayStatusCodes(m_Recorder);
         return statuses.size() >= 4 && statuses.back() != 2;
@@ -482,10 +561,9 @@ TEST_F(CGoogleTasksSyncFixture, ARefusedSignInSendsNothingAndKeepsTheWriteWaitin
     // Two more tries of the pass.
     ASSERT_TRUE(Drive([&] { return m_Google.Requests("POST", "/o/oauth2/token").size() >= 3; }));
     ASSERT_TRUE(Drive([&] { return TrayStatusCodes(m_Recorder).back() != 2; }));
-    for (const auto& report : Reports())
-        EXPECT_FALSE(report.first) << report.second;
+    EXPECT_EQ(Reports(), notWritten);
     EXPECT_EQ(TaskRequests(from), std::vector<std::string>());
-    EXPECT_EQ(m_Handler->GetOperationCount(true), 1);
+    EXPECT_EQ(m_Handler->GetOperationCount(true), 2);
     EXPECT_EQ(m_Recorder.Messages().size(), 1U);
     EXPECT_EQ(GoogleTasks()["GOOGLE-TASK-" + milk].title, wxString("Milk"));
     m_Handler->SetEnabled(false);

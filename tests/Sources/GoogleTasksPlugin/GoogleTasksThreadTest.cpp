@@ -369,7 +369,9 @@ TEST_F(CGoogleTasksThreadFixture, UploadsAreSavedThenMovedNamingOnlyGooglesIds)
         {"a move refused after the save", "", "SUMMARY:Milk",
          {"POST " + tasks + key, "POST " + tasks + "/n1/move" + key},
          {CScriptedHttpServer::Answer(200, Task("n1")), CScriptedHttpServer::Answer(400)}, SOURCE_RESULT_FAILED,
-         {{"local-1", 0x8004}, {"GOOGLE-TASK-n1", 2}}, "Unable to upload the task: Milk\nServer returned result: (0) 400"},
+         {{"local-1", 0x8004}, {"GOOGLE-TASK-n1", 2}},
+         "The task \"Milk\" is saved at Google Tasks, but Google refused to put it under its parent task or in its place "
+         "in the list; it stays where Google put it.\nServer returned result: (0) 400"},
     };
     for (const auto& test : cases)
     {
@@ -571,5 +573,29 @@ TEST_F(CGoogleTasksThreadFixture, AMoveWhoseSignInFailsIsKeptAndItsNextTryMakesN
     EXPECT_EQ(lines.back(), "PUT " + std::string(c_TasksPath) + "/n1?key=KEY-planted HTTP/1.1");
     EXPECT_EQ(m_Recorder.Messages().size(), 1U);
     icalcomponent_free(task);
+}
+
+// Two new tasks written together whose first meets a refused token and a sign-in that fails:
+// both editors hear now, once, that their tasks are not written (the second one, not tried, is
+// kept too), and the sign-in's failure is no report without a task.
+TEST_F(CGoogleTasksThreadFixture, ABatchStoppedByAFailedSignInTellsEachOfItsTasksOnce)
+{
+    CTokenCache::SetToken(REFRESH_TOKEN, "ann@example.org", "Google Tasks", "REFRESH-planted");
+    m_Server.Script("/o/oauth2/token", {CScriptedHttpServer::Answer(500, R"({"error":"backend_error"})")});
+    m_Server.Script(c_ListsPath, {CScriptedHttpServer::Answer(200, c_Lists)});
+    m_Server.Script(c_TasksPath, {CScriptedHttpServer::Answer(401)});
+    auto thread = MakeThread("TaskList=Groceries\n");
+    ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+    icalcomponent* milk = LocalTask("SUMMARY:Milk");
+    icalcomponent* bread = LocalTask("SUMMARY:Bread");
+    icalcomponent_set_uid(bread, "local-2");
+    m_Recorder.Clear();
+    EXPECT_EQ(thread->WriteItems(CIcalComponentArray{milk, bread}, nullptr, false), SOURCE_RESULT_AUTH_REFUSED);
+    std::vector<std::pair<bool, wxString>> told;
+    for (const auto& report : m_Recorder.WrittenReports())
+        told.emplace_back(report.success, report.id);
+    EXPECT_EQ(told, (std::vector<std::pair<bool, wxString>>{{false, "local-1"}, {false, "local-2"}}));
+    icalcomponent_free(milk);
+    icalcomponent_free(bread);
 }
 }   // namespace

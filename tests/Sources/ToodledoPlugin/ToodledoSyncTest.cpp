@@ -339,6 +339,61 @@ TEST_F(CToodledoSyncFixture, AReplyWithoutTheTaskIsNoWrite)
     m_Handler->SetEnabled(false);
 }
 
+// A new task whose addition Toodledo carried out without its reply coming back (the connection
+// dropped): before it is added again the service is asked, and the change goes to the task it
+// made, also after a new start. An addition that made nothing is made again, and an older task of
+// the same title is never taken for the new one.
+TEST_F(CToodledoSyncFixture, ANewTaskWhoseAdditionWentUnansweredIsLookedForBeforeItIsAddedAgain)
+{
+    (void)m_Fake.AddTask({{"title", "Tea"}, {"folder", "7"}});
+    m_Clock.AdvanceSeconds(60);
+    std::string milk;
+    ASSERT_NO_FATAL_FAILURE(StartWithMilk(milk));
+    const struct
+    {
+        const char* what;
+        bool made;         // Toodledo carried the addition out
+        bool startAgain;   // the program starts again before it goes again
+        const char* title;
+    } cases[] = {
+        {"the reply lost", true, false, "Eggs"},
+        {"the reply lost, started again", true, true, "Jam"},
+        {"nothing made", false, false, "Tea"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t adds = m_Fake.Requests("/3/tasks/add.php").size();
+        size_t reported = Reports().size();
+        if (c.made)
+            m_Fake.LoseReply("GET", "/3/tasks/add.php", CScriptedHttpServer::Drop());
+        else
+            m_Fake.Fail("/3/tasks/add.php", CScriptedHttpServer::Drop());
+        const std::string uid = "local-" + std::to_string(++n);
+        Write({NewTask(uid, c.title)});
+        ASSERT_TRUE(Drive([&] { return Reports().size() > reported; }));
+        EXPECT_EQ(Reports().back(), std::make_pair(false, wxString(uid)));
+        if (c.startAgain)
+        {
+            // The quit's last try cannot ask the service either.
+            m_Fake.Fail("/3/tasks/get.php", CScriptedHttpServer::Drop());
+            ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+            reported = 0;
+        }
+        ASSERT_TRUE(Drive([&] { return Reports().size() > reported && Reports().back().first; }))
+            << ::testing::PrintToString(Reports());
+        EXPECT_EQ(m_Fake.Requests("/3/tasks/add.php").size(), adds + (c.made ? 1 : 2));
+        size_t titled = 0;
+        for (const auto& task : m_Fake.Tasks())
+            titled += task.second.at("title") == c.title;
+        EXPECT_EQ(titled, c.title == std::string("Tea") ? 2U : 1U);
+    }
+    ASSERT_TRUE(ReadAndWait(ASYNC_OPERATION_TYPE_READ));
+    ExpectInStep();
+    m_Handler->SetEnabled(false);
+}
+
 // Toodledo refuses the sign-in, the first one of a start or the renewal of a token it stopped
 // taking: nothing more is sent, the user is told once through the tries a minute apart, the
 // read and the write stay queued and the write waits in the offline copy; once a sign-in
