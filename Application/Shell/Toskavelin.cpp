@@ -57,6 +57,7 @@
 #include "Application/Shell/IPCClient.h"
 #include "Application/Shell/IPCConnection.h"
 #include "Application/Shell/IPCServer.h"
+#include "Application/Shell/LanguageCatalogs.h"
 #include "Application/Shell/TaskManager.h"
 #include "Application/Skins/ElementBitmap.h"
 #include "Application/Skins/ImageTools.h"
@@ -309,8 +310,8 @@ bool CToskavelin::OnInit()
         CLog::Debug("Assert check done.");
     }
 
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(GetPath(PATH_LANGUAGES_CONFIG));
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(GetPath(PATH_LANGUAGES_PROGRAM));
+    CLanguageCatalogs::AddSearchFolder(GetPath(PATH_LANGUAGES_CONFIG));
+    CLanguageCatalogs::AddSearchFolder(GetPath(PATH_LANGUAGES_PROGRAM));
     AddLanguages();
     CleanOldLanguages();
 

@@ -37,6 +37,7 @@
 #include "Application/Settings/Config.h"
 #include "Application/Settings/SettingsFile.h"
 #include "Application/Shell/BackupHelper.h"
+#include "Application/Shell/LanguageCatalogs.h"
 #include "Application/Shell/TaskManager.h"
 #include "Application/SkinReaders/SkinManager.h"
 #include "Application/Skins/SkinRecords.h"
@@ -159,9 +160,18 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
     m_Locale = nullptr;
     {
         wxLogNull quiet;   // a language the system has no files for is not an error here
+        // The locale's own translations (none is set while no locale lives) take their catalogues
+        // through a loader that looks into the chosen language's folders only.
+        const bool ownTranslations = wxTranslations::Get() == nullptr;
         m_Locale = new wxLocale();
-        if (!m_Locale->Init(m_Config->GetLanguage(), wxLOCALE_LOAD_DEFAULT))
+        if (!m_Locale->Init(m_Config->GetLanguage(), wxLOCALE_DONT_LOAD_DEFAULT))
             CLog::DebugArgs("The locale of language %i is not installed", m_Config->GetLanguage());
+        if (wxTranslations* translations = wxTranslations::Get())
+        {
+            if (ownTranslations)
+                translations->SetLoader(new CLanguageCatalogs(m_Locale->GetCanonicalName()));
+            (void)translations->AddStdCatalog();
+        }
         m_Locale->AddCatalog(GetApplicationName());
     }
     wxUILocale::UseDefault();

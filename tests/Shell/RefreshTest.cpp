@@ -22,6 +22,7 @@
 #include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -54,6 +55,7 @@
 #include "StartedApplication.h"
 #include "TempDir.h"
 #include "TestMain.h"
+#include "TestTranslation.h"
 
 namespace
 {
@@ -1078,6 +1080,41 @@ TEST_F(RefreshTest, RefreshClosesEveryOpenDialog)
         EXPECT_EQ(nullptr, wxWindow::FindWindowByName(name)) << name;
     EXPECT_EQ(other, wxWindow::FindWindowByName("SomethingElse"));
     other->Destroy();
+}
+
+// The program's texts come from the catalogue of the language the settings name, found in the
+// settings' language folder in either form of folder; a language without a catalogue there keeps
+// the texts as written.
+TEST_F(RefreshTest, TheCatalogueOfTheChosenLanguageTranslates)
+{
+    struct Row
+    {
+        const char* language;
+        const char* folder;   // where the German catalogue is
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"de", "de", "Startfehler!"},
+        {"de_DE", "de_DE/LC_MESSAGES", "Startfehler!"},
+        {"de_DE", "de", "Startfehler!"},
+        {"fr", "de", "Startup error!"},
+    };
+    const std::string catalogue = CTestTranslation::Catalogue(
+        {{"", "Content-Type: text/plain; charset=UTF-8\n"}, {"Startup error!", "Startfehler!"}});
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.language) + " " + row.folder);
+        Stop();
+        const wxString folder = m_Config.File(wxString("locale/") + row.folder);
+        ASSERT_TRUE(wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL));
+        ASSERT_TRUE(CTempDir::WriteFile(folder + "/furmxrccyz1.mo", catalogue));
+        ASSERT_TRUE(WriteSettings("[GlobalSettings]\nFirstRun=0\nLanguageName=" + std::string(row.language) + "\n" +
+                                  ActiveSkins({"Calendar"})));
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(row.expected, wxGetTranslation("Startup error!"));
+        Stop();
+        ASSERT_TRUE(wxRemoveFile(folder + "/furmxrccyz1.mo"));
+    }
 }
 
 // Translations in the settings folder that the program's own newer and larger copy replaces

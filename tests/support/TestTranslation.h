@@ -41,6 +41,7 @@ private:
         const std::string& m_Data;
     };
 
+public:
     // The .mo form: a header, the tables of originals and of translations (length and offset
     // of each), then the texts, each ending in a zero byte.
     static std::string Catalogue(const std::map<std::string, std::string>& texts)
@@ -65,5 +66,6 @@ private:
         return data + strings;
     }
 
+private:
     std::string m_Catalogue;
 };
