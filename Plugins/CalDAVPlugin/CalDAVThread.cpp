@@ -264,9 +264,15 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
     }
     else if (!COnlineServices::UrlHasHost(COnlineServices::HOSTS_UNCONDITIONAL_UPDATE, m_CalendarUrl))
     {
+        // A change the offline copy found newer than the server's (the merge took its ETag off)
+        // replaces the version the last read found; not every server takes "If-Match: *".
+        wxString known = CPluginHandler::GetXProperty(pIcalComponent, c_ETagProperty);
+        auto read = m_EventTagMap.find(PathOf(url));
+        if (known.empty() && read != m_EventTagMap.end())
+            known = read->second;
         // The ETag came from a reply: a line break in it never makes a header of its own.
         wxString etag;
-        for (const wxUniChar c : CPluginHandler::GetXProperty(pIcalComponent, c_ETagProperty))
+        for (const wxUniChar c : known)
             if (c >= ' ' && c != 0x7F)
                 etag += c;
         condition = etag.empty() ? wxString("If-Match:*") : "If-Match: " + etag;

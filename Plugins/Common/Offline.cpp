@@ -19,11 +19,17 @@ namespace
 {
 const char* const c_OfflineProperty = "X-TOSKAVELIN-OFFLINE";
 const char* const c_UploadPending = "UPLOAD-PENDING";
+const char* const c_RemovePending = "REMOVE-PENDING";
 const char* const c_EtagProperty = "X-TOSKAVELIN-CALDAV-ETAG";
 
 bool IsPending(icalcomponent* component)
 {
     return CPluginHandler::GetXProperty(component, c_OfflineProperty) == c_UploadPending;
+}
+
+bool IsRemoval(icalcomponent* component)
+{
+    return CPluginHandler::GetXProperty(component, c_OfflineProperty) == c_RemovePending;
 }
 
 // The LAST-MODIFIED time when the component has one with a value.
@@ -114,8 +120,9 @@ COffline::COffline(const wxFileName& file) : m_OfflineFile(file)
         const wxString key = GetFullID(child);
         if (key.empty())
             continue;
-        LogArgs(16, "Offline component: %s", key);
-        icalcomponent*& slot = m_Components[key];
+        const bool removal = IsRemoval(child);
+        LogArgs(16, removal ? "Offline removal waiting to be sent: %s" : "Offline component: %s", key);
+        icalcomponent*& slot = (removal ? m_Removals : m_Components)[key];
         if (slot)
             icalcomponent_free(slot);
         slot = icalcomponent_new_clone(child);
@@ -127,10 +134,13 @@ COffline::~COffline()
 {
     SaveChanges(false);
     wxCriticalSectionLocker lock(m_CritSect);
-    for (auto& entry : m_Components)
-        if (entry.second)
-            icalcomponent_free(entry.second);
-    m_Components.clear();
+    for (CIcalComponentMap* map : {&m_Components, &m_Removals})
+    {
+        for (auto& entry : *map)
+            if (entry.second)
+                icalcomponent_free(entry.second);
+        map->clear();
+    }
     FreeLists();
 }
 
@@ -299,6 +309,13 @@ bool COffline::SaveChanges(bool bStripCompletedTasks)
         }
         icalcomponent_add_component(calendar, icalcomponent_new_clone(component));
     }
+    // A removal waits until it went, completed task or not.
+    for (const wxString& key : SortedKeys(m_Removals))
+    {
+        icalcomponent* removal = m_Removals[key];
+        AddTimeZoneOf(removal, calendar, zones);
+        icalcomponent_add_component(calendar, icalcomponent_new_clone(removal));
+    }
     char* text = icalcomponent_as_ical_string_r(calendar);
     const std::string bytes = text ? text : "";
     icalmemory_free_buffer(text);
@@ -337,6 +354,8 @@ void COffline::WriteComponent(icalcomponent* pIcalComponent)
         icalcomponent_free(slot);
     slot = icalcomponent_new_clone(pIcalComponent);
     CPluginHandler::CreateXProperty(slot, c_OfflineProperty, c_UploadPending);
+    if (DropRemoval(key))
+        LogArgs(16, "The waiting removal of \"%s\" is taken back by a new write", key);
     m_FileChanged = true;
 }
 
@@ -385,6 +404,55 @@ void COffline::RemoveComponent(icalcomponent* pIcalComponent)
     DoRemoveComponent(key);
 }
 
+void COffline::KeepRemoval(icalcomponent* pIcalComponent)
+{
+    wxCriticalSectionLocker lock(m_CritSect);
+    const wxString key = GetFullID(pIcalComponent);
+    if (key.empty())
+    {
+        Log(1, "The UID is missing from the component.");
+        return;
+    }
+    if (m_Components.count(key))
+        DoRemoveComponent(key);
+    icalcomponent*& slot = m_Removals[key];
+    if (slot)
+        icalcomponent_free(slot);
+    slot = icalcomponent_new_clone(pIcalComponent);
+    CPluginHandler::CreateXProperty(slot, c_OfflineProperty, c_RemovePending);
+    m_FileChanged = true;
+}
+
+void COffline::ForgetRemoval(const wxString& key)
+{
+    wxCriticalSectionLocker lock(m_CritSect);
+    (void)DropRemoval(key);
+}
+
+bool COffline::DropRemoval(const wxString& key)
+{
+    auto it = m_Removals.find(key);
+    if (it == m_Removals.end())
+        return false;
+    icalcomponent_free(it->second);
+    m_Removals.erase(it);
+    m_FileChanged = true;
+    return true;
+}
+
+CIcalComponentArray COffline::PendingRemovals()
+{
+    wxCriticalSectionLocker lock(m_CritSect);
+    CIcalComponentArray removals;
+    for (const wxString& key : SortedKeys(m_Removals))
+    {
+        icalcomponent* copy = icalcomponent_new_clone(m_Removals[key]);
+        CPluginHandler::RemoveXProperty(copy, c_OfflineProperty);
+        removals.push_back(copy);
+    }
+    return removals;
+}
+
 void COffline::RemoveComponent(const wxString& strUID)
 {
     wxCriticalSectionLocker lock(m_CritSect);
@@ -412,6 +480,12 @@ void COffline::MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponent
     LogArgs(16, "%i items in the online calendar", static_cast<int>(mapOnline.size()));
     LogArgs(16, "%i items in the offline calendar", static_cast<int>(m_Components.size()));
     FreeLists();
+
+    // A whole read that no longer finds an item whose removal waits: the removal is done.
+    if (!bDontRemoveMissing)
+        for (const wxString& key : SortedKeys(m_Removals))
+            if (!mapOnline.count(key) && DropRemoval(key))
+                LogArgs(16, "The server no longer has \"%s\": its removal is done", key);
 
     // First pass: what the copy has, compared with the server.
     if (!bDontRemoveMissing)
@@ -505,6 +579,11 @@ void COffline::MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponent
         icalcomponent* online = mapOnline.at(key);
         if (!online)
             continue;
+        if (m_Removals.count(key))
+        {
+            LogArgs(16, "Online component \"%s\" is removed here; its removal waits to be sent", key);
+            continue;
+        }
         auto it = m_Components.find(key);
         if (it != m_Components.end())
         {
@@ -531,6 +610,8 @@ void COffline::MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponent
     for (icalcomponent* deleted : arrayDeletedComponents)
     {
         const wxString uid = CPluginHandler::GetGuid(deleted);
+        if (DropRemoval(uid))
+            LogArgs(16, "The server reported \"%s\" deleted: its removal is done", uid);
         auto it = m_Components.find(uid);
         if (it != m_Components.end())
         {

@@ -3,6 +3,12 @@
 // component as the source last saw it together with the local changes that have not reached
 // the server yet (marked "X-TOSKAVELIN-OFFLINE:UPLOAD-PENDING").
 //
+// A local removal that has not reached the server yet is kept too, as the removed component
+// marked "X-TOSKAVELIN-OFFLINE:REMOVE-PENDING", until the source has sent it or a whole read
+// finds the item gone from the server. Such a removal is never shown, and the server's copy of
+// the item does not come back into the copy while it waits; the sync loop queues it again when
+// it starts. A copy written before such removals were kept simply has none.
+//
 // The copy is keyed by the full id (GetFullID): the UID, and for an overriding instance "-" and
 // its RECURRENCE-ID, so an override lives beside its master and never replaces it. An entry may
 // be empty: a merge that drops a component keeps its key with no component until the key is
@@ -59,13 +65,24 @@ public:
     bool HoldsUnchanged(icalcomponent* pIcalComponent);
     // Removes the stored component with the same full id.
     void RemoveComponent(icalcomponent* pIcalComponent);
+    // Removes the stored component with the same full id and keeps a copy of the given one as
+    // a removal waiting to be sent (the caller keeps the component). A later WriteComponent of
+    // that full id takes the waiting removal back.
+    void KeepRemoval(icalcomponent* pIcalComponent);
+    // The removal under that full id reached the server (or failed for good): it waits no more.
+    void ForgetRemoval(const wxString& key);
+    // Copies (owned by the caller, without the waiting mark) of the removals waiting to be sent,
+    // in the order of their keys.
+    CIcalComponentArray PendingRemovals();
     // Removes the entry whose key is strUID itself.
     void RemoveComponent(const wxString& strUID);
     // Merges what the source read from its server (only read; the copy keeps copies) into the
     // copy and fills the lists of components to upload and of components dropped. With
     // bDontRemoveMissing the server's map holds only changes, so nothing missing from it is
     // dropped. lastSync: the source's last completed sync in seconds since 1970. A component
-    // still waiting for upload is never dropped, whatever the server returned.
+    // still waiting for upload is never dropped, whatever the server returned. An item whose
+    // removal waits is not taken from the server; a waiting removal of an item the server no
+    // longer has (a whole read, or one the server reported deleted) is done.
     void MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponentArray arrayDeletedComponents,
                         bool bDontRemoveMissing, time_t lastSync);
     // Owned by the copy; read them while holding GetCriticalSection().
@@ -96,6 +113,8 @@ public:
 
 private:
     void DoRemoveComponent(const wxString& key);
+    // Drops the waiting removal under the key, if any; true when there was one.
+    bool DropRemoval(const wxString& key);
     bool WriteFile(const std::string& text, wxString& error);
     void FreeLists();
 
@@ -106,6 +125,7 @@ private:
     }
 
     CIcalComponentMap m_Components;             // the copy; owns its components
+    CIcalComponentMap m_Removals;               // removals waiting to be sent, marked; owned
     CIcalComponentArray m_ModifiedComponents;   // the last merge's uploads; owned
     CIcalComponentArray m_DeletedComponents;    // the last merge's drops; owned
     wxFileName m_OfflineFile;

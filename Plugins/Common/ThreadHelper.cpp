@@ -373,6 +373,7 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
         pOffline = new COffline(m_OfflineFile);
     }
 
+    QueuePendingRemovals(pHandler, pOffline);
     QueueUnsentChanges(pHandler);
 
     bool retry = false;
@@ -482,6 +483,7 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
                     case ASYNC_OPERATION_TYPE_REMOVE: result = RemoveItems(operation->components); break;
                     }
                     const bool again = result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED;
+                    NoteRemovalsDone(operation, result, pOffline);
                     AsyncOperation* kept = nullptr;
                     if (result != SOURCE_RESULT_OK)
                         kept = Unfinished(pHandler, operation, again);
@@ -507,7 +509,9 @@ wxThread::ExitCode CThreadHelper::HandleOperations(CPluginHandler* pHandler, int
                 }
                 // A source that sends the pass's changes only at its end has put them back when
                 // that failed.
-                if (Finalize() == SOURCE_RESULT_NO_CONNECTION && !lostConnection)
+                const bool putBack = Finalize() == SOURCE_RESULT_NO_CONNECTION;
+                ForgetRemovalsDone(pOffline, putBack);
+                if (putBack && !lostConnection)
                 {
                     RetryStep(pHandler, nextPoll, retry);
                     lostConnection = true;
@@ -546,8 +550,12 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
     m_StopTransfers = false;
     if (m_FinishTimeUp)
         m_StopTransfers = true;
+    // The copy takes the local changes first, as before each operation of a pass: a change
+    // sent now is then not marked waiting again after it went.
+    if (pOffline)
+        ApplyOfflineQueue(pHandler, pOffline, false);
     // Without an offline copy what cannot be sent now waits in a file for the next start; the
-    // copy itself keeps its own pending changes.
+    // copy itself keeps its own pending changes and removals.
     std::vector<std::unique_ptr<AsyncOperation>> unsent;
     const uint32_t started = Initialize(pOffline, false);
     if (started == SOURCE_RESULT_NO_CONNECTION || started == SOURCE_RESULT_AUTH_REFUSED)
@@ -590,6 +598,7 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
         case ASYNC_OPERATION_TYPE_READ:
         case ASYNC_OPERATION_TYPE_READ_POLL: break;
         }
+        NoteRemovalsDone(operation.get(), result, pOffline);
         // There is no later attempt in this run.
         refused = result == SOURCE_RESULT_AUTH_REFUSED;
         stopped = refused || result == SOURCE_RESULT_NO_CONNECTION;
@@ -603,6 +612,7 @@ void CThreadHelper::FinishQueuedChanges(CPluginHandler* pHandler, COffline* pOff
     // What the end of the pass put back (its upload failed) waits too, ahead of the rest.
     const bool putBack = Finalize() == SOURCE_RESULT_NO_CONNECTION;
     m_StopTransfers = true;
+    ForgetRemovalsDone(pOffline, putBack);
     if (putBack && !pOffline)
     {
         std::vector<std::unique_ptr<AsyncOperation>> kept;
@@ -670,8 +680,16 @@ void CThreadHelper::ApplyOfflineQueue(CPluginHandler* pHandler, COffline* pOffli
                 }
                 break;
             case ASYNC_OPERATION_TYPE_REMOVE:
+                // The removal waits in the copy until it reached the server, so a restart
+                // before that sends it instead of taking the item back from the server.
                 for (icalcomponent* component : operation->components)
+                {
                     pOffline->RemoveComponent(component);
+                    icalcomponent* removal = icalcomponent_new_clone(component);
+                    BeforeOfflineWrite(removal);
+                    pOffline->KeepRemoval(removal);
+                    icalcomponent_free(removal);
+                }
                 break;
             case ASYNC_OPERATION_TYPE_READ_POLL:
                 break;

@@ -317,6 +317,21 @@ private:
     void KeepUnsentChanges(CPluginHandler* pHandler, const std::vector<std::unique_ptr<AsyncOperation>>& operations);
     void QueueUnsentChanges(CPluginHandler* pHandler);
 
+    // A calendar with an offline copy keeps there the removals that have not reached the
+    // server (COffline::KeepRemoval, as the offline queue is applied); they are queued again,
+    // at the front, when the loop starts. One is forgotten once its operation is over (done, or
+    // failed for good), unless the end of its pass put the pass's changes back.
+    void QueuePendingRemovals(CPluginHandler* pHandler, COffline* pOffline);
+    // The offline copy's keys of a removed component: its own full id, and the one it has as
+    // the copy keeps it (BeforeOfflineWrite) when that differs.
+    std::vector<wxString> RemovalKeys(icalcomponent* pIcalComponent);
+    // Before Unfinished: notes the components of a removal the result leaves no longer waiting.
+    void NoteRemovalsDone(const AsyncOperation* operation, uint32_t result, COffline* pOffline);
+    // After Finalize: the noted removals wait no more, unless bPutBack (the pass's changes
+    // were put back); the copy is saved.
+    void ForgetRemovalsDone(COffline* pOffline, bool bPutBack);
+    std::vector<wxString> m_RemovalsDone;   // keys noted in the running pass
+
     // The change the loop put back at the front after a lost connection or a refused sign-in,
     // as it was then (the operation and the text of its components), until the loop takes its
     // next operation: taken again unchanged, it is a retry (m_Retrying), whose editors heard at

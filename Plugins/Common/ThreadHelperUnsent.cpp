@@ -1,7 +1,8 @@
 // The changes of a calendar without an offline copy that could not be sent before the program
 // ended: one iCalendar file beside where the copy would be, each component marked with what was
-// to be done with it, read back and queued again when the calendar's loop next starts. What of
-// an operation stays queued when it stopped early, and the report of a change that waits.
+// to be done with it, read back and queued again when the calendar's loop next starts. With an
+// offline copy, the removals it keeps until they went. What of an operation stays queued when
+// it stopped early, and the report of a change that waits.
 #include "Plugins/Common/ThreadHelper.h"
 
 #include <cstddef>
@@ -291,4 +292,55 @@ AsyncOperation* CThreadHelper::Unfinished(CPluginHandler* pHandler, AsyncOperati
         return operation;
     delete operation;
     return nullptr;
+}
+
+std::vector<wxString> CThreadHelper::RemovalKeys(icalcomponent* pIcalComponent)
+{
+    std::vector<wxString> keys{COffline::GetFullID(pIcalComponent)};
+    icalcomponent* removal = icalcomponent_new_clone(pIcalComponent);
+    BeforeOfflineWrite(removal);
+    const wxString kept = COffline::GetFullID(removal);
+    icalcomponent_free(removal);
+    if (kept != keys.front())
+        keys.push_back(kept);
+    return keys;
+}
+
+void CThreadHelper::NoteRemovalsDone(const AsyncOperation* operation, uint32_t result, COffline* pOffline)
+{
+    if (!pOffline || operation->type != ASYNC_OPERATION_TYPE_REMOVE)
+        return;
+    // What Unfinished will keep of it is not done; a failure keeps nothing unless it was the
+    // connection or the sign-in.
+    const bool again = result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED;
+    for (icalcomponent* component : operation->components)
+    {
+        const bool kept = result != SOURCE_RESULT_OK && (m_Unfinished ? m_Unfinished->kept.count(component) > 0 : again);
+        if (!kept)
+            for (const wxString& key : RemovalKeys(component))
+                m_RemovalsDone.push_back(key);
+    }
+}
+
+void CThreadHelper::ForgetRemovalsDone(COffline* pOffline, bool bPutBack)
+{
+    // A source that sends the pass's changes at its end has put them back when that failed.
+    if (pOffline && !bPutBack)
+        for (const wxString& key : m_RemovalsDone)
+            pOffline->ForgetRemoval(key);
+    m_RemovalsDone.clear();
+    if (pOffline)
+        pOffline->SaveChanges(m_RemoveCompletedTasks);
+}
+
+void CThreadHelper::QueuePendingRemovals(CPluginHandler* pHandler, COffline* pOffline)
+{
+    if (!pOffline)
+        return;
+    CIcalComponentArray removals = pOffline->PendingRemovals();
+    for (auto it = removals.rbegin(); it != removals.rend(); ++it)
+        pHandler->PrependOperation(true, new AsyncOperation(ASYNC_OPERATION_TYPE_REMOVE, CIcalComponentArray{*it}));
+    if (!removals.empty())
+        pHandler->LogArgs(2, "%i removals not sent before the last quit are queued again.",
+                          static_cast<int>(removals.size()));
 }

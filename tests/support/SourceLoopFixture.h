@@ -143,8 +143,12 @@ protected:
         return view;
     }
 
-    // Nothing in the offline copy waits for upload.
-    void ExpectNothingWaiting() { EXPECT_EQ(OfflineText().find("UPLOAD-PENDING"), std::string::npos); }
+    // Nothing in the offline copy waits for upload, nor any removal to be sent.
+    void ExpectNothingWaiting()
+    {
+        EXPECT_EQ(OfflineText().find("UPLOAD-PENDING"), std::string::npos);
+        EXPECT_EQ(OfflineText().find("REMOVE-PENDING"), std::string::npos);
+    }
 
     // The service (its items by their summaries), the store and the offline copy hold the same
     // items, none of them waiting.
@@ -250,6 +254,47 @@ protected:
 
     // The written-item reports: (success, UID) in order.
     std::vector<std::pair<bool, wxString>> Reports() { return CStoreModel::Reports(m_Recorder); }
+
+    // The store shows editUid and removeUid. The service goes away (stop); an edit of the one
+    // and the removal of the other are handed over and tried, and the program ends with them
+    // unsent, its last try finding the service away too. It starts again with the service back
+    // (start) and the calendar is read: the edit reaches the service, and the removed item is
+    // gone from it (held: the service's items by their summaries), from the store, and from the
+    // offline copy when there is one, with nothing left waiting there.
+    void ExpectChangesAQuitCouldNotSendToArriveAfterARestart(const std::function<bool()>& stop,
+                                                            const std::function<bool()>& start,
+                                                            const std::function<Summaries()>& held,
+                                                            const wxString& editUid, const wxString& removeUid)
+    {
+        ASSERT_EQ(Store().count(editUid), 1u);
+        ASSERT_EQ(Store().count(removeUid), 1u);
+        ClearRecorder();
+        ASSERT_TRUE(stop());
+        // Edited after the items were last changed on the service.
+        m_Clock.SetLocal(2026, 6, 1, 12, 0, 0);
+        Write({Edited(editUid, [](icalcomponent* item) { icalcomponent_set_summary(item, "Edited before the quit"); })});
+        Write({Edited(removeUid, [](icalcomponent*) {})}, true);
+        ASSERT_TRUE(Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return !statuses.empty() && statuses.back() == 1 && m_Handler->GetOperationCount(false) == 0;
+        }));
+        const bool copy = !OfflineText().empty();
+        m_Handler.reset();
+        ASSERT_TRUE(start());
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+        ASSERT_TRUE(Drive([&] {
+            const Summaries service = held();
+            return !service.count(removeUid) && service.count(editUid) && service.at(editUid) == "Edited before the quit";
+        })) << ::testing::PrintToString(held());
+        ASSERT_TRUE(StoreRead());
+        const Summaries service = held();
+        EXPECT_EQ(StoreSummaries(), service);
+        if (copy)
+        {
+            EXPECT_EQ(OfflineSummaries(), service);
+            ExpectNothingWaiting();
+        }
+    }
 
     // An edit of the item, then its removal, each handed over while the service is away (stop)
     // and driven through three tries, then with the service back (start) until it arrived: the

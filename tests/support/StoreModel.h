@@ -54,13 +54,26 @@ public:
     }
 
     // The items of that kind in an offline copy's text.
+    // Whether an offline copy's component is a removal waiting to be sent.
+    static bool IsWaitingRemoval(icalcomponent* item)
+    {
+        for (icalproperty* p = icalcomponent_get_first_property(item, ICAL_X_PROPERTY); p;
+             p = icalcomponent_get_next_property(item, ICAL_X_PROPERTY))
+            if (std::string(icalproperty_get_x_name(p)) == "X-TOSKAVELIN-OFFLINE" &&
+                std::string(icalproperty_get_x(p) ? icalproperty_get_x(p) : "") == "REMOVE-PENDING")
+                return true;
+        return false;
+    }
+
     static Summaries OfCopy(const std::string& text, icalcomponent_kind kind = ICAL_VEVENT_COMPONENT)
     {
         Summaries summaries;
         icalcomponent* calendar = icalparser_parse_string(text.c_str());
         for (icalcomponent* item = calendar ? icalcomponent_get_first_component(calendar, kind) : nullptr; item;
              item = icalcomponent_get_next_component(calendar, kind))
-            summaries[wxString::FromUTF8(icalcomponent_get_uid(item))] = wxString::FromUTF8(icalcomponent_get_summary(item));
+            // A removal waiting to be sent is no item of the copy's.
+            if (!IsWaitingRemoval(item))
+                summaries[wxString::FromUTF8(icalcomponent_get_uid(item))] = wxString::FromUTF8(icalcomponent_get_summary(item));
         if (calendar)
             icalcomponent_free(calendar);
         return summaries;

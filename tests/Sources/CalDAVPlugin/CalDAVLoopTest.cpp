@@ -46,3 +46,33 @@ TEST_F(CalDAVLoopTest, AChangeWaitingForTheServerIsToldOnceAndAgainWhenItArrives
         },
         [&] { return m_Server.Start(); }, [&] { return !m_Server.GetItem("/alice/work/one.ics").empty(); });
 }
+
+// An edit and a removal wait while Radicale is stopped, and the program ends before it is back,
+// with an offline copy and without one. At the next start, with Radicale back, both reach it
+// and the removed item stays removed everywhere.
+TEST_F(CalDAVLoopTest, ChangesTheQuitCouldNotSendArriveAfterARestart)
+{
+    auto held = [&] {
+        Summaries items;
+        for (const std::string& name : m_Server.StoredNames("/alice/work/"))
+            for (const auto& item : CStoreModel::OfCopy(m_Server.GetItem("/alice/work/" + name)))
+                items.insert(item);
+        return items;
+    };
+    for (const bool copy : {false, true})
+    {
+        SCOPED_TRACE(copy ? "with an offline copy" : "without an offline copy");
+        ASSERT_TRUE(m_Server.PutItem("/alice/work/one.ics", Item("one", "VEVENT", "One")));
+        ASSERT_TRUE(m_Server.PutItem("/alice/work/two.ics", Item("two", "VEVENT", "Two")));
+        m_Config->Write("CalDAV Calendar/Work/KeepOfflineCopy", copy);
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+        ASSERT_TRUE(Drive([&] { return Store().count("one") == 1 && Store().count("two") == 1; }));
+        ExpectChangesAQuitCouldNotSendToArriveAfterARestart(
+            [&] {
+                m_Server.Stop();
+                return true;
+            },
+            [&] { return m_Server.Start(); }, held, "one", "two");
+        m_Handler.reset();
+    }
+}

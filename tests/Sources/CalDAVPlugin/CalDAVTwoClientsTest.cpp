@@ -221,9 +221,10 @@ TEST(CalDAVTwoClientsTest, TheLoopKeepsEditsWhileTheServerIsAwayAndSendsThemWhen
     ASSERT_TRUE(handler.Write(CIcalComponentArray{changed.component}));
     ASSERT_TRUE(handler.Write(CIcalComponentArray{made.component}));
     ASSERT_TRUE(handler.Remove(CIcalComponentArray{gone.component}));
+    // The removed item stays in the copy only as its removal, waiting to be sent.
     ASSERT_TRUE(drive([&] {
         const std::string text = CTempDir::ReadFile(offlineFile);
-        return Count(text, "UPLOAD-PENDING") == 2 && Count(text, "UID:e2") == 0;
+        return Count(text, "UPLOAD-PENDING") == 2 && Count(text, "REMOVE-PENDING") == 1 && Count(text, "UID:e2") == 1;
     }));
     // A few more attempts, each ending offline.
     const size_t offlineFrom = statuses().size();

@@ -1,6 +1,7 @@
 // The offline copy: loading, saving through a renamed temporary file (also under kill -9),
 // the pending mark, full-id keys and the three-pass merge as one table of cases.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -493,6 +494,71 @@ TEST_F(OfflineTest, DroppedComponentComesBackAndDeletedReportsUseTheUid)
     icalcomponent_free(gone);
     icalcomponent_free(master);
     icalcomponent_free(override);
+}
+
+// A removal the server has not had yet outlives a save and a reload, is never shown, and keeps
+// the server's copy of the item out of the copy at every read, until it is over: a whole read
+// no longer finds the item, the server reports it deleted, the source sent it, or the user
+// wrote the item again.
+TEST_F(OfflineTest, ARemovalWaitsAcrossARestartUntilItIsOver)
+{
+    icalcomponent* a = Event("a", "A", c_LastSync - 100);
+    icalcomponent* b = Event("b", "B", c_LastSync - 100);
+    struct Case
+    {
+        const char* name;
+        std::function<void(COffline&)> end;
+        bool shown;   // the copy holds b afterwards
+    };
+    const Case cases[] = {
+        {"a whole read without it",
+         [&](COffline& offline) { offline.MergeCalendars({{"a", a}}, CIcalComponentArray(), false, c_LastSync); }, false},
+        {"reported deleted",
+         [&](COffline& offline) { offline.MergeCalendars({{"a", a}}, CIcalComponentArray{b}, true, c_LastSync); }, false},
+        {"sent", [&](COffline& offline) { offline.ForgetRemoval("b"); }, false},
+        {"written again", [&](COffline& offline) { offline.WriteComponent(b); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wxRemoveFile(Path());
+        {
+            COffline offline{wxFileName(Path())};
+            offline.WriteComponent(a);
+            offline.WriteComponent(b);
+            offline.KeepRemoval(b);
+            EXPECT_EQ(offline.GetComponent("b"), nullptr);
+        }
+        CTestHandler handler("Cal", "Network Shared Calendar");
+        COffline offline{wxFileName(Path())};
+        EXPECT_EQ(offline.GetComponentCount(), 1u);
+        m_Recorder.Clear();
+        offline.AddComponents(&handler);
+        ASSERT_EQ(m_Recorder.AddedComponents().size(), 1u);
+        EXPECT_EQ(m_Recorder.AddedComponents()[0].uid, "a");
+        CIcalComponentArray waiting = offline.PendingRemovals();
+        ASSERT_EQ(waiting.size(), 1u);
+        EXPECT_EQ(CPluginHandler::GetGuid(waiting[0]), "b");
+        EXPECT_TRUE(CPluginHandler::GetXProperty(waiting[0], "X-TOSKAVELIN-OFFLINE").empty());
+        icalcomponent_free(waiting[0]);
+        // The server still has it: a read of the changes and a whole one leave it out.
+        for (const bool changesOnly : {true, false})
+        {
+            offline.MergeCalendars({{"a", a}, {"b", b}}, CIcalComponentArray(), changesOnly, c_LastSync);
+            EXPECT_EQ(offline.GetComponent("b"), nullptr);
+            EXPECT_TRUE(offline.GetModifiedComponents().empty());
+            EXPECT_EQ(offline.PendingRemovals().size(), 1u);
+            for (icalcomponent* removal : offline.PendingRemovals())
+                icalcomponent_free(removal);
+        }
+        c.end(offline);
+        EXPECT_TRUE(offline.PendingRemovals().empty());
+        EXPECT_EQ(offline.GetComponent("b") != nullptr, c.shown);
+        ASSERT_TRUE(offline.SaveChanges(false));
+        EXPECT_EQ(CTempDir::ReadFile(Path()).find("REMOVE-PENDING"), std::string::npos);
+    }
+    icalcomponent_free(a);
+    icalcomponent_free(b);
 }
 
 TEST(CompareComponents, LastModifiedThenStamp)

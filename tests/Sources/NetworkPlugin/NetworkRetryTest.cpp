@@ -3,6 +3,7 @@
 // between the download and the upload, or the program quits while the transfer runs. The
 // changes are kept and sent again, and each editor hears once that its item is not written and
 // then that it is. Against Apache mod_dav, pyftpdlib and the scripted server, on loopback.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -164,22 +165,46 @@ protected:
         m_Config = Config(m_Apache->Url("dav", "loop.ics"), CApacheServer::c_User, CApacheServer::c_Password);
     }
 
+    // The program starts with the file holding these items, and reads them.
+    void StartWith(const std::vector<std::string>& uids)
+    {
+        std::string items;
+        for (const std::string& uid : uids)
+            items += Event(uid, uid);
+        ASSERT_TRUE(m_Apache->PutFile("loop.ics", Calendar(items)));
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+        ASSERT_TRUE(Drive([&] {
+            for (const std::string& uid : uids)
+                if (Store().count(uid) == 0)
+                    return false;
+            return true;
+        }));
+    }
+
     CTempDir m_Folder;
     std::unique_ptr<CApacheServer> m_Apache;
 };
 }   // namespace
 
-// The web server refuses to write the file while an edit, and then a removal, waits: the loop
-// tries it again at every pass, its editor hears once that it is not written yet, the user is
-// shown the refusal once, and once the server writes again the change arrives and is reported.
-TEST_F(NetworkLoopTest, AChangeTheServerRefusesIsToldOnceAndArrivesOnceItWrites)
+// An edit and a removal wait while the web server is away, and the program ends before it is
+// back, with an offline copy and without one. At the next start, with the server back, both
+// reach the file and the removed item stays removed everywhere.
+TEST_F(NetworkLoopTest, ChangesTheQuitCouldNotSendArriveAfterARestart)
 {
-    Start();
-    ASSERT_TRUE(m_Handler->Read());
-    ASSERT_TRUE(Drive([&] { return Store().count("one") == 1; }));
-    ExpectEachChangeToldOnceThroughAnOutage(
-        "one", [&] { return m_Apache->SetWritable(false); }, [&] { return m_Apache->SetWritable(true); },
-        [&] { return Count(m_Apache->ReadFile("loop.ics"), "UID:one") == 1; }, "Error uploading the data to the url");
+    for (const bool copy : {false, true})
+    {
+        SCOPED_TRACE(copy ? "with an offline copy" : "without an offline copy");
+        m_Config->Write(wxString(c_Type) + "/Work/KeepOfflineCopy", copy);
+        ASSERT_NO_FATAL_FAILURE(StartWith({"one", "two"}));
+        ExpectChangesAQuitCouldNotSendToArriveAfterARestart(
+            [&] {
+                m_Apache->Stop();
+                return true;
+            },
+            [&] { return m_Apache->Start(); }, [&] { return CStoreModel::OfCopy(m_Apache->ReadFile("loop.ics")); }, "one",
+            "two");
+        m_Handler.reset();
+    }
 }
 
 // The program quits while a change is being sent (its upload, or the download before it, has
