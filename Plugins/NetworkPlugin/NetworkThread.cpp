@@ -311,7 +311,31 @@ uint32_t CNetworkThread::Initialize(COffline* pOffline, bool bPolling)
     m_Offline = pOffline;
     if (m_ProtocolType == PROTOCOL_WEBDAV)
         m_DataLocked = LockData(false, m_Token);
-    return DownloadData(&m_OnlineRootComponent, pOffline, bPolling);
+    const uint32_t result = DownloadData(&m_OnlineRootComponent, pOffline, bPolling);
+    if (m_DataDownloadedOK)
+        m_ToldUnread.clear();
+    else if (m_Handler)
+        // Nothing queued goes out before a download works: their editors hear it once now.
+        for (const wxString& uid : m_Handler->QueuedChangeUids())
+            TellUnread(uid);
+    return result;
+}
+
+void CNetworkThread::TellUnread(const wxString& uid)
+{
+    // A quit tells nothing: the change waits for the next start.
+    if (!ShouldQuit() && m_ToldUnread.insert(uid).second)
+        Toskavelin_EventWritten(false, m_Handler->GetName(), uid);
+}
+
+uint32_t CNetworkThread::WaitForDownload(const CIcalComponentArray& components, bool bSilent)
+{
+    // The user was shown why the download failed; the change is kept, as without a connection,
+    // for a later pass that may read the file.
+    for (icalcomponent* component : components)
+        if (!bSilent)
+            TellUnread(CUtil::GetGUID(component));
+    return SOURCE_RESULT_NO_CONNECTION;
 }
 
 uint32_t CNetworkThread::ReadItems(COffline*, const icaltimetype&, bool)
@@ -325,13 +349,7 @@ uint32_t CNetworkThread::ReadItems(COffline*, const icaltimetype&, bool)
 uint32_t CNetworkThread::WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent)
 {
     if (!m_DataDownloadedOK)
-    {
-        if (!m_Settings->suppressErrors && !bSilent)
-            ShowProblem(CALENDAR_PROBLEM_UPLOAD, wxGetTranslation("Unable to add the item to the online calendar."));
-        for (icalcomponent* component : components)
-            Toskavelin_EventWritten(false, m_Handler->GetName(), CUtil::GetGUID(component));
-        return SOURCE_RESULT_FAILED;
-    }
+        return WaitForDownload(components, bSilent);
     for (icalcomponent* component : components)
         (void)WriteItems(component, pOffline, bSilent);
     return SOURCE_RESULT_OK;
@@ -340,13 +358,7 @@ uint32_t CNetworkThread::WriteItems(const CIcalComponentArray& components, COffl
 uint32_t CNetworkThread::RemoveItems(const CIcalComponentArray& components)
 {
     if (!m_DataDownloadedOK)
-    {
-        if (!m_Settings->suppressErrors)
-            ShowProblem(CALENDAR_PROBLEM_UPLOAD, wxGetTranslation("Unable to remove the item from the online calendar."));
-        for (icalcomponent* component : components)
-            Toskavelin_EventWritten(false, m_Handler->GetName(), CUtil::GetGUID(component));
-        return SOURCE_RESULT_FAILED;
-    }
+        return WaitForDownload(components, false);
     for (icalcomponent* component : components)
         (void)RemoveItems(component);
     return SOURCE_RESULT_OK;

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,8 +69,10 @@ public:
     // nothing of a change is lost without an offline copy either.
     uint32_t Finalize() override;
     uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;
-    // Every item gets its answer: without a downloaded file each one fails and is reported as
-    // not written, with one message for the whole request.
+    // Without a downloaded file (the server away, refusing the download, the file unreadable
+    // or gone) the changes wait for a later pass (SOURCE_RESULT_NO_CONNECTION): each editor hears
+    // once until a download works that its item is not written yet (the user was shown the
+    // download's trouble).
     uint32_t WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent) override;
     uint32_t RemoveItems(const CIcalComponentArray& components) override;
     uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
@@ -210,6 +213,10 @@ private:
     // the caller's kind.
     static int ProblemOf(const CTransferResult& result, int otherwise);
     void FreeChanges();
+    // Tells the editor of the item once until a download works that it is not written yet.
+    void TellUnread(const wxString& uid);
+    // What the array forms do without a downloaded file.
+    uint32_t WaitForDownload(const CIcalComponentArray& components, bool bSilent);
     // Sleeps in real time, stopping early on a quit request; false when asked to quit.
     bool Pause(int64_t ms);
 
@@ -230,6 +237,8 @@ private:
     // The changes whose editors heard they are not written, by UID: the text of the change
     // then (TextOf). Until the upload goes through, a retry of it tells nothing more.
     std::map<wxString, std::string> m_ToldNotWritten;
+    // The UIDs whose editors heard that their change waits for a download that works.
+    std::set<wxString> m_ToldUnread;
     COffline* m_Offline = nullptr;       // the pass's offline copy, not owned
     CServerVersion m_Version;            // of this pass's download
     std::string m_Body;                  // the text of this pass's download

@@ -186,6 +186,62 @@ protected:
 };
 }   // namespace
 
+// Each way a download can fail while an edit, and then a removal, waits: the change is tried
+// again at every pass, its editor hears once that it is not written yet, the user is shown the
+// download's trouble once, and once the file can be read again the change arrives.
+TEST_F(NetworkLoopTest, AChangeWaitingForADownloadThatFailsIsToldOnceAndArrives)
+{
+    std::string text;
+    const wxString file = m_Apache->FilePath("loop.ics");
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> fail;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"the server away",   // the first: only it stops the server
+         [&] {
+             m_Apache->Stop();
+             return true;
+         },
+         "Error downloading the data from the url"},
+        {"the download refused", [&] { return ::chmod(file.fn_str(), 0) == 0; }, "403 Forbidden"},
+        {"the file unreadable", [&] { return m_Apache->PutFile("loop.ics", "BEGIN:VCALENDAR\r\nnot a calendar"); },
+         "Unable to parse the file"},
+        {"the file gone", [&] { return wxRemoveFile(file); }, "Error downloading the data from the url"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartWith({"one"}));
+        ExpectEachChangeToldOnceThroughAnOutage(
+            "one",
+            [&] {
+                text = m_Apache->ReadFile("loop.ics");
+                return c.fail();
+            },
+            [&] {
+                (void)::chmod(file.fn_str(), 0644);
+                return (&c != &cases[0] || m_Apache->Start()) && m_Apache->PutFile("loop.ics", text);
+            },
+            [&] { return Count(m_Apache->ReadFile("loop.ics"), "UID:one") == 1; }, c.shown);
+    }
+}
+
+// The web server refuses to write the file while an edit, and then a removal, waits: the loop
+// tries it again at every pass, its editor hears once that it is not written yet, the user is
+// shown the refusal once, and once the server writes again the change arrives and is reported.
+TEST_F(NetworkLoopTest, AChangeTheServerRefusesIsToldOnceAndArrivesOnceItWrites)
+{
+    Start();
+    ASSERT_TRUE(m_Handler->Read());
+    ASSERT_TRUE(Drive([&] { return Store().count("one") == 1; }));
+    ExpectEachChangeToldOnceThroughAnOutage(
+        "one", [&] { return m_Apache->SetWritable(false); }, [&] { return m_Apache->SetWritable(true); },
+        [&] { return Count(m_Apache->ReadFile("loop.ics"), "UID:one") == 1; }, "Error uploading the data to the url");
+}
+
 // An edit and a removal wait while the web server is away, and the program ends before it is
 // back, with an offline copy and without one. At the next start, with the server back, both
 // reach the file and the removed item stays removed everywhere.

@@ -291,15 +291,15 @@ TEST_F(NetworkFakeServerTest, MissingFileOfACalendarThatHadOneIsNeverReplaced)
     CNetworkThread thread(&m_Handler, settings);
     EXPECT_EQ(thread.Initialize(nullptr, true), SOURCE_RESULT_FAILED);
     CItems items({Event("only", "Only")});
-    EXPECT_EQ(thread.WriteItems(items.array, nullptr, false), SOURCE_RESULT_FAILED);
+    // The item waits for the file to be back.
+    EXPECT_EQ(thread.WriteItems(items.array, nullptr, false), SOURCE_RESULT_NO_CONNECTION);
     (void)thread.Finalize();
     EXPECT_TRUE(m_Recorder.Logged("The file is missing on the server although the calendar had one"));
     ASSERT_EQ(m_Recorder.WrittenReports().size(), 1u);
     EXPECT_FALSE(m_Recorder.WrittenReports()[0].success);
-    // The missing file is told, also on a poll, and so is the item that could not be added.
-    ASSERT_EQ(m_Recorder.Messages().size(), 2u);
+    // The missing file is told, also on a poll.
+    ASSERT_EQ(m_Recorder.Messages().size(), 1u);
     EXPECT_TRUE(m_Recorder.Messages()[0].text.Contains("Error downloading the data from the url:"));
-    EXPECT_TRUE(m_Recorder.Messages()[1].text.Contains("Unable to add the item to the online calendar."));
     for (const std::string& request : Heads(m_Server))
         EXPECT_EQ(request.find("PUT"), std::string::npos);
 }
