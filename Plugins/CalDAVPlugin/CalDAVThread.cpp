@@ -120,6 +120,10 @@ std::string Fingerprint(icalcomponent* component)
     for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); property;
          property = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY))
     {
+        // This program's own marks (the ETag it knew, the waiting mark) say nothing of the item.
+        const char* xName = icalproperty_isa(property) == ICAL_X_PROPERTY ? icalproperty_get_x_name(property) : nullptr;
+        if (xName && std::strncmp(xName, "X-TOSKAVELIN-", 13) == 0)
+            continue;
         char* text = icalproperty_as_ical_string_r(property);
         std::string line = text ? text : "";
         icalmemory_free_buffer(text);
@@ -160,6 +164,17 @@ std::vector<std::string> ItemFingerprints(const std::string& text)
     icalcomponent_free(root);
     std::sort(items.begin(), items.end());
     return items;
+}
+
+// An ETag from a reply as it may go into a header: a line break in it never makes a header of
+// its own.
+wxString Printable(const wxString& etag)
+{
+    wxString printable;
+    for (const wxUniChar c : etag)
+        if (c >= ' ' && c != 0x7F)
+            printable += c;
+    return printable;
 }
 
 // The part of a URL after its "scheme://host[:port]".
@@ -264,53 +279,49 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
     }
     else if (!COnlineServices::UrlHasHost(COnlineServices::HOSTS_UNCONDITIONAL_UPDATE, m_CalendarUrl))
     {
+        wxString etag = Printable(CPluginHandler::GetXProperty(pIcalComponent, c_ETagProperty));
         // A change the offline copy found newer than the server's (the merge took its ETag off)
         // replaces the version the last read found; not every server takes "If-Match: *".
-        wxString known = CPluginHandler::GetXProperty(pIcalComponent, c_ETagProperty);
         auto read = m_EventTagMap.find(PathOf(url));
-        if (known.empty() && read != m_EventTagMap.end())
-            known = read->second;
-        // The ETag came from a reply: a line break in it never makes a header of its own.
-        wxString etag;
-        for (const wxUniChar c : known)
-            if (c >= ' ' && c != 0x7F)
-                etag += c;
+        if (etag.empty() && read != m_EventTagMap.end())
+            etag = Printable(read->second);
         condition = etag.empty() ? wxString("If-Match:*") : "If-Match: " + etag;
     }
     bool written = false;
-    wxMemoryBuffer reply, headers;
-    CCurlPtr curl = NewTransfer(url, &reply, &headers);
-    if (!curl)
+    wxMemoryBuffer headers;
+    const std::string text = UploadText(pIcalComponent);
+    long status = 0;
+    CURLcode code = Put(url, text, condition, headers, status);
+    if (code == CURLE_FAILED_INIT)
         Toskavelin_Log(1, L"The network library is not initialized.");
     else
     {
-        const std::string text = UploadText(pIcalComponent);
-        wxMemoryBuffer send, copy;
-        send.AppendData(text.data(), text.size());
-        copy.AppendData(text.data(), text.size());
-        CMemSeekBuffers buffers(&send, &copy);
-        curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, &CThreadHelper::MemRead);
-        curl_easy_setopt(curl.get(), CURLOPT_READDATA, static_cast<void*>(&send));
-        curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
-        curl_easy_setopt(curl.get(), CURLOPT_SEEKFUNCTION, &CThreadHelper::MemSeek);
-        curl_easy_setopt(curl.get(), CURLOPT_SEEKDATA, static_cast<void*>(&buffers));
-        curl_slist* list = curl_slist_append(nullptr, "Content-Type: text/calendar");
-        if (!condition.empty())
-            list = curl_slist_append(list, condition.utf8_str());
-        if (m_Settings->dontSendContinue)
-            list = curl_slist_append(list, "Expect:");
-        std::unique_ptr<curl_slist, CListFree> owner(list);
-        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list);
-        if (m_Handler)
-            m_Handler->LogArgs(4, "Uploading: %s", Shown(url));
-        long status = 0;
-        const CURLcode code = Perform(curl.get(), status);
         // An earlier try whose reply was lost (or that stalled) may have stored this very change:
         // the server then refuses the condition (the resource exists, or has a newer ETag),
-        // though it holds just this item.
+        // though it holds just this item. Or it stored the version sent before this one, whose
+        // reply was lost: this change then goes on top of it, once.
         wxString heldTag;
-        const bool held = code == CURLE_OK && status == 412 && ServerHolds(url, text, heldTag);
+        bool held = false;
+        auto earlier = m_Unanswered.find(url);
+        std::string stored;
+        if (code == CURLE_OK && status == 412 && ReadResource(url, stored, heldTag))
+        {
+            held = SameItems(text, stored);
+            if (held && m_Handler)
+                m_Handler->LogArgs(4, "%s holds this item as it was sent (the reply to an earlier upload was lost).",
+                                   Shown(url));
+            else if (earlier != m_Unanswered.end() && !heldTag.empty() && SameItems(earlier->second, stored))
+            {
+                if (m_Handler)
+                    m_Handler->LogArgs(4, "%s holds the version of this item sent before (its reply was lost); the "
+                                          "change is sent on top of it.",
+                                       Shown(url));
+                headers.SetDataLen(0);
+                code = Put(url, text, "If-Match: " + Printable(heldTag), headers, status);
+            }
+        }
+        if (earlier != m_Unanswered.end())
+            m_Unanswered.erase(earlier);
         if (held || (code == CURLE_OK && status >= 200 && status <= 299))
         {
             const CStringMap replied = ParseHeaders(headers);
@@ -345,6 +356,9 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
         else
         {
             (void)ResultOf(code, status);
+            // The server may have taken it without an answer.
+            if (code == CURLE_ABORTED_BY_CALLBACK || LostConnection(code))
+                m_Unanswered[url] = text;
             // Asked to stop: kept for the next try (the next start), and nothing is told.
             if (code == CURLE_ABORTED_BY_CALLBACK)
                 return SOURCE_RESULT_NO_CONNECTION;
@@ -372,7 +386,7 @@ bool CCalDAVThread::SameItems(const std::string& sent, const std::string& stored
     return !ours.empty() && ours == ItemFingerprints(stored);
 }
 
-bool CCalDAVThread::ServerHolds(const wxString& url, const std::string& sent, wxString& etag)
+bool CCalDAVThread::ReadResource(const wxString& url, std::string& stored, wxString& etag)
 {
     wxMemoryBuffer reply, headers;
     CCurlPtr curl = NewTransfer(url, &reply, &headers);
@@ -381,15 +395,41 @@ bool CCalDAVThread::ServerHolds(const wxString& url, const std::string& sent, wx
     long status = 0;
     if (Perform(curl.get(), status) != CURLE_OK || status < 200 || status > 299)
         return false;
-    const std::string stored(static_cast<const char*>(reply.GetData()), reply.GetDataLen());
-    if (!SameItems(sent, stored))
-        return false;
+    stored.assign(static_cast<const char*>(reply.GetData()), reply.GetDataLen());
     const CStringMap replied = ParseHeaders(headers);
     auto found = replied.find("etag");
     etag = found != replied.end() ? found->second : wxString();
-    if (m_Handler)
-        m_Handler->LogArgs(4, "%s holds this item as it was sent (the reply to an earlier upload was lost).", Shown(url));
     return true;
+}
+
+CURLcode CCalDAVThread::Put(const wxString& url, const std::string& text, const wxString& condition,
+                            wxMemoryBuffer& headers, long& status)
+{
+    wxMemoryBuffer reply;
+    CCurlPtr curl = NewTransfer(url, &reply, &headers);
+    if (!curl)
+        return CURLE_FAILED_INIT;
+    wxMemoryBuffer send, copy;
+    send.AppendData(text.data(), text.size());
+    copy.AppendData(text.data(), text.size());
+    CMemSeekBuffers buffers(&send, &copy);
+    curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, &CThreadHelper::MemRead);
+    curl_easy_setopt(curl.get(), CURLOPT_READDATA, static_cast<void*>(&send));
+    curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
+    curl_easy_setopt(curl.get(), CURLOPT_SEEKFUNCTION, &CThreadHelper::MemSeek);
+    curl_easy_setopt(curl.get(), CURLOPT_SEEKDATA, static_cast<void*>(&buffers));
+    curl_slist* list = curl_slist_append(nullptr, "Content-Type: text/calendar");
+    if (!condition.empty())
+        list = curl_slist_append(list, condition.utf8_str());
+    if (m_Settings->dontSendContinue)
+        list = curl_slist_append(list, "Expect:");
+    std::unique_ptr<curl_slist, CListFree> owner(list);
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list);
+    if (m_Handler)
+        m_Handler->LogArgs(4, "Uploading: %s", Shown(url));
+    status = 0;
+    return Perform(curl.get(), status);
 }
 
 uint32_t CCalDAVThread::RemoveItems(icalcomponent* pIcalComponent)

@@ -19,6 +19,7 @@
 // calendar list), except the constructor and destructor (GUI thread) and the static helpers.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -87,7 +88,7 @@ public:
     // ---- Writing ------------------------------------------------------------------------------
     // Whether the iCalendar text a server holds is the one an upload sent: the same events,
     // tasks and journal entries, each with the same properties and parts (in any order and
-    // folding); time zones are not compared.
+    // folding); time zones and this program's X-TOSKAVELIN- marks are not compared.
     static bool SameItems(const std::string& sent, const std::string& stored);
     // A new VCALENDAR for an upload (PRODID and VERSION only); the caller owns it.
     static icalcomponent* CreateCalendar();
@@ -166,9 +167,13 @@ private:
     void SetTarget(CURL* pCurl, const wxString& url, wxMemoryBuffer* reply, wxMemoryBuffer* headers);
     // Performs, logs the result line and gives the transfer's code and HTTP status.
     CURLcode Perform(CURL* pCurl, long& status);
-    // Whether the resource at the URL holds the text an upload sent (SameItems); its ETag then
-    // ("" when the server gave none).
-    bool ServerHolds(const wxString& url, const std::string& sent, wxString& etag);
+    // The resource at the URL as the server holds it, and its ETag ("" when the server gave
+    // none); false when it could not be read.
+    bool ReadResource(const wxString& url, std::string& stored, wxString& etag);
+    // One PUT of the text with the condition header line (or none); CURLE_FAILED_INIT when no
+    // transfer could be made. The reply headers go into headers.
+    CURLcode Put(const wxString& url, const std::string& text, const wxString& condition, wxMemoryBuffer& headers,
+                 long& status);
     // The result code of a finished request, with the libcurl error text in the debug log.
     uint32_t ResultOf(CURLcode code, long status);
     // The calendar's name ("" without a handler).
@@ -191,4 +196,7 @@ private:
     wxString m_CalendarTag;           // the collection's ctag as last seen
     wxMemoryBuffer m_ErrorBuffer;     // libcurl's error text
     CURLcode m_LastCode = CURLE_OK;   // of the last transfer
+    // Resource URL -> the text of an upload to it that got no answer (lost, stalled, stopped):
+    // until its next upload gets one, the server may hold it.
+    std::map<wxString, std::string> m_Unanswered;
 };

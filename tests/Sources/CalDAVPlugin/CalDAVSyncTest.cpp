@@ -3,12 +3,15 @@
 // headers, resource names that stay inside the collection and the new href and ETag; deletions.
 // Against Radicale on loopback, and the scripted server for the replies Radicale will not send.
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include "CalDAVTestCalendar.h"
@@ -461,6 +464,140 @@ TEST(CalDAVUploadTest, ANewItemTheServerStoredBeforeItsReplyWasLostCountsAsWritt
         ASSERT_EQ(recorder.WrittenReports().size(), 1u);
         EXPECT_TRUE(recorder.WrittenReports()[0].success);
         EXPECT_NE(server.GetItem(path).find("SUMMARY:Ours again"), std::string::npos);
+    }
+}
+
+namespace
+{
+size_t Collect(char* data, size_t size, size_t count, void* text)
+{
+    static_cast<std::string*>(text)->append(data, size * count);
+    return size * count;
+}
+
+// The request as Radicale answers it, for the scripted server to send on.
+CScriptedHttpServer::Reply Forwarded(CRadicaleServer& radicale, const CScriptedHttpServer::Request& request)
+{
+    CURL* curl = curl_easy_init();
+    const std::string url = radicale.Url(request.path) + (request.query.empty() ? "" : "?" + request.query);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (!request.body.empty())
+    {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    std::istringstream head(request.head);
+    std::string line;
+    std::getline(head, line);   // the request line
+    while (std::getline(head, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string name = wxString::FromUTF8(line.substr(0, line.find(':'))).Lower().ToStdString();
+        if (!line.empty() && name != "host" && name != "content-length" && name != "expect" && name != "connection")
+            headers = curl_slist_append(headers, line.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    std::string body, replyHead;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<void*>(&body));
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Collect);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, static_cast<void*>(&replyHead));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+    long status = 502;
+    if (curl_easy_perform(curl) == CURLE_OK)
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    std::string kept;
+    std::istringstream lines(replyHead);
+    std::getline(lines, line);   // the status line
+    while (std::getline(lines, line))
+    {
+        const std::string name = wxString::FromUTF8(line.substr(0, line.find(':'))).Lower().ToStdString();
+        if (line.find(':') != std::string::npos && name != "content-length" && name != "transfer-encoding" &&
+            name != "connection")
+            kept += line + (line.back() == '\r' ? "\n" : "\r\n");
+    }
+    return CScriptedHttpServer::Answer(static_cast<int>(status), body, kept);
+}
+}   // namespace
+
+// The reply to an upload of a change is lost although Radicale stored it, and the user changes
+// the item again before it is sent once more: the new change names the ETag (or the absence of
+// a resource) the lost upload replaced, Radicale refuses that condition, and the change goes on
+// top of the version it holds, as that is the one sent before, for a new item and for an
+// update. When another client changed the item meanwhile, the refusal stands.
+TEST(CalDAVUploadTest, AChangeMadeWhileAReplyWasLostGoesOnTopOfTheVersionSentBefore)
+{
+    CRadicaleServer radicale;
+    ASSERT_TRUE(radicale.Start() && radicale.MakeCalendar("/alice/work/", "Work", "VEVENT,VTODO")) << radicale.Log();
+    CScriptedHttpServer front;
+    std::atomic<int> losing{0};   // the next PUTs whose replies are lost
+    front.SetResponder([&](const CScriptedHttpServer::Request& request) {
+        const CScriptedHttpServer::Reply reply = Forwarded(radicale, request);
+        if (request.method == "PUT" && losing > 0)
+        {
+            --losing;
+            return CScriptedHttpServer::Drop();
+        }
+        return reply;
+    });
+    CCalendar::Options o;
+    o.url = front.Url("/");
+    o.calendar = "Work";
+    o.dontSendContinue = true;
+    CCalendar calendar(o);
+    std::unique_ptr<CCalDAVThread> thread = calendar.Thread();
+    ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+
+    struct Case
+    {
+        const char* uid;
+        bool written;   // the item was written before the lost reply
+        bool theirs;    // another client changes it after the lost reply
+    };
+    const Case cases[] = {{"new-1", false, false}, {"kept-1", true, false}, {"theirs-1", true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.uid);
+        const std::string path = std::string("/alice/work/") + c.uid + ".ics";
+        CSourceApiRecorder recorder;
+        CParsedItem item(Item(c.uid, "VEVENT", "Before"));
+        if (c.written)
+        {
+            ASSERT_EQ(thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK);
+            icalcomponent_set_summary(item.component, "Sent with its reply lost");
+        }
+        losing = 1;
+        EXPECT_EQ(thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_NO_CONNECTION);
+        ASSERT_NE(radicale.GetItem(path).find("SUMMARY:" + std::string(c.written ? "Sent with its reply lost" : "Before")),
+                  std::string::npos);
+        if (c.theirs)
+        {
+            ASSERT_TRUE(radicale.PutItem(path, Item(c.uid, "VEVENT", "Theirs")));
+        }
+        recorder.Clear();
+        icalcomponent_set_summary(item.component, "Changed again");
+        EXPECT_EQ(thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK);
+        ASSERT_EQ(recorder.WrittenReports().size(), 1u);
+        EXPECT_EQ(recorder.WrittenReports()[0].success, !c.theirs);
+        const std::string held = radicale.GetItem(path);
+        EXPECT_NE(held.find(c.theirs ? "SUMMARY:Theirs" : "SUMMARY:Changed again"), std::string::npos) << held;
+        if (c.theirs)
+        {
+            ASSERT_EQ(MessageTexts(recorder).size(), 1u);
+            EXPECT_TRUE(MessageTexts(recorder)[0].Contains("Server returned result: (0) 412 ")) << MessageTexts(recorder)[0];
+            continue;
+        }
+        EXPECT_TRUE(MessageTexts(recorder).empty());
+        EXPECT_EQ(CPluginHandler::GetXProperty(item.component, "X-TOSKAVELIN-CALDAV-HREF"), path);
+        // The ETag taken is the server's: the next update goes through.
+        icalcomponent_set_summary(item.component, "And again");
+        EXPECT_EQ(thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK);
+        EXPECT_NE(radicale.GetItem(path).find("SUMMARY:And again"), std::string::npos);
     }
 }
 
