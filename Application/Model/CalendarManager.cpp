@@ -352,7 +352,7 @@ bool CCalendarManager::HandleRecurrenceId(icalcomponent* pIcalComponent)
     return true;
 }
 
-void CCalendarManager::AddException(icalcomponent* pMaster, icalproperty* pRecurrenceId)
+bool CCalendarManager::AddException(icalcomponent* pMaster, icalproperty* pRecurrenceId)
 {
     CUtil::SetXProperty(pMaster, c_ReadOnlyProperty, "1");
     icaltimetype date = icalproperty_get_recurrenceid(pRecurrenceId);
@@ -366,12 +366,13 @@ void CCalendarManager::AddException(icalcomponent* pMaster, icalproperty* pRecur
         if (!excepted.is_date && !excepted.zone)
             excepted.zone = CTimeConverter::GetTimeZoneOfProperty(exdate);
         if (icaltime_compare(excepted, date) == 0)
-            return;   // the same override arrived before, or the calendar excepted it already
+            return false;   // the same override arrived before, or the calendar excepted it already
     }
     icalproperty* exdate = icalproperty_new_exdate(date);
     if (icalparameter* tzid = icalproperty_get_first_parameter(pRecurrenceId, ICAL_TZID_PARAMETER))
         icalproperty_add_parameter(exdate, icalparameter_new_clone(tzid));
     icalcomponent_add_property(pMaster, exdate);
+    return true;
 }
 
 bool CCalendarManager::ApplyPendingExceptions()
@@ -382,10 +383,14 @@ bool CCalendarManager::ApplyPendingExceptions()
         auto stored = m_Components.find(pending.strMasterGUID);
         if (stored != m_Components.end() && stored->second->component)
         {
-            AddException(stored->second->component, pending.pRecurrenceId);
-            stored->second->occurrence = MakeOccurrenceData(stored->second);
-            NoteTaskParent(stored->second, TASK_DATA_MADE_AGAIN);
-            UpdateAlarm(stored->second);   // the excepted occurrence rings no more
+            // A master staged in this flush was filed with the exception already (its
+            // staged copy got it), and with its occurrence data and alarms made from it.
+            if (AddException(stored->second->component, pending.pRecurrenceId))
+            {
+                stored->second->occurrence = MakeOccurrenceData(stored->second);
+                NoteTaskParent(stored->second, TASK_DATA_MADE_AGAIN);
+                UpdateAlarm(stored->second);   // the excepted occurrence rings no more
+            }
             changed = true;
         }
     }

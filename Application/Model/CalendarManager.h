@@ -255,8 +255,10 @@ public:
     // 20 weekly, 30 monthly, 40 yearly for a series (freq, with hasRule); less the days from
     // start to end beyond one.
     static int PriorityBonus(bool hasRule, int freq, const wxDateTime& start, const wxDateTime& end);
-    // What the manager's list reads of the item's data, COMPLETED read in the zone.
-    static void ReadListFacts(icalcomponent* pIcalComponent, icaltimezone* zone, ListFacts& facts);
+    // What the manager's list reads of the item's data, COMPLETED read in the zone; from the
+    // properties read already when they are the item's and hold one of each kind it reads.
+    static void ReadListFacts(icalcomponent* pIcalComponent, icaltimezone* zone, ListFacts& facts,
+                              const CItemProperties* pProperties = nullptr);
     // The first URL and the first ATTACH's URI that are not empty ("" when none), pointing into
     // the item's values.
     static void ReadListLinks(icalcomponent* pIcalComponent, const char*& url, const char*& attachment);
@@ -423,7 +425,8 @@ private:
     static std::unique_ptr<CalendarComponent> MakeRecord(icalcomponent* pIcalComponent, const CHandlerArray& arrayHandlers,
                                                          int iFlags, CItemProperties& properties);
     // The master change of an overriding instance: read-only mark and the EXDATE (once).
-    static void AddException(icalcomponent* pMaster, icalproperty* pRecurrenceId);
+    // False when the master excepted that occurrence already, so its times did not change.
+    static bool AddException(icalcomponent* pMaster, icalproperty* pRecurrenceId);
     // Makes the queued master changes on the stored series. GUI thread, under the lock.
     bool ApplyPendingExceptions();
     void ClearPendingExceptions();

@@ -1,10 +1,12 @@
-// What the manager's item list reads of an item (ListFacts), in one walk over its properties.
+// What the manager's item list reads of an item (ListFacts): from the properties the staging
+// found in its walk over the item, or in one walk over them.
 #include "Application/Model/CalendarManager.h"
 
 #include <algorithm>
 
 #include <libical/ical.h>
 
+#include "Application/Model/ItemProperties.h"
 #include "Application/Model/TimeConverter.h"
 
 namespace
@@ -58,81 +60,126 @@ void Take(const char*& text, icalproperty* property)
     if (!*text)
         text = PlainText(property);
 }
-}   // namespace
-
-void CCalendarManager::ReadListFacts(icalcomponent* pIcalComponent, icaltimezone* zone, ListFacts& facts)
+// The properties of the list facts read after the walk (the first of each kind).
+struct LaterReads
 {
-    facts = ListFacts();
-    if (!pIcalComponent)
-        return;
     icalproperty* rrule = nullptr;
     icalproperty* modified = nullptr;
     icalproperty* stamp = nullptr;
     icalproperty* completed = nullptr;
-    for (icalproperty* property = icalcomponent_get_first_property(pIcalComponent, ICAL_ANY_PROPERTY); property;
-         property = icalcomponent_get_next_property(pIcalComponent, ICAL_ANY_PROPERTY))
+};
+
+// The kinds the list reads.
+const icalproperty_kind c_ListKinds[] = {
+    ICAL_UID_PROPERTY,      ICAL_SUMMARY_PROPERTY,   ICAL_LOCATION_PROPERTY,        ICAL_DESCRIPTION_PROPERTY,
+    ICAL_URL_PROPERTY,      ICAL_RELATEDTO_PROPERTY, ICAL_ATTACH_PROPERTY,          ICAL_RRULE_PROPERTY,
+    ICAL_PRIORITY_PROPERTY, ICAL_CLASS_PROPERTY,     ICAL_PERCENTCOMPLETE_PROPERTY, ICAL_COMPLETED_PROPERTY,
+    ICAL_DTSTAMP_PROPERTY,  ICAL_LASTMODIFIED_PROPERTY};
+
+// What one property of the item tells the list, the properties taken in the item's order.
+void Note(icalproperty* property, icalproperty_kind kind, ListFacts& facts, LaterReads& later)
+{
+    switch (kind)
     {
-        switch (icalproperty_isa(property))
+    case ICAL_UID_PROPERTY:
+        Take(facts.uid, property);
+        break;
+    case ICAL_SUMMARY_PROPERTY:
+        Take(facts.summary, property);
+        break;
+    case ICAL_LOCATION_PROPERTY:
+        Take(facts.location, property);
+        break;
+    case ICAL_DESCRIPTION_PROPERTY:
+        Take(facts.description, property);
+        break;
+    case ICAL_URL_PROPERTY:
+        facts.hasUrl = facts.hasUrl || *PlainText(property);
+        break;
+    case ICAL_RELATEDTO_PROPERTY:
+        Take(facts.parentUid, property);
+        break;
+    case ICAL_ATTACH_PROPERTY:
+        facts.hasAttachment = facts.hasAttachment || *AttachedUri(property);
+        break;
+    case ICAL_RRULE_PROPERTY:
+        if (!later.rrule && icalproperty_get_value(property))
+            later.rrule = property;
+        break;
+    case ICAL_PRIORITY_PROPERTY:
+        facts.priority = Within(property, 9);
+        break;
+    case ICAL_PERCENTCOMPLETE_PROPERTY:
+        facts.percents = Within(property, 100);
+        break;
+    case ICAL_COMPLETED_PROPERTY:
+        if (!later.completed)
+            later.completed = property;
+        break;
+    case ICAL_CLASS_PROPERTY:
+        if (icalvalue* value = icalproperty_get_value(property))
+            facts.classValue = icalvalue_get_class(value);
+        break;
+    case ICAL_DTSTAMP_PROPERTY:
+        if (!later.stamp)
+            later.stamp = property;
+        break;
+    case ICAL_LASTMODIFIED_PROPERTY:
+        if (!later.modified)
+            later.modified = property;
+        break;
+    default:
+        break;
+    }
+}
+
+// Whether the walk already made gives every property the list reads: it holds one property
+// at most of each kind, so their order does not matter.
+bool FromProperties(icalcomponent* component, const CItemProperties* properties)
+{
+    if (!properties || properties->GetComponent() != component)
+        return false;
+    for (icalproperty_kind kind : c_ListKinds)
+    {
+        if (properties->IsRepeated(kind))
+            return false;
+    }
+    return true;
+}
+}   // namespace
+
+void CCalendarManager::ReadListFacts(icalcomponent* pIcalComponent, icaltimezone* zone, ListFacts& facts,
+                                     const CItemProperties* pProperties)
+{
+    facts = ListFacts();
+    if (!pIcalComponent)
+        return;
+    LaterReads later;
+    const bool fromProperties = FromProperties(pIcalComponent, pProperties);
+    if (fromProperties)
+    {
+        for (icalproperty_kind kind : c_ListKinds)
         {
-        case ICAL_UID_PROPERTY:
-            Take(facts.uid, property);
-            break;
-        case ICAL_SUMMARY_PROPERTY:
-            Take(facts.summary, property);
-            break;
-        case ICAL_LOCATION_PROPERTY:
-            Take(facts.location, property);
-            break;
-        case ICAL_DESCRIPTION_PROPERTY:
-            Take(facts.description, property);
-            break;
-        case ICAL_URL_PROPERTY:
-            facts.hasUrl = facts.hasUrl || *PlainText(property);
-            break;
-        case ICAL_RELATEDTO_PROPERTY:
-            Take(facts.parentUid, property);
-            break;
-        case ICAL_ATTACH_PROPERTY:
-            facts.hasAttachment = facts.hasAttachment || *AttachedUri(property);
-            break;
-        case ICAL_RRULE_PROPERTY:
-            if (!rrule && icalproperty_get_value(property))
-                rrule = property;
-            break;
-        case ICAL_PRIORITY_PROPERTY:
-            facts.priority = Within(property, 9);
-            break;
-        case ICAL_PERCENTCOMPLETE_PROPERTY:
-            facts.percents = Within(property, 100);
-            break;
-        case ICAL_COMPLETED_PROPERTY:
-            if (!completed)
-                completed = property;
-            break;
-        case ICAL_CLASS_PROPERTY:
-            if (icalvalue* value = icalproperty_get_value(property))
-                facts.classValue = icalvalue_get_class(value);
-            break;
-        case ICAL_DTSTAMP_PROPERTY:
-            if (!stamp)
-                stamp = property;
-            break;
-        case ICAL_LASTMODIFIED_PROPERTY:
-            if (!modified)
-                modified = property;
-            break;
-        default:
-            break;
+            if (icalproperty* property = pProperties->First(kind))
+                Note(property, kind, facts, later);
         }
     }
-    if (rrule)
-        facts.recurring = static_cast<unsigned char>(icalproperty_get_rrule(rrule).freq);
-    if (stamp)
-        facts.stamp = TimeOf(stamp, nullptr);
-    if (modified)
-        facts.modified = TimeOf(modified, nullptr);
-    if (completed)
-        facts.completed = TimeOf(completed, zone);
+    else
+    {
+        for (icalproperty* property = icalcomponent_get_first_property(pIcalComponent, ICAL_ANY_PROPERTY); property;
+             property = icalcomponent_get_next_property(pIcalComponent, ICAL_ANY_PROPERTY))
+            Note(property, icalproperty_isa(property), facts, later);
+    }
+    if (later.rrule)
+        facts.recurring = static_cast<unsigned char>(icalproperty_get_rrule(later.rrule).freq);
+    if (later.stamp)
+        facts.stamp = TimeOf(later.stamp, nullptr);
+    if (later.modified)
+        facts.modified = TimeOf(later.modified, nullptr);
+    if (later.completed)
+        facts.completed = TimeOf(later.completed, zone);
+    if (fromProperties && !pProperties->HasAlarm())
+        return;
     int alarms = 0;
     for (icalcomponent* alarm = icalcomponent_get_first_component(pIcalComponent, ICAL_VALARM_COMPONENT); alarm;
          alarm = icalcomponent_get_next_component(pIcalComponent, ICAL_VALARM_COMPONENT))

@@ -434,8 +434,8 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     data->soleHandler = pComponent->handlers.size() == 1 ? pComponent->handlers.front() : nullptr;
     if (data->task)
         data->taskData = MakeTaskData(pComponent);
-    // Read now, while the walk above has the item's properties in the cache.
-    ReadListFacts(component, shownZone, data->list);
+    // From the properties the walk above found.
+    ReadListFacts(component, shownZone, data->list, &properties);
     if (!data->start.IsValid())
         return data;
     if (data->rule || data->addedDates)

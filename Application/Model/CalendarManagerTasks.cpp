@@ -562,7 +562,10 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* pComponent, int
 
     const wxTimeSpan offset = wxTimeSpan::Seconds(duration);
     const wxDateTime base = event ? start : end;
-    if (CUtil::TestProperty(icalcomponent_get_first_property(item, ICAL_RRULE_PROPERTY)))
+    // The occurrence data made for the item as it is now says when it has no RRULE at all.
+    const OccurrenceData* data = pComponent->occurrence.get();
+    const bool noRule = data && data->madeFor == item && !data->recurring;
+    if (!noRule && CUtil::TestProperty(icalcomponent_get_first_property(item, ICAL_RRULE_PROPERTY)))
     {
         icalrecurrencetype rule;
         if (!GetRule(item, rule) || !base.IsValid())

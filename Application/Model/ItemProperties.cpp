@@ -1,14 +1,6 @@
 #include "Application/Model/ItemProperties.h"
 
-int CItemProperties::Slot(icalproperty_kind kind)
-{
-    for (int i = 0; i < c_KindCount; ++i)
-    {
-        if (c_Kinds[i] == kind)
-            return i;
-    }
-    return -1;
-}
+constexpr CItemProperties::SlotTable CItemProperties::c_Slots{};
 
 void CItemProperties::Read(icalcomponent* pIcalComponent)
 {
@@ -21,16 +13,17 @@ void CItemProperties::Read(icalcomponent* pIcalComponent)
          property = icalcomponent_get_next_property(pIcalComponent, ICAL_ANY_PROPERTY))
     {
         const int slot = Slot(icalproperty_isa(property));
-        if (slot >= 0 && !m_First[slot])
+        if (slot < 0)
+            continue;
+        if (!m_First[slot])
             m_First[slot] = property;
+        else
+            m_Repeated |= uint32_t(1) << slot;
     }
     m_bAlarm = icalcomponent_get_first_component(pIcalComponent, ICAL_VALARM_COMPONENT) != nullptr;
 }
 
-icalproperty* CItemProperties::First(icalproperty_kind kind) const
+icalproperty* CItemProperties::FirstOther(icalproperty_kind kind) const
 {
-    const int slot = Slot(kind);
-    if (slot >= 0)
-        return m_First[slot];
     return m_pComponent ? icalcomponent_get_first_property(m_pComponent, kind) : nullptr;
 }

@@ -243,6 +243,75 @@ TEST_F(CalendarManagerTest, StagingComputesTheSeriesEnd)
 
 // The staging works out what the day query reads (and the series end); the flush keeps that
 // only while it still fits the item: the same data, calendar and display zone.
+// What the manager's list reads of a staged item is what a walk over all its properties
+// gives, also when a kind comes more than once: the first text that is not empty, the last
+// priority, percentage and class, any URL or ATTACH by URI.
+TEST_F(CalendarManagerTest, ListFactsOfRepeatedProperties)
+{
+    const auto facts = [](const ListFacts& list) {
+        return std::string(list.uid) + "|" + list.summary + "|" + list.location + "|" + list.description + "|" +
+               list.parentUid + "|" + std::to_string(list.priority) + "|" + std::to_string(list.percents) + "|" +
+               std::to_string(list.classValue) + "|" + (list.hasUrl ? "url" : "") + "|" +
+               (list.hasAttachment ? "attach" : "") + "|" + std::to_string(list.recurring) + "|" +
+               std::to_string(list.alarmCount) + "|" + (list.stamp.IsValid() ? list.stamp.FormatISOCombined() : "");
+    };
+    // An empty text comes only from a program (the parser drops a property without a value):
+    // `empty` kinds get one each, ahead of the item's lines.
+    const std::vector<icalproperty_kind> texts = {ICAL_SUMMARY_PROPERTY, ICAL_LOCATION_PROPERTY,
+                                                  ICAL_DESCRIPTION_PROPERTY, ICAL_RELATEDTO_PROPERTY, ICAL_URL_PROPERTY};
+    const struct
+    {
+        const char* kind;
+        bool empty;
+        const char* lines;
+        const char* facts;
+    } cases[] = {
+        {"VEVENT", false, "SUMMARY:One\nLOCATION:Room\nPRIORITY:4\nDTSTAMP:20240101T100000Z",
+         "a|One|Room|||4|0|0|||7|0|2024-01-01T12:00:00"},
+        {"VEVENT", true, "SUMMARY:Second\nLOCATION:Hall\nDESCRIPTION:Text\nRELATED-TO:p\nURL:https://example.org",
+         "a|Second|Hall|Text|p|0|0|0|url||7|0|"},
+        {"VEVENT", true, "SUMMARY:Second", "a|Second||||0|0|0|||7|0|"},
+        {"VTODO", false, "PRIORITY:1\nPRIORITY:7\nPERCENT-COMPLETE:10\nPERCENT-COMPLETE:90\nCLASS:PUBLIC\nCLASS:PRIVATE",
+         "a|||||7|90|10302|||7|0|"},
+        {"VEVENT", false, "ATTACH;ENCODING=BASE64;VALUE=BINARY:AAAA\nATTACH:file:///tmp/x", "a|||||0|0|0||attach|7|0|"},
+        {"VTODO", false, "RRULE:FREQ=DAILY\nRRULE:FREQ=WEEKLY\nDTSTART:20240101T100000", "a|||||0|0|0|||3|0|"},
+        {"VEVENT", false,
+         "DTSTAMP:20240101T100000Z\nDTSTAMP:20250101T100000Z\nBEGIN:VALARM\nTRIGGER:-PT5M\nEND:VALARM\n"
+         "BEGIN:VALARM\nACTION:DISPLAY\nEND:VALARM",
+         "a|||||0|0|0|||7|1|2024-01-01T12:00:00"},
+    };
+    for (const auto& c : cases)
+    {
+        m_Store.Clear("", false);
+        icalcomponent* item = Parse(c.kind, "UID:a");
+        for (icalproperty_kind kind : c.empty ? texts : std::vector<icalproperty_kind>())
+        {
+            icalproperty* property = icalproperty_new(kind);
+            icalproperty_set_value(property, icalvalue_new_text(""));
+            icalcomponent_add_property(item, property);
+        }
+        icalcomponent* lines = Parse(c.kind, c.lines);
+        while (icalproperty* property = icalcomponent_get_first_property(lines, ICAL_ANY_PROPERTY))
+        {
+            icalcomponent_remove_property(lines, property);
+            icalcomponent_add_property(item, property);
+        }
+        while (icalcomponent* alarm = icalcomponent_get_first_component(lines, ICAL_VALARM_COMPONENT))
+        {
+            icalcomponent_remove_component(lines, alarm);
+            icalcomponent_add_component(item, alarm);
+        }
+        icalcomponent_free(lines);
+        ASSERT_TRUE(m_Store.AddComponent(item, {m_Work}, 0)) << c.lines;
+        CalendarComponent* staged = m_Store.GetComponent("a");
+        ASSERT_TRUE(staged && staged->occurrence) << c.lines;
+        EXPECT_EQ(c.facts, facts(staged->occurrence->list)) << c.lines;
+        ListFacts walked;
+        CCalendarManager::ReadListFacts(staged->component, nullptr, walked);
+        EXPECT_EQ(c.facts, facts(walked)) << c.lines;
+    }
+}
+
 TEST_F(CalendarManagerTest, TheFlushRemakesOccurrenceDataThatNoLongerFits)
 {
     const std::string lines = "DTSTAMP:20240101T100000Z\nDTSTART:20240105T100000Z\nDTEND:20240105T110000Z";
