@@ -170,8 +170,40 @@ uint32_t CGoogleSync::ReadItems(COffline* pOffline, const icaltimetype& icalLast
     return result == SOURCE_RESULT_OK ? SOURCE_RESULT_FAILED : result;
 }
 
+uint32_t CGoogleSync::WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent)
+{
+    m_CountTried = true;
+    const uint32_t result = CThreadHelper::WriteItems(components, pOffline, bSilent);
+    TellUntried(result, components);
+    return result;
+}
+
+uint32_t CGoogleSync::RemoveItems(const CIcalComponentArray& components)
+{
+    m_CountTried = true;
+    const uint32_t result = CThreadHelper::RemoveItems(components);
+    TellUntried(result, components);
+    return result;
+}
+
+void CGoogleSync::TellUntried(uint32_t result, const CIcalComponentArray& components)
+{
+    if (result == SOURCE_RESULT_AUTH_REFUSED)
+    {
+        CIcalComponentArray untried;
+        for (icalcomponent* component : components)
+            if (!m_Tried.count(component))
+                untried.push_back(component);
+        TellNotSignedIn(untried);
+    }
+    m_CountTried = false;
+    m_Tried.clear();
+}
+
 uint32_t CGoogleSync::WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent)
 {
+    if (m_CountTried)
+        m_Tried.insert(pIcalComponent);
     if (!pIcalComponent || icalcomponent_isa(pIcalComponent) != m_Kind.itemKind)
         return SOURCE_RESULT_FAILED;
     if (!IsKnown())
@@ -196,6 +228,8 @@ uint32_t CGoogleSync::WriteItems(icalcomponent* pIcalComponent, COffline* pOffli
 
 uint32_t CGoogleSync::RemoveItems(icalcomponent* pIcalComponent)
 {
+    if (m_CountTried)
+        m_Tried.insert(pIcalComponent);
     if (!IsKnown() || !pIcalComponent || icalcomponent_isa(pIcalComponent) != m_Kind.itemKind)
         return SOURCE_RESULT_FAILED;
     uint32_t result = Delete(pIcalComponent, true);

@@ -65,8 +65,10 @@ public:
     uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;
     uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
     uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
-    using CThreadHelper::RemoveItems;
-    using CThreadHelper::WriteItems;
+    // Each in turn, stopping at the first failure; when a failed sign-in stopped them, the
+    // editors of those not tried hear it now, once in the outage.
+    uint32_t WriteItems(const CIcalComponentArray& components, COffline* pOffline, bool bSilent) override;
+    uint32_t RemoveItems(const CIcalComponentArray& components) override;
 
     // Source result codes (0, 0x80000001, 0x80000002, 0x80000003) of the token exchange.
     [[nodiscard]] uint32_t Authenticate(bool bPolling);
@@ -181,7 +183,13 @@ private:
     void TellNotSignedIn(uint32_t result, icalcomponent* pIcalComponent);
     // Tells the item's editor it is not written yet, unless it heard so in this outage.
     void TellOnce(const wxString& uid);
+    // After an array form: the editors of the components it did not try hear of a failed
+    // sign-in (result).
+    void TellUntried(uint32_t result, const CIcalComponentArray& components);
 
     bool m_SignInRefused = false;        // the last sign-in was refused (the user was told)
     std::set<wxString> m_ToldNotSignedIn;   // the UIDs told "not written" since the last sign-in
+    // While CGoogleSync's array form runs: the components it tried (compared only).
+    bool m_CountTried = false;
+    std::set<icalcomponent*> m_Tried;
 };

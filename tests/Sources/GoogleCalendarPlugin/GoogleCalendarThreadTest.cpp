@@ -637,4 +637,43 @@ TEST_F(CGoogleThreadFixture, UnderTheLoopARefusedEventIsSentAgainAfterTheNextRea
     EXPECT_EQ(CTempDir::ReadFile(handler.GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
     handler.SetEnabled(false);
 }
+
+// Two new events written together, the first meeting a refused token and a sign-in that fails:
+// both editors hear now, once, that their events are not written (the second, not tried, is
+// kept too); a removal stopped so tells the same.
+TEST_F(CGoogleThreadFixture, ABatchStoppedByAFailedSignInTellsEachOfItsEventsOnce)
+{
+    CTokenCache::SetToken(REFRESH_TOKEN, "ann@example.org", "Google Calendar", "REFRESH-planted");
+    m_Server.Script("/o/oauth2/token", {CScriptedHttpServer::Answer(500, R"({"error":"backend_error"})"),
+                                        CScriptedHttpServer::Answer(500, R"({"error":"backend_error"})")});
+    m_Server.Script(c_ListPath, {CScriptedHttpServer::Answer(200, c_TeamList)});
+    m_Server.Script(c_EventsPath, {CScriptedHttpServer::Answer(401)});
+    m_Server.Script(std::string(c_EventsPath) + "/e1", {CScriptedHttpServer::Answer(401)});
+    auto thread = MakeThread("Calendar=Team\n");
+    ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+    const auto event = [](const char* uid) {
+        return icalcomponent_new_from_string((std::string("BEGIN:VEVENT\r\nUID:") + uid +
+                                              "\r\nDTSTART:20240305T100000Z\r\nDTEND:20240305T110000Z\r\nEND:VEVENT\r\n")
+                                                 .c_str());
+    };
+    const auto told = [&] {
+        std::vector<std::pair<bool, wxString>> reports;
+        for (const auto& report : m_Recorder.WrittenReports())
+            reports.emplace_back(report.success, report.id);
+        return reports;
+    };
+    icalcomponent* one = event("local-1");
+    icalcomponent* two = event("local-2");
+    m_Recorder.Clear();
+    EXPECT_EQ(thread->WriteItems(CIcalComponentArray{one, two}, nullptr, false), SOURCE_RESULT_AUTH_REFUSED);
+    EXPECT_EQ(told(), (std::vector<std::pair<bool, wxString>>{{false, "local-1"}, {false, "local-2"}}));
+    icalcomponent* gone = ReadEvent(*thread, "e1");
+    icalcomponent* alsoGone = ReadEvent(*thread, "e2");
+    m_Recorder.Clear();
+    EXPECT_EQ(thread->RemoveItems(CIcalComponentArray{gone, alsoGone}), SOURCE_RESULT_AUTH_REFUSED);
+    EXPECT_EQ(told(),
+              (std::vector<std::pair<bool, wxString>>{{false, "GOOGLE-EVENT-e1"}, {false, "GOOGLE-EVENT-e2"}}));
+    for (icalcomponent* component : {one, two, gone, alsoGone})
+        icalcomponent_free(component);
+}
 }   // namespace
