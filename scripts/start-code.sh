@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes cmake/StartCode.txt: the code sections of the functions the program runs as it starts
-# (until twenty seconds after its items are in the store), a first start and a start after it,
+# (until a minute after its items are in the store), a first start and a start after it,
 # on a generated calendar of 10,000 items. The linker lays them out together at the front of the
 # program's code (cmake/StartCode.cmake).
 # Run it after changes that rename or add much of what the start runs; it takes a few minutes.
@@ -28,8 +28,7 @@ exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null & e
 read -r xvfb <&3
 read -r display <&3
 
-# One run under callgrind until the items are in the store and twenty seconds after, then asked
-# to quit.
+# One run under callgrind until the items are in the store and a minute after, then asked to quit.
 profile()
 {
     rm -f "$settings/furmxrccyz1.log"
@@ -41,7 +40,7 @@ profile()
         grep -q "items in the store" "$settings/furmxrccyz1.log" 2>/dev/null && break
         sleep 1
     done
-    sleep 20
+    sleep 60
     kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
     kill -KILL "$pid" 2>/dev/null || true
@@ -53,7 +52,8 @@ profile "$work/second.out"
 # Each function with any cost in the program's own object, as the section GCC put it in
 # (-ffunction-sections): .text.NAME; a function's cold part NAME.cold in .text.unlikely.NAME;
 # static initialisers in .text.startup.NAME; a constructor or destructor that callgrind names
-# by its complete-object symbol (C1, D1) lives in the section of the base-object one (C2, D2).
+# by its complete-object symbol (C1, D1, also of a template: C1I) lives in the section of the
+# base-object one (C2, D2).
 {
     for out in "$work/first.out" "$work/second.out"; do
         callgrind_annotate --threshold=100 --inclusive=no "$out" 2>/dev/null |
@@ -72,7 +72,7 @@ for line in sys.stdin:
         sections.add(".text.startup." + name)
     else:
         sections.add(".text." + name)
-        base = re.sub(r"([CD])1E", r"\g<1>2E", name)
+        base = re.sub(r"([CD])1([EI])", r"\g<1>2\2", name)
         if base != name:
             sections.add(".text." + base)
 print("# The code sections of what the program runs as it starts: written by scripts/start-code.sh.")
