@@ -9,6 +9,7 @@
 
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Log.h"
+#include "Application/Core/StringTypes.h"
 #include "Application/Model/Action.h"
 #include "Application/Model/Util.h"
 
@@ -35,6 +36,15 @@ bool DecodeRequest(const void* data, size_t size, wxIPCFormat format, wxString& 
     // The sender counts the terminating NUL in the size.
     while (!text.empty() && text.Last() == wxT('\0'))
         text.RemoveLast();
+    return true;
+}
+
+// Whether the bytes are NULs alone (or none): what an empty request decodes from.
+bool OnlyNuls(const char* bytes, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i] != 0)
+            return false;
     return true;
 }
 }   // namespace
@@ -86,6 +96,16 @@ bool CIPCConnection::OnExecute(const wxString& /*topic*/, const void* data, size
         CLog::WarningArgs("The IPC format is unknown: %i", static_cast<int>(format));
         return false;
     }
+    // The toolkit gives nothing for bytes that are not valid in their format, and takes a value
+    // past U+10FFFF (in UTF-8 or UTF-32) that it then cannot write, to the log at the latest.
+    if (text.empty() && !OnlyNuls(static_cast<const char*>(data), size))
+    {
+        CLog::ErrorArgs("The IPC request of %zu bytes is not valid text in its format (%i): it is dropped", size,
+                        static_cast<int>(format));
+        return false;
+    }
+    if (const size_t replaced = MakeUnicodeScalars(text))
+        CLog::WarningArgs("%zu of the IPC request's characters are not valid text; each is read as U+FFFD", replaced);
     CLog::MessageArgs("Executing: %s", CLog::Excerpt(text, 400));
     if (text.empty())
         return true;

@@ -501,19 +501,35 @@ TEST_F(IPCTest, RequestFormats)
         utf16 += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
         utf32 += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8), 0, 0};
     }
+    // U+110000 (past the last Unicode character) as UTF-8 and as UTF-32, and a lone surrogate
+    // as UTF-16.
+    const std::string beyond8 = "qaTy\xF4\x90\x80\x80";
+    const std::string beyond32 = utf32.substr(0, 16) + std::string("\0\0\x11\0", 4);
+    const std::string lone16 = utf16.substr(0, 8) + std::string("\0\xD8", 2);
+    const wxString replaced = "WARNING: 1 of the IPC request's characters are not valid text; each is read as U+FFFD";
+    const auto dropped = [](size_t size, int format) {
+        return wxString::Format("ERROR: The IPC request of %zu bytes is not valid text in its format (%i): it is dropped",
+                                size, format);
+    };
     struct Case
     {
         const char* name;
         std::string data;
         int format;
-        bool queued;
+        const char* queued;   // the text the add event carries (UTF-8), or none
+        wxString logged;
     } cases[] = {
-        {"UTF-8 with its NUL", utf8 + std::string(1, '\0'), wxIPC_UTF8TEXT, true},
-        {"UTF-8 without a NUL", utf8, wxIPC_UTF8TEXT, true},
-        {"UTF-16", utf16, wxIPC_UTF16TEXT, true},
-        {"UTF-32", utf32, wxIPC_UTF32TEXT, true},
-        {"8-bit text", "qaplain", wxIPC_TEXT, false},
-        {"private data", "qaplain", wxIPC_PRIVATE, false},
+        {"UTF-8 with its NUL", utf8 + std::string(1, '\0'), wxIPC_UTF8TEXT, "Työ", ""},
+        {"UTF-8 without a NUL", utf8, wxIPC_UTF8TEXT, "Työ", ""},
+        {"UTF-16", utf16, wxIPC_UTF16TEXT, "Työ", ""},
+        {"UTF-32", utf32, wxIPC_UTF32TEXT, "Työ", ""},
+        {"8-bit text", "qaplain", wxIPC_TEXT, nullptr, wxString::Format("WARNING: The IPC format is unknown: %i", wxIPC_TEXT)},
+        {"private data", "qaplain", wxIPC_PRIVATE, nullptr,
+         wxString::Format("WARNING: The IPC format is unknown: %i", wxIPC_PRIVATE)},
+        {"UTF-8 past U+10FFFF", beyond8, wxIPC_UTF8TEXT, "Ty\xEF\xBF\xBD", replaced},
+        {"UTF-32 past U+10FFFF", beyond32, wxIPC_UTF32TEXT, "Ty\xEF\xBF\xBD", replaced},
+        {"bytes that are not UTF-8", "qaTy\xFF", wxIPC_UTF8TEXT, nullptr, dropped(5, wxIPC_UTF8TEXT)},
+        {"a lone surrogate in UTF-16", lone16, wxIPC_UTF16TEXT, nullptr, dropped(10, wxIPC_UTF16TEXT)},
     };
     for (const Case& c : cases)
     {
@@ -526,14 +542,13 @@ TEST_F(IPCTest, RequestFormats)
         {
             ASSERT_TRUE(WaitForEvents(1)) << m_Log.All();
             EXPECT_EQ(m_Recorder.m_Events[0].id, 2006);
-            EXPECT_EQ(m_Recorder.m_Events[0].text, wxString::FromUTF8("Työ"));
+            EXPECT_EQ(m_Recorder.m_Events[0].text, wxString::FromUTF8(c.queued));
             EXPECT_EQ(m_Recorder.m_Events[0].quiet, 1);
         }
-        else
-        {
-            EXPECT_TRUE(WaitForLog(wxString::Format("WARNING: The IPC format is unknown: %i", c.format)));
+        if (!c.logged.empty())
+            EXPECT_TRUE(WaitForLog(c.logged)) << m_Log.All();
+        if (!c.queued)
             EXPECT_TRUE(m_Recorder.m_Events.empty());
-        }
         close(fd);
     }
 }
