@@ -19,6 +19,7 @@
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/OnlineServices.h"
 #include "Plugins/Common/ScrubbedLog.h"
+#include "Plugins/Common/ServiceReply.h"
 #include "Plugins/NetworkPlugin/NetworkThread.h"
 
 namespace
@@ -983,7 +984,7 @@ CStringMap CCalDAVThread::ParseHeaders(const wxMemoryBuffer& buffer)
     CStringMap headers;
     if (buffer.GetDataLen() == 0)
         return headers;
-    wxString text = wxString::FromUTF8(static_cast<const char*>(buffer.GetData()), buffer.GetDataLen()) + "\n";
+    wxString text = CServiceReply::Text(buffer) + "\n";
     size_t start = 0;
     for (size_t end = text.find('\n'); end != wxString::npos; end = text.find('\n', start))
     {

@@ -7,6 +7,18 @@
 #include <zlib.h>
 
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/TextEncoding.h"
+
+wxString CServiceReply::Text(const wxMemoryBuffer& bytes)
+{
+    const char* data = static_cast<const char*>(bytes.GetData());
+    std::string text(data ? data : "", data ? bytes.GetDataLen() : 0);
+    while (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    if (CTextEncoding::FindInvalidUtf8(text, 0) != std::string::npos)
+        text = CTextEncoding::RepairUtf8(text, true);
+    return wxString::FromUTF8(text.data(), text.size());
+}
 
 bool CServiceReply::Inflate(wxMemoryBuffer& body, const wxMemoryBuffer& headers)
 {

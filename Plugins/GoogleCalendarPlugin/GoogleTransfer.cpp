@@ -122,7 +122,7 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
     if (reply.transferCode == 0 && reply.status == 302)
     {
         // Google names the session to use in the redirect; the request is made once more.
-        const wxString text = wxString::FromUTF8(static_cast<const char*>(head.GetData()), head.GetDataLen());
+        const wxString text = CServiceReply::Text(head);
         const size_t at = text.find("gsessionid");
         const size_t end = at == wxString::npos ? wxString::npos : text.find("\r\n", at);
         if (at == wxString::npos || end == wxString::npos)
@@ -155,7 +155,7 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
     curl_easy_cleanup(curl);
     // What does not inflate whole is read as far as it did.
     (void)CServiceReply::Inflate(body, head);
-    reply.text = wxString::FromUTF8(static_cast<const char*>(body.GetData()), body.GetDataLen());
+    reply.text = CServiceReply::Text(body);
     reply.headers = head;
 
     if (reply.transferCode == 0 && reply.status >= 200 && reply.status <= 299)

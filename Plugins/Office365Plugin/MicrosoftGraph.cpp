@@ -7,7 +7,6 @@
 #include "Plugins/Common/OnlineServices.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/ServiceReply.h"
-#include "Plugins/Common/TextEncoding.h"
 
 const MicrosoftService CMicrosoftGraph::c_Office365 = {
     "Office365",          "Office365",           "Office 365 Auth", "Toskavelin-Office365Plugin/1.0",
@@ -126,12 +125,7 @@ bool CMicrosoftGraph::Uncompress(wxMemoryBuffer& body, const wxMemoryBuffer& hea
 
 wxString CMicrosoftGraph::ReplyText(const wxMemoryBuffer& body)
 {
-    std::string bytes(static_cast<const char*>(body.GetData()), body.GetDataLen());
-    while (!bytes.empty() && bytes.back() == '\0')
-        bytes.pop_back();
-    if (CTextEncoding::FindInvalidUtf8(bytes, 0) != std::string::npos)
-        bytes = CTextEncoding::RepairUtf8(bytes, true);
-    return wxString::FromUTF8(bytes.data(), bytes.size());
+    return CServiceReply::Text(body);
 }
 
 CJSONValue CMicrosoftGraph::ExtractJsonResults(const wxMemoryBuffer& buffer, CPluginHandler* handler,

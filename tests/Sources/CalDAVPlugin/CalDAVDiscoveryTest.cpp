@@ -511,6 +511,10 @@ TEST(CalDAVRequestTest, HeadersServersAndHrefs)
         {"ETag:   x  \r\nEtag: y\r\n", {{"etag", "y"}}},
         {"X-Empty:\r\nDAV: 1, calendar-access\n", {{"x-empty", ""}, {"dav", "1, calendar-access"}}},
         {"", {}},
+        // Bytes that are not UTF-8 are read as Windows-1252, each header kept; U+110000 (past the
+        // last Unicode character) as well, which the toolkit took and then could not write.
+        {"ETag: \"\xFF\"\r\nDAV: 1\r\n", {{"etag", wxString::FromUTF8("\"\xC3\xBF\"")}, {"dav", "1"}}},
+        {"ETag: \"\xF4\x90\x80\x80\"\r\n", {{"etag", wxString::FromUTF8("\"\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC\"")}}},
     };
     for (const HeaderCase& c : headers)
     {

@@ -67,6 +67,12 @@ TEST_F(CTransferFixture, ResultOfEachKindOfReply)
          SOURCE_RESULT_FAILED, nullptr, "\nRate Limit Exceeded"},
         {"gzip", CScriptedHttpServer::Answer(200, Gzip(R"({"items":[{"id":"z"}]})"), "Content-Encoding: gzip\r\n"), false,
          SOURCE_RESULT_OK, R"([{"id":"z"}])", ""},
+        // A byte that is not UTF-8 is read as Windows-1252, and so is U+110000 (past the last
+        // Unicode character), which the toolkit took and then could not write.
+        {"403 not UTF-8", CScriptedHttpServer::Answer(403, "{\"error\":{\"message\":\"Rate \xFF Limit\"}}"), false,
+         SOURCE_RESULT_FAILED, nullptr, " Limit"},
+        {"403 past U+10FFFF", CScriptedHttpServer::Answer(403, "{\"error\":{\"message\":\"Rate \xF4\x90\x80\x80 Limit\"}}"),
+         false, SOURCE_RESULT_FAILED, nullptr, " Limit"},
     };
     for (const auto& test : cases)
     {
@@ -80,6 +86,7 @@ TEST_F(CTransferFixture, ResultOfEachKindOfReply)
         else
             EXPECT_TRUE(reply.items.IsNull() || test.result != SOURCE_RESULT_OK);
         EXPECT_TRUE(reply.failure.EndsWith(test.failure)) << reply.failure;
+        EXPECT_EQ(wxString::FromUTF8(reply.failure.utf8_str()), reply.failure) << "the failure can be shown";
     }
     const auto requests = m_Server.Requests();
     ASSERT_FALSE(requests.empty());
