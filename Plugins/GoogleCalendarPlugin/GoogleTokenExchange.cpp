@@ -97,7 +97,7 @@ uint32_t CGoogleTokenExchange::Exchange(const GoogleTokenRequest& request, Googl
     const long status = posted.status;
     const wxString& error = posted.error;
     wxMemoryBuffer& reply = posted.body;
-    const wxString text = wxString::FromUTF8(static_cast<const char*>(reply.GetData()), reply.GetDataLen());
+    const wxString text = CServiceReply::Text(reply);
 
     uint32_t outcome = SOURCE_RESULT_FAILED;
     wxString failure = wxGetTranslation("Unable to authenticate to Google.") + "\n" +

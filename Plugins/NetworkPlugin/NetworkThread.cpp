@@ -19,6 +19,7 @@
 #include "Plugins/Common/CurlSetup.h"
 #include "Plugins/Common/DownloadSink.h"
 #include "Plugins/Common/ScrubbedLog.h"
+#include "Plugins/Common/ServiceReply.h"
 #include "Plugins/NetworkPlugin/NetworkHandler.h"
 
 namespace
@@ -36,7 +37,7 @@ bool StartsWithNoCase(const wxString& text, const wxString& prefix)
 
 wxString Utf8Text(const wxMemoryBuffer& buffer)
 {
-    return wxString::FromUTF8(static_cast<const char*>(buffer.GetData()), buffer.GetDataLen());
+    return CServiceReply::Text(buffer);
 }
 
 // The scheme, host and port of a URL in lower case; false when it cannot be parsed.

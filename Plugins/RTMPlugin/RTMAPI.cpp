@@ -16,6 +16,7 @@
 #include "Plugins/Common/DeploymentKeys.h"
 #include "Plugins/Common/OnlineServices.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/ThreadHelper.h"
 
 std::mutex CRTMAPI::c_LastCallGuard;
@@ -198,7 +199,7 @@ int CRTMAPI::CallUrl(const wxString& url, wxString& reply, long& status)
     curl_easy_getinfo(m_Curl, CURLINFO_RESPONSE_CODE, &status);
     Log(4, wxString::Format("Result: (%i) %i %s.", result, static_cast<int>(status),
                             CThreadHelper::GetError(result, status, PROTOCOL_HTTP)));
-    reply = wxString::FromUTF8(static_cast<const char*>(body.GetData()), body.GetDataLen());
+    reply = CServiceReply::Text(body);
     m_LastHeaders = headers;
     if (m_ErrorBuffer[0])
         Toskavelin_Log(16, CThreadHelper::ScrubSecrets("Curl error: " + wxString::FromUTF8(m_ErrorBuffer)).wc_str());

@@ -11,6 +11,7 @@
 #include "Plugins/Common/OAuth.h"
 #include "Plugins/Common/OnlineServices.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/ScrubbedLog.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/Common/TokenCache.h"
@@ -217,7 +218,7 @@ int CToodledoAPI::PostUrl(const wxString& url, const wxString& username, const w
     m_PasswordBuffer.clear();
     if (form)
         curl_mime_free(form);
-    result = wxString::FromUTF8(static_cast<const char*>(body.GetData()), body.GetDataLen());
+    result = CServiceReply::Text(body);
     if (m_ErrorBuffer[0])
         Log(16, "Curl error: " + wxString::FromUTF8(m_ErrorBuffer));
     if (m_Helper && code == 0)

@@ -116,6 +116,9 @@ const FailureCase c_Failures[] = {
     {"no access token", 200, R"({"token_type":"Bearer"})", false, SOURCE_RESULT_BAD_REPLY, "Unable to authenticate to Google.",
      "The access token is missing from the reply.", false},
     {"no connection", 0, "", false, SOURCE_RESULT_NO_CONNECTION, nullptr, "Requesting access token...", false},
+    // A byte that is not UTF-8 is read as Windows-1252: Google's message is not lost.
+    {"refused not UTF-8", 401, "{\"error\":{\"message\":\"Unauthorized \xFF client\"}}", false, SOURCE_RESULT_FAILED,
+     " client", "Result: (0) 401", false},
 };
 
 TEST_F(CTokenFixture, FailureClasses)

@@ -118,6 +118,11 @@ TEST_F(NetworkFakeServerTest, RepliesAreReadAsTheirKindAsks)
          {{"/cal.ics", "HTTP/1.1 302 Found\r\nContent-Length: " + std::to_string(moved.size()) + "\r\nConnection: close\r\n\r\n" + moved},
           {"/x/Cal.ics", Ok(calendar)}},
          SOURCE_RESULT_OK, 1, "Redirected to: http://127.0.0.1", ""},
+        // A byte that is not UTF-8 is read as Windows-1252: the redirect in the body is found.
+        {"redirect in a body that is not UTF-8",
+         {{"/cal.ics", "HTTP/1.1 302 Found\r\nContent-Length: " + std::to_string(moved.size() + 1) + "\r\nConnection: close\r\n\r\n\xFF" + moved},
+          {"/x/Cal.ics", Ok(calendar)}},
+         SOURCE_RESULT_OK, 1, "Redirected to: http://127.0.0.1", ""},
         {"compressed reply", {{"/cal.ics", Ok(Gzip(calendar), "Content-Encoding: GZIP\r\n")}}, SOURCE_RESULT_OK, 1, "", ""},
         {"damaged compressed reply", {{"/cal.ics", Ok("BEGIN:VCALENDAR", "Content-Encoding: gzip\r\n")}},
          SOURCE_RESULT_FAILED, 0, "The compressed reply could not be inflated.", "The file might be corrupted."},

@@ -155,6 +155,9 @@ TEST_F(RTMAPITest, RepliesAreReadAndEveryRefusalIsAFailure)
         {"500", S::Answer(500, "<rsp stat=\"ok\"/>"), 0, false, {"Errands)!\nServer returned result: (0) 500 "}, ""},
         {"unavailable page", S::Answer(200, page), CRTMAPI::c_ServiceUnavailable, false,
          {"The service is temporarily unavailable.", "Call to method \"rtm.test\" failed."}, ""},
+        // A byte that is not UTF-8 is read as Windows-1252: the reply is not lost.
+        {"refused in bytes that are not UTF-8", S::Answer(200, "<rsp stat=\"fail\"><err code=\"98\" msg=\"Login \xFF failed\"/></rsp>"),
+         0, false, {"Call \"rtm.test\" failed:\nLogin \xC3\xBF failed"}, "98"},
     };
     for (const Row& row : rows)
     {

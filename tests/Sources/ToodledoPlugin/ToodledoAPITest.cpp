@@ -197,6 +197,9 @@ TEST_F(CToodledoAPIFixture, RepliesAreJudgedByTheirStatusAndRoot)
         {"server error", Server::Answer(500, "oops"), SOURCE_RESULT_FAILED, "",
          "Call to method \"folders/get.php\" failed.\nServer returned result: (0) 500"},
         {"dropped", Server::Drop(), SOURCE_RESULT_NO_CONNECTION, "", nullptr},
+        // A byte that is not UTF-8 is read as Windows-1252: the reply is not lost.
+        {"error not UTF-8", Server::Answer(200, "<error id=\"5\">Too \xFF many</error>"), SOURCE_RESULT_FAILED, "",
+         " many"},
     };
     for (const auto& row : rows)
     {
