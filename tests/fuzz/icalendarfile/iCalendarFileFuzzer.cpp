@@ -1,15 +1,67 @@
 // Feeds arbitrary bytes to the local calendar file's read path (structure check, then every
 // item and zone parsed as the sync thread does) and checks the promises of the write path:
-// an unchanged file comes back byte for byte, and a changed one is still a readable file.
+// an unchanged file comes back byte for byte, and a changed one is still a readable file that
+// keeps every child with its text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <libical/ical.h>
 
 #include "Plugins/iCalendarPlugin/iCalendarFile.h"
+
+namespace
+{
+// Every child the file keeps, per calendar, as kind and damage, and for an item or zone that
+// libical reads, what it reads (its error notes left out, as a write leaves them out), sorted:
+// what a write and a read back must leave as it was.
+std::vector<std::string> Children(const CiCalendarFile& file)
+{
+    std::vector<std::string> children;
+    for (size_t c = 0; c < file.GetCalendarCount(); ++c)
+    {
+        for (size_t i = 0; i < file.GetChildCount(c); ++i)
+        {
+            const CiCalendarFile::Child& child = file.GetChild(c, i);
+            if (child.removed)
+                continue;
+            std::string entry = std::to_string(c) + " " + child.kind + (child.damaged ? " damaged" : "");
+            if (child.kind == "VEVENT" || child.kind == "VTODO" || child.kind == "VTIMEZONE")
+            {
+                if (icalcomponent* component = file.ParseChild(c, i))
+                {
+                    icalcomponent_strip_errors(component);
+                    char* text = icalcomponent_as_ical_string_r(component);
+                    entry += std::string(" read\n") + (text ? text : "");
+                    icalmemory_free_buffer(text);
+                    icalcomponent_free(component);
+                }
+            }
+            children.push_back(entry);
+        }
+    }
+    std::sort(children.begin(), children.end());
+    return children;
+}
+
+// Says which children differ before a broken promise ends the run.
+bool Same(const std::vector<std::string>& before, const std::vector<std::string>& after)
+{
+    if (before == after)
+        return true;
+    for (const std::string& child : before)
+        if (std::find(after.begin(), after.end(), child) == after.end())
+            std::fprintf(stderr, "written:\n%s\n", child.c_str());
+    for (const std::string& child : after)
+        if (std::find(before.begin(), before.end(), child) == before.end())
+            std::fprintf(stderr, "read back:\n%s\n", child.c_str());
+    return false;
+}
+}   // namespace
 
 // A broken promise stops the run with the line that says which one.
 #define Check(condition)                                                         \
@@ -74,6 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(again.Parse(changed, error));
     Check(!again.IsConverted() && again.Serialize() == changed);
     Check(again.DescribeLayout() == file.DescribeLayout());
+    // Every child comes back, and every item and zone libical read reads back the same.
+    Check(Same(Children(file), Children(again)));
     icalcomponent_free(added);
     if (firstItem)
         icalcomponent_free(firstItem);
