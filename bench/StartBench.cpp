@@ -58,6 +58,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -135,14 +136,27 @@ void BM_Start(benchmark::State& state, int items)
     {
         const double load = LoadAverage();
         const double parse = MedianParse(CalendarPath(items), uids);
-        CProgram program(home, {"--verbose"});
-        const auto lines = WaitForLog(program, home.LogFile(), 60, [&](const std::vector<LogLine>& log) {
-            const LogLine* flushed =
-                Find(log, [&](const std::string& text) { return StoreCount(text) >= static_cast<int>(uids); });
-            return FindText(log, "First window drawn") && flushed && RedrawAfter(log, *flushed);
-        });
-        const double processor = ProcessorSeconds(program.Pid());
-        program.Quit();
+        // A start that shows nothing in time is made again, twice at most: a repetition skipped
+        // would cost the run (Google Benchmark 1.7 crashes summing up repetitions whose first
+        // was skipped).
+        std::unique_ptr<CProgram> program;
+        std::optional<std::vector<LogLine>> lines;
+        double processor = 0;
+        for (int attempt = 0; attempt < 3 && !lines; ++attempt)
+        {
+            program = std::make_unique<CProgram>(home, std::vector<std::string>{"--verbose"});
+            // Every timed line: the source thread's lines reach the file when the toolkit
+            // flushes its log, which may be after the flush that took the items.
+            lines = WaitForLog(*program, home.LogFile(), 60, [&](const std::vector<LogLine>& log) {
+                const LogLine* flushed =
+                    Find(log, [&](const std::string& text) { return StoreCount(text) >= static_cast<int>(uids); });
+                return FindText(log, "First window drawn") && flushed && RedrawAfter(log, *flushed) &&
+                       FindText(log, "Wall clock: ") && FindText(log, "Start-up completed") &&
+                       FindText(log, "Reading the file \"") && FindText(log, "VEVENTs and ");
+            });
+            processor = ProcessorSeconds(program->Pid());
+            program->Quit();
+        }
         if (!lines)
         {
             state.SkipWithError("the program showed no window or did not read the calendar");
@@ -161,7 +175,7 @@ void BM_Start(benchmark::State& state, int items)
             state.SkipWithError("a timed line is missing from the log");
             return;
         }
-        const double exec = ExecOnLogClock(program, *clock);
+        const double exec = ExecOnLogClock(*program, *clock);
         const double flushMs = std::atof(flushed->text.c_str() + std::strlen("Flushed the staged items in "));
         const double flushStart = flushed->time - flushMs / 1000.0;
 

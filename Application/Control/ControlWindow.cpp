@@ -320,14 +320,20 @@ void CControlWindow::FlushStagedItems()
     const int64_t flushStart = CClock::NowMillis();
     if (store->FlushComponents(bSuccess))
     {
-        CLog::VerboseArgs("Flushed the staged items in %lld ms: %i items in the store",
-                          static_cast<long long>(CClock::NowMillis() - flushStart),
-                          static_cast<int>(store->GetAllComponents().size()));
+        LogFlushed(flushStart);
         CloseEditorsOfRemovedItems();
         app.RedrawAll(false, false);
         BeginStartupBackup();
         m_TicksBeforeGiveBack = 2;
     }
+}
+
+void CControlWindow::LogFlushed(int64_t startMillis)
+{
+    CCalendarManager* store = CAppContext::Get().GetCalendarManager();
+    CLog::VerboseArgs("Flushed the staged items in %lld ms: %i items in the store",
+                      static_cast<long long>(CClock::NowMillis() - startMillis),
+                      store ? static_cast<int>(store->GetAllComponents().size()) : 0);
 }
 
 void CControlWindow::ScheduleStartupBackup(int count)

@@ -194,6 +194,9 @@ public:
     // window. The tick does it once a burst of staging has settled; the end of a source's pass
     // does it at once, so what a pass read is on screen without waiting for the tick.
     void FlushStagedItems();
+    // The verbose line of a flush that changed the store, begun at `startMillis` (CClock): its
+    // time and the items in the store then. Start-up's own flush writes it too.
+    static void LogFlushed(int64_t startMillis);
     // Today's backup of a start (AutomaticBackups `count`) waits until the start's reading is
     // over, so that its zipping takes no processor time from the reading and the first drawing
     // of the items: it begins after the first flush that changed the store has been drawn, or

@@ -300,10 +300,13 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
 
     if (bReloadEvents)
     {
-        // What is already staged is flushed at once.
+        // What is already staged is flushed at once (a read may be over by now: then this is
+        // the flush that puts its items into the store, and it says so as the others do).
         readCalendars();
         bool success = true;
-        m_CalendarManager->FlushComponents(success);
+        const int64_t flushStart = CClock::NowMillis();
+        if (m_CalendarManager->FlushComponents(success))
+            CControlWindow::LogFlushed(flushStart);
     }
     else if (m_CurrentSkin->alarm)
         m_CurrentSkin->alarm->ExtractAlarmsFromComponents();

@@ -35,6 +35,7 @@
 #include "Application/Calendar/WindowTooltip.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Control/TrayIcon.h"
+#include "Application/Core/Log.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Items/ItemButton.h"
 #include "Application/Items/ItemGroupItem.h"
@@ -56,6 +57,7 @@
 #include "TempDir.h"
 #include "TestMain.h"
 #include "TestTranslation.h"
+#include "WaitUntil.h"
 
 namespace
 {
@@ -545,6 +547,42 @@ TEST_F(RefreshTest, PassEndToldDuringStartUpIsHandledByItsEnd)
     ASSERT_TRUE(Start());
     ASSERT_EQ(std::vector<wxString>{c_CrashTitle}, m_Asked);
     EXPECT_EQ(1, m_App->GetControlWindow()->GetHandledCount(CUSTOM_EVENT_STATUS));
+}
+
+// A read that is over before start-up's own flush has its items put into the store by that
+// flush, which writes the verbose line every flush that changed the store writes: the start's
+// timing sees when the items arrived (the pass end finds nothing left to flush).
+TEST_F(RefreshTest, StartUpsOwnFlushOfAReadThatIsOverIsLogged)
+{
+    const wxString calendar = m_Config.File("home.ics");
+    ASSERT_TRUE(CTempDir::WriteFile(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+                                              "BEGIN:VEVENT\r\nUID:dentist\r\nDTSTAMP:20240101T000000Z\r\n"
+                                              "DTSTART:20240102T093000Z\r\nSUMMARY:Dentist\r\nEND:VEVENT\r\n"
+                                              "END:VCALENDAR\r\n"));
+    ASSERT_TRUE(WriteSettings("[GlobalSettings]\nFirstRun=0\nRefreshStep=1\nStartupDelaySecs=0\n"
+                              "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
+                              "[iCalendar Format/Home]\nFilename=" + calendar.ToStdString() + "\n" +
+                              ActiveSkins({"Calendar"})));
+    // Start-up asks about the last start's skin once the reading has begun, before its flush:
+    // the answer comes once the read has staged the item.
+    CDialogMessage::c_TestAnswer = [this](const wxString& title, const wxString&) {
+        m_Asked.push_back(title);
+        CCalendarManager* store = m_App->GetCalendarManager();
+        EXPECT_TRUE(WaitUntil([store] { return store->GetLastAddTime() != 0; }, 30000));
+        return static_cast<int>(MESSAGE_BUTTON_NO);
+    };
+    const int mask = CLog::GetMask();
+    CLog::SetMask(mask | LOG_VERBOSE);
+    const bool started = Start();
+    CLog::SetMask(mask);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(std::vector<wxString>{c_CrashTitle}, m_Asked);
+    EXPECT_EQ(1u, m_App->GetCalendarManager()->GetAllComponents().size());
+    Stop();
+    const std::string log = CTempDir::ReadFile(m_Config.File("furmxrccyz1.log"));
+    const size_t flushed = log.find(": 1 items in the store");
+    EXPECT_NE(std::string::npos, flushed) << log;
+    EXPECT_LT(flushed, log.find("Start-up completed")) << log;
 }
 
 // Active skins that cannot be shown as they are: the user is told once and the default skin
