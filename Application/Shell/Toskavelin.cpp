@@ -159,6 +159,8 @@ void DescribeCommandLine(wxCmdLineParser& parser)
     parser.AddLongSwitch("debug", _("enable debug logging"));
     parser.AddLongSwitch("nolog", _("disable all logging"));
     parser.AddSwitch("q", "quiet", _("don't show the messagebox after importing and installing files"));
+    parser.AddUsageText(
+        _("Opening a file with the program (one argument, no leading \"-\") imports it, as \"--import\" does."));
 }
 
 wxString ProgramFolder()

@@ -223,16 +223,22 @@ TEST_F(ProgramTest, RelativeImportResolvesAgainstTheStartFolder)
     EXPECT_TRUE(Contains(CTempDir::ReadFile(DefaultLog()), expected)) << CTempDir::ReadFile(DefaultLog());
 }
 
+// The usage text, shown for any switch the program does not know ("--help" too), also tells
+// that a lone file argument is imported.
 TEST_F(ProgramTest, UnknownSwitchPrintsTheUsageAndEnds)
 {
-    for (const char* arg : {"--bogus", "-x.ics"})
+    for (const char* arg : {"--bogus", "-x.ics", "--help"})
     {
+        SCOPED_TRACE(arg);
         auto process = Start({arg});
         EXPECT_EQ(1, process->Wait());
         const std::string output = process->Output();
         EXPECT_TRUE(Contains(output, "Usage:")) << output;
         EXPECT_TRUE(Contains(output, "--nolog")) << output;
         EXPECT_TRUE(Contains(output, "don't show the messagebox after importing and installing files")) << output;
+        EXPECT_TRUE(Contains(output, "Opening a file with the program (one argument, no leading \"-\") imports it, "
+                                     "as \"--import\" does."))
+            << output;
         EXPECT_TRUE(FilesBelow(m_Home.Path()).empty());
     }
 }
