@@ -6,7 +6,8 @@
 # needs no generator. Needs Debian's python3-cairo: /usr/bin/python3 resources/art/draw-editor-images.py
 import math
 
-from drawing import ACCENT, CARD, ERROR, GOOD, INK, WARN, menu_icon, pen, rgb, save, surface, themed_icon
+from drawing import (ACCENT, CARD, ERROR, GOOD, INK, MUTED, MUTED_DARK, WARN, menu_icon, pen, rgb, save, surface,
+                     themed_icon)
 
 ICON_W, ICON_H = 50, 42    # the side bar's icons
 
@@ -71,9 +72,9 @@ def add_alarm(name, colour):   # a bell with a plus
     save(s, name)
 
 
-def link(name, closed):   # two chain links, apart when open
+def link(name, closed, colour):   # two chain links, apart when open
     s, cr = surface(16, 44)
-    pen(cr, (110, 118, 129), 1.8)
+    pen(cr, colour, 1.8)
     gap = 0 if closed else 5
     for top in (6 - gap / 2, 22 + gap / 2):
         cr.new_sub_path()
@@ -249,8 +250,10 @@ if __name__ == "__main__":
     side_icon("button-editor-recurrence", draw_recurrence)
     add_alarm("add-alarm.png", INK)
     add_alarm("add-alarm-dark.png", CARD)
-    link("link-closed.png", True)
-    link("link-open.png", False)
+    link("link-closed.png", True, MUTED)
+    link("link-open.png", False, MUTED)
+    link("link-closed-dark.png", True, MUTED_DARK)
+    link("link-open-dark.png", False, MUTED_DARK)
     speaker()
     remove()
     information()

@@ -16,6 +16,7 @@ GOOD = (46, 140, 80)        # adding, done
 WARN = (232, 160, 20)
 ERROR = (214, 58, 48)       # deleting, errors
 MUTED = (110, 118, 129)
+MUTED_DARK = (176, 183, 192)   # the muted colour on dark pages
 
 
 def rgb(c, a=1.0):

@@ -13,7 +13,9 @@
 
 #include "EditorWindowFixture.h"
 #include "Application/Model/TimeConverter.h"
+#include "Contrast.h"
 #include "LogCapture.h"
+#include "ScreenPixels.h"
 
 namespace
 {
@@ -374,4 +376,43 @@ TEST_F(EditorWindowTest, EveryShownControlHasTheRoomItNeeds)
                 wide += field->GetSize().x > page->GetClientSize().x / 2 ? 1 : 0;
         EXPECT_EQ(wide, 2);
     }
+}
+
+// The link between start and end reads against its button in the light and the dark theme, in
+// both of its states: at least the 3:1 that WCAG asks of a control's picture. The editors are
+// opened in each theme, as the user opens them.
+TEST_F(EditorWindowTest, TheLinkBetweenStartAndEndReadsInBothThemes)
+{
+    OpenWith("Home", {});
+    const int themes = ForEachTheme([&](bool dark) {
+        CDialogComponent* editor = NewEvent(wxDateTime(12, wxDateTime::Mar, 2027));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(WaitUntilActive(editor));
+        auto* link = Ctrl<wxButton>(editor, 1079);
+        ASSERT_TRUE(link && link->IsShownOnScreen());
+        // As the editor opens (linked), then after a press (apart).
+        for (int presses = 0; presses < 2; ++presses)
+        {
+            SCOPED_TRACE(presses == 0 ? "as opened" : "pressed");
+            if (presses > 0)
+                Press(editor, 1079);
+            ASSERT_TRUE(link->GetBitmap().IsOk());
+            // The picture's own area, in the middle of the button.
+            const wxSize picture = link->GetBitmap().GetSize();
+            const wxRect button = link->GetScreenRect();
+            const wxRect area(button.GetLeft() + (button.width - picture.x) / 2,
+                              button.GetTop() + (button.height - picture.y) / 2, picture.x, picture.y);
+            double contrast = 0;
+            link->Refresh();
+            (void)PumpUntil([&] {
+                contrast = HighestContrast(ScreenPixels(area));
+                return contrast >= 3;
+            }, 10000);
+            EXPECT_GE(contrast, 3);
+            SaveShot(editor, wxString("editor-link-") + (dark ? "dark-" : "light-") + (presses ? "apart" : "linked"));
+        }
+        editor->Destroy();
+        PumpEvents(20);
+    });
+    EXPECT_GE(themes, 1);
 }
