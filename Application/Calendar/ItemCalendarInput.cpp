@@ -370,12 +370,15 @@ wxMenu* CItemCalendar::GetContextMenu(const wxPoint& pos, wxString& strTitle, bo
         ids.Add(CUtil::GetGUID(component->component));
     }
     auto shown = [&](size_t i) { return names[i].empty() ? wxString("*Empty*") : names[i]; };
-    // Groups of entries are parted by a separator.
-    auto startGroup = [&] {
-        if (menu->GetMenuItemCount() > 0)
-            menu->AppendSeparator();
-    };
-    // The editors are not built yet: the menu offers no "Edit", "New event" or "New task".
+    // The edit and delete entries of a component are numbered by its place among the ids handed
+    // over below, a hundred of each at most.
+    const size_t listed = std::min<size_t>(components.size(), 100);
+    for (size_t i = 0; i < listed; i++)
+    {
+        const bool recurring = CCalendarManager::IsRecurring(components[i]->component);
+        CItemScheduleEvent::AppendMenuEntry(menu, int(200 + i), wxString::Format(_("Edit \"%s\""), shown(i)),
+                                            recurring ? "pencil_recurring.png" : "pencil.png");
+    }
     if (components.size() == 1)
     {
         CalendarComponent* only = components[0];
@@ -389,18 +392,19 @@ wxMenu* CItemCalendar::GetContextMenu(const wxPoint& pos, wxString& strTitle, bo
             const wxDateTime dismissed = CCalendarManager::GetAlarmManager()->GetAlarmDismissTime(only);
             if (!dismissed.IsValid() || dismissed < only->alarmTarget)
             {
-                startGroup();
+                menu->AppendSeparator();
                 CItemScheduleEvent::AppendMenuEntry(menu, 177, _("Dismiss alarm"), "accept.png");
             }
         }
-        startGroup();
+        menu->AppendSeparator();
         CItemScheduleEvent::AppendCalendarEntries(menu, only);
         CItemScheduleEvent::AppendMenuEntry(menu, 300, wxString::Format(_("Delete \"%s\""), names[0]), "delete.png");
     }
     else if (components.size() >= 2)
     {
+        menu->AppendSeparator();
         wxMenu* deletes = new wxMenu;
-        for (size_t i = 0; i < components.size(); i++)
+        for (size_t i = 0; i < listed; i++)
             CItemScheduleEvent::AppendMenuEntry(deletes, int(300 + i), shown(i), "delete.png");
         deletes->AppendSeparator();
         CItemScheduleEvent::AppendMenuEntry(deletes, 101, _("Delete all"), "delete_all.png");
@@ -408,11 +412,11 @@ wxMenu* CItemCalendar::GetContextMenu(const wxPoint& pos, wxString& strTitle, bo
         CMenuIcons::Apply(sub, "delete.png");
         menu->Append(sub);
     }
-    if (menu->GetMenuItemCount() == 0)
-    {
-        delete menu;
-        return nullptr;
-    }
+    // A new item on this day: the menu date and the task's group are set above.
+    if (!components.empty())
+        menu->AppendSeparator();
+    CItemScheduleEvent::AppendMenuEntry(menu, 102, _("New event"), "add.png");
+    CItemScheduleEvent::AppendMenuEntry(menu, 105, _("New task"), "add.png");
     context.SetMenuComponentIds(ids);
     return menu;
 }

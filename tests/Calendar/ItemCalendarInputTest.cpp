@@ -75,19 +75,27 @@ protected:
     }
 };
 
-// The editors are not built yet, so the menu offers no entry that would open one.
-TEST_F(MonthInteraction, ADayWithThreeEventsOffersADeleteEntryForEach)
+// A day's menu: an edit entry for each of its items (the ids tell the control window which),
+// then its delete entries, then a new event and a new task on that day. Moves and the alarm are
+// offered for a day with one item only; an item without a summary is named "*Empty*".
+TEST_F(MonthInteraction, ADayWithThreeEventsOffersAnEditAndADeleteEntryForEach)
 {
     for (const char* uid : {"a", "b", "c"})
         AddEvent(std::string("UID:") + uid + "\nSUMMARY:" + uid + "\nDTSTART:20250903T100000\nDTEND:20250903T110000");
+    AddEvent("UID:e\nDTSTART:20250903T120000\nDTEND:20250903T130000");   // no summary
     MakeCalendar(140, 120);
     Layout();
     wxString title;
     std::unique_ptr<wxMenu> menu(m_Calendar->GetContextMenu(wxPoint(45, 5), title));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(MenuIds(menu.get()), "[300 301 302 - 101]");
+    EXPECT_EQ(MenuIds(menu.get()), "200 201 202 203 - [300 301 302 303 - 101] - 102 105");
+    EXPECT_EQ(menu->GetLabelText(201), "Edit \"b\"");
+    EXPECT_EQ(menu->GetLabelText(203), "Edit \"*Empty*\"");
     EXPECT_EQ(menu->GetLabelText(301), "b");
-    EXPECT_EQ(wxJoin(m_Context.m_MenuIds, ','), "a,b,c");
+    EXPECT_EQ(menu->GetLabelText(303), "*Empty*");
+    EXPECT_EQ(menu->GetLabelText(102), "New event");
+    EXPECT_EQ(menu->GetLabelText(105), "New task");
+    EXPECT_EQ(wxJoin(m_Context.m_MenuIds, ','), "a,b,c,e");
     EXPECT_EQ(m_Context.m_Trigger, "TestSkin::Calendar");
     EXPECT_EQ(Iso(m_Context.m_MenuDate), "2025-09-03");
     EXPECT_EQ(m_Context.m_TodoSorting, TODOLIST_SORT_LAST);
@@ -103,22 +111,27 @@ TEST_F(MonthInteraction, OneMovableEventOffersMovesAndItsOwnDeleteEntry)
     wxString title;
     std::unique_ptr<wxMenu> menu(m_Calendar->GetContextMenu(wxPoint(45, 5), title));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(MenuIds(menu.get()), "1001 1003 - 300");
+    EXPECT_EQ(MenuIds(menu.get()), "200 1001 1003 - 300 - 102 105");
+    EXPECT_EQ(menu->GetLabelText(200), "Edit \"*Empty*\"");
     EXPECT_EQ(menu->GetLabelText(300), "Delete \"\"");
     // A series is not movable.
     menu.reset(m_Calendar->GetContextMenu(wxPoint(65, 5), title));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(MenuIds(menu.get()), "300");
+    EXPECT_EQ(MenuIds(menu.get()), "200 - 300 - 102 105");
+    EXPECT_EQ(menu->GetLabelText(200), "Edit \"Weekly\"");
 }
 
-// Its only entries would open the editors, which are not built yet: no menu.
-TEST_F(MonthInteraction, AnEmptyDayHasNoMenu)
+// An empty day has a menu only when one is asked for always: a new event or task on it.
+TEST_F(MonthInteraction, AnEmptyDayOffersNewItemsOnlyWhenAMenuIsAskedForAlways)
 {
     MakeCalendar(140, 120);
     Layout();
     wxString title;
     EXPECT_EQ(m_Calendar->GetContextMenu(wxPoint(45, 5), title), nullptr);
-    EXPECT_EQ(m_Calendar->GetContextMenu(wxPoint(45, 5), title, true), nullptr);
+    std::unique_ptr<wxMenu> menu(m_Calendar->GetContextMenu(wxPoint(45, 5), title, true));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuIds(menu.get()), "102 105");
+    EXPECT_EQ(Iso(m_Context.m_MenuDate), "2025-09-03");
     // Outside every shown day there is no menu at all.
     EXPECT_EQ(m_Calendar->GetContextMenu(wxPoint(45, 105), title, true), nullptr);
 }

@@ -15,13 +15,16 @@
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
+#include "Application/Calendar/ItemCalendar.h"
 #include "Application/Calendar/WindowAlarm.h"
 #include "Application/Control/ContextMenu.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Dialogs/LayoutResources.h"
+#include "Application/Editors/DialogComponent.h"
 #include "Application/Items/Item.h"
 #include "Application/Model/AlarmManager.h"
+#include "Application/Model/CalendarManager.h"
 #include "Application/Settings/Config.h"
 #include "Application/Shell/TaskManager.h"
 #include "Application/Shell/Toskavelin.h"
@@ -206,6 +209,62 @@ TEST_F(MenuCommandsTest, MonthStepsLandOnTheirMonths)
         EXPECT_EQ(wxDateTime(1, wxDateTime::Month(row.month - 1), row.year, 0, 0, 0), shown)
             << row.id << " from " << row.fromYear << "-" << row.fromMonth << ": " << shown.FormatISOCombined();
     }
+}
+
+// A day's menu in the month reaches the editors: each edit entry opens the editor of the item it
+// names, "New event" and "New task" open a new item's editor on that day.
+TEST_F(MenuCommandsTest, ADaysMenuOpensTheEditorsOfItsItemsAndOfNewOnes)
+{
+    ASSERT_TRUE(Start("BEGIN:VEVENT\r\nUID:first\r\nSUMMARY:First\r\nDTSTART:20251230T090000\r\n"
+                      "DTEND:20251230T100000\r\nEND:VEVENT\r\n"
+                      "BEGIN:VEVENT\r\nUID:second\r\nSUMMARY:Second\r\nDTSTART:20251230T140000\r\n"
+                      "DTEND:20251230T150000\r\nEND:VEVENT\r\n"));
+    CWindowContainer* window = Window("Calendar");
+    ASSERT_NE(window, nullptr);
+    auto* month = dynamic_cast<CItemCalendar*>(window->FindItem("month"));
+    ASSERT_NE(month, nullptr);
+    const wxDateTime day(30, wxDateTime::Dec, 2025);
+    ASSERT_TRUE(PumpUntil([&] { return m_App->GetCalendarManager()->GetComponent("second") != nullptr; }));
+    // A point of the day's cell.
+    wxPoint at(-1, -1);
+    const wxRect area = month->GetItemRect();
+    for (int y = area.GetTop(); y <= area.GetBottom() && at.x < 0; y += 2)
+        for (int x = area.GetLeft(); x <= area.GetRight() && at.x < 0; x += 2)
+            if (const wxDateTime hit = month->HitTest(wxPoint(x, y)); hit.IsValid() && hit.IsSameDate(day))
+                at = wxPoint(x, y);
+    ASSERT_GE(at.x, 0);
+
+    const auto chosen = [&](int id) -> CDialogComponent* {
+        for (CDialogComponent* editor : CDialogComponent::GetOpenEditors())
+            editor->Destroy();
+        PumpEvents(20);
+        wxString title;
+        std::unique_ptr<wxMenu> menu(month->GetContextMenu(at, title));
+        if (!menu || !menu->FindItem(id))
+            return nullptr;
+        Command(id, menu.get());
+        const std::vector<CDialogComponent*> open = CDialogComponent::GetOpenEditors();
+        return open.size() == 1 ? open[0] : nullptr;
+    };
+    for (int id : {200, 201})
+    {
+        CDialogComponent* editor = chosen(id);
+        ASSERT_NE(editor, nullptr) << id;
+        EXPECT_EQ(editor->GetID(), id == 200 ? "first" : "second");
+        EXPECT_EQ(editor->GetName(), "EventDialog");
+    }
+    for (int id : {102, 105})
+    {
+        CDialogComponent* editor = chosen(id);
+        ASSERT_NE(editor, nullptr) << id;
+        EXPECT_EQ(editor->GetID(), "") << id;
+        EXPECT_EQ(editor->GetName(), id == 102 ? "EventDialog" : "TodoDialog");
+        if (id == 102)
+            EXPECT_TRUE(editor->GetStart().IsSameDate(day)) << editor->GetStart().FormatISOCombined();
+    }
+    for (CDialogComponent* editor : CDialogComponent::GetOpenEditors())
+        editor->Destroy();
+    PumpEvents(20);
 }
 
 // The schedule commands move the first day the window shows: days, weeks, and months as long as

@@ -273,10 +273,10 @@ TEST_F(DayMenuTest, EveryEntryDoesWhatItSays)
                                                 "TRIGGER:-PT15M\r\nEND:VALARM\r\n") +
                       MorningEvent("single", day(5)) + MorningEvent("a", day(6)) + MorningEvent("b", day(6)) +
                       MorningEvent("c", day(7)) + MorningEvent("d", day(7))));
-    // Once the calendar is read the day has its menu; not one entry opens an editor (they are
-    // not built yet).
+    // Once the calendar is read the day has its menu: the editor of its item first, the new
+    // items last.
     ASSERT_TRUE(PumpUntil([&] { return MenuOf(day(0)) != nullptr; }));
-    EXPECT_EQ("1001 1003 - 300", Ids(m_Menu.get()));
+    EXPECT_EQ("200 1001 1003 - 300 - 102 105", Ids(m_Menu.get()));
     Choose(CControlWindow::COMMAND_MOVE_NEXT_DAY);
     EXPECT_TRUE(PumpUntil([&] { return FileHas("DTSTART:" + date(1) + "T093000"); })) << CalendarText();
 
@@ -285,12 +285,12 @@ TEST_F(DayMenuTest, EveryEntryDoesWhatItSays)
     EXPECT_TRUE(PumpUntil([&] { return FileHas("DTSTART:" + date(9) + "T093000"); })) << CalendarText();
 
     ASSERT_NE(nullptr, MenuOf(day(4)));
-    EXPECT_EQ("1001 1003 - 177 - 300", Ids(m_Menu.get()));
+    EXPECT_EQ("200 1001 1003 - 177 - 300 - 102 105", Ids(m_Menu.get()));
     Choose(CControlWindow::COMMAND_DISMISS_ALARM);
     EXPECT_NE("<missing>", AlarmsEntry("/AlarmDismissTimes/alarm"));
     EXPECT_TRUE(PumpUntil([&] { return FileHas("X-TOSKAVELIN-LASTALARMACK"); })) << CalendarText();
     ASSERT_NE(nullptr, MenuOf(day(4)));
-    EXPECT_EQ("1001 1003 - 300", Ids(m_Menu.get())) << "the alarm is dismissed";
+    EXPECT_EQ("200 1001 1003 - 300 - 102 105", Ids(m_Menu.get())) << "the alarm is dismissed";
 
     ASSERT_NE(nullptr, MenuOf(day(5)));
     Choose(CControlWindow::COMMAND_DELETE_ITEM);
@@ -298,7 +298,7 @@ TEST_F(DayMenuTest, EveryEntryDoesWhatItSays)
     EXPECT_TRUE(PumpUntil([&] { return !FileHas("UID:single"); })) << CalendarText();
 
     ASSERT_NE(nullptr, MenuOf(day(6)));
-    EXPECT_EQ("[300 301 - 101]", Ids(m_Menu.get()));
+    EXPECT_EQ("200 201 - [300 301 - 101] - 102 105", Ids(m_Menu.get()));
     Choose(CControlWindow::COMMAND_DELETE_ITEM + 1);
     EXPECT_TRUE(PumpUntil([&] { return !FileHas("UID:b"); })) << CalendarText();
     EXPECT_TRUE(FileHas("UID:a"));
