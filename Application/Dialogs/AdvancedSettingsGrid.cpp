@@ -138,17 +138,31 @@ void CAdvancedSettingsGrid::Filter(const wxString& strText)
     if (!m_Grid)
         return;
     const wxString text = strText.Lower();
+    // A heading shows while one of the rows below it (down to the next heading) does.
+    size_t heading = m_Rows.size();
+    bool headingShown = false;
+    const auto endGroup = [&] {
+        if (heading < m_Rows.size())
+            m_Grid->HideProperty(m_Properties[heading], !headingShown, wxPG_DONT_RECURSE);
+    };
     for (size_t i = 0; i < m_Rows.size(); ++i)
     {
         const AdvancedSettingRow& row = m_Rows[i];
-        if (row.kind == ADVANCED_CATEGORY)
-            continue;
         wxPGProperty* property = m_Properties[i];
+        if (row.kind == ADVANCED_CATEGORY)
+        {
+            endGroup();
+            heading = i;
+            headingShown = false;
+            continue;
+        }
         const bool show = text.empty() || property->GetName().Lower().Contains(text) ||
                           ShownText(row, property).Lower().Contains(text) ||
                           CAdvancedSettings::Describe(row).Lower().Contains(text);
         m_Grid->HideProperty(property, !show, wxPG_RECURSE);
+        headingShown = headingShown || show;
     }
+    endGroup();
 }
 
 wxArrayString CAdvancedSettingsGrid::Parse(CConfig& config, const CStringMap& categoryTranslations)

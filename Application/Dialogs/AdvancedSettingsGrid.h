@@ -25,7 +25,8 @@ public:
     // Empties the grid and appends every row; boolean rows are check boxes.
     void Fill(wxPropertyGrid* pGrid, CConfig& config, const wxArrayString& skinLanguages, int supportFlags);
     // Shows every setting row whose name, shown value or description contains the text,
-    // ignoring case, and hides the others (an empty text shows all). Headings always stay.
+    // ignoring case, and hides the others (an empty text shows all). A heading shows while
+    // one of its rows does.
     void Filter(const wxString& strText);
     // Stores the changed rows, hidden ones included; the reasons of the values refused.
     [[nodiscard]] wxArrayString Parse(CConfig& config, const CStringMap& categoryTranslations);

@@ -14,7 +14,7 @@ public:
     CBitmapPanel() = default;   // for the toolkit's object factory
     CBitmapPanel(wxWindow* pParent, bool bVertical, const wxSize& size);
 
-    // Full file names of the archive ("search-background-left.png"); inverted on a dark theme
+    // Full file names of the archive ("button-settings-bg-top.png"); inverted on a dark theme
     // when the archive has no dark variant. Set them before the panel is shown.
     void SetStartImage(const wxString& strName);
     void SetCenterImage(const wxString& strName);

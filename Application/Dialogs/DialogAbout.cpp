@@ -92,7 +92,7 @@ CDialogAbout::CDialogAbout()
     // The default size also without settings to remember a place in (the page has no size of its own).
     SetSize(static_cast<int>(500 * scale), static_cast<int>(500 * scale));
     CUtil::PlaceDialog(this, "Dialog", "About", 0, wxSize(500, 500), false);
-    SetTitle(_("About") + " .:. " + CWindowContext::Get().GetApplicationTitle());
+    SetTitle(CWindowContext::TitleOf(_("About")));
 }
 
 CDialogAbout::~CDialogAbout()

@@ -68,11 +68,6 @@ wxPGProperty* ChoiceRow(const wxString& label, const wxString& name, wxPGChoices
         choice->SetValueToUnspecified();
     return choice;
 }
-
-wxString Caption(const wxString& title)
-{
-    return title + " .:. " + CWindowContext::Get().GetApplicationTitle();
-}
 }   // namespace
 
 wxBEGIN_EVENT_TABLE(CDialogCategories, wxDialog)
@@ -99,7 +94,7 @@ CDialogCategories::CDialogCategories(wxWindow* parent, const wxString& title, co
                name);
     }
     SetName(name);
-    SetTitle(Caption(name + " .:. " + skinName));
+    SetTitle(CWindowContext::TitleOf(name + " .:. " + skinName));
     m_CategoryList = dynamic_cast<wxListCtrl*>(FindWindow(ID_LIST));
     m_RemoveButton = dynamic_cast<wxButton*>(FindWindow(ID_REMOVE));
     m_ClearButton = dynamic_cast<wxButton*>(FindWindow(ID_CLEAR));
@@ -404,7 +399,7 @@ bool CDialogCategories::AddCategory(const wxString& name)
 
 void CDialogCategories::OnAdd(wxCommandEvent&)
 {
-    wxTextEntryDialog prompt(this, _("Please give a name for the category"), Caption(_("Enter text")));
+    wxTextEntryDialog prompt(this, _("Please give a name for the category"), CWindowContext::TitleOf(_("Enter text")));
     prompt.Centre();
     const wxString name = prompt.ShowModal() == wxID_OK ? prompt.GetValue() : wxString();
     (void)AddCategory(name);

@@ -52,7 +52,7 @@ CDialogCustomize::CDialogCustomize(wxWindow* pParent, const wxString& strEditor,
         sizer->Add(CreateStdDialogButtonSizer(wxCANCEL), 0, wxALL | wxALIGN_RIGHT, 12);
         SetSizer(sizer);
     }
-    SetTitle(_("Customize") + " .:. " + CWindowContext::Get().GetApplicationTitle());
+    SetTitle(CWindowContext::TitleOf(_("Customize")));
     const CIndexMap map = StringToMap(strChoices);
     for (int i = 0; i < 10; ++i)
     {

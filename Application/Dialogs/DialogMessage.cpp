@@ -147,7 +147,7 @@ void CDialogMessage::AddMessage(int kind, const wxString& strTitle, const wxStri
     case MESSAGE_KIND_INFORMATION: icon = "icon-information.png"; word = _("Information"); break;
     default: break;
     }
-    SetTitle(word + " .:. " + CWindowContext::Get().GetApplicationTitle());
+    SetTitle(CWindowContext::TitleOf(word));
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     wxBitmap bitmap;

@@ -49,7 +49,7 @@ CDialogOptions::CDialogOptions()
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER |
                wxCLIP_CHILDREN,
            "Options");
-    SetTitle(_("Options") + " .:. " + CWindowContext::Get().GetApplicationTitle());
+    SetTitle(CWindowContext::TitleOf(_("Options")));
 
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     CreateSideBar(sizer);

@@ -42,6 +42,7 @@ class CCalendarListBox;
 class CDialogSkinSettings;
 class CHoverButton;
 class CHtmlWindow;
+class CSearchField;
 class CWizardCalendar;
 class wxButton;
 class wxCheckBox;
@@ -78,7 +79,6 @@ public:
         ID_HELP = 116,
         ID_RESET_SETTINGS = 1500,
         ID_SEARCH = 1501,
-        ID_CLEAR_SEARCH = 1502,
         ID_CALENDAR_GRID = 115,
         ID_ADVANCED_GRID = 116,
         ID_RESET_OFFLINE = 128,
@@ -104,8 +104,7 @@ public:
     wxPropertyGrid* GetCalendarGrid() const { return m_CalendarsPropertyGrid; }
     wxPropertyGrid* GetAdvancedGrid() const { return m_AdvancedPropertyGrid; }
     CAdvancedSettingsGrid& GetAdvancedRows() { return m_AdvancedRows; }
-    wxTextCtrl* GetSearchField() const { return m_AdvancedSearchEdit; }
-    CHoverButton* GetClearSearchButton() const { return m_ClearSearchButton; }
+    CSearchField* GetSearchField() const { return m_AdvancedSearchEdit; }
     wxStaticText* GetAdvancedDescription() const { return m_AdvancedDescription; }
     bool CalendarsChanged() const { return m_CalendarsChanged; }
     wxTreeCtrl* GetAvailableSkins() const { return m_SkinsAvailable; }
@@ -230,7 +229,6 @@ private:
     wxPanel* CreateAdvancedPanel();
     wxWindow* CreateSearch(wxWindow* pPage);
     void OnSearchText(wxCommandEvent& event);
-    void OnClearSearch(wxCommandEvent& event);
     void OnAdvancedRightClick(wxPropertyGridEvent& event);
     void OnAdvancedSelected(wxPropertyGridEvent& event);
 
@@ -313,8 +311,7 @@ private:
     // Advanced page
     wxPropertyGrid* m_AdvancedPropertyGrid = nullptr;
     CAdvancedSettingsGrid m_AdvancedRows;
-    wxTextCtrl* m_AdvancedSearchEdit = nullptr;
-    CHoverButton* m_ClearSearchButton = nullptr;
+    CSearchField* m_AdvancedSearchEdit = nullptr;
     wxStaticText* m_AdvancedDescription = nullptr;
 
     // Per skin, the category values and the removed categories the categories dialog edits.

@@ -12,10 +12,9 @@
 
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ContextMenu.h"
-#include "Application/Dialogs/BitmapPanel.h"
 #include "Application/Dialogs/DialogOptions.h"
-#include "Application/Dialogs/HoverButton.h"
 #include "Application/Dialogs/PropertyGrid.h"
+#include "Application/Dialogs/SearchField.h"
 #include "Application/Model/Util.h"
 #include "Application/SkinReaders/SkinManager.h"
 #include "Application/Skins/Skin.h"
@@ -61,49 +60,18 @@ wxPanel* CDialogOptions::CreateAdvancedPanel()
     m_AdvancedPropertyGrid->Bind(wxEVT_PG_RIGHT_CLICK, &CDialogOptions::OnAdvancedRightClick, this);
     m_AdvancedPropertyGrid->Bind(wxEVT_PG_SELECTED, &CDialogOptions::OnAdvancedSelected, this);
     page->Bind(wxEVT_TEXT, &CDialogOptions::OnSearchText, this, ID_SEARCH);
-    page->Bind(wxEVT_BUTTON, &CDialogOptions::OnClearSearch, this, ID_CLEAR_SEARCH);
     return page;
 }
 
 wxWindow* CDialogOptions::CreateSearch(wxWindow* pPage)
 {
-    const double scale = CUtil::GetDPIScale();
-    auto* panel = new CBitmapPanel(pPage, false, wxSize(-1, static_cast<int>(32 * scale)));
-    panel->SetStartImage("search-background-left.png");
-    panel->SetCenterImage("search-background-center.png");
-    panel->SetEndImage("search-background-right.png");
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    sizer->SetMinSize(-1, static_cast<int>(32 * scale));
-    sizer->AddSpacer(static_cast<int>(30 * scale));
-    m_AdvancedSearchEdit = new wxTextCtrl(panel, ID_SEARCH, wxString(), wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
-    const bool dark = CWindowBase::IsDarkMode();
-    m_AdvancedSearchEdit->SetBackgroundColour(dark ? *wxBLACK : *wxWHITE);
-    m_AdvancedSearchEdit->SetForegroundColour(dark ? *wxWHITE : *wxBLACK);
-    m_AdvancedSearchEdit->SetHint(_("Name, value or description"));
-    sizer->Add(m_AdvancedSearchEdit, 1, wxALIGN_CENTER_VERTICAL);
-    m_ClearSearchButton = new CHoverButton(_("Clear"), panel, ID_CLEAR_SEARCH, "search-clear", wxString(), false);
-    m_ClearSearchButton->ShowNoName();
-    m_ClearSearchButton->SetIconOffset(wxPoint(0, 0));
-    m_ClearSearchButton->SetToolTip(_("Clear the search"));
-    m_ClearSearchButton->Hide();
-    sizer->Add(m_ClearSearchButton, 0, wxALIGN_CENTER_VERTICAL);
-    sizer->AddSpacer(static_cast<int>(10 * scale));
-    panel->SetSizer(sizer);
-    return panel;
+    m_AdvancedSearchEdit = new CSearchField(pPage, ID_SEARCH, _("Name, value or description"));
+    return m_AdvancedSearchEdit;
 }
 
 void CDialogOptions::OnSearchText(wxCommandEvent&)
 {
-    const wxString text = m_AdvancedSearchEdit->GetValue();
-    m_ClearSearchButton->Show(!text.empty());
-    m_ClearSearchButton->GetParent()->Layout();
-    m_AdvancedRows.Filter(text);
-}
-
-void CDialogOptions::OnClearSearch(wxCommandEvent&)
-{
-    m_AdvancedSearchEdit->SetValue(wxString());
-    m_AdvancedSearchEdit->SetFocus();
+    m_AdvancedRows.Filter(m_AdvancedSearchEdit->GetValue());
 }
 
 void CDialogOptions::OnAdvancedSelected(wxPropertyGridEvent& event)

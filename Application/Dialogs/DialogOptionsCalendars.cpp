@@ -291,7 +291,7 @@ wxString AskCalendarName(wxWindow* parent, const CCalendarArray& calendars, wxSt
     for (;;)
     {
         wxTextEntryDialog dialog(parent, _("Please enter a name for the calendar."),
-                                 _("Enter text") + " .:. " + CWindowContext::Get().GetApplicationTitle(), proposal);
+                                 CWindowContext::TitleOf(_("Enter text")), proposal);
         dialog.Centre();
         if (dialog.ShowModal() != wxID_OK)
             return wxString();

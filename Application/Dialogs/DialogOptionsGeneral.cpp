@@ -310,7 +310,7 @@ void CDialogOptions::OnGeneralCategories(wxCommandEvent&)
         choices.Add(label);
     }
     choices.Sort();
-    wxMultiChoiceDialog dialog(this, _("Select the categories:"), _("Categories"), choices,
+    wxMultiChoiceDialog dialog(this, _("Select the categories:"), CWindowContext::TitleOf(_("Categories")), choices,
                                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxOK | wxCANCEL);
     wxArrayInt selected;
     for (const wxString& part : wxSplit(m_AddYearsCategoryList, ';', 0))

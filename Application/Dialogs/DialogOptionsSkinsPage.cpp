@@ -781,7 +781,7 @@ CDialogSkinSettings* CDialogOptions::ShowSkinSettings(wxWindow* parent, wxString
 {
     if (!title.empty())
     {
-        const wxString full = title + " .:. " + CWindowContext::Get().GetApplicationTitle();
+        const wxString full = CWindowContext::TitleOf(title);
         for (wxWindow* window : wxTopLevelWindows)
             if (auto* open = dynamic_cast<wxTopLevelWindow*>(window);
                 open && !open->IsBeingDeleted() && (open->GetTitle() == full || open->GetName() == full))

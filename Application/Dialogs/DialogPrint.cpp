@@ -54,7 +54,7 @@ CDialogPrint::CDialogPrint(wxWindow* parent, bool events) : m_Events(events)
             m_Choise->SetSelection(PRINT_ALL);
         }
     }
-    SetTitle(_("Print items") + " .:. " + CWindowContext::Get().GetApplicationTitle());
+    SetTitle(CWindowContext::TitleOf(_("Print items")));
     SetEscapeId(c_IdCancel);
     SetAffirmativeId(c_IdOK);
     wxCommandEvent apply;

@@ -172,7 +172,7 @@ wxPGProperty* ChoiceRow(const Variable& variable, const wxString& label, const w
 
 CDialogSkinSettings::CDialogSkinSettings(wxWindow* pParent, const wxString& strTitle)
     : wxDialog(pParent, wxID_ANY,
-               (strTitle.empty() ? _("Settings") : strTitle) + " .:. " + CWindowContext::Get().GetApplicationTitle(),
+               CWindowContext::TitleOf(strTitle.empty() ? _("Settings") : strTitle),
                wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "SkinSettings")
 {
     m_WindowSettings.scale = 100;

@@ -43,7 +43,7 @@ CDialogAlarm::CDialogAlarm(wxWindow* pParent)
         CLog::Warning("The alarm sound chooser is missing from the layout resources.");
         (void)Create(pParent, wxID_ANY, wxString());
     }
-    SetTitle(_("Choose Alarm") + " .:. " + CWindowContext::Get().GetApplicationTitle());
+    SetTitle(CWindowContext::TitleOf(_("Choose Alarm")));
     m_CustomFilename = Find<wxTextCtrl>(this, 1005);
     m_CustomBrowse = Find<wxButton>(this, 1006);
     m_CustomPreview = Find<wxButton>(this, 1007);

@@ -36,12 +36,6 @@ template <typename T> bool Ticked(T* control)
     return control != nullptr && control->GetValue();
 }
 
-// A dialog caption: the text, then the application's title.
-wxString Caption(const wxString& strText)
-{
-    return strText + " .:. " + CWindowContext::Get().GetApplicationTitle();
-}
-
 // The time of day (minutes after midnight) shown today in a time box; nothing for -1.
 void ShowTime(wxComboBox* pTimeBox, int minutes)
 {
@@ -219,7 +213,7 @@ ComponentTemplate* CDialogComponent::CreateTemplate(const wxString& strName)
 void CDialogComponent::OnSaveTemplate(wxCommandEvent&)
 {
     CConfig* config = CAppContext::Get().GetConfig();
-    const wxString caption = Caption(_("Enter text"));
+    const wxString caption = CWindowContext::TitleOf(_("Enter text"));
     if (config == nullptr || CAppContext::SkipBox(caption))
         return;
     wxTextEntryDialog question(this, _("Please give a name for the template"), caption, m_CurrentTemplate);
@@ -254,7 +248,7 @@ void CDialogComponent::OnDeleteTemplate(wxCommandEvent&)
         return;
     const wxArrayString names = config->GetTemplateArray(m_Todo);
     const int choice =
-        CAppContext::Get().ChooseOne(this, _("Choose the template to delete:"), Caption(_("Select")), names);
+        CAppContext::Get().ChooseOne(this, _("Choose the template to delete:"), CWindowContext::TitleOf(_("Select")), names);
     if (choice < 0 || choice >= static_cast<int>(names.size()))
         return;
     config->DeleteTemplate(names[choice], m_Todo);
@@ -272,7 +266,7 @@ void CDialogComponent::OnSetTemplate(wxCommandEvent&)
         this,
         m_Todo ? _("Choose the template which is used for new tasks:")
                : _("Choose the template which is used for new events:"),
-        Caption(_("Select")), names);
+        CWindowContext::TitleOf(_("Select")), names);
     if (choice < 0 || choice >= static_cast<int>(names.size()))
         return;
     const wxString name = choice == 0 ? wxString() : names[choice];

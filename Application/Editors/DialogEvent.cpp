@@ -87,8 +87,8 @@ CDialogEvent::CDialogEvent(CalendarComponent* pComponent, const wxDateTime* pEve
     InitializeRecurrence(GetDateValue(m_StartDate), true);
     UpdateControls();
     const wxDateTime shown = GetDateValue(m_StartDate);
-    SetTitle(_("Event") + " .:. " + (shown.IsValid() ? CUtil::FormatDate(shown, false) + " .:. " : wxString()) +
-             CWindowContext::Get().GetApplicationTitle());
+    SetTitle(CWindowContext::TitleOf(_("Event") +
+                                      (shown.IsValid() ? " .:. " + CUtil::FormatDate(shown, false) : wxString())));
     CUtil::PlaceDialog(this, "Dialog", m_DialogName, c_Instances, wxSize(600, 500), false);
     FitToFields();
     m_Modified = 0;

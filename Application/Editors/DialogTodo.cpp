@@ -198,8 +198,8 @@ CDialogTodo::CDialogTodo(CalendarComponent* pComponent, eTodoListSorting sorting
     InitializeRecurrence(GetDateValue(m_EndDate), true);
     UpdateControls();
     const wxDateTime shown = GetDateValue(m_StartDate);
-    SetTitle(_("Task") + " .:. " + (shown.IsValid() ? CUtil::FormatDate(shown, false) + " .:. " : wxString()) +
-             CWindowContext::Get().GetApplicationTitle());
+    SetTitle(CWindowContext::TitleOf(_("Task") +
+                                      (shown.IsValid() ? " .:. " + CUtil::FormatDate(shown, false) : wxString())));
     CUtil::PlaceDialog(this, "Dialog", m_DialogName, c_Instances, wxSize(600, 500), false);
     FitToFields();
     m_Modified = 0;

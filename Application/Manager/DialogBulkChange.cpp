@@ -114,7 +114,7 @@ CDialogBulkChange::CDialogBulkChange(wxWindow* pParent, CComponentArray arrayCom
     if (!CLayoutResources::With("bulkchange")->LoadDialog(this, pParent, "BulkChange"))
         CLog::Warning("The bulk change dialog is missing from the layout resources.");
     const int count = static_cast<int>(m_Components.size());
-    SetTitle(_("Change Fields") + " .:. " + CWindowContext::Get().GetApplicationTitle() + " .:. " +
+    SetTitle(CWindowContext::TitleOf(_("Change Fields")) + " .:. " +
              wxString::Format(bEvents ? _("%i events selected") : _("%i tasks selected"), count));
     const double scale = CUtil::GetDPIScale();
     SetMinSize(wxSize(static_cast<int>(600 * scale), static_cast<int>(300 * scale)));

@@ -11,7 +11,7 @@
 CDialogDayRange::CDialogDayRange(wxWindow* parent, int id, wxString title, wxPoint pos, wxSize size, int style)
     : wxDialog(parent, id, title, pos, size, style)
 {
-    SetTitle(_("Select the day range") + " .:. " + CWindowContext::Get().GetApplicationTitle());
+    SetTitle(CWindowContext::TitleOf(_("Select the day range")));
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* text = new wxStaticText(this, wxID_ANY,
                                   _("This exporter is unable to save recurring events so they need to be converted "

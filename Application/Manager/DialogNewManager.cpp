@@ -17,6 +17,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Dialogs/BitmapPanel.h"
 #include "Application/Dialogs/HoverButton.h"
+#include "Application/Dialogs/SearchField.h"
 #include "Application/Dialogs/LayoutResources.h"
 #include "Application/Dialogs/ToolButton.h"
 #include "Application/Manager/ComponentListBox.h"
@@ -26,7 +27,6 @@
 #include "Application/Model/SupportFlags.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
-#include "Application/Windows/WindowBase.h"
 #include "Application/Windows/WindowContext.h"
 
 namespace
@@ -37,7 +37,6 @@ constexpr int c_IdToolPanel = 1002;
 constexpr int c_IdDetails = 1004;
 constexpr int c_IdEvents = 100;
 constexpr int c_IdTasks = 101;
-constexpr int c_IdClearSearch = 102;
 constexpr int c_IdSearch = 2002;
 constexpr int c_IdShowDescriptions = 2014;
 constexpr int c_IdSortReverse = 1018;
@@ -118,7 +117,6 @@ wxBEGIN_EVENT_TABLE(CDialogNewManager, wxFrame)
     EVT_BUTTON(100, CDialogNewManager::OnChangeListContent)
     EVT_BUTTON(101, CDialogNewManager::OnChangeListContent)
     EVT_TEXT(2002, CDialogNewManager::OnSearchText)
-    EVT_BUTTON(102, CDialogNewManager::OnClearSearch)
     EVT_LISTBOX(1003, CDialogNewManager::OnComponentSelected)
     EVT_LISTBOX_DCLICK(1003, CDialogNewManager::OnComponentDoubleClick)
     EVT_BUTTON(5100, CDialogNewManager::OnOK)
@@ -139,7 +137,7 @@ CDialogNewManager::CDialogNewManager()
     }
     SetName(m_DialogName);
     SetMinSize(wxSize(800, 500));
-    SetTitle(_("Manager") + " .:. " + CWindowContext::Get().GetApplicationTitle());
+    SetTitle(CWindowContext::TitleOf(_("Manager")));
     m_bShowTasks = false;
     m_DontClose = false;
 
@@ -277,31 +275,10 @@ void CDialogNewManager::StoreChanged()
 
 // ---- Building ----------------------------------------------------------------------------------
 
-CBitmapPanel* CDialogNewManager::CreateSearch(wxPanel* pPanel)
+wxWindow* CDialogNewManager::CreateSearch(wxPanel* pPanel)
 {
-    const int height = Scaled(32);
-    auto* panel = new CBitmapPanel(pPanel, false, wxSize(-1, height));
-    panel->SetStartImage("search-background-left.png");
-    panel->SetCenterImage("search-background-center.png");
-    panel->SetEndImage("search-background-right.png");
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    sizer->SetMinSize(wxSize(-1, height));
-    sizer->AddSpacer(Scaled(30));
-    m_SearchEdit = new wxTextCtrl(panel, c_IdSearch, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
-    m_SearchEdit->SetHint(_("Search"));
-    const bool dark = CWindowBase::IsDarkMode();
-    m_SearchEdit->SetBackgroundColour(dark ? *wxBLACK : *wxWHITE);
-    m_SearchEdit->SetForegroundColour(dark ? *wxWHITE : *wxBLACK);
-    sizer->Add(m_SearchEdit, 1, wxALIGN_CENTER_VERTICAL);
-    m_ClearSearchButton = new CHoverButton(wxString(), panel, c_IdClearSearch, "search-clear", wxString(), false);
-    m_ClearSearchButton->ShowNoName();
-    m_ClearSearchButton->SetIconOffset(wxPoint(0, 0));
-    m_ClearSearchButton->SetToolTip(_("Clear the search"));
-    sizer->Add(m_ClearSearchButton, 0, wxALIGN_CENTER_VERTICAL);
-    m_ClearSearchButton->Hide();
-    sizer->AddSpacer(Scaled(10));
-    panel->SetSizer(sizer);
-    return panel;
+    m_SearchEdit = new CSearchField(pPanel, c_IdSearch, _("Search"));
+    return m_SearchEdit;
 }
 
 void CDialogNewManager::CreateToolbar(wxWindow* pParent)
@@ -640,21 +617,8 @@ void CDialogNewManager::OnSearchText(wxCommandEvent&)
 {
     if (!m_SearchEdit)
         return;
-    const bool empty = m_SearchEdit->GetValue().empty();
-    if (m_ClearSearchButton && m_ClearSearchButton->IsShown() == empty)
-    {
-        m_ClearSearchButton->Show(!empty);
-        if (m_ClearSearchButton->GetContainingSizer())
-            m_ClearSearchButton->GetContainingSizer()->Layout();
-    }
     m_ComponentListBox->SetFilter(m_SearchEdit->GetValue());
     UpdateToolbuttonStatus();
-}
-
-void CDialogNewManager::OnClearSearch(wxCommandEvent&)
-{
-    if (m_SearchEdit)
-        m_SearchEdit->SetValue(wxString());
 }
 
 void CDialogNewManager::OnComponentSelected(wxCommandEvent&)

@@ -19,13 +19,12 @@
 class CBitmapPanel;
 class CCalendarManager;
 class CComponentListBox;
-class CHoverButton;
+class CSearchField;
 class CToolButton;
 class wxMenu;
 class wxMenuItem;
 class wxPanel;
 class wxStaticText;
-class wxTextCtrl;
 
 class CDialogNewManager : public wxFrame
 {
@@ -75,7 +74,7 @@ public:
     void RefreshList(bool pPreserve);
 
     CComponentListBox* GetListBox() const { return m_ComponentListBox; }
-    wxTextCtrl* GetSearchEdit() const { return m_SearchEdit; }
+    CSearchField* GetSearchEdit() const { return m_SearchEdit; }
     CToolButton* GetToolButton(eToolButton button) const { return m_ToolButtons[button]; }
     wxStaticText* GetDetailsText() const { return m_DetailsText; }
     bool IsShowingTasks() const { return m_bShowTasks; }
@@ -93,7 +92,7 @@ public:
     void UpdateDetails(size_t count, size_t selectedCount);
 
 private:
-    CBitmapPanel* CreateSearch(wxPanel* pPanel);
+    wxWindow* CreateSearch(wxPanel* pPanel);
     void CreateToolbar(wxWindow* pParent);
     void CreateMenu();
     void ToggleToolbutton(int id);
@@ -136,7 +135,6 @@ private:
     void OnResetStatus(wxCommandEvent& event);
     void OnChangeListContent(wxCommandEvent& event);
     void OnSearchText(wxCommandEvent& event);
-    void OnClearSearch(wxCommandEvent& event);
     void OnComponentSelected(wxCommandEvent& event);
     void OnComponentDoubleClick(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
@@ -149,8 +147,7 @@ private:
     bool m_bShowTasks = false;
     int m_SelectedFilter = c_ViewOriginal;
     CBitmapPanel* m_ButtonPanel = nullptr;
-    wxTextCtrl* m_SearchEdit = nullptr;
-    CHoverButton* m_ClearSearchButton = nullptr;
+    CSearchField* m_SearchEdit = nullptr;
     wxStaticText* m_DetailsText = nullptr;
     wxPanel* m_pToolPanel = nullptr;
     CToolButton* m_ToolButtons[TOOLBUTTON_LAST] = {};

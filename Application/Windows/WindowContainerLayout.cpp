@@ -18,7 +18,7 @@ bool CWindowContainer::Initialize(bool bRecalculate)
     const CConfig& config = context.GetSettings();
     const wxString skin = GetSkinName();
     if (config.UseWindowNames.Get(skin, m_ID))
-        SetTitle(m_ID + " .:. " + context.GetApplicationTitle());
+        SetTitle(CWindowContext::TitleOf(m_ID));
     m_StandardTooltips.clear();
     m_Impl.ClearTooltips();
     SendLuaEvent(LUA_EVENT_INITIALIZE, CStringMap());

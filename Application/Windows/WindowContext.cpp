@@ -127,6 +127,11 @@ wxString CWindowContext::GetApplicationTitle()
     return "Toskavelin";
 }
 
+wxString CWindowContext::TitleOf(const wxString& name)
+{
+    return name + " .:. " + Get().GetApplicationTitle();
+}
+
 bool CWindowContext::IsRedrawing()
 {
     return false;

@@ -85,6 +85,9 @@ public:
     virtual CWindowManager* GetWindowManager();
     // The title text that follows a window's id in its native title.
     virtual wxString GetApplicationTitle();
+    // The title of a window or dialog of the program: its own name, " .:. " and the
+    // application's title.
+    static wxString TitleOf(const wxString& name);
     // True while the application places and redraws all windows.
     virtual bool IsRedrawing();
     // Redraws the current skin's windows (with bOnlyMonthChange those that show the displayed

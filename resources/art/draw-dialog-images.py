@@ -156,43 +156,6 @@ def draw_reset(cr):   # a circular arrow
     cr.stroke()
 
 
-# ---- Search field (a horizontal bitmap panel) and its clear button ----------------------------
-SEARCH_H = 32
-
-
-def search_pieces():
-    for name, w in (("left", 16), ("center", 8), ("right", 16)):
-        s, cr = surface(w, SEARCH_H)
-        cr.set_source_rgba(*rgb(SIDEBAR))
-        cr.paint()
-        # A white rounded field with a hairline, cut into its three pieces.
-        x0 = {"left": 4, "center": -20, "right": -40}[name]
-        rounded_rect(cr, x0 + 0.5, 4.5, 52, SEARCH_H - 9, 11)
-        cr.set_source_rgba(1, 1, 1, 1)
-        cr.fill_preserve()
-        cr.set_source_rgba(*rgb(SIDEBAR_EDGE))
-        cr.set_line_width(1)
-        cr.stroke()
-        if name == "left":   # a magnifier
-            cr.set_source_rgba(*rgb(INK, 0.6))
-            cr.set_line_width(1.5)
-            cr.arc(12, 15, 4, 0, 2 * math.pi)
-            cr.stroke()
-        save(s, "search-background-%s.png" % name)
-    for state, col in (("normal", (110, 118, 129)), ("hover", INK)):
-        s, cr = surface(16, 16)
-        cr.arc(8, 8, 7, 0, 2 * math.pi)
-        cr.set_source_rgba(*rgb(col))
-        cr.fill()
-        cr.set_source_rgba(1, 1, 1, 1)
-        cr.set_line_width(1.6)
-        for a, b in (((5, 5), (11, 11)), ((11, 5), (5, 11))):
-            cr.move_to(*a)
-            cr.line_to(*b)
-            cr.stroke()
-        save(s, "search-clear-%s.png" % state)
-
-
 # ---- The calendar list's source-type pill ------------------------------------------------------
 def pill_caps():
     for dark, suffix in ((False, ""), (True, "-dark")):
@@ -221,5 +184,4 @@ if __name__ == "__main__":
     themed_icon("button-settings-advanced", ICON_W, ICON_H, ACCENT, draw_advanced)
     themed_icon("button-settings-help", ICON_W, ICON_H, ACCENT, draw_help)
     themed_icon("button-settings-reset", ICON_W, ICON_H, ERROR, draw_reset)
-    search_pieces()
     pill_caps()

@@ -513,21 +513,40 @@ TEST_F(DialogOptionsTest, AdvancedSearchAndWriteBack)
     {
         m_Dialog->GetSearchField()->SetValue(s.text);
         PumpEvents(10);
-        EXPECT_EQ(*s.text != 0, m_Dialog->GetClearSearchButton()->IsShown()) << s.text;
+        EXPECT_EQ(*s.text != 0, m_Dialog->GetSearchField()->ShowsClearIcon()) << s.text;
         for (const char* key : s.keys)
             EXPECT_FALSE(rows.FindRow(key)->HasFlag(wxPG_PROP_HIDDEN)) << s.text << " " << key;
         if (s.shown >= 0)
         {
             EXPECT_EQ(s.shown, rows.CountShown()) << s.text;
         }
-        EXPECT_FALSE(m_Dialog->GetAdvancedGrid()->GetPropertyByName("General")->HasFlag(wxPG_PROP_HIDDEN));
+        // A heading shows while one of its rows does: a search that matches nothing leaves none.
+        int headings = 0;
+        for (wxPropertyGridIterator it = m_Dialog->GetAdvancedGrid()->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+        {
+            wxPGProperty* heading = *it;
+            if (!heading->IsCategory())
+                continue;
+            bool rowShown = false;
+            for (unsigned int i = 0; i < heading->GetChildCount(); ++i)
+                rowShown = rowShown || !heading->Item(i)->HasFlag(wxPG_PROP_HIDDEN);
+            EXPECT_EQ(rowShown, !heading->HasFlag(wxPG_PROP_HIDDEN)) << s.text << " " << heading->GetLabel();
+            ++headings;
+        }
+        EXPECT_GE(headings, 5);
+        if (s.shown == 0 || *s.text == 0)
+        {
+            EXPECT_EQ(s.shown == 0,
+                      m_Dialog->GetAdvancedGrid()->GetPropertyByName("General")->HasFlag(wxPG_PROP_HIDDEN) != 0)
+                << s.text;
+        }
     }
     m_Dialog->GetSearchField()->SetValue("schedule");
     PumpEvents(10);
     SaveShot(m_Dialog, wxString("options-search-") + (CWindowBase::IsDarkMode() ? "dark" : "light"));
-    Press(CDialogOptions::ID_CLEAR_SEARCH);
+    ClickClearIcon(m_Dialog->GetSearchField());
     EXPECT_EQ("", m_Dialog->GetSearchField()->GetValue());
-    EXPECT_FALSE(m_Dialog->GetClearSearchButton()->IsShown());
+    EXPECT_FALSE(m_Dialog->GetSearchField()->ShowsClearIcon());
     EXPECT_EQ(all, rows.CountShown());
 
     m_Dialog->GetSearchField()->SetValue("snap");   // a hidden row is still read back
@@ -666,4 +685,30 @@ TEST_F(DialogOptionsTest, CategoriesAreStoredByOK)
     EXPECT_EQ("true", stored.GetCategoryValues("Glass", "Trips").at("CustomCategory"));
     EXPECT_EQ(CStringSet{first}, stored.GetRemovedCategories("Glass"));
     m_App.categories = nullptr;
+}
+
+// The category chooser of the General page is titled as every dialog of the program is: its
+// name, " .:. " and the program's title.
+TEST_F(DialogOptionsTest, TheCategoryChooserCarriesTheProgramsTitle)
+{
+    Open();
+    wxString title;
+    {
+        CModalActor actor([&](wxDialog* dialog) {
+            title = dialog->GetTitle();
+            dialog->EndModal(wxID_CANCEL);
+        });
+        Press(1011);
+        EXPECT_EQ(1, actor.Opened());
+    }
+    EXPECT_EQ("Categories .:. " + CWindowContext::Get().GetApplicationTitle(), title);
+}
+
+// The Advanced page's search box shows the theme's magnifier before its text.
+TEST_F(DialogOptionsTest, TheSearchBoxShowsTheThemesMagnifier)
+{
+    Open();
+    Press(CDialogOptions::ID_PAGE_ADVANCED);
+    const std::string icon = LeadingIconName(m_Dialog->FindWindow(CDialogOptions::ID_SEARCH));
+    EXPECT_TRUE(icon == "edit-find-symbolic" || icon == "system-search-symbolic") << "'" << icon << "'";
 }

@@ -2,10 +2,11 @@
 // What the dialog tests share: a skin context that gives the program's resource folder and the
 // desktop theme's darkness, keys sent into a window's own GTK event handling (so tests running
 // side by side on one display never fight over the keyboard focus), the widget that has a
-// window's focus, a timer that acts on the first modal dialog it finds, and screenshots taken
-// when TOSKAVELIN_SHOT_DIR names a folder.
+// window's focus, a click on a search box's clear icon, a timer that acts on the first modal
+// dialog it finds, and screenshots taken when TOSKAVELIN_SHOT_DIR names a folder.
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include <gtk/gtk.h>
 
@@ -20,6 +21,7 @@
 #include "ResourcesContext.h"
 #include "Application/Control/AppContext.h"
 #include "Application/Dialogs/DialogMessage.h"
+#include "Application/Dialogs/SearchField.h"
 #include "Application/Windows/WindowContext.h"
 #include "Application/Windows/WindowBase.h"
 #include "ShellCommand.h"
@@ -70,6 +72,31 @@ inline void SendKey(wxWindow* window, guint keyval, GdkModifierType state = GdkM
         gtk_main_do_event(event);
         gdk_event_free(event);
     }
+}
+
+// The name of the theme icon before the text of an entry (a search box's magnifier); empty
+// for a window that is no entry or shows none.
+inline std::string LeadingIconName(wxWindow* window)
+{
+    GtkWidget* widget = window ? window->GetHandle() : nullptr;
+    if (!widget || !GTK_IS_ENTRY(widget))
+        return std::string();
+    const gchar* name = gtk_entry_get_icon_name(GTK_ENTRY(widget), GTK_ENTRY_ICON_PRIMARY);
+    return name ? name : "";
+}
+
+// A click on the search box's clear icon, as GTK delivers it to the entry: a press and a
+// release on the icon.
+inline void ClickClearIcon(CSearchField* field)
+{
+    GtkWidget* entry = field->GetHandle();
+    GdkEvent* click = gdk_event_new(GDK_BUTTON_PRESS);
+    click->button.button = 1;
+    click->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(entry)));
+    g_signal_emit_by_name(entry, "icon-press", GTK_ENTRY_ICON_SECONDARY, click);
+    g_signal_emit_by_name(entry, "icon-release", GTK_ENTRY_ICON_SECONDARY, click);
+    gdk_event_free(click);
+    PumpEvents(20);
 }
 
 // Switches the desktop theme between Adwaita and its dark variant, as the desktop's settings

@@ -60,6 +60,9 @@ TEST_F(ManagerWindowTest, OpensOnEventsAndSwitchesToTasks)
     EXPECT_TRUE(window->GetToolButton(CDialogNewManager::TOOLBUTTON_CURRENT)->IsToggled());
     EXPECT_FALSE(window->GetToolButton(CDialogNewManager::TOOLBUTTON_ORIGINAL)->IsToggled());
     EXPECT_TRUE(Inside(FocusedWidget(window), window->GetSearchEdit()));
+    // The search box shows the theme's magnifier before its text.
+    const std::string magnifier = LeadingIconName(window->FindWindow(2002));
+    EXPECT_TRUE(magnifier == "edit-find-symbolic" || magnifier == "system-search-symbolic") << "'" << magnifier << "'";
     EXPECT_EQ("Total: 2 (Selected: 0)", window->GetDetailsText()->GetLabel());
     for (int i = CDialogNewManager::TOOLBUTTON_EDIT; i <= CDialogNewManager::TOOLBUTTON_CHANGE; ++i)
         EXPECT_FALSE(window->GetToolButton(CDialogNewManager::eToolButton(i))->IsButtonEnabled()) << i;

@@ -118,13 +118,10 @@ TEST_F(SearchFilterTest, LogsAndCountLine)
     m_Window->UpdateToolbuttonStatus();
     SaveShot(m_Window, "manager-tasks");
     m_Window->GetSearchEdit()->SetValue("report");
-    wxWindow* clear = m_Window->FindWindow(102);
-    ASSERT_NE(nullptr, clear);
-    EXPECT_TRUE(clear->IsShown());
-    wxCommandEvent click(wxEVT_BUTTON, 102);
-    m_Window->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(m_Window->GetSearchEdit()->ShowsClearIcon());
+    ClickClearIcon(m_Window->GetSearchEdit());
     EXPECT_EQ("", m_Window->GetSearchEdit()->GetValue());
-    EXPECT_FALSE(clear->IsShown());
+    EXPECT_FALSE(m_Window->GetSearchEdit()->ShowsClearIcon());
     // The row selected while the search showed it is still selected.
     EXPECT_EQ("Total: 4 (Selected: 1)", m_Window->GetDetailsText()->GetLabel());
     log.Clear();
