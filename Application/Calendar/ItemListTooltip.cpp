@@ -4,7 +4,9 @@
 
 #include "Application/Items/ItemGroupItem.h"
 #include "Application/Items/TooltipClient.h"
+#include "Application/Settings/Config.h"
 #include "Application/Windows/TooltipControl.h"
+#include "Application/Windows/WindowContainer.h"
 #include "Application/Windows/WindowContext.h"
 
 CItemListTooltip::CItemListTooltip(CSkin* pSkin, CWindowContainer* pWindow)
@@ -49,10 +51,21 @@ void CItemListTooltip::Create(bool bRecalculate)
     }
     else if (client && client->window)
     {
+        // The day the entries belong to on top, named as the event list names its days.
+        if (client->day.IsValid())
+            if (CItemGroupItem* pDay = CreateGroupItem(TOOLTIPLIST_ITEM_HEADER, wxString()))
+            {
+                const CConfig& settings = CWindowContext::Get().GetSettings();
+                const wxString format =
+                    settings.EventListHeaderFormat.Get(client->window->GetSkinName(), client->window->GetID());
+                pDay->SetMultiline(true);
+                pDay->SetText(CreateStringFromDate(client->day, client->window, format));
+                Append(pDay);
+            }
         for (size_t i = 0; i < client->tooltips.size() && !RowsFull(); ++i)
         {
             const TooltipText& entry = *client->tooltips[i];
-            if (i > 0)
+            if (i > 0 || client->day.IsValid())
                 Append(CreateGroupSeparator());
             if (CItemGroupItem* pHeader = CreateGroupItem(TOOLTIPLIST_ITEM_HEADER, wxString()))
             {

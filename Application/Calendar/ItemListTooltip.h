@@ -1,8 +1,9 @@
 #pragma once
 // CItemListTooltip: the list inside the skin's tooltip window. It shows the texts of the client
-// the tooltip window is showing: for a window's client a header row per text (multiline, with
-// the text's own appearances before the header slot's), its text row and its picture,
-// separators between the texts; for the tray client a "Today's events:" header and one
+// the tooltip window is showing: for a window's client the day it is about (from the header
+// slot, named as the event list names its days), then a header row per text (multiline, with
+// the text's own appearances before the header slot's), its text row and its picture, each
+// text after a separator; for the tray client a "Today's events:" header and one
 // single-line row per text, or, without texts, the program's name and "No events today.". Its
 // rows have no tooltips of their own. GUI thread only.
 

@@ -175,6 +175,12 @@ TooltipClient* CWindowTooltip::CreateTooltip(CComponentArray& components, CWindo
     const bool addYears = config.AddYears.Get(wxString(), wxString());
 
     auto client = std::make_unique<TooltipClient>(rect, pWindow);
+    // A window's tooltip is about the day under the pointer; the tray's about today's events.
+    if (pWindow && dtTarget.IsValid())
+    {
+        client->day = dtTarget;
+        client->day.ResetTime();
+    }
     for (CalendarComponent* component : components)
     {
         // Each entry takes a row at least: more than a list holds are never shown.

@@ -1,13 +1,14 @@
 #pragma once
 // The rich tooltips of items: a TooltipText is one entry (a header line, text lines that may
 // hold links, an optional picture and the appearance of the header row), a TooltipClient one
-// area of a window with its entries in display order. Items own their clients and the
-// clients own their entries. GUI thread only.
+// area of a window with its entries in display order and the day they belong to. Items own
+// their clients and the clients own their entries. GUI thread only.
 
 #include <memory>
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/datetime.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -35,4 +36,5 @@ struct TooltipClient
     wxRect rect;                           // in the owning window's item coordinates
     CWindowContainer* window = nullptr;    // not owned; none for the tray
     CTooltipTextList tooltips;
+    wxDateTime day;                        // the day the entries belong to; invalid for none
 };

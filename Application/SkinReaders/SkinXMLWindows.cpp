@@ -79,7 +79,12 @@ CWindowTooltip* CSkinXML::CreateTooltip()
     const wxArrayInt margins = FourValues(GetPropertyValueArray(m_Tooltip, "textmargins", "0,0,0,0"));
     window->SetTextMargins(margins);
     PlaceBuiltInList(list.get(), margins);
-    list->SetMaxWidth(Settings().MaxTooltipWidth);
+    // A skin may ask for a narrower list than the user's largest width.
+    int maxWidth = Settings().MaxTooltipWidth;
+    const int skinWidth = ReadNumber(m_Tooltip, "maxwidth", "0", 0);
+    if (skinWidth > 0 && (maxWidth < 0 || skinWidth < maxWidth))
+        maxWidth = skinWidth;
+    list->SetMaxWidth(maxWidth);
 
     for (wxXmlNode* node = m_Tooltip->GetChildren(); node; node = node->GetNext())
     {

@@ -1,10 +1,12 @@
 // The tooltip and alarm windows of XML skins: their attributes, their built-in lists and where
 // the item walk places them, the tooltip's background and categories, and when the alarm
 // window has no list of its own. Real windows.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include <gdk/gdk.h>
 #include <wx/display.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "Application/Calendar/ItemListTooltip.h"
 #include "Application/Calendar/WindowAlarm.h"
 #include "Application/Calendar/WindowTooltip.h"
+#include "Application/Items/FittedText.h"
 #include "Application/Items/ItemGroupItem.h"
 #include "Application/Items/ItemImage.h"
 #include "Application/Items/ItemText.h"
@@ -109,6 +112,30 @@ TEST_F(SkinXMLPopupsTest, TooltipListCoversTheWindowLessTheMargins)
     EXPECT_EQ("5 6 0 0 TOP-LEFT BOTTOM-RIGHT", Place(tooltip->GetTooltipList()));
     auto full = Tooltip("<tooltip textmargins=\"20,18,21,22,99\"><item/></tooltip>");
     EXPECT_EQ("20 18 -21 -22 TOP-LEFT BOTTOM-RIGHT", Place(full->GetTooltipList()));
+}
+
+// The list is as wide as the user's largest tooltip width at most, or the skin's when that is
+// narrower; a skin's width that is not a positive number changes nothing.
+TEST_F(SkinXMLPopupsTest, TooltipListTakesTheNarrowerOfTheSkinsAndTheUsersWidth)
+{
+    const struct
+    {
+        const char* attribute;
+        int setting;
+        int expected;
+    } rows[] = {
+        {"", 400, 400},   {"maxwidth=\"240\"", 400, 240}, {"maxwidth=\"240\"", 200, 200},
+        {"maxwidth=\"120*2\"", 400, 240}, {"maxwidth=\"0\"", 400, 400}, {"maxwidth=\"-5\"", 400, 400},
+        {"maxwidth=\"wide\"", 400, 400}, {"maxwidth=\"240\"", -1, 240},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.attribute) + " " + std::to_string(row.setting));
+        m_Windows.m_Config.MaxTooltipWidth = row.setting;
+        auto tooltip = Tooltip(std::string("<tooltip ") + row.attribute + "><header/><item/></tooltip>");
+        ASSERT_TRUE(tooltip && tooltip->GetTooltipList());
+        EXPECT_EQ(row.expected, tooltip->GetTooltipList()->GetMaxWidth());
+    }
 }
 
 TEST_F(SkinXMLPopupsTest, TooltipItemsKeepDocumentOrderWithTheBackgroundFirst)
@@ -216,6 +243,26 @@ public:
     CTooltipControl* GetTooltip() override { return m_Tooltip; }
     CTooltipControl* m_Tooltip = nullptr;
 };
+
+// The client's area in the owning window (an item of its own, which the window takes) and the
+// tooltip shown over it: the real pointer rests at the point of the window, where the show
+// check looks for it. The item that holds the client.
+CItemImage* ShowOver(CSkin* skin, CWindowContainer* owner, CWindowTooltip* tooltip, TooltipClient* client,
+                     const wxRect& area, const wxPoint& at)
+{
+    auto* holder = new CItemImage(skin, owner);
+    holder->SetItemRect(area);
+    holder->AddTooltipItem(client);
+    owner->AddItem(holder);
+    const wxPoint pointer = owner->GetPosition() + at;
+    EXPECT_TRUE(ShellSucceeds("xdotool mousemove " + std::to_string(pointer.x) + " " + std::to_string(pointer.y)));
+    PumpEvents(100);
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition(at);
+    tooltip->MouseMove(owner, motion);
+    (void)PumpUntil([&] { return tooltip->IsShown(); });
+    return holder;
+}
 }   // namespace
 
 // The default skin's tooltip over a window near the right edge of the screen, with an event's
@@ -257,22 +304,16 @@ TEST(DefaultSkinTooltip, Vevavo4ShowsAnEventTooltip)
     TooltipClient* client = tooltip->CreateTooltip(components, owner.get(), area, wxDateTime(14, wxDateTime::Dec, 2026));
     ASSERT_TRUE(client);
     EXPECT_EQ("10:00 - 11:00 Design review (Room 4)", CUtil::StripBidiControls(client->tooltips[0]->header));
-    auto* holder = new CItemImage(skin.get(), owner.get());
-    holder->SetItemRect(area);
-    holder->AddTooltipItem(client);
-    owner->AddItem(holder);
-
-    // The real pointer rests over the area: the show check looks where it is.
-    const wxPoint pointer = owner->GetPosition() + wxPoint(120, 110);
-    ASSERT_TRUE(ShellSucceeds("xdotool mousemove " + std::to_string(pointer.x) + " " + std::to_string(pointer.y)));
-    PumpEvents(100);
-    wxMouseEvent motion(wxEVT_MOTION);
-    motion.SetPosition(wxPoint(120, 110));
-    tooltip->MouseMove(owner.get(), motion);
-    ASSERT_TRUE(PumpUntil([&] { return tooltip->IsShown(); }));
-    ASSERT_EQ(2u, list->GetGroupItems().size());
-    EXPECT_EQ("10:00 - 11:00 Design review (Room 4)", CUtil::StripBidiControls(list->GetGroupItems()[0]->GetText()));
-    EXPECT_EQ("Bring the sketches", CUtil::StripBidiControls(list->GetGroupItems()[1]->GetText()));
+    CItemImage* holder = ShowOver(skin.get(), owner.get(), tooltip.get(), client, area, wxPoint(120, 110));
+    ASSERT_TRUE(tooltip->IsShown());
+    // The day on top, a line, then the entry.
+    ASSERT_EQ(4u, list->GetGroupItems().size());
+    EXPECT_EQ(CItemList::CreateStringFromDate(wxDateTime(14, wxDateTime::Dec, 2026), owner.get(),
+                                              windows.m_Config.EventListHeaderFormat.Get("Vevavo4", "Calendar")),
+              list->GetGroupItems()[0]->GetText());
+    EXPECT_TRUE(list->GetGroupItems()[1]->GetSeparator());
+    EXPECT_EQ("10:00 - 11:00 Design review (Room 4)", CUtil::StripBidiControls(list->GetGroupItems()[2]->GetText()));
+    EXPECT_EQ("Bring the sketches", CUtil::StripBidiControls(list->GetGroupItems()[3]->GetText()));
     EXPECT_EQ("2", tooltip->GetTooltipBackground()->Get("frame"));
     PumpEvents(400);
     if (const char* keep = std::getenv("TOSKAVELIN_KEEP_SCREENSHOTS"))
@@ -280,4 +321,97 @@ TEST(DefaultSkinTooltip, Vevavo4ShowsAnEventTooltip)
     windows.m_Tooltip = nullptr;
     holder->ClearTooltips();
     icalcomponent_free(event);
+}
+
+// Both default skins at 100 % and 200 %: a tooltip is about 280 pixels wide (at 100 %) with the
+// day it belongs to on top; a long summary and description wrap inside it, every word shown and
+// no line past the list's right edge or the window's bottom margin.
+TEST(DefaultSkinTooltip, BothSkinsAreNarrowWithTheDayOnTopAndWrapLongTexts)
+{
+    PixelText::RegisterArchiveAndPngHandlers();
+    const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+    const wxString summary = "Quarterly planning review with the design, engineering and support teams";
+    const wxString description = "Bring the sketches, the budget of the coming year and the notes of the last "
+                                 "meeting; we start on time";
+    for (const char* name : {"Vevavo4", "Zorerararid"})
+        for (double scale : {1.0, 2.0})
+        {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale));
+            gdk_screen_set_resolution(gdk_screen_get_default(), 96.0 * scale);
+            CDefaultTooltipContext windows;
+            windows.m_Config.TooltipShowDelay = 1;
+            CDefaultSkinsContext skins;
+            skins.m_Config = &windows.m_Config;
+            skins.m_Scale = scale;
+            CSkinManager manager;
+            ASSERT_TRUE(manager.RescanSkins());
+            std::unique_ptr<CSkin> skin(manager.CreateSkin(manager.GetSkinPath(name), name));
+            ASSERT_TRUE(skin && skin->LoadSkin(false) && skin->ReadElements() && skin->ReadColors());
+            std::unique_ptr<CWindowTooltip> tooltip(skin->CreateTooltip());
+            ASSERT_TRUE(tooltip);
+            windows.m_Tooltip = tooltip.get();
+            CItemListTooltip* list = tooltip->GetTooltipList();
+            ASSERT_TRUE(list);
+
+            std::unique_ptr<CWindowContainer> owner(skin->CreateWindow("Calendar"));
+            ASSERT_TRUE(owner && owner->Initialize(false));
+            owner->Move(wxPoint(40, 400), false);
+            owner->ShowWindow(false);
+            icalcomponent* event = icalcomponent_new_from_string(
+                ("BEGIN:VEVENT\r\nUID:tip\r\nDTSTART:20261214T100000\r\nDTEND:20261214T110000\r\nSUMMARY:" +
+                 summary + "\r\nDESCRIPTION:" + description + "\r\nEND:VEVENT\r\n")
+                    .ToStdString()
+                    .c_str());
+            CalendarComponent record;
+            record.component = event;
+            CComponentArray components{&record};
+            const wxRect area(20, 20, 40, 30);
+            const wxDateTime day(14, wxDateTime::Dec, 2026, 15, 30);
+            TooltipClient* client = tooltip->CreateTooltip(components, owner.get(), area, day);
+            ASSERT_TRUE(client);
+            CItemImage* holder = ShowOver(skin.get(), owner.get(), tooltip.get(), client, area, wxPoint(30, 30));
+            ASSERT_TRUE(tooltip->IsShown());
+
+            const auto& rows = list->GetGroupItems();
+            ASSERT_EQ(4u, rows.size());
+            EXPECT_EQ(CItemList::CreateStringFromDate(wxDateTime(14, wxDateTime::Dec, 2026), owner.get(),
+                                                      windows.m_Config.EventListHeaderFormat.Get(name, "Calendar")),
+                      rows[0]->GetText());
+            EXPECT_TRUE(rows[1]->GetSeparator());
+            const int width = tooltip->GetSize().x;
+            EXPECT_LE(width, int(292 * scale));
+            const wxArrayInt& margins = tooltip->GetTextMargins();
+            // Long lines fill most of the list, which the user's largest width may narrow.
+            const int listWidth = std::min(int(240 * scale), windows.m_Config.MaxTooltipWidth.GetValue());
+            EXPECT_GE(width, listWidth * 4 / 5 + margins[0] + margins[2]);
+            const int listRight = width - margins[2];
+            for (size_t r : {size_t(2), size_t(3)})
+            {
+                const wxString& full = CUtil::StripBidiControls(rows[r]->GetText());
+                wxString shown;
+                int lines = 0;
+                const wxRect text = rows[r]->GetTextRect();
+                for (const FittedText* piece = rows[r]->GetFittedText(); piece; piece = piece->next)
+                {
+                    shown += piece->text + (piece->bNewLine ? " " : "");
+                    lines += piece->bNewLine ? 1 : 0;
+                    EXPECT_LE(text.x + piece->pos.x + piece->size.x, listRight) << piece->text;
+                }
+                EXPECT_GE(lines, 2) << full;
+                for (const wxString& word : wxSplit(full, ' '))
+                    EXPECT_NE(wxNOT_FOUND, CUtil::StripBidiControls(shown).Find(word)) << word << " of " << full;
+            }
+            EXPECT_LE(rows.back()->GetTextRect().GetBottom(), tooltip->GetSize().y - margins[3]);
+            PumpEvents(400);
+            if (const char* keep = std::getenv("TOSKAVELIN_KEEP_SCREENSHOTS"))
+                Shell("import -window root " + std::string(keep) + "/tooltip-" + name + "-" +
+                          std::to_string(int(scale * 100)) + ".png",
+                      30);
+            windows.m_Tooltip = nullptr;
+            holder->ClearTooltips();
+            owner.reset();
+            tooltip.reset();
+            icalcomponent_free(event);
+        }
+    gdk_screen_set_resolution(gdk_screen_get_default(), resolution);
 }
