@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -14,6 +15,7 @@
 #include "Application/Control/ControlWindow.h"
 #include "Application/Control/ScriptingSupport.h"
 #include "Application/Core/Clock.h"
+#include "Application/Core/ForeignText.h"
 #include "Application/Core/HtmlEscape.h"
 #include "Application/Core/Log.h"
 #include "Application/Settings/Config.h"
@@ -96,13 +98,19 @@ int Lua_ReadFile(lua_State* L)
         lua_pushliteral(L, "");
         return 1;
     }
-    wxString text;
+    std::string bytes;
     {
         wxLogNull quiet;
-        if (!file.ReadAll(&text, wxConvUTF8))
+        char buffer[65536];
+        size_t got = 0;
+        while ((got = file.Read(buffer, sizeof(buffer))) > 0)
+            bytes.append(buffer, got);
+        if (file.Error())
             CLog::DebugArgs("Reading from file %s failed.", path);
     }
-    PushText(L, text);
+    // The script gets text whatever the file's encoding: a byte that is not UTF-8 is read as
+    // Windows-1252.
+    PushText(L, CForeignText::FromBytes(bytes.data(), bytes.size()));
     return 1;
 }
 

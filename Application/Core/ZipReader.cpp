@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "Application/Core/ForeignText.h"
 #include "Application/Core/SafeFile.h"
 
 namespace
@@ -37,14 +38,10 @@ uint32_t Get32(const unsigned char* p)
 }
 
 // A name or comment of the archive: UTF-8 when it is valid UTF-8 (our archives and most others
-// write that), else Latin-1 (the older tools' code page, near enough for a log line).
+// write that), else read byte by byte as Windows-1252 (the older tools' code page).
 wxString Text(const unsigned char* p, size_t size)
 {
-    const char* bytes = reinterpret_cast<const char*>(p);
-    wxString text = wxString::FromUTF8(bytes, size);
-    if (text.empty() && size > 0)
-        text = wxString(bytes, wxConvISO8859_1, size);
-    return text;
+    return CForeignText::FromBytes(reinterpret_cast<const char*>(p), size);
 }
 
 // The name with "." and empty steps dropped and no trailing "/": two entries with the same

@@ -24,6 +24,7 @@
 #include "Application/Control/ControlWindow.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Core/Clock.h"
+#include "Application/Core/ForeignText.h"
 #include "Application/Core/Log.h"
 #include "Application/Core/SafeFile.h"
 #include "Application/Core/ZipReader.h"
@@ -154,7 +155,8 @@ bool ReadAddonSkin(CZipReader& zip, wxString& skinName, wxString& version)
             CLog::WarningArgs("The skin entry of the add-on cannot be read: %s", zip.GetError());
             return false;
         }
-        const wxArrayString lines = CUtil::ParseStrings(wxString::FromUTF8(bytes.data(), bytes.size()), "\n", false);
+        const wxArrayString lines =
+            CUtil::ParseStrings(CForeignText::FromBytes(bytes.data(), bytes.size()), "\n", false);
         if (lines.size() > 0)
             skinName = wxString(lines[0]).Trim(true).Trim(false);
         if (lines.size() > 1)

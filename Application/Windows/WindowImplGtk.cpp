@@ -19,6 +19,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include "Application/Core/ForeignText.h"
 #include "Application/Core/Log.h"
 #include "Application/Model/PasswordManager.h"
 #include "Application/Windows/WindowBase.h"
@@ -1004,27 +1005,33 @@ std::vector<wxString> CWindowImplGtk::ParseDroppedFiles(const char* data, int le
             uri.pop_back();
         if (uri.empty() || uri.compare(0, 7, "file://") != 0)
             continue;   // empty lines and other schemes
-        CLog::DebugArgs("Dropped: %s", wxString::FromUTF8(uri));
+        // The list comes from another program: its bytes are logged as they are.
+        const wxString shown = CForeignText::FromBytes(uri.data(), uri.size());
+        CLog::DebugArgs("Dropped: %s", shown);
 
         gchar* hostname = nullptr;
         GError* error = nullptr;
         gchar* path = g_filename_from_uri(uri.c_str(), &hostname, &error);
         if (!path)
         {
-            CLog::WarningArgs("The dropped URI %s is not a file name: %hs", wxString::FromUTF8(uri),
+            CLog::WarningArgs("The dropped URI %s is not a file name: %hs", shown,
                               error ? error->message : "");
         }
         else if (hostname && g_ascii_strcasecmp(hostname, "localhost") != 0)
         {
             // A file of another machine is not one we can open.
-            CLog::WarningArgs("The dropped file %s is on another machine (%hs)", wxString::FromUTF8(uri), hostname);
+            CLog::WarningArgs("The dropped file %s is on another machine (%hs)", shown, hostname);
         }
         else
         {
             wxString name(path, wxConvFile);
             if (name.empty())
                 name = wxString::FromUTF8(path);
-            if (!name.empty())
+            // The toolkit takes a sequence past U+10FFFF that it cannot give back as a name.
+            const bool readable = std::none_of(name.begin(), name.end(), [](wxUniChar c) { return c.GetValue() > 0x10FFFF; });
+            if (!readable)
+                CLog::WarningArgs("The dropped file %s is not opened: its name cannot be read", shown);
+            else if (!name.empty())
                 files.push_back(name);
         }
         g_free(path);

@@ -7,8 +7,8 @@
 #include <wx/strconv.h>
 
 #include "Application/Core/Log.h"
+#include "Application/Core/TextEncoding.h"
 #include "Plugins/Common/API.h"
-#include "Plugins/Common/TextEncoding.h"
 #include "Plugins/iCalendarPlugin/iCalendarHandler.h"
 
 namespace

@@ -1073,11 +1073,7 @@ uint32_t CCalDAVThread::GetCalendarOptions()
     const CURLcode code = Perform(curl.get(), status);
     if (code == CURLE_OK && status >= 200 && status <= 299)
     {
-        const char* bytes = static_cast<const char*>(headers.GetData());
-        wxString text = wxString::FromUTF8(bytes, headers.GetDataLen());
-        if (text.empty() && headers.GetDataLen() > 0)
-            text = wxString(bytes, wxConvLocal, headers.GetDataLen());
-        if (!text.Contains("calendar-access") && m_Handler)
+        if (!CServiceReply::Text(headers).Contains("calendar-access") && m_Handler)
             m_Handler->Log(2, "The OPTIONS does not contain \"calendar-access\".");
         return SOURCE_RESULT_OK;
     }

@@ -5,7 +5,7 @@
 
 #include <pugixml.hpp>
 
-#include "Plugins/Common/TextEncoding.h"
+#include "Application/Core/TextEncoding.h"
 
 namespace
 {

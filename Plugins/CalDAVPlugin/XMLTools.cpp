@@ -4,9 +4,9 @@
 
 #include <libical/ical.h>
 
+#include "Application/Core/TextEncoding.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
-#include "Plugins/Common/TextEncoding.h"
 
 namespace
 {

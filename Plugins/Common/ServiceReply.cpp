@@ -6,24 +6,17 @@
 #include <wx/intl.h>
 #include <zlib.h>
 
+#include "Application/Core/ForeignText.h"
 #include "Plugins/Common/API.h"
-#include "Plugins/Common/TextEncoding.h"
 
 wxString CServiceReply::Text(const wxMemoryBuffer& bytes)
 {
-    const char* data = static_cast<const char*>(bytes.GetData());
-    std::string text(data ? data : "", data ? bytes.GetDataLen() : 0);
-    while (!text.empty() && text.back() == '\0')
-        text.pop_back();
-    if (CTextEncoding::FindInvalidUtf8(text, 0) != std::string::npos)
-        text = CTextEncoding::RepairUtf8(text, true);
-    return wxString::FromUTF8(text.data(), text.size());
+    return CForeignText::FromBytes(static_cast<const char*>(bytes.GetData()), bytes.GetDataLen());
 }
 
 bool CServiceReply::Inflate(wxMemoryBuffer& body, const wxMemoryBuffer& headers)
 {
-    const wxString head =
-        wxString::FromUTF8(static_cast<const char*>(headers.GetData()), headers.GetDataLen()).Lower();
+    const wxString head = Text(headers).Lower();
     if (!head.Contains("content-encoding: gzip"))
         return true;
     z_stream stream{};

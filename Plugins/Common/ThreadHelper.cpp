@@ -12,10 +12,12 @@
 #include <wx/utils.h>
 
 #include "Application/Core/Clock.h"
+#include "Application/Core/ForeignText.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/Offline.h"
 #include "Plugins/Common/OnlineServices.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/ServiceReply.h"
 
 wxCriticalSection CThreadHelper::c_AccessCriticalSection;
 
@@ -957,14 +959,7 @@ wxString CThreadHelper::FormatTrace(curl_infotype info, const char* szText, size
     case CURLINFO_END: prefix = "CURLINFO_END: "; break;
     default: break;
     }
-    wxString text;
-    if (szText && size)
-    {
-        text = wxString::FromUTF8(szText, size);
-        if (text.empty() && szText[0] != 0)
-            text = wxString(szText, wxConvLocal, size);
-    }
-    text = prefix + text;
+    wxString text = prefix + CForeignText::FromBytes(szText, size);
     text.Trim(true);
     return ScrubSecrets(text);
 }
@@ -985,7 +980,7 @@ icaltimetype CThreadHelper::GetServerTime(wxMemoryBuffer& headerBuffer)
 {
     icaltimetype result = icaltime_null_time();
     headerBuffer.AppendByte(0);
-    const wxString headers = wxString::FromUTF8(static_cast<const char*>(headerBuffer.GetData())).Lower();
+    const wxString headers = CServiceReply::Text(headerBuffer).Lower();
     const size_t start = headers.find("date:");
     if (start == wxString::npos)
         return result;

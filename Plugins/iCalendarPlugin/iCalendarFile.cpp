@@ -6,7 +6,7 @@
 
 #include <libical/ical.h>
 
-#include "Plugins/Common/TextEncoding.h"
+#include "Application/Core/TextEncoding.h"
 
 namespace
 {

@@ -606,6 +606,9 @@ TEST_F(ScriptingTest, ReadFileReadsOnlyTheProgramsOwnFolders)
     wxMkdir(top + "scripts");
     CTempDir::WriteFile(top + "scripts/common.lua", "-- common \xc3\xa4");
     CTempDir::WriteFile(top + "resources/data.txt", "data");
+    // Not UTF-8: a Latin-1 byte, and a sequence past U+10FFFF.
+    CTempDir::WriteFile(top + "resources/latin1.txt", "caf\xe9");
+    CTempDir::WriteFile(top + "resources/beyond.txt", "\xf4\x90\x80\x80");
     CTempDir::WriteFile(top + "notes.txt", "private");
     ASSERT_EQ(0, symlink("/etc/passwd", (top + "scripts/link.txt").fn_str()));
     struct Row
@@ -616,6 +619,8 @@ TEST_F(ScriptingTest, ReadFileReadsOnlyTheProgramsOwnFolders)
     const Row rows[] = {
         {top + "scripts/common.lua", "-- common \xc3\xa4"},
         {top + "resources/data.txt", "data"},
+        {top + "resources/latin1.txt", "caf\xc3\xa9"},
+        {top + "resources/beyond.txt", "\xc3\xb4\xc2\x90\xe2\x82\xac\xe2\x82\xac"},
         {top + "resources/../scripts/common.lua", "-- common \xc3\xa4"},
         {"/etc/passwd", nullptr},
         {top + "scripts/link.txt", nullptr},

@@ -49,6 +49,21 @@ TEST(ZipReaderTest, NamesThatAreNoPlainRelativePathsLinksAndTwinsAreRefused)
     EXPECT_FALSE(wxFileExists(dir.File("l")));
 }
 
+TEST(ZipReaderTest, NamesThatAreNotUtf8AreReadByteByByte)
+{
+    // An older tool's code page, and a sequence past U+10FFFF that the toolkit would take as
+    // a character it cannot write back.
+    CTempDir dir;
+    const wxString archive = dir.File("a.zip");
+    ASSERT_TRUE(WriteZipFixture(archive, {{"caf\xE9.txt", "a"}, {"\xF4\x90\x80\x80", "b"}, {"ty\xC3\xB6", "c"}}));
+    CZipReader zip(CZipReader::c_PackageLimits);
+    ASSERT_TRUE(zip.Open(archive)) << zip.GetError();
+    std::vector<std::string> names;
+    for (const CZipReader::Entry& entry : zip.GetEntries())
+        names.push_back(std::string(entry.name.utf8_str()));
+    EXPECT_EQ((std::vector<std::string>{"caf\xC3\xA9.txt", "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC", "ty\xC3\xB6"}), names);
+}
+
 // Each row: an archive that must be refused while it inflates, with the reason.
 TEST(ZipReaderTest, BombsAndLiesAreRefusedWhileInflatingWithLittleMemory)
 {

@@ -1,6 +1,7 @@
 // Files handed to the running program: calendar files are imported into the calendar the user
 // picks through the real iCalendar and CSV sources; zip archives and unknown files are refused.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
@@ -301,7 +302,8 @@ TEST_F(DropTargetTest, NoCalendarCanStoreTheItems)
 bool MakePackage(const wxString& path, const std::vector<std::string>& entries)
 {
     std::string script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n";
-    // Python's escapes for the texts of the entries.
+    // Python's escapes for the texts of the entries; each byte above ASCII as it is (the
+    // text is made bytes again one to one).
     const auto quoted = [](std::string text) {
         std::string out;
         for (char c : text)
@@ -312,6 +314,12 @@ bool MakePackage(const wxString& path, const std::vector<std::string>& entries)
                 out += "\\r";
             else if (c == '\'' || c == '\\')
                 out += std::string("\\") + c;
+            else if (static_cast<unsigned char>(c) >= 0x80)
+            {
+                char escape[8];
+                std::snprintf(escape, sizeof(escape), "\\x%02x", static_cast<unsigned char>(c));
+                out += escape;
+            }
             else
                 out += c;
         }
@@ -325,7 +333,7 @@ bool MakePackage(const wxString& path, const std::vector<std::string>& entries)
                       "i.external_attr = 0o120777 << 16; z.writestr(i, '" + entry.substr(link + 2) + "')\n";
         else
             script += "z.writestr('" + entry.substr(0, entry.find('=')) + "', '" +
-                      quoted(entry.substr(entry.find('=') + 1)) + "')\n";
+                      quoted(entry.substr(entry.find('=') + 1)) + "'.encode('latin-1'))\n";
     }
     script += "z.close()\n";
     const wxString file = path + ".py";
@@ -500,6 +508,8 @@ TEST_F(PackageTest, AddonThatDoesNotFitChangesNothing)
         {"version", {"skin=Blue\n2.0", "x=y"}, "question: Version mismatch! This skin addon is for version 2.0"},
         {"no skin", {"skin=Green", "x=y"}, "The skin Green doesn't exist. Unable to merge the addon."},
         {"skin outside", {"skin=../Blue", "x=y"}, "The skin ../Blue doesn't exist."},
+        // The name's bytes are read as they are, also when they are not UTF-8.
+        {"skin named in Latin-1", {"skin=Gr\xFCn", "x=y"}, "The skin Gr\xC3\xBCn doesn't exist."},
         {"patch that does not apply", {"skin=Blue", "skin.xml.diff=--- a\n+++ b\n@@ -1 +1 @@\n-nothing\n+x\n"},
          "The installation failed!"},
         {"evil entries", {"skin=Blue", "../../evil=x", "l->/etc"}, "Unable to merge the addon. The package holds"},
@@ -513,7 +523,7 @@ TEST_F(PackageTest, AddonThatDoesNotFitChangesNothing)
         ASSERT_TRUE(MakePackage(addon, row.entries));
         (void)CDropTarget::Install(wxFileName(addon), wxFileName(), false);
         ASSERT_FALSE(m_Context.boxes.empty());
-        EXPECT_TRUE(m_Context.boxes[0].StartsWith(row.firstBox)) << m_Context.boxes[0];
+        EXPECT_TRUE(m_Context.boxes[0].StartsWith(wxString::FromUTF8(row.firstBox))) << m_Context.boxes[0];
         EXPECT_EQ(before, CTempDir::ReadFile(skins + "Blue.qxskin"));
         wxArrayString left;
         wxDir::GetAllFiles(m_UserFolder.Path(), &left, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);

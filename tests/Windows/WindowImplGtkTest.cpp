@@ -468,12 +468,21 @@ TEST(DroppedFilesTest, UriListsGiveLocalPaths)
         {"localhost is this machine", "file://localhost/tmp/f.ics", {"/tmp/f.ics"}},
         {"another host is not", "file://server/tmp/g.ics", {}},
         {"a relative path is no file URI", "file://tmp%2Fh.ics", {}},
+        // A name the toolkit cannot hand back to the system is no file that can be opened.
+        {"a path past U+10FFFF", "file:///tmp/\xF4\x90\x80\x80", {}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(CWindowImplGtk::ParseDroppedFiles(row.data, static_cast<int>(std::strlen(row.data))), row.files)
             << row.name;
     EXPECT_TRUE(CWindowImplGtk::ParseDroppedFiles(nullptr, 5).empty());
     EXPECT_TRUE(CWindowImplGtk::ParseDroppedFiles("file:///x", -1).empty());
+
+    // Another program's bytes are logged as they came, also when they are not UTF-8.
+    CLogCapture log;
+    const char* latin1 = "file://h\xE9st/tmp/g.ics";
+    EXPECT_TRUE(CWindowImplGtk::ParseDroppedFiles(latin1, static_cast<int>(std::strlen(latin1))).empty());
+    log.Flush();
+    EXPECT_TRUE(log.Contains(wxString::FromUTF8("file://h\xC3\xA9st/tmp/g.ics"))) << log.All();
 }
 
 TEST(MachineIdTest, TwentyBytesTheSameOnEveryCallAndThread)

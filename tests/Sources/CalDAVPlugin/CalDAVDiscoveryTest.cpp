@@ -379,6 +379,22 @@ TEST(CalDAVRequestTest, PrincipalWithoutHostOnTheConfiguredPort)
     EXPECT_TRUE(recorder.Logged(2, "The OPTIONS does not contain \"calendar-access\"."));
 }
 
+TEST(CalDAVRequestTest, OptionsWithAByteThatIsNotUtf8StillOfferCalendars)
+{
+    CSourceApiRecorder recorder;
+    CScriptedHttpServer server;
+    server.Script("/dav/", {CScriptedHttpServer::Answer(200, "", "Server: Caf\xE9\r\nDAV: 1, calendar-access\r\n"),
+                            MultistatusReply(Response("/dav/", "<D:resourcetype><C:calendar/></D:resourcetype>"))});
+    CCalendar::Options o;
+    o.url = server.Url("/dav/");
+    CCalendar calendar(o);
+    auto thread = calendar.Thread();
+    wxString error;
+    (void)thread->GetCalendarList(error);
+    EXPECT_FALSE(server.Requests().empty());
+    EXPECT_FALSE(recorder.Logged(2, "The OPTIONS does not contain \"calendar-access\"."));
+}
+
 TEST(CalDAVRequestTest, WhatEachRequestSends)
 {
     CSourceApiRecorder recorder;

@@ -41,6 +41,8 @@ TEST(ServiceReply, InflateReadsAGzipBodyAndKeepsWhatDidNotInflateWhole)
         {"plain named gzip elsewhere", "HTTP/1.1 200 OK\r\nAccept-Encoding: gzip\r\n\r\n", packed, true, packed},
         {"gzip", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n", packed, true, json},
         {"gzip, header in capitals", "HTTP/1.1 200 OK\r\nCONTENT-ENCODING: GZIP\r\n\r\n", packed, true, json},
+        {"gzip, a stray byte in another header", "HTTP/1.1 200 OK\r\nServer: Caf\xE9\r\nContent-Encoding: gzip\r\n\r\n",
+         packed, true, json},
         {"gzip cut short", "Content-Encoding: gzip\r\n", packed.substr(0, packed.size() / 2), false,
          json.substr(0, 30)},
         {"not gzip at all", "Content-Encoding: gzip\r\n", "{\"value\":[]}", false, ""},

@@ -108,6 +108,27 @@ TEST(TraceScrubbing, PrefixesByKind)
     EXPECT_EQ(Trace(CURLINFO_SSL_DATA_IN, "tls"), "tls");
 }
 
+TEST(TraceScrubbing, EveryByteOfTheServerReachesTheTrace)
+{
+    // A byte that is not UTF-8 is read as Windows-1252; a sequence past U+10FFFF (which the
+    // toolkit would take and then fail to write to the log) the same, byte by byte.
+    const struct
+    {
+        const char* bytes;
+        const char* logged;   // UTF-8
+    } cases[] = {
+        {"Server: Caf\xE9\r\n", "CURLINFO_HEADER_IN: Server: Caf\xC3\xA9"},
+        {"X-A: \x80 \xF4\x90\x80\x80", "CURLINFO_HEADER_IN: X-A: \xE2\x82\xAC \xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
+        {"Authorization: Basic \xE9\xE9\r\nHost: h", "CURLINFO_HEADER_IN: Authorization:<REMOVED FROM LOG>\nHost: h"},
+    };
+    for (const auto& test : cases)
+    {
+        const std::string bytes = test.bytes;
+        const wxString text = CThreadHelper::FormatTrace(CURLINFO_HEADER_IN, bytes.data(), bytes.size());
+        EXPECT_EQ(std::string(text.utf8_str()), test.logged) << test.bytes;
+    }
+}
+
 struct ScrubCase
 {
     const char* name;
@@ -366,6 +387,8 @@ const DateCase c_DateCases[] = {
     {"MixedCase", "HTTP/1.1 200 OK\r\ndAtE: Tue, 15 nOv 1994 08:12:31 GMT\r\n", true},
     {"NoDate", "HTTP/1.1 200 OK\r\nServer: x\r\n\r\n", false},
     {"Year1970", "HTTP/1.1 200 OK\r\nDate: Thu, 01 Jan 1970 00:00:00 GMT\r\n", false},
+    // A stray byte (Latin-1) in another header.
+    {"StrayByteElsewhere", "HTTP/1.1 200 OK\r\nServer: Caf\xE9\r\nDate: Tue, 15 Nov 1994 08:12:31 GMT\r\n", true},
     {"Rfc850", "HTTP/1.1 200 OK\r\nDate: Tuesday, 15-Nov-94 08:12:31 GMT\r\n", false},
     {"Asctime", "HTTP/1.1 200 OK\r\nDate: Tue Nov 15 08:12:31 1994\r\n", false},
     {"BadMonth", "HTTP/1.1 200 OK\r\nDate: Tue, 15 Xyz 1994 08:12:31 GMT\r\n", false},

@@ -1,4 +1,4 @@
-#include "Plugins/Common/TextEncoding.h"
+#include "Application/Core/TextEncoding.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,8 @@
 #pragma once
-// CTextEncoding: the byte-level text helpers of the file sources: finding what is not UTF-8,
-// mending it, and turning UTF-16 and UTF-32 into UTF-8. Standard library only, so the fuzzing
-// targets of the file readers build it alone. No state; any thread.
+// CTextEncoding: the byte-level text helpers of whatever reads text from outside the program:
+// finding what is not UTF-8, mending it, and turning UTF-16 and UTF-32 into UTF-8. Standard
+// library only, so the fuzzing targets of the file readers build it alone. No state; any thread.
+// CForeignText makes the toolkit's strings of such bytes.
 
 #include <cstddef>
 #include <string>
