@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <ctime>
 
-#include "Application/Model/Util.h"
-
 namespace
 {
 const long long c_DaySeconds = 86400;
@@ -15,13 +13,6 @@ const int c_FirstYear = 1971;
 const int c_LastYear = 2036;
 // Offsets of the local clock from UTC that the arithmetic takes; none is wider.
 const long long c_WidestOffset = 18 * 3600;
-
-// Days from 1970-01-01 of a date (month 0 = January).
-long long DaysFromCivil(int year, int month, int day)
-{
-    static const long long epoch = CUtil::GetTruncatedJDN(1, 0, 1970);
-    return CUtil::GetTruncatedJDN(day, month, year) - epoch;
-}
 
 // The first second of the years the arithmetic takes, and the first one after them.
 const long long c_FirstSecond = 365 * c_DaySeconds;              // 1971-01-01
@@ -107,6 +98,24 @@ wxDateTime ToolkitPlusDays(const wxDateTime& moment, int days)
         result -= wxDateSpan::Days(step);
     return result + wxDateSpan::Days(days);
 }
+
+// The date (month 0 = January) and the day of its year (0 = 1 January) of a day counted from
+// 1 January 1970, proleptic Gregorian: the year counted from 1 March, so that a leap day ends it.
+inline void CivilFields(long long day, int& year, int& month, int& mday, int& dayOfYear)
+{
+    const long long z = day + 719468;
+    const long long era = FloorDiv(z, 146097);
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);   // from 1 March
+    const long long mp = (5 * doy + 2) / 153;
+    mday = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 2 : mp - 10);   // 0 = January
+    year = static_cast<int>(yoe + era * 400 + (month < 2 ? 1 : 0));
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    // 1 March is day 59 of a common year and day 60 of a leap one.
+    dayOfYear = static_cast<int>(month < 2 ? doy - 306 : doy + 59 + (leap ? 1 : 0));
+}
 }   // namespace
 
 wxDateTime::Tm CLocalTime::Fields(const wxDateTime& moment)
@@ -116,17 +125,24 @@ wxDateTime::Tm CLocalTime::Fields(const wxDateTime& moment)
     long long offset = 0;
     if (seconds < c_FirstSecond || seconds >= c_EndSecond || !DayOffset(FloorDiv(seconds, c_DaySeconds), offset))
         return moment.GetTm();
+    // Inside the years taken the local clock's seconds are positive: plain division.
     const long long local = seconds + offset;
-    const long long days = FloorDiv(local, c_DaySeconds);
+    const long long days = local / c_DaySeconds;
     const long long clock = local - days * c_DaySeconds;
+    int year = 0;
+    int month = 0;
+    int mday = 0;
+    int dayOfYear = 0;
+    CivilFields(days, year, month, mday, dayOfYear);
     struct tm fields = {};
-    CivilOfDay(days, fields.tm_year, fields.tm_mon, fields.tm_mday);
-    fields.tm_yday = static_cast<int>(days - DaysFromCivil(fields.tm_year, 0, 1));
-    fields.tm_year -= 1900;
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month;
+    fields.tm_mday = mday;
+    fields.tm_yday = dayOfYear;
     fields.tm_hour = static_cast<int>(clock / 3600);
     fields.tm_min = static_cast<int>(clock / 60 % 60);
     fields.tm_sec = static_cast<int>(clock % 60);
-    fields.tm_wday = static_cast<int>(((days + 4) % 7 + 7) % 7);   // 1970-01-01: Thursday
+    fields.tm_wday = static_cast<int>((days + 4) % 7);   // 1970-01-01: Thursday
     wxDateTime::Tm result(fields, wxDateTime::TimeZone(wxDateTime::Local));
     result.msec = static_cast<wxDateTime::wxDateTime_t>(ms - seconds * 1000);
     return result;
@@ -139,7 +155,7 @@ wxDateTime CLocalTime::Make(int day, wxDateTime::Month month, int year, int hour
                         minute < 60 && second >= 0 && second < 60;
     if (fields)
     {
-        const long long date = DaysFromCivil(year, month, day);
+        const long long date = DayOfDate(year, month, day);
         const long long local = date * c_DaySeconds + (hour * 60LL + minute) * 60 + second;
         // The moment lies within the widest offset of the clock: when the clock keeps one
         // offset over all the days that can hold it, that offset is the moment's.
@@ -161,7 +177,7 @@ wxDateTime CLocalTime::PlusDays(const wxDateTime& moment, int days)
     if (!moment.IsValid())
         return moment;
     const wxDateTime::Tm tm = Fields(moment);
-    const long long date = DaysFromCivil(tm.year, tm.mon, tm.mday) + days;
+    const long long date = DayOfDate(tm.year, tm.mon, tm.mday) + days;
     int year = 0;
     int month = 0;
     int mday = 0;
@@ -191,15 +207,8 @@ wxDateTime CLocalTime::Midnight(const wxDateTime& moment)
 
 void CLocalTime::CivilOfDay(long long day, int& year, int& month, int& mday)
 {
-    const long long z = day + 719468;
-    const long long era = FloorDiv(z, 146097);
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    mday = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 2 : mp - 10);   // 0 = January
-    year = static_cast<int>(yoe + era * 400 + (month < 2 ? 1 : 0));
+    int dayOfYear = 0;
+    CivilFields(day, year, month, mday, dayOfYear);
 }
 
 void CLocalTime::ZoneChanged()

@@ -35,4 +35,14 @@ public:
     static void ZoneChanged();
     // The date (month 0 = January) of a day counted from 1 January 1970, proleptic Gregorian.
     static void CivilOfDay(long long day, int& year, int& month, int& mday);
+    // The day counted from 1 January 1970 of a date (month 0 = January), proleptic Gregorian:
+    // the years counted from 1 March, so that a leap day ends them.
+    static long long DayOfDate(int year, int month, int mday)
+    {
+        const long long y = year - (month < 2 ? 1 : 0);
+        const long long era = FloorDiv(y, 400);
+        const long long yoe = y - era * 400;
+        const long long doy = (153 * (month < 2 ? month + 10 : month - 2) + 2) / 5 + mday - 1;
+        return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+    }
 };

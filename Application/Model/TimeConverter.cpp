@@ -5,7 +5,9 @@
 #include <ctime>
 
 #include <algorithm>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <wx/intl.h>
@@ -17,6 +19,7 @@
 #include "Application/Model/CalendarComponent.h"
 #include "Application/Model/ItemProperties.h"
 #include "Application/Model/LocalTime.h"
+#include "Application/Model/ZoneDays.h"
 
 CTimeZoneHashMap CTimeConverter::c_Timezones;
 CStringMap CTimeConverter::c_TimezoneLocations;
@@ -88,8 +91,10 @@ const char* TzidOf(icalproperty* property)
 // libical once per TZID and thread (libical's built-in zones live until the program ends).
 const icaltimezone* ZoneOfTzid(const char* tzid)
 {
-    static thread_local std::unordered_map<std::string, const icaltimezone*> zones;
-    auto found = zones.find(tzid);
+    // Looked up by a view of the item's own text, so that a look-up copies nothing.
+    static thread_local std::deque<std::string> names;   // the keys' text
+    static thread_local std::unordered_map<std::string_view, const icaltimezone*> zones;
+    auto found = zones.find(std::string_view(tzid));
     if (found != zones.end())
         return found->second;
     icaltimetype probe = icaltime_null_time();
@@ -100,7 +105,8 @@ const icaltimezone* ZoneOfTzid(const char* tzid)
     icalproperty_add_parameter(property, icalparameter_new_tzid(tzid));
     const icaltimezone* zone = icalproperty_get_datetime_with_component(property, nullptr).zone;
     icalproperty_free(property);
-    zones.emplace(tzid, zone);
+    CZoneDays::NoteLasting(zone);
+    zones.emplace(names.emplace_back(tzid), zone);
     return zone;
 }
 
@@ -670,6 +676,9 @@ wxDateTime CTimeConverter::DateTimeFromIcalTime(const icaltimetype& icalTime, ic
         // The exact moment, through the Julian day of its UTC date (the Unix epoch's day is
         // 2440587 here, that of the noon before its midnight); a UTC time needs no conversion.
         icaltimezone* utcZone = icaltimezone_get_utc_timezone();
+        long long utcSeconds = 0;
+        if (icalTime.zone != utcZone && CZoneDays::UtcSeconds(icalTime, utcSeconds))
+            return wxDateTime(wxLongLong(utcSeconds * 1000));
         const icaltimetype utc = icalTime.zone == utcZone ? icalTime : icaltime_convert_to_zone(icalTime, utcZone);
         const long long c_EpochDay = 2440587;
         const long long days = TruncatedJDN(utc.day, utc.month - 1, utc.year) - c_EpochDay;
