@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include <wx/filefn.h>
 #include <wx/intl.h>
 #include <wx/mstream.h>
 
 #include "Application/Core/Clock.h"
+#include "Application/Core/SafeFile.h"
 #include "Application/Model/CalendarProblems.h"
 #include "Application/Model/Util.h"
 #include "Plugins/CalDAVPlugin/XMLTools.h"
@@ -20,6 +23,7 @@
 #include "Plugins/Common/OnlineServices.h"
 #include "Plugins/Common/ScrubbedLog.h"
 #include "Plugins/Common/ServiceReply.h"
+#include "Plugins/Common/UnansweredMark.h"
 #include "Plugins/NetworkPlugin/NetworkThread.h"
 
 namespace
@@ -178,6 +182,9 @@ wxString Printable(const wxString& etag)
     return printable;
 }
 
+// The first line of the record of uploads without an answer.
+const char* const c_UnansweredHeader = "Toskavelin CalDAV uploads without an answer 1\n";
+
 // The part of a URL after its "scheme://host[:port]".
 wxString PathOf(const wxString& url)
 {
@@ -204,8 +211,12 @@ wxString CCalDAVThread::ResourceName(icalcomponent* pIcalComponent)
     wxString name = CPluginHandler::GetGuid(pIcalComponent);
     name.Replace("{", "");
     name.Replace("}", "");
-    // A UID that would change the path or break the URL names no resource.
-    return IsPlainName(name) ? name : CUtil::CreateGUID();
+    if (IsPlainName(name))
+        return name;
+    // A UID that would change the path or break the URL names no resource itself, but its
+    // digest does: the same at every try, so a try whose reply was lost is found again.
+    const wxString digest = CUnansweredMark::Digest(CPluginHandler::GetGuid(pIcalComponent));
+    return digest.empty() ? CUtil::CreateGUID() : digest;
 }
 
 wxString CCalDAVThread::ServerHref(icalcomponent* pIcalComponent) const
@@ -303,6 +314,7 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
         // reply was lost: this change then goes on top of it, once.
         wxString heldTag;
         bool held = false;
+        ReadUnanswered();
         auto earlier = m_Unanswered.find(url);
         std::string stored;
         if (code == CURLE_OK && status == 412 && ReadResource(url, stored, heldTag))
@@ -322,7 +334,7 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
             }
         }
         if (earlier != m_Unanswered.end())
-            m_Unanswered.erase(earlier);
+            NoteUnanswered(url, std::string());
         if (held || (code == CURLE_OK && status >= 200 && status <= 299))
         {
             const CStringMap replied = ParseHeaders(headers);
@@ -340,18 +352,16 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
                 CPluginHandler::CreateXProperty(pIcalComponent, c_HrefProperty, PathOf(url));
                 changed = true;
             }
-            if (changed)
+            // Not over a removal of the item made since, here or in the calendar: that waits
+            // to be sent.
+            const bool kept = !pOffline || pOffline->WriteServerCopy(pIcalComponent);
+            if (changed && kept)
                 Toskavelin_AddComponent(icalcomponent_new_clone(pIcalComponent), m_Handler, 2);
             // The collection as last read holds it now, so that the next poll sees it deleted
             // or changed by others (and not our own upload as a change).
             const wxString path = PathOf(url);
             m_EventTagMap[path] = tag;
             m_EventUIDMap[path] = COffline::GetFullID(pIcalComponent);
-            if (pOffline)
-            {
-                pOffline->WriteComponent(pIcalComponent);
-                pOffline->RemovePendingStatus(pIcalComponent);
-            }
             written = true;
         }
         else
@@ -359,7 +369,7 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
             (void)ResultOf(code, status);
             // The server may have taken it without an answer.
             if (code == CURLE_ABORTED_BY_CALLBACK || LostConnection(code))
-                m_Unanswered[url] = text;
+                NoteUnanswered(url, text);
             // Asked to stop: kept for the next try (the next start), and nothing is told.
             if (code == CURLE_ABORTED_BY_CALLBACK)
                 return SOURCE_RESULT_NO_CONNECTION;
@@ -379,6 +389,89 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
     }
     ReportWritten(CalendarName(), written ? SOURCE_RESULT_OK : SOURCE_RESULT_FAILED, CUtil::GetGUID(pIcalComponent));
     return SOURCE_RESULT_OK;
+}
+
+wxFileName CCalDAVThread::UnansweredFile() const
+{
+    // Only in a folder of the program's: never a path relative to wherever it runs.
+    const wxFileName file = SideFile("Unanswered", "txt");
+    return file.IsOk() && file.IsAbsolute() ? file : wxFileName();
+}
+
+void CCalDAVThread::ReadUnanswered()
+{
+    if (m_UnansweredRead)
+        return;
+    m_UnansweredRead = true;
+    const wxFileName file = UnansweredFile();
+    if (!file.IsOk() || !file.FileExists())
+        return;
+    std::string bytes;
+    bool good = CSafeFile::ReadAll(file.GetFullPath(), bytes) && bytes.compare(0, std::strlen(c_UnansweredHeader),
+                                                                                c_UnansweredHeader) == 0;
+    // "<URL>\n<length>\n<text>\n" for each upload.
+    size_t at = good ? std::strlen(c_UnansweredHeader) : bytes.size();
+    while (good && at < bytes.size())
+    {
+        const size_t urlEnd = bytes.find('\n', at);
+        const size_t lengthEnd = urlEnd == std::string::npos ? urlEnd : bytes.find('\n', urlEnd + 1);
+        good = lengthEnd != std::string::npos;
+        if (!good)
+            break;
+        const std::string length = bytes.substr(urlEnd + 1, lengthEnd - urlEnd - 1);
+        char* end = nullptr;
+        const unsigned long long size = std::strtoull(length.c_str(), &end, 10);
+        const size_t textStart = lengthEnd + 1;
+        good = !length.empty() && end && *end == '\0' && length.find_first_not_of("0123456789") == std::string::npos &&
+               size < bytes.size() && textStart + size < bytes.size() && bytes[textStart + size] == '\n';
+        const wxString url = wxString::FromUTF8(bytes.data() + at, urlEnd - at);
+        good = good && !url.empty();
+        if (good)
+            m_Unanswered[url] = bytes.substr(textStart, size);
+        at = textStart + size + 1;
+    }
+    if (!good && m_Handler)
+        m_Handler->LogArgs(1, "The record of uploads without an answer \"%s\" cannot be read; what it holds is left out.",
+                           file.GetFullPath());
+}
+
+void CCalDAVThread::KeepUnanswered()
+{
+    const wxFileName file = UnansweredFile();
+    if (!file.IsOk())
+        return;
+    wxString error;
+    if (m_Unanswered.empty())
+    {
+        if (file.FileExists() && !wxRemoveFile(file.GetFullPath()) && m_Handler)
+            m_Handler->LogArgs(1, "Unable to remove the record of uploads without an answer \"%s\".", file.GetFullPath());
+        return;
+    }
+    std::string bytes = c_UnansweredHeader;
+    for (const auto& entry : m_Unanswered)
+    {
+        // A URL with a line break could not be read back; it is known for this run only.
+        if (entry.first.Contains("\n") || entry.first.Contains("\r"))
+            continue;
+        const wxScopedCharBuffer url = entry.first.utf8_str();
+        bytes.append(url.data(), url.length());
+        bytes += "\n" + std::to_string(entry.second.size()) + "\n" + entry.second + "\n";
+    }
+    if (!file.DirExists())
+        wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL);
+    if (!CSafeFile::Replace(file.GetFullPath(), bytes, error) && m_Handler)
+        m_Handler->LogArgs(1, "Unable to write the record of uploads without an answer \"%s\": %s", file.GetFullPath(),
+                           error);
+}
+
+void CCalDAVThread::NoteUnanswered(const wxString& url, const std::string& text)
+{
+    ReadUnanswered();
+    if (text.empty())
+        m_Unanswered.erase(url);
+    else
+        m_Unanswered[url] = text;
+    KeepUnanswered();
 }
 
 bool CCalDAVThread::SameItems(const std::string& sent, const std::string& stored)
@@ -793,13 +886,12 @@ uint32_t CCalDAVThread::DownloadChanges(COffline* pOffline, bool bPolling)
         }
         for (auto& entry : changed)
         {
-            // The server's copy is no local change: the offline copy holds it as read.
-            if (pOffline)
-            {
-                pOffline->WriteComponent(entry.second);
-                pOffline->RemovePendingStatus(entry.second);
-            }
-            Toskavelin_AddComponent(entry.second, m_Handler, 0x8002);
+            // The server's copy is no local change: the offline copy holds it as read. An item
+            // whose removal has not gone yet stays removed, here and in the calendar.
+            if (pOffline && !pOffline->WriteServerCopy(entry.second))
+                icalcomponent_free(entry.second);
+            else
+                Toskavelin_AddComponent(entry.second, m_Handler, 0x8002);
         }
         for (const auto& tag : changedTags)
             m_EventTagMap[tag.first] = tag.second;
@@ -842,6 +934,12 @@ uint32_t CCalDAVThread::UpdateOffline(COffline* pOffline, const icaltimetype&, C
     {
         if (ShouldQuit())
             break;
+        // An item removed here whose removal has not gone yet does not come back.
+        if (pOffline && pOffline->RemovalWaits(it->first))
+        {
+            ++it;
+            continue;
+        }
         Toskavelin_AddComponent(it->second, m_Handler, 0);
         it = online.erase(it);
     }

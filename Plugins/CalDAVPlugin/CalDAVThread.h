@@ -98,7 +98,7 @@ public:
     // "-", "_", ".", "@" only (so it never leaves the collection).
     static bool IsPlainName(const wxString& name);
     // The name of a new item's resource: its UID without braces when that is a plain name,
-    // else a fresh GUID.
+    // else the SHA-256 of the UID in hex (a fresh GUID only when no digest can be made).
     static wxString ResourceName(icalcomponent* pIcalComponent);
     // The URL of the item's resource from its stored href; empty when it has none, or one on
     // another server (the item then counts as new, and no credentials go there).
@@ -187,6 +187,16 @@ private:
     // The message of a failed read: once while the server stays out of reach.
     void ShowDownloadError(uint32_t result);
     static wxString Shown(const wxString& url);
+    // The file of the uploads without an answer, beside the offline copy (kept or not):
+    // "<type>-<calendar>-Unanswered.txt"; not IsOk() without a backup folder.
+    wxFileName UnansweredFile() const;
+    // Reads m_Unanswered from its file, once; a damaged file is logged and left out.
+    void ReadUnanswered();
+    // Writes m_Unanswered to its file (a temporary file renamed over it), or removes the file
+    // when there is none left; a failure is logged.
+    void KeepUnanswered();
+    // Notes the upload of the text to the URL as unanswered (an empty text: answered).
+    void NoteUnanswered(const wxString& url, const std::string& text);
 
     CCalDAVHandler* m_Handler;        // not owned
     CalDAVSettings* m_Settings;       // owned
@@ -197,6 +207,8 @@ private:
     wxMemoryBuffer m_ErrorBuffer;     // libcurl's error text
     CURLcode m_LastCode = CURLE_OK;   // of the last transfer
     // Resource URL -> the text of an upload to it that got no answer (lost, stalled, stopped):
-    // until its next upload gets one, the server may hold it.
+    // until its next upload gets one, the server may hold it. Kept in UnansweredFile() as well,
+    // so that the next start knows them; read there at the first upload.
     std::map<wxString, std::string> m_Unanswered;
+    bool m_UnansweredRead = false;
 };

@@ -58,6 +58,28 @@ icaltimetype ChangeTime(icalcomponent* component)
     return icaltime_null_time();
 }
 
+// The component's text without this program's own X-TOSKAVELIN- properties.
+std::string TextWithoutMarks(icalcomponent* component)
+{
+    icalcomponent* copy = icalcomponent_new_clone(component);
+    for (icalproperty* property = icalcomponent_get_first_property(copy, ICAL_X_PROPERTY); property;)
+    {
+        icalproperty* next = icalcomponent_get_next_property(copy, ICAL_X_PROPERTY);
+        const char* name = icalproperty_get_x_name(property);
+        if (name && std::strncmp(name, "X-TOSKAVELIN-", 13) == 0)
+        {
+            icalcomponent_remove_property(copy, property);
+            icalproperty_free(property);
+        }
+        property = next;
+    }
+    char* text = icalcomponent_as_ical_string_r(copy);
+    std::string result = text ? text : "";
+    icalmemory_free_buffer(text);
+    icalcomponent_free(copy);
+    return result;
+}
+
 // Keys in a fixed order, so the file is the same for the same copy.
 std::vector<wxString> SortedKeys(const CIcalComponentMap& map)
 {
@@ -378,6 +400,35 @@ void COffline::RemovePendingStatus(icalcomponent* pIcalComponent)
     m_FileChanged = true;
 }
 
+bool COffline::WriteServerCopy(icalcomponent* pIcalComponent)
+{
+    wxCriticalSectionLocker lock(m_CritSect);
+    const wxString key = GetFullID(pIcalComponent);
+    if (key.empty())
+    {
+        Log(1, "The UID is missing from the component.");
+        return true;
+    }
+    if (m_Removals.count(key))
+    {
+        LogArgs(16, "The server's copy of \"%s\" is left out: its removal waits to be sent", key);
+        return false;
+    }
+    icalcomponent*& slot = m_Components[key];
+    if (slot)
+        icalcomponent_free(slot);
+    slot = icalcomponent_new_clone(pIcalComponent);
+    CPluginHandler::RemoveXProperty(slot, c_OfflineProperty);
+    m_FileChanged = true;
+    return true;
+}
+
+bool COffline::RemovalWaits(const wxString& key)
+{
+    wxCriticalSectionLocker lock(m_CritSect);
+    return m_Removals.count(key) > 0;
+}
+
 bool COffline::HoldsUnchanged(icalcomponent* pIcalComponent)
 {
     wxCriticalSectionLocker lock(m_CritSect);
@@ -488,6 +539,7 @@ void COffline::MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponent
                 LogArgs(16, "The server no longer has \"%s\": its removal is done", key);
 
     // First pass: what the copy has, compared with the server.
+    std::set<wxString> sending;   // changes of the copy this merge sends
     if (!bDontRemoveMissing)
         for (const wxString& key : SortedKeys(m_Components))
         {
@@ -498,17 +550,30 @@ void COffline::MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponent
             auto online = mapOnline.find(key);
             if (online != mapOnline.end())
             {
-                if (CompareComponents(component, online->second) > 0)
+                const bool newer = CompareComponents(component, online->second) > 0;
+                // A local change still to be sent goes up even when the server's stamps are as
+                // new or newer: they come from another clock, and the change is the user's.
+                const bool waiting = IsPending(component) && !CPluginHandler::IsComponentReadOnly(component);
+                if (waiting && !newer && TextWithoutMarks(component) == TextWithoutMarks(online->second))
                 {
-                    if (IsPending(component))
-                    {
-                        CPluginHandler::RemoveXProperty(component, c_EtagProperty);
-                        m_ModifiedComponents.push_back(icalcomponent_new_clone(component));
-                        LogArgs(16, "Updated component from offline to online \"%s\"", key);
-                    }
-                    else
-                        LogArgs(16, "Offline component \"%s\" is newer but doesn't have the X-TOSKAVELIN-OFFLINE property", key);
+                    LogArgs(16, "Offline change \"%s\" is on the server already.", key);
+                    CPluginHandler::RemoveXProperty(component, c_OfflineProperty);
+                    m_FileChanged = true;
                 }
+                else if (IsPending(component) && (newer || waiting))
+                {
+                    CPluginHandler::RemoveXProperty(component, c_EtagProperty);
+                    m_ModifiedComponents.push_back(icalcomponent_new_clone(component));
+                    sending.insert(key);
+                    if (newer)
+                        LogArgs(16, "Updated component from offline to online \"%s\"", key);
+                    else
+                        LogArgs(16, "Offline change \"%s\" is not newer than the server's copy but waits to be sent "
+                                    "--> add it to the online.",
+                                key);
+                }
+                else if (newer)
+                    LogArgs(16, "Offline component \"%s\" is newer but doesn't have the X-TOSKAVELIN-OFFLINE property", key);
                 continue;
             }
 
@@ -588,7 +653,7 @@ void COffline::MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponent
         if (it != m_Components.end())
         {
             const int result = CompareComponents(online, it->second);
-            if (result > 0 || (result < 0 && !(it->second && IsPending(it->second))))
+            if (!sending.count(key) && (result > 0 || (result < 0 && !(it->second && IsPending(it->second)))))
             {
                 if (it->second)
                     icalcomponent_free(it->second);

@@ -61,6 +61,13 @@ public:
     void WriteComponent(icalcomponent* pIcalComponent);
     // Removes the waiting mark from the stored component with the same full id.
     void RemovePendingStatus(icalcomponent* pIcalComponent);
+    // Stores a copy of the server's version of an item (not waiting for upload). While a removal
+    // of the item waits to be sent nothing is stored and it gives false, so that a read before
+    // the removal went does not undo it; else true (also for a component without a key, which
+    // is logged and not stored). The caller keeps the component.
+    bool WriteServerCopy(icalcomponent* pIcalComponent);
+    // Whether a removal under that full id waits to be sent.
+    bool RemovalWaits(const wxString& key);
     // Whether the copy holds the component as it is: an entry of the same full id and text.
     bool HoldsUnchanged(icalcomponent* pIcalComponent);
     // Removes the stored component with the same full id.
@@ -80,7 +87,9 @@ public:
     // copy and fills the lists of components to upload and of components dropped. With
     // bDontRemoveMissing the server's map holds only changes, so nothing missing from it is
     // dropped. lastSync: the source's last completed sync in seconds since 1970. A component
-    // still waiting for upload is never dropped, whatever the server returned. An item whose
+    // still waiting for upload is never dropped, whatever the server returned; in a whole read
+    // it is sent, and kept over the server's version, whatever the two stamps say (but for a
+    // read-only one, sent only when newer). An item whose
     // removal waits is not taken from the server; a waiting removal of an item the server no
     // longer has (a whole read, or one the server reported deleted) is done.
     void MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponentArray arrayDeletedComponents,

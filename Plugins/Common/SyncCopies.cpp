@@ -74,9 +74,14 @@ void CSyncCopies::ReplaceLocal(CPluginHandler* handler, icalcomponent* sent, ica
     }
     if (pOffline)
     {
-        pOffline->WriteComponent(received);
-        pOffline->RemovePendingStatus(received);
+        // An item removed since the upload went stays removed: its removal waits to be sent.
+        const bool stored = pOffline->WriteServerCopy(received);
         (void)pOffline->SaveChanges(false);
+        if (!stored)
+        {
+            icalcomponent_free(received);
+            return;
+        }
     }
     Toskavelin_AddComponent(received, handler, flags);
 }
@@ -92,10 +97,15 @@ void CSyncCopies::TakeServerCopies(CPluginHandler* handler, const CIcalComponent
         }
         if (pOffline)
         {
-            // The server's copy, not a change of ours still to be sent.
-            pOffline->WriteComponent(server);
-            pOffline->RemovePendingStatus(server);
+            // The server's copy, not a change of ours still to be sent; an item whose removal
+            // waits to be sent stays removed.
+            const bool stored = pOffline->WriteServerCopy(server);
             (void)pOffline->SaveChanges(false);
+            if (!stored)
+            {
+                icalcomponent_free(server);
+                continue;
+            }
         }
         Toskavelin_AddComponent(server, handler, 0x8012);
     }

@@ -36,11 +36,13 @@ public:
     // The server's copy (received, owned from now on; null: nothing happens) takes the place of
     // the sent item in the offline copy (not waiting for upload) and in the store (with flags).
     // A sent item of another UID (made here, now created on the server) leaves both as deleted
-    // by the source, without a delete being sent.
+    // by the source, without a delete being sent. While a removal of the item waits in the
+    // offline copy, neither takes the server's copy.
     static void ReplaceLocal(CPluginHandler* handler, icalcomponent* sent, icalcomponent* received, COffline* pOffline,
                              int flags);
     // The server's copies of a conflict (owned from now on; those without UID are freed) into
-    // the offline copy, not waiting for upload, and the store with flags 0x8012.
+    // the offline copy, not waiting for upload, and the store with flags 0x8012; not those whose
+    // removal waits in the offline copy.
     static void TakeServerCopies(CPluginHandler* handler, const CIcalComponentArray& copies, COffline* pOffline);
     // Hands a read to the store: every live item with flags 0, then every deleted one with
     // 0x8004; stops once quit says so. The map and the array are emptied; what was not handed

@@ -140,6 +140,9 @@ public:
     // kept; a copy that is not kept is deleted now.
     void InitOfflineFile(const wxString& path, const wxString& strFile, bool keepOfflineFile);
     const wxFileName& GetOfflineFile() const { return m_OfflineFile; }
+    // A file of the calendar's own beside where its offline copy is (kept or not): the copy's
+    // name with "-<kind>" in place of "-Offline", and the extension; not IsOk() without one.
+    wxFileName SideFile(const wxString& kind, const wxString& extension) const;
     // The offline-copy file for a folder and a base name: the nine characters \ / : * ? " < > |
     // become "_", the rest is percent-encoded like a URI path (a space stays a space), and
     // ".ics" is appended (kept when the name already ends with ".ics"), so names that differ

@@ -63,7 +63,7 @@ bool TakeMark(icalcomponent* component, ASYNC_OPERATION_TYPE& type)
 }
 }   // namespace
 
-wxFileName CThreadHelper::GetUnsentFile() const
+wxFileName CThreadHelper::SideFile(const wxString& kind, const wxString& extension) const
 {
     if (!m_OfflineFile.IsOk() || m_OfflineFile.GetName().empty())
         return wxFileName();
@@ -71,8 +71,14 @@ wxFileName CThreadHelper::GetUnsentFile() const
     wxString name = file.GetName();
     if (name.EndsWith("-Offline"))
         name.RemoveLast(8);
-    file.SetName(name + "-Unsent");
+    file.SetName(name + "-" + kind);
+    file.SetExt(extension);
     return file;
+}
+
+wxFileName CThreadHelper::GetUnsentFile() const
+{
+    return SideFile("Unsent", m_OfflineFile.GetExt());
 }
 
 void CThreadHelper::KeepUnsentChanges(CPluginHandler* pHandler,

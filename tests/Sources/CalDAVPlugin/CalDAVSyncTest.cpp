@@ -187,6 +187,60 @@ TEST(CalDAVChangesTest, PollsFetchOnlyWhatChangedOnRadicale)
     EXPECT_TRUE(recorder.AddedComponents().empty());
 }
 
+// The user removed an item, and before the removal went the server's copy of it came back: a
+// read of another client's change, or the reply to the user's edit sent before the removal.
+// Neither brings the item back into the calendar nor ends the removal waiting in the offline
+// copy; the removal then goes as it would have.
+TEST(CalDAVChangesTest, TheServersCopyBeforeARemovalWentLeavesTheItemRemoved)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CRadicaleCalendar&, COffline&, icalcomponent* removed)> between;
+    };
+    const Case cases[] = {
+        {"a read of another client's change",
+         [](CRadicaleCalendar& radicale, COffline& offline, icalcomponent*) {
+             ASSERT_TRUE(radicale.server.PutItem("/alice/work/b.ics", Item("b", "VEVENT", "b changed")));
+             ASSERT_TRUE(radicale.server.PutItem("/alice/work/a.ics", Item("a", "VEVENT", "a changed")));
+             EXPECT_EQ(radicale.thread->ReadItems(&offline, c_ReadBefore, true), SOURCE_RESULT_OK);
+             ASSERT_NE(offline.GetComponent("a"), nullptr);
+             EXPECT_STREQ(icalcomponent_get_summary(offline.GetComponent("a")), "a changed");
+         }},
+        {"the reply to an edit sent before",
+         [](CRadicaleCalendar& radicale, COffline& offline, icalcomponent* removed) {
+             icalcomponent* edit = icalcomponent_new_clone(removed);
+             icalcomponent_set_summary(edit, "b edited");
+             EXPECT_EQ(radicale.thread->WriteItems(edit, &offline, false), SOURCE_RESULT_OK);
+             EXPECT_NE(radicale.server.GetItem("/alice/work/b.ics").find("b edited"), std::string::npos);
+             icalcomponent_free(edit);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSourceApiRecorder recorder;
+        CTempDir folder;
+        COffline offline(wxFileName(folder.File("offline.ics")));
+        CRadicaleCalendar radicale({{"a.ics", Item("a")}, {"b.ics", Item("b")}}, &offline);
+        ASSERT_TRUE(radicale.ready) << radicale.server.Log();
+        ASSERT_EQ(radicale.thread->ReadItems(&offline, c_Never, false), SOURCE_RESULT_OK);
+        ASSERT_NE(offline.GetComponent("b"), nullptr);
+        icalcomponent* removed = icalcomponent_new_clone(offline.GetComponent("b"));
+        // As the loop applies the removal to the copy.
+        offline.RemoveComponent(removed);
+        offline.KeepRemoval(removed);
+        recorder.Clear();
+        c.between(radicale, offline, removed);
+        EXPECT_EQ(LastAdded(recorder.AddedComponents(), "b"), nullptr);
+        EXPECT_EQ(offline.GetComponent("b"), nullptr);
+        EXPECT_TRUE(offline.RemovalWaits("b"));
+        EXPECT_EQ(radicale.thread->RemoveItems(removed), SOURCE_RESULT_OK);
+        EXPECT_EQ(radicale.server.GetItem("/alice/work/b.ics"), "");
+        icalcomponent_free(removed);
+    }
+}
+
 TEST(CalDAVChangesTest, ADeletedResourceTakesItsWholeSeries)
 {
     CSourceApiRecorder recorder;
@@ -290,18 +344,18 @@ TEST(CalDAVUploadTest, ItemsLandAsOneResourceEachInsideTheCollection)
     struct Case
     {
         std::string uid;
-        std::string name;   // the resource's name; "" for a fresh GUID
+        std::string name;   // the resource's name: a UID that is no plain name gives its SHA-256
     };
     const Case cases[] = {
         {"plain-1_x.y@example.org", "plain-1_x.y@example.org.ics"},
         {"{braced-2}", "braced-2.ics"},
-        {"a/b", ""},
-        {"../../up", ""},
-        {"q?x=1", ""},
-        {"h#frag", ""},
-        {"with space", ""},
-        {"with\rcr", ""},
-        {"%2e%2e", ""},
+        {"a/b", "c14cddc033f64b9dea80ea675cf280a015e672516090a5626781153dc68fea11.ics"},
+        {"../../up", "29b18949100a81be217adc74458a59aded367d40e01c75025bc4aa4b0291c761.ics"},
+        {"q?x=1", "c5edc87e53225b94253c63fef31137f395cf65deb953f3f59b9307938f078d09.ics"},
+        {"h#frag", "96cacc9ce679785e9d9bfd2006c26a61fea36b176652561ebe103ae083a8ebc1.ics"},
+        {"with space", "b8b8f25a5fc711caea1cfebfe02359e3ce2b9a8f9ce02d18fdcb1ba47ff095f1.ics"},
+        {"with\rcr", "7567aa096cec62b2a095935563c7f0bbd11cb233daab9af1d244ddc9ac9ea822.ics"},
+        {"%2e%2e", "032f551e881f922fa1f06525c0725b919b6c6e070de1f7687d90be634f0f9019.ics"},
     };
     std::vector<std::string> hrefs;
     for (const Case& c : cases)
@@ -319,13 +373,7 @@ TEST(CalDAVUploadTest, ItemsLandAsOneResourceEachInsideTheCollection)
         const std::string href(CPluginHandler::GetXProperty(item.component, "X-TOSKAVELIN-CALDAV-HREF").utf8_str());
         const std::string name = href.substr(std::string("/alice/work/").size());
         EXPECT_EQ(href.compare(0, 12, "/alice/work/"), 0) << href;
-        if (c.name.empty())
-        {
-            EXPECT_EQ(name.size(), 36u + 4u) << href;
-            EXPECT_EQ(name.find_first_not_of("0123456789abcdef-"), 36u) << href;
-        }
-        else
-            EXPECT_EQ(name, c.name);
+        EXPECT_EQ(name, c.name);
         EXPECT_FALSE(CPluginHandler::GetXProperty(item.component, "X-TOSKAVELIN-CALDAV-ETAG").empty());
         const auto added = recorder.AddedComponents();
         ASSERT_EQ(added.size(), 1u) << c.uid;
@@ -523,47 +571,84 @@ CScriptedHttpServer::Reply Forwarded(CRadicaleServer& radicale, const CScriptedH
     }
     return CScriptedHttpServer::Answer(static_cast<int>(status), body, kept);
 }
+
+// Radicale with the collection "/alice/work/" behind the scripted server, which forwards every
+// request and loses the replies of the next `losing` PUTs (Radicale has stored them); a
+// calendar on it whose thread has found the collection. Start() again is a restart of the
+// calendar's thread.
+struct CLossyRadicale
+{
+    CLossyRadicale()
+    {
+        ready = radicale.Start() && radicale.MakeCalendar("/alice/work/", "Work", "VEVENT,VTODO");
+        front.SetResponder([this](const CScriptedHttpServer::Request& request) {
+            const CScriptedHttpServer::Reply reply = Forwarded(radicale, request);
+            if (request.method == "PUT" && losing > 0)
+            {
+                --losing;
+                return CScriptedHttpServer::Drop();
+            }
+            return reply;
+        });
+        CCalendar::Options o;
+        o.url = front.Url("/");
+        o.calendar = "Work";
+        o.dontSendContinue = true;
+        calendar = std::make_unique<CCalendar>(o);
+        ready = ready && Start();
+    }
+    bool Start()
+    {
+        thread = calendar->Thread();
+        return thread->Initialize(nullptr, false) == SOURCE_RESULT_OK;
+    }
+    CSourceApiRecorder folders;   // the calendar's backup folder, where its thread keeps its records
+    CRadicaleServer radicale;
+    CScriptedHttpServer front;
+    std::atomic<int> losing{0};
+    std::unique_ptr<CCalendar> calendar;
+    std::unique_ptr<CCalDAVThread> thread;
+    bool ready = false;
+};
 }   // namespace
 
 // The reply to an upload of a change is lost although Radicale stored it, and the user changes
-// the item again before it is sent once more: the new change names the ETag (or the absence of
-// a resource) the lost upload replaced, Radicale refuses that condition, and the change goes on
-// top of the version it holds, as that is the one sent before, for a new item and for an
-// update. When another client changed the item meanwhile, the refusal stands.
+// the item again before it is sent once more (also after a restart of the calendar's thread):
+// the new change names the ETag (or the absence of a resource) the lost upload replaced,
+// Radicale refuses that condition, and the change goes on top of the version it holds, as that
+// is the one sent before, for a new item and for an update. When another client changed the
+// item meanwhile, the refusal stands. A new item whose UID names no resource itself goes to the
+// same resource at every try, so it is made once.
 TEST(CalDAVUploadTest, AChangeMadeWhileAReplyWasLostGoesOnTopOfTheVersionSentBefore)
 {
-    CRadicaleServer radicale;
-    ASSERT_TRUE(radicale.Start() && radicale.MakeCalendar("/alice/work/", "Work", "VEVENT,VTODO")) << radicale.Log();
-    CScriptedHttpServer front;
-    std::atomic<int> losing{0};   // the next PUTs whose replies are lost
-    front.SetResponder([&](const CScriptedHttpServer::Request& request) {
-        const CScriptedHttpServer::Reply reply = Forwarded(radicale, request);
-        if (request.method == "PUT" && losing > 0)
-        {
-            --losing;
-            return CScriptedHttpServer::Drop();
-        }
-        return reply;
-    });
-    CCalendar::Options o;
-    o.url = front.Url("/");
-    o.calendar = "Work";
-    o.dontSendContinue = true;
-    CCalendar calendar(o);
-    std::unique_ptr<CCalDAVThread> thread = calendar.Thread();
-    ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+    CLossyRadicale lossy;
+    ASSERT_TRUE(lossy.ready) << lossy.radicale.Log();
+    CRadicaleServer& radicale = lossy.radicale;
+    std::atomic<int>& losing = lossy.losing;
+    std::unique_ptr<CCalDAVThread>& thread = lossy.thread;
 
     struct Case
     {
         const char* uid;
-        bool written;   // the item was written before the lost reply
-        bool theirs;    // another client changes it after the lost reply
+        bool written;          // the item was written before the lost reply
+        bool theirs;           // another client changes it after the lost reply
+        bool restart = false;  // the calendar's thread starts again after the lost reply
+        const char* name = nullptr;   // the resource's name when it is not the UID
     };
-    const Case cases[] = {{"new-1", false, false}, {"kept-1", true, false}, {"theirs-1", true, true}};
+    const Case cases[] = {
+        {"new-1", false, false},
+        {"kept-1", true, false},
+        {"theirs-1", true, true},
+        {"new-2", false, false, true},
+        {"kept-2", true, false, true},
+        {"theirs-2", true, true, true},
+        // A UID that names no resource itself names the same one at every try.
+        {"new 3", false, false, false, "15ed8dd2fa6064951cc90184985d8f0207ffc24552d62e1d9d22fd16aa60dd1f.ics"},
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.uid);
-        const std::string path = std::string("/alice/work/") + c.uid + ".ics";
+        const std::string path = std::string("/alice/work/") + (c.name ? c.name : c.uid + std::string(".ics"));
         CSourceApiRecorder recorder;
         CParsedItem item(Item(c.uid, "VEVENT", "Before"));
         if (c.written)
@@ -578,6 +663,10 @@ TEST(CalDAVUploadTest, AChangeMadeWhileAReplyWasLostGoesOnTopOfTheVersionSentBef
         if (c.theirs)
         {
             ASSERT_TRUE(radicale.PutItem(path, Item(c.uid, "VEVENT", "Theirs")));
+        }
+        if (c.restart)
+        {
+            ASSERT_TRUE(lossy.Start());
         }
         recorder.Clear();
         icalcomponent_set_summary(item.component, "Changed again");
@@ -598,6 +687,43 @@ TEST(CalDAVUploadTest, AChangeMadeWhileAReplyWasLostGoesOnTopOfTheVersionSentBef
         icalcomponent_set_summary(item.component, "And again");
         EXPECT_EQ(thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK);
         EXPECT_NE(radicale.GetItem(path).find("SUMMARY:And again"), std::string::npos);
+    }
+    // One resource for each item.
+    EXPECT_EQ(radicale.StoredNames("/alice/work/").size(), std::size(cases));
+}
+
+// The record of uploads without an answer is the program's own file, but a disk may cut it
+// short or damage it: what cannot be read is logged and left out, and uploads go on as without
+// a record; the next upload without an answer writes a whole one again.
+TEST(CalDAVUploadTest, ADamagedRecordOfUploadsWithoutAnAnswerIsLoggedAndLeftOut)
+{
+    const std::string header = "Toskavelin CalDAV uploads without an answer 1\n";
+    const std::string damaged[] = {
+        "not a record",
+        header + "http://127.0.0.1/alice/work/x.ics\n99\nshort\n",
+        header + "http://127.0.0.1/alice/work/x.ics\nabc\n\n",
+        header + "http://127.0.0.1/alice/work/x.ics",
+    };
+    for (const std::string& text : damaged)
+    {
+        SCOPED_TRACE(text);
+        CLossyRadicale lossy;
+        ASSERT_TRUE(lossy.ready) << lossy.radicale.Log();
+        const wxString record = lossy.folders.Path(PATH_BACKUP) + "CalDAV Calendar-Work-Unanswered.txt";
+        ASSERT_TRUE(CTempDir::WriteFile(record, text));
+        CSourceApiRecorder recorder;
+        CParsedItem item(Item("after-damage", "VEVENT", "Sent"));
+        lossy.losing = 1;
+        EXPECT_EQ(lossy.thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_NO_CONNECTION);
+        EXPECT_TRUE(recorder.Logged(1, "The record of uploads without an answer \"" + record +
+                                           "\" cannot be read; what it holds is left out."));
+        ASSERT_TRUE(lossy.Start());
+        icalcomponent_set_summary(item.component, "Sent again");
+        EXPECT_EQ(lossy.thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK);
+        ASSERT_FALSE(recorder.WrittenReports().empty());
+        EXPECT_TRUE(recorder.WrittenReports().back().success);
+        EXPECT_NE(lossy.radicale.GetItem("/alice/work/after-damage.ics").find("SUMMARY:Sent again"), std::string::npos);
+        EXPECT_FALSE(wxFileName::FileExists(record));
     }
 }
 

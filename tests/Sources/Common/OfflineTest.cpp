@@ -17,6 +17,7 @@
 #include "LogCapture.h"
 #include "Plugins/Common/Offline.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/SyncCopies.h"
 #include "SourceApiRecorder.h"
 #include "TempDir.h"
 #include "TestHandler.h"
@@ -365,8 +366,17 @@ const MergeCase c_MergeCases[] = {
     {"CopyNewerNotPending", "local", false, false, c_LastSync + 10, false, "server", c_LastSync, false, false, false, false, "server",
      {"Offline component \"k\" is newer but doesn't have the X-TOSKAVELIN-OFFLINE property",
       "Updated component from online to offline: \"k\""}},
-    {"ServerNewer", "local", true, false, c_LastSync, false, "server", c_LastSync + 10, false, false, false, false, "server",
+    {"ServerNewer", "local", false, false, c_LastSync, false, "server", c_LastSync + 10, false, false, false, false, "server",
      {"Updated component from online to offline: \"k\""}},
+    // A change still to be sent is the user's, whatever the server's clock stamped.
+    {"BothEqualPending", "local", true, true, c_LastSync, false, "server", c_LastSync, false, false, true, false, "local",
+     {"Offline change \"k\" is not newer than the server's copy but waits to be sent --> add it to the online."}},
+    {"PendingAsTheServerHasIt", "same", true, false, c_LastSync, false, "same", c_LastSync, false, false, false, false, "same",
+     {"Offline change \"k\" is on the server already."}},
+    {"ServerNewerPending", "local", true, false, c_LastSync, false, "server", c_LastSync + 10, false, false, true, false, "local",
+     {"Offline change \"k\" is not newer than the server's copy but waits to be sent --> add it to the online."}},
+    {"ServerNewerReadOnlyPending", "local", true, false, c_LastSync, true, "server", c_LastSync + 10, false, false, false, false,
+     "server", {"Updated component from online to offline: \"k\""}},
     {"ServerNewerDontRemoveMissing", "local", false, false, c_LastSync, false, "server", c_LastSync + 10, false, true, false, false, "server",
      {"Updated component from online to offline: \"k\""}},
     {"OnlyServer", nullptr, false, false, -1, false, "server", c_LastSync, false, false, false, false, "server",
@@ -559,6 +569,58 @@ TEST_F(OfflineTest, ARemovalWaitsAcrossARestartUntilItIsOver)
     }
     icalcomponent_free(a);
     icalcomponent_free(b);
+}
+
+// What a source writes into the copy from its server (a read of the changes, the reply to an
+// upload, the copies of a conflict) is stored as the server's, but never over a removal the user
+// made that has not gone yet: the item stays removed in the copy and in the calendar.
+TEST_F(OfflineTest, TheServersCopyLeavesAWaitingRemovalAlone)
+{
+    CTestHandler handler("Cal", "Network Shared Calendar");
+    struct Case
+    {
+        const char* name;
+        std::function<void(COffline&, icalcomponent*)> take;   // the server's copy, kept by the caller
+    };
+    const Case cases[] = {
+        {"written as the server's", [](COffline& offline, icalcomponent* server) { (void)offline.WriteServerCopy(server); }},
+        {"reply to an upload",
+         [&](COffline& offline, icalcomponent* server) {
+             CSyncCopies::ReplaceLocal(&handler, server, icalcomponent_new_clone(server), &offline, 2);
+         }},
+        {"copies of a conflict",
+         [&](COffline& offline, icalcomponent* server) {
+             CSyncCopies::TakeServerCopies(&handler, {icalcomponent_new_clone(server)}, &offline);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wxRemoveFile(Path());
+        COffline offline{wxFileName(Path())};
+        for (const char* uid : {"kept", "removed"})
+        {
+            icalcomponent* local = Event(uid, "local", c_LastSync);
+            offline.WriteComponent(local);
+            icalcomponent_free(local);
+        }
+        icalcomponent* removed = Event("removed", "local", c_LastSync);
+        offline.KeepRemoval(removed);
+        icalcomponent_free(removed);
+        m_Recorder.Clear();
+        for (const char* uid : {"kept", "removed"})
+        {
+            icalcomponent* server = Event(uid, "server", c_LastSync + 10);
+            c.take(offline, server);
+            icalcomponent_free(server);
+        }
+        EXPECT_EQ(Summary(offline.GetComponent("kept")), "server");
+        EXPECT_TRUE(CPluginHandler::GetXProperty(offline.GetComponent("kept"), "X-TOSKAVELIN-OFFLINE").empty());
+        EXPECT_EQ(offline.GetComponent("removed"), nullptr);
+        EXPECT_TRUE(offline.RemovalWaits("removed"));
+        for (const auto& added : m_Recorder.AddedComponents())
+            EXPECT_NE(added.uid, "removed");
+    }
 }
 
 TEST(CompareComponents, LastModifiedThenStamp)
