@@ -32,6 +32,7 @@
 #include "Application/Model/CalendarManager.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
+#include "Application/Windows/WindowContext.h"
 
 namespace
 {
@@ -530,7 +531,7 @@ bool CBackupHelper::ExtractBackedUpSettings()
                             _("There are no backups available in the backup folder."));
         return false;
     }
-    const int choice = app.ChooseOne(nullptr, _("Choose the backup file:"), _("Select") + " .:. Furmxrccyz1", labels);
+    const int choice = app.ChooseOne(nullptr, _("Choose the backup file:"), CWindowContext::TitleOf(_("Select")), labels);
     if (choice < 0 || choice >= static_cast<int>(paths.size()))
         return false;
     if (!ExtractBackedUpSettings(paths[choice], target))

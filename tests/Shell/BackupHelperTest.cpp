@@ -452,7 +452,7 @@ TEST_F(BackupHelperTest, InteractiveExtractionOffersTheAutomaticBackupsByDate)
                 m_Context.choice = static_cast<int>(i);
         EXPECT_EQ(row.result, CBackupHelper::ExtractBackedUpSettings());
         EXPECT_EQ(2u, m_Context.choices.size()) << "the manual backup is not offered";
-        EXPECT_EQ("Select .:. Furmxrccyz1", m_Context.choiceCaption);
+        EXPECT_EQ("Select .:. Toskavelin", m_Context.choiceCaption);
         EXPECT_EQ(row.settings, CTempDir::ReadFile(m_Old + "furmxrccyz1.ini"));
         EXPECT_EQ(row.boxes, m_Context.boxes);
     }

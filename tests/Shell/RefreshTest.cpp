@@ -51,6 +51,7 @@
 #include "Application/Windows/WindowBase.h"
 #include "Plugins/Common/API.h"
 #include "Application/Windows/WindowContainer.h"
+#include "Application/Windows/WindowContext.h"
 #include "Plugins/Common/API.h"
 #include "SettingsBackup.h"
 #include "StartedApplication.h"
@@ -402,7 +403,7 @@ TEST_F(RefreshTest, UnfinishedRefreshAsksWhetherToResetRestoreOrKeep)
         std::vector<int> answers;
         const char* backup;           // the settings of the one backup; null: no backup at all
         int questions;                // how often the question was asked
-        std::vector<wxString> boxes;  // the boxes the answers led to, in order
+        std::vector<wxString> boxes;  // the boxes the answers led to, in order ("chooser": the backup's)
         const char* dateFormat;       // afterwards; empty when the settings were reset
         size_t windows;
         bool restored;                // the restored calendar is there, and the alarms read the new settings
@@ -411,13 +412,13 @@ TEST_F(RefreshTest, UnfinishedRefreshAsksWhetherToResetRestoreOrKeep)
         {"keep", {MESSAGE_BUTTON_NO}, nullptr, 1, {}, "kept", 1, false},
         // A reset empties the settings: the first run's defaults come back.
         {"reset", {MESSAGE_BUTTON_YES}, nullptr, 1, {}, "", 3, false},
-        {"backup", {MESSAGE_BUTTON_OK}, backup.c_str(), 1, {"choice: Select .:. Furmxrccyz1"}, "restored", 2, true},
+        {"backup", {MESSAGE_BUTTON_OK}, backup.c_str(), 1, {"chooser"}, "restored", 2, true},
         // No backup to use: the user is told (in our own box, answered like the questions) and
         // asked again.
         {"no backup", {MESSAGE_BUTTON_OK, MESSAGE_BUTTON_NO}, nullptr, 2, {}, "kept", 1, false},
         // A backup of settings whose own refresh never finished: asked again.
         {"backup crashed too", {MESSAGE_BUTTON_OK, MESSAGE_BUTTON_NO}, unusable.c_str(), 2,
-         {"choice: Select .:. Furmxrccyz1"}, "crashed too", 1, false},
+         {"chooser"}, "crashed too", 1, false},
         // A box closed without an answer keeps the settings.
         {"closed", {MESSAGE_BUTTON_CANCEL}, nullptr, 1, {}, "kept", 1, false},
     };
@@ -453,7 +454,12 @@ TEST_F(RefreshTest, UnfinishedRefreshAsksWhetherToResetRestoreOrKeep)
         EXPECT_EQ(row.name == std::string("no backup") ? 1 : 0, Asked("No backups found!"));
         for (const wxString& question : m_Asked)
             EXPECT_TRUE(question.StartsWith(told) || question == wxString(c_CrashTitle) + ": " + c_CrashText) << question;
-        EXPECT_EQ(row.boxes, boxes);
+        // The chooser of the backup carries the running application's title.
+        std::vector<wxString> expected = row.boxes;
+        for (wxString& box : expected)
+            if (box == "chooser")
+                box = "choice: " + CWindowContext::TitleOf("Select");
+        EXPECT_EQ(expected, boxes);
         CWrittenSettings settings = WrittenSettings();
         EXPECT_EQ(row.dateFormat, settings.Read("/GlobalSettings/DateFormat"));
         EXPECT_EQ("0", settings.Read("/GlobalSettings/RefreshStep")) << "this refresh finished";
