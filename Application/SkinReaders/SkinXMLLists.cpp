@@ -187,7 +187,8 @@ void CSkinXML::ParseList(CWindowContainer* window, CItemGroup* parent, wxXmlNode
     {
         list = std::make_unique<CItemListAlarm>(this, window);
         ParseCommonProperties(element, list.get());
-        list->SetMaxWidth(CWindowContext::Get().GetSettings().MaxAlarmWidth.GetValue());
+        list->SetMaxWidth(
+            CSkin::ScaledWidth(CWindowContext::Get().GetSettings().MaxAlarmWidth.GetValue()));
         table = c_AlarmListChildren;
         tableSize = std::size(c_AlarmListChildren);
     }

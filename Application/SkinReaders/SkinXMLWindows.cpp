@@ -80,7 +80,7 @@ CWindowTooltip* CSkinXML::CreateTooltip()
     window->SetTextMargins(margins);
     PlaceBuiltInList(list.get(), margins);
     // A skin may ask for a narrower list than the user's largest width.
-    int maxWidth = Settings().MaxTooltipWidth;
+    int maxWidth = CSkin::ScaledWidth(Settings().MaxTooltipWidth);
     const int skinWidth = ReadNumber(m_Tooltip, "maxwidth", "0", 0);
     if (skinWidth > 0 && (maxWidth < 0 || skinWidth < maxWidth))
         maxWidth = skinWidth;
@@ -148,7 +148,7 @@ CWindowAlarm* CSkinXML::CreateAlarm()
     {
         list = std::make_unique<CItemListAlarm>(this, window.get());
         PlaceBuiltInList(list.get(), FourValues(GetPropertyValueArray(m_Alarm, "textmargins", "0,0,0,0")));
-        list->SetMaxWidth(Settings().MaxAlarmWidth);
+        list->SetMaxWidth(CSkin::ScaledWidth(Settings().MaxAlarmWidth));
         for (wxXmlNode* node = m_Alarm->GetChildren(); node; node = node->GetNext())
         {
             if (node->GetType() != wxXML_ELEMENT_NODE)

@@ -119,6 +119,10 @@ public:
     // "%name%" replaced by the variable's value (the window's, else the whole skin's), and
     // "#SCALE#" by the font and display scale. A "%" that opens no known name stays.
     wxString ReplaceVariables(const wxString& strOldValue, const wxString& strCurrentWindow);
+    // The font and display scale "#SCALE#" stands for.
+    static double SizeScale();
+    // A largest width the user gives in pixels at 100 %, at that scale; none (0 or less) stays none.
+    static int ScaledWidth(int pixels);
     // "condition ? first : second" resolved by the condition's arithmetic; any other text as it is.
     static wxString CheckForConditional(const wxString& strValue);
     // ReplaceVariables, then the arithmetic of a result longer than one character.

@@ -4,6 +4,8 @@
 // A window opened more than once has copies whose ids carry ".n" after the window's id: a
 // definition is always found under the window's own id, while the user's value is stored under
 // the copy's full id, so every copy keeps values of its own.
+#include <cmath>
+
 #include <wx/intl.h>
 
 #include "Application/Core/Log.h"
@@ -15,11 +17,8 @@
 #include "Application/Skins/SkinContext.h"
 #include "Application/Skins/VariableArray.h"
 
-namespace
-{
-// The scale of skin fonts and sizes: the FontScale percentage (1 when 0 or less) times the
-// display's scale.
-double Scale()
+// The FontScale percentage (1 when 0 or less) times the display's scale.
+double CSkin::SizeScale()
 {
     CSkinContext& context = CSkinContext::Get();
     double scale = 1.0;
@@ -31,7 +30,11 @@ double Scale()
     }
     return scale * context.GetDPIScale();
 }
-}   // namespace
+
+int CSkin::ScaledWidth(int pixels)
+{
+    return pixels > 0 ? static_cast<int>(std::lround(pixels * SizeScale())) : pixels;
+}
 
 void CSkin::CreateVariableValue(const wxString& strID, const wxString& strVariable, const wxString& strValue,
                                 const wxString& strDescription, const wxString& strValues, const wxString& strType,
@@ -194,7 +197,7 @@ wxString CSkin::ReplaceVariables(const wxString& strOldValue, const wxString& st
     }
 
     if (result.find(L'#') != wxString::npos)
-        result.Replace(L"#SCALE#", CUtil::FromDouble(Scale()));
+        result.Replace(L"#SCALE#", CUtil::FromDouble(SizeScale()));
     return result;
 }
 

@@ -115,27 +115,41 @@ TEST_F(SkinXMLPopupsTest, TooltipListCoversTheWindowLessTheMargins)
 }
 
 // The list is as wide as the user's largest tooltip width at most, or the skin's when that is
-// narrower; a skin's width that is not a positive number changes nothing.
+// narrower; a skin's width that is not a positive number changes nothing. The user's width is in
+// pixels at 100 %: the display's scale and the font scale widen it as they widen the skin's sizes.
 TEST_F(SkinXMLPopupsTest, TooltipListTakesTheNarrowerOfTheSkinsAndTheUsersWidth)
 {
+    const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
     const struct
     {
         const char* attribute;
         int setting;
+        double display;
+        int fontScale;
         int expected;
     } rows[] = {
-        {"", 400, 400},   {"maxwidth=\"240\"", 400, 240}, {"maxwidth=\"240\"", 200, 200},
-        {"maxwidth=\"120*2\"", 400, 240}, {"maxwidth=\"0\"", 400, 400}, {"maxwidth=\"-5\"", 400, 400},
-        {"maxwidth=\"wide\"", 400, 400}, {"maxwidth=\"240\"", -1, 240},
+        {"", 400, 1, 100, 400},   {"maxwidth=\"240\"", 400, 1, 100, 240}, {"maxwidth=\"240\"", 200, 1, 100, 200},
+        {"maxwidth=\"120*2\"", 400, 1, 100, 240}, {"maxwidth=\"0\"", 400, 1, 100, 400},
+        {"maxwidth=\"-5\"", 400, 1, 100, 400}, {"maxwidth=\"wide\"", 400, 1, 100, 400},
+        {"maxwidth=\"240\"", -1, 1, 100, 240},
+        {"", 400, 2, 100, 800},   {"maxwidth=\"240*#SCALE#\"", 400, 2, 100, 480},
+        {"maxwidth=\"240*#SCALE#\"", 200, 2, 100, 400}, {"maxwidth=\"240*#SCALE#\"", 200, 1, 150, 300},
+        {"", 0, 2, 100, 0},       {"maxwidth=\"240*#SCALE#\"", -1, 2, 100, 480},
     };
     for (const auto& row : rows)
     {
-        SCOPED_TRACE(std::string(row.attribute) + " " + std::to_string(row.setting));
+        SCOPED_TRACE(std::string(row.attribute) + " " + std::to_string(row.setting) + " at " +
+                     std::to_string(row.display) + ", fonts " + std::to_string(row.fontScale) + " %");
+        gdk_screen_set_resolution(gdk_screen_get_default(), 96.0 * row.display);
+        m_Context.m_Scale = row.display;
+        m_Windows.m_Config.FontScale.Set("", "", row.fontScale);
         m_Windows.m_Config.MaxTooltipWidth = row.setting;
         auto tooltip = Tooltip(std::string("<tooltip ") + row.attribute + "><header/><item/></tooltip>");
         ASSERT_TRUE(tooltip && tooltip->GetTooltipList());
         EXPECT_EQ(row.expected, tooltip->GetTooltipList()->GetMaxWidth());
     }
+    gdk_screen_set_resolution(gdk_screen_get_default(), resolution);
+    m_Context.m_Scale = 1.0;
 }
 
 TEST_F(SkinXMLPopupsTest, TooltipItemsKeepDocumentOrderWithTheBackgroundFirst)
@@ -216,6 +230,22 @@ TEST_F(SkinXMLPopupsTest, AlarmBuiltInListTakesTheRowsAndTheMargins)
     wxXmlNode node(wxXML_ELEMENT_NODE, "x");
     node.AddAttribute("v", "%Gap%");
     EXPECT_EQ("9", skin.GetPropertyValue(&node, "v"));
+}
+
+// The built-in alarm list is as wide as the user's largest alarm width, given in pixels at 100 %.
+TEST_F(SkinXMLPopupsTest, AlarmBuiltInListWidensTheUsersWidthWithTheScale)
+{
+    m_Windows.m_Config.MaxAlarmWidth = 300;
+    for (double scale : {1.0, 2.0})
+    {
+        m_Context.m_Scale = scale;
+        auto alarm = Alarm("<alarm><header/><item/></alarm>");
+        m_Context.m_Scale = 1.0;
+        ASSERT_TRUE(alarm);
+        auto* list = dynamic_cast<CItemListAlarm*>(alarm->GetItems().back().get());
+        ASSERT_TRUE(list);
+        EXPECT_EQ(int(300 * scale), list->GetMaxWidth()) << scale;
+    }
 }
 
 TEST_F(SkinXMLPopupsTest, AlarmWithItsOwnAlarmListHasNoBuiltInOne)
@@ -381,8 +411,8 @@ TEST(DefaultSkinTooltip, BothSkinsAreNarrowWithTheDayOnTopAndWrapLongTexts)
             const int width = tooltip->GetSize().x;
             EXPECT_LE(width, int(292 * scale));
             const wxArrayInt& margins = tooltip->GetTextMargins();
-            // Long lines fill most of the list, which the user's largest width may narrow.
-            const int listWidth = std::min(int(240 * scale), windows.m_Config.MaxTooltipWidth.GetValue());
+            // Long lines fill most of the list, which the user's largest width (at 100 %) may narrow.
+            const int listWidth = int(std::min(240, windows.m_Config.MaxTooltipWidth.GetValue()) * scale);
             EXPECT_GE(width, listWidth * 4 / 5 + margins[0] + margins[2]);
             const int listRight = width - margins[2];
             for (size_t r : {size_t(2), size_t(3)})

@@ -771,6 +771,13 @@ TEST_F(SkinXMLWindowsTest, AlarmListsTakeTheirWidthAndTheFirstSeparator)
     ASSERT_TRUE(list->GetSeparator());
     EXPECT_EQ(list->GetSeparator()->GetID(), "first");
     EXPECT_EQ(list->Get("separator.padding"), "5,6,7,8");
+    // The user's width is in pixels at 100 %: at 200 % it is twice as many.
+    m_Context.m_Scale = 2.0;
+    window = Window("<alarmlist id=\"a\"><header id=\"h\"/><item id=\"i\"/></alarmlist>");
+    m_Context.m_Scale = 1.0;
+    list = dynamic_cast<CItemListAlarm*>(Item(window, 0));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetMaxWidth(), 642);
 }
 
 TEST_F(SkinXMLWindowsTest, ATaskRowsCollapsedChildFillsTheSlotTwoAfterIt)
