@@ -12,8 +12,11 @@
 
 #include <algorithm>
 
+#include <wx/control.h>
+#include <wx/dcscreen.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 
 #include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ItemScheduleEvent.h"
@@ -32,6 +35,18 @@
 
 namespace
 {
+// An item's name in a menu entry (its "&" doubled) cut with an ellipsis past about this many
+// average characters of the menu's font, so that a long summary does not widen the menu across
+// the screen; the item's editor shows it whole.
+constexpr int c_MenuNameChars = 32;
+
+wxString ShortForMenu(const wxString& name)
+{
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    return wxControl::Ellipsize(name, dc, wxELLIPSIZE_END, c_MenuNameChars * dc.GetCharWidth());
+}
+
 // The top 10 pixels of a box, where a drag starts.
 bool InDragHandle(const CItem* pBox, const wxPoint& pos)
 {
@@ -366,7 +381,7 @@ wxMenu* CItemCalendar::GetContextMenu(const wxPoint& pos, wxString& strTitle, bo
     wxArrayString names, ids;
     for (CalendarComponent* component : components)
     {
-        names.Add(CUtil::GetBriefText(component->component, true, formatting));
+        names.Add(ShortForMenu(CUtil::GetBriefText(component->component, true, formatting)));
         ids.Add(CUtil::GetGUID(component->component));
     }
     auto shown = [&](size_t i) { return names[i].empty() ? wxString("*Empty*") : names[i]; };

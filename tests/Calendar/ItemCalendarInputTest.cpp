@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <gdk/gdk.h>
+#include <wx/dcscreen.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+
 #include <gtest/gtest.h>
 
 #include "CalendarFixture.h"
@@ -119,6 +124,58 @@ TEST_F(MonthInteraction, OneMovableEventOffersMovesAndItsOwnDeleteEntry)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuIds(menu.get()), "200 - 300 - 102 105");
     EXPECT_EQ(menu->GetLabelText(200), "Edit \"Weekly\"");
+}
+
+// A long summary is cut with an ellipsis in the day's menu, its edit and delete entries alike, so
+// that the menu stays about as wide as forty characters of the menu's font, at 100 % and at 200 %;
+// a short one, and an "&" in it, are kept as they are.
+TEST_F(MonthInteraction, LongSummariesAreCutInTheDaysMenu)
+{
+    const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+    const wxString longName = "Quarterly planning review with the design, engineering and support teams";
+    const struct
+    {
+        const char* summary;
+        bool cut;
+    } rows[] = {{"Dentist", false}, {"R&D budget", false}, {"Quarterly planning review with the design, "
+                                                            "engineering and support teams", true},
+                {"R&D: quarterly planning review with the design, engineering and support teams", true},
+                {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", true}};
+    for (double scale : {1.0, 2.0})
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE(std::string(row.summary) + " at " + std::to_string(scale));
+            gdk_screen_set_resolution(gdk_screen_get_default(), 96.0 * scale);
+            AddEvent(std::string("UID:a\nSUMMARY:") + row.summary + "\nDTSTART:20250903T100000\nDTEND:20250903T110000");
+            AddEvent(std::string("UID:b\nSUMMARY:") + row.summary + "\nDTSTART:20250904T100000\nDTEND:20250904T110000");
+            AddEvent("UID:c\nSUMMARY:c\nDTSTART:20250904T120000\nDTEND:20250904T130000");
+            MakeCalendar(140, 120);
+            Layout();
+            wxString title;
+            std::unique_ptr<wxMenu> one(m_Calendar->GetContextMenu(wxPoint(45, 5), title));
+            std::unique_ptr<wxMenu> two(m_Calendar->GetContextMenu(wxPoint(65, 5), title));
+            ASSERT_TRUE(one && two);
+            wxScreenDC dc;
+            dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+            const wxString summary = wxString::FromUTF8(row.summary);
+            wxString escaped = summary;
+            escaped.Replace("&", "&&");
+            for (const wxString& label : {one->GetLabel(200), one->GetLabel(300), two->GetLabel(200), two->GetLabel(300)})
+            {
+                SCOPED_TRACE(label.ToStdString());
+                EXPECT_LE(dc.GetTextExtent(wxStripMenuCodes(label)).x, 40 * dc.GetCharWidth());
+                if (!row.cut)
+                {
+                    EXPECT_NE(wxNOT_FOUND, label.Find(escaped));
+                    continue;
+                }
+                EXPECT_EQ(wxNOT_FOUND, label.Find(escaped));
+                EXPECT_NE(wxNOT_FOUND, label.Find("..."));
+                // What is kept is the summary's beginning, with its "&" doubled.
+                EXPECT_NE(wxNOT_FOUND, label.Find(escaped.Left(6)));
+            }
+        }
+    gdk_screen_set_resolution(gdk_screen_get_default(), resolution);
 }
 
 // An empty day has a menu only when one is asked for always: a new event or task on it.
