@@ -308,12 +308,27 @@ def chevron(left):
     return draw
 
 
-def ring(cr, w, h, ink, k):
-    """Back to the current month: a small ring."""
-    cr.arc(w / 2.0, h / 2.0, 3.5 * k, 0, 2 * math.pi)
+def calendar_page(cr, w, h, ink, k):
+    """Back to the current month: a calendar page, its top band solid, today's day marked."""
+    side, band = 12.0 * k, 3.0 * k
+    x, y = (w - side) / 2.0, (h - side) / 2.0
+    half = STROKE * k / 2.0
     cr.set_source_rgba(*rgb(ink))
+    rounded_rect(cr, x + half, y + half, side - 2 * half, side - 2 * half, 1.5 * k)
     cr.set_line_width(STROKE * k)
     cr.stroke()
+    # The band over the days, and the two rings that hold the page.
+    rounded_rect(cr, x, y, side, band + half, 1.5 * k)
+    cr.fill()
+    for ring_x in (x + 3.5 * k, x + side - 3.5 * k):
+        cr.move_to(ring_x, y - 1.5 * k)
+        cr.line_to(ring_x, y + 1.0 * k)
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    cr.stroke()
+    # Today's day.
+    mark = 3.0 * k
+    cr.rectangle(x + side - 3.0 * k - mark, y + side - 3.0 * k - mark, mark, mark)
+    cr.fill()
 
 
 def plus(cr, w, h, ink, k):
@@ -364,7 +379,7 @@ def draw_buttons(p, folder, k):
     button_strip(p, folder, "button-close", 20, 20, k, cross)
     button_strip(p, folder, "button-prev", 20, 20, k, chevron(True))
     button_strip(p, folder, "button-next", 20, 20, k, chevron(False))
-    button_strip(p, folder, "button-today", 20, 20, k, ring)
+    button_strip(p, folder, "button-today", 20, 20, k, calendar_page)
     button_strip(p, folder, "button-add", 20, 20, k, plus)
     button_strip(p, folder, "button-text", 88, 24, k, pill)
 

@@ -1,10 +1,12 @@
 // Our default skin Vevavo4, found by the skin manager in the program's skin folder, loaded by
 // the XML reader and its "Calendar" window built with its items, laid out and shown.
 // TOSKAVELIN_TEST_HOLD_MS keeps the window on the screen that long (for a screenshot).
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
 #include "Application/Calendar/ItemCalendar.h"
@@ -19,6 +21,7 @@
 #include "Application/SkinReaders/SkinXML.h"
 #include "Application/Windows/WindowContainer.h"
 #include "Application/Windows/WindowContext.h"
+#include "Contrast.h"
 #include "LogCapture.h"
 #include "TestMain.h"
 #include "tests/Skins/PixelText.h"
@@ -154,6 +157,53 @@ TEST_F(DefaultSkinWindowsTest, Vevavo4BuildsItsCalendarWindow)
 
     if (const char* hold = std::getenv("TOSKAVELIN_TEST_HOLD_MS"))
         PumpEvents(std::atoi(hold));
+}
+
+// The month's "This month" button shows what it does in both skins, at 100 % and at 200 %: a
+// calendar page, whose solid band across its top spans more than half the button, drawn at rest
+// with a contrast of at least 3:1 against the card (an icon's least).
+TEST_F(DefaultSkinWindowsTest, TheThisMonthButtonShowsACalendarPageInBothSkins)
+{
+    const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+    for (const char* name : {"Vevavo4", "Zorerararid"})
+        for (double scale : {1.0, 2.0})
+        {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale));
+            gdk_screen_set_resolution(gdk_screen_get_default(), 96.0 * scale);
+            m_Skins.m_Scale = scale;
+            std::unique_ptr<CSkin> skin(m_Manager.CreateSkin(m_Manager.GetSkinPath(name), name));
+            ASSERT_TRUE(skin && skin->LoadSkin(false) && skin->ReadElements() && skin->ReadColors());
+            std::unique_ptr<CWindowContainer> window(skin->CreateWindow("Calendar"));
+            ASSERT_TRUE(window);
+            window->Move(wxPoint(100, 100), true);
+            ASSERT_TRUE(window->Initialize(false));
+            CItem* button = nullptr;
+            for (const auto& item : window->GetItems())
+                if (item->GetID() == "current" && dynamic_cast<CItemButton*>(item.get()))
+                    button = item.get();
+            ASSERT_TRUE(button);
+            const wxRect area = button->GetItemRect();
+            const wxImage drawn = window->DrawItems().ConvertToImage();
+            ASSERT_TRUE(drawn.IsOk() && wxRect(drawn.GetSize()).Contains(area));
+            const wxImage picture = drawn.GetSubImage(area);
+            EXPECT_GE(HighestContrast(picture), 3.0);
+            // Ink: a pixel of at least 3:1 against the card at the button's corner.
+            const double card = Luminance(picture.GetRed(0, 0), picture.GetGreen(0, 0), picture.GetBlue(0, 0));
+            auto ink = [&](int x, int y) {
+                const double l = Luminance(picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y));
+                return (std::max(l, card) + 0.05) / (std::min(l, card) + 0.05) >= 3.0;
+            };
+            int longest = 0;
+            for (int y = 0; y < picture.GetHeight(); ++y)
+                for (int x = 0, run = 0; x < picture.GetWidth(); ++x)
+                {
+                    run = ink(x, y) ? run + 1 : 0;
+                    longest = std::max(longest, run);
+                }
+            EXPECT_GT(longest, area.width / 2);
+        }
+    gdk_screen_set_resolution(gdk_screen_get_default(), resolution);
+    m_Skins.m_Scale = 1.0;
 }
 
 // Both default skins have a week schedule that a first start does not show, laid out in its
