@@ -135,7 +135,11 @@ void CToolButton::OnPaint(wxPaintEvent&)
     const bool dark = CWindowBase::IsDarkMode();
     const wxColour frame = dark ? wxColour(100, 100, 100) : wxColour(200, 200, 200);
     const wxColour first = dark ? wxColour(0, 0, 0) : wxColour(240, 240, 240);
+    // On the frame of a pressed or toggled button the caption takes the theme's strongest ink:
+    // the grey of a button at rest reads at only 3.5:1 there.
+    const bool onFrame = m_Down || m_Toggled;
     const wxColour second = !m_Enabled ? (dark ? wxColour(120, 120, 120) : wxColour(160, 160, 160))
+                            : onFrame  ? (dark ? wxColour(240, 240, 240) : wxColour(40, 40, 40))
                                        : (dark ? wxColour(200, 200, 200) : wxColour(100, 100, 100));
     const wxSize size = GetClientSize();
     const double s = CUtil::GetDPIScale();
@@ -143,7 +147,7 @@ void CToolButton::OnPaint(wxPaintEvent&)
     const int iconHeight = m_BitmapNormal.IsOk() ? m_BitmapNormal.GetHeight() : 0;
     wxPoint icon(size.x / 2 - iconWidth / 2, 2);
     const bool pressedOnly = m_Down && !m_Toggled;
-    if (m_Down || m_Toggled)
+    if (onFrame)
     {
         dc.SetPen(wxPen(frame, 1));
         dc.SetBrush(wxBrush(frame));

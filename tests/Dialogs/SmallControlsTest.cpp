@@ -236,6 +236,45 @@ TEST_F(SmallControlsTest, ToolButtonCaptionsAndStates)
     EXPECT_FALSE(button->IsEnabled());
 }
 
+// The manager's tool button captions read against what is behind them in the light and the
+// dark theme, on a button at rest and on one shown pressed (a view that is on): at least the
+// 4.5:1 of WCAG AA, measured on the screen below the icon, where the caption is.
+TEST_F(SmallControlsTest, ToolButtonCaptionsAreReadableInBothThemes)
+{
+    ShowFrame();
+    const int themes = ForEachTheme([&](bool) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        auto* rest = new CToolButton(m_Panel, 201, "button-settings-general");
+        auto* on = new CToolButton(m_Panel, 202, "button-settings-general");
+        rest->SetLabel("Show current");
+        on->SetLabel("Show original");
+        on->SetToggle(true);
+        row->Add(rest);
+        row->Add(on);
+        m_Panel->SetSizer(row);
+        m_Panel->Layout();
+        m_Frame->Raise();
+        for (CToolButton* button : {rest, on})
+        {
+            const wxRect screen = button->GetScreenRect();
+            const wxRect caption(screen.x + 2, screen.y + screen.height * 5 / 8, screen.width - 4,
+                                 screen.height * 3 / 8 - 3);
+            double contrast = 0;
+            button->Refresh();
+            (void)PumpUntil([&] {
+                contrast = HighestContrast(ScreenPixels(caption));
+                return contrast >= 4.5;
+            }, 10000);
+            EXPECT_GE(contrast, 4.5) << (button->IsToggled() ? "pressed" : "at rest");
+        }
+        m_Panel->SetSizer(nullptr);
+        rest->Destroy();
+        on->Destroy();
+        PumpEvents(20);
+    });
+    EXPECT_GE(themes, 1);
+}
+
 // The bitmap panel's pieces: a vertical centre tile repeats to the bottom with the last one cut,
 // a narrow horizontal panel draws the end over the start, a missing centre leaves the colour.
 TEST_F(SmallControlsTest, BitmapPanelDrawsItsPieces)
