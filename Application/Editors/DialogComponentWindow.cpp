@@ -587,6 +587,8 @@ void CDialogComponent::OnChangePanel(wxCommandEvent& event)
     else if (m_Repeat)
         m_Repeat->SetFocus();
     Layout();
+    // The window was made for the page shown first; another may need more room (an alarm row).
+    FitToFields();
 }
 
 void CDialogComponent::OnCharHook(wxKeyEvent& event)

@@ -378,6 +378,48 @@ TEST_F(EditorWindowTest, EveryShownControlHasTheRoomItNeeds)
     }
 }
 
+// An event that has a location and an alarm opens on its General page, in a window made as small
+// as the editor allows (as fonts that make the General page narrower than an alarm row leave
+// it); its other pages, shown later, fit the window as well: every control they show lies
+// inside it.
+TEST_F(EditorWindowTest, EveryPageShownLaterFitsTheWindow)
+{
+    OpenWith("Home", {"UID:review\r\nSUMMARY:Quarterly planning review\r\nDTSTAMP:20270101T080000Z\r\n"
+                      "DTSTART:20270310T110000Z\r\nDTEND:20270310T120000Z\r\n"
+                      "LOCATION:Meeting room Aurora\\, second floor\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+                      "DESCRIPTION:x\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\n"});
+    ASSERT_TRUE(WaitFor([&] { return m_Store->GetComponent("review") != nullptr; }));
+    CDialogComponent* editor = CControlWindow::OpenEventDialog("review", nullptr, false, wxString());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetAlarms().size(), 1u);
+    editor->SetSize(editor->GetMinSize());
+    PumpEvents(20);
+    // The shown controls that stick out of the window, by class, id and label.
+    const auto outside = [&] {
+        const wxRect window(editor->ClientToScreen(wxPoint(0, 0)), editor->GetClientSize());
+        std::vector<wxWindow*> pending(editor->GetChildren().begin(), editor->GetChildren().end());
+        std::vector<wxString> names;
+        while (!pending.empty())
+        {
+            wxWindow* control = pending.back();
+            pending.pop_back();
+            if (!control->IsShown())
+                continue;
+            pending.insert(pending.end(), control->GetChildren().begin(), control->GetChildren().end());
+            if (!window.Contains(control->GetScreenRect()))
+                names.push_back(control->GetClassInfo()->GetClassName() +
+                                wxString::Format(" %d ", control->GetId()) + control->GetLabel());
+        }
+        return names;
+    };
+    for (int page : {CDialogComponent::ID_PAGE_ADDITIONAL, CDialogComponent::ID_PAGE_RECURRENCE})
+    {
+        Press(editor, page);
+        (void)PumpUntil([&] { return outside().empty(); }, 10000);
+        EXPECT_EQ(outside(), std::vector<wxString>()) << page;
+    }
+}
+
 // The link between start and end reads against its button in the light and the dark theme, in
 // both of its states: at least the 3:1 that WCAG asks of a control's picture. The editors are
 // opened in each theme, as the user opens them.
