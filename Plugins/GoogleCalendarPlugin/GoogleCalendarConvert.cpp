@@ -662,5 +662,10 @@ std::string CGoogleCalendarConvert::ToGoogleEventComponent(icalcomponent* compon
     const wxString id = isNew ? wxString() : GoogleId(component, c_EventPrefix, handler, "The event is missing an UID.");
     if (!id.IsEmpty())
         event.SetMember("id", id);
+    // A new event keeps its UID at Google, so that it can be found by it when the reply to its
+    // creation is lost.
+    const wxString uid = isNew ? CPluginHandler::GetGuid(component) : wxString();
+    if (!uid.IsEmpty())
+        event.SetMember("iCalUID", uid);
     return event.Write(true);
 }

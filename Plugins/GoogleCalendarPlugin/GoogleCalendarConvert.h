@@ -78,7 +78,8 @@ public:
     // One VALARM (owned by the caller) of a reminder object (null: of the method "none").
     [[nodiscard]] static icalcomponent* CreateIcalAlarm(const CJSONValue& reminder, const CJSONValue& shared);
 
-    // The JSON body (UTF-8, styled) of the event for an upload; isNew: no "id" is sent.
+    // The JSON body (UTF-8, styled) of the event for an upload; isNew: no "id" is sent, and the
+    // UID goes as the event's "iCalUID".
     [[nodiscard]] static std::string ToGoogleEventComponent(icalcomponent* component, CPluginHandler* handler,
                                                             bool isNew, const GoogleCalendarSettings& settings);
     // Sets "recurrence" from the first RRULE and the distinct EXDATEs, when there is an RRULE.

@@ -15,9 +15,10 @@
 //
 // Every request goes to Google's REST interface only (the bearer token and key go nowhere
 // else), with the common time-outs, through the application's proxy (unless the loop tries
-// without it) and with the shared cookie file, and ends once the thread is asked to quit. A 5xx
-// keeps the operation queued for the loop's next try, as a lost connection does; the user hears
-// of it once until Google serves again.
+// without it) and with the shared cookie file, and ends once the thread is asked to quit. A
+// transfer that stalls or is cut off is a lost connection; that, a 5xx and a rate limit keep the
+// operation queued for the loop's next try; the user hears of the last two once until Google
+// serves again.
 //
 // Threads: everything runs on the sync thread (or the wizard's action thread for the list),
 // except the constructor and destructor (GUI thread); settings writes, messages and
@@ -76,9 +77,19 @@ public:
     // ---- Writing (GoogleCalendarUpload.cpp) ----------------------------------------------------
     // POST for a new event (or one whose edit path is not this calendar's), PATCH for one
     // marked for a partial update, else PUT; the server's copy replaces the sent one in the
-    // store and the offline copy. A 409 takes the server's copy the reply holds and fails.
+    // store and the offline copy. A 409 takes the server's copy the reply holds and fails. A new
+    // event whose POST may have reached Google without its reply coming back is marked, and
+    // before it goes again it is looked for (FindUnanswered): one found gets the change as an
+    // update.
     // The editors hear of every outcome but a refused token.
     uint32_t UploadEvent(icalcomponent* component, COffline* pOffline, bool bNoErrorOnExpiredSession);
+    // For a new event marked as one whose POST went unanswered (CUnansweredMark): the event
+    // Google made of it, found by the UID it keeps ("iCalUID"), gives its edit path (path) and its
+    // sequence. 0 also when none is found (the mark then goes) or Google gave an answer that
+    // waiting will not change; a lost connection's or a refused token's result, so the change
+    // waits.
+    [[nodiscard]] uint32_t FindUnanswered(icalcomponent* component, bool bNoErrorOnExpiredSession, wxString& path,
+                                          int64_t& sequence);
     // received: owned from now on (null: nothing).
     void AddComponent(icalcomponent* sent, icalcomponent* received, COffline* pOffline);
     // DELETE on the event's edit path with whom Google is to tell.

@@ -1,5 +1,7 @@
 // CGoogleCalendarThread's writes: a new or changed event sent to Google and the server's copy
 // taken back, and an event deleted at Google.
+#include <cstdint>
+
 #include <wx/datetime.h>
 #include <wx/intl.h>
 
@@ -23,8 +25,17 @@ uint32_t CGoogleCalendarThread::Delete(icalcomponent* pIcalComponent, bool bNoEr
 
 uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* pOffline, bool bNoErrorOnExpiredSession)
 {
-    // Only an address of this calendar's own events; anything else is created anew here.
-    const wxString path = CGoogleCalendarConvert::GetGooglePath(component, m_GoogleCalendar.url, m_Handler);
+    // Only an address of this calendar's own events; anything else is created anew here, but for
+    // a new event whose earlier POST Google may have carried out without its reply coming back:
+    // the event Google made of it is changed, not made twice.
+    wxString path = CGoogleCalendarConvert::GetGooglePath(component, m_GoogleCalendar.url, m_Handler);
+    int64_t foundSequence = -1;
+    if (path.IsEmpty())
+    {
+        const uint32_t found = FindUnanswered(component, bNoErrorOnExpiredSession, path, foundSequence);
+        if (found != SOURCE_RESULT_OK)
+            return found;
+    }
     const bool isNew = path.IsEmpty();
     GoogleTransferRequest request =
         Request("/calendar/v3/calendars/" + m_GoogleCalendar.url + "/events", wxString(), bNoErrorOnExpiredSession);
@@ -33,7 +44,18 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
     const bool usePatch = CGoogleConvert::GetXProperty(component, "X-TOSKAVELIN-GOOGLE-PATCH-UPDATE") == "1";
     request.method = isNew ? "POST" : (usePatch ? "PATCH" : "PUT");
     request.body = CGoogleCalendarConvert::ToGoogleEventComponent(component, m_Handler, isNew, *m_Settings);
+    if (foundSequence >= 0)
+    {
+        // A change of the event found comes after the version Google holds.
+        CJSONValue body = CJSONValue::Parse(request.body);
+        if (body.HasMember("sequence") && body["sequence"].AsInteger(0) <= foundSequence)
+        {
+            body.SetMember("sequence", static_cast<long long>(foundSequence + 1));
+            request.body = body.Write(true);
+        }
+    }
 
+    const int64_t sentAt = CClock::NowMillis();
     GoogleTransferReply reply;
     uint32_t result = Perform(request, reply);
     if (result == SOURCE_RESULT_OK)
@@ -62,8 +84,56 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
     else
         TellFailure(result, reply,
                     wxGetTranslation("Unable to upload the event: ") + Summary(component) + "\n" + reply.failure);
-    ReportWritten(CalendarName(), result, CPluginHandler::GetGuid(component));
+    const wxString uid = CPluginHandler::GetGuid(component);
+    if (result == SOURCE_RESULT_OK)
+        ForgetUnanswered(uid);
+    else if (isNew && CGoogleTransfer::MayHaveArrived(reply))
+        MarkUnanswered(component, pOffline, sentAt, request.body);
+    ReportWritten(CalendarName(), result, uid);
     return result;
+}
+
+uint32_t CGoogleCalendarThread::FindUnanswered(icalcomponent* component, bool bNoErrorOnExpiredSession, wxString& path,
+                                               int64_t& sequence)
+{
+    const wxString uid = CPluginHandler::GetGuid(component);
+    if (uid.IsEmpty() || UnansweredMarkOf(component).IsEmpty())
+        return SOURCE_RESULT_OK;
+    // Google keeps the UID a new event was sent with (a cancelled event is not looked at: the
+    // event is made again).
+    GoogleTransferRequest request = Request("/calendar/v3/calendars/" + m_GoogleCalendar.url + "/events",
+                                            "&iCalUID=" + EscapeToken(uid), bNoErrorOnExpiredSession);
+    GoogleTransferReply reply;
+    const uint32_t result = Perform(request, reply);
+    if (result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED)
+        return result;   // until Google can tell, the change waits
+    if (result != SOURCE_RESULT_OK && m_Handler)
+        m_Handler->Log(2, "Google could not tell whether it made the event whose upload went unanswered: " + uid);
+    if (result == SOURCE_RESULT_OK)
+    {
+        for (size_t i = 0; i < reply.items.Size(); ++i)
+        {
+            const CJSONValue event = reply.items.Item(i);
+            if (event["iCalUID"].AsText() != uid || event["status"].AsText() == "cancelled" ||
+                event.HasMember("recurringEventId"))
+                continue;
+            icalcomponent* made = CGoogleCalendarConvert::ToIcalEventComponent(
+                event, m_Handler, m_GoogleCalendar.url, *m_Settings, m_GoogleCalendar.timezone, CJSONValue());
+            if (!made)
+                continue;
+            path = CGoogleCalendarConvert::GetGooglePath(made, m_GoogleCalendar.url, m_Handler);
+            sequence = event["sequence"].AsInteger(0);
+            if (m_Handler)
+                m_Handler->Log(4, "The event whose upload went unanswered was made at Google: " + uid + " is " +
+                                      CPluginHandler::GetGuid(made));
+            icalcomponent_free(made);
+            // Its mark stays until the change reaches it.
+            if (!path.IsEmpty())
+                return SOURCE_RESULT_OK;
+        }
+    }
+    ForgetUnanswered(uid);
+    return SOURCE_RESULT_OK;
 }
 
 void CGoogleCalendarThread::AddComponent(icalcomponent* sent, icalcomponent* received, COffline* pOffline)
@@ -105,7 +175,9 @@ uint32_t CGoogleCalendarThread::DeleteEvent(icalcomponent* component, bool bNoEr
     request.url = path;
     request.method = "DELETE";
     GoogleTransferReply reply;
-    const uint32_t result = Perform(request, reply);
+    uint32_t result = Perform(request, reply);
+    if (result != SOURCE_RESULT_OK && WasGone(m_Handler, reply, CPluginHandler::GetGuid(component)))
+        result = SOURCE_RESULT_OK;
     if (result != SOURCE_RESULT_OK)
         TellFailure(result, reply,
                     wxGetTranslation("Unable to delete the event: ") + Summary(component) + "\n" + reply.failure);

@@ -11,6 +11,7 @@
 #include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/SyncCopies.h"
 #include "Plugins/Common/TokenCache.h"
+#include "Plugins/Common/UnansweredMark.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleConvert.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleRequest.h"
 
@@ -37,6 +38,15 @@ bool CGoogleSync::MayTell(uint32_t result, const GoogleTransferReply& reply, boo
         return first;
     }
     return result != SOURCE_RESULT_NO_CONNECTION && result != SOURCE_RESULT_AUTH_REFUSED;
+}
+
+bool CGoogleSync::WasGone(CPluginHandler* handler, const GoogleTransferReply& reply, const wxString& uid)
+{
+    if (reply.transferCode != 0 || (reply.status != 404 && reply.status != 410))
+        return false;
+    if (handler)
+        handler->Log(4, "Google no longer has the item, so it is deleted already: " + uid);
+    return true;
 }
 
 wxString CGoogleSync::Summary(icalcomponent* component)
@@ -354,4 +364,34 @@ void CGoogleSync::TellFailure(uint32_t result, const GoogleTransferReply& reply,
 bool CGoogleSync::IsReadTime(const icaltimetype& time)
 {
     return !icaltime_is_null_time(time) && icaltime_is_valid_time(time);
+}
+
+void CGoogleSync::MarkUnanswered(icalcomponent* component, COffline* pOffline, int64_t sentAt, const wxString& text)
+{
+    const wxString uid = CPluginHandler::GetGuid(component);
+    const wxString mark = CUnansweredMark::Make(sentAt, text);
+    m_Unanswered[uid] = mark;
+    if (m_SyncHandler)
+        m_SyncHandler->Log(4, "No reply came to the upload of the new item; Google is asked for it before it goes "
+                              "again: " +
+                                  uid);
+    CUnansweredMark::Mark(component, pOffline, mark);
+}
+
+wxString CGoogleSync::UnansweredMarkOf(icalcomponent* component) const
+{
+    const auto marked = m_Unanswered.find(CPluginHandler::GetGuid(component));
+    return marked != m_Unanswered.end() ? marked->second : CUnansweredMark::Of(component);
+}
+
+void CGoogleSync::ForgetUnanswered(const wxString& uid)
+{
+    m_Unanswered.erase(uid);
+}
+
+void CGoogleSync::BeforeOfflineWrite(icalcomponent* pIcalComponent)
+{
+    const auto marked = m_Unanswered.find(CPluginHandler::GetGuid(pIcalComponent));
+    if (marked != m_Unanswered.end())
+        CPluginHandler::CreateXProperty(pIcalComponent, CUnansweredMark::c_Property, marked->second);
 }

@@ -11,8 +11,9 @@
 // the upload and delete of one item.
 //
 // Every request goes to Google's REST interface, through the application's proxy (unless the
-// loop tries without it) and with the shared cookie file; a 5xx is told to the user once until
-// a request succeeds again.
+// loop tries without it) and with the shared cookie file. A transfer that stalls or is cut off
+// counts as a lost connection; a 5xx or a rate limit is told to the user once until a request
+// succeeds again. Deleting an item Google no longer has is done.
 //
 // The static helpers handle what Google sent: the raw page kept for the trace, a page token
 // put into a query, Google's copy of an item taking the place of the local one, the copies a
@@ -23,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 
 #include <libical/ical.h>
@@ -85,9 +87,12 @@ public:
     [[nodiscard]] static wxString EscapeToken(const wxString& token);
     // Whether a failed request's message is to be shown (errors not suppressed, not a poll's):
     // never for a refused token (it is renewed) or a lost connection (the loop tries again),
-    // and for a 5xx only while told is not set (it is set then; a request that succeeds clears
+    // and for a 5xx or a rate limit only while told is not set (it is set then; a request that succeeds clears
     // it), so the retries and polls of an outage do not repeat it.
     [[nodiscard]] static bool MayTell(uint32_t result, const GoogleTransferReply& reply, bool& told);
+    // A delete answered so found the item gone from Google already (404, 410): it is done. Logs
+    // so with the item's UID.
+    [[nodiscard]] static bool WasGone(CPluginHandler* handler, const GoogleTransferReply& reply, const wxString& uid);
     // The SUMMARY of an item for a failure message, "*Empty*" without one.
     [[nodiscard]] static wxString Summary(icalcomponent* component);
     // Google's copy (received, owned from now on; null: nothing happens) takes the place of the
@@ -170,12 +175,25 @@ protected:
     // A valid last-read time: the read is a delta read.
     [[nodiscard]] static bool IsReadTime(const icaltimetype& time);
 
+    // ---- New items whose creating request may have reached Google unanswered ------------------
+    // Marks the item, whose POST went at sentAt (CClock, ms) and whose reply did not come back,
+    // in the change kept and in the offline copy (CUnansweredMark of the text; pOffline may be
+    // null): before it goes again, Google is asked whether it made it.
+    void MarkUnanswered(icalcomponent* component, COffline* pOffline, int64_t sentAt, const wxString& text);
+    // The item's mark: the one given in this run, else the one the change carries; empty when
+    // it has none.
+    [[nodiscard]] wxString UnansweredMarkOf(icalcomponent* component) const;
+    // Google made the item, or its POST is known not to have; the mark of this run goes.
+    void ForgetUnanswered(const wxString& uid);
+    // A new item marked in this run keeps its mark when it is kept for later.
+    void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
+
     CPluginHandler* m_SyncHandler;
     GoogleSourceSettings* m_Source;   // the source's settings (owned by the source's thread)
     const GoogleSyncKind& m_Kind;
     CGoogleAccount m_Account;
     bool m_PageLimitReached = false;   // the last read left pages unread
-    bool m_ToldUnavailable = false;    // the user heard of Google's 5xx since the last success
+    bool m_ToldUnavailable = false;    // the user heard of a 5xx or rate limit since the last success
 
 private:
     // After a refused token, a sign-in that failed too (result): tells the change's editor,
@@ -187,6 +205,7 @@ private:
     // sign-in (result).
     void TellUntried(uint32_t result, const CIcalComponentArray& components);
 
+    std::map<wxString, wxString> m_Unanswered;   // the marks given in this run, by UID
     bool m_SignInRefused = false;        // the last sign-in was refused (the user was told)
     std::set<wxString> m_ToldNotSignedIn;   // the UIDs told "not written" since the last sign-in
     // While CGoogleSync's array form runs: the components it tried (compared only).

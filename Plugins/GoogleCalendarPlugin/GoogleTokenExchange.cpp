@@ -143,9 +143,8 @@ uint32_t CGoogleTokenExchange::Exchange(const GoogleTokenRequest& request, Googl
         }
     }
 
-    // Out of reach, or stopped by a quit: no refusal, and nothing to tell.
-    if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
-        code == CURLE_RECV_ERROR || code == CURLE_ABORTED_BY_CALLBACK)
+    // Out of reach, stalled, cut off or stopped by a quit: no refusal, and nothing to tell.
+    if (CGoogleTransfer::IsLostConnection(code))
         return SOURCE_RESULT_NO_CONNECTION;
     if (!mayTell)
         return outcome;

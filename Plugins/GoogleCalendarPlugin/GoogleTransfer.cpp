@@ -44,6 +44,53 @@ GoogleConnection GoogleConnection::Of(CThreadHelper* helper, const GoogleSourceS
     return connection;
 }
 
+bool CGoogleTransfer::IsLostConnection(int transferCode)
+{
+    switch (transferCode)
+    {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_ABORTED_BY_CALLBACK: return true;
+    default: return false;
+    }
+}
+
+bool CGoogleTransfer::IsRateLimit(const GoogleTransferReply& reply)
+{
+    if (reply.status == 429)
+        return true;
+    if (reply.status != 403)
+        return false;
+    // Google's error object names why: a limit of requests a short while is waited out, any
+    // other refusal (a daily quota, no right to the calendar) is not.
+    const CJSONValue errors = CJSONValue::Parse(std::string(reply.text.utf8_str()))["error"]["errors"];
+    for (size_t i = 0; i < errors.Size(); ++i)
+    {
+        const wxString reason = errors.Item(i)["reason"].AsText();
+        if (reason == "rateLimitExceeded" || reason == "userRateLimitExceeded")
+            return true;
+    }
+    return false;
+}
+
+bool CGoogleTransfer::MayHaveArrived(const GoogleTransferReply& reply)
+{
+    const int code = reply.transferCode;
+    if (code == 0)
+        return reply.status >= 500 && reply.status <= 599;
+    // Refused before the request could go.
+    return IsLostConnection(code) && code != CURLE_COULDNT_RESOLVE_PROXY && code != CURLE_COULDNT_RESOLVE_HOST &&
+           code != CURLE_COULDNT_CONNECT;
+}
+
 wxString CGoogleTransfer::GetSessionId()
 {
     std::lock_guard<std::mutex> lock(c_SessionIdCriticalSection);
@@ -178,15 +225,13 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
                     CServiceReply::StripResult(reply.text);
     if (errorText[0])
         Log(handler, 16, "Curl error: " + wxString::FromUTF8(errorText));
-    const int code = reply.transferCode;
-    // Asked to stop (the program quits) or out of reach: kept for the next try.
-    if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
-        code == CURLE_RECV_ERROR || code == CURLE_ABORTED_BY_CALLBACK)
+    // Asked to stop (the program quits), out of reach, stalled or cut off: kept for the next try.
+    if (IsLostConnection(reply.transferCode))
         return SOURCE_RESULT_NO_CONNECTION;
     if (reply.status == 401 && request.noErrorOnExpiredSession)
         return SOURCE_RESULT_AUTH_REFUSED;
     Log(handler, 16, reply.text.Left(256));
-    if (code == 0 && reply.status >= 500 && reply.status <= 599)
+    if (reply.transferCode == 0 && ((reply.status >= 500 && reply.status <= 599) || IsRateLimit(reply)))
     {
         // Not a refusal of this request: it is kept and made again once Google serves again.
         reply.unavailable = true;

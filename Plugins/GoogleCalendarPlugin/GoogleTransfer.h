@@ -62,7 +62,9 @@ struct GoogleTransferReply
     CJSONValue defaultReminders;   // of a 2xx reply: its "defaultReminders"; null without
     bool reader = false;    // of a 2xx reply: its "accessRole" allows no changes
     wxString failure;       // for a failure message: "Server returned result: ..." and StripResult
-    bool unavailable = false;   // a 5xx: Google is there but cannot serve now
+    // A 5xx or a rate limit (429, or 403 for a rate limit of the project or the user): Google is
+    // there but cannot serve now.
+    bool unavailable = false;
 };
 
 class CGoogleTransfer
@@ -71,13 +73,23 @@ public:
     CGoogleTransfer() = delete;
 
     // 0 for a 2xx reply that is JSON (for DELETE, any 2xx reply); SOURCE_RESULT_BAD_REPLY for
-    // another 2xx reply; SOURCE_RESULT_NO_CONNECTION when no connection could be had, when quit
-    // stopped the transfer, and for a 5xx (the service cannot serve now: the loop keeps the
-    // operation and tries again later);
+    // another 2xx reply; SOURCE_RESULT_NO_CONNECTION when the connection could not be had or was
+    // lost (IsLostConnection), and when Google cannot serve now (a 5xx or a rate limit): the
+    // loop keeps the operation and tries again later;
     // SOURCE_RESULT_AUTH_REFUSED for a 401 when asked; SOURCE_RESULT_FAILED otherwise. quit may
     // be null.
     [[nodiscard]] static uint32_t Perform(const GoogleTransferRequest& request, GoogleTransferReply& reply,
                                           CPluginHandler* handler, const std::atomic<bool>* quit);
+    // Whether a transfer that ended with that libcurl code found no connection or lost it: none
+    // could be had (proxy or host not found, refused), it stalled, it was cut before the whole
+    // reply came, or quit stopped it.
+    [[nodiscard]] static bool IsLostConnection(int transferCode);
+    // Whether a request that failed so may yet have been carried out by Google: its reply was
+    // lost on the way (stalled, cut, stopped by quit) or Google answered with a 5xx.
+    [[nodiscard]] static bool MayHaveArrived(const GoogleTransferReply& reply);
+    // Whether Google refused the request for now only, as too many came a short while (429, or
+    // a 403 whose reason is a rate limit of the project or the user).
+    [[nodiscard]] static bool IsRateLimit(const GoogleTransferReply& reply);
     // The session id Google named in a 302, "gsessionid=..." (empty before the first).
     [[nodiscard]] static wxString GetSessionId();
     // Test support: forgets the session id.

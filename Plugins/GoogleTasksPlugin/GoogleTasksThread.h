@@ -17,12 +17,13 @@
 // address. Every request goes to the list's tasks on Google's REST interface only (the bearer
 // token and key go nowhere else), with the common time-outs, through the application's proxy
 // (unless the loop tries without it) and with the shared cookie file, and ends once the thread
-// is asked to quit. A 5xx keeps the operation queued for the loop's next try, as a lost
-// connection does; the user hears of it once until Google serves again. A new task whose POST
+// is asked to quit. A transfer that stalls or is cut off is a lost connection; that, a 5xx and a
+// rate limit keep the operation queued for the loop's next try; the user hears of the last two
+// once until Google serves again. A new task whose POST
 // may have reached Google without its reply coming back (cut, stalled, a 5xx, the quit) is
 // marked, and before it goes again Google is asked whether it made it (CUnansweredMark), so it
 // is not made twice. A move Google refuses after a good save leaves the task where Google put
-// it, and the user is told so.
+// it, and the user is told so; one refused for now (a rate limit) is kept and tried again.
 //
 // The same object, never started, lists the account's task lists for the wizard's settings
 // action. The object owns its copy of the list's settings.
@@ -151,17 +152,13 @@ private:
     [[nodiscard]] wxString ListPath() const;
     [[nodiscard]] icalcomponent* Convert(const CJSONValue& task) const;
 
-    // A new task whose POST (the body) went at sentAt without its reply coming back is marked
-    // (CUnansweredMark, of its title and notes) in the change kept and in the offline copy.
-    void Unanswered(icalcomponent* pIcalComponent, COffline* pOffline, const std::string& body, int64_t sentAt);
-    // For a new task marked so: the task Google made of that POST, one changed since it went
+    // For a new task marked as one whose POST went unanswered (CGoogleSync::MarkUnanswered, of
+    // its title and notes): the task Google made of that POST, one changed since it went
     // with the title and notes sent, not made here otherwise, is named by its UID from then on
     // (m_GoogleUids), so the change goes to it. 0 also when none is, the task is not marked, or
     // Google gave an answer that waiting will not change; a lost connection's or a refused
     // token's result, so the change waits.
     [[nodiscard]] uint32_t FindUnanswered(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession);
-    // A new task marked in this run keeps its mark when it is kept for later.
-    void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
 
     // Queues the sub-tasks that waited for the parent (its UID made here), now created.
     void QueueWaitingFor(const wxString& parent);
@@ -174,5 +171,4 @@ private:
     std::map<wxString, wxString> m_GoogleUids;   // the UIDs of tasks made here -> Google's, once created
     std::set<wxString> m_NotCreated;             // the UIDs of tasks made here that Google refused to create
     CIcalComponentMap m_WaitingForParent;        // sub-tasks (owned) by UID, waiting for such a parent
-    std::map<wxString, wxString> m_Unanswered;   // the marks of new tasks whose POST went unanswered, by UID
 };

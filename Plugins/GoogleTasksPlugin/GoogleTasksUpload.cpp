@@ -256,7 +256,7 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcompo
     const uint32_t result = UploadItem(request, pIcalComponent, pOffline, uploaded);
     const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
     if (isNew && uploaded.unanswered)
-        Unanswered(pIcalComponent, pOffline, request.body, sentAt);
+        MarkUnanswered(pIcalComponent, pOffline, sentAt, DigestText(CJSONValue::Parse(request.body)));
     if (isNew && result != SOURCE_RESULT_OK && result != SOURCE_RESULT_NO_CONNECTION &&
         result != SOURCE_RESULT_AUTH_REFUSED)
         m_NotCreated.insert(uid);   // its new sub-tasks wait for it
@@ -266,7 +266,7 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcompo
     {
         m_GoogleUids[uid] = c_TaskPrefix + uploaded.id;
         m_NotCreated.erase(uid);
-        m_Unanswered.erase(uid);
+        ForgetUnanswered(uid);
     }
 
     // Its place: a move names the parent and the task it follows. Without a previous task Google
@@ -301,8 +301,7 @@ uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, ic
     GoogleTransferReply reply;
     uint32_t result = Perform(request, reply);
     // Cut off or stalled after it went, or answered by a 5xx: Google may have carried it out.
-    uploaded.unanswered = result == SOURCE_RESULT_NO_CONNECTION || reply.transferCode == CURLE_OPERATION_TIMEDOUT ||
-                          reply.transferCode == CURLE_GOT_NOTHING || reply.transferCode == CURLE_SEND_ERROR;
+    uploaded.unanswered = CGoogleTransfer::MayHaveArrived(reply);
     if (result == SOURCE_RESULT_OK)
     {
         bool answered = false;
@@ -353,30 +352,10 @@ uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, ic
     return result;
 }
 
-void CGoogleTasksThread::Unanswered(icalcomponent* pIcalComponent, COffline* pOffline, const std::string& body,
-                                    int64_t sentAt)
-{
-    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
-    const wxString mark = CUnansweredMark::Make(sentAt, DigestText(CJSONValue::Parse(body)));
-    m_Unanswered[uid] = mark;
-    if (m_Handler)
-        m_Handler->Log(4, "No reply came to the upload of the new task; Google is asked for it before it goes again: " +
-                              uid);
-    CUnansweredMark::Mark(pIcalComponent, pOffline, mark);
-}
-
-void CGoogleTasksThread::BeforeOfflineWrite(icalcomponent* pIcalComponent)
-{
-    const auto marked = m_Unanswered.find(CPluginHandler::GetGuid(pIcalComponent));
-    if (marked != m_Unanswered.end())
-        CPluginHandler::CreateXProperty(pIcalComponent, CUnansweredMark::c_Property, marked->second);
-}
-
 uint32_t CGoogleTasksThread::FindUnanswered(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)
 {
     const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
-    const auto marked = m_Unanswered.find(uid);
-    const wxString mark = marked != m_Unanswered.end() ? marked->second : CUnansweredMark::Of(pIcalComponent);
+    const wxString mark = UnansweredMarkOf(pIcalComponent);
     int64_t sentAt = 0;
     wxString digest;
     if (!CUnansweredMark::Read(mark, sentAt, digest))
@@ -421,14 +400,14 @@ uint32_t CGoogleTasksThread::FindUnanswered(icalcomponent* pIcalComponent, bool 
                 m_Handler->Log(4, "The task whose upload went unanswered was made at Google: " + uid + " is " +
                                       c_TaskPrefix + id);
             m_GoogleUids[uid] = c_TaskPrefix + id;
-            m_Unanswered.erase(uid);
+            ForgetUnanswered(uid);
             return SOURCE_RESULT_OK;
         }
         if (reply.pageToken.IsEmpty())
             break;
         request.query = firstQuery + "&pageToken=" + reply.pageToken;
     }
-    m_Unanswered.erase(uid);
+    ForgetUnanswered(uid);
     return SOURCE_RESULT_OK;
 }
 
@@ -445,7 +424,9 @@ uint32_t CGoogleTasksThread::DeleteTask(icalcomponent* pIcalComponent, bool bNoE
     request.url = path;
     request.method = "DELETE";
     GoogleTransferReply reply;
-    const uint32_t result = Perform(request, reply);
+    uint32_t result = Perform(request, reply);
+    if (result != SOURCE_RESULT_OK && WasGone(m_Handler, reply, CPluginHandler::GetGuid(pIcalComponent)))
+        result = SOURCE_RESULT_OK;
     if (result != SOURCE_RESULT_OK)
         TellFailure(result, reply,
                     wxGetTranslation("Unable to delete the task: ") + Summary(pIcalComponent) + "\n" + reply.failure);

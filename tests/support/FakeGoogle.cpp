@@ -111,7 +111,9 @@ std::string CFakeGoogle::Insert(Calendar& calendar, const CJSONValue& members)
         id = "fake" + std::to_string(m_Changes + 1);
     event.SetMember("kind", "calendar#event");
     event.SetMember("id", wxString::FromUTF8(id));
-    event.SetMember("iCalUID", wxString::FromUTF8(id + "@google.com"));
+    // Google keeps the UID an event is made with, and makes one otherwise.
+    if (!members["iCalUID"].IsString() || members["iCalUID"].AsText().IsEmpty())
+        event.SetMember("iCalUID", wxString::FromUTF8(id + "@google.com"));
     if (!event["status"].IsString())
         event.SetMember("status", "confirmed");
     if (!event.HasMember("sequence"))
@@ -309,6 +311,8 @@ CFakeGoogle::Reply CFakeGoogle::ListEvents(const Request& request, Calendar& cal
         if (Text(event["status"]) == "cancelled" && !cancelled)
             continue;
         if (updatedMin >= 0 && ParseTime(Text(event["updated"])) < updatedMin)
+            continue;
+        if (!query["iCalUID"].empty() && Text(event["iCalUID"]) != query["iCalUID"])
             continue;
         listed.push_back(&event);
     }

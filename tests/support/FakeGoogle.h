@@ -11,9 +11,11 @@
 //   GET  /calendar/v3/colors                      Google's palette of eleven event colours
 //   GET  /calendar/v3/calendars/{id}/events       the events in pages of PageSize() (the next
 //        page named by "nextPageToken", asked for by "pageToken"), only those changed since
-//        "updatedMin" when it is given, cancelled ones only with "showDeleted=true"; the reply
+//        "updatedMin" when it is given, only those of the UID "iCalUID" when it is given,
+//        cancelled ones only with "showDeleted=true"; the reply
 //        carries the calendar's accessRole; "timeMin" is not applied
-//   POST /calendar/v3/calendars/{id}/events       a new event (an id already there: 409)
+//   POST /calendar/v3/calendars/{id}/events       a new event (an id already there: 409); it
+//        keeps the "iCalUID" it is made with, else gets "<id>@google.com"
 //   PUT, PATCH, DELETE /calendar/v3/calendars/{id}/events/{eventId}
 //
 // The rules:

@@ -369,7 +369,7 @@ TEST(GoogleEventOut, VeventsToBodies)
         {"all day, new", "UID:GOOGLE-EVENT-x1\nSUMMARY:Day\nDTSTART;VALUE=DATE:20240501\nDTEND;VALUE=DATE:20240502",
          true,
          {R"({"summary":"Day","start":{"date":"2024-05-01"},"end":{"date":"2024-05-02"},"reminders":{"useDefault":"false"},)" +
-          shared + R"(""}}})"},
+          shared + R"(""}},"iCalUID":"GOOGLE-EVENT-x1"})"},
          {"\"id\""}},
         {"timed and zoned, changed",
          "UID:GOOGLE-EVENT-x2\nDTSTART;TZID=Europe/Berlin:20240501T100000\nDURATION:PT90M\nSEQUENCE:3\n"
@@ -378,10 +378,10 @@ TEST(GoogleEventOut, VeventsToBodies)
          {R"("start":{"dateTime":"2024-05-01T10:00:00+02:00","timeZone":"Europe/Berlin"})",
           R"("end":{"dateTime":"2024-05-01T11:30:00+02:00","timeZone":"Europe/Berlin"})",
           R"("transparency":"transparent","location":"Room","visibility":"private","sequence":4)", R"("id":"x2"})"},
-         {}},
+         {"\"iCalUID\""}},
         {"no end: the start again; a UID not ours gives no id", "UID:elsewhere\nDTSTART:20240501T100000Z", false,
          {R"("start":{"dateTime":"2024-05-01T10:00:00Z","timeZone":"UTC"},"end":{"dateTime":"2024-05-01T10:00:00Z")"},
-         {"\"id\""}},
+         {"\"id\"", "\"iCalUID\""}},
         {"recurrence, exceptions once, floating in UTC",
          "UID:GOOGLE-EVENT-x3\nDTSTART:20240501T100000\nRRULE:FREQ=DAILY;COUNT=3\n"
          "EXDATE:20240502T100000\nEXDATE:20240502T100000\nEXDATE:20240503T100000",

@@ -348,8 +348,9 @@ TEST_F(CListingFixture, FailedListingsGiveTheirText)
         {"no access token in the reply", false, CScriptedHttpServer::Answer(200, R"({"token_type":"Bearer"})"),
          CScriptedHttpServer::Answer(200, R"({"items":[]})"), "Unable to authenticate to Google.",
          "Unable to authenticate to Google.\nServer returned result: (0) 200"},
+        // A lost connection: the listing's own text says it failed.
         {"stalled", true, CScriptedHttpServer::Answer(500), CScriptedHttpServer::Stall(), "Unable to read the calendars.",
-         "Unable to download the calendars."},
+         nullptr},
     };
     m_Deployment.Services().SetStallSeconds(1);
     for (const auto& test : cases)

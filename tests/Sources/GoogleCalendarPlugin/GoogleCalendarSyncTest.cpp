@@ -436,3 +436,51 @@ TEST_F(CGoogleSyncFixture, UnderTheLoopASessionGoogleNamesIsKeptAndNothingIsSent
     EXPECT_EQ(without, 1U);
     EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
 }
+
+// Google stops answering part-way: the reply to an edit, and then to a removal, stalls or the
+// connection is cut before it comes. Each change waits and arrives at the next try; its editor
+// hears once that it is not written yet, and the user is shown nothing (the calendar shows as
+// offline, as without a connection).
+TEST_F(CGoogleSyncFixture, AChangeWhoseTransferStallsOrIsCutWaitsAndArrivesOnceGoogleAnswers)
+{
+    Start();
+    int day = 5;
+    ExpectChangesToWaitThroughLostReplies(
+        [&](const char* name) { return "GOOGLE-EVENT-" + m_Google.AddEvent(c_Team, Timed(name, day++)); },
+        [&](const std::string& uid) { return c_Events + "/" + uid.substr(13); },
+        [&](const std::string& uid) {
+            return m_Google.Event(c_Team, uid.substr(13))["status"].AsText() == "confirmed";
+        });
+    ASSERT_TRUE(Poll());
+    ExpectInStep();
+}
+
+// Google makes a new event but its reply is lost (a 503 in its place, no reply, the connection
+// closed), also with a start of the program before the event goes again: Google is asked for
+// the event by the UID it was sent with, and the change goes to the event found, so it is made
+// once. When Google did not make it, it is made at the next try.
+TEST_F(CGoogleSyncFixture, ANewEventWhosePostWentUnansweredIsLookedForBeforeItIsSentAgain)
+{
+    m_Deployment.Services().SetStallSeconds(1);
+    Start();
+    ASSERT_TRUE(StoreRead());
+    const auto unavailable = CScriptedHttpServer::Answer(503, R"({"error":{"code":503,"message":"Backend Error"}})",
+                                                         "Content-Type: application/json\r\n");
+    ExpectEachCreationMadeOnce(
+        {
+            {"a 503 in place of the reply", unavailable, true, false, false, "Eggs"},
+            {"no reply", CScriptedHttpServer::Stall(), true, false, false, "Bread"},
+            {"connection closed", CScriptedHttpServer::Drop(), true, false, false, "Milk"},
+            {"a 503 in place of the reply, started again", unavailable, true, false, true, "Jam"},
+            {"nothing made", unavailable, false, false, false, "Tea"},
+        },
+        [&](const std::string& uid, const char* summary) { return NewEvent(uid.c_str(), summary); },
+        [&](const char* summary) {
+            size_t named = 0;
+            for (const CJSONValue& event : m_Google.Events(c_Team))
+                named += event["summary"].AsText() == summary;
+            return named;
+        });
+    ASSERT_TRUE(Poll());
+    ExpectInStep();
+}

@@ -261,7 +261,8 @@ TEST_F(CGoogleThreadFixture, FailedReadsHandNothingOn)
         // Google cannot serve now: the loop keeps the read and tries again later.
         {"unavailable", {CScriptedHttpServer::Answer(503, R"({"error":{"message":"Backend Error"}})")}, false,
          SOURCE_RESULT_NO_CONNECTION, "Unable to download the calendars.\nServer returned result: (0) 503"},
-        {"stalled", {Page({Event("e1")}, "t1"), CScriptedHttpServer::Stall()}, true, SOURCE_RESULT_FAILED, ""},
+        // A page that stalls is a lost connection: kept for the loop's next try.
+        {"stalled", {Page({Event("e1")}, "t1"), CScriptedHttpServer::Stall()}, true, SOURCE_RESULT_NO_CONNECTION, ""},
     };
     for (const auto& test : cases)
     {
@@ -592,6 +593,36 @@ TEST_F(CGoogleThreadFixture, DeletesTellWhomTheUserChose)
                   "DELETE " + path + "?key=KEY-planted" + test.query + " HTTP/1.1");
         ASSERT_EQ(m_Recorder.WrittenReports().size(), 1U);
         EXPECT_TRUE(m_Recorder.WrittenReports()[0].success);
+        icalcomponent_free(event);
+    }
+}
+
+// An event Google no longer has (deleted there, or never known to it) is deleted: the editor
+// hears that the removal is done and the user is shown nothing; any other refusal is told.
+TEST_F(CGoogleThreadFixture, DeletingAnEventGoogleNoLongerHasIsDone)
+{
+    const std::string path = std::string(c_EventsPath) + "/e1";
+    const struct
+    {
+        int status;
+        uint32_t result;
+    } cases[] = {{410, SOURCE_RESULT_OK}, {404, SOURCE_RESULT_OK}, {403, SOURCE_RESULT_FAILED}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.status);
+        m_Server.Script(c_ListPath, {CScriptedHttpServer::Answer(200, c_TeamList)});
+        m_Server.Script(path, {CScriptedHttpServer::Answer(test.status, R"({"error":{"message":"Gone or not"}})",
+                                                           "Content-Type: application/json\r\n")});
+        auto thread = MakeThread("Calendar=Team\n");
+        ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+        icalcomponent* event = ReadEvent(*thread, "e1");
+        m_Recorder.Clear();
+        EXPECT_EQ(thread->RemoveItems(event), test.result);
+        EXPECT_EQ(m_Server.Requests().back().method, "DELETE");
+        ASSERT_EQ(m_Recorder.WrittenReports().size(), 1U);
+        EXPECT_EQ(m_Recorder.WrittenReports()[0].success, test.result == SOURCE_RESULT_OK);
+        EXPECT_EQ(m_Recorder.WrittenReports()[0].id, "GOOGLE-EVENT-e1");
+        ExpectMessage(test.result == SOURCE_RESULT_OK ? "" : "Unable to delete the event: e1");
         icalcomponent_free(event);
     }
 }

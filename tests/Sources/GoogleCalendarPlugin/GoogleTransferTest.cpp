@@ -123,7 +123,7 @@ TEST_F(CTransferFixture, PlainHttpStallAndTheLog)
     m_Services.SetStallSeconds(1);
     m_Server.Script("/calendar/v3/users/me/calendarList", {CScriptedHttpServer::Stall()});
     m_Request.url = m_Server.Url("/calendar/v3/users/me/calendarList");
-    EXPECT_EQ(CGoogleTransfer::Perform(m_Request, reply, &m_Handler, nullptr), SOURCE_RESULT_FAILED);
+    EXPECT_EQ(CGoogleTransfer::Perform(m_Request, reply, &m_Handler, nullptr), SOURCE_RESULT_NO_CONNECTION);
     EXPECT_EQ(reply.transferCode, CURLE_OPERATION_TIMEDOUT);
     EXPECT_FALSE(reply.failure.IsEmpty());
 
@@ -133,6 +133,47 @@ TEST_F(CTransferFixture, PlainHttpStallAndTheLog)
     EXPECT_TRUE(logged.Contains("key=<REMOVED FROM LOG>")) << logged;
     for (const char* secret : {"KEY-planted-1", "TOKEN-planted-2"})
         EXPECT_EQ(logged.Find(secret), wxNOT_FOUND) << secret << "\n" << logged;
+}
+
+// A request whose reply stalls or whose connection is cut is no refusal: it is kept for the next
+// try, as one that found no connection; and Google may have carried it out (not so when no
+// connection could be had, nor when Google refused it).
+TEST_F(CTransferFixture, AStalledOrCutTransferIsALostConnection)
+{
+    m_Services.SetStallSeconds(1);
+    const struct
+    {
+        const char* name;
+        CScriptedHttpServer::Reply reply;
+        bool refusing;   // the server takes no connection
+        uint32_t result;
+        bool mayHaveArrived;
+    } cases[] = {
+        // First: a port once stalled on may not be had again at once.
+        {"connection refused", CScriptedHttpServer::Answer(200, "{}"), true, SOURCE_RESULT_NO_CONNECTION, false},
+        {"no reply", CScriptedHttpServer::Stall(), false, SOURCE_RESULT_NO_CONNECTION, true},
+        {"part of a reply",
+         CScriptedHttpServer::Stall("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 90\r\n\r\n{\"id\""),
+         false, SOURCE_RESULT_NO_CONNECTION, true},
+        {"connection closed", CScriptedHttpServer::Drop(), false, SOURCE_RESULT_NO_CONNECTION, true},
+        {"503", CScriptedHttpServer::Answer(503, R"({"error":{"message":"Backend Error"}})"), false,
+         SOURCE_RESULT_NO_CONNECTION, true},
+        {"400", CScriptedHttpServer::Answer(400, R"({"error":{"message":"Bad Request"}})"), false, SOURCE_RESULT_FAILED,
+         false},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_Server.Script("/calendar/v3/users/me/calendarList", {test.reply});
+        ASSERT_TRUE(m_Server.SetRefusing(test.refusing));
+        m_Request.method = "POST";
+        m_Request.body = R"({"summary":"One"})";
+        GoogleTransferReply reply;
+        EXPECT_EQ(CGoogleTransfer::Perform(m_Request, reply, &m_Handler, nullptr), test.result)
+            << reply.transferCode << " " << reply.status;
+        EXPECT_EQ(CGoogleTransfer::MayHaveArrived(reply), test.mayHaveArrived) << reply.transferCode;
+    }
+    ASSERT_TRUE(m_Server.SetRefusing(false));
 }
 
 // A transfer stopped half-way (the program quits) is no refusal of the request: the operation

@@ -477,58 +477,86 @@ TEST_F(CGoogleTasksSyncFixture, ANewTaskWhosePostWentUnansweredIsLookedForBefore
     ASSERT_TRUE(m_Handler->Read());
     ASSERT_TRUE(Drive([&] { return StoreTasks().size() == 1; }));
     const auto unavailable = Unavailable();
-    const struct
-    {
-        const char* what;
-        CScriptedHttpServer::Reply reply;
-        bool made;         // Google carried the POST out
-        bool readAgain;    // the change goes again at the next read (the POST failed)
-        bool startAgain;   // the program starts again before it goes again
-        const char* title;
-    } cases[] = {
-        {"a 503 in place of the reply", unavailable, true, false, false, "Eggs"},
-        {"no reply", CScriptedHttpServer::Stall(), true, true, false, "Bread"},
-        {"a 503 in place of the reply, started again", unavailable, true, false, true, "Jam"},
-        {"nothing made", unavailable, false, false, false, "Tea"},
-    };
-    int n = 0;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        const size_t posts = m_Google.Requests("POST", c_Tasks).size();
-        size_t reported = Reports().size();
-        if (c.made)
-            m_Google.LoseReply("POST", c_Tasks, c.reply);
-        else
-            m_Google.Fail("POST", c_Tasks, c.reply);
-        const std::string uid = "local-" + std::to_string(++n);
-        Write({NewTask(uid, c.title)});
-        ASSERT_TRUE(Drive([&] { return Reports().size() > reported; }));
-        EXPECT_EQ(Reports().back(), std::make_pair(false, wxString(uid)));
-        if (c.readAgain)
+    // readAgain: the change goes again at the next read (the POST failed).
+    ExpectEachCreationMadeOnce(
         {
-            ASSERT_TRUE(m_Handler->Read());
-        }
-        if (c.startAgain)
-        {
-            // The quit's last try cannot ask Google either.
-            m_Google.Fail("GET", c_Tasks, unavailable);
-            ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
-            reported = 0;
-        }
-        ASSERT_TRUE(Drive([&] {
-            const auto statuses = TrayStatusCodes(m_Recorder);
-            return Reports().size() > reported && Reports().back().first && m_Handler->GetOperationCount(true) == 0 &&
-                   !statuses.empty() && statuses.back() == 0;
-        })) << ::testing::PrintToString(Reports());
-        EXPECT_EQ(m_Google.Requests("POST", c_Tasks).size(), posts + (c.made ? 1 : 2));
-        size_t titled = 0;
-        for (const CJSONValue& task : m_Tasks.Tasks("L2"))
-            titled += task["title"].AsText() == c.title;
-        EXPECT_EQ(titled, c.title == std::string("Tea") ? 2U : 1U);
-    }
+            {"a 503 in place of the reply", unavailable, true, false, false, "Eggs"},
+            {"no reply", CScriptedHttpServer::Stall(), true, true, false, "Bread"},
+            {"a 503 in place of the reply, started again", unavailable, true, false, true, "Jam"},
+            {"nothing made", unavailable, false, false, false, "Tea"},
+        },
+        [&](const std::string& uid, const char* title) { return NewTask(uid, title); },
+        [&](const char* title) {
+            size_t titled = 0;
+            for (const CJSONValue& task : m_Tasks.Tasks("L2"))
+                titled += task["title"].AsText() == title;
+            return titled;
+        });
     ASSERT_TRUE(Poll());
     ExpectInStep();
+}
+
+// Google stops answering part-way: the reply to an edit, and then to a removal, stalls or the
+// connection is cut before it comes. Each change waits and arrives at the next try; its editor
+// hears once that it is not written yet, and the user is shown nothing.
+TEST_F(CGoogleTasksSyncFixture, AChangeWhoseTransferStallsOrIsCutWaitsAndArrivesOnceGoogleAnswers)
+{
+    Start();
+    ExpectChangesToWaitThroughLostReplies(
+        [&](const char* name) {
+            CJSONValue task = CJSONValue::NewObject();
+            task.SetMember("title", wxString::FromUTF8(name));
+            return "GOOGLE-TASK-" + m_Tasks.AddTask("L2", task);
+        },
+        [&](const std::string& uid) { return c_Tasks + "/" + uid.substr(12); },
+        [&](const std::string& uid) { return GoogleTasks().count(wxString::FromUTF8(uid)) == 1; });
+    ASSERT_TRUE(Poll());
+    ExpectInStep();
+}
+
+// A task put under another is saved, but Google refuses its move for now, as too many requests
+// came (429, or a 403 for a rate limit of the project or of the user), twice: the move is kept
+// and tried again, so the task lands under its parent, and is not made twice.
+TEST_F(CGoogleTasksSyncFixture, AMoveRefusedForARateLimitIsTriedAgainUntilTheTaskIsInItsPlace)
+{
+    const std::string milk = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Milk"})")));
+    Start();
+    const auto limit = [](int status, const char* reason) {
+        return CScriptedHttpServer::Answer(
+            status,
+            std::string(R"({"error":{"errors":[{"domain":"usageLimits","reason":")") + reason +
+                R"(","message":"Rate Limit Exceeded"}],"code":)" + std::to_string(status) +
+                R"(,"message":"Rate Limit Exceeded"}})",
+            "Content-Type: application/json\r\n");
+    };
+    const struct
+    {
+        const char* name;
+        CScriptedHttpServer::Reply refusal;
+    } cases[] = {
+        {"429", limit(429, "rateLimitExceeded")},
+        {"403 for the project", limit(403, "rateLimitExceeded")},
+        {"403 for the user", limit(403, "userRateLimitExceeded")},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string id =
+            m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":")") + test.name + R"("})"));
+        ASSERT_TRUE(StoreRead());
+        const std::string move = c_Tasks + "/" + id + "/move";
+        m_Google.Fail("POST", move, test.refusal, 2);
+        Write({Edited("GOOGLE-TASK-" + id, [&](icalcomponent* task) {
+            icalcomponent_add_property(task, icalproperty_new_relatedto(("GOOGLE-TASK-" + milk).c_str()));
+        })});
+        ASSERT_TRUE(Drive([&] { return GoogleTask(test.name).StringMember("parent") == milk; }))
+            << m_Google.Requests("POST", move).size();
+        EXPECT_EQ(m_Google.Requests("POST", move).size(), 3U);
+        ASSERT_TRUE(Drive([&] { return !Reports().empty() && Reports().back().first; }));
+        ASSERT_TRUE(Poll());
+        ExpectInStep();
+    }
+    EXPECT_EQ(m_Tasks.Tasks("L2").size(), 4U);
 }
 
 // Google refuses the sign-in: the editors of both edits hear, once and by their tasks, that their

@@ -239,8 +239,9 @@ TEST_F(CGoogleTasksThreadFixture, FailedReadsHandNothingOn)
         {"unavailable", {CScriptedHttpServer::Answer(503, R"({"error":{"message":"Backend Error"}})")},
          "TaskList=Groceries\n", false, SOURCE_RESULT_NO_CONNECTION,
          "Unable to download the calendars.\nServer returned result: (0) 503"},
+        // A page that stalls is a lost connection: kept for the loop's next try.
         {"stalled", {Page({Task("t1")}, "p1"), CScriptedHttpServer::Stall()}, "TaskList=Groceries\n", true,
-         SOURCE_RESULT_FAILED, ""},
+         SOURCE_RESULT_NO_CONNECTION, ""},
         // Nothing is asked for a list that was not found.
         {"list unknown", {Page({Task("t1")})}, "TaskList=Hardware\n", true, SOURCE_RESULT_FAILED,
          "Unable to find the chosen task list (Hardware)."},
@@ -498,6 +499,32 @@ TEST_F(CGoogleTasksThreadFixture, WritesAndDeletesThatCannotGoSendNothing)
     for (icalcomponent* component : {task, event, other, elsewhere})
         icalcomponent_free(component);
 }
+
+// A task Google no longer has (deleted there, or never known to it) is deleted: the editor hears
+// that the removal is done and the user is shown nothing; any other refusal is told.
+TEST_F(CGoogleTasksThreadFixture, DeletingATaskGoogleNoLongerHasIsDone)
+{
+    for (const int status : {404, 410, 403})
+    {
+        SCOPED_TRACE(status);
+        const bool done = status != 403;
+        m_Server.Script(c_ListsPath, {CScriptedHttpServer::Answer(200, c_Lists)});
+        m_Server.Script(std::string(c_TasksPath) + "/t1",
+                        {CScriptedHttpServer::Answer(status, R"({"error":{"message":"Gone or not"}})",
+                                                     "Content-Type: application/json\r\n")});
+        auto thread = MakeThread("TaskList=Groceries\n");
+        ASSERT_EQ(thread->Initialize(nullptr, false), SOURCE_RESULT_OK);
+        icalcomponent* task = ReadTask("t1");
+        m_Recorder.Clear();
+        EXPECT_EQ(thread->RemoveItems(task), done ? SOURCE_RESULT_OK : SOURCE_RESULT_FAILED);
+        EXPECT_EQ(m_Server.Requests().back().method, "DELETE");
+        ASSERT_EQ(m_Recorder.WrittenReports().size(), 1U);
+        EXPECT_EQ(m_Recorder.WrittenReports()[0].success, done);
+        ExpectMessage(done ? "" : "Unable to delete the task: t1");
+        icalcomponent_free(task);
+    }
+}
+
 // A token that runs out between the save and the move is renewed, and only the move is sent
 // again: the task is not made twice.
 TEST_F(CGoogleTasksThreadFixture, ARefusedMoveIsRepeatedAloneAfterANewToken)
