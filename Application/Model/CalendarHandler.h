@@ -93,7 +93,7 @@ public:
     void SetDefaultAlarm(const wxString& alarm) { m_DefaultAlarm = alarm; }
     int GetTimeOffset() const { return m_TimeOffset; }
     void SetTimeOffset(int minutes) { m_TimeOffset = minutes; }
-    wxString GetTimeZone() const { return m_TimeZone; }
+    const wxString& GetTimeZone() const { return m_TimeZone; }
     void SetTimeZone(const wxString& zone) { m_TimeZone = zone; }
 
     // The new-calendar wizard's temporary handler (it names it "Dummy"). Such a handler never

@@ -219,7 +219,7 @@ wxDateTime CWeeklyNearest::Nearest(const wxDateTime& dtGetStart)
         m_HaveWeek = true;
         m_Steps = steps;
         m_Aligned = CLocalTime::PlusDays(m_Start, steps);
-        m_Weekday = m_Base > 0 ? m_Base : m_Aligned.GetWeekDay() + 1;   // 1 = Sunday ... 7 = Saturday
+        m_Weekday = m_Base > 0 ? m_Base : CLocalTime::Fields(m_Aligned).GetWeekDay() + 1;   // 1 = Sunday ... 7 = Saturday
         std::fill(std::begin(m_Known), std::end(m_Known), false);
     }
     // Each day counted from the aligned date, so a clock time that a day skips moves only that

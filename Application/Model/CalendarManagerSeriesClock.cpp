@@ -225,11 +225,9 @@ std::shared_ptr<const std::vector<int>> ZoneOffsetsAtShiftMoments(icaltimezone* 
     });
 }
 
-ClockShift ShiftOfClocks(icaltimezone* zone, icaltimezone* shownZone)
+// ShiftOfClocks as worked out once per process for the two zones and the TZ.
+ClockShift FirstShiftOfClocks(icaltimezone* zone, icaltimezone* shownZone, const char* tz)
 {
-    if (zone == shownZone)
-        return ClockShift();
-    const char* tz = std::getenv("TZ");
     const std::string key = std::string(ZoneName(zone)) + "|" + ZoneName(shownZone) + "|" + (tz ? tz : "");
     static COnceByKey<ClockShift> known;
     return known.Get(key, [&] {
@@ -246,6 +244,35 @@ ClockShift ShiftOfClocks(icaltimezone* zone, icaltimezone* shownZone)
         }
         return shift;
     });
+}
+
+ClockShift ShiftOfClocks(icaltimezone* zone, icaltimezone* shownZone)
+{
+    if (zone == shownZone)
+        return ClockShift();
+    const char* tz = std::getenv("TZ");
+    const char* zoneName = ZoneName(zone);
+    const char* shownName = ZoneName(shownZone);
+    const char* tzText = tz ? tz : "";
+    // The last few answers of this thread: a calendar's series name a few zones, each many times.
+    struct Answer
+    {
+        std::string zone;
+        std::string shown;
+        std::string tz;
+        ClockShift shift;
+    };
+    const size_t c_Kept = 4;
+    static thread_local Answer kept[c_Kept];
+    static thread_local size_t next = 0;
+    for (const Answer& answer : kept)
+    {
+        if (!answer.zone.empty() && answer.zone == zoneName && answer.shown == shownName && answer.tz == tzText)
+            return answer.shift;
+    }
+    const ClockShift shift = FirstShiftOfClocks(zone, shownZone, tz);
+    kept[next++ % c_Kept] = Answer{zoneName, shownName, tzText, shift};
+    return shift;
 }
 
 // A value's date and clock on the series' clock: a zoned or UTC value converted, a floating

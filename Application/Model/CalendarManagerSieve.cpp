@@ -190,7 +190,7 @@ void CCalendarManager::FillDaySieve(OccurrenceData& data, icalcomponent* compone
             const wxDateTime found = day.IsValid() ? nearest.Nearest(day) : data.start;
             if (!found.IsValid())
                 return;
-            data.weekdays |= static_cast<unsigned char>(1u << found.GetWeekDay());
+            data.weekdays |= static_cast<unsigned char>(1u << CLocalTime::Fields(found).GetWeekDay());
         }
         // The days looked at are those of the week that whole intervals of weeks from the
         // start lead to; a week between gets none.

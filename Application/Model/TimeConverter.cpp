@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ std::mutex CTimeConverter::c_Guard;
 
 namespace
 {
+// Moves on at every change of the registry (under c_Guard): a zone found in it and remembered
+// stays the answer while the count is the same.
+std::atomic<unsigned> g_RegistryChanges{0};
+
 wxString FromUtf8(const char* text)
 {
     return text ? wxString::FromUTF8(text) : wxString();
@@ -199,6 +204,7 @@ void CTimeConverter::Initialize()
         if (!location.empty())
             c_TimezoneLocations[location] = tzid;
     }
+    g_RegistryChanges.fetch_add(1, std::memory_order_release);
 }
 
 void CTimeConverter::Clear()
@@ -211,6 +217,7 @@ void CTimeConverter::Clear()
     c_Timezones.clear();
     c_TimezoneLocations.clear();
     c_Replaced.clear();
+    g_RegistryChanges.fetch_add(1, std::memory_order_release);
 }
 
 void CTimeConverter::AddTimeZoneLocked(const wxString& strTimeZone, icaltimezone* timezone)
@@ -227,6 +234,7 @@ void CTimeConverter::AddTimeZoneLocked(const wxString& strTimeZone, icaltimezone
     }
     else
         c_Timezones[strTimeZone] = copy;
+    g_RegistryChanges.fetch_add(1, std::memory_order_release);
 }
 
 void CTimeConverter::AddTimeZone(const wxString& strTimeZone, icaltimezone* timezone)
@@ -458,7 +466,7 @@ icaltimezone* CTimeConverter::FindTimeZone(CalendarComponent* pComponent)
     {
         if (!handler)
             continue;
-        const wxString setting = handler->GetTimeZone();
+        const wxString& setting = handler->GetTimeZone();
         if (!setting.empty())
             return FindTimeZone(setting, false);
     }
@@ -494,7 +502,30 @@ icaltimezone* CTimeConverter::GetTimeZoneOfProperty(icalproperty* property)
         icaltimetype time;
         return GetValueTime(property, time) ? const_cast<icaltimezone*>(time.zone) : nullptr;
     }
+    // The zones this thread found for its last few TZIDs, while the registry stays as it was.
+    struct Found
+    {
+        std::string tzid;
+        icaltimezone* zone = nullptr;
+        unsigned changes = 0;
+    };
+    const size_t c_Remembered = 4;
+    static thread_local Found remembered[c_Remembered];
+    static thread_local size_t next = 0;
+    const unsigned changes = g_RegistryChanges.load(std::memory_order_acquire);
+    for (const Found& found : remembered)
+    {
+        if (found.zone && found.changes == changes && found.tzid == tzidText)
+            return found.zone;
+    }
+    icaltimezone* zone = RegistryZoneOfTzid(tzidText);
+    if (zone)
+        remembered[next++ % c_Remembered] = Found{tzidText, zone, changes};
+    return zone;
+}
 
+icaltimezone* CTimeConverter::RegistryZoneOfTzid(const char* tzidText)
+{
     const wxString tzid = FromUtf8(tzidText);
     std::lock_guard<std::mutex> lock(c_Guard);
     auto found = c_Timezones.find(tzid);

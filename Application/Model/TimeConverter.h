@@ -130,5 +130,7 @@ private:
     // libical's zone of the system's tz database that a TZID names (as a location, or by the
     // location its last two pieces name), or none.
     static icaltimezone* SystemZoneLocked(const wxString& tzid);
+    // GetTimeZoneOfProperty's search of the registry for a TZID.
+    static icaltimezone* RegistryZoneOfTzid(const char* tzidText);
     static void AddTimeZoneLocked(const wxString& strTimeZone, icaltimezone* timezone);
 };

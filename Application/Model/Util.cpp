@@ -478,7 +478,7 @@ int CUtil::CompareWindowID(const wxString& strID1, const wxString& strID2)
     return name1.CmpNoCase(name2);
 }
 
-wxString CUtil::CleanText(wxString& strText, bool bKeepLink)
+const wxString& CUtil::CleanText(wxString& strText, bool bKeepLink)
 {
     // Only a "[[" opens a link; most texts have none.
     if (strText.find(wxS("[[")) == wxString::npos)

@@ -165,7 +165,7 @@ public:
     static int CompareWindowID(const wxString& strID1, const wxString& strID2);
 
     // Texts. CleanText removes "[[target]]" and "[[target][name]]" link markup in place.
-    static wxString CleanText(wxString& strText, bool bKeepLink);
+    static const wxString& CleanText(wxString& strText, bool bKeepLink);
     // Bidirectional text (UtilBidi.cpp). IsolateText makes a text from calendar data one
     // isolated run (FSI ... PDI) for placing among the program's own text: whatever direction
     // it has and whatever controls it holds, it never reorders the text around it. A stray PDI

@@ -19,11 +19,13 @@ std::atomic<int> g_ZoneCount{0};
 std::mutex g_NoteGuard;
 
 // The offsets found, one word an entry, so that the sources' threads read and fill them without
-// a lock: "filled", the zone's number (6 bits), the day from 1970 (16 bits; the years taken lie
-// within them) and the offset at that day's local midnight + 2^17 (18 bits).
+// a lock: "filled", "the whole day keeps the offset", the zone's number (6 bits), the day from
+// 1970 (16 bits; the years taken lie within them) and the offset at that day's local midnight
+// + 2^17 (18 bits).
 const size_t c_Entries = 16384;
 std::atomic<uint64_t> g_Midnights[c_Entries];
 const uint64_t c_Filled = uint64_t(1) << 63;
+const uint64_t c_Steady = uint64_t(1) << 62;
 const int c_ZoneShift = 40;
 const int c_DayShift = 18;
 const uint64_t c_OffsetMask = (uint64_t(1) << 18) - 1;
@@ -42,14 +44,24 @@ int NumberOf(const icaltimezone* zone)
     return -1;
 }
 
+std::atomic<uint64_t>& EntryOf(int number, long long day)
+{
+    return g_Midnights[static_cast<size_t>(day + number * 4099) & (c_Entries - 1)];
+}
+
+uint64_t KeyOf(int number, long long day)
+{
+    return c_Filled | (uint64_t(number) << c_ZoneShift) | (uint64_t(day & 0xFFFF) << c_DayShift);
+}
+
 // libical's offset of the zone at the local midnight that starts the day; false when it is
 // wider than any zone's.
 bool MidnightOffset(int number, const icaltimezone* zone, long long day, long long& offset)
 {
-    std::atomic<uint64_t>& slot = g_Midnights[static_cast<size_t>(day + number * 4099) & (c_Entries - 1)];
-    const uint64_t key = c_Filled | (uint64_t(number) << c_ZoneShift) | (uint64_t(day & 0xFFFF) << c_DayShift);
+    std::atomic<uint64_t>& slot = EntryOf(number, day);
+    const uint64_t key = KeyOf(number, day);
     const uint64_t known = slot.load(std::memory_order_relaxed);
-    if ((known & ~c_OffsetMask) == key)
+    if ((known & ~(c_OffsetMask | c_Steady)) == key)
     {
         offset = static_cast<long long>(known & c_OffsetMask) - c_OffsetBias;
         return true;
@@ -90,13 +102,23 @@ bool CZoneDays::UtcSeconds(const icaltimetype& local, long long& seconds)
     // between them, and libical gives every time of the day that offset.
     const long long day = CLocalTime::DayOfDate(local.year, local.month - 1, local.day);
     long long offset = 0;
-    if (!MidnightOffset(number, local.zone, day, offset))
-        return false;
-    for (long long near : {day - 1, day + 1, day + 2})
+    std::atomic<uint64_t>& entry = EntryOf(number, day);
+    const uint64_t known = entry.load(std::memory_order_relaxed);
+    if ((known & ~c_OffsetMask) == (KeyOf(number, day) | c_Steady))
+        offset = static_cast<long long>(known & c_OffsetMask) - c_OffsetBias;
+    else
     {
-        long long other = 0;
-        if (!MidnightOffset(number, local.zone, near, other) || other != offset)
+        if (!MidnightOffset(number, local.zone, day, offset))
             return false;
+        for (long long near : {day - 1, day + 1, day + 2})
+        {
+            long long other = 0;
+            if (!MidnightOffset(number, local.zone, near, other) || other != offset)
+                return false;
+        }
+        // Marked as a day that keeps its offset throughout (another day may have taken the entry).
+        entry.store(KeyOf(number, day) | c_Steady | static_cast<uint64_t>(offset + c_OffsetBias),
+                    std::memory_order_relaxed);
     }
     // As icaltime_adjust counts it: a 60th second is the next minute's first.
     seconds = day * c_DaySeconds + (local.hour * 60LL + local.minute) * 60 + local.second - offset;

@@ -615,6 +615,40 @@ TEST_F(TimeConverterTest, RegistryIsSafeToUseFromSourceThreads)
     }
 }
 
+TEST_F(TimeConverterTest, ZoneOfATzidFollowsTheRegistry)
+{
+    // The same item's zone asked for again after each change of the registry: a zone kept
+    // from before a change would be one replaced or freed since.
+    CTimeConverter::Clear();
+    CTimeConverter::Initialize();
+    CIcalFixture item(Event("DTSTART;TZID=Office Time:20260615T100000\r\n"));
+    icalproperty* start = icalcomponent_get_first_property(item.Item(), ICAL_DTSTART_PROPERTY);
+    ASSERT_NE(start, nullptr);
+    icalcomponent* vtimezone = icalparser_parse_string(c_CustomZone);
+    ASSERT_NE(vtimezone, nullptr);
+    EXPECT_EQ(CTimeConverter::GetTimeZoneOfProperty(start), nullptr);
+
+    icaltimezone* registered = CTimeConverter::RegisterTimeZone(vtimezone);
+    ASSERT_NE(registered, nullptr);
+    EXPECT_EQ(CTimeConverter::GetTimeZoneOfProperty(start), registered);
+    EXPECT_EQ(CTimeConverter::GetTimeZoneOfProperty(start), registered);
+
+    CTimeConverter::AddTimeZone("Office Time", CTimeConverter::FindTimeZone("Europe/Helsinki"));
+    icaltimezone* replacement = CTimeConverter::FindTimeZone("Office Time", true);
+    ASSERT_NE(replacement, registered);
+    EXPECT_EQ(CTimeConverter::GetTimeZoneOfProperty(start), replacement);
+
+    CTimeConverter::Clear();
+    EXPECT_EQ(CTimeConverter::GetTimeZoneOfProperty(start), nullptr);
+    CTimeConverter::Initialize();
+    icaltimezone* again = CTimeConverter::RegisterTimeZone(vtimezone);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(CTimeConverter::GetTimeZoneOfProperty(start), again);
+    bool allDay = false;
+    EXPECT_EQ(Local(CTimeConverter::GetStartTime(item.Item(), again, allDay)), "2026-06-15 10:00");
+    icalcomponent_free(vtimezone);
+}
+
 TEST_F(TimeConverterTest, ClearEmptiesTheRegistry)
 {
     CTimeConverter::Clear();
