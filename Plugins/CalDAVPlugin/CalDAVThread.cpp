@@ -15,6 +15,7 @@
 #include <wx/mstream.h>
 
 #include "Application/Core/Clock.h"
+#include "Application/Core/ForeignText.h"
 #include "Application/Core/SafeFile.h"
 #include "Application/Model/CalendarProblems.h"
 #include "Application/Model/Util.h"
@@ -424,7 +425,7 @@ void CCalDAVThread::ReadUnanswered()
         const size_t textStart = lengthEnd + 1;
         good = !length.empty() && end && *end == '\0' && length.find_first_not_of("0123456789") == std::string::npos &&
                size < bytes.size() && textStart + size < bytes.size() && bytes[textStart + size] == '\n';
-        const wxString url = wxString::FromUTF8(bytes.data() + at, urlEnd - at);
+        const wxString url = CForeignText::FromBytes(bytes.data() + at, urlEnd - at);
         good = good && !url.empty();
         if (good)
             m_Unanswered[url] = bytes.substr(textStart, size);

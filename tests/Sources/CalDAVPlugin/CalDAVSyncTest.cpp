@@ -694,36 +694,45 @@ TEST(CalDAVUploadTest, AChangeMadeWhileAReplyWasLostGoesOnTopOfTheVersionSentBef
 
 // The record of uploads without an answer is the program's own file, but a disk may cut it
 // short or damage it: what cannot be read is logged and left out, and uploads go on as without
-// a record; the next upload without an answer writes a whole one again.
+// a record; the next upload without an answer writes a whole one again. Bytes that are no UTF-8
+// in a URL are read, and written again, as they can be.
 TEST(CalDAVUploadTest, ADamagedRecordOfUploadsWithoutAnAnswerIsLoggedAndLeftOut)
 {
     const std::string header = "Toskavelin CalDAV uploads without an answer 1\n";
-    const std::string damaged[] = {
-        "not a record",
-        header + "http://127.0.0.1/alice/work/x.ics\n99\nshort\n",
-        header + "http://127.0.0.1/alice/work/x.ics\nabc\n\n",
-        header + "http://127.0.0.1/alice/work/x.ics",
-    };
-    for (const std::string& text : damaged)
+    struct Case
     {
-        SCOPED_TRACE(text);
+        std::string text;
+        bool damaged;   // logged and left out; else its upload stays in the record
+    };
+    const Case cases[] = {
+        {"not a record", true},
+        {header + "http://127.0.0.1/alice/work/x.ics\n99\nshort\n", true},
+        {header + "http://127.0.0.1/alice/work/x.ics\nabc\n\n", true},
+        {header + "http://127.0.0.1/alice/work/x.ics", true},
+        // One past U+10FFFF.
+        {header + "http://127.0.0.1/alice/work/\xF4\x90\x80\x80.ics\n3\nabc\n", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
         CLossyRadicale lossy;
         ASSERT_TRUE(lossy.ready) << lossy.radicale.Log();
         const wxString record = lossy.folders.Path(PATH_BACKUP) + "CalDAV Calendar-Work-Unanswered.txt";
-        ASSERT_TRUE(CTempDir::WriteFile(record, text));
+        ASSERT_TRUE(CTempDir::WriteFile(record, c.text));
         CSourceApiRecorder recorder;
         CParsedItem item(Item("after-damage", "VEVENT", "Sent"));
         lossy.losing = 1;
         EXPECT_EQ(lossy.thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_NO_CONNECTION);
-        EXPECT_TRUE(recorder.Logged(1, "The record of uploads without an answer \"" + record +
-                                           "\" cannot be read; what it holds is left out."));
+        EXPECT_EQ(recorder.Logged(1, "The record of uploads without an answer \"" + record +
+                                         "\" cannot be read; what it holds is left out."),
+                  c.damaged);
         ASSERT_TRUE(lossy.Start());
         icalcomponent_set_summary(item.component, "Sent again");
         EXPECT_EQ(lossy.thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK);
         ASSERT_FALSE(recorder.WrittenReports().empty());
         EXPECT_TRUE(recorder.WrittenReports().back().success);
         EXPECT_NE(lossy.radicale.GetItem("/alice/work/after-damage.ics").find("SUMMARY:Sent again"), std::string::npos);
-        EXPECT_FALSE(wxFileName::FileExists(record));
+        EXPECT_EQ(wxFileName::FileExists(record), !c.damaged);
     }
 }
 
