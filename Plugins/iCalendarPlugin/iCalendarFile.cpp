@@ -57,6 +57,33 @@ std::string Trim(std::string_view text)
     return std::string(TrimView(text));
 }
 
+// Whether a UID may change when libical writes it and reads it back: it has a byte its writer
+// leaves out, or one above ASCII that may not be UTF-8.
+bool NeedsStoring(std::string_view uid)
+{
+    for (char c : uid)
+        if (c == '\b' || c == '\f' || c == '\r' || static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    return false;
+}
+
+// The UID a UID line's value (as written, unfolded) gives: libical's reading of its escapes
+// (its parser's own, on a line of the value alone), as a write keeps it.
+std::string UidOfValue(std::string_view value)
+{
+    if (value.find('\\') == std::string_view::npos)
+        return CiCalendarFile::StoredUid(std::string(value));
+    std::string uid;
+    const std::string text = "BEGIN:VEVENT\r\nUID:" + std::string(value) + "\r\nEND:VEVENT\r\n";
+    if (icalcomponent* parsed = icalparser_parse_string(text.c_str()))
+    {
+        if (const char* read = icalcomponent_get_uid(parsed))
+            uid = read;
+        icalcomponent_free(parsed);
+    }
+    return CiCalendarFile::StoredUid(uid);
+}
+
 // The first of the two characters in the text from `from` on, or npos (find_first_of calls
 // memchr once for every character of the text).
 size_t FindEither(std::string_view text, size_t from, char a, char b)
@@ -417,7 +444,7 @@ bool CiCalendarFile::Parse(const std::string& bytes, std::string& error, const C
         {
             Child& child = calendar.children.back();
             if (IsName(name, "UID") && child.uid.empty())
-                child.uid = Trim(value);
+                child.uid = UidOfValue(TrimView(value));
             else if (IsName(name, "RECURRENCE-ID"))
                 child.hasRecurrenceId = true;
             else if (IsName(name, "TZID") && child.kind == "VTIMEZONE" && child.tzid.empty())
@@ -549,7 +576,28 @@ icalcomponent* CiCalendarFile::ParseText(const std::string& text, const std::str
         icalcomponent_free(component);
         return nullptr;
     }
+    // What is kept of the item is what it reads back as after a write.
+    if (const char* uid = icalcomponent_get_uid(component))
+    {
+        if (NeedsStoring(uid))
+        {
+            const std::string stored = StoredUid(uid);
+            if (stored != uid)
+                icalcomponent_set_uid(component, stored.c_str());
+        }
+    }
     return component;
+}
+
+std::string CiCalendarFile::StoredUid(const std::string& uid)
+{
+    if (!NeedsStoring(uid))
+        return uid;
+    std::string kept;
+    for (char c : uid)
+        if (c != '\b' && c != '\f' && c != '\r')
+            kept += c;
+    return CTextEncoding::FindInvalidUtf8(kept, 0) == std::string::npos ? kept : CTextEncoding::RepairUtf8(kept, false);
 }
 
 std::string CiCalendarFile::ToFileText(icalcomponent* component) const
@@ -621,8 +669,8 @@ void CiCalendarFile::ReplaceChild(size_t calendar, size_t child, icalcomponent* 
     c.cut = false;
     if (const char* kind = icalcomponent_kind_to_string(icalcomponent_isa(component)))
         c.kind = kind;
-    if (const char* uid = icalcomponent_get_uid(component))
-        c.uid = uid;
+    const char* uid = icalcomponent_get_uid(component);
+    c.uid = uid ? StoredUid(uid) : std::string();
     c.hasRecurrenceId = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
 }
 
@@ -650,7 +698,7 @@ void CiCalendarFile::AppendChild(size_t calendar, icalcomponent* component)
     const char* kind = icalcomponent_kind_to_string(icalcomponent_isa(component));
     child.kind = kind ? kind : "";
     if (const char* uid = icalcomponent_get_uid(component))
-        child.uid = uid;
+        child.uid = StoredUid(uid);
     child.hasRecurrenceId = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
     child.added = true;
     child.newText = ToFileText(component);

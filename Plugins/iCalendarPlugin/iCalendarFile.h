@@ -42,7 +42,7 @@ public:
     struct Child
     {
         std::string kind;        // upper case, e.g. "VEVENT", "VTIMEZONE", "X-FOO"
-        std::string uid;         // unfolded UID value as written; empty when there is none
+        std::string uid;         // the UID as read and as a write keeps it (StoredUid); empty when none
         std::string tzid;        // for a VTIMEZONE: its TZID value
         size_t line = 0;         // number of its BEGIN line in the text as read
         bool hasRecurrenceId = false;
@@ -86,6 +86,11 @@ public:
     // A child's text parsed by libical, as ParseChild does: null unless it gives a component
     // of the kind (upper case, e.g. "VEVENT").
     [[nodiscard]] static icalcomponent* ParseText(const std::string& text, const std::string& kind);
+    // A UID as it reads back after libical wrote it: without the backspaces, form feeds and
+    // carriage returns its writer leaves out, and with U+FFFD for each byte that is not UTF-8.
+    // A component parsed here holds its UID so, and so does each child's `uid`: a change of an
+    // item finds the child it was read from, also after the item was written again.
+    [[nodiscard]] static std::string StoredUid(const std::string& uid);
 
     // Changes. Components are serialised by libical, line endings made those of the file.
     void ReplaceChild(size_t calendar, size_t child, icalcomponent* component);

@@ -391,6 +391,12 @@ bool IsItemKind(const std::string& kind)
     return kind == "VEVENT" || kind == "VTODO" || kind == "VJOURNAL";
 }
 
+// An item's UID as the file gives it back once written (CiCalendarFile::StoredUid).
+wxString StoredUid(const wxString& uid)
+{
+    return wxString::FromUTF8(CiCalendarFile::StoredUid(std::string(uid.utf8_str())).c_str());
+}
+
 // The TZID parameter text of the first of DTSTART, DTEND and DUE that has one.
 wxString TzidParameter(icalcomponent* component)
 {
@@ -637,6 +643,8 @@ bool CiCalendarThread::PutComponent(CiCalendarFile& file, icalcomponent* compone
         icalcomponent_set_uid(item.get(), uid.utf8_str());
         icalcomponent_set_uid(component, uid.utf8_str());
     }
+    // The file keeps the UID as its writer leaves it: the child is found by that.
+    const wxString storedUid = StoredUid(uid);
     icaltimezone* zone = Toskavelin_CheckForTimeZone(item.get());
     const char* zoneTzid = zone ? icaltimezone_get_tzid(zone) : nullptr;
     const wxString parameterTzid = TzidParameter(item.get());
@@ -654,7 +662,7 @@ bool CiCalendarThread::PutComponent(CiCalendarFile& file, icalcomponent* compone
         {
             const CiCalendarFile::Child& child = file.GetChild(c, i);
             if (child.removed || child.damaged || !IsItemKind(child.kind) || child.uid.empty() ||
-                !wxString::FromUTF8(child.uid.c_str()).IsSameAs(uid, false))
+                !wxString::FromUTF8(child.uid.c_str()).IsSameAs(storedUid, false))
                 continue;
             if (child.hasRecurrenceId != HasRecurrenceId(item.get()))
                 continue;
@@ -872,6 +880,7 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
             const wxString uid = component ? CPluginHandler::GetGuid(component) : wxString();
             if (uid.empty())
                 continue;
+            const wxString storedUid = StoredUid(uid);
             const bool onlyOccurrence = HasRecurrenceId(component);
             for (size_t c = 0; c < file.GetCalendarCount(); ++c)
             {
@@ -879,7 +888,7 @@ uint32_t CiCalendarThread::RemoveItems(const CIcalComponentArray& components)
                 {
                     const CiCalendarFile::Child& child = file.GetChild(c, i);
                     if (child.removed || child.damaged || !IsItemKind(child.kind) || child.uid.empty() ||
-                        !wxString::FromUTF8(child.uid.c_str()).IsSameAs(uid, false))
+                        !wxString::FromUTF8(child.uid.c_str()).IsSameAs(storedUid, false))
                         continue;
                     // A component that cannot be read stays as it is.
                     CIcalPtr old(file.ParseChild(c, i));

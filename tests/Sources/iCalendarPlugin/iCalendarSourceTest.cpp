@@ -172,6 +172,43 @@ TEST_F(iCalendarSourceTest, WriteReplacesInPlaceAppendsNewAndKeepsEverythingElse
     EXPECT_TRUE(AllWritten(true, 2));
 }
 
+TEST_F(iCalendarSourceTest, AnItemWhoseUidTheWriterChangesIsFoundAgainAfterItsWrite)
+{
+    // UIDs as a file may hold them: a lone carriage return and the escapes of a backspace and
+    // a form feed (characters libical's writer leaves out), and an escaped comma.
+    const char* const uids[] = {"a\rb", "a\\bz", "a\\fz", "a\\,b"};
+    const icaltimetype never = icaltime_null_time();
+    const wxString path = File("cal.ics");
+    for (const char* written : uids)
+    {
+        SCOPED_TRACE(std::string(written) == "a\rb" ? "lone CR" : written);
+        ASSERT_TRUE(CTempDir::WriteFile(path, std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n") + Event(written, "Old") +
+                                                  Event("other", "Stays") + "END:VCALENDAR\r\n"));
+        // What the program keeps of the item: its UID as read.
+        m_Recorder.Clear();
+        ASSERT_EQ(Thread(path)->ReadItems(nullptr, never, false), 0u);
+        ASSERT_EQ(m_Recorder.AddedComponents().size(), 2u);
+        const wxString kept = m_Recorder.AddedComponents()[0].uid;
+        // Changed twice: each change finds the item the file holds, however the last write
+        // wrote its UID.
+        for (const char* summary : {"New", "Newer"})
+        {
+            CItems changed({Event("x", summary)});
+            icalcomponent_set_uid(changed.array[0], kept.utf8_str());
+            ASSERT_EQ(Thread(path)->WriteItems(changed.array, nullptr, false), 0u);
+            const std::string text = CTempDir::ReadFile(path);
+            EXPECT_EQ(Count(text, "BEGIN:VEVENT"), 2u) << text;
+            EXPECT_EQ(Count(text, std::string("SUMMARY:") + summary + "\r\n"), 1u) << text;
+        }
+        // Read back, the item has the UID the program kept.
+        m_Recorder.Clear();
+        ASSERT_EQ(Thread(path)->ReadItems(nullptr, never, false), 0u);
+        const auto added = m_Recorder.AddedComponents();
+        EXPECT_EQ(added.size(), 2u);
+        EXPECT_EQ(added.empty() ? wxString() : added[0].uid, kept);
+    }
+}
+
 TEST_F(iCalendarSourceTest, MissingTimeZoneIsAddedOnce)
 {
     const wxString path = File("cal.ics");

@@ -17,8 +17,8 @@
 namespace
 {
 // Every child the file keeps, per calendar, as kind and damage, and for an item or zone that
-// libical reads, what it reads (its error notes left out, as a write leaves them out), sorted:
-// what a write and a read back must leave as it was.
+// libical reads, the UID the file looks it up by and what libical reads (its error notes left out,
+// as a write leaves them out), sorted: what a write and a read back must leave as it was.
 std::vector<std::string> Children(const CiCalendarFile& file)
 {
     std::vector<std::string> children;
@@ -34,6 +34,8 @@ std::vector<std::string> Children(const CiCalendarFile& file)
             {
                 if (icalcomponent* component = file.ParseChild(c, i))
                 {
+                    // The UID a change looks the child up by, kept by a write.
+                    entry += " uid " + child.uid;
                     icalcomponent_strip_errors(component);
                     char* text = icalcomponent_as_ical_string_r(component);
                     entry += std::string(" read\n") + (text ? text : "");
