@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -376,11 +377,21 @@ TEST_F(ProgramTest, QuitCommandAndQuitDuringAScriptMenuShutDownFully)
 
 TEST_F(ProgramTest, RunScriptStartsTheProgramUntilItIsQuit)
 {
+    // The README's command builds the program, then starts it. Its build is asked of a cmake
+    // that stands in for the real one on the PATH and only writes down what it was asked: the
+    // build folder is the one every other test runs the program from, and a build there in the
+    // middle of a run (sources changed meanwhile) would relink the program under them.
     const wxString build = wxFileName(TOSKAVELIN_BIN_DIR "/..").GetAbsolutePath();
+    CTempDir tools;
+    const wxString asked = tools.File("asked.txt");
+    ASSERT_TRUE(CTempDir::WriteFile(tools.File("cmake"), "#!/bin/sh\necho \"$*\" >> '" + asked.ToStdString() + "'\n"));
+    ASSERT_EQ(0, chmod(tools.File("cmake").fn_str(), 0755));
+    const char* path = std::getenv("PATH");
     for (bool withDisplay : {true, false})
     {
         std::vector<std::string> env = {"HOME=" + m_Home.Path().ToStdString(),
-                                        "TOSKAVELIN_BUILD_DIR=" + build.ToStdString()};
+                                        "TOSKAVELIN_BUILD_DIR=" + build.ToStdString(),
+                                        "PATH=" + tools.Path().ToStdString() + ":" + (path ? path : "/usr/bin:/bin")};
         if (!withDisplay)
             env.push_back("DISPLAY=");
         MarkLog(DefaultLog());
@@ -392,6 +403,12 @@ TEST_F(ProgramTest, RunScriptStartsTheProgramUntilItIsQuit)
         EXPECT_EQ(0, process.Wait()) << process.Output();
         EXPECT_TRUE(Contains(CTempDir::ReadFile(DefaultLog()), "Writing the settings file")) << withDisplay;
         wxRemoveFile(DefaultLog());
+        // Once, the program of that folder: its build was asked for before it started.
+        const std::string builds = CTempDir::ReadFile(asked);
+        EXPECT_TRUE(Contains(builds, "--build " + build.ToStdString() + " -j ")) << builds;
+        EXPECT_TRUE(Contains(builds, " --target toskavelin\n")) << builds;
+        EXPECT_EQ(1, std::count(builds.begin(), builds.end(), '\n')) << builds;
+        wxRemoveFile(asked);
     }
 }
 
