@@ -58,9 +58,12 @@ std::string Trim(std::string_view text)
 }
 
 // Whether a UID may change when libical writes it and reads it back: it has a byte its writer
-// leaves out, or one above ASCII that may not be UTF-8.
+// leaves out, one above ASCII that may not be UTF-8, or a space or tab at an end (a read trims
+// them).
 bool NeedsStoring(std::string_view uid)
 {
+    if (!uid.empty() && TrimView(uid).size() != uid.size())
+        return true;
     for (char c : uid)
         if (c == '\b' || c == '\f' || c == '\r' || static_cast<unsigned char>(c) >= 0x80)
             return true;
@@ -597,6 +600,7 @@ std::string CiCalendarFile::StoredUid(const std::string& uid)
     for (char c : uid)
         if (c != '\b' && c != '\f' && c != '\r')
             kept += c;
+    kept = Trim(kept);
     return CTextEncoding::FindInvalidUtf8(kept, 0) == std::string::npos ? kept : CTextEncoding::RepairUtf8(kept, false);
 }
 

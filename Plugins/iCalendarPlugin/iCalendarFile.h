@@ -87,7 +87,8 @@ public:
     // of the kind (upper case, e.g. "VEVENT").
     [[nodiscard]] static icalcomponent* ParseText(const std::string& text, const std::string& kind);
     // A UID as it reads back after libical wrote it: without the backspaces, form feeds and
-    // carriage returns its writer leaves out, and with U+FFFD for each byte that is not UTF-8.
+    // carriage returns its writer leaves out and the spaces and tabs a read trims off its ends,
+    // and with U+FFFD for each byte that is not UTF-8.
     // A component parsed here holds its UID so, and so does each child's `uid`: a change of an
     // item finds the child it was read from, also after the item was written again.
     [[nodiscard]] static std::string StoredUid(const std::string& uid);
