@@ -968,7 +968,7 @@ void CCalDAVThread::AddDTEND(icalcomponent* pIcalComponent)
 
 wxString CCalDAVThread::Shown(const wxString& url)
 {
-    return CNetworkThread::HideCredentials(url);
+    return CNetworkThread::Shown(url);
 }
 
 void CCalDAVThread::InitGeneralSettings(CURL* pCurl)

@@ -148,6 +148,12 @@ wxString CNetworkThread::HideCredentials(const wxString& url)
     return url.Left(start) + url.Mid(start + at + 1);
 }
 
+wxString CNetworkThread::Shown(const wxString& url)
+{
+    // A key or a token in the query is as secret as the password.
+    return ScrubSecrets(HideCredentials(url));
+}
+
 wxString CNetworkThread::ResolveUrl(const wxString& base, const wxString& target)
 {
     CUrlPtr handle(curl_url());
@@ -513,7 +519,7 @@ uint32_t CNetworkThread::DownloadData(icalcomponent** ppRootComponent, COffline*
     if (m_ProtocolType == PROTOCOL_FTP)
         curl_easy_setopt(curl.get(), CURLOPT_FILETIME, 1L);
 
-    const wxString shown = HideCredentials(url);
+    const wxString shown = Shown(url);
     m_Handler->LogArgs(4, "Downloading: %s", shown);
     CTransferResult transfer = Perform(curl.get());
     const bool hadFile = m_HadFile || m_Settings->lastSync != 0 || (pOffline && pOffline->GetComponentCount() > 0);
@@ -540,7 +546,7 @@ uint32_t CNetworkThread::DownloadData(icalcomponent** ppRootComponent, COffline*
     }
     else if (transfer.code == CURLE_UNSUPPORTED_PROTOCOL || transfer.code == CURLE_TOO_MANY_REDIRECTS)
     {
-        const wxString location = HideCredentials(GetHeader(Utf8Text(headers), "location"));
+        const wxString location = Shown(GetHeader(Utf8Text(headers), "location"));
         if (!location.empty() && transfer.code == CURLE_TOO_MANY_REDIRECTS)
             m_Handler->LogArgs(1, "The server redirected too many times; the last redirect went to %s.", location);
         else if (!location.empty())
@@ -690,10 +696,10 @@ CURLcode CNetworkThread::HandleRedirect(CURL* pCurl, wxString& strUrl, wxMemoryB
     {
         m_Handler->LogArgs(1, "The redirect to %s is refused: only http and https are followed, and an https address only "
                               "to https.",
-                           HideCredentials(resolved));
+                           Shown(resolved));
         return CURLE_UNSUPPORTED_PROTOCOL;
     }
-    m_Handler->LogArgs(4, "Redirected to: %s", HideCredentials(resolved));
+    m_Handler->LogArgs(4, "Redirected to: %s", Shown(resolved));
     if (!SameOrigin(m_Settings->url, resolved))
     {
         // Credentials belong to the calendar's own scheme, host and port.
@@ -842,7 +848,7 @@ void CNetworkThread::ReadComponents(icalcomponent* pRootComponent)
         for (icalcomponent* exception : exceptions)
             Toskavelin_AddComponent(exception, m_Handler, 0);
     }
-    m_Handler->LogArgs(4, "Read %i VEVENTs and %i VTODOs from file \"%s\"", events, todos, HideCredentials(m_Settings->url));
+    m_Handler->LogArgs(4, "Read %i VEVENTs and %i VTODOs from file \"%s\"", events, todos, Shown(m_Settings->url));
 }
 
 icalcomponent* CNetworkThread::CreateCalendar() const

@@ -102,6 +102,9 @@ public:
     static PROTOCOL_TYPE ProtocolOf(const wxString& url, wxString& rewritten);
     // The URL without a user name and password in its authority.
     static wxString HideCredentials(const wxString& url);
+    // The URL as logs and messages show it: without a user name and password, and with every
+    // key or token of its query cut out.
+    static wxString Shown(const wxString& url);
     // The target of a redirect resolved against the URL it came from (RFC 3986); empty when it
     // cannot be resolved.
     static wxString ResolveUrl(const wxString& base, const wxString& target);

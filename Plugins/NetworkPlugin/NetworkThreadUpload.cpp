@@ -160,7 +160,7 @@ bool CNetworkThread::UploadData(icalcomponent* pRootComponent)
             ShowProblem(ProblemOf(result, CALENDAR_PROBLEM_UPLOAD),
                         wxString::Format(wxGetTranslation("Error uploading the data to the url:\n%s\n\nServer returned "
                                                           "result: (%i) %i %s."),
-                                         HideCredentials(m_Settings->url), static_cast<int>(result.code),
+                                         Shown(m_Settings->url), static_cast<int>(result.code),
                                          static_cast<int>(result.reply), result.error));
     }
     else
@@ -253,7 +253,7 @@ CNetworkThread::eUpload CNetworkThread::SendHttp(const std::string& text, CTrans
     }
     CListPtr headerList(headers);
     curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headerList.get());
-    m_Handler->LogArgs(4, "Uploading: %s", HideCredentials(target));
+    m_Handler->LogArgs(4, "Uploading: %s", Shown(target));
     result = Perform(curl.get());
     if (!Succeeded(result.code, result.reply))
         return result.code == CURLE_OK && result.reply == 412 ? UPLOAD_CONFLICT : UPLOAD_FAILED;
@@ -275,7 +275,7 @@ CNetworkThread::eUpload CNetworkThread::SendHttp(const std::string& text, CTrans
         m_Handler->Log(16, "The server gives no entity tag for the file; the move cannot be made conditional.");
     CListPtr moveList(moveHeaders);
     curl_easy_setopt(move.get(), CURLOPT_HTTPHEADER, moveList.get());
-    m_Handler->LogArgs(4, "Moving .tmp to %s", shownUrl);
+    m_Handler->LogArgs(4, "Moving .tmp to %s", Shown(url));
     result = Perform(move.get());
     if (Succeeded(result.code, result.reply))
         return UPLOAD_OK;
@@ -322,7 +322,7 @@ CNetworkThread::eUpload CNetworkThread::SendFtp(const std::string& text, CTransf
         }
         CUploadBody body(curl.get(), text);
         m_Handler->LogArgs(16, "Uploading %s and renaming it to %s", tmpName, name);
-        m_Handler->LogArgs(4, "Uploading: %s", HideCredentials(folderUrl + tmpName));
+        m_Handler->LogArgs(4, "Uploading: %s", Shown(folderUrl + tmpName));
         result = Perform(curl.get());
     }
     if (!Succeeded(result.code, result.reply))

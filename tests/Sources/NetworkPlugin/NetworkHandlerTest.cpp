@@ -178,14 +178,23 @@ TEST(NetworkUrls, SchemeDecidesTheProtocolAndTheRewrite)
 
 TEST(NetworkUrls, CredentialsAreHidden)
 {
-    const char* const cases[][2] = {
-        {"http://bob:pw@h:8080/a.ics", "http://h:8080/a.ics"},
-        {"ftp://bob@h/a@b.ics", "ftp://h/a@b.ics"},
-        {"https://h/a.ics?u=x@y", "https://h/a.ics?u=x@y"},
-        {"bob:pw@h/a.ics", "h/a.ics"},
+    // The address without its user name and password (as a request may send it on), and as
+    // logs and messages show it: also without a key or token of its query.
+    const char* const cases[][3] = {
+        {"http://bob:pw@h:8080/a.ics", "http://h:8080/a.ics", "http://h:8080/a.ics"},
+        {"ftp://bob@h/a@b.ics", "ftp://h/a@b.ics", "ftp://h/a@b.ics"},
+        {"https://h/a.ics?u=x@y", "https://h/a.ics?u=x@y", "https://h/a.ics?u=x@y"},
+        {"bob:pw@h/a.ics", "h/a.ics", "h/a.ics"},
+        {"https://h/a.ics?key=SECRET1&x=1", "https://h/a.ics?key=SECRET1&x=1", "https://h/a.ics?key=<REMOVED FROM LOG>&x=1"},
+        {"https://bob:SECRET1@h/feed?token=SECRET1", "https://h/feed?token=SECRET1", "https://h/feed?token=<REMOVED FROM LOG>"},
+        {"https://h/cal.ics?access_token=SECRET1", "https://h/cal.ics?access_token=SECRET1",
+         "https://h/cal.ics?access_token=<REMOVED FROM LOG>"},
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ(CNetworkThread::HideCredentials(c[0]), c[1]) << c[0];
+        EXPECT_EQ(CNetworkThread::Shown(c[0]), c[2]) << c[0];
+    }
 }
 
 TEST(NetworkUrls, RedirectRules)

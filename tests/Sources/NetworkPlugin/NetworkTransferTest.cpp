@@ -543,6 +543,8 @@ TEST_F(NetworkServerTest, EveryItemIsReadWithExceptionsAfterMastersAndNoPassword
          NETWORK_AUTH_TYPE_BASIC, PROTOCOL_HTTP, c_Apache->Url("dav", "read.ics")},
         {"ftp", c_Ftp->Url("read.ics"), CFtpServer::c_User, CFtpServer::c_Password, NETWORK_AUTH_TYPE_BASIC, PROTOCOL_FTP,
          c_Ftp->Url("read.ics")},
+        {"a key in the query", c_Apache->Url("dav", "read.ics") + "?key=SECRET1&v=2", "bob", pw, NETWORK_AUTH_TYPE_BASIC,
+         PROTOCOL_HTTP, c_Apache->Url("dav", "read.ics") + "?key=<REMOVED FROM LOG>&v=2"},
     };
     for (const Case& c : cases)
     {
@@ -567,8 +569,11 @@ TEST_F(NetworkServerTest, EveryItemIsReadWithExceptionsAfterMastersAndNoPassword
         EXPECT_FALSE(capture.All().Contains(CFtpServer::c_Password));
         for (const auto& line : m_Recorder.LogLines())
         {
-            EXPECT_FALSE(line.text.Contains(pw) || line.text.Contains(CFtpServer::c_Password)) << line.text;
+            EXPECT_FALSE(line.text.Contains(pw) || line.text.Contains(CFtpServer::c_Password) ||
+                         line.text.Contains("SECRET1"))
+                << line.text;
         }
+        EXPECT_FALSE(capture.All().Contains("SECRET1"));
     }
     // The digest calendar answered the challenge with Digest, never with the password itself.
     const std::string granted = "GET /digest/read.ics 200 ";
