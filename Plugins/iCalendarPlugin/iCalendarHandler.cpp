@@ -19,6 +19,7 @@
 
 #include "Application/Core/Clock.h"
 #include "Application/Core/RegularFile.h"
+#include "Application/Core/TextEncoding.h"
 #include "Application/Model/Util.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/iCalendarPlugin/iCalendarFile.h"
@@ -386,12 +387,11 @@ wxString CiCalendarHandler::AttachmentToPath(const wxString& value)
         }
         bytes += p[i];
     }
-    if (bytes.find('\0') != std::string::npos)
+    // Only a name of UTF-8 (no NUL, nothing past U+10FFFF, which the toolkit would take and
+    // then fail to hand to the system) is a path.
+    if (CTextEncoding::FindInvalidUtf8(bytes, 0) != std::string::npos)
         return wxString();
-    const wxString path = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (path.empty() && !bytes.empty())
-        return wxString();
-    return path;
+    return wxString::FromUTF8(bytes.data(), bytes.size());
 }
 
 wxString CiCalendarHandler::PathToAttachment(const wxString& path)
