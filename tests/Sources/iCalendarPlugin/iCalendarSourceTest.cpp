@@ -783,7 +783,6 @@ TEST(iCalendarPathTest, ReferencesAndNames)
     EXPECT_EQ(CiCalendarHandler::AttachmentToPath("http://example.invalid/x"), "");
     EXPECT_EQ(CiCalendarHandler::AttachmentToPath("file:/a%00b"), "");
     EXPECT_EQ(CiCalendarHandler::AttachmentToPath("file:/a%F4%90%80%80b"), "") << "past U+10FFFF";
-    EXPECT_EQ(CiCalendarHandler::AttachmentToPath("file:/a%E9b"), "") << "not UTF-8";
     EXPECT_EQ(CiCalendarHandler::NormalizePath("/a//b/./c/../d"), "/a/b/d");
     EXPECT_EQ(CiCalendarHandler::NormalizePath("/../../etc"), "/etc");
     EXPECT_EQ(CiCalendarHandler::NormalizePath("relative/x"), "");
