@@ -550,11 +550,14 @@ void COffline::MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponent
             auto online = mapOnline.find(key);
             if (online != mapOnline.end())
             {
-                const bool newer = CompareComponents(component, online->second) > 0;
-                // A local change still to be sent goes up even when the server's stamps are as
-                // new or newer: they come from another clock, and the change is the user's.
-                const bool waiting = IsPending(component) && !CPluginHandler::IsComponentReadOnly(component);
-                if (waiting && !newer && TextWithoutMarks(component) == TextWithoutMarks(online->second))
+                const int comparison = CompareComponents(component, online->second);
+                const bool newer = comparison > 0;
+                // A local change still to be sent that is as new as the server's copy goes up
+                // too (left alone, it would never reach the server); a newer server version
+                // replaces it below, as the newer change wins.
+                const bool waiting = IsPending(component) && !CPluginHandler::IsComponentReadOnly(component) &&
+                                     comparison == 0;
+                if (waiting && TextWithoutMarks(component) == TextWithoutMarks(online->second))
                 {
                     LogArgs(16, "Offline change \"%s\" is on the server already.", key);
                     CPluginHandler::RemoveXProperty(component, c_OfflineProperty);
@@ -568,7 +571,7 @@ void COffline::MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponent
                     if (newer)
                         LogArgs(16, "Updated component from offline to online \"%s\"", key);
                     else
-                        LogArgs(16, "Offline change \"%s\" is not newer than the server's copy but waits to be sent "
+                        LogArgs(16, "Offline change \"%s\" is as new as the server's copy and waits to be sent "
                                     "--> add it to the online.",
                                 key);
                 }

@@ -260,29 +260,19 @@ protected:
     // unsent, its last try finding the service away too. It starts again with the service back
     // (start) and the calendar is read: the edit reaches the service, and the removed item is
     // gone from it (held: the service's items by their summaries), from the store, and from the
-    // offline copy when there is one, with nothing left waiting there. With clockBehind the
-    // program's clock is behind the service's: the edit is stamped before the service's version
-    // of the item, and arrives all the same.
+    // offline copy when there is one, with nothing left waiting there.
     void ExpectChangesAQuitCouldNotSendToArriveAfterARestart(const std::function<bool()>& stop,
                                                             const std::function<bool()>& start,
                                                             const std::function<Summaries()>& held,
-                                                            const wxString& editUid, const wxString& removeUid,
-                                                            bool clockBehind = false)
+                                                            const wxString& editUid, const wxString& removeUid)
     {
         ASSERT_EQ(Store().count(editUid), 1u);
         ASSERT_EQ(Store().count(removeUid), 1u);
         ClearRecorder();
         ASSERT_TRUE(stop());
-        // Edited after the items were last changed on the service (stamped 2026-01-01); by a
-        // clock behind the service's, stamped before.
+        // Edited after the items were last changed on the service.
         m_Clock.SetLocal(2026, 6, 1, 12, 0, 0);
-        icalcomponent* edit =
-            Edited(editUid, [](icalcomponent* item) { icalcomponent_set_summary(item, "Edited before the quit"); });
-        ASSERT_NE(edit, nullptr);
-        if (clockBehind)
-            icalproperty_set_lastmodified(icalcomponent_get_first_property(edit, ICAL_LASTMODIFIED_PROPERTY),
-                                          icaltime_from_string("20250601T120000Z"));
-        Write({edit});
+        Write({Edited(editUid, [](icalcomponent* item) { icalcomponent_set_summary(item, "Edited before the quit"); })});
         Write({Edited(removeUid, [](icalcomponent*) {})}, true);
         ASSERT_TRUE(Drive([&] {
             const auto statuses = TrayStatusCodes(m_Recorder);

@@ -1,7 +1,6 @@
 // A CalDAV calendar on Radicale under the real sync loop, driven by the program's clock: what
 // an editor waiting for a change hears while the server is away and once it is back.
 #include <string>
-#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -49,9 +48,8 @@ TEST_F(CalDAVLoopTest, AChangeWaitingForTheServerIsToldOnceAndAgainWhenItArrives
 }
 
 // An edit and a removal wait while Radicale is stopped, and the program ends before it is back,
-// with an offline copy and without one, and with a copy while the program's clock is behind
-// Radicale's. At the next start, with Radicale back, both reach it and the removed item stays
-// removed everywhere.
+// with an offline copy and without one. At the next start, with Radicale back, both reach it
+// and the removed item stays removed everywhere.
 TEST_F(CalDAVLoopTest, ChangesTheQuitCouldNotSendArriveAfterARestart)
 {
     auto held = [&] {
@@ -61,10 +59,9 @@ TEST_F(CalDAVLoopTest, ChangesTheQuitCouldNotSendArriveAfterARestart)
                 items.insert(item);
         return items;
     };
-    for (const auto& [copy, clockBehind] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}})
+    for (const bool copy : {false, true})
     {
-        SCOPED_TRACE(copy ? (clockBehind ? "with an offline copy, by a clock behind the server's" : "with an offline copy")
-                          : "without an offline copy");
+        SCOPED_TRACE(copy ? "with an offline copy" : "without an offline copy");
         ASSERT_TRUE(m_Server.PutItem("/alice/work/one.ics", Item("one", "VEVENT", "One")));
         ASSERT_TRUE(m_Server.PutItem("/alice/work/two.ics", Item("two", "VEVENT", "Two")));
         m_Config->Write("CalDAV Calendar/Work/KeepOfflineCopy", copy);
@@ -75,7 +72,7 @@ TEST_F(CalDAVLoopTest, ChangesTheQuitCouldNotSendArriveAfterARestart)
                 m_Server.Stop();
                 return true;
             },
-            [&] { return m_Server.Start(); }, held, "one", "two", clockBehind);
+            [&] { return m_Server.Start(); }, held, "one", "two");
         m_Handler.reset();
     }
 }

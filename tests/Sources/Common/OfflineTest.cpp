@@ -368,13 +368,14 @@ const MergeCase c_MergeCases[] = {
       "Updated component from online to offline: \"k\""}},
     {"ServerNewer", "local", false, false, c_LastSync, false, "server", c_LastSync + 10, false, false, false, false, "server",
      {"Updated component from online to offline: \"k\""}},
-    // A change still to be sent is the user's, whatever the server's clock stamped.
+    // A change still to be sent that is as new as the server's copy is sent; a newer server
+    // version replaces it.
     {"BothEqualPending", "local", true, true, c_LastSync, false, "server", c_LastSync, false, false, true, false, "local",
-     {"Offline change \"k\" is not newer than the server's copy but waits to be sent --> add it to the online."}},
+     {"Offline change \"k\" is as new as the server's copy and waits to be sent --> add it to the online."}},
     {"PendingAsTheServerHasIt", "same", true, false, c_LastSync, false, "same", c_LastSync, false, false, false, false, "same",
      {"Offline change \"k\" is on the server already."}},
-    {"ServerNewerPending", "local", true, false, c_LastSync, false, "server", c_LastSync + 10, false, false, true, false, "local",
-     {"Offline change \"k\" is not newer than the server's copy but waits to be sent --> add it to the online."}},
+    {"ServerNewerPending", "local", true, false, c_LastSync, false, "server", c_LastSync + 10, false, false, false, false,
+     "server", {"Updated component from online to offline: \"k\""}},
     {"ServerNewerReadOnlyPending", "local", true, false, c_LastSync, true, "server", c_LastSync + 10, false, false, false, false,
      "server", {"Updated component from online to offline: \"k\""}},
     {"ServerNewerDontRemoveMissing", "local", false, false, c_LastSync, false, "server", c_LastSync + 10, false, true, false, false, "server",

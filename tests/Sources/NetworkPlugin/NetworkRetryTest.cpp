@@ -243,15 +243,13 @@ TEST_F(NetworkLoopTest, AChangeTheServerRefusesIsToldOnceAndArrivesOnceItWrites)
 }
 
 // An edit and a removal wait while the web server is away, and the program ends before it is
-// back, with an offline copy and without one, and with a copy while the program's clock is
-// behind the server's. At the next start, with the server back, both reach the file and the
-// removed item stays removed everywhere.
+// back, with an offline copy and without one. At the next start, with the server back, both
+// reach the file and the removed item stays removed everywhere.
 TEST_F(NetworkLoopTest, ChangesTheQuitCouldNotSendArriveAfterARestart)
 {
-    for (const auto& [copy, clockBehind] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}})
+    for (const bool copy : {false, true})
     {
-        SCOPED_TRACE(copy ? (clockBehind ? "with an offline copy, by a clock behind the server's" : "with an offline copy")
-                          : "without an offline copy");
+        SCOPED_TRACE(copy ? "with an offline copy" : "without an offline copy");
         m_Config->Write(wxString(c_Type) + "/Work/KeepOfflineCopy", copy);
         ASSERT_NO_FATAL_FAILURE(StartWith({"one", "two"}));
         ExpectChangesAQuitCouldNotSendToArriveAfterARestart(
@@ -260,7 +258,7 @@ TEST_F(NetworkLoopTest, ChangesTheQuitCouldNotSendArriveAfterARestart)
                 return true;
             },
             [&] { return m_Apache->Start(); }, [&] { return CStoreModel::OfCopy(m_Apache->ReadFile("loop.ics")); }, "one",
-            "two", clockBehind);
+            "two");
         m_Handler.reset();
     }
 }
