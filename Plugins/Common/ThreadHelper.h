@@ -257,9 +257,11 @@ protected:
     // finish with. stopped: the one it stopped at when that one is to be tried again (a lost
     // connection), else null; untried: those it never tried. Only these stay queued, ahead of
     // the changes queued later, and the editors of the untried ones hear that they are not
-    // written yet (unless the connection is gone: they are told when they go). An array form
-    // that does not call it has its whole operation kept or dropped by its result.
-    void LeaveUnfinished(icalcomponent* stopped, const CIcalComponentArray& untried);
+    // written yet (unless the connection is gone: they are told when they go; after a refused
+    // sign-in only with bSignInRefused, and once in the outage: not when the loop tries the
+    // change it put back again). An array form that does not call it has its whole operation
+    // kept or dropped by its result.
+    void LeaveUnfinished(icalcomponent* stopped, const CIcalComponentArray& untried, bool bSignInRefused = false);
 
     bool m_TryWithoutProxy = false;        // flipped after every lost connection
     bool m_RetryProxyless = false;         // the running loop's bRetryProxy
@@ -270,6 +272,9 @@ protected:
     // nor for the loop's first tick.
     bool m_UsesTransferLock = true;
     icaltimetype m_ServerTime;             // the server's clock at the last reply
+    // The array forms here tell the editors of what a refused sign-in left untried
+    // (LeaveUnfinished); cleared by a source whose own array forms tell them.
+    bool m_TellUntriedOfRefusal = true;
     // Set by a ReadItems that succeeded without reading the whole calendar: the loop then
     // keeps the last-read time, so the next read asks again for what this one left out.
     bool m_KeepLastReadTime = false;
@@ -350,6 +355,7 @@ private:
     {
         std::set<icalcomponent*> kept;   // queued again
         CIcalComponentArray untried;     // of those, the ones told they are not written yet
+        bool signInRefused = false;      // told also though the operation is kept as it is
     };
     std::optional<CUnfinished> m_Unfinished;
 

@@ -247,7 +247,8 @@ template <typename Each> uint32_t CThreadHelper::EachUntilFailure(const CIcalCom
         // ones after it wait for the next pass either way, as the service may refuse them too.
         const bool again = result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED;
         LeaveUnfinished(again ? components[i] : nullptr,
-                        CIcalComponentArray(components.begin() + static_cast<std::ptrdiff_t>(i) + 1, components.end()));
+                        CIcalComponentArray(components.begin() + static_cast<std::ptrdiff_t>(i) + 1, components.end()),
+                        result == SOURCE_RESULT_AUTH_REFUSED && m_TellUntriedOfRefusal);
         return result;
     }
     return SOURCE_RESULT_OK;
@@ -264,10 +265,11 @@ uint32_t CThreadHelper::RemoveItems(const CIcalComponentArray& components)
     return EachUntilFailure(components, [&](icalcomponent* component) { return RemoveItems(component); });
 }
 
-void CThreadHelper::LeaveUnfinished(icalcomponent* stopped, const CIcalComponentArray& untried)
+void CThreadHelper::LeaveUnfinished(icalcomponent* stopped, const CIcalComponentArray& untried, bool bSignInRefused)
 {
     CUnfinished unfinished;
     unfinished.untried = untried;
+    unfinished.signInRefused = bSignInRefused;
     unfinished.kept.insert(untried.begin(), untried.end());
     if (stopped)
         unfinished.kept.insert(stopped);
@@ -283,7 +285,9 @@ AsyncOperation* CThreadHelper::Unfinished(CPluginHandler* pHandler, AsyncOperati
         delete operation;
         return nullptr;
     }
-    if (!bAgain)
+    // After a refused sign-in the editor of the change it stopped at heard so at its first try
+    // of the outage (ReportWritten); those it left untried hear it with it.
+    if (!bAgain || (m_Unfinished->signInRefused && !m_Retrying))
         for (icalcomponent* component : m_Unfinished->untried)
             Toskavelin_EventWritten(false, pHandler->GetName(), CPluginHandler::GetGuid(component));
     CIcalComponentArray kept;

@@ -91,6 +91,7 @@ CGoogleSync::CGoogleSync(CPluginHandler* handler, GoogleSourceSettings* settings
     const wxString plugin = handler ? handler->GetPlugin() : wxString(kind.plugin);
     InitOfflineFile(m_Source->backupPath.GetPath(wxPATH_GET_VOLUME), plugin + "-" + CalendarName() + "-Offline",
                     m_Source->keepOfflineCopy);
+    m_TellUntriedOfRefusal = false;   // the array forms here tell them (TellUntried)
 }
 
 wxThread::ExitCode CGoogleSync::Entry()

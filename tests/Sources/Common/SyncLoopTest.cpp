@@ -352,6 +352,37 @@ TEST_F(SyncLoopTest, ChangesTheServiceTookBeforeTheConnectionWasLostAreNotSentAg
     }
 }
 
+// A refused sign-in at the second change of several handed over together: the editors of the
+// ones after it, not tried, hear in that pass that they are not written yet, and not again when
+// the next pass, refused too, keeps them waiting; then all go.
+TEST_F(SyncLoopTest, ChangesARefusedSignInLeftUntriedAreToldOnceInThatPass)
+{
+    for (const ASYNC_OPERATION_TYPE type : {ASYNC_OPERATION_TYPE_WRITE, ASYNC_OPERATION_TYPE_REMOVE})
+    {
+        const bool remove = type == ASYNC_OPERATION_TYPE_REMOVE;
+        const std::string what = remove ? "remove:" : "write:";
+        QueueBatch(type, {"A", "B", "C", "D"});
+        Start(0, false);
+        const std::deque<uint32_t> script = {0, SOURCE_RESULT_AUTH_REFUSED, SOURCE_RESULT_AUTH_REFUSED};
+        if (remove)
+            m_Thread->ScriptRemoves(script);
+        else
+            m_Thread->ScriptWrites(script);
+        ASSERT_TRUE(Drive([&] { return Statuses().size() >= 2; })) << type;
+        EXPECT_EQ(Reports(), (std::vector<std::pair<bool, wxString>>{{false, "C"}, {false, "D"}})) << type;
+        ASSERT_TRUE(Drive([&] { return Statuses().size() >= 6; })) << type;
+        Settle();
+        EXPECT_EQ(CallNames(), (std::vector<std::string>{"init", what + "A", what + "B", "final", "init", what + "B",
+                                                         "final", "init", what + "B", what + "C", what + "D", "final"}))
+            << type;
+        EXPECT_EQ(Statuses(), (std::vector<int>{2, 1, 2, 1, 2, 0})) << type;
+        EXPECT_EQ(Reports(), (std::vector<std::pair<bool, wxString>>{{false, "C"}, {false, "D"}})) << type;
+        EXPECT_EQ(m_Handler.GetOperationCount(true), 0) << type;
+        StopThread();
+        m_Recorder.Clear();
+    }
+}
+
 TEST_F(SyncLoopTest, RetriesAlternateBetweenWithoutAndWithTheProxy)
 {
     QueueWrite("A");

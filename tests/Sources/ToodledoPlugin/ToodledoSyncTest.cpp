@@ -6,6 +6,7 @@
 // nothing, a refused read keeps the last-read time, hostile texts and UIDs reach the service as
 // one well-formed task each, the folder stays visible while the service is away, a quit ends a
 // stalled call, and the debug log holds no token, code or secret.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -461,6 +462,45 @@ TEST_F(CToodledoSyncFixture, ARefusedSignInSendsNothingAndKeepsTheOperationsQueu
         EXPECT_EQ(m_Recorder.Messages().size(), 1U);
         m_Handler->SetEnabled(false);
     }
+}
+
+// Two changes handed over together, the first meeting a refused token whose renewal is refused
+// too: the editors of both hear in that pass, once through the tries that follow, that they are
+// not written yet, and then that they are, once Toodledo takes the sign-in again.
+TEST_F(CToodledoSyncFixture, ABatchStoppedByARefusedSignInTellsEachOfItsTasksOnce)
+{
+    std::string milk;
+    ASSERT_NO_FATAL_FAILURE(StartWithMilk(milk));
+    const wxString milkUid = "TOODLEDO-" + wxString(milk);
+    m_Fake.ExpireAccessToken();
+    m_Fake.SetRefreshToken("REFRESH-other");
+    ClearRecorder();
+    const size_t tokens = m_Fake.Requests("/3/account/token.php").size();
+    Write({Edited(milkUid, [](icalcomponent* task) { icalcomponent_set_summary(task, "Oat milk"); }),
+           NewTask("local-1", "Eggs")},
+          false, true);
+    const std::vector<std::pair<bool, wxString>> notYet = {{false, milkUid}, {false, "local-1"}};
+    ASSERT_TRUE(Drive([&] {
+        const auto statuses = TrayStatusCodes(m_Recorder);
+        return m_Fake.Requests("/3/account/token.php").size() > tokens && !statuses.empty() && statuses.back() == 1;
+    }));
+    EXPECT_EQ(Reports(), notYet);
+    ASSERT_TRUE(Drive([&] {
+        const auto statuses = TrayStatusCodes(m_Recorder);
+        return m_Fake.Requests("/3/account/token.php").size() >= tokens + 3 && statuses.back() == 1;
+    }));
+    EXPECT_EQ(Reports(), notYet);
+
+    m_Fake.SetRefreshToken("REFRESH-" + std::to_string(m_Fake.IssuedTokens().size()));
+    ASSERT_TRUE(Drive([&] { return Reports().size() >= 4; })) << Reports().size();
+    const std::vector<std::pair<bool, wxString>> reports = Reports();
+    std::vector<std::pair<bool, wxString>> written(reports.begin() + 2, reports.end());
+    std::vector<std::pair<bool, wxString>> expected = {{true, "local-1"}, {true, milkUid}};
+    std::sort(written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(written, expected);
+    ExpectInStep();
+    EXPECT_EQ(m_Fake.Requests("/3/tasks/add.php").size(), 1U);
 }
 
 // Quotes, brackets, ampersands, backslashes, line breaks and tabs in texts and UIDs: each write
