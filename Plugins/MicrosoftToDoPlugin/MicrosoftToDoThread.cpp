@@ -234,6 +234,29 @@ uint32_t CMicrosoftToDoThread::RemoveItems(icalcomponent* pIcalComponent)
     return result;
 }
 
+uint32_t CMicrosoftToDoThread::DeleteEvent(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)
+{
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    if (ServiceUid(uid) == uid && ItemPath(pIcalComponent).IsEmpty())
+    {
+        // Never named by the service here; its POST may have made it all the same. A checklist
+        // item is looked for only under a task that is on the service.
+        const wxString parent = ServiceUid(RelatedTo(pIcalComponent));
+        const wxString prefix = Convert::c_TaskPrefix;
+        const wxString taskId = parent.StartsWith(prefix) ? parent.Mid(prefix.length()) : wxString();
+        if (!IsSubTask(pIcalComponent) || COffice365Convert::IsGraphId(taskId))
+        {
+            const uint32_t found = FindUnanswered(pIcalComponent, taskId, bNoErrorOnExpiredSession);
+            if (found != SOURCE_RESULT_OK)
+                return found;
+        }
+    }
+    const uint32_t result = CGraphThread::DeleteEvent(pIcalComponent, bNoErrorOnExpiredSession);
+    if (result == SOURCE_RESULT_OK)
+        m_Unanswered.erase(uid);
+    return result;
+}
+
 uint32_t CMicrosoftToDoThread::UploadCheckList(icalcomponent* pIcalComponent, COffline* pOffline,
                                                bool bNoErrorOnExpiredSession)
 {

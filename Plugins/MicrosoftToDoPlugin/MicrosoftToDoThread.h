@@ -73,6 +73,8 @@ protected:
     void ReadParts(const CJSONValue& item, const wxString& uid, CIcalComponentMap& mapOnline) override;
     [[nodiscard]] uint32_t UploadEvent(icalcomponent* pIcalComponent, COffline* pOffline,
                                        bool bNoErrorOnExpiredSession) override;
+    // A new item whose POST went unanswered is looked for first: what Graph made of it goes.
+    [[nodiscard]] uint32_t DeleteEvent(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession) override;
     // A new item's POST went unanswered: the change and its offline copy are marked.
     void Unanswered(icalcomponent* pIcalComponent, const std::string& body, int64_t sentAt) override;
     // A new item marked in this run keeps its mark when it is kept for later.

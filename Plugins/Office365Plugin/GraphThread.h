@@ -204,6 +204,9 @@ protected:
     [[nodiscard]] uint32_t UploadItem(const wxString& strUrl, const std::string& body, icalcomponent* pIcalComponent,
                                       COffline* pOffline, bool isNew, bool bNoErrorOnExpiredSession,
                                       const CJSONValue* extension, const Converter& convert);
+    // The DELETE of an item; one never made on the service (no path) is deleted already:
+    // logged, and its editor told so.
+    [[nodiscard]] virtual uint32_t DeleteEvent(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession);
     // A new item's POST that may have reached Graph without its reply coming back (MayHaveArrived):
     // whether the service made the item is not known, and the change is sent again later. sentAt:
     // CClock's milliseconds just before it went. Nothing by default: a repeated POST of an event
@@ -267,8 +270,6 @@ private:
     // The service's copy takes the place of the sent item; a new UID is remembered.
     void AddComponent(icalcomponent* pIcalComponent, icalcomponent* pComponent, COffline* pOffline);
     // ---- Deleting ---------------------------------------------------------------------------
-    // One never made on the service (no path) is deleted already: logged, and its editor told so.
-    [[nodiscard]] uint32_t DeleteEvent(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession);
     // A DELETE; an item the service no longer has (404, 410) counts as deleted.
     [[nodiscard]] uint32_t DeleteItem(icalcomponent* pIcalComponent, const wxString& strUrl,
                                       bool bNoErrorOnExpiredSession);

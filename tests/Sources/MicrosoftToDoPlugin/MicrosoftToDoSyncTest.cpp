@@ -505,6 +505,43 @@ TEST_F(CMicrosoftToDoSyncFixture, ADeletedTaskNeverMadeOnTheServiceIsDoneAndTake
     ExpectInStep();
 }
 
+// A new task, or a sub-task of a task on the service, whose POST Graph carried out without the
+// reply coming back, removed here before it went again (the removal takes the waiting change's
+// place): Graph is asked what the POST made, and that is deleted, so the next read does not
+// bring back what the user removed.
+TEST_F(CMicrosoftToDoSyncFixture, ARemovedItemWhosePostWentUnansweredIsDeletedWhereGraphMadeIt)
+{
+    m_Deployment.Services().SetStallSeconds(1);
+    ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+    const Summaries before = ServiceSummaries();
+    for (const bool subTask : {false, true})
+    {
+        SCOPED_TRACE(subTask ? "a sub-task" : "a task");
+        const std::string path = subTask ? c_Tasks + "/" + m_Bread + "/checklistItems" : c_Tasks;
+        const std::string lines = subTask ? "UID:local-r\r\nSUMMARY:Rye\r\nRELATED-TO:" +
+                                                std::string(c_Prefix.utf8_str()) + m_Bread
+                                          : "UID:local-y\r\nSUMMARY:Yeast";
+        const wxString uid = subTask ? "local-r" : "local-y";
+        const size_t posts = m_Fake.Requests("POST", path).size();
+        const size_t passes = TrayStatusCodes(m_Recorder).size();
+        m_Fake.LoseReply("POST", path, CScriptedHttpServer::Stall());
+        Write({Todo(lines)});
+        // The pass is over, and the change waits for the next.
+        ASSERT_TRUE(Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return statuses.size() > passes && statuses.back() == 1;
+        }));
+        ASSERT_EQ(m_Fake.Requests("POST", path).size(), posts + 1);
+        ASSERT_NE(ServiceSummaries(), before);
+        Write({Todo(lines)}, true);
+        ASSERT_TRUE(DriveUntilWritten(uid));
+        EXPECT_EQ(m_Fake.Requests("POST", path).size(), posts + 1);
+        EXPECT_EQ(ServiceSummaries(), before);
+        ASSERT_TRUE(Poll());
+        ExpectInStep();
+    }
+}
+
 TEST_F(CMicrosoftToDoSyncFixture, ASubTaskSavedWithItsNewTaskReachesItAfterARestart)
 {
     SubTaskReachesItsNewTaskAfterARestart(false);
