@@ -130,6 +130,8 @@ public:
     static constexpr uint32_t c_ServiceUnavailable = 7;
     // The service's error code for an auth token it does not know.
     static constexpr const char* c_InvalidToken = "98";
+    // The service's error code for task ids it has no task of (never made, or deleted).
+    static constexpr const char* c_TaskNotFound = "340";
     static constexpr const char* c_UserAgent = "Toskavelin-RTMPlugin/1.0";
     static constexpr const char* c_DeploymentGroup = "Remember The Milk";
     static constexpr const char* c_NotConfigured =

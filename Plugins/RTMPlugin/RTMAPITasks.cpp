@@ -385,7 +385,8 @@ uint32_t CRTMAPI::UploadTask(const wxString& token, icalcomponent* component, CO
     };
     // A later call of a task made for this change that the service refused: the task is taken
     // back there, so no half-made copy shows beside the local one and the change, which waits
-    // in the offline copy, goes again whole. Should the service not take it back, its ids stay
+    // in the offline copy, goes again whole. A task the service no longer has (deleted there
+    // meanwhile) is done with too. Should the service not take it back otherwise, its ids stay
     // for the next try of this change. A call that found the service away keeps them too: it is
     // tried again as it is.
     auto refused = [&](uint32_t failure) {
@@ -394,8 +395,11 @@ uint32_t CRTMAPI::UploadTask(const wxString& token, icalcomponent* component, CO
         uint32_t removed = SOURCE_RESULT_OK;
         wxString removedReply;
         (void)Call(withIds("rtm.tasks.delete"), removed, removedReply);
-        if (removed == SOURCE_RESULT_OK)
+        if (removed == SOURCE_RESULT_OK || GetErrorCode() == c_TaskNotFound)
         {
+            if (removed != SOURCE_RESULT_OK)
+                Log(2, "The task made for a change the service refused is gone from the service; the change "
+                       "goes again as a new task: " + uid);
             m_Added.erase(uid);
             SaveState();
         }

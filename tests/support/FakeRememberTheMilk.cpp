@@ -117,9 +117,9 @@ CFakeRememberTheMilk::~CFakeRememberTheMilk()
     m_Server.SetResponder(nullptr);
 }
 
-std::string CFakeRememberTheMilk::Now()
+std::string CFakeRememberTheMilk::Now() const
 {
-    const time_t seconds = static_cast<time_t>(CClock::NowMillis() / 1000);
+    const time_t seconds = static_cast<time_t>(CClock::NowMillis() / 1000 + m_Skew);
     struct tm utc = {};
     gmtime_r(&seconds, &utc);
     char text[32];
@@ -250,6 +250,17 @@ void CFakeRememberTheMilk::ChangeSeries(const std::string& seriesId, const std::
         {
             change(series);
             series.modified = Now();
+        }
+}
+
+void CFakeRememberTheMilk::DeleteSeries(const std::string& seriesId)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    for (Series& series : m_Series)
+        if (series.id == seriesId && !series.deleted)
+        {
+            series.deleted = true;
+            series.modified = series.tasks[0].deleted = Now();
         }
 }
 

@@ -19,7 +19,7 @@
 // error 96 or 97); every call but the three of the authorisation carries a token the fake
 // handed out (else 98); the write calls carry a timeline the fake made (else 300) and the ids
 // of a task there (else 340). Every change stamps the series' "modified" with the program's
-// clock (CClock). Refused calls change nothing.
+// clock (CClock, moved by the clock skew as the Date header is). Refused calls change nothing.
 //
 // Faults: Fail answers the next calls of a method with the reply given (a "fail" reply, a 503,
 // the unavailable page, a stall); LoseReply carries them out and then answers so; Stop refuses
@@ -95,6 +95,8 @@ public:
     std::string AddSeries(const std::string& listId, const std::string& name);
     // A change made elsewhere: the series as the change leaves it (stamped now).
     void ChangeSeries(const std::string& seriesId, const std::function<void(Series&)>& change);
+    // A deletion made elsewhere: the series is gone as rtm.tasks.delete leaves it.
+    void DeleteSeries(const std::string& seriesId);
     // The live series of a list ("" for every list) in the order made; with deleted, all.
     [[nodiscard]] std::vector<Series> SeriesOf(const std::string& listId, bool deleted = false);
     [[nodiscard]] bool FindSeries(const std::string& seriesId, Series& series);
@@ -135,7 +137,8 @@ private:
     std::string SeriesXml(const Series& series);
     Series* Find(const std::string& listId, const std::string& seriesId, const std::string& taskId);
     std::string NewId();
-    static std::string Now();
+    // The service's clock (CClock moved by the skew) as it stamps a change.
+    std::string Now() const;
     Reply Ok(const std::string& inner);
 
     std::string m_ApiKey, m_Secret;

@@ -1,7 +1,5 @@
 #include "ScriptedHttpServer.h"
 
-#include "ServerProcess.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -23,8 +21,10 @@ std::string Lower(std::string text)
     return text;
 }
 
-// A listener on 127.0.0.1 at that port (one the server had before); -1 when it cannot be had.
-int ListenOnPort(int port)
+// A listener on 127.0.0.1 at that port (0: a free one, which port then names); -1 when it
+// cannot be had. It reuses the address, as do the connections it accepts: one that is still
+// open (a stalled request) or closing keeps no later listener of the server off the port.
+int ListenOnPort(int& port)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     if (listener < 0)
@@ -35,11 +35,14 @@ int ListenOnPort(int port)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(listener, 16) != 0)
+    socklen_t length = sizeof(address);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(listener, 16) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     {
         ::close(listener);
         return -1;
     }
+    port = ntohs(address.sin_port);
     return listener;
 }
 }   // namespace
@@ -101,7 +104,7 @@ CScriptedHttpServer::CScriptedHttpServer(bool https, const CTestCertificates* ce
         if (!m_TlsContext)
             return;
     }
-    m_Listener = ListenOnLoopback(m_Port);
+    m_Listener = ListenOnPort(m_Port);
     if (m_Listener < 0)
         return;
     m_Listening = true;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 #include "Application/Core/Clock.h"
 #include "FakeRememberTheMilk.h"
@@ -196,6 +197,17 @@ protected:
         for (const std::string& secret : secrets)
             EXPECT_EQ(logged.Find(wxString::FromUTF8(secret.c_str())), wxNOT_FOUND) << secret;
         EXPECT_TRUE(logged.Contains("<REMOVED FROM LOG>"));
+    }
+
+    // The file of the calendar's unfinished new tasks, beside its offline copy.
+    wxString UnfinishedFile()
+    {
+        wxFileName file(m_Handler->GetOfflineCopy());
+        wxString name = file.GetName();
+        name.Replace("-Offline", "-Unfinished");
+        file.SetName(name);
+        file.SetExt("txt");
+        return file.GetFullPath();
     }
 
     CFakeRememberTheMilk m_Fake;
@@ -555,12 +567,15 @@ TEST_F(RTMSyncTest, ANewTaskWhoseAdditionWentUnansweredIsLookedForBeforeItIsAdde
         bool startAgain;
         const char* uid;
         const char* name;
+        long long skew = 0;   // seconds the service's clock is ahead of this one
     };
     const Case cases[] = {
         {"the reply lost", CScriptedHttpServer::Stall(), true, false, "local-1", "Eggs"},
         {"the reply without the task", withoutTask, true, false, "local-2", "Bread"},
         {"the reply lost, started again", CScriptedHttpServer::Stall(), true, true, "local-3", "Jam"},
         {"nothing made", CScriptedHttpServer::Stall(), false, false, "local-4", "Tea"},
+        {"the reply lost, the service's clock behind", CScriptedHttpServer::Stall(), true, false, "local-5", "Milk",
+         -300},
     };
     const auto named = [](const Tasks& tasks, const std::string& name) {
         return std::count_if(tasks.begin(), tasks.end(), [&](const auto& task) { return task.second.name == name; });
@@ -568,6 +583,7 @@ TEST_F(RTMSyncTest, ANewTaskWhoseAdditionWentUnansweredIsLookedForBeforeItIsAdde
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        m_Fake.SetClockSkew(c.skew);
         const size_t adds = Count("rtm.tasks.add");
         size_t reported = Reports().size();
         if (c.made)
@@ -590,6 +606,7 @@ TEST_F(RTMSyncTest, ANewTaskWhoseAdditionWentUnansweredIsLookedForBeforeItIsAdde
         EXPECT_EQ(named(ServiceTasks(), c.name), c.name == std::string("Tea") ? 2 : 1) << ServiceTasks();
     }
     EXPECT_EQ(ServiceTasks()[older].priority, "N");
+    m_Fake.SetClockSkew(0);
     ASSERT_TRUE(Read());
     ExpectInStep();
 }
@@ -641,6 +658,91 @@ TEST_F(RTMSyncTest, ANewTaskWhoseNextCallIsRefusedIsNeitherShownNorMadeTwice)
         EXPECT_EQ(named(ServiceTasks(), c.name), 1) << ServiceTasks();
         ExpectInStep();
     }
+}
+
+// A new task the service made, whose next call found the service away, and which was deleted
+// on the service before that call went again: the task its change was going to is gone, so the
+// change goes again as a new task at the next whole read (in the same run, or after a new start
+// that kept the task's ids) and is not refused at every try from then on.
+TEST_F(RTMSyncTest, ANewTaskDeletedOnTheServiceBeforeItsChangeWentIsMadeAgain)
+{
+    m_Deployment.Services().SetStallSeconds(1);
+    Start();
+    ASSERT_TRUE(Read(true));
+    const NewTaskCall cases[] = {
+        {"rtm.tasks.setPriority", "local-1", "Eggs", "PRIORITY:1\r\n"},
+        {"rtm.tasks.setPriority", "local-2", "Jam", "PRIORITY:1\r\n", true},
+    };
+    const auto live = [&](const std::string& name) {
+        std::vector<std::string> ids;
+        for (const auto& series : m_Fake.SeriesOf("L2"))
+            if (series.name == name)
+                ids.push_back(series.id);
+        return ids;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + (c.startAgain ? ", started again" : ""));
+        const size_t adds = Count("rtm.tasks.add");
+        size_t reported = Reports().size();
+        const size_t calls = Count(c.call);
+        m_Fake.Fail(c.call, CScriptedHttpServer::Stall());
+        Write({NewTask(c.uid, c.name, c.more)});
+        ASSERT_TRUE(Drive([&] { return Count(c.call) > calls && Reports().size() > reported; }));
+        ASSERT_TRUE(wxFileName::FileExists(UnfinishedFile()));
+        ASSERT_EQ(live(c.name).size(), 1U);
+        m_Fake.DeleteSeries(live(c.name)[0]);
+        reported = Reports().size();
+        if (c.startAgain)
+        {
+            // The quit's last try (or the first after the start) finds the task gone.
+            ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+            reported = 0;
+        }
+        // A try that finds the task gone is refused; a whole read then sends the change anew.
+        const auto written = [&] { return Reports().back() == std::make_pair(true, wxString(c.uid)); };
+        ASSERT_TRUE(Drive([&] { return Reports().size() > reported; }));
+        if (!written())
+            ASSERT_TRUE(Read(true));
+        ASSERT_TRUE(Drive(written)) << Reports().back().first;
+        EXPECT_EQ(Count("rtm.tasks.add"), adds + 2);
+        EXPECT_EQ(live(c.name).size(), 1U) << ServiceTasks();
+    }
+    ASSERT_TRUE(Read());
+    ExpectInStep();
+    EXPECT_FALSE(wxFileName::FileExists(UnfinishedFile()));
+}
+
+// A new task whose addition went unanswered, removed here after a new start (with the service
+// away, so the removal goes before the change is tried again): the service is asked what the
+// addition made, and that task is deleted there.
+TEST_F(RTMSyncTest, ARemovedTaskWhoseAdditionWentUnansweredIsDeletedWhereTheServiceMadeIt)
+{
+    m_Deployment.Services().SetStallSeconds(1);
+    Start();
+    ASSERT_TRUE(Read(true));
+    const size_t adds = Count("rtm.tasks.add");
+    m_Fake.LoseReply("rtm.tasks.add", CScriptedHttpServer::Stall());
+    Write({NewTask("local-1", "Eggs", "PRIORITY:1\r\n")});
+    ASSERT_TRUE(Drive([&] { return Count("rtm.tasks.add") > adds && !Reports().empty(); }));
+    ASSERT_TRUE(wxFileName::FileExists(UnfinishedFile()));
+    // The quit's last try cannot ask the service either.
+    m_Fake.Fail("rtm.tasks.getList", CScriptedHttpServer::Stall());
+    m_Handler.reset();
+    ASSERT_EQ(m_Fake.SeriesOf("L2").size(), 1U);
+
+    ASSERT_TRUE(m_Fake.Stop());
+    ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+    ASSERT_TRUE(Drive([&] { return StoreTasks().count("local-1") == 1; })) << StoreTasks();
+    Write({Edited("local-1", [](icalcomponent*) {})}, true);
+    ASSERT_TRUE(m_Fake.Start());
+    ASSERT_TRUE(Drive([&] { return m_Fake.SeriesOf("L2").empty(); })) << ServiceTasks();
+    ASSERT_TRUE(Drive([&] { return !Reports().empty() && Reports().back() == std::make_pair(true, wxString("local-1")); }));
+    EXPECT_EQ(Count("rtm.tasks.add"), adds + 1);
+    ASSERT_TRUE(Read());
+    ASSERT_TRUE(Drive([&] { return StoreTasks().empty(); })) << StoreTasks();
+    ExpectInStep();
+    EXPECT_FALSE(wxFileName::FileExists(UnfinishedFile()));
 }
 
 // Without a stored token, or without the deployment's key, nothing can be sent: through the
