@@ -10,6 +10,7 @@
 #include "Application/Dialogs/WizardPageCalendar.h"
 #include "Application/Model/Util.h"
 #include "Application/Skins/SkinContext.h"
+#include "Application/Windows/WindowContext.h"
 
 namespace
 {
@@ -33,7 +34,8 @@ wxBitmap WizardImage()
 }   // namespace
 
 CWizardCalendar::CWizardCalendar(wxWindow* parent)
-    : wxWizard(parent, ID_WIZARD, _("Create a new calendar"), WizardImage(), wxDefaultPosition, wxDEFAULT_DIALOG_STYLE)
+    : wxWizard(parent, ID_WIZARD, CWindowContext::TitleOf(_("Create a new calendar")), WizardImage(),
+               wxDefaultPosition, wxDEFAULT_DIALOG_STYLE)
 {
     m_PluginPage = new CWizardPageCalendarPlugin(this);
     m_CustomPage = new CWizardPageCalendarCustom(this, m_PluginPage);

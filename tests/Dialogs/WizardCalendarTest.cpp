@@ -292,7 +292,7 @@ TEST_F(WizardCalendarTest, OffersTheTypesThatHoldItems)
     EXPECT_NE(m_Wizard->GetPluginPage()->GetPluginNames().Index("Network Shared Calendar"), wxNOT_FOUND);
     EXPECT_NE(radio->FindString("Office365 Calendar"), wxNOT_FOUND);
     EXPECT_EQ(m_Wizard->GetPluginPage()->GetPlugin(), "iCalendar Format");
-    EXPECT_EQ(m_Wizard->GetTitle(), "Create a new calendar");
+    EXPECT_EQ(m_Wizard->GetTitle(), "Create a new calendar .:. Toskavelin");
     SaveShot(m_Wizard, "wizard-type");
 }
 
