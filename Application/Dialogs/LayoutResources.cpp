@@ -1,9 +1,12 @@
 #include "Application/Dialogs/LayoutResources.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
 #include <wx/filefn.h>
+#include <wx/panel.h>
+#include <wx/toplevel.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/Core/Log.h"
@@ -78,4 +81,20 @@ bool CLayoutResources::IsRead(const char* archive)
 {
     const auto found = c_Read.find(archive);
     return found != c_Read.end() && found->second;
+}
+
+void CLayoutResources::GrowToFit(wxTopLevelWindow* window)
+{
+    if (window == nullptr || window->GetHandle() == nullptr)
+        return;   // no window was made
+    // A window without a sizer of its own (a frame holding a layout's root panel) needs what
+    // its panels need.
+    wxSize needed = window->GetBestSize();
+    if (window->GetSizer() == nullptr)
+        for (wxWindow* child : window->GetChildren())
+            if (child->IsShown() && dynamic_cast<wxPanel*>(child))
+                needed.IncTo(window->ClientToWindowSize(child->GetBestSize()));
+    const wxSize now = window->GetSize();
+    if (now.x < needed.x || now.y < needed.y)
+        window->SetSize(std::max(now.x, needed.x), std::max(now.y, needed.y));
 }

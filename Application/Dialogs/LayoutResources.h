@@ -7,6 +7,8 @@
 
 class wxXmlResource;
 
+class wxTopLevelWindow;
+
 class CLayoutResources
 {
 public:
@@ -19,4 +21,8 @@ public:
     static wxXmlResource* With(const char* archive);
     // Whether With() has read the archive.
     [[nodiscard]] static bool IsRead(const char* archive);
+    // Makes the window at least as large as what it shows needs, its frame included, so that
+    // nothing is cut off (a size it was given may be too small for larger fonts or another
+    // page); it never shrinks, and the user may still make it smaller.
+    static void GrowToFit(wxTopLevelWindow* window);
 };

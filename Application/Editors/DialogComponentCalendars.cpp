@@ -2,8 +2,6 @@
 // filter of the desktop window the editor was opened from, and the availability update that
 // enables, empties or hides the fields a calendar cannot store, with the reason shown, rather
 // than dropping them when the item is saved.
-#include <algorithm>
-
 #include <wx/bmpcbox.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -17,6 +15,7 @@
 
 #include "Application/Control/AppContext.h"
 #include "Application/Core/Log.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Editors/DialogComponent.h"
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
@@ -224,12 +223,5 @@ void CDialogComponent::UpdateControls()
 
 void CDialogComponent::FitToFields()
 {
-    // The window grows to what the shown page needs, its frame included, so that no field is
-    // cut off; it never shrinks here, and the user may still make it smaller.
-    if (GetHandle() == nullptr)
-        return;   // no window was made
-    const wxSize needed = GetBestSize();
-    const wxSize now = GetSize();
-    if (now.x < needed.x || now.y < needed.y)
-        SetSize(std::max(now.x, needed.x), std::max(now.y, needed.y));
+    CLayoutResources::GrowToFit(this);
 }

@@ -161,6 +161,10 @@ CDialogNewManager::CDialogNewManager()
 
     CreateMenu();
 
+    // The layout's page column and tool row are sized for 100 %: they grow with the scale.
+    for (auto [id, size] : {std::make_pair(c_IdEventsHost, wxSize(96, -1)), std::make_pair(c_IdToolPanel, wxSize(-1, 72))})
+        if (wxWindow* panel = FindWindow(id))
+            panel->SetMinSize(wxSize(size.x < 0 ? -1 : Scaled(size.x), size.y < 0 ? -1 : Scaled(size.y)));
     if (wxWindow* host = FindWindow(c_IdEventsHost); host && host->GetSizer())
     {
         m_ButtonPanel = new CBitmapPanel(host, true, wxDefaultSize);
@@ -213,6 +217,8 @@ CDialogNewManager::CDialogNewManager()
     }
     Layout();
     CUtil::PlaceDialog(this, "Dialog", m_DialogName, 0, wxSize(800, 600), false);
+    // A size kept from before may be too small for the toolbar at a larger scale.
+    CLayoutResources::GrowToFit(this);
 }
 
 CDialogNewManager::~CDialogNewManager()

@@ -1,5 +1,6 @@
 // The manager window in a real window: how it opens, its views, kinds, toolbar, sort menu,
 // search box, count line, closing, and its rows rebuilt after the store changes.
+#include <gdk/gdk.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -85,6 +86,42 @@ TEST_F(ManagerWindowTest, OpensOnEventsAndSwitchesToTasks)
     EXPECT_EQ("Report", Shown(window->GetListBox()));
     EXPECT_EQ("Total: 1 (Selected: 0)", window->GetDetailsText()->GetLabel());
     EXPECT_EQ("Sort by due time", window->GetToolButton(CDialogNewManager::TOOLBUTTON_SORT)->GetLabel());
+}
+
+// At 100 % and at 200 % the page buttons (Events, Tasks) stand whole in their column and the
+// tool buttons, captions included, in their row; the list stands beside and below them, over
+// none of them.
+TEST_F(ManagerWindowTest, ThePageColumnAndTheToolbarHoldTheirButtonsAtEveryScale)
+{
+    AddEvent("SUMMARY:Meeting\nDTSTART:20250916T090000\nDTEND:20250916T100000");
+    const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+    for (double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE("at " + std::to_string(scale));
+        gdk_screen_set_resolution(gdk_screen_get_default(), 96.0 * scale);
+        CDialogNewManager* window = Open();
+        ASSERT_NE(window, nullptr);
+        wxWindow* column = window->FindWindow(1001);
+        wxWindow* toolbar = window->FindWindow(1002);
+        ASSERT_TRUE(column && toolbar);
+        const wxRect list = window->GetListBox()->GetScreenRect();
+        for (int page : {100, 101})
+        {
+            const wxRect button = window->FindWindow(page)->GetScreenRect();
+            EXPECT_TRUE(column->GetScreenRect().Contains(button)) << page;
+            EXPECT_FALSE(list.Intersects(button)) << page;
+        }
+        for (int i = CDialogNewManager::TOOLBUTTON_ORIGINAL; i < CDialogNewManager::TOOLBUTTON_LAST; ++i)
+        {
+            const wxRect button = window->GetToolButton(CDialogNewManager::eToolButton(i))->GetScreenRect();
+            EXPECT_TRUE(toolbar->GetScreenRect().Contains(button)) << i;
+            EXPECT_FALSE(list.Intersects(button)) << i;
+        }
+        Click(window, 5100);
+        PumpEvents(50);
+        ASSERT_EQ(nullptr, CDialogNewManager::Find());
+    }
+    gdk_screen_set_resolution(gdk_screen_get_default(), resolution);
 }
 
 // The sort menu lists ten keys for events and twelve for tasks (priority and status), keeps the
