@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 #include <wx/choice.h>
 #include <wx/radiobox.h>
+#include <wx/utils.h>
 #include <wx/spinctrl.h>
 
 #include "Application/Core/SafeFile.h"
@@ -221,6 +222,14 @@ TEST_F(PrintTest, DialogOffersWhatTheViewAllowsAndOpensThePage)
         EXPECT_FALSE(tasks.GetMonth()->IsEnabled());
     }
     CDialogPrint dialog(nullptr, true);
+    // The choices show their texts, their access keys underlined, never a raw marker.
+    const char* const choices[] = {"All listed items", "Selected items", "One month:"};
+    for (unsigned int n = 0; n < 3; ++n)
+    {
+        const wxString label = dialog.GetChoice()->GetString(n);
+        EXPECT_EQ(choices[n], wxStripMenuCodes(label)) << label;
+        EXPECT_EQ(wxNOT_FOUND, label.Find('_')) << label;
+    }
     EXPECT_EQ(8, dialog.GetMonth()->GetSelection()) << "the month of the clock, September";
     EXPECT_EQ(2025, dialog.GetYear()->GetValue());
     dialog.SetSelected(wxArrayString(1, "away"));
