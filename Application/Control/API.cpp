@@ -13,6 +13,7 @@
 #include <wx/filedlg.h>
 #include <wx/thread.h>
 
+#include "Application/Control/AnnouncedItems.h"
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Cipher.h"
@@ -121,6 +122,7 @@ void Toskavelin_AddComponent(icalcomponent* pIcalComponent, CCalendarHandler* pH
     const int offset = pHandler->GetTimeOffset();
     if (offset != 0)
         CUtil::AddTimeOffset(pIcalComponent, offset);
+    CAnnouncedItems::Staged(pHandler);
     store->AddComponent(pIcalComponent, handlers, iFlags);
 }
 
@@ -174,6 +176,8 @@ void Toskavelin_AddPrepared(CPreparedComponent prepared)
                           prepared->handler->GetName());
         return;
     }
+    // Counted first: once the last item is in the staging, nothing waits for it.
+    CAnnouncedItems::Staged(prepared->handler);
     if (prepared->record)
         (void)store->AddPrepared(std::move(prepared->record), std::move(prepared->uid));
     else
@@ -185,6 +189,7 @@ void Toskavelin_ExpectComponents(CCalendarHandler* pHandler, size_t count)
 {
     if (!pHandler || count == 0)
         return;
+    CAnnouncedItems::Announce(pHandler, count);
     if (CCalendarManager* store = CAppContext::Get().GetCalendarManager())
         store->ExpectComponents(count);
 }
@@ -401,6 +406,9 @@ void Toskavelin_ClearProblems(const wxString& strCalendar, int kinds)
 
 void Toskavelin_SetTrayStatus(int status, const wxString& strSource)
 {
+    // A pass that ended (ok or offline) has staged all it will.
+    if (status == 0 || status == 1)
+        CAnnouncedItems::PassEnded(strSource);
     wxCommandEvent* event = NewCustomEvent(CUSTOM_EVENT_STATUS, strSource);
     event->SetInt(status);
     QueueToControlWindow(event);

@@ -20,6 +20,7 @@
 #include <wx/utils.h>
 
 #include "Application/Calendar/WindowAlarm.h"
+#include "Application/Control/AnnouncedItems.h"
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Control/TrayIcon.h"
@@ -130,6 +131,7 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
     {
         // Deleting the handlers stops their sync threads; the table is rebuilt for the new ones.
         m_CalendarManager->Clear("", true);
+        CAnnouncedItems::Forget();
         m_PluginManager->RescanPlugins();
     }
 
@@ -301,11 +303,13 @@ bool CToskavelin::RefreshSettings(bool bReloadEvents)
     if (bReloadEvents)
     {
         // What is already staged is flushed at once (a read may be over by now: then this is
-        // the flush that puts its items into the store, and it says so as the others do).
+        // the flush that puts its items into the store, and it says so as the others do). A
+        // read still handing its items over is not taken in part, to be drawn now and drawn
+        // again with the rest a moment later: its end flushes them all.
         readCalendars();
         bool success = true;
         const int64_t flushStart = CClock::NowMillis();
-        if (m_CalendarManager->FlushComponents(success))
+        if (!CAnnouncedItems::AnyPending() && m_CalendarManager->FlushComponents(success))
             CControlWindow::LogFlushed(flushStart);
     }
     else if (m_CurrentSkin->alarm)

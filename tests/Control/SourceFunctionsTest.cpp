@@ -4,10 +4,12 @@
 #include <cstring>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/regex.h>
 
+#include "Application/Control/AnnouncedItems.h"
 #include "Application/Core/Clock.h"
 #include "ControlWindowFixture.h"
 #include "Application/Core/Log.h"
@@ -84,6 +86,75 @@ TEST_F(SourceFunctionsTest, AnnouncedCountStagesNothingAndTheItemsThatFollowLand
     bool success = false;
     (void)m_Store->FlushComponents(success);
     EXPECT_EQ(201u, m_Store->GetAllComponents().size());
+}
+
+// Whether a calendar still has announced items to hand over: until each is staged (through
+// either staging function) or the calendar's pass ends, ok or offline; another calendar's
+// stagings and ends leave it waiting.
+TEST_F(SourceFunctionsTest, AnnouncedItemsArePendingUntilStagedOrThePassEnds)
+{
+    // 'a' announces n items, 's' stages n through Toskavelin_AddComponent, 'p' stages n
+    // prepared ones, 'e' reports status n; "-" is no calendar at all.
+    struct Step
+    {
+        char op;
+        const char* calendar;
+        int n;
+    };
+    struct Row
+    {
+        const char* name;
+        std::vector<Step> steps;
+        bool pending;
+    };
+    const Row rows[] = {
+        {"nothing announced", {{'s', "Work", 1}}, false},
+        {"none announced", {{'a', "Work", 0}}, false},
+        {"no calendar", {{'a', "-", 3}}, false},
+        {"announced", {{'a', "Work", 2}}, true},
+        {"one of two staged", {{'a', "Work", 2}, {'s', "Work", 1}}, true},
+        {"both staged", {{'a', "Work", 2}, {'s', "Work", 2}}, false},
+        {"both staged, one prepared", {{'a', "Work", 2}, {'p', "Work", 1}, {'s', "Work", 1}}, false},
+        {"both prepared", {{'a', "Work", 2}, {'p', "Work", 2}}, false},
+        {"announced twice", {{'a', "Work", 1}, {'a', "Work", 1}, {'s', "Work", 1}}, true},
+        {"the pass began", {{'a', "Work", 2}, {'e', "Work", 2}}, true},
+        {"the pass ended", {{'a', "Work", 2}, {'e', "Work", 0}}, false},
+        {"the pass ended offline", {{'a', "Work", 2}, {'e', "Work", 1}}, false},
+        {"another calendar's pass ended", {{'a', "Work", 2}, {'e', "Home", 0}}, true},
+        {"another calendar's items", {{'a', "Work", 1}, {'s', "Home", 1}, {'p', "Home", 1}}, true},
+        {"one of two calendars done", {{'a', "Work", 1}, {'a', "Home", 1}, {'s', "Work", 1}}, true},
+        {"both calendars done", {{'a', "Work", 1}, {'a', "Home", 1}, {'s', "Work", 1}, {'e', "Home", 0}}, false},
+        {"staged past the count", {{'a', "Work", 1}, {'s', "Work", 2}, {'a', "Work", 1}}, true},
+    };
+    CCalendarHandler* work = AddCalendar("Work");
+    CCalendarHandler* home = AddCalendar("Home");
+    int uid = 0;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CAnnouncedItems::Forget();
+        for (const Step& step : row.steps)
+        {
+            CCalendarHandler* handler =
+                std::strcmp(step.calendar, "Work") == 0 ? work : std::strcmp(step.calendar, "Home") == 0 ? home : nullptr;
+            if (step.op == 'a')
+                Toskavelin_ExpectComponents(handler, static_cast<size_t>(step.n));
+            else if (step.op == 'e')
+                Toskavelin_SetTrayStatus(step.n, step.calendar);
+            for (int i = 0; i < step.n && (step.op == 's' || step.op == 'p'); ++i)
+            {
+                icalcomponent* item =
+                    ParseComponent("VEVENT", "UID:u" + std::to_string(++uid) + "\nDTSTART:20251221T100000Z");
+                if (step.op == 's')
+                    Toskavelin_AddComponent(item, handler, 0);
+                else
+                    Toskavelin_AddPrepared(Toskavelin_PrepareComponent(item, handler, 0));
+            }
+        }
+        EXPECT_EQ(row.pending, CAnnouncedItems::AnyPending());
+    }
+    CAnnouncedItems::Forget();
+    EXPECT_FALSE(CAnnouncedItems::AnyPending());
 }
 
 TEST_F(SourceFunctionsTest, CalendarTimeOffsetMovesTheItem)

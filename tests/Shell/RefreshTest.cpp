@@ -263,6 +263,21 @@ protected:
     wxString SettingsFile() const { return m_Config.File("furmxrccyz1.ini"); }
     bool WriteSettings(const std::string& text) const { return CTempDir::WriteFile(SettingsFile(), text); }
 
+    // A local calendar "Home" of one item, read at a start that first asks about the last
+    // start's skin (a refresh left at its first step), once the reading has begun.
+    bool WriteOneItemCalendarAskedAboutTheSkin() const
+    {
+        const wxString calendar = m_Config.File("home.ics");
+        return CTempDir::WriteFile(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+                                             "BEGIN:VEVENT\r\nUID:dentist\r\nDTSTAMP:20240101T000000Z\r\n"
+                                             "DTSTART:20240102T093000Z\r\nSUMMARY:Dentist\r\nEND:VEVENT\r\n"
+                                             "END:VCALENDAR\r\n") &&
+               WriteSettings("[GlobalSettings]\nFirstRun=0\nRefreshStep=1\nStartupDelaySecs=0\n"
+                             "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
+                             "[iCalendar Format/Home]\nFilename=" + calendar.ToStdString() + "\n" +
+                             ActiveSkins({"Calendar"}));
+    }
+
     // A local calendar "Home" with a dentist's appointment tomorrow at 9:30, shown by the default
     // skin's month, event list and task list.
     bool StartWithTomorrowsDentist(const std::vector<std::string>& windows = {"Calendar", "Event List", "Todo List"})
@@ -560,15 +575,7 @@ TEST_F(RefreshTest, PassEndToldDuringStartUpIsHandledByItsEnd)
 // timing sees when the items arrived (the pass end finds nothing left to flush).
 TEST_F(RefreshTest, StartUpsOwnFlushOfAReadThatIsOverIsLogged)
 {
-    const wxString calendar = m_Config.File("home.ics");
-    ASSERT_TRUE(CTempDir::WriteFile(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
-                                              "BEGIN:VEVENT\r\nUID:dentist\r\nDTSTAMP:20240101T000000Z\r\n"
-                                              "DTSTART:20240102T093000Z\r\nSUMMARY:Dentist\r\nEND:VEVENT\r\n"
-                                              "END:VCALENDAR\r\n"));
-    ASSERT_TRUE(WriteSettings("[GlobalSettings]\nFirstRun=0\nRefreshStep=1\nStartupDelaySecs=0\n"
-                              "[Calendars]\nCount=1\n[Calendars/Calendar1]\nName=Home\nPlugin=iCalendar Format\n"
-                              "[iCalendar Format/Home]\nFilename=" + calendar.ToStdString() + "\n" +
-                              ActiveSkins({"Calendar"})));
+    ASSERT_TRUE(WriteOneItemCalendarAskedAboutTheSkin());
     // Start-up asks about the last start's skin once the reading has begun, before its flush:
     // the answer comes once the read has staged the item.
     CDialogMessage::c_TestAnswer = [this](const wxString& title, const wxString&) {
@@ -589,6 +596,35 @@ TEST_F(RefreshTest, StartUpsOwnFlushOfAReadThatIsOverIsLogged)
     const size_t flushed = log.find(": 1 items in the store");
     EXPECT_NE(std::string::npos, flushed) << log;
     EXPECT_LT(flushed, log.find("Start-up completed")) << log;
+}
+
+// A read still handing its items over when start-up flushes is left to its own end: start-up
+// draws its windows first, and the items come with the flush that follows.
+TEST_F(RefreshTest, StartUpLeavesAReadStillHandingOverToItsEnd)
+{
+    ASSERT_TRUE(WriteOneItemCalendarAskedAboutTheSkin());
+    // Once the read has staged its item, a second calendar announces an item it has not
+    // handed over yet: start-up's flush then finds a hand-over going on.
+    CCalendarHandler other(nullptr, "Other", "iCalendar Format");
+    CDialogMessage::c_TestAnswer = [this, &other](const wxString& title, const wxString&) {
+        m_Asked.push_back(title);
+        CCalendarManager* store = m_App->GetCalendarManager();
+        EXPECT_TRUE(WaitUntil([store] { return store->GetLastAddTime() != 0; }, 30000));
+        Toskavelin_ExpectComponents(&other, 1);
+        return static_cast<int>(MESSAGE_BUTTON_NO);
+    };
+    const int mask = CLog::GetMask();
+    CLog::SetMask(mask | LOG_VERBOSE);
+    const bool started = Start();
+    ASSERT_TRUE(started);
+    ASSERT_EQ(std::vector<wxString>{c_CrashTitle}, m_Asked);
+    EXPECT_TRUE(PumpUntil([this] { return m_App->GetCalendarManager()->GetAllComponents().size() == 1; }, 30000));
+    CLog::SetMask(mask);
+    Stop();
+    const std::string log = CTempDir::ReadFile(m_Config.File("furmxrccyz1.log"));
+    const size_t drawn = log.find("Drew ");
+    ASSERT_NE(std::string::npos, drawn) << log;
+    EXPECT_LT(drawn, log.find(": 1 items in the store")) << log;
 }
 
 // Active skins that cannot be shown as they are: the user is told once and the default skin
