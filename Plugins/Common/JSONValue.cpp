@@ -1,6 +1,8 @@
 #include "Plugins/Common/JSONValue.h"
 
 #include <cctype>
+#include <climits>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -292,7 +294,18 @@ long long CJSONValue::AsInteger(long long fallback) const
     if (m_Value->is_number_integer())
         return m_Value->get<long long>();
     if (m_Value->is_number_float())
-        return static_cast<long long>(m_Value->get<double>());
+    {
+        // A number beyond the range (read as a float) gives the nearest end of it; the cast
+        // alone would be undefined.
+        const double number = m_Value->get<double>();
+        if (std::isnan(number))
+            return fallback;
+        if (number >= 9223372036854775807.0)
+            return LLONG_MAX;
+        if (number <= -9223372036854775808.0)
+            return LLONG_MIN;
+        return static_cast<long long>(number);
+    }
     if (m_Value->is_string())
     {
         long long number = 0;

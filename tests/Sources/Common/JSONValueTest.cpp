@@ -1,6 +1,8 @@
 // Our JSON value: what the tolerant reader accepts and refuses, members read as text, and the
 // text written back (member order kept, styled with three spaces), and errors that quote nothing.
+#include <climits>
 #include <string>
+
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,11 @@ TEST(JSONValue, ReadsMembersAsText)
     EXPECT_EQ(value["i"].AsInteger(), 42);
     EXPECT_EQ(CJSONValue("17").AsInteger(-1), 17);
     EXPECT_EQ(CJSONValue("x").AsInteger(-1), -1);
+    // A number beyond the range of a long long (read as a float) gives the nearest end of it.
+    const CJSONValue huge = CJSONValue::Parse(std::string("[1e40, -1e40, 2.9]"));
+    EXPECT_EQ(huge.Item(0).AsInteger(), LLONG_MAX);
+    EXPECT_EQ(huge.Item(1).AsInteger(), LLONG_MIN);
+    EXPECT_EQ(huge.Item(2).AsInteger(), 2);
     EXPECT_TRUE(CJSONValue("TRUE").AsBool(false));
     EXPECT_FALSE(CJSONValue("false").AsBool(true));
     EXPECT_TRUE(CJSONValue("maybe").AsBool(true));
