@@ -92,7 +92,8 @@ public:
                                           int64_t& sequence);
     // received: owned from now on (null: nothing).
     void AddComponent(icalcomponent* sent, icalcomponent* received, COffline* pOffline);
-    // DELETE on the event's edit path with whom Google is to tell.
+    // DELETE on the event's edit path with whom Google is to tell; a new event whose POST went
+    // unanswered is deleted where Google made it (FindUnanswered).
     uint32_t DeleteEvent(icalcomponent* component, bool bNoErrorOnExpiredSession);
     // The notification choice of a delete ("&sendUpdates=..." or empty).
     [[nodiscard]] wxString DeleteQuery(icalcomponent* component) const;

@@ -164,7 +164,15 @@ wxString CGoogleCalendarThread::DeleteQuery(icalcomponent* component) const
 
 uint32_t CGoogleCalendarThread::DeleteEvent(icalcomponent* component, bool bNoErrorOnExpiredSession)
 {
-    const wxString path = CGoogleCalendarConvert::GetGooglePath(component, m_GoogleCalendar.url, m_Handler);
+    wxString path = CGoogleCalendarConvert::GetGooglePath(component, m_GoogleCalendar.url, m_Handler);
+    if (path.IsEmpty())
+    {
+        // A new event whose POST went unanswered is deleted where Google made it.
+        int64_t sequence = -1;
+        const uint32_t found = FindUnanswered(component, bNoErrorOnExpiredSession, path, sequence);
+        if (found != SOURCE_RESULT_OK)
+            return found;
+    }
     if (path.IsEmpty())
     {
         if (m_Handler)
@@ -178,6 +186,8 @@ uint32_t CGoogleCalendarThread::DeleteEvent(icalcomponent* component, bool bNoEr
     uint32_t result = Perform(request, reply);
     if (result != SOURCE_RESULT_OK && WasGone(m_Handler, reply, CPluginHandler::GetGuid(component)))
         result = SOURCE_RESULT_OK;
+    if (result == SOURCE_RESULT_OK)
+        ForgetUnanswered(CPluginHandler::GetGuid(component));
     if (result != SOURCE_RESULT_OK)
         TellFailure(result, reply,
                     wxGetTranslation("Unable to delete the event: ") + Summary(component) + "\n" + reply.failure);

@@ -152,6 +152,10 @@ private:
     [[nodiscard]] wxString ListPath() const;
     [[nodiscard]] icalcomponent* Convert(const CJSONValue& task) const;
 
+    // The task's address at Google: its own in this list, else that of the task Google made of it
+    // (once created, or found by FindUnanswered); empty for a task Google does not have. The
+    // lookup's failure when Google could not tell.
+    [[nodiscard]] uint32_t AddressOf(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession, wxString& path);
     // For a new task marked as one whose POST went unanswered (CGoogleSync::MarkUnanswered, of
     // its title and notes): the task Google made of that POST, one changed since it went
     // with the title and notes sent, not made here otherwise, is named by its UID from then on

@@ -228,23 +228,33 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, COffline*
     return result;
 }
 
-uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcomponent* task, COffline* pOffline,
-                                        bool bNoErrorOnExpiredSession)
+uint32_t CGoogleTasksThread::AddressOf(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession, wxString& path)
 {
-    // Only an address of this list's own tasks; anything else is created anew here, but for a
-    // task made here that Google created already (its move found Google away, or it was saved
-    // again before Google's copy came back): that one is changed, not made twice.
-    wxString path = CGoogleTasksConvert::GetGooglePath(pIcalComponent, m_GoogleTaskList.url, m_Handler);
-    if (path.IsEmpty() && !m_GoogleUids.count(CPluginHandler::GetGuid(pIcalComponent)))
+    path = CGoogleTasksConvert::GetGooglePath(pIcalComponent, m_GoogleTaskList.url, m_Handler);
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    if (path.IsEmpty() && !m_GoogleUids.count(uid))
     {
         // A POST of it that went unanswered may have made it.
         const uint32_t found = FindUnanswered(pIcalComponent, bNoErrorOnExpiredSession);
         if (found != SOURCE_RESULT_OK)
             return found;
     }
-    const auto made = m_GoogleUids.find(CPluginHandler::GetGuid(pIcalComponent));
+    const auto made = m_GoogleUids.find(uid);
     if (path.IsEmpty() && made != m_GoogleUids.end())
         path = CGoogleRequest::ApiRoot() + ListPath() + "/" + GoogleTaskId(made->second);
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcomponent* task, COffline* pOffline,
+                                        bool bNoErrorOnExpiredSession)
+{
+    // Only an address of this list's own tasks; anything else is created anew here, but for a
+    // task made here that Google created already (its move found Google away, or it was saved
+    // again before Google's copy came back): that one is changed, not made twice.
+    wxString path;
+    const uint32_t found = AddressOf(pIcalComponent, bNoErrorOnExpiredSession, path);
+    if (found != SOURCE_RESULT_OK)
+        return found;
     const bool isNew = path.IsEmpty();
     GoogleTransferRequest request = Request(ListPath(), wxString(), bNoErrorOnExpiredSession);
     if (!isNew)
@@ -413,7 +423,11 @@ uint32_t CGoogleTasksThread::FindUnanswered(icalcomponent* pIcalComponent, bool 
 
 uint32_t CGoogleTasksThread::DeleteTask(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)
 {
-    const wxString path = CGoogleTasksConvert::GetGooglePath(pIcalComponent, m_GoogleTaskList.url, m_Handler);
+    // A task made here is deleted where Google made it, also when its POST went unanswered.
+    wxString path;
+    const uint32_t found = AddressOf(pIcalComponent, bNoErrorOnExpiredSession, path);
+    if (found != SOURCE_RESULT_OK)
+        return found;
     if (path.IsEmpty())
     {
         if (m_Handler)

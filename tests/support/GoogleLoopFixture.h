@@ -138,6 +138,28 @@ protected:
         }
     }
 
+    // A new item (make: of the UID and title, owned by the caller) whose POST Google carries out
+    // but whose reply is lost (a 503 in its place) is removed before it goes again: Google is
+    // asked for it and deletes the one it made, so it holds none of that title (named: how many
+    // it holds), and the removal's editor hears that it went through.
+    void ExpectARemovedUnansweredCreationDeletedAtGoogle(
+        const std::function<icalcomponent*(const std::string&, const char*)>& make,
+        const std::function<size_t(const char*)>& named)
+    {
+        const size_t reported = this->Reports().size();
+        m_Google.LoseReply("POST", m_ReadPath,
+                           CScriptedHttpServer::Answer(503, R"({"error":{"code":503,"message":"Backend Error"}})",
+                                                       "Content-Type: application/json\r\n"));
+        this->Write({make("local-gone", "Gone")});
+        ASSERT_TRUE(this->Drive([&] { return this->Reports().size() > reported; }));
+        ASSERT_EQ(named("Gone"), 1U);
+        this->Write({make("local-gone", "Gone")}, true);
+        ASSERT_TRUE(this->Drive([&] { return named("Gone") == 0; }));
+        ASSERT_TRUE(this->Drive([&] { return this->Reports().back().first; }));
+        EXPECT_EQ(this->Reports().back().second, wxString("local-gone"));
+        EXPECT_EQ(m_Google.Requests("POST", m_ReadPath).size(), 1U);
+    }
+
     CFakeGoogle m_Google;
     CGoogleDeployment m_Deployment;
 

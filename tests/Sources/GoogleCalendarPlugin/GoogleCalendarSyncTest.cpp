@@ -72,6 +72,15 @@ protected:
     // Google, the store and the offline copy hold the same events, none of them waiting.
     void ExpectInStep() { ExpectInStepWith(GoogleSummaries()); }
 
+    // How many of Google's events have that summary (the deleted ones left out).
+    size_t Named(const char* summary)
+    {
+        size_t named = 0;
+        for (const CJSONValue& event : m_Google.Events(c_Team))
+            named += event["summary"].AsText() == summary;
+        return named;
+    }
+
     // The token clients hold stops working, and every sign-in fails until the faults are cleared.
     void FailSignIns()
     {
@@ -475,12 +484,20 @@ TEST_F(CGoogleSyncFixture, ANewEventWhosePostWentUnansweredIsLookedForBeforeItIs
             {"nothing made", unavailable, false, false, false, "Tea"},
         },
         [&](const std::string& uid, const char* summary) { return NewEvent(uid.c_str(), summary); },
-        [&](const char* summary) {
-            size_t named = 0;
-            for (const CJSONValue& event : m_Google.Events(c_Team))
-                named += event["summary"].AsText() == summary;
-            return named;
-        });
+        [&](const char* summary) { return Named(summary); });
     ASSERT_TRUE(Poll());
+    ExpectInStep();
+}
+
+// A new event whose creation Google carried out without its reply coming back is removed before
+// it goes again: the event Google made is deleted, and nothing of it comes back at the next read.
+TEST_F(CGoogleSyncFixture, ANewEventRemovedAfterItsPostWentUnansweredIsDeletedAtGoogle)
+{
+    Start();
+    ASSERT_TRUE(StoreRead());
+    ExpectARemovedUnansweredCreationDeletedAtGoogle(
+        [&](const std::string& uid, const char* summary) { return NewEvent(uid.c_str(), summary); },
+        [&](const char* summary) { return Named(summary); });
+    ASSERT_TRUE(StoreRead());
     ExpectInStep();
 }

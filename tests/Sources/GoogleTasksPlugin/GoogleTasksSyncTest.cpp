@@ -496,6 +496,19 @@ TEST_F(CGoogleTasksSyncFixture, ANewTaskWhosePostWentUnansweredIsLookedForBefore
     ExpectInStep();
 }
 
+// A new task whose creation Google carried out without its reply coming back is removed before
+// it goes again: the task Google made is deleted, and nothing of it comes back at the next read.
+TEST_F(CGoogleTasksSyncFixture, ANewTaskRemovedAfterItsPostWentUnansweredIsDeletedAtGoogle)
+{
+    Start();
+    ASSERT_TRUE(StoreRead());
+    ExpectARemovedUnansweredCreationDeletedAtGoogle(
+        [&](const std::string& uid, const char* title) { return NewTask(uid, title); },
+        [&](const char* title) { return GoogleTask(title).IsNull() ? 0U : 1U; });
+    ASSERT_TRUE(StoreRead());
+    ExpectInStep();
+}
+
 // Google stops answering part-way: the reply to an edit, and then to a removal, stalls or the
 // connection is cut before it comes. Each change waits and arrives at the next try; its editor
 // hears once that it is not written yet, and the user is shown nothing.
