@@ -122,7 +122,9 @@ public:
     [[nodiscard]] uint32_t UploadTask(icalcomponent* component, COffline* pOffline);
     // The mark of the task's addition that went unanswered in this run; empty for none.
     [[nodiscard]] wxString UnansweredMark(const wxString& uid) const;
-    // Deletes a task of the service; a task without a decimal id sends nothing and is done.
+    // Deletes a task of the service; a task without a decimal id sends nothing and is done,
+    // unless its addition went unanswered: the task the service made of it, looked for first,
+    // is deleted.
     [[nodiscard]] uint32_t DeleteTask(icalcomponent* component);
 
     // Quiet: errors are logged (error level) instead of shown, as with errors suppressed.

@@ -348,7 +348,22 @@ void CToodledoAPI::BecomeServiceTask(icalcomponent* component, const wxString& s
 
 uint32_t CToodledoAPI::DeleteTask(icalcomponent* component)
 {
-    const wxString id = CToodledoConvert::TaskId(CPluginHandler::GetGuid(component));
+    const wxString uid = CPluginHandler::GetGuid(component);
+    wxString id = CToodledoConvert::TaskId(uid);
+    if (id.IsEmpty())
+    {
+        // A new task whose addition went unanswered may have been made: what it made goes.
+        const auto known = m_Made.find(uid);
+        if (known != m_Made.end())
+            id = known->second;
+        else
+        {
+            const uint32_t found = FindUnanswered(component, id);
+            if (found != SOURCE_RESULT_OK)
+                return found;
+        }
+    }
+    // A task that was never on the service has nothing to delete there.
     if (id.IsEmpty())
         return SOURCE_RESULT_OK;
     CStringMap params;
@@ -356,5 +371,7 @@ uint32_t CToodledoAPI::DeleteTask(icalcomponent* component)
     wxString reply;
     uint32_t result = CallMethod("tasks/delete.php", params, reply);
     (void)CheckMethodResult(result, "tasks/delete.php", reply);
+    if (result == SOURCE_RESULT_OK)
+        m_Made.erase(uid);
     return result;
 }

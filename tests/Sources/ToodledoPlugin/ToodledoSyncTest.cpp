@@ -395,6 +395,33 @@ TEST_F(CToodledoSyncFixture, ANewTaskWhoseAdditionWentUnansweredIsLookedForBefor
     m_Handler->SetEnabled(false);
 }
 
+// A new task whose addition Toodledo carried out without the reply coming back, removed here
+// before it went again (the removal takes the waiting change's place): Toodledo is asked what
+// the addition made, and that task is deleted, so the next read does not bring back what the
+// user removed.
+TEST_F(CToodledoSyncFixture, ARemovedTaskWhoseAdditionWentUnansweredIsDeletedWhereToodledoMadeIt)
+{
+    std::string milk;
+    ASSERT_NO_FATAL_FAILURE(StartWithMilk(milk));
+    const Tasks before = ServiceTasks();
+    const size_t passes = Passes();
+    m_Fake.LoseReply("GET", "/3/tasks/add.php", CScriptedHttpServer::Drop());
+    Write({NewTask("local-1", "Eggs")});
+    // The pass is over, and the change waits for the next.
+    ASSERT_TRUE(Drive([&] {
+        const auto statuses = TrayStatusCodes(m_Recorder);
+        return Passes() > passes && statuses.back() == 1;
+    }));
+    ASSERT_EQ(ServiceTasks().size(), before.size() + 1);
+    Write({NewTask("local-1", "Eggs")}, true);
+    ASSERT_TRUE(Drive([&] { return !Reports().empty() && Reports().back() == std::make_pair(true, wxString("local-1")); }))
+        << ::testing::PrintToString(Reports());
+    EXPECT_EQ(m_Fake.Requests("/3/tasks/add.php").size(), 1U);
+    EXPECT_EQ(ServiceTasks(), before);
+    ASSERT_TRUE(ReadAndWait());
+    ExpectInStep();
+}
+
 // Toodledo refuses the sign-in, the first one of a start or the renewal of a token it stopped
 // taking: nothing more is sent, the user is told once through the tries a minute apart, the
 // read and the write stay queued and the write waits in the offline copy; once a sign-in
