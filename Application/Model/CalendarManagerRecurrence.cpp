@@ -84,12 +84,13 @@ wxDateTime PlusMonths(const wxDateTime& date, int months)
 // Back by the date's day of month: the last day of the previous month.
 wxDateTime LastDayOfPreviousMonth(const wxDateTime& date)
 {
-    return CLocalTime::PlusDays(date, -static_cast<int>(date.GetDay()));
+    return CLocalTime::PlusDays(date, -static_cast<int>(CLocalTime::Fields(date).mday));
 }
 
 bool IsLastDayOfMonth(const wxDateTime& date)
 {
-    return date.GetDay() == wxDateTime::GetNumberOfDays(date.GetMonth(), date.GetYear());
+    const wxDateTime::Tm tm = CLocalTime::Fields(date);
+    return tm.mday == wxDateTime::GetNumberOfDays(tm.mon, tm.year);
 }
 
 // A date or date-time property's value as written, without looking its TZID up (the clock
@@ -179,10 +180,11 @@ void WeeklyAnchor(icalcomponent* component, const wxDateTime& dtComponentStart, 
     }
     adjust = 0;
     base = 0;
-    if (!icaltime_is_null_time(stored) && stored.day != static_cast<int>(dtComponentStart.GetDay()))
+    if (!icaltime_is_null_time(stored))
     {
-        const int localHour = dtComponentStart.GetHour();
-        adjust = stored.hour > localHour ? 1 : (stored.hour < localHour ? -1 : 0);
+        const wxDateTime::Tm local = CLocalTime::Fields(dtComponentStart);
+        if (stored.day != static_cast<int>(local.mday))
+            adjust = stored.hour > local.hour ? 1 : (stored.hour < local.hour ? -1 : 0);
     }
     if (task && !icaltime_is_null_time(stored))
     {
@@ -263,10 +265,11 @@ wxDateTime NearestMonthly(const icalrecurrencetype& rule, const wxDateTime& dtCo
                           const wxDateTime& dtGetStart)
 {
     const int interval = Interval(rule);
-    const int months = (dtGetStart.GetYear() * 12 + dtGetStart.GetMonth()) -
-                       (dtComponentStart.GetYear() * 12 + dtComponentStart.GetMonth());
+    const wxDateTime::Tm query = CLocalTime::Fields(dtGetStart);
+    const wxDateTime::Tm start = CLocalTime::Fields(dtComponentStart);
+    const int months = (query.year * 12 + query.mon) - (start.year * 12 + start.mon);
     wxDateTime result = PlusMonths(dtComponentStart, (months / interval) * interval);
-    const int queryDay = dtGetStart.GetDay();
+    const int queryDay = query.mday;
 
     if (!HasByDay(rule))
     {
@@ -287,7 +290,7 @@ wxDateTime NearestMonthly(const icalrecurrencetype& rule, const wxDateTime& dtCo
         if (queryDay > 15 || interval > 1)
             result = PlusMonths(result, 1);
         result = LastDayOfPreviousMonth(result);
-        const int lastWeekday = result.GetWeekDay();
+        const int lastWeekday = CLocalTime::Fields(result).GetWeekDay();
         const int weekday = WeekdayOf(first) - 1;
         return CLocalTime::PlusDays(result, -((lastWeekday - weekday + 7) % 7));
     }
@@ -437,7 +440,7 @@ wxDateTime CCalendarManager::CalculateNextDateFromToday(icalcomponent* pIcalComp
     if (!dtCurrent.IsValid())
         return wxDateTime();
     const wxDateTime now = CClock::Now();
-    const int weekStartDay = dtCurrent.GetWeekDay();
+    const int weekStartDay = CLocalTime::Fields(dtCurrent).GetWeekDay();
     wxDateTime current = dtCurrent;
     while (IsExceptionDate(pIcalComponent, current) || current < now)
     {
@@ -455,6 +458,8 @@ bool CCalendarManager::IsExceptionDate(icalcomponent* pIcalComponent, const wxDa
         return false;
     // A series of dates matches its exceptions by the date each names (as the day query does).
     const bool byDate = CTimeConverter::IsAllDay(pIcalComponent);
+    wxDateTime::Tm day;   // the fields of dtStart, read at the first exception
+    bool dayRead = false;
     for (icalproperty* property = icalcomponent_get_first_property(pIcalComponent, ICAL_EXDATE_PROPERTY); property;
          property = icalcomponent_get_next_property(pIcalComponent, ICAL_EXDATE_PROPERTY))
     {
@@ -464,8 +469,15 @@ bool CCalendarManager::IsExceptionDate(icalcomponent* pIcalComponent, const wxDa
         if (byDate)
             time.is_date = 1;
         const wxDateTime exception = CTimeConverter::DateTimeFromIcalTime(time, nullptr);
-        if (exception.IsValid() && exception.GetDay() == dtStart.GetDay() &&
-            exception.GetMonth() == dtStart.GetMonth() && exception.GetYear() == dtStart.GetYear())
+        if (!exception.IsValid())
+            continue;
+        if (!dayRead)
+        {
+            day = CLocalTime::Fields(dtStart);
+            dayRead = true;
+        }
+        const wxDateTime::Tm named = CLocalTime::Fields(exception);
+        if (named.mday == day.mday && named.mon == day.mon && named.year == day.year)
             return true;
     }
     return false;

@@ -574,7 +574,7 @@ wxDateTime CCalendarManager::GetNextAlarmTime(CalendarComponent* pComponent, int
         // From the occurrence data when it was made for the item as it is now.
         const wxDateTime seriesEnd = CalculateEndTime(*pComponent);
         wxDateTime occurrence = CalculateNearestDate(item, rule, base, ack);
-        const int weekStartDay = base.GetWeekDay();
+        const int weekStartDay = CLocalTime::Fields(base).GetWeekDay();
         for (int step = 0; step < c_MaxAlarmSteps && occurrence.IsValid(); ++step)
         {
             if (seriesEnd.IsValid() && occurrence > seriesEnd)
