@@ -150,6 +150,14 @@ int CategoryClass(const wxArrayString& categories);
 // The one copy of a text that every item with that text shares; copies stay until the
 // program ends.
 const wxString* SharedText(const wxString& text);
+// An item's brief text (CUtil::GetBriefText(summary, description, false, true)) in lower case,
+// shared as SharedText shares it, and the prefix of the lowered text (MakeTextPrefix).
+struct SharedBrief
+{
+    const wxString* lower = nullptr;
+    TextPrefix prefix;
+};
+SharedBrief ShareBriefText(icalproperty* summary, icalproperty* description);
 // The buckets of an event with these shown times (GetSortedPositions). knownStartTm: the
 // fields of a valid start when the caller has them already.
 void SortedPositions(icalcomponent* component, icaltimezone* shownZone, wxDateTime start, wxDateTime end,

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -98,6 +100,49 @@ const wxString* SharedText(const wxString& text)
     static std::unordered_set<wxString> texts;
     std::lock_guard<std::mutex> lock(guard);
     return &*texts.insert(text).first;
+}
+
+SharedBrief ShareBriefText(icalproperty* summary, icalproperty* description)
+{
+    const auto share = [](wxString& text) {
+        SharedBrief brief;
+        brief.lower = SharedText(text.MakeLower());   // lowered in place: Lower() would copy first
+        brief.prefix = MakeTextPrefix(*brief.lower);
+        return brief;
+    };
+    // Most items share their summary with many others. A summary's bytes alone decide the
+    // brief text when they make a text that is not empty and hold no link (a link's words are
+    // translated); the lowering and the decoding of bytes that are not UTF-8 follow the C
+    // library's character type, so what was worked out for the summaries is kept for one
+    // character type at a time, and for at most c_Summaries of them (a calendar of ever new
+    // summaries starts it afresh).
+    const size_t c_Summaries = 16384;
+    const char* bytes = summary ? icalproperty_get_summary(summary) : nullptr;
+    if (bytes && *bytes && !std::strstr(bytes, "[["))
+    {
+        static std::mutex guard;
+        static std::string characterType;
+        static std::unordered_map<std::string, SharedBrief> summaries;
+        thread_local std::string key;
+        key.assign(bytes);
+        std::lock_guard<std::mutex> lock(guard);
+        const char* current = std::setlocale(LC_CTYPE, nullptr);
+        if (!current)
+            current = "";
+        if (characterType != current || summaries.size() >= c_Summaries)
+        {
+            summaries.clear();
+            characterType = current;
+        }
+        const auto known = summaries.find(key);
+        if (known != summaries.end())
+            return known->second;
+        wxString text = CUtil::GetBriefText(summary, nullptr, false, true);
+        if (!text.empty())
+            return summaries.emplace(key, share(text)).first->second;
+    }
+    wxString text = CUtil::GetBriefText(summary, description, false, true);
+    return share(text);
 }
 }   // namespace CalendarManagerDetail
 

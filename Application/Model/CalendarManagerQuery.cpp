@@ -425,11 +425,10 @@ std::shared_ptr<const OccurrenceData> CCalendarManager::MakeOccurrenceData(Calen
     // every item with a category would keep; it copies on assignment.
     categories.Shrink();
     data->categories.swap(categories);
-    // Lowered in place: Lower() would copy the text first.
-    wxString briefText = CUtil::GetBriefText(properties.First(ICAL_SUMMARY_PROPERTY),
-                                             properties.First(ICAL_DESCRIPTION_PROPERTY), false, true);
-    data->briefTextLower = SharedText(briefText.MakeLower());
-    data->briefTextPrefix = MakeTextPrefix(*data->briefTextLower);
+    const SharedBrief brief =
+        ShareBriefText(properties.First(ICAL_SUMMARY_PROPERTY), properties.First(ICAL_DESCRIPTION_PROPERTY));
+    data->briefTextLower = brief.lower;
+    data->briefTextPrefix = brief.prefix;
     data->categoryClass = CategoryClass(data->categories);
     data->soleHandler = pComponent->handlers.size() == 1 ? pComponent->handlers.front() : nullptr;
     if (data->task)

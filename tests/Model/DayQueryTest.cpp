@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -680,6 +681,44 @@ TEST_F(DayQueryTest, ItemsAtOneTimeFollowTheirTexts)
             shown.push_back(CUtil::GetBriefText(item->component, false, false).ToStdString());
         EXPECT_EQ(shown, expected) << (flags == COMPONENT_QUERY_TODOS ? "tasks" : "events");
     }
+}
+
+// The order of a day reads an item's brief text lowered as the C library's character type
+// lowers it at the time the item is stored (under "C" the letters beyond ASCII keep their case),
+// and from its description when its summary is empty.
+TEST_F(DayQueryTest, TheTextOfTheOrderIsLoweredInTheCharacterTypeOfItsTime)
+{
+    struct Row
+    {
+        const char* characterType;
+        const char* lines;
+        const char* brief;   // CUtil::GetBriefText(item, false, true), before it is lowered
+    };
+    const Row rows[] = {
+        {"C", "SUMMARY:\xC3\x84\xC3\x96 Meeting", "\xC3\x84\xC3\x96 Meeting"},
+        {"C.UTF-8", "SUMMARY:\xC3\x84\xC3\x96 Meeting", "\xC3\x84\xC3\x96 Meeting"},
+        {"C", "SUMMARY:\xC3\x84\xC3\x96 Meeting", "\xC3\x84\xC3\x96 Meeting"},
+        {"C.UTF-8", "SUMMARY:\nDESCRIPTION:First NOTE", "First NOTE"},
+        {"C.UTF-8", "SUMMARY:\nDESCRIPTION:Second NOTE", "Second NOTE"},
+        {"C.UTF-8", "DESCRIPTION:Third NOTE", "Third NOTE"},
+        {"C.UTF-8", "SUMMARY:See [[https://example.com/a][The Plan]]", "See The Plan"},
+    };
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    int index = 0;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.characterType) + " " + row.lines);
+        ASSERT_NE(std::setlocale(LC_CTYPE, row.characterType), nullptr);
+        const std::string uid = "text" + std::to_string(index++);
+        ASSERT_TRUE(StageAndFlush(Event("UID:" + uid + "\n" + row.lines + "\nDTSTART:20270110T090000\nDTEND:20270110T100000"),
+                                  Calendars("A"), 0));
+        const CalendarComponent* stored = m_Store.GetAllComponents().at(uid);
+        const wxString expected = wxString::FromUTF8(row.brief).Lower();
+        ASSERT_TRUE(stored->occurrence && stored->occurrence->briefTextLower);
+        EXPECT_EQ(*stored->occurrence->briefTextLower, expected);
+        EXPECT_EQ(stored->occurrence->briefTextPrefix, MakeTextPrefix(expected));
+    }
+    std::setlocale(LC_CTYPE, before.c_str());
 }
 
 namespace
