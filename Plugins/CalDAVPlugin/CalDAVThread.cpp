@@ -292,7 +292,7 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
     }
     else if (!COnlineServices::UrlHasHost(COnlineServices::HOSTS_UNCONDITIONAL_UPDATE, m_CalendarUrl))
     {
-        wxString etag = Printable(CPluginHandler::GetXProperty(pIcalComponent, c_ETagProperty));
+        wxString etag = Printable(GoesOver(PathOf(url), CPluginHandler::GetXProperty(pIcalComponent, c_ETagProperty)));
         // A change the offline copy found newer than the server's (the merge took its ETag off)
         // replaces the version the last read found; not every server takes "If-Match: *".
         auto read = m_EventTagMap.find(PathOf(url));
@@ -390,6 +390,23 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
     }
     ReportWritten(CalendarName(), written ? SOURCE_RESULT_OK : SOURCE_RESULT_FAILED, CUtil::GetGUID(pIcalComponent));
     return SOURCE_RESULT_OK;
+}
+
+wxString CCalDAVThread::GoesOver(const wxString& path, const wxString& etag) const
+{
+    auto resource = m_Replaced.find(path);
+    if (resource == m_Replaced.end())
+        return etag;
+    wxString now = etag;
+    // Each step is a later version; the count ends a loop a confused server could make.
+    for (size_t steps = 0; steps < resource->second.size(); ++steps)
+    {
+        auto next = resource->second.find(now);
+        if (next == resource->second.end())
+            break;
+        now = next->second;
+    }
+    return now;
 }
 
 wxFileName CCalDAVThread::UnansweredFile() const
@@ -888,11 +905,22 @@ uint32_t CCalDAVThread::DownloadChanges(COffline* pOffline, bool bPolling)
         for (auto& entry : changed)
         {
             // The server's copy is no local change: the offline copy holds it as read. An item
-            // whose removal has not gone yet stays removed, here and in the calendar.
-            if (pOffline && !pOffline->WriteServerCopy(entry.second))
-                icalcomponent_free(entry.second);
-            else
+            // whose removal has not gone yet stays removed, here and in the calendar; a change
+            // waiting to be sent stays unless the server's version is a newer one.
+            wxString basedOn;
+            const COffline::eReadCopy copy =
+                pOffline ? pOffline->WriteReadCopy(entry.second, basedOn) : COffline::READ_COPY_STORED;
+            if (copy == COffline::READ_COPY_STORED)
+            {
                 Toskavelin_AddComponent(entry.second, m_Handler, 0x8002);
+                continue;
+            }
+            const wxString etag = CPluginHandler::GetXProperty(entry.second, c_ETagProperty);
+            const wxString path = PathOf(ServerHref(entry.second));
+            if (copy == COffline::READ_COPY_CHANGE_WAITS && !etag.empty() && !basedOn.empty() && etag != basedOn &&
+                !path.empty())
+                m_Replaced[path][basedOn] = etag;
+            icalcomponent_free(entry.second);
         }
         for (const auto& tag : changedTags)
             m_EventTagMap[tag.first] = tag.second;

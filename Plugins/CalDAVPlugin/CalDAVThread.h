@@ -79,8 +79,8 @@ public:
     bool MultiGetDownload(const wxString& hrefs, CIcalComponentMap& online);
     // An incremental read: nothing more than the collection's ctag while it is unchanged;
     // otherwise the resources' ETags, one multiget of the changed and new ones (handed to the
-    // store and written into the offline copy as the server's, not as local changes) and the
-    // deleted ones taken out. The new ctag is kept only once all of that succeeded.
+    // store and written into the offline copy as the server's, not as local changes, unless a
+    // change of the item waiting there wins over them) and the deleted ones taken out. The new ctag is kept only once all of that succeeded.
     uint32_t DownloadChanges(COffline* pOffline, bool bPolling);
     // Merges a full read into the offline copy (when kept), then hands every component of the
     // map to the store; the map is emptied.
@@ -198,6 +198,10 @@ private:
     // Notes the upload of the text to the URL as unanswered (an empty text: answered).
     void NoteUnanswered(const wxString& url, const std::string& text);
 
+    // The ETag a change made from the resource's version etag goes over (etag itself when none
+    // replaced it): the version it was made from gave way to one the sending is to replace.
+    wxString GoesOver(const wxString& path, const wxString& etag) const;
+
     CCalDAVHandler* m_Handler;        // not owned
     CalDAVSettings* m_Settings;       // owned
     wxString m_CalendarUrl;           // empty until discovery succeeded
@@ -210,5 +214,9 @@ private:
     // until its next upload gets one, the server may hold it. Kept in UnansweredFile() as well,
     // so that the next start knows them; read there at the first upload.
     std::map<wxString, std::string> m_Unanswered;
+    // Resource path -> ETag -> the ETag of the version that is to take its place: a newer change
+    // waiting in the offline copy won over another client's version, so the change queued from
+    // the older one goes over it. For this run only.
+    std::map<wxString, std::map<wxString, wxString>> m_Replaced;
     bool m_UnansweredRead = false;
 };

@@ -80,6 +80,14 @@ std::string TextWithoutMarks(icalcomponent* component)
     return result;
 }
 
+// Whether the server still holds the very version a waiting change was made from: the ETag the
+// change carries is the server's (only CalDAV's items carry one).
+bool MadeFromServersVersion(icalcomponent* change, icalcomponent* server)
+{
+    const wxString base = CPluginHandler::GetXProperty(change, c_EtagProperty);
+    return !base.empty() && base == CPluginHandler::GetXProperty(server, c_EtagProperty);
+}
+
 // Keys in a fixed order, so the file is the same for the same copy.
 std::vector<wxString> SortedKeys(const CIcalComponentMap& map)
 {
@@ -421,6 +429,40 @@ bool COffline::WriteServerCopy(icalcomponent* pIcalComponent)
     CPluginHandler::RemoveXProperty(slot, c_OfflineProperty);
     m_FileChanged = true;
     return true;
+}
+
+COffline::eReadCopy COffline::WriteReadCopy(icalcomponent* pIcalComponent, wxString& basedOn)
+{
+    wxCriticalSectionLocker lock(m_CritSect);
+    basedOn.clear();
+    const wxString key = GetFullID(pIcalComponent);
+    auto it = key.empty() ? m_Components.end() : m_Components.find(key);
+    icalcomponent* change = it != m_Components.end() ? it->second : nullptr;
+    if (change && IsPending(change) && TextWithoutMarks(change) != TextWithoutMarks(pIcalComponent))
+    {
+        const bool unchanged = MadeFromServersVersion(change, pIcalComponent);
+        if (unchanged || CompareComponents(change, pIcalComponent) >= 0)
+        {
+            basedOn = CPluginHandler::GetXProperty(change, c_EtagProperty);
+            if (unchanged)
+                LogArgs(16, "The server holds the version the waiting change of \"%s\" was made from: the change stays",
+                        key);
+            else
+            {
+                LogArgs(16, "The waiting change of \"%s\" is newer than the server's: the change stays, to go over it",
+                        key);
+                const wxString etag = CPluginHandler::GetXProperty(pIcalComponent, c_EtagProperty);
+                if (etag.empty())
+                    CPluginHandler::RemoveXProperty(change, c_EtagProperty);
+                else
+                    CPluginHandler::CreateXProperty(change, c_EtagProperty, etag);
+                m_FileChanged = true;
+            }
+            return READ_COPY_CHANGE_WAITS;
+        }
+        LogArgs(16, "The server's version of \"%s\" is newer than the waiting change: it replaces the change", key);
+    }
+    return WriteServerCopy(pIcalComponent) ? READ_COPY_STORED : READ_COPY_REMOVAL_WAITS;
 }
 
 bool COffline::RemovalWaits(const wxString& key)

@@ -66,6 +66,22 @@ public:
     // the removal went does not undo it; else true (also for a component without a key, which
     // is logged and not stored). The caller keeps the component.
     bool WriteServerCopy(icalcomponent* pIcalComponent);
+    // What became of the server's version of an item that a read of the server's changes
+    // brought (WriteReadCopy).
+    enum eReadCopy
+    {
+        READ_COPY_STORED,          // stored as the item's version, to be shown
+        READ_COPY_REMOVAL_WAITS,   // left out: the item's removal waits to be sent
+        READ_COPY_CHANGE_WAITS,    // left out: a change of the item waits to be sent and stays
+    };
+    // Stores the server's version of an item as WriteServerCopy does, unless a local change of
+    // it waits to be sent and wins: when the server still holds the version the change was
+    // made from (the same X-TOSKAVELIN-CALDAV-ETAG), nobody changed it there and nothing is to
+    // decide; otherwise the newer of the two wins (LAST-MODIFIED, else DTSTAMP; an equal one
+    // keeps the change). A change that stays takes the server's ETag, so that it goes over the
+    // server's version; basedOn then gives the ETag it was made from. A change holding just
+    // what the server has only loses its mark (stored).
+    eReadCopy WriteReadCopy(icalcomponent* pIcalComponent, wxString& basedOn);
     // Whether a removal under that full id waits to be sent.
     bool RemovalWaits(const wxString& key);
     // Whether the copy holds the component as it is: an entry of the same full id and text.

@@ -241,6 +241,62 @@ TEST(CalDAVChangesTest, TheServersCopyBeforeARemovalWentLeavesTheItemRemoved)
     }
 }
 
+// The user changed an item and, before the change went, a poll found another client's change of
+// it. The newer of the two wins: the user's stays in the offline copy and the calendar and goes
+// over the other client's version; or the other client's replaces the waiting change, whose
+// upload is then refused and told.
+TEST(CalDAVChangesTest, AWaitingChangeMeetsAnotherClientsChangeOfTheItem)
+{
+    struct Case
+    {
+        const char* name;
+        const char* theirs;   // LAST-MODIFIED of the other client's change; ours is 20261201
+        bool oursWins;
+    };
+    const Case cases[] = {
+        {"theirs older", "20261101T000000Z", true},
+        {"theirs newer", "20261215T000000Z", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSourceApiRecorder recorder;
+        CTempDir folder;
+        COffline offline(wxFileName(folder.File("offline.ics")));
+        CRadicaleCalendar radicale({{"a.ics", Item("a")}}, &offline);
+        ASSERT_TRUE(radicale.ready) << radicale.server.Log();
+        ASSERT_EQ(radicale.thread->ReadItems(&offline, c_Never, false), SOURCE_RESULT_OK);
+        ASSERT_NE(offline.GetComponent("a"), nullptr);
+        // The user's edit of what the calendar shows, as the loop keeps it in the copy.
+        icalcomponent* edit = icalcomponent_new_clone(offline.GetComponent("a"));
+        icalcomponent_set_summary(edit, "a mine");
+        icalcomponent_add_property(edit, icalproperty_new_lastmodified(icaltime_from_string("20261201T000000Z")));
+        offline.WriteComponent(edit);
+        ASSERT_TRUE(radicale.server.PutItem("/alice/work/a.ics",
+                                            Item("a", "VEVENT", "a theirs", std::string("LAST-MODIFIED:") + c.theirs + "\r\n")));
+        recorder.Clear();
+        EXPECT_EQ(radicale.thread->ReadItems(&offline, c_ReadBefore, true), SOURCE_RESULT_OK);
+        const auto added = recorder.AddedComponents();
+        const auto* shown = LastAdded(added, "a");
+        ASSERT_NE(offline.GetComponent("a"), nullptr);
+        EXPECT_STREQ(icalcomponent_get_summary(offline.GetComponent("a")), c.oursWins ? "a mine" : "a theirs");
+        EXPECT_EQ(IsPending(offline, "a"), c.oursWins);
+        if (c.oursWins)
+            EXPECT_EQ(shown, nullptr);
+        else
+            EXPECT_EQ(shown ? PropertyOf(shown->ical, "SUMMARY") : std::string(), "a theirs");
+
+        // The write queued with the edit goes now.
+        recorder.Clear();
+        EXPECT_EQ(radicale.thread->WriteItems(edit, &offline, false), SOURCE_RESULT_OK);
+        ASSERT_EQ(recorder.WrittenReports().size(), 1u);
+        EXPECT_EQ(recorder.WrittenReports()[0].success, c.oursWins);
+        EXPECT_NE(radicale.server.GetItem("/alice/work/a.ics").find(c.oursWins ? "SUMMARY:a mine" : "SUMMARY:a theirs"),
+                  std::string::npos);
+        icalcomponent_free(edit);
+    }
+}
+
 TEST(CalDAVChangesTest, ADeletedResourceTakesItsWholeSeries)
 {
     CSourceApiRecorder recorder;
