@@ -25,6 +25,7 @@
 // components are queued to the GUI thread.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -80,7 +81,8 @@ public:
     // store and the offline copy. A 409 takes the server's copy the reply holds and fails. A new
     // event whose POST may have reached Google without its reply coming back is marked, and
     // before it goes again it is looked for (FindUnanswered): one found gets the change as an
-    // update.
+    // update. A change of a new event queued while its POST was under way goes to the event
+    // Google made of it (m_Made).
     // The editors hear of every outcome but a refused token.
     uint32_t UploadEvent(icalcomponent* component, COffline* pOffline, bool bNoErrorOnExpiredSession);
     // For a new event marked as one whose POST went unanswered (CUnansweredMark): the event
@@ -92,8 +94,9 @@ public:
                                           int64_t& sequence);
     // received: owned from now on (null: nothing).
     void AddComponent(icalcomponent* sent, icalcomponent* received, COffline* pOffline);
-    // DELETE on the event's edit path with whom Google is to tell; a new event whose POST went
-    // unanswered is deleted where Google made it (FindUnanswered).
+    // DELETE on the event's edit path with whom Google is to tell; a new event is deleted where
+    // Google made it: once its POST was answered (m_Made; Google's copy then leaves the store
+    // and the offline copy too), or when it went unanswered (FindUnanswered).
     uint32_t DeleteEvent(icalcomponent* component, bool bNoErrorOnExpiredSession);
     // The notification choice of a delete ("&sendUpdates=..." or empty).
     [[nodiscard]] wxString DeleteQuery(icalcomponent* component) const;
@@ -143,7 +146,25 @@ protected:
 private:
     CGoogleCalendarThread(CGoogleCalendarHandler* handler, std::unique_ptr<GoogleCalendarSettings> settings);
 
+    // The event Google made of a new one sent in this run, as its last reply gave it.
+    struct MadeEvent
+    {
+        wxString uid;    // Google's copy's, "GOOGLE-EVENT-<id>"
+        wxString path;   // its edit path
+        int64_t sequence = 0;
+    };
+    // The server's copy (of the JSON event) that an upload of the component brought: when it
+    // took the place of an event made here (another UID), that event is known by it from now on.
+    void NoteMade(icalcomponent* component, icalcomponent* server, const CJSONValue& event);
+    // After the removal of a new event reached the event Google made of it (made): Google's
+    // copy leaves the offline copy and the store.
+    void DropMadeCopy(icalcomponent* component, const MadeEvent& made);
+
     CGoogleCalendarHandler* m_Handler;
     std::unique_ptr<GoogleCalendarSettings> m_Settings;
     GoogleCalendar m_GoogleCalendar;   // its url is empty until GetCalendarUrl found it
+    // The events made here in this run, by the local UID they were made with: a change or removal
+    // of one queued while its POST was under way comes under that UID after Google's copy has
+    // taken its place.
+    std::map<wxString, MadeEvent> m_Made;
 };

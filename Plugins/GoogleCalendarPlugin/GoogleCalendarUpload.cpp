@@ -30,7 +30,13 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
     // the event Google made of it is changed, not made twice.
     wxString path = CGoogleCalendarConvert::GetGooglePath(component, m_GoogleCalendar.url, m_Handler);
     int64_t foundSequence = -1;
-    if (path.IsEmpty())
+    const auto made = path.IsEmpty() ? m_Made.find(CPluginHandler::GetGuid(component)) : m_Made.end();
+    if (made != m_Made.end())
+    {
+        path = made->second.path;
+        foundSequence = made->second.sequence;
+    }
+    else if (path.IsEmpty())
     {
         const uint32_t found = FindUnanswered(component, bNoErrorOnExpiredSession, path, foundSequence);
         if (found != SOURCE_RESULT_OK)
@@ -61,10 +67,12 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
     if (result == SOURCE_RESULT_OK)
     {
         for (size_t i = 0; i < reply.items.Size(); ++i)
-            AddComponent(component,
-                         CGoogleCalendarConvert::ToIcalEventComponent(reply.items.Item(i), m_Handler, m_GoogleCalendar.url,
-                                                                      *m_Settings, m_GoogleCalendar.timezone, CJSONValue()),
-                         pOffline);
+        {
+            icalcomponent* server = CGoogleCalendarConvert::ToIcalEventComponent(
+                reply.items.Item(i), m_Handler, m_GoogleCalendar.url, *m_Settings, m_GoogleCalendar.timezone, CJSONValue());
+            NoteMade(component, server, reply.items.Item(i));
+            AddComponent(component, server, pOffline);
+        }
     }
     else if (reply.transferCode == 0 && reply.status == 409)
     {
@@ -136,6 +144,32 @@ uint32_t CGoogleCalendarThread::FindUnanswered(icalcomponent* component, bool bN
     return SOURCE_RESULT_OK;
 }
 
+void CGoogleCalendarThread::NoteMade(icalcomponent* component, icalcomponent* server, const CJSONValue& event)
+{
+    const wxString uid = CPluginHandler::GetGuid(component);
+    if (!server || uid.IsEmpty() || uid.IsSameAs(CPluginHandler::GetGuid(server), false))
+        return;
+    const wxString path = CGoogleCalendarConvert::GetGooglePath(server, m_GoogleCalendar.url, m_Handler);
+    if (path.IsEmpty())
+        return;
+    MadeEvent& made = m_Made[uid];
+    made.uid = CPluginHandler::GetGuid(server);
+    made.path = path;
+    made.sequence = event["sequence"].AsInteger(0);
+}
+
+void CGoogleCalendarThread::DropMadeCopy(icalcomponent* component, const MadeEvent& made)
+{
+    icalcomponent* copy = icalcomponent_new_clone(component);
+    icalcomponent_set_uid(copy, made.uid.utf8_str());
+    if (m_Offline && m_Offline->GetComponent(COffline::GetFullID(copy)))
+    {
+        m_Offline->RemoveComponent(copy);
+        (void)m_Offline->SaveChanges(false);
+    }
+    Toskavelin_AddComponent(copy, m_Handler, 0x8004);
+}
+
 void CGoogleCalendarThread::AddComponent(icalcomponent* sent, icalcomponent* received, COffline* pOffline)
 {
     // The stored calendar list stays with the server's copy.
@@ -164,8 +198,17 @@ wxString CGoogleCalendarThread::DeleteQuery(icalcomponent* component) const
 
 uint32_t CGoogleCalendarThread::DeleteEvent(icalcomponent* component, bool bNoErrorOnExpiredSession)
 {
+    const wxString uid = CPluginHandler::GetGuid(component);
     wxString path = CGoogleCalendarConvert::GetGooglePath(component, m_GoogleCalendar.url, m_Handler);
-    if (path.IsEmpty())
+    MadeEvent made;
+    const auto madeHere = path.IsEmpty() ? m_Made.find(uid) : m_Made.end();
+    if (madeHere != m_Made.end())
+    {
+        // Removed while its POST was under way: Google's copy has taken its place since.
+        made = madeHere->second;
+        path = made.path;
+    }
+    else if (path.IsEmpty())
     {
         // A new event whose POST went unanswered is deleted where Google made it.
         int64_t sequence = -1;
@@ -184,13 +227,20 @@ uint32_t CGoogleCalendarThread::DeleteEvent(icalcomponent* component, bool bNoEr
     request.method = "DELETE";
     GoogleTransferReply reply;
     uint32_t result = Perform(request, reply);
-    if (result != SOURCE_RESULT_OK && WasGone(m_Handler, reply, CPluginHandler::GetGuid(component)))
+    if (result != SOURCE_RESULT_OK && WasGone(m_Handler, reply, uid))
         result = SOURCE_RESULT_OK;
     if (result == SOURCE_RESULT_OK)
-        ForgetUnanswered(CPluginHandler::GetGuid(component));
+    {
+        ForgetUnanswered(uid);
+        if (!made.uid.IsEmpty())
+        {
+            m_Made.erase(uid);
+            DropMadeCopy(component, made);
+        }
+    }
     if (result != SOURCE_RESULT_OK)
         TellFailure(result, reply,
                     wxGetTranslation("Unable to delete the event: ") + Summary(component) + "\n" + reply.failure);
-    ReportWritten(CalendarName(), result, CPluginHandler::GetGuid(component));
+    ReportWritten(CalendarName(), result, uid);
     return result;
 }

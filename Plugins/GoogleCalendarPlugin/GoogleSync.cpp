@@ -128,8 +128,9 @@ void CGoogleSync::TellNotSignedIn(const CIcalComponentArray& untried)
         TellOnce(CPluginHandler::GetGuid(component));
 }
 
-uint32_t CGoogleSync::Initialize(COffline*, bool bPolling)
+uint32_t CGoogleSync::Initialize(COffline* pOffline, bool bPolling)
 {
+    m_Offline = pOffline;
     uint32_t result = SOURCE_RESULT_OK;
     if (CTokenCache::GetToken(ACCESS_TOKEN, m_Source->email, m_Account.GetService()).IsEmpty())
         result = SignIn();

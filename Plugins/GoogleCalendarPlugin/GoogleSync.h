@@ -189,6 +189,9 @@ protected:
     void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
 
     CPluginHandler* m_SyncHandler;
+    // The loop's offline copy (null: none kept), as the last pass began with it; for removals,
+    // which the loop hands over without it.
+    COffline* m_Offline = nullptr;
     GoogleSourceSettings* m_Source;   // the source's settings (owned by the source's thread)
     const GoogleSyncKind& m_Kind;
     CGoogleAccount m_Account;

@@ -1,6 +1,7 @@
 #include "FakeOAuthService.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,6 +16,7 @@ CFakeOAuthService::CFakeOAuthService(const std::string& tokenPath, const CTestCe
 
 CFakeOAuthService::~CFakeOAuthService()
 {
+    ReleaseHeld();
     m_Server.SetResponder(nullptr);
 }
 
@@ -185,6 +187,29 @@ void CFakeOAuthService::LoseReply(const std::string& method, const std::string& 
     m_Lost.push_back({method, path, lost, count});
 }
 
+void CFakeOAuthService::HoldReply(const std::string& method, const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    m_Holds.emplace_back(method, path);
+}
+
+int CFakeOAuthService::HeldReplies()
+{
+    std::lock_guard<std::mutex> lock(m_HoldGuard);
+    return m_Held;
+}
+
+void CFakeOAuthService::ReleaseHeld()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Guard);
+        m_Holds.clear();
+    }
+    std::lock_guard<std::mutex> lock(m_HoldGuard);
+    ++m_Releases;
+    m_Released.notify_all();
+}
+
 std::vector<CFakeOAuthService::Request> CFakeOAuthService::Requests(const std::string& method,
                                                                     const std::string& path)
 {
@@ -246,5 +271,21 @@ CFakeOAuthService::Reply CFakeOAuthService::Answer(const Request& request)
         }
     if (!m_Cookie.empty() && reply.kind == Reply::ANSWER)
         reply.text.insert(reply.text.find("\r\n") + 2, "Set-Cookie: " + m_Cookie + "\r\n");
+    for (auto hold = m_Holds.begin(); hold != m_Holds.end(); ++hold)
+        if (hold->first == request.method && hold->second == path)
+        {
+            m_Holds.erase(hold);
+            // Counted as held at once, so a test that sees the count knows the request was done.
+            std::unique_lock<std::mutex> held(m_HoldGuard);
+            ++m_Held;
+            const long long releases = m_Releases;
+            held.unlock();
+            reply.before = [this, releases] {
+                std::unique_lock<std::mutex> waiting(m_HoldGuard);
+                m_Released.wait_for(waiting, std::chrono::seconds(120), [&] { return m_Releases != releases; });
+                --m_Held;
+            };
+            break;
+        }
     return reply;
 }

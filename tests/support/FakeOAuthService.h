@@ -18,6 +18,7 @@
 //
 // Threads: the server answers on threads of its own; every member may be called by the test
 // while it runs. Paths and tokens are compared as sent once percent-decoded.
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -65,6 +66,13 @@ public:
     // The next count requests of that method and path are carried out as ever, but their reply
     // is lost on the way: the client gets lost instead (Drop, Stall or another answer).
     void LoseReply(const std::string& method, const std::string& path, const Reply& lost, int count = 1);
+    // The next request of that method and path is carried out as ever, but its reply waits until
+    // ReleaseHeld (or the fake ends): the client's request is under way meanwhile.
+    void HoldReply(const std::string& method, const std::string& path);
+    // How many replies are held now.
+    [[nodiscard]] int HeldReplies();
+    // The held replies go, and none is held from now on.
+    void ReleaseHeld();
     // No connection can be had until Start (then on the same port); false when it failed.
     bool Stop() { return m_Server.SetRefusing(true); }
     bool Start() { return m_Server.SetRefusing(false); }
@@ -125,5 +133,11 @@ private:
     std::vector<Fault> m_Lost;   // carried out, their reply replaced
     std::vector<Fault> m_Faults;
     std::vector<std::pair<std::string, Route>> m_Routes;
+    std::vector<std::pair<std::string, std::string>> m_Holds;   // method and path of replies to hold
+    // Replies held back wait on m_Released under m_HoldGuard (never m_Guard: other requests go on).
+    std::mutex m_HoldGuard;
+    std::condition_variable m_Released;
+    int m_Held = 0;              // guarded by m_HoldGuard, as is:
+    long long m_Releases = 0;    // how often ReleaseHeld ran
     CScriptedHttpServer m_Server;   // last: it answers until it is gone
 };

@@ -285,6 +285,8 @@ void CScriptedHttpServer::Respond(int connection)
         if (m_Responder)
             reply = m_Responder(request);
     }
+    if (reply.before)
+        reply.before();
     if (reply.kind == Reply::STALL)
     {
         if (!reply.text.empty())

@@ -33,6 +33,10 @@ public:
         };
         Kind kind = ANSWER;
         std::string text;   // the whole answer (ANSWER); what is sent before the stall (STALL)
+        // Called on the answering thread before anything of the reply is sent, outside the
+        // server's locks (a reply held back while the service has done the request); may be
+        // empty.
+        std::function<void()> before;
     };
     // An answer with that status, the extra header lines ("Name: value\r\n" each) and the body,
     // its length announced.

@@ -501,3 +501,47 @@ TEST_F(CGoogleSyncFixture, ANewEventRemovedAfterItsPostWentUnansweredIsDeletedAt
     ASSERT_TRUE(StoreRead());
     ExpectInStep();
 }
+
+// A new event is changed, or removed, while its POST is still under way (Google made it, its
+// reply is yet to come): once Google's copy has taken the local one's place, the change goes to
+// the event Google made instead of making it twice, the removal deletes that event, and Google,
+// the store and the offline copy hold the same.
+TEST_F(CGoogleSyncFixture, ANewEventChangedOrRemovedWhileItsPostIsUnderWayReachesTheEventGoogleMade)
+{
+    Start();
+    ASSERT_TRUE(StoreRead());
+    const struct
+    {
+        const char* uid;
+        bool remove;
+        const char* title;
+        const char* again;
+    } cases[] = {
+        {"local-1", false, "Made", "Made, then changed"},
+        {"local-2", true, "Gone", "Gone again"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.uid);
+        const size_t posts = m_Google.Requests("POST", c_Events).size();
+        const size_t reported = Reports().size();
+        const size_t passes = TrayStatusCodes(m_Recorder).size();
+        m_Google.HoldReply("POST", c_Events);
+        Write({NewEvent(test.uid, test.title)});
+        ASSERT_TRUE(Drive([&] { return m_Google.HeldReplies() == 1; }));
+        Write({NewEvent(test.uid, test.again)}, test.remove);
+        m_Google.ReleaseHeld();
+        ASSERT_TRUE(Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return Reports().size() == reported + 2 && m_Handler->GetOperationCount(true) == 0 &&
+                   statuses.size() > passes && statuses.back() == 0;
+        })) << ::testing::PrintToString(Reports());
+        EXPECT_EQ(Reports()[reported + 1], std::make_pair(true, wxString(test.uid)));
+        EXPECT_EQ(m_Google.Requests("POST", c_Events).size(), posts + 1);
+        EXPECT_EQ(Named(test.title), 0U);
+        EXPECT_EQ(Named(test.again), test.remove ? 0U : 1U);
+        ExpectInStep();
+    }
+    ASSERT_TRUE(StoreRead());
+    ExpectInStep();
+}
