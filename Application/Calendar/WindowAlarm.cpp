@@ -7,6 +7,7 @@
 #include <wx/config.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include "Application/Calendar/ItemList.h"
 #include "Application/Calendar/CalendarContext.h"
@@ -63,7 +64,16 @@ void LogDate(const wxString& text, const wxDateTime& time)
 
 std::function<bool(const wxArrayString& argv)> CWindowAlarm::c_StartProgram = DefaultStartProgram;
 
-CWindowAlarm::CWindowAlarm(CSkin* pSkin) : CWindowContainer("Alarm", pSkin), m_Timer(this, c_TimerId)
+CWindowAlarm::CWindowAlarm(CSkin* pSkin)
+    : CWindowContainer("Alarm", pSkin), m_Timer(this, c_TimerId), m_Dialogs([this](bool bAnyOpen, wxWindow* pShown) {
+          const ePosition before = m_WindowZPosition;
+          ChooseZPosition();
+          if (m_WindowZPosition == before)
+              return;
+          SetZPosition();
+          if (bAnyOpen && pShown && IsShown())
+              pShown->Raise();
+      })
 {
     m_TransparencyNormal = 255;
     m_TransparencyMouseOver = 255;
@@ -86,11 +96,16 @@ CWindowAlarm::~CWindowAlarm()
 
 bool CWindowAlarm::Create()
 {
+    ChooseZPosition();
+    return CWindowBase::Create();
+}
+
+void CWindowAlarm::ChooseZPosition()
+{
     const CConfig& settings = CWindowContext::Get().GetSettings();
-    m_WindowZPosition = settings.KeepAlarmOnTop.GetValue() ? POSITION_ONTOP : POSITION_NORMAL;
+    m_WindowZPosition = settings.KeepAlarmOnTop.GetValue() && !m_Dialogs.AnyOpen() ? POSITION_ONTOP : POSITION_NORMAL;
     if (settings.WindowPosition.Get(wxString(), wxString()) == POSITION_ONDESKTOP)
         m_WindowZPosition = POSITION_NORMAL;
-    return CWindowBase::Create();
 }
 
 int CWindowAlarm::CompareAlarms(const AlarmComponent* a, const AlarmComponent* b)

@@ -12,6 +12,10 @@
 // inside the argument that holds them, so an item's text adds no argument and changes no
 // program.
 //
+// Kept above the other windows, it steps back while a dialog or frame of the program is open
+// (an editor, the options, the manager), so that a user with missed alarms can press its
+// buttons, and is kept above again when the last one closes.
+//
 // GUI thread only.
 
 #include <functional>
@@ -22,6 +26,7 @@
 #include <wx/datetime.h>
 #include <wx/timer.h>
 
+#include "Application/Calendar/OpenDialogs.h"
 #include "Application/Windows/WindowContainer.h"
 
 // One alarm instant.
@@ -81,6 +86,8 @@ private:
     // Starts the command line of the alarm; bFromSettings: the line is the user's default sound.
     void StartCommand(const AlarmComponent* pAlarm, const wxString& strCommandLine, bool bFromSettings);
     static wxDateTime NextMinute();
+    // Above the others as the settings ask, unless a dialog is open.
+    void ChooseZPosition();
 
     CAlarmArray m_Alarms;
     wxArrayString m_VisibleAlarms;
@@ -92,6 +99,7 @@ private:
     bool m_bShowDueToEvent = true;
     // The instants (UID and time) whose program was started: each starts once.
     wxArrayString m_StartedCommands;
+    COpenDialogs m_Dialogs;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
 
+#include "ListedWindows.h"
 #include "ShellCommand.h"
 #include "TempDir.h"
 
@@ -33,11 +34,7 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.name;
 }
 
-struct Window
-{
-    std::string title;
-    wxRect rect;
-};
+using Window = ListedWindow;
 
 struct Outcome
 {
@@ -102,14 +99,7 @@ Outcome Start(const Case& c, const CTempDir& dir)
     return run;
 }
 
-std::string Describe(const std::vector<Window>& windows)
-{
-    std::string text;
-    for (const Window& w : windows)
-        text += w.title + " " + std::to_string(w.rect.x) + "," + std::to_string(w.rect.y) + " " +
-                std::to_string(w.rect.width) + "x" + std::to_string(w.rect.height) + "; ";
-    return text;
-}
+const auto& Describe = DescribeWindows;
 
 // Every window inside the screen, none on another.
 void ExpectSideBySide(const std::vector<Window>& windows, const wxSize& screen)
