@@ -118,7 +118,7 @@ void CToodledoAPI::InitGeneralSettings(bool bPost)
     if (m_Helper)
         m_Helper->ConfigureTransfer(m_Curl, m_Handler);
     else
-        CThreadHelper::ConfigureTransfer(m_Curl, nullptr, m_Handler);
+        CThreadHelper::ConfigureTransfer(m_Curl, &m_StopTransfers, m_Handler);
     curl_easy_setopt(m_Curl, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(m_Curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     m_CookieBuffer = std::string((Toskavelin_GetPath(PATH_CONFIG) + "cookies.txt").utf8_str());
@@ -243,7 +243,7 @@ uint32_t CToodledoAPI::Perform(const wxString& method, const wxString& url, cons
             return SOURCE_RESULT_OK;
         if (IsNoConnection(code))
         {
-            const bool quitting = m_Helper && m_Helper->ShouldQuit();
+            const bool quitting = m_Helper ? m_Helper->ShouldQuit() : m_StopTransfers.load();
             if (!quitting && m_Settings && m_Settings->retryProxy && !m_TryWithoutProxy && !m_Settings->proxy.IsEmpty())
             {
                 m_TryWithoutProxy = true;

@@ -52,10 +52,14 @@ class CToodledoAPI
 public:
     // handler: names the calendar in messages and logs (not owned; may be null); settings: the
     // thread's copy (not owned), its passwords in clear; helper: the thread whose quit ends the
-    // transfers and whose retry without the proxy they follow (may be null).
+    // transfers and whose retry without the proxy they follow (may be null: StopTransfers ends
+    // them then).
     CToodledoAPI(CPluginHandler* handler, ToodledoSettings* settings, bool bTryWithoutProxy,
                  CThreadHelper* helper = nullptr);
     ~CToodledoAPI();
+
+    // Without a helper: ends the running transfer and every later one (any thread).
+    void StopTransfers() { m_StopTransfers = true; }
     CToodledoAPI(const CToodledoAPI&) = delete;
     CToodledoAPI& operator=(const CToodledoAPI&) = delete;
 
@@ -163,6 +167,7 @@ private:
     wxString m_strFolderId;
     CPluginHandler* m_Handler;
     CThreadHelper* m_Helper;
+    std::atomic<bool> m_StopTransfers{false};   // the quit of the transfers without a helper
     CURL* m_Curl;
     long m_LastStatus = 0;          // of the last call
     bool m_Quiet = false;           // errors logged, not shown

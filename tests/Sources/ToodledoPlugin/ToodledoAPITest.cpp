@@ -2,8 +2,11 @@
 // with the client's Basic credentials, the token replies are read in any letter case, a source
 // without a client pair sends nothing, every kind of reply is judged as it should be, the field
 // encoding turns back into its text, and no token, code or secret reaches the log.
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -254,6 +257,24 @@ TEST_F(CToodledoAPIFixture, TheLogShowsNoTokenCodeOrSecret)
         << logged;
     EXPECT_NE(logged.Find("CURLINFO_HEADER_OUT"), wxNOT_FOUND);
     ExpectNoSecret(logged);
+}
+
+// An API made without a thread still stops its transfer when told to: a stall far longer than
+// the test waits ends at once, and no later transfer starts.
+TEST_F(CToodledoAPIFixture, StopTransfersEndsAStalledTransferWithoutAThread)
+{
+    m_Deployment.Services().SetStallSeconds(90);
+    m_Fake.Fail("/3/account/token.php", CScriptedHttpServer::Stall(), 2);
+    auto granting = std::async(std::launch::async, [&] { return m_API->Authenticate(); });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (m_Fake.Requests("/3/account/token.php").empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(m_Fake.Requests("/3/account/token.php").empty());
+    m_API->StopTransfers();
+    ASSERT_EQ(granting.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_NE(granting.get(), 0U);
+    EXPECT_NE(m_API->Authenticate(), 0U);
+    EXPECT_EQ(m_Fake.Requests("/3/account/token.php").size(), 1U);
 }
 
 // The field encoding: the percent sign first, the reserved characters, the JSON escapes; a
