@@ -145,7 +145,8 @@ inline bool Touches(bool task, const wxDateTime& start, const wxDateTime& end, c
 // are skipped.
 wxArrayString CollectCategories(icalcomponent* component, const CItemProperties* properties = nullptr);
 // A number shared by every item with the same category texts in the same order (0: none),
-// so a query decides its filter once per calendar and category list.
+// so a query decides its filter once per calendar and category list. The texts hold no
+// character 0 (CollectCategories gives such texts).
 int CategoryClass(const wxArrayString& categories);
 // The one copy of a text that every item with that text shares; copies stay until the
 // program ends.

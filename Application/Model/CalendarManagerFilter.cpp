@@ -82,9 +82,14 @@ int CategoryClass(const wxArrayString& categories)
 {
     if (categories.empty())
         return 0;
+    // The texts one after the other, each closed by a character none of them holds (they are
+    // read from C strings).
     wxString key;
     for (const wxString& category : categories)
-        key << std::to_wstring(category.length()) << ':' << category;   // not through a format
+    {
+        key += category;
+        key += wxUniChar(0);
+    }
     static std::mutex guard;
     static std::unordered_map<wxString, int> classes;
     std::lock_guard<std::mutex> lock(guard);

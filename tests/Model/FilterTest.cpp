@@ -236,6 +236,21 @@ TEST_F(FilterTest, DayQueryDecidesEachItemsCalendarsAndCategories)
     EXPECT_EQ(Day(2027, 1, 10, COMPONENT_QUERY_EVENTS, &workOnly), (std::vector<std::string>{"w1", "w2", "w3", "h1"}));
 }
 
+// Category lists whose texts run together alike are told apart: each item gets the decision
+// of its own list, whichever was decided first.
+TEST_F(FilterTest, CategoryListsThatJoinAlikeAreDecidedApart)
+{
+    EXPECT_TRUE(StageAndFlush(Event("UID:joined\nDTSTART:20270110T100000\nCATEGORIES:ab"), {Calendar("A")}, 0));
+    EXPECT_TRUE(StageAndFlush(Event("UID:apart\nDTSTART:20270110T110000\nCATEGORIES:a\nCATEGORIES:b"),
+                              {Calendar("A")}, 0));
+    ComponentFilter noJoined;
+    noJoined.excludedCategories = List({"ab"});
+    EXPECT_EQ(Day(2027, 1, 10, COMPONENT_QUERY_EVENTS, &noJoined), (std::vector<std::string>{"apart"}));
+    ComponentFilter noB;
+    noB.excludedCategories = List({"b"});
+    EXPECT_EQ(Day(2027, 1, 10, COMPONENT_QUERY_EVENTS, &noB), (std::vector<std::string>{"joined"}));
+}
+
 // A day of many calendars and category lists: more decisions than the query first makes room
 // for, each item still getting that of its own calendar and categories.
 TEST_F(FilterTest, DayQueryDecidesAmongManyCalendarsAndCategoryLists)
