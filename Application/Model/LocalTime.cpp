@@ -194,6 +194,22 @@ wxDateTime CLocalTime::Midnight(const wxDateTime& moment)
 {
     if (!moment.IsValid())
         return moment;
+    // Where Fields and Make would both take the arithmetic (the moment's day and the days
+    // around its midnight keep one offset, in the years taken), the midnight they would give
+    // is worked out without the fields. A moment at its midnight is that midnight.
+    const long long ms = moment.GetValue().GetValue();
+    const long long seconds = FloorDiv(ms, 1000);
+    long long offset = 0;
+    if (seconds >= c_FirstSecond && seconds < c_EndSecond && DayOffset(FloorDiv(seconds, c_DaySeconds), offset))
+    {
+        const long long date = (seconds + offset) / c_DaySeconds;
+        long long around = 0;
+        bool steady = date >= DayOfDate(c_FirstYear, 0, 1) && date <= DayOfDate(c_LastYear, 11, 31);
+        for (long long near = date - 1; steady && near <= date + 1; ++near)
+            steady = DayOffset(near, around) && around == offset;
+        if (steady)
+            return wxDateTime(wxLongLong((date * c_DaySeconds - offset) * 1000));
+    }
     const wxDateTime::Tm tm = Fields(moment);
     if (!tm.hour && !tm.min && !tm.sec && !tm.msec)
         return moment;
