@@ -261,7 +261,7 @@ int CDownloadThread::DownloadData(const wxString& strUrl, wxMemoryBuffer& buffer
             }
             const char* error = static_cast<const char*>(m_ErrorBuffer.GetData());
             if (error && *error)
-                CLog::Debug("Curl error: " + wxString::FromUTF8(error));
+                CLog::Debug("Curl error: " + CThreadHelper::CurlErrorText(error));
             if (result == CURLE_UNSUPPORTED_PROTOCOL)
                 CLog::WarningArgs(m_HttpsOnly ? "Only https addresses are downloaded: %s"
                                               : "Only http and https addresses are downloaded: %s",

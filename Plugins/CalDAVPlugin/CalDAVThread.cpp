@@ -1040,7 +1040,7 @@ uint32_t CCalDAVThread::ResultOf(CURLcode code, long status)
 {
     if (code == CURLE_OK && status >= 200 && status <= 299)
         return SOURCE_RESULT_OK;
-    const wxString error = wxString::FromUTF8(static_cast<const char*>(m_ErrorBuffer.GetData()));
+    const wxString error = CurlErrorText(static_cast<const char*>(m_ErrorBuffer.GetData()));
     if (!error.empty())
         CScrubbedLog::Write(m_Handler, 16, "Curl error: " + error);
     switch (code)

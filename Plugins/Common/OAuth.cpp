@@ -136,7 +136,7 @@ OAuthTokenReply COAuth::PostTokenRequest(CURL* curl, const std::string& url, con
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     curl_easy_cleanup(curl);
     reply.error = CThreadHelper::GetError(reply.code, reply.status, PROTOCOL_HTTP);
-    reply.curlError = wxString::FromUTF8(errorText);
+    reply.curlError = CThreadHelper::CurlErrorText(errorText);
     log(4, wxString::Format("Result: (%i) %i %s.", reply.code, static_cast<int>(reply.status), reply.error));
     return reply;
 }

@@ -946,6 +946,13 @@ wxString CThreadHelper::ScrubSecrets(const wxString& text)
     return result;
 }
 
+wxString CThreadHelper::CurlErrorText(const char* szBuffer)
+{
+    if (!szBuffer)
+        return wxString();
+    return ScrubSecrets(CForeignText::FromBytes(szBuffer, std::strlen(szBuffer)));
+}
+
 wxString CThreadHelper::FormatTrace(curl_infotype info, const char* szText, size_t size)
 {
     wxString prefix;

@@ -214,6 +214,10 @@ public:
     // FTP "PASS" argument, the password of a URL's "user:password@", and the values of the
     // token, code, key and password fields of URLs, forms, JSON and XML bodies.
     static wxString ScrubSecrets(const wxString& text);
+    // libcurl's own text of a failed transfer (its error buffer, which may name a host or an
+    // address a server sent) as a log shows it: read byte by byte, every secret cut out; empty
+    // for a null or empty buffer.
+    static wxString CurlErrorText(const char* szBuffer);
     // For every occurrence of strFrom: keeps the text up to its end, then "<REMOVED FROM LOG>"
     // and the rest from the next strTo on; without a strTo the rest is dropped.
     static wxString RemoveFromString(const wxString& strText, const wxString& strFrom, const wxString& strTo,

@@ -224,7 +224,7 @@ uint32_t CGoogleTransfer::Perform(const GoogleTransferRequest& request, GoogleTr
                                      CThreadHelper::GetError(reply.transferCode, reply.status, PROTOCOL_HTTP)) +
                     CServiceReply::StripResult(reply.text);
     if (errorText[0])
-        Log(handler, 16, "Curl error: " + wxString::FromUTF8(errorText));
+        Log(handler, 16, "Curl error: " + CThreadHelper::CurlErrorText(errorText));
     // Asked to stop (the program quits), out of reach, stalled or cut off: kept for the next try.
     if (IsLostConnection(reply.transferCode))
         return SOURCE_RESULT_NO_CONNECTION;

@@ -253,7 +253,7 @@ CNetworkThread::CTransferResult CNetworkThread::Perform(CURL* pCurl)
     result.code = curl_easy_perform(pCurl);
     curl_easy_getinfo(pCurl, CURLINFO_RESPONSE_CODE, &result.reply);
     result.error = GetError(result.code, result.reply, m_ProtocolType);
-    result.curlError = wxString::FromUTF8(static_cast<const char*>(m_ErrorBuffer.GetData()));
+    result.curlError = CurlErrorText(static_cast<const char*>(m_ErrorBuffer.GetData()));
     return result;
 }
 
@@ -540,7 +540,7 @@ uint32_t CNetworkThread::DownloadData(icalcomponent** ppRootComponent, COffline*
         transfer.code = HandleRedirect(curl.get(), url, body, headers);
         curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &transfer.reply);
         transfer.error = GetError(transfer.code, transfer.reply, m_ProtocolType);
-        transfer.curlError = wxString::FromUTF8(static_cast<const char*>(m_ErrorBuffer.GetData()));
+        transfer.curlError = CurlErrorText(static_cast<const char*>(m_ErrorBuffer.GetData()));
         m_Handler->LogArgs(4, "Result: (%i) %i %s.", static_cast<int>(transfer.code), static_cast<int>(transfer.reply),
                            transfer.error);
     }

@@ -208,7 +208,7 @@ uint32_t CGraphThread::Perform(const GraphRequest& request, GraphReply& reply)
                                      static_cast<int>(reply.status), error) +
                     CServiceReply::StripResult(reply.text);
     if (errorText[0])
-        Log(16, "Curl error: " + wxString::FromUTF8(errorText));
+        Log(16, "Curl error: " + CurlErrorText(errorText));
     if (IsNoConnection(reply.transferCode))
         return SOURCE_RESULT_NO_CONNECTION;
     // A change whose transfer stalled or broke off may have reached Graph or not: it is kept

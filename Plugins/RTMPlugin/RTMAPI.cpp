@@ -202,7 +202,7 @@ int CRTMAPI::CallUrl(const wxString& url, wxString& reply, long& status)
     reply = CServiceReply::Text(body);
     m_LastHeaders = headers;
     if (m_ErrorBuffer[0])
-        Toskavelin_Log(16, CThreadHelper::ScrubSecrets("Curl error: " + wxString::FromUTF8(m_ErrorBuffer)).wc_str());
+        Toskavelin_Log(16, ("Curl error: " + CThreadHelper::CurlErrorText(m_ErrorBuffer)).wc_str());
     // Nothing of the transfer's options may point into this call's buffers afterwards.
     curl_easy_setopt(m_Curl, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
     curl_easy_setopt(m_Curl, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));

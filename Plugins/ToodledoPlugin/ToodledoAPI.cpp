@@ -220,7 +220,7 @@ int CToodledoAPI::PostUrl(const wxString& url, const wxString& username, const w
         curl_mime_free(form);
     result = CServiceReply::Text(body);
     if (m_ErrorBuffer[0])
-        Log(16, "Curl error: " + wxString::FromUTF8(m_ErrorBuffer));
+        Log(16, "Curl error: " + CThreadHelper::CurlErrorText(m_ErrorBuffer));
     if (m_Helper && code == 0)
     {
         const icaltimetype server = m_Helper->GetServerTime(m_Headers);

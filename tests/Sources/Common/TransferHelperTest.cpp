@@ -129,6 +129,26 @@ TEST(TraceScrubbing, EveryByteOfTheServerReachesTheTrace)
     }
 }
 
+// libcurl's own error text as the "Curl error:" lines show it: a host or address a server sent
+// is read byte by byte, and a key, a token or a password in it is cut out.
+TEST(TraceScrubbing, CurlErrorTextIsReadByteByByteAndScrubbed)
+{
+    const struct
+    {
+        const char* buffer;
+        const char* logged;   // UTF-8
+    } cases[] = {
+        {"", ""},
+        {"Could not resolve host: caf\xE9.example", "Could not resolve host: caf\xC3\xA9.example"},
+        {"Failed to convert \xF4\x90\x80\x80 to ACE", "Failed to convert \xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC to ACE"},
+        {"Unsupported proxy syntax in 'http://u:SECRET1@h:1:2'", "Unsupported proxy syntax in 'http://u:<REMOVED FROM LOG>@h:1:2'"},
+        {"URL 'https://h/cal.ics?key=SECRET1&v=2' rejected", "URL 'https://h/cal.ics?key=<REMOVED FROM LOG>&v=2' rejected"},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(std::string(CThreadHelper::CurlErrorText(test.buffer).utf8_str()), test.logged) << test.buffer;
+    EXPECT_TRUE(CThreadHelper::CurlErrorText(nullptr).empty());
+}
+
 struct ScrubCase
 {
     const char* name;
