@@ -17,6 +17,7 @@
 #include "Application/Control/AppContext.h"
 #include "Application/Control/ControlWindow.h"
 #include "Application/Core/Clock.h"
+#include "Application/Core/ForeignText.h"
 #include "Application/Core/Log.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
@@ -187,7 +188,8 @@ int CAuthenticate::requestHandler(mg_connection* conn, void* pWindow)
     bool hasState = false;
     if (info->query_string && *info->query_string)
     {
-        for (const wxString& piece : CUtil::ParseStrings(wxString::FromUTF8(info->query_string), "&", false))
+        const wxString query = CForeignText::FromBytes(info->query_string, std::strlen(info->query_string));
+        for (const wxString& piece : CUtil::ParseStrings(query, "&", false))
         {
             if (piece.StartsWith("code=", &code))
                 continue;
@@ -244,7 +246,7 @@ int CAuthenticate::requestHandler(mg_connection* conn, void* pWindow)
 int CAuthenticate::logHandler(const mg_connection*, const char* message)
 {
     if (message)
-        CLog::Debug(WithoutQueries(wxString::FromUTF8(message)));
+        CLog::Debug(WithoutQueries(CForeignText::FromBytes(message, std::strlen(message))));
     return 1;
 }
 

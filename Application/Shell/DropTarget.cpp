@@ -26,6 +26,7 @@
 #include "Application/Core/Clock.h"
 #include "Application/Core/ForeignText.h"
 #include "Application/Core/Log.h"
+#include "Application/Core/RegularFile.h"
 #include "Application/Core/SafeFile.h"
 #include "Application/Core/ZipReader.h"
 #include "Application/Model/CalendarManager.h"
@@ -271,13 +272,11 @@ bool UnpackInto(const wxString& archive, const wxString& folder, const char* wha
 // when it has none.
 wxString SkinVersion(const wxString& skinFile)
 {
-    wxString text;
-    {
-        wxLogNull quiet;   // a skin without the file has no version
-        wxFFile file(skinFile, "rb");
-        if (!file.IsOpened() || !file.ReadAll(&text, wxConvUTF8))
-            return wxString();
-    }
+    std::string bytes;
+    if (!CRegularFile::Read(skinFile, bytes))
+        return wxString();   // a skin without the file has no version
+    // The package's bytes as they are: a byte that is not UTF-8 loses no version.
+    const wxString text = CForeignText::FromBytes(bytes.data(), bytes.size());
     const int start = text.Find("<version>");
     const int end = text.Find("</version>");
     if (start == wxNOT_FOUND || end == wxNOT_FOUND || end < start)

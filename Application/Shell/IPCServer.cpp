@@ -13,6 +13,7 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include "Application/Core/ForeignText.h"
 #include "Application/Core/Log.h"
 #include "Application/Shell/IPCConnection.h"
 
@@ -119,7 +120,7 @@ private:
             const wxIPCFormat format = static_cast<wxIPCFormat>(static_cast<unsigned char>(m_Bytes[1]));
             m_Bytes.erase(0, header + length);
             if (code == c_Connect)
-                OnConnect(wxString::FromUTF8(body.data(), body.size()));
+                OnConnect(CForeignText::FromBytes(body.data(), body.size()));
             else
                 (void)m_Connection->OnExecute(m_Topic, body.data(), body.size(), format);
         }

@@ -14,6 +14,7 @@
 #include <wx/zstream.h>
 
 #include "Application/Core/Clock.h"
+#include "Application/Core/ForeignText.h"
 #include "Application/Model/Util.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/CurlSetup.h"
@@ -50,7 +51,7 @@ bool Origin(const wxString& url, wxString& scheme, wxString& host, wxString& por
         char* text = nullptr;
         if (curl_url_get(handle.get(), what, &text, flags) != CURLUE_OK)
             return false;
-        out = wxString::FromUTF8(text).Lower();
+        out = CForeignText::FromBytes(text, std::strlen(text)).Lower();
         curl_free(text);
         return true;
     };
@@ -163,7 +164,7 @@ wxString CNetworkThread::ResolveUrl(const wxString& base, const wxString& target
     char* text = nullptr;
     if (curl_url_get(handle.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
         return wxString();
-    const wxString resolved = wxString::FromUTF8(text);
+    const wxString resolved = CForeignText::FromBytes(text, std::strlen(text));
     curl_free(text);
     return resolved;
 }

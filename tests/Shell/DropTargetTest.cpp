@@ -534,6 +534,24 @@ TEST_F(PackageTest, AddonThatDoesNotFitChangesNothing)
         EXPECT_TRUE(merges.empty()) << wxJoin(merges, ' ') << ": the merge folder is removed";
     }
 }
+// The installed skin's version is read whatever other bytes its file holds: an add-on for
+// another version still asks first.
+TEST_F(PackageTest, AddonForAnotherVersionAsksAlsoWhenTheSkinIsNotUtf8)
+{
+    const wxString skins = m_Context.folders[PATH_SKINS_CONFIG];
+    wxMkdir(skins);
+    ASSERT_TRUE(MakePackage(skins + "Blue.qxskin", {"skin.xml=<skin><author>Jos\xE9</author><version>1.0</version></skin>"}));
+    const std::string before = CTempDir::ReadFile(skins + "Blue.qxskin");
+    const wxString addon = m_Dir.File("Fix.qxskin-addon");
+    ASSERT_TRUE(MakePackage(addon, {"skin=Blue\n2.0", "x=y"}));
+    (void)CDropTarget::Install(wxFileName(addon), wxFileName(), false);
+    ASSERT_FALSE(m_Context.boxes.empty());
+    EXPECT_TRUE(m_Context.boxes[0].StartsWith("question: Version mismatch! This skin addon is for version 2.0 of the "
+                                              "skin. The installed version is 1.0."))
+        << m_Context.boxes[0];
+    EXPECT_EQ(before, CTempDir::ReadFile(skins + "Blue.qxskin"));
+}
+
 // Bombs and names twice in each kind of package: refused, nothing installed, and the memory
 // the program holds meanwhile stays far below what the package would inflate to.
 TEST_F(PackageTest, BombsAndTwinsInPackagesAreRefusedInLittleMemory)

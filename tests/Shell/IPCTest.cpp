@@ -439,6 +439,32 @@ TEST_F(IPCTest, TopicMustMatchExactly)
     EXPECT_TRUE(m_Recorder.m_Events.empty());
 }
 
+// A topic whose bytes are not UTF-8 is refused and logged as it came, byte by byte (one past
+// U+10FFFF too, which the toolkit would take and then fail to write to the log).
+TEST_F(IPCTest, ATopicThatIsNotUtf8IsRefusedAndLoggedAsItCame)
+{
+    ASSERT_TRUE(StartServer());
+    const struct
+    {
+        const char* topic;
+        const char* logged;   // UTF-8
+    } cases[] = {
+        {"Furmxrccyz\xE9", "Furmxrccyz\xC3\xA9"},
+        {"Furmxrccyz\xF4\x90\x80\x80", "Furmxrccyz\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.logged);
+        const int fd = RawSend(Service(), ConnectMessage(c.topic));
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(WaitForLog(wxString::Format("CIPCServer::OnAcceptConnection(\"%s\")", wxString::FromUTF8(c.logged))))
+            << m_Log.All();
+        close(fd);
+    }
+    Settle();
+    EXPECT_TRUE(m_Recorder.m_Events.empty());
+}
+
 TEST_F(IPCTest, NoServerMeansNoConnection)
 {
     EXPECT_EQ(Send(Service(), "Furmxrccyz1", {"a nobody listens"}), 3);

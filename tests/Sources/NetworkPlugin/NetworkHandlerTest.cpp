@@ -214,6 +214,9 @@ TEST(NetworkUrls, RedirectRules)
         {"http://h/a.ics", "http://other/b.ics", true, false},
         {"http://h/a.ics", "ftp://h/b.ics", false, false},
         {"http://h/a.ics", "file:///etc/passwd", false, false},
+        // Host names whose escapes give bytes that are not UTF-8 are told apart byte by byte.
+        {"http://%E9/a.ics", "http://%E8/b.ics", true, false},
+        {"http://%E9/a.ics", "http://%E9/b.ics", true, true},
     };
     for (const Case& c : cases)
     {
@@ -222,6 +225,12 @@ TEST(NetworkUrls, RedirectRules)
     }
     EXPECT_EQ(CNetworkThread::ResolveUrl("http://bob@h:81/cal/a.ics", "/x/Cal.ics"), "http://bob@h:81/x/Cal.ics");
     EXPECT_EQ(CNetworkThread::ResolveUrl("http://h/cal/a.ics", "b.ics"), "http://h/cal/b.ics");
+    // A target whose host escapes are not UTF-8 (a server's Location) keeps its bytes; one past
+    // U+10FFFF too, which the toolkit would take and then fail to write to the log.
+    EXPECT_EQ(std::string(CNetworkThread::ResolveUrl("http://h/a.ics", "http://%E9t%C3%A9/b.ics").utf8_str()),
+              "http://\xC3\xA9t\xC3\xA9/b.ics");
+    EXPECT_EQ(std::string(CNetworkThread::ResolveUrl("http://h/a.ics", "http://%F4%90%80%80/b.ics").utf8_str()),
+              "http://\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC/b.ics");
 }
 
 TEST(NetworkUrls, HeaderOfTheLastReply)
