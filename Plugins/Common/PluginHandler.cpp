@@ -2,6 +2,7 @@
 
 #include "Application/Model/Util.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -143,12 +144,27 @@ void CPluginHandler::CreateOperation(bool bOnline, ASYNC_OPERATION_TYPE type, CI
         LogArgs(16, "Component \"%s\" is already in the operation queue. Removing it...", uid);
 }
 
-void CPluginHandler::PrependOperation(bool bOnline, AsyncOperation* operation)
+bool CPluginHandler::PrependOperation(bool bOnline, AsyncOperation* operation)
 {
     if (!operation)
-        return;
-    wxCriticalSectionLocker lock(m_ArrayCriticalSection);
-    Queue(bOnline).emplace_front(operation);
+        return false;
+    std::unique_ptr<AsyncOperation> owned(operation);
+    const bool single = bOnline && owned->components.size() == 1;
+    const wxString uid = single ? GetGuid(owned->components[0]) : wxString();
+    {
+        wxCriticalSectionLocker lock(m_ArrayCriticalSection);
+        CAsyncOperationArray& queue = Queue(bOnline);
+        const bool newer = single && std::any_of(queue.begin(), queue.end(), [&](const auto& queued) {
+                               return queued->components.size() == 1 && GetGuid(queued->components[0]) == uid;
+                           });
+        if (!newer)
+        {
+            queue.emplace_front(owned.release());
+            return true;
+        }
+    }
+    LogArgs(16, "Component \"%s\" has a newer change in the operation queue: the one put back is dropped.", uid);
+    return false;
 }
 
 AsyncOperation* CPluginHandler::GetOperation(bool bOnline, bool bPeek)

@@ -74,8 +74,9 @@ public:
     // the operation. A write or remove without components is dropped, a read carries none.
     void CreateOperation(bool bOnline, ASYNC_OPERATION_TYPE type, CIcalComponentArray components);
     // Puts an operation (ownership passes) back at the front, e.g. one that failed for lack of
-    // a connection.
-    void PrependOperation(bool bOnline, AsyncOperation* operation);
+    // a connection; false (and the operation deleted) when it is a change of one item whose
+    // newer change was queued since, which goes instead, as CreateOperation would have it.
+    bool PrependOperation(bool bOnline, AsyncOperation* operation);
     // The first operation, or null. With bPeek false it leaves the queue and the caller owns
     // it. With bPeek true it stays queued and the pointer is valid only until the queue next
     // changes: a new request for the same item may replace it from another thread.

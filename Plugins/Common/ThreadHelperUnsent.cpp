@@ -224,7 +224,12 @@ void CThreadHelper::PutBack(CPluginHandler* pHandler, AsyncOperation* operation)
         return;
     m_PutBack = operation;
     m_PutBackText = TextOf(operation);
-    pHandler->PrependOperation(true, operation);
+    if (!pHandler->PrependOperation(true, operation))
+    {
+        // A newer change of the item goes instead: it is no retry of this one.
+        m_PutBack = nullptr;
+        m_PutBackText.clear();
+    }
 }
 
 void CThreadHelper::Take(const AsyncOperation* operation)

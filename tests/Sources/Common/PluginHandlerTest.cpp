@@ -220,6 +220,42 @@ TEST(PluginHandlerTest, PeekLeavesAndPrependPutsBackAtTheFront)
     EXPECT_EQ(Describe(handler, true), (std::vector<std::string>{"W:A", "W:B"}));
 }
 
+// A change put back (its try failed) gives way to a newer change of its item queued meanwhile,
+// as a queued one does: a removal handed over while an unanswered creation was being put back
+// must not come after a second try of that creation.
+TEST(PluginHandlerTest, APutBackChangeGivesWayToANewerOneOfItsItem)
+{
+    const struct
+    {
+        const char* name;
+        ASYNC_OPERATION_TYPE queuedType;
+        const char* queued;
+        std::vector<const char*> putBack;
+        bool online;
+        bool kept;
+        std::vector<std::string> queue;
+    } cases[] = {
+        {"a removal of it", ASYNC_OPERATION_TYPE_REMOVE, "A", {"A"}, true, false, {"R:A"}},
+        {"an edit of it", ASYNC_OPERATION_TYPE_WRITE, "A", {"A"}, true, false, {"W:A"}},
+        {"another item", ASYNC_OPERATION_TYPE_REMOVE, "B", {"A"}, true, true, {"W:A", "R:B"}},
+        {"a batch", ASYNC_OPERATION_TYPE_REMOVE, "A", {"A", "B"}, true, true, {"W:A,B", "R:A"}},
+        {"offline", ASYNC_OPERATION_TYPE_REMOVE, "A", {"A"}, false, true, {"W:A", "R:A"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSourceApiRecorder api;
+        CTestHandler handler("Cal", c_Type);
+        handler.CreateOperation(c.online, c.queuedType, {NewEvent(c.queued)});
+        CIcalComponentArray components;
+        for (const char* uid : c.putBack)
+            components.push_back(NewEvent(uid));
+        EXPECT_EQ(handler.PrependOperation(c.online, new AsyncOperation(ASYNC_OPERATION_TYPE_WRITE, components)),
+                  c.kept);
+        EXPECT_EQ(Describe(handler, c.online), c.queue);
+    }
+}
+
 TEST(PluginHandlerTest, ReadMakesTheNextReadAFullOne)
 {
     CSourceApiRecorder api;
