@@ -326,13 +326,15 @@ void CWindowAlarm::AddChosenProgram(const wxString& strProgram)
     pConfig->WriteVariable(wxString(), c_ChosenProgramsWindow, c_ChosenProgramsVariable, wxJoin(programs, ';', 0));
 }
 
-bool CWindowAlarm::IsChosenProgram(const wxString& strProgram)
+bool CWindowAlarm::IsChosenProgram(const wxString& strCommandLine)
 {
-    if (strProgram.empty())
+    // The whole line counts, arguments too: a chosen program takes no arguments from calendar data.
+    const wxArrayString line = wxCmdLineParser::ConvertStringToArgs(strCommandLine, wxCMD_LINE_SPLIT_UNIX);
+    if (line.empty())
         return false;
     for (const wxString& chosen : GetChosenPrograms())
     {
-        if (chosen == strProgram)
+        if (wxCmdLineParser::ConvertStringToArgs(chosen, wxCMD_LINE_SPLIT_UNIX) == line)
             return true;
     }
     return false;
@@ -353,7 +355,7 @@ void CWindowAlarm::StartCommand(const AlarmComponent* pAlarm, const wxString& st
         guid = CUtil::GetGUID(pComponent->component);
     }
     const wxArrayString argv = BuildCommand(strCommandLine, summary, guid);
-    if (argv.empty() || (!bFromSettings && !IsChosenProgram(argv[0])))
+    if (argv.empty() || (!bFromSettings && !IsChosenProgram(strCommandLine)))
     {
         // The program comes from calendar data, not from this machine's user: it is not run.
         CLog::WarningArgs("The alarm of %s names the program \"%s\", which was not chosen on this computer; "

@@ -5,9 +5,9 @@
 // or snoozes them from its alarm list, from menus and scripts or from the manager.
 //
 // Programs: an alarm file that is not an audio file names a program. It is started only when
-// the user chose it on this machine (the alarm sound chooser records it with
-// AddChosenProgram); a program named by calendar data alone plays the default sound instead,
-// with the reason logged. A chosen program is started without a shell: the command line is
+// the user chose that command line, its arguments included, on this machine (the alarm sound
+// chooser records it with AddChosenProgram); a program or arguments named by calendar data
+// alone play the default sound instead, with the reason logged. A chosen program is started without a shell: the command line is
 // split into the program and its arguments first, and "[summary]" and "[id]" are replaced
 // inside the argument that holds them, so an item's text adds no argument and changes no
 // program.
@@ -72,10 +72,11 @@ public:
     // their arguments; empty when the line holds no program.
     static wxArrayString BuildCommand(const wxString& strCommandLine, const wxString& strSummary,
                                       const wxString& strGUID);
-    // The programs the user chose as alarm sounds on this machine.
+    // The command lines the user chose as alarm sounds on this machine; a line is chosen when
+    // its program and arguments are those of a chosen one (quoting and spacing aside).
     static wxArrayString GetChosenPrograms();
     static void AddChosenProgram(const wxString& strProgram);
-    static bool IsChosenProgram(const wxString& strProgram);
+    static bool IsChosenProgram(const wxString& strCommandLine);
     // Starts a program from its argument vector without a shell and without waiting; tests
     // replace it to see the arguments.
     static std::function<bool(const wxArrayString& argv)> c_StartProgram;

@@ -195,7 +195,7 @@ TEST_F(AlarmWindowTest, AudioSuffixes)
 
 TEST_F(AlarmWindowTest, AChosenProgramGetsTheHostileSummaryInsideOneArgument)
 {
-    CWindowAlarm::AddChosenProgram("/usr/bin/notify-send");
+    CWindowAlarm::AddChosenProgram("/usr/bin/notify-send -u critical \"Alarm: [summary]\" [id]");
     const std::string hostile = "Pay \"rent\" ; rm -rf ~ $(reboot) `id` 'x'";
     AddEvent("rent-1", hostile,
              {"ACTION:AUDIO\nTRIGGER:-PT15M\nATTACH:/usr/bin/notify-send -u critical \"Alarm: [summary]\" [id]"});
@@ -230,6 +230,38 @@ TEST_F(AlarmWindowTest, AProgramNamedOnlyByCalendarDataIsNotStarted)
     EXPECT_TRUE(m_Window->GetAlarms().empty());
     // A placeholder in the program's place never chooses what runs.
     EXPECT_EQ(CWindowAlarm::BuildCommand("[summary] -x", "/bin/sh", "id")[0], "[summary]");
+}
+
+// A chosen program runs only with the arguments it was chosen with: calendar data that names it
+// with others plays the default sound instead.
+TEST_F(AlarmWindowTest, AChosenProgramRunsOnlyWithTheArgumentsItWasChosenWith)
+{
+    CWindowAlarm::AddChosenProgram("/usr/bin/xterm");
+    CWindowAlarm::AddChosenProgram("/usr/bin/notify-send -u critical \"Alarm: [summary]\" [id]");
+    const struct
+    {
+        const char* attach;
+        bool started;
+    } rows[] = {
+        {"/usr/bin/xterm -e /tmp/payload", false},
+        {"/usr/bin/notify-send -u low \"Alarm: [summary]\" [id]", false},
+        {"/usr/bin/notify-send -u critical \"Alarm: [summary]\" [id] --extra", false},
+        {"/usr/bin/notify-send", false},
+        {"/usr/bin/xterm", true},
+        {"/usr/bin/notify-send  -u critical 'Alarm: [summary]' [id]", true},
+    };
+    m_Clock.Set(LocalTime(2026, 12, 23, 10, 16));
+    int n = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.attach);
+        const std::string uid = "row-" + std::to_string(++n);
+        m_Started.clear();
+        AddEvent(uid, "Row", {std::string("ACTION:AUDIO\nTRIGGER:-PT15M\nATTACH:") + row.attach});
+        m_Window->Tick();
+        EXPECT_EQ(m_Started.size(), row.started ? 1u : 0u);
+        StageAndFlush(Event("UID:" + uid), CHandlerArray(), ADD_DELETE | ADD_OVERWRITE);
+    }
 }
 
 TEST_F(AlarmWindowTest, DismissingWritesTheAlarmFileAndHidesTheWindow)
