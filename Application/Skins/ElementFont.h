@@ -26,6 +26,7 @@
 class wxDC;
 class wxGraphicsContext;
 class wxMemoryDC;
+struct _PangoLayout;
 
 class CElementFont : public CElement, public IElementTextable
 {
@@ -98,9 +99,24 @@ public:
 private:
     // Where the text sits in the work area and how large that area is, for the parameters.
     static void WorkGeometry(const DrawParams& params, wxPoint& textOffset, wxSize& workSize);
+    // Draws a text of one line as the toolkit's DrawText would, with m_DrawingLayout on the
+    // context's Cairo context; false when the toolkit is to draw it.
+    bool DrawWithLayout(wxDC& dc, const wxString& text, const wxPoint& pos);
 
     std::unique_ptr<wxFont> m_Font;   // none until first used
     std::unique_ptr<wxMemoryDC> m_MeasuringDC;         // with m_Font set; none until first used
+    // The layout that measures for the memory device context: the toolkit makes a new layout,
+    // and a new Pango context, for every text it measures; one made as it makes them, on that
+    // context's own Cairo context and with the same font, is given each text in turn.
+    struct LayoutUnref
+    {
+        void operator()(_PangoLayout* layout) const;
+    };
+    std::unique_ptr<_PangoLayout, LayoutUnref> m_MeasuringLayout;
+    // Likewise the layout that draws on the default path's work bitmaps: the toolkit's drawing
+    // makes a layout for the text and measures it again with another; this one keeps the last
+    // text laid out, which a shadow or a border draws several times.
+    std::unique_ptr<_PangoLayout, LayoutUnref> m_DrawingLayout;
     std::unique_ptr<wxGraphicsContext> m_MeasuringGC;  // likewise, for FontRenderer 1
     // The sizes measured lately, by text, with the drawing path's measuring context: a window
     // measures the same texts at every layout (names, times, headers and the pieces that its

@@ -3,8 +3,13 @@
 // Geometry and colours are asserted, never glyph shapes. Needs a display (a memory device
 // context measures the text).
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
@@ -99,6 +104,103 @@ bool HasLineAcross(const wxBitmap& bitmap, int left, int right)
             return true;
     }
     return false;
+}
+}   // namespace
+
+namespace
+{
+// The screen's resolution, given back at the end of the scope.
+class CScreenResolution
+{
+public:
+    CScreenResolution() : m_Resolution(gdk_screen_get_resolution(gdk_screen_get_default())) {}
+    ~CScreenResolution() { gdk_screen_set_resolution(gdk_screen_get_default(), m_Resolution); }
+
+private:
+    double m_Resolution;
+};
+
+// Texts of every kind a calendar holds, for comparing with the toolkit.
+std::vector<wxString> TextsOfEveryKind()
+{
+    return {
+        "",
+        " ",
+        "Budget meeting",
+        "AVATAR Type fi ffl",
+        wxString::FromUTF8("Hammasl\xC3\xA4\xC3\xA4k\xC3\xA4ri"),
+        wxString::FromUTF8("\xE4\xBC\x9A\xE8\xAD\xB0\xE3\x81\xAE\xE6\xBA\x96\xE5\x82\x99 10:00"),
+        wxString::FromUTF8("\xD8\xA7\xD8\xAC\xD8\xAA\xD9\x85\xD8\xA7\xD8\xB9 \xD9\x84\xD8\xA7 12"),
+        wxString::FromUTF8("\xD7\xA4\xD7\x92\xD7\x99\xD7\xA9\xD7\x94 abc"),
+        wxString::FromUTF8("e\xCC\x81" "e\xCC\x81 a\xCC\x8A\xCC\x81"),
+        wxString::FromUTF8("\xF0\x9F\x8E\x82 Party \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"),
+        "tab\there\t",
+        L"Donaudampfschifffahrtsgesellschaftskapit\u00e4nswitwenrente",
+        "two\nlines",
+        "\n",
+        "ends in a break\n",
+        wxString(wxUniChar(0x2068)) + "isolated" + wxString(wxUniChar(0x2069)) + " run",
+    };
+}
+
+// Fonts of every field, made as elements.
+std::vector<std::unique_ptr<CElementFont>> FontsOfEveryField()
+{
+    struct Face
+    {
+        const char* face;
+        int size;
+        int family;
+        int style;
+        int weight;
+        bool underlined;
+    } faces[] = {
+        {"DejaVu Sans", 9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false},
+        {"DejaVu Serif", 14, wxFONTFAMILY_ROMAN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false},
+        {"DejaVu Sans", 11, wxFONTFAMILY_SWISS, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_NORMAL, true},
+        {"DejaVu Sans Mono", 24, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false},
+        {"", 7, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_LIGHT, false},
+    };
+    std::vector<std::unique_ptr<CElementFont>> fonts;
+    for (const Face& face : faces)
+    {
+        fonts.push_back(std::make_unique<CElementFont>("compared"));
+        CElementFont& font = *fonts.back();
+        font.SetFace(face.face);
+        font.SetSize(face.size);
+        font.SetFamily(face.family);
+        font.SetStyle(face.style);
+        font.SetWeight(face.weight);
+        font.SetUnderlined(face.underlined);
+    }
+    return fonts;
+}
+
+// What the text leaves on a fresh transparent bitmap, drawn by the element (ours) or by the
+// toolkit: the colour and alpha bytes.
+std::string DrawnBytes(CElementFont& element, const wxFont& font, const wxColour& colour, const wxString& text,
+                       bool ours)
+{
+    wxBitmap bitmap;
+    {
+        wxMemoryDC measuring;
+        measuring.SetFont(font);
+        const wxSize size = measuring.GetMultiLineTextExtent(text);
+        bitmap = Filled(size.x + 8, size.y + 10, "0,0,0,0");
+    }
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetFont(font);
+        dc.SetTextForeground(colour);
+        if (ours)
+            element.DrawSingleText(dc, text, wxPoint(3, 5), wxSize());
+        else
+            dc.DrawText(text, wxPoint(3, 5));
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const size_t pixels = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    return std::string(reinterpret_cast<const char*>(image.GetData()), pixels * 3) +
+           std::string(reinterpret_cast<const char*>(image.GetAlpha()), pixels);
 }
 }   // namespace
 
@@ -339,6 +441,58 @@ TEST_F(FontElementTest, MeasuredSizesFollowTheFontAndTheDrawingPath)
     EXPECT_GT(after.x, before.x);
     EXPECT_GT(after.y, before.y);
     EXPECT_EQ(after, m_Font.CalculateTextSizeDC(text));
+}
+
+// The default path measures as the toolkit's memory device context does, for every kind of
+// text a calendar holds, in fonts of every field and at the screen resolutions of desktops
+// scaled to 100, 150 and 200 %, one element measuring text after text.
+TEST_F(FontElementTest, TheDefaultPathMeasuresAsTheToolkit)
+{
+    const CScreenResolution restored;
+    for (const double resolution : {96.0, 144.0, 192.0})
+    {
+        gdk_screen_set_resolution(gdk_screen_get_default(), resolution);
+        for (const std::unique_ptr<CElementFont>& font : FontsOfEveryField())
+        {
+            wxMemoryDC toolkit;
+            toolkit.SetFont(font->GetFont());
+            for (const wxString& text : TextsOfEveryKind())
+            {
+                wxCoord width = -1, height = -1;
+                toolkit.GetTextExtent(text, &width, &height);
+                EXPECT_EQ(font->CalculateTextSizeDC(text), wxSize(width, height))
+                    << resolution << " " << font->GetFont().GetNativeFontInfoDesc() << ": " << text.utf8_string();
+            }
+        }
+    }
+}
+
+// The default path draws as the toolkit's DrawText does: the same pixels for every kind of text,
+// in fonts of every field at 100 and 200 %, underlined for a link or not, opaque or not, one
+// element drawing text after text and a text again (as a shadow or a border draws it).
+TEST_F(FontElementTest, TheDefaultPathDrawsAsTheToolkit)
+{
+    const CScreenResolution restored;
+    for (const double resolution : {96.0, 192.0})
+    {
+        gdk_screen_set_resolution(gdk_screen_get_default(), resolution);
+        for (const std::unique_ptr<CElementFont>& element : FontsOfEveryField())
+            for (const bool underlined : {true, false})
+            {
+                wxFont font = element->GetFont();
+                font.SetUnderlined(underlined || element->GetUnderlined());
+                for (const wxColour& colour : {wxColour(200, 100, 50), wxColour(10, 20, 255, 128)})
+                    for (const wxString& text : TextsOfEveryKind())
+                    {
+                        const std::string toolkit = DrawnBytes(*element, font, colour, text, false);
+                        for (int again = 0; again < 2; ++again)
+                            EXPECT_TRUE(DrawnBytes(*element, font, colour, text, true) == toolkit)
+                                << resolution << " " << font.GetNativeFontInfoDesc()
+                                << (underlined ? " underlined " : " ") << colour.GetAsString(wxC2S_CSS_SYNTAX)
+                                << ": " << text.utf8_string();
+                    }
+            }
+    }
 }
 
 TEST_F(FontElementTest, CaseConversion)
