@@ -49,6 +49,7 @@
 #include "Application/Model/TimeConverter.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
+#include "Application/Shell/AccessibilityBridge.h"
 #include "Application/Shell/ApplicationContext.h"
 #include "Application/Shell/ApplicationListContext.h"
 #include "Application/Shell/ApplicationWindowContext.h"
@@ -252,10 +253,28 @@ bool CToskavelin::IsKeyDown(int key)
 
 // ---- Start-up ---------------------------------------------------------------------------
 
+bool CToskavelin::Initialize(int& argc, wxChar** argv)
+{
+    // Where no bus could carry its messages, the accessibility bridge would only try to start a
+    // session bus (a fork of this process) before the first window. Only for the toolkit's
+    // start, as GDK_GL; a display named on the command line is left to the bridge to ask.
+    bool displayNamed = false;
+    for (int i = 1; i < argc && !displayNamed; ++i)
+        displayNamed = wxString(argv[i]).StartsWith("--display");
+    if (displayNamed || g_getenv("NO_AT_BRIDGE"))
+        return wxApp::Initialize(argc, argv);
+    const CAccessibilityBridge bridge;
+    if (!bridge.IsReachable())
+        m_DisabledBridge = g_setenv("NO_AT_BRIDGE", "1", FALSE);
+    return wxApp::Initialize(argc, argv);
+}
+
 bool CToskavelin::OnInit()
 {
     if (m_DisabledGL)
         g_unsetenv("GDK_GL");
+    if (m_DisabledBridge)
+        g_unsetenv("NO_AT_BRIDGE");
     SetSignalHandler(SIGTERM, OnQuitSignal);
     SetSignalHandler(SIGINT, OnQuitSignal);
 
@@ -304,6 +323,8 @@ bool CToskavelin::OnInit()
     CLog::DebugArgs("Log folder: %s", m_LogPath);
     CLog::DebugArgs("Backup folder: %s", m_BackupPath);
     CLog::DebugArgs("Portable: %s", m_Portable ? "yes" : "no");
+    if (m_DisabledBridge)
+        CLog::Debug("No session or accessibility bus: the toolkit started without its accessibility bridge");
 
     if (CLog::IsEnabled(LOG_DEBUG) && IsKeyDown(WXK_SHIFT))
     {

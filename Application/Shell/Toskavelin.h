@@ -61,6 +61,8 @@ public:
     CToskavelin();
     ~CToskavelin() override;
 
+    // Before the toolkit's start (wxApp::Initialize starts it).
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnRun() override;
     int OnExit() override;
@@ -228,6 +230,7 @@ private:
     // through; registered while this object lives.
     std::unique_ptr<CApplicationContext> m_Context;
     bool m_DisabledGL = false;   // the constructor set GDK_GL for the toolkit's start
+    bool m_DisabledBridge = false;   // Initialize set NO_AT_BRIDGE for the toolkit's start
     // What the desktop windows reach the application through; registered while this object lives.
     std::unique_ptr<CApplicationWindowContext> m_WindowContext;
     std::unique_ptr<CApplicationListContext> m_ListContext;
