@@ -595,10 +595,13 @@ void COffline::MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponent
                 const int comparison = CompareComponents(component, online->second);
                 const bool newer = comparison > 0;
                 // A local change still to be sent that is as new as the server's copy goes up
-                // too (left alone, it would never reach the server); a newer server version
-                // replaces it below, as the newer change wins.
+                // too (left alone, it would never reach the server); so does one made from the
+                // version the server still holds, whatever the clocks stamped: nobody changed
+                // it there. Otherwise a newer server version replaces it below, as the newer
+                // change wins.
+                const bool unchanged = IsPending(component) && MadeFromServersVersion(component, online->second);
                 const bool waiting = IsPending(component) && !CPluginHandler::IsComponentReadOnly(component) &&
-                                     comparison == 0;
+                                     (comparison == 0 || unchanged);
                 if (waiting && TextWithoutMarks(component) == TextWithoutMarks(online->second))
                 {
                     LogArgs(16, "Offline change \"%s\" is on the server already.", key);
@@ -607,10 +610,16 @@ void COffline::MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponent
                 }
                 else if (IsPending(component) && (newer || waiting))
                 {
-                    CPluginHandler::RemoveXProperty(component, c_EtagProperty);
+                    // Made from the server's version: it goes over that one, as its ETag says.
+                    if (!unchanged)
+                        CPluginHandler::RemoveXProperty(component, c_EtagProperty);
                     m_ModifiedComponents.push_back(icalcomponent_new_clone(component));
                     sending.insert(key);
-                    if (newer)
+                    if (unchanged && !newer)
+                        LogArgs(16, "Offline change \"%s\" was made from the version the server holds --> add it to "
+                                    "the online.",
+                                key);
+                    else if (newer)
                         LogArgs(16, "Updated component from offline to online \"%s\"", key);
                     else
                         LogArgs(16, "Offline change \"%s\" is as new as the server's copy and waits to be sent "
@@ -698,7 +707,11 @@ void COffline::MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponent
         if (it != m_Components.end())
         {
             const int result = CompareComponents(online, it->second);
-            if (!sending.count(key) && (result > 0 || (result < 0 && !(it->second && IsPending(it->second)))))
+            // A change made from the version the server still holds is no older than it, in a
+            // read of changes too.
+            const bool madeFromIt = it->second && IsPending(it->second) && MadeFromServersVersion(it->second, online);
+            if (!sending.count(key) && !madeFromIt &&
+                (result > 0 || (result < 0 && !(it->second && IsPending(it->second)))))
             {
                 if (it->second)
                     icalcomponent_free(it->second);

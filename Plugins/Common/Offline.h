@@ -104,8 +104,9 @@ public:
     // bDontRemoveMissing the server's map holds only changes, so nothing missing from it is
     // dropped. lastSync: the source's last completed sync in seconds since 1970. A component
     // still waiting for upload is never dropped, whatever the server returned; in a whole read
-    // it is sent, and kept over the server's version, whatever the two stamps say (but for a
-    // read-only one, sent only when newer). An item whose
+    // it is sent when it is as new as the server's version or newer, and also when the server
+    // still holds the version it was made from (its X-TOSKAVELIN-CALDAV-ETAG), whatever the two
+    // stamps say; a newer server version replaces it otherwise. An item whose
     // removal waits is not taken from the server; a waiting removal of an item the server no
     // longer has (a whole read, or one the server reported deleted) is done.
     void MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponentArray arrayDeletedComponents,

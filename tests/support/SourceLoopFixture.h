@@ -264,15 +264,22 @@ protected:
     void ExpectChangesAQuitCouldNotSendToArriveAfterARestart(const std::function<bool()>& stop,
                                                             const std::function<bool()>& start,
                                                             const std::function<Summaries()>& held,
-                                                            const wxString& editUid, const wxString& removeUid)
+                                                            const wxString& editUid, const wxString& removeUid,
+                                                            bool clockBehind = false)
     {
         ASSERT_EQ(Store().count(editUid), 1u);
         ASSERT_EQ(Store().count(removeUid), 1u);
         ClearRecorder();
         ASSERT_TRUE(stop());
-        // Edited after the items were last changed on the service.
+        // Edited after the items were last changed on the service (in 2026), or stamped by a
+        // clock behind the service's.
         m_Clock.SetLocal(2026, 6, 1, 12, 0, 0);
-        Write({Edited(editUid, [](icalcomponent* item) { icalcomponent_set_summary(item, "Edited before the quit"); })});
+        icalcomponent* edit =
+            Edited(editUid, [](icalcomponent* item) { icalcomponent_set_summary(item, "Edited before the quit"); });
+        icalproperty* stamp = icalcomponent_get_first_property(edit, ICAL_LASTMODIFIED_PROPERTY);
+        if (clockBehind && stamp)
+            icalproperty_set_lastmodified(stamp, icaltime_from_string("20250601T120000Z"));
+        Write({edit});
         Write({Edited(removeUid, [](icalcomponent*) {})}, true);
         ASSERT_TRUE(Drive([&] {
             const auto statuses = TrayStatusCodes(m_Recorder);

@@ -49,7 +49,8 @@ TEST_F(CalDAVLoopTest, AChangeWaitingForTheServerIsToldOnceAndAgainWhenItArrives
 
 // An edit and a removal wait while Radicale is stopped, and the program ends before it is back,
 // with an offline copy and without one. At the next start, with Radicale back, both reach it
-// and the removed item stays removed everywhere.
+// and the removed item stays removed everywhere; also an edit stamped by a clock behind the
+// server's, as nobody changed the item there since the version it was made from.
 TEST_F(CalDAVLoopTest, ChangesTheQuitCouldNotSendArriveAfterARestart)
 {
     auto held = [&] {
@@ -59,9 +60,17 @@ TEST_F(CalDAVLoopTest, ChangesTheQuitCouldNotSendArriveAfterARestart)
                 items.insert(item);
         return items;
     };
-    for (const bool copy : {false, true})
+    struct Case
     {
-        SCOPED_TRACE(copy ? "with an offline copy" : "without an offline copy");
+        const char* name;
+        bool copy;
+        bool clockBehind;
+    };
+    for (const Case& c : {Case{"without an offline copy", false, false}, Case{"with an offline copy", true, false},
+                          Case{"with an offline copy, by a clock behind the server's", true, true}})
+    {
+        SCOPED_TRACE(c.name);
+        const bool copy = c.copy;
         ASSERT_TRUE(m_Server.PutItem("/alice/work/one.ics", Item("one", "VEVENT", "One")));
         ASSERT_TRUE(m_Server.PutItem("/alice/work/two.ics", Item("two", "VEVENT", "Two")));
         m_Config->Write("CalDAV Calendar/Work/KeepOfflineCopy", copy);
@@ -72,7 +81,7 @@ TEST_F(CalDAVLoopTest, ChangesTheQuitCouldNotSendArriveAfterARestart)
                 m_Server.Stop();
                 return true;
             },
-            [&] { return m_Server.Start(); }, held, "one", "two");
+            [&] { return m_Server.Start(); }, held, "one", "two", c.clockBehind);
         m_Handler.reset();
     }
 }

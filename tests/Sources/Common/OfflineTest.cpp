@@ -330,6 +330,8 @@ struct MergeCase
     bool dropped;           // in the deleted list
     const char* copyAfter;  // summary of the copy's "k" after the merge, "none" for an empty entry
     std::vector<std::string> lines;
+    // The server's ETag of "k" (the copy's, with etag, is "e1"); none when null.
+    const char* serverEtag = nullptr;
 };
 
 const MergeCase c_MergeCases[] = {
@@ -380,6 +382,14 @@ const MergeCase c_MergeCases[] = {
      "server", {"Updated component from online to offline: \"k\""}},
     {"ServerNewerDontRemoveMissing", "local", false, false, c_LastSync, false, "server", c_LastSync + 10, false, true, false, false, "server",
      {"Updated component from online to offline: \"k\""}},
+    // A change made from the version the server still holds (its ETag) is sent whatever the
+    // clocks stamped; one whose server version changed meets the rule above.
+    {"ServerNewerMadeFromItsVersion", "local", true, true, c_LastSync, false, "server", c_LastSync + 10, false, false, true,
+     false, "local", {"Offline change \"k\" was made from the version the server holds --> add it to the online."}, "\"e1\""},
+    {"ServerNewerChangedThere", "local", true, true, c_LastSync, false, "server", c_LastSync + 10, false, false, false, false,
+     "server", {"Updated component from online to offline: \"k\""}, "\"e2\""},
+    {"ServerNewerMadeFromItsVersionDontRemoveMissing", "local", true, true, c_LastSync, false, "server", c_LastSync + 10,
+     false, true, false, false, "local", {}, "\"e1\""},
     {"OnlyServer", nullptr, false, false, -1, false, "server", c_LastSync, false, false, false, false, "server",
      {"New component in online file: \"k\""}},
 };
@@ -412,6 +422,8 @@ TEST_P(MergeTest, Decides)
     CIcalComponentMap online;
     if (c.serverSummary)
         online["k"] = Event("k", c.serverSummary, c.serverModified);
+    if (c.serverSummary && c.serverEtag)
+        CPluginHandler::CreateXProperty(online["k"], "X-TOSKAVELIN-CALDAV-ETAG", c.serverEtag);
     if (!c.serverEmpty)
         online["other"] = Event("other", "elsewhere", c_LastSync);
     m_Recorder.Clear();
@@ -424,7 +436,9 @@ TEST_P(MergeTest, Decides)
         if (CPluginHandler::GetGuid(component) == "k")
         {
             uploaded = true;
-            EXPECT_TRUE(CPluginHandler::GetXProperty(component, "X-TOSKAVELIN-CALDAV-ETAG").empty());
+            // It goes over the version it was made from, else over the one the server has.
+            const bool madeFromIt = c.etag && c.serverEtag && wxString(c.serverEtag) == "\"e1\"";
+            EXPECT_EQ(CPluginHandler::GetXProperty(component, "X-TOSKAVELIN-CALDAV-ETAG"), madeFromIt ? "\"e1\"" : "");
         }
     for (icalcomponent* component : offline.GetDeletedComponents())
         dropped = dropped || CPluginHandler::GetGuid(component) == "k";
