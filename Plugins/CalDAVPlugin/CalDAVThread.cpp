@@ -220,6 +220,11 @@ wxString CCalDAVThread::ResourceName(icalcomponent* pIcalComponent)
     return digest.empty() ? CUtil::CreateGUID() : digest;
 }
 
+wxString CCalDAVThread::NewResourceUrl(icalcomponent* pIcalComponent) const
+{
+    return m_CalendarUrl + (m_CalendarUrl.EndsWith("/") ? "" : "/") + ResourceName(pIcalComponent) + ".ics";
+}
+
 wxString CCalDAVThread::ServerHref(icalcomponent* pIcalComponent) const
 {
     const wxString href = CPluginHandler::GetXProperty(pIcalComponent, c_HrefProperty);
@@ -287,7 +292,7 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
     wxString condition;
     if (isNew)
     {
-        url = m_CalendarUrl + (m_CalendarUrl.EndsWith("/") ? "" : "/") + ResourceName(pIcalComponent) + ".ics";
+        url = NewResourceUrl(pIcalComponent);
         condition = "If-None-Match: *";
     }
     else if (!COnlineServices::UrlHasHost(COnlineServices::HOSTS_UNCONDITIONAL_UPDATE, m_CalendarUrl))
@@ -549,8 +554,12 @@ uint32_t CCalDAVThread::RemoveItems(icalcomponent* pIcalComponent)
     if (!pIcalComponent || !m_Settings)
         return SOURCE_RESULT_FAILED;
     // An item without an href on this server has no resource to delete: its empty URL fails
-    // as a transfer error, and nothing is sent.
-    const wxString url = ServerHref(pIcalComponent);
+    // as a transfer error, and nothing is sent. But for a new item whose upload got no answer:
+    // the server may have made its resource, which goes.
+    wxString url = ServerHref(pIcalComponent);
+    ReadUnanswered();
+    if (url.empty() && !m_CalendarUrl.empty() && m_Unanswered.count(NewResourceUrl(pIcalComponent)))
+        url = NewResourceUrl(pIcalComponent);
     CCurlPtr curl = NewTransfer(url, nullptr, nullptr);
     if (!curl)
     {
@@ -589,6 +598,9 @@ uint32_t CCalDAVThread::RemoveItems(icalcomponent* pIcalComponent)
                                    static_cast<int>(status), GetError(code, status, PROTOCOL_HTTP)));
         result = SOURCE_RESULT_FAILED;
     }
+    // Gone from the server: an upload to it without an answer no longer matters.
+    if (result == SOURCE_RESULT_OK && m_Unanswered.count(url))
+        NoteUnanswered(url, std::string());
     ReportWritten(CalendarName(), result, CUtil::GetGUID(pIcalComponent));
     return result;
 }

@@ -64,7 +64,8 @@ public:
     // when the server was not reached, the connection broke or stalled, so that the loop sends
     // it again.
     uint32_t WriteItems(icalcomponent* pIcalComponent, COffline* pOffline, bool bSilent) override;
-    // DELETE of one item's resource: 0 when deleted or gone already (404, 410),
+    // DELETE of one item's resource (for a new item whose upload got no answer, the resource
+    // that upload may have made): 0 when deleted or gone already (404, 410),
     // SOURCE_RESULT_NO_CONNECTION as for uploads, else SOURCE_RESULT_FAILED.
     uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
     using CThreadHelper::RemoveItems;
@@ -100,6 +101,8 @@ public:
     // The name of a new item's resource: its UID without braces when that is a plain name,
     // else the SHA-256 of the UID in hex (a fresh GUID only when no digest can be made).
     static wxString ResourceName(icalcomponent* pIcalComponent);
+    // The URL a new item's resource gets in the collection.
+    wxString NewResourceUrl(icalcomponent* pIcalComponent) const;
     // The URL of the item's resource from its stored href; empty when it has none, or one on
     // another server (the item then counts as new, and no credentials go there).
     wxString ServerHref(icalcomponent* pIcalComponent) const;

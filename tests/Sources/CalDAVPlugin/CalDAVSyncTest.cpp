@@ -748,6 +748,50 @@ TEST(CalDAVUploadTest, AChangeMadeWhileAReplyWasLostGoesOnTopOfTheVersionSentBef
     EXPECT_EQ(radicale.StoredNames("/alice/work/").size(), std::size(cases));
 }
 
+// An item is removed after an upload of it got no answer (Radicale stored it): the removal
+// deletes the resource, also that of a new item, which has no href as its reply was lost, and
+// the record of uploads without an answer forgets it.
+TEST(CalDAVRemoveTest, AnItemRemovedAfterAnUploadWithoutAnAnswerIsDeletedAndForgotten)
+{
+    struct Case
+    {
+        const char* uid;
+        bool written;   // written before the upload whose reply is lost
+        bool restart;   // the calendar's thread starts again before the removal
+    };
+    const Case cases[] = {{"new", false, false}, {"new-restarted", false, true}, {"kept", true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.uid);
+        CLossyRadicale lossy;
+        ASSERT_TRUE(lossy.ready) << lossy.radicale.Log();
+        const std::string path = std::string("/alice/work/") + c.uid + ".ics";
+        const wxString record = lossy.folders.Path(PATH_BACKUP) + "CalDAV Calendar-Work-Unanswered.txt";
+        CSourceApiRecorder recorder;
+        CParsedItem item(Item(c.uid, "VEVENT", "Sent"));
+        if (c.written)
+        {
+            ASSERT_EQ(lossy.thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_OK);
+            icalcomponent_set_summary(item.component, "Sent with its reply lost");
+        }
+        lossy.losing = 1;
+        EXPECT_EQ(lossy.thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_NO_CONNECTION);
+        ASSERT_FALSE(lossy.radicale.GetItem(path).empty());
+        ASSERT_TRUE(wxFileName::FileExists(record));
+        if (c.restart)
+        {
+            ASSERT_TRUE(lossy.Start());
+        }
+        recorder.Clear();
+        EXPECT_EQ(lossy.thread->RemoveItems(item.component), SOURCE_RESULT_OK);
+        ASSERT_EQ(recorder.WrittenReports().size(), 1u);
+        EXPECT_TRUE(recorder.WrittenReports()[0].success);
+        EXPECT_TRUE(MessageTexts(recorder).empty());
+        EXPECT_EQ(lossy.radicale.GetItem(path), "");
+        EXPECT_FALSE(wxFileName::FileExists(record));
+    }
+}
+
 // The record of uploads without an answer is the program's own file, but a disk may cut it
 // short or damage it: what cannot be read is logged and left out, and uploads go on as without
 // a record; the next upload without an answer writes a whole one again. Bytes that are no UTF-8
