@@ -289,15 +289,20 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
     }
     wxString url = ServerHref(pIcalComponent);
     const bool isNew = url.empty();
-    wxString condition;
     if (isNew)
-    {
         url = NewResourceUrl(pIcalComponent);
+    // The version the change was made from, or the one that took its place since: an upload of
+    // this item gone before it (a change made while that one was on its way carries what the
+    // calendar held then), or another client's version a newer change waiting here won over.
+    // A new item made by such an upload is no new item any more.
+    const wxString based =
+        GoesOver(PathOf(url), isNew ? wxString() : CPluginHandler::GetXProperty(pIcalComponent, c_ETagProperty));
+    wxString condition;
+    if (isNew && based.empty())
         condition = "If-None-Match: *";
-    }
     else if (!COnlineServices::UrlHasHost(COnlineServices::HOSTS_UNCONDITIONAL_UPDATE, m_CalendarUrl))
     {
-        wxString etag = Printable(GoesOver(PathOf(url), CPluginHandler::GetXProperty(pIcalComponent, c_ETagProperty)));
+        wxString etag = Printable(based);
         // A change the offline copy found newer than the server's (the merge took its ETag off)
         // replaces the version the last read found; not every server takes "If-Match: *".
         auto read = m_EventTagMap.find(PathOf(url));
@@ -358,14 +363,17 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
                 CPluginHandler::CreateXProperty(pIcalComponent, c_HrefProperty, PathOf(url));
                 changed = true;
             }
-            // Not over a removal of the item made since, here or in the calendar: that waits
-            // to be sent.
-            const bool kept = !pOffline || pOffline->WriteServerCopy(pIcalComponent);
+            // Not over a removal of the item made since, nor over a later change of it, here or
+            // in the calendar: those wait to be sent.
+            const bool kept = !pOffline || pOffline->WriteSentCopy(pIcalComponent);
             if (changed && kept)
                 Toskavelin_AddComponent(icalcomponent_new_clone(pIcalComponent), m_Handler, 2);
             // The collection as last read holds it now, so that the next poll sees it deleted
-            // or changed by others (and not our own upload as a change).
+            // or changed by others (and not our own upload as a change); a change still on its
+            // way made from the version this one replaced goes over this one.
             const wxString path = PathOf(url);
+            if (!tag.empty() && tag != based)
+                m_Replaced[path][based] = tag;
             m_EventTagMap[path] = tag;
             m_EventUIDMap[path] = COffline::GetFullID(pIcalComponent);
             written = true;
@@ -601,6 +609,8 @@ uint32_t CCalDAVThread::RemoveItems(icalcomponent* pIcalComponent)
     // Gone from the server: an upload to it without an answer no longer matters.
     if (result == SOURCE_RESULT_OK && m_Unanswered.count(url))
         NoteUnanswered(url, std::string());
+    if (result == SOURCE_RESULT_OK)
+        m_Replaced.erase(PathOf(url));
     ReportWritten(CalendarName(), result, CUtil::GetGUID(pIcalComponent));
     return result;
 }

@@ -55,7 +55,8 @@ public:
     uint32_t Finalize() override;
     uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;
     // PUT of one item: a new one (no href on this server) with If-None-Match: *, an existing one
-    // with If-Match on its ETag (none for hosts of the unconditional-update list). The item
+    // with If-Match on its ETag (none for hosts of the unconditional-update list). A change made
+    // while an upload of the same item was on its way goes over the version that upload stored. The item
     // takes the new href and ETag, in the store and in the offline copy (not as a local change).
     // An upload refused for its condition (412) whose resource holds just what was sent (an
     // earlier try stored it, and its reply was lost or it stalled) counts as written, with that
@@ -217,9 +218,9 @@ private:
     // until its next upload gets one, the server may hold it. Kept in UnansweredFile() as well,
     // so that the next start knows them; read there at the first upload.
     std::map<wxString, std::string> m_Unanswered;
-    // Resource path -> ETag -> the ETag of the version that is to take its place: a newer change
-    // waiting in the offline copy won over another client's version, so the change queued from
-    // the older one goes over it. For this run only.
+    // Resource path -> ETag ("" for none) -> the ETag of the version that took its place: an
+    // upload of ours stored it, or a newer change waiting in the offline copy won over another
+    // client's version; a change made from the older one goes over it. For this run only.
     std::map<wxString, std::map<wxString, wxString>> m_Replaced;
     bool m_UnansweredRead = false;
 };

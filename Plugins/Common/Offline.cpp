@@ -21,6 +21,7 @@ const char* const c_OfflineProperty = "X-TOSKAVELIN-OFFLINE";
 const char* const c_UploadPending = "UPLOAD-PENDING";
 const char* const c_RemovePending = "REMOVE-PENDING";
 const char* const c_EtagProperty = "X-TOSKAVELIN-CALDAV-ETAG";
+const char* const c_HrefProperty = "X-TOSKAVELIN-CALDAV-HREF";
 
 bool IsPending(icalcomponent* component)
 {
@@ -463,6 +464,28 @@ COffline::eReadCopy COffline::WriteReadCopy(icalcomponent* pIcalComponent, wxStr
         LogArgs(16, "The server's version of \"%s\" is newer than the waiting change: it replaces the change", key);
     }
     return WriteServerCopy(pIcalComponent) ? READ_COPY_STORED : READ_COPY_REMOVAL_WAITS;
+}
+
+bool COffline::WriteSentCopy(icalcomponent* pIcalComponent)
+{
+    wxCriticalSectionLocker lock(m_CritSect);
+    const wxString key = GetFullID(pIcalComponent);
+    auto it = key.empty() ? m_Components.end() : m_Components.find(key);
+    icalcomponent* later = it != m_Components.end() ? it->second : nullptr;
+    if (later && IsPending(later) && !m_Removals.count(key) &&
+        TextWithoutMarks(later) != TextWithoutMarks(pIcalComponent))
+    {
+        for (const char* name : {c_EtagProperty, c_HrefProperty})
+        {
+            const wxString value = CPluginHandler::GetXProperty(pIcalComponent, name);
+            if (!value.empty())
+                CPluginHandler::CreateXProperty(later, name, value);
+        }
+        m_FileChanged = true;
+        LogArgs(16, "A later change of \"%s\" waits to be sent: it stays, made from the version just stored", key);
+        return false;
+    }
+    return WriteServerCopy(pIcalComponent);
 }
 
 bool COffline::RemovalWaits(const wxString& key)

@@ -82,6 +82,11 @@ public:
     // server's version; basedOn then gives the ETag it was made from. A change holding just
     // what the server has only loses its mark (stored).
     eReadCopy WriteReadCopy(icalcomponent* pIcalComponent, wxString& basedOn);
+    // Stores what an upload just sent, as the server holds it now, as WriteServerCopy does;
+    // but a later change of the item waiting in the copy (one of other text) stays, as made from
+    // that version: it takes the sent item's X-TOSKAVELIN-CALDAV-ETAG and -HREF. False, with
+    // nothing stored, for a later change or a waiting removal.
+    bool WriteSentCopy(icalcomponent* pIcalComponent);
     // Whether a removal under that full id waits to be sent.
     bool RemovalWaits(const wxString& key);
     // Whether the copy holds the component as it is: an entry of the same full id and text.

@@ -792,6 +792,73 @@ TEST(CalDAVRemoveTest, AnItemRemovedAfterAnUploadWithoutAnAnswerIsDeletedAndForg
     }
 }
 
+// The user changes an item again while the upload of his change before is on its way: both
+// changes are made from what the calendar showed before the first went. The second goes after
+// the first, over the version the first stored, and nobody is told of a conflict; meanwhile the
+// offline copy keeps the second change waiting, and the calendar is not handed the first back.
+TEST(CalDAVUploadTest, AChangeMadeWhileTheOneBeforeIsOnItsWayGoesAfterIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool isNew;   // the item is new: the first upload makes its resource
+        bool copy;    // with an offline copy
+    };
+    const Case cases[] = {{"an update, with an offline copy", false, true},
+                          {"an update", false, false},
+                          {"a new item, with an offline copy", true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSourceApiRecorder recorder;
+        CTempDir folder;
+        COffline offline(wxFileName(folder.File("offline.ics")));
+        COffline* pOffline = c.copy ? &offline : nullptr;
+        CRadicaleCalendar radicale({{"a.ics", Item("a")}}, pOffline);
+        ASSERT_TRUE(radicale.ready) << radicale.server.Log();
+        ASSERT_EQ(radicale.thread->ReadItems(pOffline, c_Never, false), SOURCE_RESULT_OK);
+        const char* uid = c.isNew ? "n" : "a";
+        const auto read = recorder.AddedComponents();
+        const auto* shown = LastAdded(read, "a");
+        ASSERT_TRUE(c.isNew || shown);
+        CParsedItem base(c.isNew ? Item("n", "VEVENT", "New") : shown->ical);
+        ASSERT_NE(base.component, nullptr);
+        icalcomponent* first = icalcomponent_new_clone(base.component);
+        icalcomponent_set_summary(first, "First");
+        icalcomponent* second = icalcomponent_new_clone(base.component);
+        icalcomponent_set_summary(second, "Second");
+        // The loop keeps each change in the copy as it is made.
+        if (pOffline)
+        {
+            pOffline->WriteComponent(first);
+            pOffline->WriteComponent(second);
+        }
+        recorder.Clear();
+        EXPECT_EQ(radicale.thread->WriteItems(first, pOffline, false), SOURCE_RESULT_OK);
+        if (pOffline)
+        {
+            ASSERT_NE(offline.GetComponent(uid), nullptr);
+            EXPECT_STREQ(icalcomponent_get_summary(offline.GetComponent(uid)), "Second");
+            EXPECT_TRUE(IsPending(offline, uid));
+            EXPECT_EQ(LastAdded(recorder.AddedComponents(), uid), nullptr);
+        }
+        EXPECT_EQ(radicale.thread->WriteItems(second, pOffline, false), SOURCE_RESULT_OK);
+        ASSERT_EQ(recorder.WrittenReports().size(), 2u);
+        EXPECT_TRUE(recorder.WrittenReports()[0].success);
+        EXPECT_TRUE(recorder.WrittenReports()[1].success);
+        EXPECT_TRUE(MessageTexts(recorder).empty());
+        EXPECT_NE(radicale.server.GetItem(std::string("/alice/work/") + uid + ".ics").find("SUMMARY:Second"),
+                  std::string::npos);
+        if (pOffline)
+        {
+            EXPECT_STREQ(icalcomponent_get_summary(offline.GetComponent(uid)), "Second");
+            EXPECT_FALSE(IsPending(offline, uid));
+        }
+        icalcomponent_free(first);
+        icalcomponent_free(second);
+    }
+}
+
 // The record of uploads without an answer is the program's own file, but a disk may cut it
 // short or damage it: what cannot be read is logged and left out, and uploads go on as without
 // a record; the next upload without an answer writes a whole one again. Bytes that are no UTF-8
