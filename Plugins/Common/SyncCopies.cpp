@@ -112,12 +112,18 @@ void CSyncCopies::TakeServerCopies(CPluginHandler* handler, const CIcalComponent
 }
 
 void CSyncCopies::HandOver(CPluginHandler* handler, CIcalComponentMap& online, CIcalComponentArray& deleted,
-                           const std::function<bool()>& quit)
+                           const std::function<bool()>& quit, COffline* pOffline)
 {
     for (auto it = online.begin(); it != online.end();)
     {
         if (quit())
             break;
+        // The user removed it; the removal has not reached the server yet.
+        if (pOffline && pOffline->RemovalWaits(it->first))
+        {
+            ++it;
+            continue;
+        }
         Toskavelin_AddComponent(it->second, handler, 0);
         it = online.erase(it);
     }

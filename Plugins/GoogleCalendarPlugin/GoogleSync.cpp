@@ -75,9 +75,9 @@ void CGoogleSync::TakeConflictCopies(CPluginHandler* handler, const wxString& re
 }
 
 void CGoogleSync::HandOver(CPluginHandler* handler, CIcalComponentMap& online, CIcalComponentArray& deleted,
-                           const std::function<bool()>& quit)
+                           const std::function<bool()>& quit, COffline* pOffline)
 {
-    CSyncCopies::HandOver(handler, online, deleted, quit);
+    CSyncCopies::HandOver(handler, online, deleted, quit, pOffline);
 }
 
 // ---- The frame of a pass ----------------------------------------------------------------------
@@ -307,7 +307,7 @@ void CGoogleSync::MergeAndHandOver(COffline* pOffline, const icaltimetype& icalL
         const bool bDontRemoveMissing = IsReadTime(icalLastRead) || m_PageLimitReached;
         MergeWithOffline(m_SyncHandler, pOffline, online, deleted, bDontRemoveMissing, m_Source->lastSync);
     }
-    HandOver(m_SyncHandler, online, deleted, [this] { return ShouldQuit(); });
+    HandOver(m_SyncHandler, online, deleted, [this] { return ShouldQuit(); }, pOffline);
 }
 
 GoogleTransferRequest CGoogleSync::Request(const wxString& path, const wxString& query,

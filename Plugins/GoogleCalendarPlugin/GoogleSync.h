@@ -109,7 +109,7 @@ public:
     // 0x8004; stops once quit says so. The map and the array are emptied; what was not handed
     // over is freed.
     static void HandOver(CPluginHandler* handler, CIcalComponentMap& online, CIcalComponentArray& deleted,
-                         const std::function<bool()>& quit);
+                         const std::function<bool()>& quit, COffline* pOffline = nullptr);
 
 protected:
     // settings: the source's (not owned; never null), its proxy password decoded in place;

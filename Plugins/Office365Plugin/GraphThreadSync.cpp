@@ -248,7 +248,7 @@ uint32_t CGraphThread::UpdateOffline(COffline* pOffline, const icaltimetype& ica
         MergeWithOffline(m_Handler, pOffline, mapOnline, none, bKeepMissing || IsReadTime(icalLastRead),
                          m_Settings->lastSync);
     }
-    CSyncCopies::HandOver(m_Handler, mapOnline, none, [this] { return ShouldQuit(); });
+    CSyncCopies::HandOver(m_Handler, mapOnline, none, [this] { return ShouldQuit(); }, pOffline);
     return SOURCE_RESULT_OK;
 }
 

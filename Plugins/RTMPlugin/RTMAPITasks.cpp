@@ -569,16 +569,16 @@ uint32_t CRTMAPI::UploadTask(const wxString& token, icalcomponent* component, CO
         if (!m_Handler)
             icalcomponent_free(old);
     }
-    if (pOffline)
+    // Not over a removal of the task made since: that waits to be sent.
+    if (!pOffline || pOffline->WriteServerCopy(received.get()))
     {
-        pOffline->WriteComponent(received.get());
-        pOffline->RemovePendingStatus(received.get());
-        (void)pOffline->SaveChanges(false);
+        icalcomponent* handed = received.release();
+        Toskavelin_AddComponent(handed, m_Handler, 2);
+        if (!m_Handler)
+            icalcomponent_free(handed);
     }
-    icalcomponent* handed = received.release();
-    Toskavelin_AddComponent(handed, m_Handler, 2);
-    if (!m_Handler)
-        icalcomponent_free(handed);
+    if (pOffline)
+        (void)pOffline->SaveChanges(false);
 
     // The task moved here from another list: its old copy goes, so none stays behind.
     if (!oldSeries.IsEmpty())

@@ -337,13 +337,14 @@ void CToodledoAPI::BecomeServiceTask(icalcomponent* component, const wxString& s
     icalcomponent* renamed = icalcomponent_new_clone(component);
     icalcomponent_set_uid(renamed, serviceUid.utf8_str());
     CPluginHandler::RemoveXProperty(renamed, CUnansweredMark::c_Property);
+    // Not over a removal of the task made since: that waits to be sent.
+    const bool kept = !pOffline || pOffline->WriteServerCopy(renamed);
     if (pOffline)
-    {
-        pOffline->WriteComponent(renamed);
-        pOffline->RemovePendingStatus(renamed);
         (void)pOffline->SaveChanges(true);
-    }
-    Toskavelin_AddComponent(renamed, m_Handler, 2);
+    if (kept)
+        Toskavelin_AddComponent(renamed, m_Handler, 2);
+    else
+        icalcomponent_free(renamed);
 }
 
 uint32_t CToodledoAPI::DeleteTask(icalcomponent* component)

@@ -607,6 +607,13 @@ TEST_F(OfflineTest, TheServersCopyLeavesAWaitingRemovalAlone)
          [&](COffline& offline, icalcomponent* server) {
              CSyncCopies::TakeServerCopies(&handler, {icalcomponent_new_clone(server)}, &offline);
          }},
+        {"a read of changes handed to the calendar",
+         [&](COffline& offline, icalcomponent* server) {
+             CIcalComponentMap online{{CPluginHandler::GetGuid(server), icalcomponent_new_clone(server)}};
+             CIcalComponentArray none;
+             offline.MergeCalendars(online, none, true, c_LastSync);
+             CSyncCopies::HandOver(&handler, online, none, [] { return false; }, &offline);
+         }},
     };
     for (const Case& c : cases)
     {

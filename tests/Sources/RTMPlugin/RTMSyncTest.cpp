@@ -24,6 +24,7 @@
 #include "FakeRememberTheMilk.h"
 #include "LogCapture.h"
 #include "LoopDriver.h"
+#include "Plugins/RTMPlugin/RTMAPI.h"
 #include "Plugins/RTMPlugin/RTMConvert.h"
 #include "Plugins/RTMPlugin/RTMHandler.h"
 #include "Plugins/RTMPlugin/RTMThread.h"
@@ -823,5 +824,33 @@ TEST_F(RTMSyncTest, AQuitEndsAStalledCall)
     auto quit = std::async(std::launch::async, [&] { m_Handler->SetEnabled(false); });
     ASSERT_EQ(quit.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_EQ(m_Handler->GetThread(), nullptr);
+}
+// A task removed while its change was on its way to the service: the reply to that change
+// brings it back neither into the calendar nor into the offline copy, and the removal still
+// waits to be sent.
+TEST_F(RTMSyncTest, TheReplyToAChangeLeavesARemovalMadeMeanwhileWaiting)
+{
+    const wxString milk = "L2:" + m_Fake.AddSeries("L2", "Milk");
+    CTempDir folder;
+    COffline offline(wxFileName(folder.File("offline.ics")));
+    RTMSettings settings;
+    settings.list = "groceries";
+    settings.authToken = "TOKEN-planted";
+    CTestHandler handler("Errands", c_Service);
+    CRTMAPI api(&handler, &settings, false);
+    ASSERT_EQ(api.DownloadTasks("TOKEN-planted", &offline, icaltime_null_time()), SOURCE_RESULT_OK);
+    ASSERT_NE(offline.GetComponent(milk), nullptr);
+    icalcomponent* edit = icalcomponent_new_clone(offline.GetComponent(milk));
+    icalcomponent_set_summary(edit, "Oat milk");
+    // The removal the user made meanwhile, as the loop keeps it in the copy.
+    offline.KeepRemoval(edit);
+    ClearRecorder();
+    EXPECT_EQ(api.UploadTask("TOKEN-planted", edit, &offline), SOURCE_RESULT_OK);
+    EXPECT_EQ(ServiceTasks()[milk].name, "Oat milk");
+    EXPECT_TRUE(offline.RemovalWaits(milk));
+    EXPECT_EQ(offline.GetComponent(milk), nullptr);
+    for (const auto& added : m_Recorder.AddedComponents())
+        EXPECT_NE(added.uid, milk);
+    icalcomponent_free(edit);
 }
 }   // namespace
