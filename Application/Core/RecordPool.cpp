@@ -22,11 +22,16 @@ const bool c_UseHeap = false;
 #endif
 const size_t c_BlockBytes = size_t(2) << 20;   // a huge page
 const size_t c_LargestObject = 4096;
+// The blocks made in small pages; every later one is a huge page from its first use. A store
+// of ten thousand items takes three.
+const size_t c_SmallPageBlocks = 6;
 
 struct Pool
 {
     std::mutex guard;   // records are made on the sources' threads, freed on any
     char* block = nullptr;   // the block objects are cut from now
+    bool hugeFromStart = false;   // it was made a huge page at once
+    size_t blocks = 0;            // the blocks made so far
     char* next = nullptr;
     char* end = nullptr;
     size_t inUse = 0;
@@ -40,10 +45,13 @@ Pool& ThePool()
     return *pool;
 }
 
-// A block of c_BlockBytes at an address it is aligned to, so that it can be one huge page once
-// it is full. Until then it is small pages, of which only those in use are resident (a store of
-// a few thousand items ends in a block it uses part of).
-char* NewBlock()
+// A block of c_BlockBytes at an address it is aligned to, so that it can be one huge page.
+// The first blocks are small pages until they are full, of which only those in use are
+// resident (a store of a few thousand items ends in a block it uses part of); a store that
+// has filled those is a big one, and a block it takes after them is asked to be a huge page
+// from its first use, which the system then fills once, without the small pages' faults and
+// without copying them into a huge page when the block is full.
+char* NewBlock(bool huge)
 {
     void* area = mmap(nullptr, 2 * c_BlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (area == MAP_FAILED)
@@ -55,8 +63,8 @@ char* NewBlock()
     const uintptr_t areaEnd = start + 2 * c_BlockBytes;
     if (areaEnd > aligned + c_BlockBytes)
         munmap(reinterpret_cast<void*>(aligned + c_BlockBytes), areaEnd - aligned - c_BlockBytes);
-    // Where the system gives huge pages to all memory, not to this block yet.
-    (void)madvise(reinterpret_cast<void*>(aligned), c_BlockBytes, MADV_NOHUGEPAGE);
+    // Where the system gives huge pages to all memory, not to a small-page block yet.
+    (void)madvise(reinterpret_cast<void*>(aligned), c_BlockBytes, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     return reinterpret_cast<char*>(aligned);
 }
 
@@ -116,11 +124,14 @@ void* CRecordPool::Allocate(size_t bytes)
         if (static_cast<size_t>(pool.end - pool.next) < rounded)
         {
             // The rest of the former block (less than the largest object) stays unused.
-            char* block = NewBlock();
+            const bool huge = pool.blocks >= c_SmallPageBlocks;
+            char* block = NewBlock(huge);
             if (!block)
                 throw std::bad_alloc();
-            full = pool.block;
+            ++pool.blocks;
+            full = pool.hugeFromStart ? nullptr : pool.block;
             pool.block = block;
+            pool.hugeFromStart = huge;
             pool.next = block;
             pool.end = block + c_BlockBytes;
         }
