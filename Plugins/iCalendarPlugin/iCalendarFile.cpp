@@ -579,15 +579,24 @@ icalcomponent* CiCalendarFile::ParseText(const std::string& text, const std::str
         icalcomponent_free(component);
         return nullptr;
     }
-    // What is kept of the item is what it reads back as after a write.
-    if (const char* uid = icalcomponent_get_uid(component))
+    // What is kept of the item is what it reads back as after a write. A UID that a write
+    // leaves blank is none: the next read drops it and takes the next UID line, as the scan does.
+    icalproperty* property = icalcomponent_get_first_property(component, ICAL_UID_PROPERTY);
+    while (property)
     {
-        if (NeedsStoring(uid))
+        const char* uid = icalproperty_get_uid(property);
+        if (uid && *uid && !NeedsStoring(uid))
+            break;
+        const std::string stored = uid ? StoredUid(uid) : std::string();
+        if (!stored.empty())
         {
-            const std::string stored = StoredUid(uid);
             if (stored != uid)
-                icalcomponent_set_uid(component, stored.c_str());
+                icalproperty_set_uid(property, stored.c_str());
+            break;
         }
+        icalcomponent_remove_property(component, property);
+        icalproperty_free(property);
+        property = icalcomponent_get_first_property(component, ICAL_UID_PROPERTY);
     }
     return component;
 }

@@ -176,8 +176,9 @@ TEST_F(iCalendarSourceTest, AnItemWhoseUidTheWriterChangesIsFoundAgainAfterItsWr
 {
     // UIDs as a file may hold them: a lone carriage return and the escapes of a backspace and
     // a form feed (characters libical's writer leaves out), an escaped comma, and an escape
-    // that libical reads as a space at the start (which a read of the written UID trims).
-    const char* const uids[] = {"a\rb", "a\\bz", "a\\fz", "a\\,b", "\\@x"};
+    // that libical reads as a space at the start (which a read of the written UID trims), and a
+    // first UID that reads as a tab (blank once written, so the next UID line is the item's).
+    const char* const uids[] = {"a\rb", "a\\bz", "a\\fz", "a\\,b", "\\@x", "\\T\r\nUID:x"};
     const icaltimetype never = icaltime_null_time();
     const wxString path = File("cal.ics");
     for (const char* written : uids)
