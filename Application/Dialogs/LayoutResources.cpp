@@ -4,8 +4,12 @@
 #include <map>
 #include <string>
 
+#include <gtk/gtk.h>
 #include <wx/filefn.h>
 #include <wx/panel.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/xrc/xmlres.h>
 
@@ -97,4 +101,28 @@ void CLayoutResources::GrowToFit(wxTopLevelWindow* window)
     const wxSize now = window->GetSize();
     if (now.x < needed.x || now.y < needed.y)
         window->SetSize(std::max(now.x, needed.x), std::max(now.y, needed.y));
+}
+
+void CLayoutResources::GiveControlsTheirHeight(wxWindow* window)
+{
+    if (window == nullptr)
+        return;
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (!dynamic_cast<wxControl*>(child) || dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxStaticBox*>(child))
+        {
+            GiveControlsTheirHeight(child);   // panels, group boxes and the like hold controls
+            continue;
+        }
+        const auto* text = dynamic_cast<wxTextCtrl*>(child);
+        GtkWidget* widget = child->GetHandle();
+        if ((text && text->IsMultiLine()) || widget == nullptr)
+            continue;   // a description scrolls
+        gint least = 0;
+        gint natural = 0;
+        gtk_widget_get_preferred_height(widget, &least, &natural);
+        const wxSize min = child->GetMinSize();
+        if (std::max(least, natural) > std::max(min.y, child->GetBestSize().y))
+            child->SetMinSize(wxSize(min.x, std::max(least, natural)));
+    }
 }

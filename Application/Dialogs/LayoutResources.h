@@ -8,6 +8,7 @@
 class wxXmlResource;
 
 class wxTopLevelWindow;
+class wxWindow;
 
 class CLayoutResources
 {
@@ -25,4 +26,9 @@ public:
     // nothing is cut off (a size it was given may be too small for larger fonts or another
     // page); it never shrinks, and the user may still make it smaller.
     static void GrowToFit(wxTopLevelWindow* window);
+    // Gives every one-line field, box, picker and button inside the window, shown or not, at
+    // least the height the theme and its font ask for now. The heights the controls measured
+    // when they were made can be lower than their text (an entry measures itself before it is
+    // placed in its window, and undercounts at large font scales).
+    static void GiveControlsTheirHeight(wxWindow* window);
 };

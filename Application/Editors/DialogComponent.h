@@ -356,6 +356,8 @@ protected:
     virtual void UpdateControls();
     // Makes the window at least as large as the shown page's fields need (never smaller).
     void FitToFields();
+    // One-line controls as high as their text needs, date pickers and alarm units as wide.
+    void SizeControlsToContent();
     // ---- The recurrence page (DialogComponentRecurrence.cpp) ----------------------------
     // Labels and offers the monthly forms and the weekday boxes for the reference date (an
     // event's start, a task's due). bInitializing keeps the weekdays read from the item; a

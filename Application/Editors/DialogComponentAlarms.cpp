@@ -144,11 +144,12 @@ AlarmControl* CDialogComponent::CreateNewAlarm(wxWindow* pParent, int time, int 
                                       wxSize(100, -1), wxSP_ARROW_KEYS | wxALIGN_RIGHT, -999, 999, amount);
     atLeastBest(alarm->AlarmRemove);
     atLeastBest(alarm->AlarmTime);
-    alarm->AlarmChoise = new wxComboBox(pParent, c_UnitId, wxString(), wxDefaultPosition, wxSize(125, -1), 0, nullptr,
+    alarm->AlarmChoise = new wxComboBox(pParent, c_UnitId, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                         wxCB_READONLY | wxCB_DROPDOWN);
     auto* closingText = new wxStaticText(pParent, wxID_ANY, closing);
     alarm->AlarmSound = new wxBitmapButton(pParent, c_SoundId, speakerImage, wxDefaultPosition, wxSize(36, 32));
-    alarm->AlarmMethod = new wxComboBox(pParent, c_MethodId, wxString(), wxDefaultPosition, wxSize(100, -1), 0,
+    atLeastBest(alarm->AlarmSound);
+    alarm->AlarmMethod = new wxComboBox(pParent, c_MethodId, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                                         nullptr, wxCB_READONLY | wxCB_DROPDOWN);
     alarm->strAlarmFile = strFile;
     alarm->bAlarmNoSound = bNoSound;
@@ -162,6 +163,12 @@ AlarmControl* CDialogComponent::CreateNewAlarm(wxWindow* pParent, int time, int 
     alarm->AlarmMethod->Append(_("Email"));
     alarm->AlarmMethod->Append(_("SMS"));
     alarm->AlarmMethod->SetSelection(method >= ALARM_TYPE_ALERT && method <= ALARM_TYPE_SMS ? method : 0);
+    // The boxes are as wide as their longest entry in the font they show.
+    for (wxComboBox* box : {alarm->AlarmChoise, alarm->AlarmMethod})
+    {
+        box->InvalidateBestSize();
+        box->SetMinSize(box->GetBestSize());
+    }
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     for (wxWindow* control : {static_cast<wxWindow*>(alarm->AlarmRemove), static_cast<wxWindow*>(alarm->Alarm),

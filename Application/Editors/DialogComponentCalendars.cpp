@@ -2,6 +2,8 @@
 // filter of the desktop window the editor was opened from, and the availability update that
 // enables, empties or hides the fields a calendar cannot store, with the reason shown, rather
 // than dropping them when the item is saved.
+#include <vector>
+
 #include <wx/bmpcbox.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -223,5 +225,31 @@ void CDialogComponent::UpdateControls()
 
 void CDialogComponent::FitToFields()
 {
+    SizeControlsToContent();
     CLayoutResources::GrowToFit(this);
+}
+
+void CDialogComponent::SizeControlsToContent()
+{
+    for (wxPanel* page : {m_CommonPanel, m_AdditionalPanel, m_RecurrencePanel})
+        CLayoutResources::GiveControlsTheirHeight(page);
+    // Boxes whose texts are known are as wide as they measure now, with the dates and units
+    // they show in the font they show them in.
+    std::vector<wxWindow*> boxes = {m_StartDate, m_EndDate, m_UntilDate, m_ExceptionDate};
+    for (const auto& alarm : m_Alarms)
+        boxes.insert(boxes.end(), {alarm->AlarmChoise, alarm->AlarmMethod});
+    for (wxWindow* box : boxes)
+    {
+        if (box == nullptr)
+            continue;
+        box->InvalidateBestSize();
+        const wxSize min = box->GetMinSize();
+        const int width = box->GetBestSize().x;
+        if (width > min.x)
+        {
+            box->SetMinSize(wxSize(width, min.y));
+            if (wxWindow* parent = box->GetParent())
+                parent->Layout();
+        }
+    }
 }

@@ -239,6 +239,12 @@ void CDialogComponent::InitializeControls()
     CLog::DateTime(16, "Default start date", GetDateValue(m_StartDate), false);
     CLog::DateTime(16, "Default end date", GetDateValue(m_EndDate), false);
 
+    // Once on the screen the boxes measure their frames too: the window is fitted again.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            CallAfter([this] { FitToFields(); });
+    });
     if (m_Description)
         m_Description->Bind(wxEVT_KEY_DOWN, &CDialogComponent::OnDescriptionKey, this);
     if (m_StartTime && m_EndTime)
@@ -589,6 +595,8 @@ void CDialogComponent::OnChangePanel(wxCommandEvent& event)
     Layout();
     // The window was made for the page shown first; another may need more room (an alarm row).
     FitToFields();
+    // Boxes measure their frames only once they have been given their place.
+    CallAfter([this] { FitToFields(); });
 }
 
 void CDialogComponent::OnCharHook(wxKeyEvent& event)

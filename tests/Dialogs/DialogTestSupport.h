@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -97,6 +98,20 @@ inline void ClickClearIcon(CSearchField* field)
     g_signal_emit_by_name(entry, "icon-release", GTK_ENTRY_ICON_SECONDARY, click);
     gdk_event_free(click);
     PumpEvents(20);
+}
+
+// Calls `visit` with every shown window inside `window` (not the window itself), each before
+// what it holds; what a window for which it returns false holds is not visited.
+inline void ForEachShownInside(wxWindow* window, const std::function<bool(wxWindow*)>& visit)
+{
+    std::vector<wxWindow*> pending(window->GetChildren().begin(), window->GetChildren().end());
+    while (!pending.empty())
+    {
+        wxWindow* child = pending.back();
+        pending.pop_back();
+        if (child->IsShown() && visit(child))
+            pending.insert(pending.end(), child->GetChildren().begin(), child->GetChildren().end());
+    }
 }
 
 // Switches the desktop theme between Adwaita and its dark variant, as the desktop's settings

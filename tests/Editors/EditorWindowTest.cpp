@@ -420,6 +420,67 @@ TEST_F(EditorWindowTest, EveryPageShownLaterFitsTheWindow)
     }
 }
 
+// At 100 % and at 200 % every field, box and button of the General and Additional pages gets at
+// least the size its content and font need: no date cut short, no unit box reading "Minut", no
+// one-line field lower than its text.
+TEST_F(EditorWindowTest, EveryControlGetsTheSizeItsContentNeedsAtEveryScale)
+{
+    OpenWith("Home", {"UID:review\r\nSUMMARY:Quarterly planning review\r\nDTSTAMP:20270101T080000Z\r\n"
+                      "DTSTART:20270310T110000Z\r\nDTEND:20270310T120000Z\r\nURL:https://example.com/agenda\r\n"
+                      "LOCATION:Meeting room Aurora\\, second floor\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+                      "DESCRIPTION:x\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\n"});
+    ASSERT_TRUE(WaitFor([&] { return m_Store->GetComponent("review") != nullptr; }));
+    // The shown controls smaller than they need, by class, id, size and need.
+    const auto squeezed = [](wxWindow* page) {
+        std::vector<wxString> names;
+        ForEachShownInside(page, [&](wxWindow* control) {
+            if (wxDynamicCast(control, wxPanel))
+                return true;
+            if (!wxDynamicCast(control, wxControl) || wxDynamicCast(control, wxStaticText) ||
+                (wxDynamicCast(control, wxTextCtrl) && wxDynamicCast(control, wxTextCtrl)->IsMultiLine()))
+                return false;   // labels wrap, a description scrolls
+            // As wide as the control measures its content, as high as the toolkit asks for its
+            // content and theme (without the size the program asked for).
+            control->InvalidateBestSize();
+            wxSize need = control->GetBestSize();
+            GtkWidget* widget = control->GetHandle();
+            gint requestX = -1, requestY = -1;
+            gtk_widget_get_size_request(widget, &requestX, &requestY);
+            gtk_widget_set_size_request(widget, -1, -1);
+            gint least = 0;
+            gtk_widget_get_preferred_height(widget, &least, &need.y);
+            gtk_widget_set_size_request(widget, requestX, requestY);
+            const wxSize size = control->GetSize();
+            if (size.x < need.x || size.y < need.y)
+                names.push_back(control->GetClassInfo()->GetClassName() +
+                                wxString::Format(" %d %dx%d < %dx%d", control->GetId(), size.x, size.y, need.x, need.y));
+            return false;
+        });
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+    for (double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE("at " + std::to_string(scale));
+        gdk_screen_set_resolution(gdk_screen_get_default(), 96.0 * scale);
+        CDialogComponent* editor = CControlWindow::OpenEventDialog("review", nullptr, false, wxString());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->GetAlarms().size(), 1u);
+        for (int page : {CDialogComponent::ID_PAGE_GENERAL, CDialogComponent::ID_PAGE_ADDITIONAL})
+        {
+            Press(editor, page);
+            wxWindow* shown = page == CDialogComponent::ID_PAGE_GENERAL ? editor->FindWindow(1000)->GetParent()
+                                                                        : editor->FindWindow(2001)->GetParent();
+            (void)PumpUntil([&] { return squeezed(shown).empty(); }, 10000);
+            EXPECT_EQ(squeezed(shown), std::vector<wxString>()) << page;
+        }
+        editor->Destroy();
+        PumpEvents(50);
+    }
+    gdk_screen_set_resolution(gdk_screen_get_default(), resolution);
+}
+
 // The link between start and end reads against its button in the light and the dark theme, in
 // both of its states: at least the 3:1 that WCAG asks of a control's picture. The editors are
 // opened in each theme, as the user opens them.
