@@ -1,8 +1,11 @@
 #include "Application/Dialogs/ToolButton.h"
 
+#include <algorithm>
+
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/stopwatch.h>
 
 #include "Application/Dialogs/ControlKeys.h"
@@ -39,7 +42,9 @@ CToolButton::CToolButton(wxWindow* pParent, wxWindowID id, const wxString& strIm
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);   // painted whole, from images
     LoadBitmap(strImage);
-    m_Font = wxFont(wxFontInfo(6).Family(wxFONTFAMILY_DEFAULT));
+    m_Font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Smaller();
+    if (m_Font.GetFractionalPointSize() < 8)
+        m_Font.SetFractionalPointSize(8);
     SetInitialSize(DoGetBestSize());
 }
 
@@ -122,7 +127,8 @@ wxSize CToolButton::DoGetBestSize() const
     wxSize text;
     if (!GetLabel().empty())
         (void)CalculateText(text);
-    return wxSize(std::max(text.x, Limit()), static_cast<int>(57 * s));
+    const int icon = m_BitmapNormal.IsOk() ? m_BitmapNormal.GetHeight() : 0;
+    return wxSize(std::max(text.x, Limit()), std::max(static_cast<int>(57 * s), icon + 5 + text.y + 2));
 }
 
 void CToolButton::OnPaint(wxPaintEvent&)
@@ -142,7 +148,6 @@ void CToolButton::OnPaint(wxPaintEvent&)
                             : onFrame  ? (dark ? wxColour(240, 240, 240) : wxColour(40, 40, 40))
                                        : (dark ? wxColour(200, 200, 200) : wxColour(100, 100, 100));
     const wxSize size = GetClientSize();
-    const double s = CUtil::GetDPIScale();
     const int iconWidth = m_BitmapNormal.IsOk() ? m_BitmapNormal.GetWidth() : 0;
     const int iconHeight = m_BitmapNormal.IsOk() ? m_BitmapNormal.GetHeight() : 0;
     wxPoint icon(size.x / 2 - iconWidth / 2, 2);
@@ -151,7 +156,7 @@ void CToolButton::OnPaint(wxPaintEvent&)
     {
         dc.SetPen(wxPen(frame, 1));
         dc.SetBrush(wxBrush(frame));
-        dc.DrawRoundedRectangle(0, 1, size.x, static_cast<int>(57 * s) - 2, 3);
+        dc.DrawRoundedRectangle(0, 1, size.x, GetBestSize().y - 2, 3);
         if (pressedOnly)
             icon += wxPoint(1, 1);
     }

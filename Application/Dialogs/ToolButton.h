@@ -1,6 +1,6 @@
 #pragma once
 // CToolButton: a toolbar button of the manager window: an icon with a small upper-case caption
-// under it, with hover, pressed, toggled and disabled looks. Releasing the left button over
+// under it (as high as the caption needs), with hover, pressed, toggled and disabled looks. Releasing the left button over
 // it, or Space or Enter while it has the keyboard focus, sends wxEVT_BUTTON with its id.
 // Images: <image>-normal.png and <image>-hover.png of the resource archive. GUI thread only.
 #include <wx/bitmap.h>
@@ -21,6 +21,9 @@ public:
     bool IsToggled() const { return m_Toggled; }
     bool IsButtonEnabled() const { return m_Enabled; }
     const wxString& GetUpperText() const { return m_UpperText; }
+    // The caption's font: the theme's small text (its own font one step smaller), 8 points at
+    // the least.
+    const wxFont& GetCaptionFont() const { return m_Font; }
     // Repaints done since construction (tests).
     int GetPaintCount() const { return m_PaintCount; }
 

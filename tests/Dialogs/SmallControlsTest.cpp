@@ -1,11 +1,13 @@
 // The dialogs' small controls in real windows: hover buttons as a radio group, tool buttons and
 // their captions, the bitmap panel's pieces, the link label and the HTML view's link rules.
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "Application/Control/AppContext.h"
@@ -14,6 +16,7 @@
 #include "Application/Dialogs/HtmlWindow.h"
 #include "Application/Dialogs/HyperLink.h"
 #include "Application/Dialogs/ToolButton.h"
+#include "Application/Skins/ImageTools.h"
 #include "DialogTestSupport.h"
 #include "Contrast.h"
 #include "LogCapture.h"
@@ -217,7 +220,7 @@ TEST_F(SmallControlsTest, ToolButtonCaptionsAndStates)
     m_Panel->SetSizer(sizer);
     ShowFrame();
     EXPECT_EQ("SYNCHRONISATIONS", button->GetUpperText());
-    EXPECT_EQ(57, button->GetBestSize().y);
+    EXPECT_GE(button->GetBestSize().y, 57);   // higher when the caption needs it
     EXPECT_GT(button->GetBestSize().x, 45);
 
     Press(button);
@@ -234,6 +237,36 @@ TEST_F(SmallControlsTest, ToolButtonCaptionsAndStates)
     button->SetEnabled(false);
     EXPECT_TRUE(PumpUntil([&] { return button->GetPaintCount() > paints; }));
     EXPECT_FALSE(button->IsEnabled());
+}
+
+// A tool button's caption is at least the theme's small text (its font one step smaller) and
+// 8 points, and the button is high enough for its icon and both lines of a long caption, at
+// 100 % and at 200 %.
+TEST_F(SmallControlsTest, ToolButtonCaptionsAreSmallTextAndFitTheButton)
+{
+    const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+    for (double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE("at " + std::to_string(scale));
+        gdk_screen_set_resolution(gdk_screen_get_default(), 96.0 * scale);
+        auto* button = new CToolButton(m_Panel, 201, "button-settings-general");
+        button->SetLabel("Mark as done");
+        const wxFont& font = button->GetCaptionFont();
+        const double small = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Smaller().GetFractionalPointSize();
+        EXPECT_GE(font.GetFractionalPointSize(), std::max(small, 8.0) - 0.01);
+        wxBitmap bitmap(1, 1);
+        wxMemoryDC dc(bitmap);
+        dc.SetFont(font);
+        ASSERT_EQ(1, button->GetUpperText().Freq('\n')) << button->GetUpperText();
+        const wxSize caption = dc.GetMultiLineTextExtent(button->GetUpperText());
+        const wxBitmap icon = CImageTools::LoadBitmapFromResources("button-settings-general-normal.png", true, false);
+        ASSERT_TRUE(icon.IsOk());
+        // Drawn from 5 pixels below the icon.
+        EXPECT_GE(button->GetBestSize().y, icon.GetHeight() + 5 + caption.y);
+        EXPECT_GE(button->GetBestSize().x, caption.x);
+        button->Destroy();
+    }
+    gdk_screen_set_resolution(gdk_screen_get_default(), resolution);
 }
 
 // The manager's tool button captions read against what is behind them in the light and the
