@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the README's pictures of the two default skins: docs/Vevavo4.png (light, on a desktop
-# with a compositor) and docs/Zorerararid.png (dark, without one). Each is the built program
+# Makes the README's pictures of the two default skins: docs/Vevavo4.png (light, in the light
+# desktop theme, with a compositor) and docs/Zorerararid.png (dark, in the dark theme, without one). Each is the built program
 # started on a fresh home whose calendar holds 300 generated items (../shared/tools/
 # gen-calendar.py beside the repository, else our tests/support/gen-items.py), on a virtual
 # 1024 x 768 screen, with the clock standing at 21 December 2026, 14:00 in Helsinki
@@ -25,9 +25,10 @@ TZ=Europe/Helsinki DONT_FAKE_MONOTONIC=1 LD_PRELOAD=$preload FAKETIME="@2026-12-
 WRAPPER
 chmod +x "$work/program"
 mkdir -p docs
-for shot in "Vevavo4 1" "Zorerararid 0"; do
-  read -r skin compositor <<<"$shot"
-  listing=$(SCREENSHOT="$work/$skin.png" bash tests/Shell/first-start-windows.sh "$work/program" "$work/home-$skin" \
+for shot in "Vevavo4 1 Adwaita" "Zorerararid 0 Adwaita:dark"; do
+  read -r skin compositor theme <<<"$shot"
+  # A first start takes the skin of the desktop's theme.
+  listing=$(GTK_THEME=$theme SCREENSHOT="$work/$skin.png" bash tests/Shell/first-start-windows.sh "$work/program" "$work/home-$skin" \
             "$work/calendar.ics" 1024x768 96 "$compositor" 10)
   # The box around every window, with a margin of 16 pixels, inside the screen.
   box=$(awk '$1 == "window" { if (n++ == 0 || $2 < l) l = $2; if ($3 < t || n == 1) t = $3;

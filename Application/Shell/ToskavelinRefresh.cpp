@@ -376,6 +376,9 @@ void CToskavelin::SetupInitialConfig(bool bJustTheSkin)
 {
     wxConfigBase* file = wxConfigBase::Get();
     const bool native = CWindowBase::DoesDesktopSupportNativeTransparency();
+    // The first skin follows the desktop's theme: the dark skin on a dark theme (its window
+    // colour), the light one on a light theme, whatever transparency the desktop offers.
+    const wxString skinName = CWindowBase::IsDarkMode() ? "Zorerararid" : "Vevavo4";
 
     // A wide screen is offered larger fonts and windows; a screen that is wide because the
     // desktop is scaled already draws everything larger.
@@ -390,7 +393,7 @@ void CToskavelin::SetupInitialConfig(bool bJustTheSkin)
         if (answer == MESSAGE_BUTTON_YES)
         {
             const wxString group = file->GetPath();
-            file->Write("/Variables/Vevavo4/Large", "1");
+            file->Write("/Variables/" + skinName + "/Large", "1");
             file->Write("/DefaultSettings/FontScale", "150");
             file->SetPath(group);
             // No places are stored: the windows stand side by side like any never placed.
@@ -426,7 +429,6 @@ void CToskavelin::SetupInitialConfig(bool bJustTheSkin)
             CLog::Warning("No default calendar is written: the iCalendar source type cannot be created");
     }
 
-    const wxString skinName = native ? "Vevavo4" : "Zorerararid";
     // The default of every window; the full save below writes it.
     m_Config->TransparencyType.Set(wxString(), wxString(), native ? 2 : 1);
 

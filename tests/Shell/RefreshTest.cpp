@@ -46,6 +46,7 @@
 #include "Application/Settings/Config.h"
 #include "Application/Shell/BackupHelper.h"
 #include "Application/Shell/Toskavelin.h"
+#include "../Dialogs/DialogTestSupport.h"
 #include "Application/SkinReaders/SkinManager.h"
 #include "Application/Skins/Skin.h"
 #include "Application/Windows/WindowBase.h"
@@ -69,16 +70,17 @@ const char* const c_CrashText =
 const char* const c_SkinLoadText =
     "Toskavelin was not able to load the selected skin. Do you want to use the default skin instead?";
 
-// The skin a first run selects on this desktop, with the transparency it gives every window.
+// The skin a first run selects on this desktop: the dark one in a dark theme.
 wxString DefaultSkin()
 {
-    return CWindowBase::DoesDesktopSupportNativeTransparency() ? "Vevavo4" : "Zorerararid";
+    return CWindowBase::IsDarkMode() ? "Zorerararid" : "Vevavo4";
 }
 
-// The active skins a first run writes: the default skin's special windows, then its default ones.
-std::vector<wxString> DefaultActiveSkins()
+// The active skins a first run writes: the default skin's special windows, then its default ones
+// (or those of the skin named).
+std::vector<wxString> DefaultActiveSkins(const wxString& name = wxString())
 {
-    const wxString skin = DefaultSkin();
+    const wxString skin = name.empty() ? DefaultSkin() : name;
     return {skin + "/Alarm",    skin + "/Tooltip",    skin + "/TrayIcon", skin + "/Today",
             skin + "/Calendar", skin + "/Event List", skin + "/Todo List"};
 }
@@ -367,7 +369,8 @@ TEST_F(RefreshTest, FirstRunWritesTheDefaultSkinAndOneLocalCalendar)
         EXPECT_EQ(m_Config.File("Default.ics"), settings.Read("/iCalendar Format/Default/Filename"));
         EXPECT_EQ("0", settings.Read("/GlobalSettings/FirstRun"));
         EXPECT_EQ("0", settings.Read("/GlobalSettings/RefreshStep")) << "the refresh finished";
-        EXPECT_EQ(skin == "Vevavo4" ? 2 : 1, settings.ReadLong("/DefaultSettings/TransparencyType"));
+        EXPECT_EQ(CWindowBase::DoesDesktopSupportNativeTransparency() ? 2 : 1,
+                  settings.ReadLong("/DefaultSettings/TransparencyType"));
         EXPECT_EQ("Hotkey_Toggle_Windows", settings.Read("/Variables/Vevavo4/TrayIcon/DoubleLeftClickAction"));
     }
     // The windows named are on the desktop.
@@ -400,6 +403,30 @@ TEST_F(RefreshTest, FirstRunWritesTheDefaultSkinAndOneLocalCalendar)
 
 // The refresh step left at 2 (a refresh that crashed after loading the skins) asks once per
 // try what to do, with three buttons; each answer does what it says.
+// A first run in the desktop's light theme selects the light skin and in its dark theme the
+// dark one, whether or not the desktop draws windows with per-pixel transparency (which decides
+// the transparency the windows get).
+TEST_F(RefreshTest, FirstRunTakesTheSkinOfTheDesktopsTheme)
+{
+    const int themes = ForEachTheme([&](bool dark) {
+        ASSERT_TRUE(!wxFileExists(SettingsFile()) || wxRemoveFile(SettingsFile()));
+        ASSERT_TRUE(Start());
+        const wxString skin = dark ? "Zorerararid" : "Vevavo4";
+        CWrittenSettings settings = WrittenSettings();
+        const std::vector<wxString> entries = settings.ActiveSkins();
+        ASSERT_FALSE(entries.empty());
+        for (const wxString& entry : entries)
+            EXPECT_EQ(skin, entry.BeforeFirst('/')) << entry;
+        EXPECT_EQ(CWindowBase::DoesDesktopSupportNativeTransparency() ? 2 : 1,
+                  settings.ReadLong("/DefaultSettings/TransparencyType"));
+        CWindowContainer* calendar = Window("Calendar");
+        ASSERT_NE(nullptr, calendar);
+        EXPECT_EQ(skin, calendar->GetSkinName());
+        Stop();
+    });
+    EXPECT_EQ(2, themes) << "the theme could not be switched";
+}
+
 TEST_F(RefreshTest, UnfinishedRefreshAsksWhetherToResetRestoreOrKeep)
 {
     const std::string kept = "[GlobalSettings]\nFirstRun=0\nRefreshStep=2\nDateFormat=kept\n" + ActiveSkins({"Calendar"});
@@ -656,7 +683,11 @@ TEST_F(RefreshTest, SkinThatCannotBeShownResetsToTheDefaultSkin)
         ASSERT_TRUE(WriteSettings("[GlobalSettings]\nFirstRun=0\n" + row.skins));
         ASSERT_TRUE(Start());
         EXPECT_EQ(m_Asked, std::vector<wxString>{row.told});
-        EXPECT_EQ(WrittenSettings().ActiveSkins(), DefaultActiveSkins());
+        // A skin that is not there gives way to the first skin found, the others to the default.
+        const wxArrayString& found = m_App->GetSkinManager()->GetAllSkins();
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(WrittenSettings().ActiveSkins(),
+                  row.told.StartsWith("plain:") ? DefaultActiveSkins(found[0]) : DefaultActiveSkins());
         EXPECT_EQ(3u, m_App->GetCurrentSkin()->windows.size());
         EXPECT_EQ("0", WrittenSettings().Read("/GlobalSettings/RefreshStep"));
     }
