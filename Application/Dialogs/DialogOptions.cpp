@@ -3,6 +3,7 @@
 // DialogOptionsCalendars.cpp, DialogOptionsSkinsPage.cpp and DialogOptionsAdvanced.cpp.
 #include "Application/Dialogs/DialogOptions.h"
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/panel.h>
 #include <wx/propgrid/propgrid.h>
@@ -16,6 +17,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Dialogs/BitmapPanel.h"
 #include "Application/Dialogs/CalendarListBox.h"
+#include "Application/Dialogs/LayoutResources.h"
 #include "Application/Dialogs/DialogCategories.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Dialogs/HoverButton.h"
@@ -178,6 +180,34 @@ void CDialogOptions::ShowPage(int pageId)
         if (button->GetId() == pageId && !button->IsSelected())
             button->SetActive();
     Layout();
+    FitToContent();
+    // Shown, the fields measure their frames too.
+    CallAfter([this] { FitToContent(); });
+}
+
+void CDialogOptions::FitToContent()
+{
+    for (wxPanel* page : {m_GeneralPanel, m_CalendarsPanel, m_SkinsPanel, m_AdvancedPanel})
+        CLayoutResources::GiveControlsTheirHeight(page);
+    // A percentage field's text area holds the widest value, the font size's "300%", with room
+    // for the cursor; its frame is what its place leaves around the text area once it has one.
+    for (wxTextCtrl* field : {m_ViewTransparencyNormalEdit, m_ViewTransparencyMouseOverEdit, m_FontSizeEdit})
+    {
+        GdkRectangle area{};
+        if (field)
+            gtk_entry_get_text_area(GTK_ENTRY(field->GetHandle()), &area);
+        if (area.width <= 0)
+            continue;   // not placed yet
+        const int width = field->GetTextExtent("300%").x + 2 + field->GetSize().x - area.width;
+        if (width > field->GetMinSize().x)
+        {
+            field->SetMinSize(wxSize(width, field->GetMinSize().y));
+            if (wxWindow* parent = field->GetParent())
+                parent->Layout();
+        }
+    }
+    Layout();
+    CLayoutResources::GrowToFit(this);
 }
 
 void CDialogOptions::OnChangePanel(wxCommandEvent& event)

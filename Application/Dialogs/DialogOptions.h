@@ -172,6 +172,8 @@ private:
     // ---- Frame -------------------------------------------------------------------------
     void CreateSideBar(wxBoxSizer* pSizer);
     void ShowPage(int pageId);
+    // Fields as high as their text, the window as large as the shown page needs.
+    void FitToContent();
     void OnChangePanel(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);

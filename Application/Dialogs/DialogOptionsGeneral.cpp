@@ -86,6 +86,10 @@ wxPanel* CDialogOptions::CreateGeneralPanel()
     m_ViewTransparencyApplyToAll = Find<wxCheckBox>(page, 1105);
     m_FontSizeSlider = Find<wxSlider>(page, 1106);
     m_FontSizeEdit = Find<wxTextCtrl>(page, 1107);
+    // The percentages, up to the font size's "300%", in the font the fields show.
+    for (wxTextCtrl* field : {m_ViewTransparencyNormalEdit, m_ViewTransparencyMouseOverEdit, m_FontSizeEdit})
+        if (field)
+            field->SetMinSize(wxSize(field->ConvertDialogToPixels(wxSize(40, 0)).x, -1));
 
     CConfig* config = CAppContext::Get().GetConfig();
     CConfig defaults(false);

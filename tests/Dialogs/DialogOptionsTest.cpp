@@ -712,3 +712,57 @@ TEST_F(DialogOptionsTest, TheSearchBoxShowsTheThemesMagnifier)
     const std::string icon = LeadingIconName(m_Dialog->FindWindow(CDialogOptions::ID_SEARCH));
     EXPECT_TRUE(icon == "edit-find-symbolic" || icon == "system-search-symbolic") << "'" << icon << "'";
 }
+
+// At 100 % and at 200 % every shown control of every page lies inside the window (the General
+// page's last check box was cut at the window's right edge at 200 %), and the percentages are
+// shown whole in their fields.
+TEST_F(DialogOptionsTest, EveryPageFitsTheWindowAtEveryScale)
+{
+    const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+    for (double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE("at " + std::to_string(scale));
+        gdk_screen_set_resolution(gdk_screen_get_default(), 96.0 * scale);
+        Open();
+        for (int page : {CDialogOptions::ID_PAGE_GENERAL, CDialogOptions::ID_PAGE_CALENDARS,
+                         CDialogOptions::ID_PAGE_SKINS, CDialogOptions::ID_PAGE_ADVANCED})
+        {
+            Press(page);
+            // The shown controls that stick out of the window, by class, id and label.
+            const auto outside = [&] {
+                const wxRect window(m_Dialog->ClientToScreen(wxPoint(0, 0)), m_Dialog->GetClientSize());
+                std::vector<wxString> names;
+                ForEachShownInside(m_Dialog, [&](wxWindow* control) {
+                    // A check box or button narrower than its label cuts it.
+                    const bool labelled = wxDynamicCast(control, wxCheckBox) || wxDynamicCast(control, wxButton);
+                    if (!window.Contains(control->GetScreenRect()) ||
+                        (labelled && control->GetSize().x < control->GetBestSize().x))
+                        names.push_back(control->GetClassInfo()->GetClassName() +
+                                        wxString::Format(" %d ", control->GetId()) + control->GetLabel());
+                    return true;
+                });
+                return names;
+            };
+            (void)PumpUntil([&] { return outside().empty(); }, 10000);
+            EXPECT_EQ(outside(), std::vector<wxString>()) << page;
+        }
+        Press(CDialogOptions::ID_PAGE_GENERAL);
+        for (int id : {1102, 1104, 1107})
+        {
+            auto* field = dynamic_cast<wxTextCtrl*>(m_Dialog->FindWindow(id));
+            ASSERT_NE(field, nullptr) << id;
+            // The entry's own text area holds the widest percentage, the font size's "300%".
+            GdkRectangle area{};
+            gtk_entry_get_text_area(GTK_ENTRY(field->GetHandle()), &area);
+            EXPECT_GE(area.width, field->GetTextExtent("300%").x) << id;
+            // And the field is as high as the toolkit asks for its text.
+            gint least = 0, natural = 0;
+            gtk_widget_get_preferred_height(field->GetHandle(), &least, &natural);
+            EXPECT_GE(field->GetSize().y, natural) << id;
+        }
+        EndDialogTest(m_Dialog);
+        m_Dialog = nullptr;
+        PumpEvents(50);
+    }
+    gdk_screen_set_resolution(gdk_screen_get_default(), resolution);
+}
