@@ -82,7 +82,9 @@ public:
     // event whose POST may have reached Google without its reply coming back is marked, and
     // before it goes again it is looked for (FindUnanswered): one found gets the change as an
     // update. A change of a new event queued while its POST was under way goes to the event
-    // Google made of it (m_Made).
+    // Google made of it (m_Made). A new event refused as Google holds one of its UID already
+    // (IsDuplicate) is an update of that one; when only a deleted event holds it, it is made
+    // anew without that UID.
     // The editors hear of every outcome but a refused token.
     uint32_t UploadEvent(icalcomponent* component, COffline* pOffline, bool bNoErrorOnExpiredSession);
     // For a new event marked as one whose POST went unanswered (CUnansweredMark): the event
@@ -153,6 +155,14 @@ private:
         wxString path;   // its edit path
         int64_t sequence = 0;
     };
+    // One upload of the component: a POST without a path, else the change to that path (after
+    // the sequence when known, else -1); withUid false leaves the "iCalUID" out of a new event.
+    uint32_t SendEvent(icalcomponent* component, const wxString& path, int64_t foundSequence, bool withUid,
+                       bool bNoErrorOnExpiredSession, GoogleTransferRequest& request, GoogleTransferReply& reply,
+                       int64_t& sentAt);
+    // The event Google holds of the component's UID ("iCalUID"; not a deleted one, not an
+    // instance) into found, which stays empty without one. The lookup's result.
+    [[nodiscard]] uint32_t FindByUid(icalcomponent* component, bool bNoErrorOnExpiredSession, MadeEvent& found);
     // The server's copy (of the JSON event) that an upload of the component brought: when it
     // took the place of an event made here (another UID), that event is known by it from now on.
     void NoteMade(icalcomponent* component, icalcomponent* server, const CJSONValue& event);

@@ -42,28 +42,33 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
         if (found != SOURCE_RESULT_OK)
             return found;
     }
-    const bool isNew = path.IsEmpty();
-    GoogleTransferRequest request =
-        Request("/calendar/v3/calendars/" + m_GoogleCalendar.url + "/events", wxString(), bNoErrorOnExpiredSession);
-    if (!isNew)
-        request.url = path;
-    const bool usePatch = CGoogleConvert::GetXProperty(component, "X-TOSKAVELIN-GOOGLE-PATCH-UPDATE") == "1";
-    request.method = isNew ? "POST" : (usePatch ? "PATCH" : "PUT");
-    request.body = CGoogleCalendarConvert::ToGoogleEventComponent(component, m_Handler, isNew, *m_Settings);
-    if (foundSequence >= 0)
+    bool isNew = path.IsEmpty();
+    GoogleTransferRequest request;
+    GoogleTransferReply reply;
+    int64_t sentAt = 0;
+    uint32_t result =
+        SendEvent(component, path, foundSequence, true, bNoErrorOnExpiredSession, request, reply, sentAt);
+    const bool duplicate = isNew && CGoogleTransfer::IsDuplicate(reply);
+    if (duplicate)
     {
-        // A change of the event found comes after the version Google holds.
-        CJSONValue body = CJSONValue::Parse(request.body);
-        if (body.HasMember("sequence") && body["sequence"].AsInteger(0) <= foundSequence)
+        // Google holds an event of this UID already (made by a try whose reply was lost when the
+        // lookup missed it, or brought in otherwise): the change goes to it. When only a deleted
+        // event holds it, the event is made anew under a UID of Google's.
+        MadeEvent held;
+        const uint32_t found = FindByUid(component, bNoErrorOnExpiredSession, held);
+        if (found == SOURCE_RESULT_NO_CONNECTION || found == SOURCE_RESULT_AUTH_REFUSED)
+            return found;   // until Google can tell, the change waits
+        if (found == SOURCE_RESULT_OK)
         {
-            body.SetMember("sequence", static_cast<long long>(foundSequence + 1));
-            request.body = body.Write(true);
+            if (m_Handler)
+                m_Handler->Log(4, "Google holds an event of the new event's UID already: " +
+                                      CPluginHandler::GetGuid(component) + " is " +
+                                      (held.uid.IsEmpty() ? wxString("a deleted one") : held.uid));
+            isNew = held.path.IsEmpty();
+            result = SendEvent(component, held.path, held.sequence, false, bNoErrorOnExpiredSession, request, reply,
+                               sentAt);
         }
     }
-
-    const int64_t sentAt = CClock::NowMillis();
-    GoogleTransferReply reply;
-    uint32_t result = Perform(request, reply);
     if (result == SOURCE_RESULT_OK)
     {
         for (size_t i = 0; i < reply.items.Size(); ++i)
@@ -74,7 +79,7 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
             AddComponent(component, server, pOffline);
         }
     }
-    else if (reply.transferCode == 0 && reply.status == 409)
+    else if (reply.transferCode == 0 && reply.status == 409 && !CGoogleTransfer::IsDuplicate(reply))
     {
         if (!m_Settings->suppressErrors)
             CServiceReply::ShowFailure(c_Title, CalendarName(),
@@ -101,44 +106,86 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
     return result;
 }
 
+uint32_t CGoogleCalendarThread::SendEvent(icalcomponent* component, const wxString& path, int64_t foundSequence,
+                                          bool withUid, bool bNoErrorOnExpiredSession, GoogleTransferRequest& request,
+                                          GoogleTransferReply& reply, int64_t& sentAt)
+{
+    const bool isNew = path.IsEmpty();
+    request = Request("/calendar/v3/calendars/" + m_GoogleCalendar.url + "/events", wxString(), bNoErrorOnExpiredSession);
+    if (!isNew)
+        request.url = path;
+    const bool usePatch = CGoogleConvert::GetXProperty(component, "X-TOSKAVELIN-GOOGLE-PATCH-UPDATE") == "1";
+    request.method = isNew ? "POST" : (usePatch ? "PATCH" : "PUT");
+    request.body = CGoogleCalendarConvert::ToGoogleEventComponent(component, m_Handler, isNew, *m_Settings);
+    CJSONValue body = CJSONValue::Parse(request.body);
+    bool changed = !withUid && body.RemoveMember("iCalUID");
+    if (foundSequence >= 0 && body.HasMember("sequence") && body["sequence"].AsInteger(0) <= foundSequence)
+    {
+        // A change of the event found comes after the version Google holds.
+        body.SetMember("sequence", static_cast<long long>(foundSequence + 1));
+        changed = true;
+    }
+    if (changed)
+        request.body = body.Write(true);
+    sentAt = CClock::NowMillis();
+    reply = GoogleTransferReply();
+    return Perform(request, reply);
+}
+
+uint32_t CGoogleCalendarThread::FindByUid(icalcomponent* component, bool bNoErrorOnExpiredSession, MadeEvent& found)
+{
+    found = MadeEvent();
+    const wxString uid = CPluginHandler::GetGuid(component);
+    if (uid.IsEmpty())
+        return SOURCE_RESULT_OK;
+    // Google keeps the UID a new event was sent with (a cancelled event is not looked at).
+    GoogleTransferRequest request = Request("/calendar/v3/calendars/" + m_GoogleCalendar.url + "/events",
+                                            "&iCalUID=" + EscapeToken(uid), bNoErrorOnExpiredSession);
+    GoogleTransferReply reply;
+    const uint32_t result = Perform(request, reply);
+    if (result != SOURCE_RESULT_OK)
+        return result;
+    for (size_t i = 0; i < reply.items.Size(); ++i)
+    {
+        const CJSONValue event = reply.items.Item(i);
+        if (event["iCalUID"].AsText() != uid || event["status"].AsText() == "cancelled" ||
+            event.HasMember("recurringEventId"))
+            continue;
+        icalcomponent* made = CGoogleCalendarConvert::ToIcalEventComponent(
+            event, m_Handler, m_GoogleCalendar.url, *m_Settings, m_GoogleCalendar.timezone, CJSONValue());
+        if (!made)
+            continue;
+        found.path = CGoogleCalendarConvert::GetGooglePath(made, m_GoogleCalendar.url, m_Handler);
+        found.uid = CPluginHandler::GetGuid(made);
+        found.sequence = event["sequence"].AsInteger(0);
+        icalcomponent_free(made);
+        if (!found.path.IsEmpty())
+            return SOURCE_RESULT_OK;
+    }
+    found = MadeEvent();
+    return SOURCE_RESULT_OK;
+}
+
 uint32_t CGoogleCalendarThread::FindUnanswered(icalcomponent* component, bool bNoErrorOnExpiredSession, wxString& path,
                                                int64_t& sequence)
 {
     const wxString uid = CPluginHandler::GetGuid(component);
     if (uid.IsEmpty() || UnansweredMarkOf(component).IsEmpty())
         return SOURCE_RESULT_OK;
-    // Google keeps the UID a new event was sent with (a cancelled event is not looked at: the
-    // event is made again).
-    GoogleTransferRequest request = Request("/calendar/v3/calendars/" + m_GoogleCalendar.url + "/events",
-                                            "&iCalUID=" + EscapeToken(uid), bNoErrorOnExpiredSession);
-    GoogleTransferReply reply;
-    const uint32_t result = Perform(request, reply);
+    MadeEvent found;
+    const uint32_t result = FindByUid(component, bNoErrorOnExpiredSession, found);
     if (result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED)
         return result;   // until Google can tell, the change waits
     if (result != SOURCE_RESULT_OK && m_Handler)
         m_Handler->Log(2, "Google could not tell whether it made the event whose upload went unanswered: " + uid);
-    if (result == SOURCE_RESULT_OK)
+    if (!found.path.IsEmpty())
     {
-        for (size_t i = 0; i < reply.items.Size(); ++i)
-        {
-            const CJSONValue event = reply.items.Item(i);
-            if (event["iCalUID"].AsText() != uid || event["status"].AsText() == "cancelled" ||
-                event.HasMember("recurringEventId"))
-                continue;
-            icalcomponent* made = CGoogleCalendarConvert::ToIcalEventComponent(
-                event, m_Handler, m_GoogleCalendar.url, *m_Settings, m_GoogleCalendar.timezone, CJSONValue());
-            if (!made)
-                continue;
-            path = CGoogleCalendarConvert::GetGooglePath(made, m_GoogleCalendar.url, m_Handler);
-            sequence = event["sequence"].AsInteger(0);
-            if (m_Handler)
-                m_Handler->Log(4, "The event whose upload went unanswered was made at Google: " + uid + " is " +
-                                      CPluginHandler::GetGuid(made));
-            icalcomponent_free(made);
-            // Its mark stays until the change reaches it.
-            if (!path.IsEmpty())
-                return SOURCE_RESULT_OK;
-        }
+        if (m_Handler)
+            m_Handler->Log(4, "The event whose upload went unanswered was made at Google: " + uid + " is " + found.uid);
+        // Its mark stays until the change reaches it.
+        path = found.path;
+        sequence = found.sequence;
+        return SOURCE_RESULT_OK;
     }
     ForgetUnanswered(uid);
     return SOURCE_RESULT_OK;

@@ -63,22 +63,32 @@ bool CGoogleTransfer::IsLostConnection(int transferCode)
     }
 }
 
-bool CGoogleTransfer::IsRateLimit(const GoogleTransferReply& reply)
+bool CGoogleTransfer::HasReason(const GoogleTransferReply& reply, std::initializer_list<const char*> reasons)
 {
-    if (reply.status == 429)
-        return true;
-    if (reply.status != 403)
-        return false;
-    // Google's error object names why: a limit of requests a short while is waited out, any
-    // other refusal (a daily quota, no right to the calendar) is not.
     const CJSONValue errors = CJSONValue::Parse(std::string(reply.text.utf8_str()))["error"]["errors"];
     for (size_t i = 0; i < errors.Size(); ++i)
     {
         const wxString reason = errors.Item(i)["reason"].AsText();
-        if (reason == "rateLimitExceeded" || reason == "userRateLimitExceeded")
-            return true;
+        for (const char* named : reasons)
+            if (reason == named)
+                return true;
     }
     return false;
+}
+
+bool CGoogleTransfer::IsRateLimit(const GoogleTransferReply& reply)
+{
+    if (reply.status == 429)
+        return true;
+    // Google's error object names why: a limit of requests a short while is waited out, any
+    // other refusal (a daily quota, no right to the calendar) is not.
+    return reply.status == 403 &&
+           HasReason(reply, {"rateLimitExceeded", "userRateLimitExceeded"});
+}
+
+bool CGoogleTransfer::IsDuplicate(const GoogleTransferReply& reply)
+{
+    return reply.transferCode == 0 && reply.status == 409 && HasReason(reply, {"duplicate"});
 }
 
 bool CGoogleTransfer::MayHaveArrived(const GoogleTransferReply& reply)

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 
@@ -90,6 +91,11 @@ public:
     // Whether Google refused the request for now only, as too many came a short while (429, or
     // a 403 whose reason is a rate limit of the project or the user).
     [[nodiscard]] static bool IsRateLimit(const GoogleTransferReply& reply);
+    // Whether Google refused to make an item as it holds one of that identity already (409 whose
+    // reason is "duplicate": for an event, one of the "iCalUID" sent, also a deleted one).
+    [[nodiscard]] static bool IsDuplicate(const GoogleTransferReply& reply);
+    // Whether the error object of a failed reply names one of the reasons.
+    [[nodiscard]] static bool HasReason(const GoogleTransferReply& reply, std::initializer_list<const char*> reasons);
     // The session id Google named in a 302, "gsessionid=..." (empty before the first).
     [[nodiscard]] static wxString GetSessionId();
     // Test support: forgets the session id.

@@ -49,9 +49,20 @@ CFakeGoogle::~CFakeGoogle()
 
 // ---- Helpers ------------------------------------------------------------------------------------
 
-CFakeGoogle::Reply CFakeGoogle::ErrorReply(const Request& request, int status, const std::string& message)
+CFakeGoogle::Reply CFakeGoogle::ErrorReply(const Request& request, int status, const std::string& message,
+                                           const std::string& reason)
 {
     CJSONValue error = CJSONValue::NewObject();
+    if (!reason.empty())
+    {
+        CJSONValue item = CJSONValue::NewObject();
+        item.SetMember("domain", "global");
+        item.SetMember("reason", wxString::FromUTF8(reason));
+        item.SetMember("message", wxString::FromUTF8(message));
+        CJSONValue errors = CJSONValue::NewArray();
+        errors.Append(item);
+        error.SetMember("errors", errors);
+    }
     error.SetMember("code", status);
     error.SetMember("message", wxString::FromUTF8(message));
     CJSONValue body = CJSONValue::NewObject();
@@ -352,8 +363,13 @@ CFakeGoogle::Reply CFakeGoogle::WriteEvent(const Request& request, Calendar& cal
     if (request.method == "POST" && eventId.empty())
     {
         const std::string id = Text(body["id"]);
-        if (body["id"].IsString() && calendar.events.count(id))
-            return ErrorReply(request, 409, "The requested identifier already exists.");
+        bool held = body["id"].IsString() && calendar.events.count(id);
+        // Google keeps one event of an iCalUID in a calendar, a deleted one too.
+        if (body["iCalUID"].IsString())
+            for (const auto& event : calendar.events)
+                held = held || event.second["iCalUID"].AsText() == body["iCalUID"].AsText();
+        if (held)
+            return ErrorReply(request, 409, "The requested identifier already exists.", "duplicate");
         return JsonReply(request, 200, calendar.events[Insert(calendar, body)]);
     }
     if (request.method != "PUT" && request.method != "PATCH")

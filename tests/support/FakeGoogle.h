@@ -14,8 +14,9 @@
 //        "updatedMin" when it is given, only those of the UID "iCalUID" when it is given,
 //        cancelled ones only with "showDeleted=true"; the reply
 //        carries the calendar's accessRole; "timeMin" is not applied
-//   POST /calendar/v3/calendars/{id}/events       a new event (an id already there: 409); it
-//        keeps the "iCalUID" it is made with, else gets "<id>@google.com"
+//   POST /calendar/v3/calendars/{id}/events       a new event (an id or "iCalUID" already
+//        there, also of a deleted event: 409 "duplicate"); it keeps the "iCalUID" it is made
+//        with, else gets "<id>@google.com"
 //   PUT, PATCH, DELETE /calendar/v3/calendars/{id}/events/{eventId}
 //
 // The rules:
@@ -77,8 +78,9 @@ public:
     // Every later REST request whose query lacks "gsessionid=<id>" gets a 302 naming it.
     void RequireSession(const std::string& id);
 
-    // Google's error object as a reply, for routes too.
-    [[nodiscard]] static Reply ErrorReply(const Request& request, int status, const std::string& message);
+    // Google's error object as a reply, for routes too; with a reason, an "errors" item names it.
+    [[nodiscard]] static Reply ErrorReply(const Request& request, int status, const std::string& message,
+                                          const std::string& reason = "");
 
 private:
     struct Calendar

@@ -545,3 +545,44 @@ TEST_F(CGoogleSyncFixture, ANewEventChangedOrRemovedWhileItsPostIsUnderWayReache
     ASSERT_TRUE(StoreRead());
     ExpectInStep();
 }
+
+// Google refuses a new event as it holds one of that UID already (a first try whose reply was
+// lost and which the lookup missed, or the same event brought in before): the change goes to the
+// event Google holds instead of being told as a conflict; when only a deleted event holds the
+// UID, the event is made anew. Either way its editor hears that it is written, the user is shown
+// nothing, and Google, the store and the offline copy hold the same.
+TEST_F(CGoogleSyncFixture, ANewEventWhoseUidGoogleHoldsAlreadyGoesToTheEventGoogleHolds)
+{
+    Start();
+    ASSERT_TRUE(StoreRead());
+    const struct
+    {
+        const char* uid;
+        bool deleted;
+        const char* title;
+    } cases[] = {
+        {"local-held", false, "Here"},
+        {"local-deleted", true, "Here again"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.uid);
+        const std::string id =
+            m_Google.AddEvent(c_Team, Timed("At Google", 7, std::string(R"(,"iCalUID":")") + test.uid + "\""));
+        if (test.deleted)
+            m_Google.CancelEvent(c_Team, id);
+        const size_t reported = Reports().size();
+        const size_t passes = TrayStatusCodes(m_Recorder).size();
+        Write({NewEvent(test.uid, test.title)});
+        ASSERT_TRUE(Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return Reports().size() > reported && m_Handler->GetOperationCount(true) == 0 && statuses.size() > passes &&
+                   statuses.back() == 0;
+        }));
+        EXPECT_EQ(Reports().back(), std::make_pair(true, wxString(test.uid)));
+        EXPECT_EQ(Named(test.title), 1U);
+        EXPECT_EQ(m_Google.Event(c_Team, id)["summary"].AsText() == test.title, !test.deleted);
+        EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
+        ExpectInStep();
+    }
+}
