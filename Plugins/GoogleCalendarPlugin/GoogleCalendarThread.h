@@ -166,9 +166,6 @@ private:
     // The server's copy (of the JSON event) that an upload of the component brought: when it
     // took the place of an event made here (another UID), that event is known by it from now on.
     void NoteMade(icalcomponent* component, icalcomponent* server, const CJSONValue& event);
-    // After the removal of a new event reached the event Google made of it (made): Google's
-    // copy leaves the offline copy and the store.
-    void DropMadeCopy(icalcomponent* component, const MadeEvent& made);
 
     CGoogleCalendarHandler* m_Handler;
     std::unique_ptr<GoogleCalendarSettings> m_Settings;

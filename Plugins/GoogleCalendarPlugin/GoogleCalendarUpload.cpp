@@ -205,18 +205,6 @@ void CGoogleCalendarThread::NoteMade(icalcomponent* component, icalcomponent* se
     made.sequence = event["sequence"].AsInteger(0);
 }
 
-void CGoogleCalendarThread::DropMadeCopy(icalcomponent* component, const MadeEvent& made)
-{
-    icalcomponent* copy = icalcomponent_new_clone(component);
-    icalcomponent_set_uid(copy, made.uid.utf8_str());
-    if (m_Offline && m_Offline->GetComponent(COffline::GetFullID(copy)))
-    {
-        m_Offline->RemoveComponent(copy);
-        (void)m_Offline->SaveChanges(false);
-    }
-    Toskavelin_AddComponent(copy, m_Handler, 0x8004);
-}
-
 void CGoogleCalendarThread::AddComponent(icalcomponent* sent, icalcomponent* received, COffline* pOffline)
 {
     // The stored calendar list stays with the server's copy.
@@ -282,7 +270,7 @@ uint32_t CGoogleCalendarThread::DeleteEvent(icalcomponent* component, bool bNoEr
         if (!made.uid.IsEmpty())
         {
             m_Made.erase(uid);
-            DropMadeCopy(component, made);
+            DropServerCopy(component, made.uid);
         }
     }
     if (result != SOURCE_RESULT_OK)

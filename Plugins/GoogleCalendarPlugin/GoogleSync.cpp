@@ -386,6 +386,18 @@ wxString CGoogleSync::UnansweredMarkOf(icalcomponent* component) const
     return marked != m_Unanswered.end() ? marked->second : CUnansweredMark::Of(component);
 }
 
+void CGoogleSync::DropServerCopy(icalcomponent* component, const wxString& serverUid)
+{
+    icalcomponent* copy = icalcomponent_new_clone(component);
+    icalcomponent_set_uid(copy, serverUid.utf8_str());
+    if (m_Offline && m_Offline->GetComponent(COffline::GetFullID(copy)))
+    {
+        m_Offline->RemoveComponent(copy);
+        (void)m_Offline->SaveChanges(false);
+    }
+    Toskavelin_AddComponent(copy, m_SyncHandler, 0x8004);
+}
+
 void CGoogleSync::ForgetUnanswered(const wxString& uid)
 {
     m_Unanswered.erase(uid);

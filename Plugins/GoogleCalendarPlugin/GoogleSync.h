@@ -187,6 +187,9 @@ protected:
     void ForgetUnanswered(const wxString& uid);
     // A new item marked in this run keeps its mark when it is kept for later.
     void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
+    // The removal of an item made here (component) reached the item Google made of it, whose
+    // copy (serverUid) took the local one's place: that copy leaves the offline copy and the store.
+    void DropServerCopy(icalcomponent* component, const wxString& serverUid);
 
     CPluginHandler* m_SyncHandler;
     // The loop's offline copy (null: none kept), as the last pass began with it; for removals,

@@ -424,6 +424,7 @@ uint32_t CGoogleTasksThread::FindUnanswered(icalcomponent* pIcalComponent, bool 
 uint32_t CGoogleTasksThread::DeleteTask(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)
 {
     // A task made here is deleted where Google made it, also when its POST went unanswered.
+    const bool own = !CGoogleTasksConvert::GetGooglePath(pIcalComponent, m_GoogleTaskList.url, m_Handler).IsEmpty();
     wxString path;
     const uint32_t found = AddressOf(pIcalComponent, bNoErrorOnExpiredSession, path);
     if (found != SOURCE_RESULT_OK)
@@ -441,6 +442,10 @@ uint32_t CGoogleTasksThread::DeleteTask(icalcomponent* pIcalComponent, bool bNoE
     uint32_t result = Perform(request, reply);
     if (result != SOURCE_RESULT_OK && WasGone(m_Handler, reply, CPluginHandler::GetGuid(pIcalComponent)))
         result = SOURCE_RESULT_OK;
+    // Google's copy of a task made here, which took its place, goes with it.
+    const auto made = own ? m_GoogleUids.end() : m_GoogleUids.find(CPluginHandler::GetGuid(pIcalComponent));
+    if (result == SOURCE_RESULT_OK && made != m_GoogleUids.end())
+        DropServerCopy(pIcalComponent, made->second);
     if (result != SOURCE_RESULT_OK)
         TellFailure(result, reply,
                     wxGetTranslation("Unable to delete the task: ") + Summary(pIcalComponent) + "\n" + reply.failure);

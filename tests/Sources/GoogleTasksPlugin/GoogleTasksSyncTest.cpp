@@ -676,3 +676,25 @@ TEST_F(CGoogleTasksSyncFixture, AQuitEndsATransferGoogleStoppedAnsweringWithoutK
     EXPECT_EQ(m_Google.Requests("GET", c_Tasks).size(), 1U);
 }
 }   // namespace
+
+// A new task removed while its POST is still under way (Google made it, its reply is yet to
+// come): the task Google made is deleted there, and Google's copy, which took the local one's
+// place meanwhile, leaves the store and the offline copy.
+TEST_F(CGoogleTasksSyncFixture, ANewTaskRemovedWhileItsPostIsUnderWayIsDeletedAtGoogleAndHere)
+{
+    Start();
+    ASSERT_TRUE(StoreRead());
+    const size_t passes = TrayStatusCodes(m_Recorder).size();
+    m_Google.HoldReply("POST", c_Tasks);
+    Write({NewTask("local-1", "Gone")});
+    ASSERT_TRUE(Drive([&] { return m_Google.HeldReplies() == 1; }));
+    Write({NewTask("local-1", "Gone")}, true);
+    m_Google.ReleaseHeld();
+    ASSERT_TRUE(Drive([&] {
+        const auto statuses = TrayStatusCodes(m_Recorder);
+        return GoogleTask("Gone").IsNull() && m_Handler->GetOperationCount(true) == 0 && statuses.size() > passes &&
+               statuses.back() == 0;
+    }));
+    EXPECT_EQ(Reports().back(), std::make_pair(true, wxString("local-1")));
+    ExpectInStep();
+}
