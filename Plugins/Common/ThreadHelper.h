@@ -257,6 +257,9 @@ protected:
     // server answers: the item is told "not written" at its first try of the outage only
     // (ThreadHelperUnsent.cpp).
     void ReportWritten(const wxString& calendar, uint32_t result, const wxString& uid, bool bSignedInAgain = false);
+    // Tells the editor of a change that a refused sign-in left untried that it is not written
+    // yet; a source that tells each change once in an outage keeps count here.
+    virtual void TellNotWrittenYet(const wxString& calendar, const wxString& uid);
     // For an array form that stops before the end of its array: the components it did not
     // finish with. stopped: the one it stopped at when that one is to be tried again (a lost
     // connection), else null; untried: those it never tried. Only these stay queued, ahead of

@@ -205,6 +205,11 @@ void CThreadHelper::ReportWritten(const wxString& calendar, uint32_t result, con
     Toskavelin_EventWritten(result == SOURCE_RESULT_OK, calendar, uid);
 }
 
+void CThreadHelper::TellNotWrittenYet(const wxString& calendar, const wxString& uid)
+{
+    Toskavelin_EventWritten(false, calendar, uid);
+}
+
 std::string CThreadHelper::TextOf(const AsyncOperation* operation)
 {
     std::string text;
@@ -294,7 +299,7 @@ AsyncOperation* CThreadHelper::Unfinished(CPluginHandler* pHandler, AsyncOperati
     // of the outage (ReportWritten); those it left untried hear it with it.
     if (!bAgain || (m_Unfinished->signInRefused && !m_Retrying))
         for (icalcomponent* component : m_Unfinished->untried)
-            Toskavelin_EventWritten(false, pHandler->GetName(), CPluginHandler::GetGuid(component));
+            TellNotWrittenYet(pHandler->GetName(), CPluginHandler::GetGuid(component));
     CIcalComponentArray kept;
     for (icalcomponent* component : operation->components)
         if (m_Unfinished->kept.count(component))

@@ -153,9 +153,10 @@ uint32_t CMicrosoftToDoThread::WriteItems(const CIcalComponentArray& components,
         if (result == SOURCE_RESULT_NO_CONNECTION || result == SOURCE_RESULT_AUTH_REFUSED)
         {
             // This one and those after it wait for the loop's next try; what went is not sent
-            // again.
-            LeaveUnfinished(component, CIcalComponentArray(ordered.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                                           ordered.end()));
+            // again. After a refused sign-in the editors of those not tried hear it now.
+            LeaveUnfinished(component,
+                            CIcalComponentArray(ordered.begin() + static_cast<std::ptrdiff_t>(i) + 1, ordered.end()),
+                            result == SOURCE_RESULT_AUTH_REFUSED && m_TellUntriedOfRefusal);
             return result;
         }
         if (first == SOURCE_RESULT_OK)

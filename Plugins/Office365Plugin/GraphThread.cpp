@@ -269,10 +269,13 @@ uint32_t CGraphThread::Authenticate(bool bPolling)
     if (result == SOURCE_RESULT_OK)
     {
         m_RefusalTold = false;
+        m_ToldNotWritten.clear();
         return result;
     }
-    // The editors waiting for a write hear that it cannot go through now.
-    Toskavelin_EventWritten(false, CalendarName(), wxString());
+    // No queued change goes out before a sign-in works: their editors hear it, once.
+    if (m_Handler)
+        for (const wxString& uid : m_Handler->QueuedChangeUids())
+            TellNotWrittenYet(CalendarName(), uid);
     if (result == SOURCE_RESULT_NO_CONNECTION)
         return result;
     m_RefusalTold = m_RefusalTold || !bPolling;
@@ -281,6 +284,12 @@ uint32_t CGraphThread::Authenticate(bool bPolling)
     if (m_Settings && !m_RefusedToken.IsEmpty() && AccessToken() == m_RefusedToken)
         CTokenCache::SetToken(ACCESS_TOKEN, m_Settings->email, m_Service.tokenWord, wxString());
     return SOURCE_RESULT_AUTH_REFUSED;
+}
+
+void CGraphThread::TellNotWrittenYet(const wxString& calendar, const wxString& uid)
+{
+    if (m_ToldNotWritten.insert(uid).second)
+        Toskavelin_EventWritten(false, calendar, uid);
 }
 
 void CGraphThread::ResetAuthorisation()

@@ -37,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,9 @@ public:
     // refused grant, an unusable reply, not configured) SOURCE_RESULT_AUTH_REFUSED, so the
     // loop sends nothing more in the pass and keeps what was queued for a try a minute later;
     // a token Graph refused before is forgotten then. bPolling: nothing is shown; after a
-    // refusal the user was told of, the next tries show nothing until one succeeds. Every
-    // failure tells the editors that nothing was written.
+    // refusal the user was told of, the next tries show nothing until one succeeds. The editors
+    // of the queued changes hear that they are not written yet, each once until a sign-in
+    // succeeds.
     [[nodiscard]] uint32_t Authenticate(bool bPolling);
 
     // ---- Calendars or lists ---------------------------------------------------------------
@@ -286,6 +288,10 @@ private:
     // not known.
     [[nodiscard]] static bool IsCut(int transferCode);
 
+    // Once in an outage of the sign-in: the change's editor hears it is not written yet.
+    void TellNotWrittenYet(const wxString& calendar, const wxString& uid) override;
+
     wxString m_RefusedToken;      // the access token of the last 401
     bool m_RefusalTold = false;   // a refused sign-in was shown; the next ones only log
+    std::set<wxString> m_ToldNotWritten;   // the UIDs told so since the last sign-in that worked
 };

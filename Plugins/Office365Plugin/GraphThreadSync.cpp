@@ -273,6 +273,8 @@ uint32_t CGraphThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOffl
         result = Authenticate(false);
         if (result == SOURCE_RESULT_OK)
             result = UploadEvent(pIcalComponent, pOffline, false);
+        else
+            TellNotWrittenYet(CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
     }
     return result;
 }
@@ -451,6 +453,8 @@ uint32_t CGraphThread::RemoveItems(icalcomponent* pIcalComponent)
         result = Authenticate(false);
         if (result == SOURCE_RESULT_OK)
             result = DeleteEvent(pIcalComponent, false);
+        else
+            TellNotWrittenYet(CalendarName(), CPluginHandler::GetGuid(pIcalComponent));
     }
     return result;
 }

@@ -902,3 +902,49 @@ TEST_F(CMicrosoftToDoSyncFixture, TheDebugLogAndTheDumpHoldNoTokenOrCode)
     ASSERT_NO_FATAL_FAILURE(ExpectDumpedAndNothingSecretLogged(capture, "MicrosoftToDoDump.json", R"("title":"Tea")"));
 }
 }   // namespace
+
+// The token is refused while a batch of two new tasks goes, and so is every sign-in for three
+// tries: the editor of each task, also of the one never tried, hears once that it is not
+// written yet; once a sign-in works both arrive, each once.
+TEST_F(CMicrosoftToDoSyncFixture, ABatchStoppedByARefusedSignInTellsEachOfItsTasksOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTasks());
+    ClearRecorder();
+    m_Fake.ExpireAccessToken();
+    m_Fake.Fail("POST", CFakeMicrosoft::c_TokenPath,
+                CScriptedHttpServer::Answer(401, R"({"error":"invalid_client"})", "Content-Type: application/json\r\n"),
+                1000);
+    const size_t tokens = m_Fake.Requests("POST", CFakeMicrosoft::c_TokenPath).size();
+    Write({Todo("UID:local-1\r\nSUMMARY:Flour"), Todo("UID:local-2\r\nSUMMARY:Eggs")}, false, true);
+    const auto toldOfItems = [&] {
+        std::vector<std::pair<bool, wxString>> told;
+        for (const auto& report : Reports())
+            if (!report.second.IsEmpty())
+                told.push_back(report);
+        std::sort(told.begin(), told.end());
+        return told;
+    };
+    const std::vector<std::pair<bool, wxString>> notYet = {{false, "local-1"}, {false, "local-2"}};
+    for (const size_t tries : {1, 3})
+    {
+        SCOPED_TRACE(tries);
+        ASSERT_TRUE(Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return m_Fake.Requests("POST", CFakeMicrosoft::c_TokenPath).size() >= tokens + tries && !statuses.empty() &&
+                   statuses.back() == 1;
+        }));
+        EXPECT_EQ(toldOfItems(), notYet);
+    }
+
+    m_Fake.ClearFaults();
+    ASSERT_TRUE(Drive([&] { return toldOfItems().size() == 4; })) << ::testing::PrintToString(Reports());
+    EXPECT_EQ(toldOfItems(), (std::vector<std::pair<bool, wxString>>{
+                                 {false, "local-1"}, {false, "local-2"}, {true, "local-1"}, {true, "local-2"}}));
+    std::map<wxString, int> held;
+    for (const auto& entry : ServiceSummaries())
+        ++held[entry.second];
+    EXPECT_EQ(held["Flour"], 1);
+    EXPECT_EQ(held["Eggs"], 1);
+    ASSERT_TRUE(Poll());
+    ExpectInStep();
+}

@@ -196,7 +196,9 @@ TEST_F(CGraphFixture, RefusedAndUnreadableTokenReplies)
         CTokenCache::SetToken(REFRESH_TOKEN, c_Email, "Office365", "old-refresh");
         CTokenCache::SetToken(ACCESS_TOKEN, c_Email, "Office365", "old-access");
         m_Fake.Fail("POST", CFakeMicrosoft::c_TokenPath,
-                    CScriptedHttpServer::Answer(test.status, test.reply, "Content-Type: application/json\r\n"));
+                    CScriptedHttpServer::Answer(test.status, test.reply, "Content-Type: application/json\r\n"), 2);
+        m_Handler.CreateOperation(true, ASYNC_OPERATION_TYPE_WRITE,
+                                  {icalcomponent_new_from_string("BEGIN:VEVENT\r\nUID:local-1\r\nEND:VEVENT\r\n")});
         auto thread = MakeThread();
         // A sign-in that fails, for whatever reason but a lost connection, is refused: the
         // loop keeps what was queued.
@@ -226,12 +228,15 @@ TEST_F(CGraphFixture, RefusedAndUnreadableTokenReplies)
             EXPECT_TRUE(setting.value.IsEmpty()) << setting.key;
         }
         EXPECT_EQ(thread->GetSettings()->authCode.IsEmpty(), test.reset);
-        // Every failed sign-in tells the waiting editors that nothing was written.
+        // A failed sign-in tells the editor of each queued change that it is not written yet,
+        // once in the outage: the next failure tells nobody again.
         const auto written = m_Recorder.WrittenReports();
         ASSERT_EQ(written.size(), 1U);
         EXPECT_FALSE(written[0].success);
         EXPECT_EQ(written[0].calendar, "Work");
-        EXPECT_TRUE(written[0].id.IsEmpty());
+        EXPECT_EQ(written[0].id, "local-1");
+        EXPECT_EQ(thread->Authenticate(test.polling), SOURCE_RESULT_AUTH_REFUSED);
+        EXPECT_EQ(m_Recorder.WrittenReports().size(), 1U);
     }
 
     // A lost connection stays one: the loop tries again as for any transfer that found none.

@@ -520,8 +520,8 @@ TEST_F(COffice365SyncFixture, ARefusedSignInSendsNothingAndKeepsTheOperationsQue
         EXPECT_EQ(sentSince(), renewal ? std::vector<std::string>{"GET " + c_Events} : std::vector<std::string>());
         EXPECT_EQ(m_Handler->GetOperationCount(true), 2);
         EXPECT_EQ(m_Recorder.Messages().size(), 1U);
-        for (const auto& report : Reports())
-            EXPECT_FALSE(report.first) << report.second;
+        // The write's editor hears once that it is not written yet.
+        EXPECT_EQ(Reports(), (std::vector<std::pair<bool, wxString>>{{false, renewal ? oneUid : wxString("local-1")}}));
         EXPECT_NE(OfflineText().find("UPLOAD-PENDING"), std::string::npos);
 
         // Microsoft takes the sign-in again: the write arrives once.
