@@ -57,8 +57,11 @@ uint32_t CRTMThread::Initialize(COffline*, bool)
     }
     else
         return SOURCE_RESULT_OK;
-    // The editors waiting for a write hear that it cannot go through now.
-    Toskavelin_EventWritten(false, name, wxString());
+    // The editors of the queued changes hear that they cannot go through now, each once.
+    if (m_Handler)
+        for (const wxString& uid : m_Handler->QueuedChangeUids())
+            if (m_ToldNotWritten.insert(uid).second)
+                Toskavelin_EventWritten(false, name, uid);
     return SOURCE_RESULT_AUTH_REFUSED;
 }
 

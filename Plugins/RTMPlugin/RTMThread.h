@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include <wx/thread.h>
 
@@ -34,7 +35,8 @@ public:
 
     // Without the deployment's key or a stored token nothing can be sent: the user is told once
     // of each (of the key by the handler's check before the thread starts) and the result is
-    // SOURCE_RESULT_AUTH_REFUSED, so the loop keeps what was queued and sends nothing in the pass.
+    // SOURCE_RESULT_AUTH_REFUSED, so the loop keeps what was queued and sends nothing in the pass;
+    // the editor of each queued change hears once that it is not written yet.
     uint32_t Initialize(COffline* pOffline, bool bPolling) override;
     uint32_t Finalize() override;
     uint32_t ReadItems(COffline* pOffline, const icaltimetype& icalLastRead, bool bPolling) override;
@@ -64,4 +66,7 @@ private:
     std::unique_ptr<CRTMAPI> m_pAPI;
     bool m_ToldNotConfigured = false;
     bool m_ToldNoToken = false;
+    // The UIDs of the changes whose editors heard that they wait for a key or token that cannot
+    // come while the thread runs: each is told once.
+    std::set<wxString> m_ToldNotWritten;
 };

@@ -791,8 +791,8 @@ TEST_F(RTMSyncTest, WithoutATokenOrAKeyNothingIsSentAndTheOperationsStayQueued)
         ASSERT_GE(messages.size(), told);
         for (size_t i = told; i < messages.size(); ++i)
             EXPECT_TRUE(tellsWhatIsMissing(messages[i])) << messages[i].text;
-        for (const auto& report : Reports())
-            EXPECT_FALSE(report.first) << report.second;
+        // The write's editor hears once that it is not written yet.
+        EXPECT_EQ(Reports(), (std::vector<std::pair<bool, wxString>>{{false, keyMissing ? "local-2" : "local-1"}}));
         EXPECT_NE(CTempDir::ReadFile(m_Handler->GetOfflineCopy()).find("UPLOAD-PENDING"), std::string::npos);
 
         // The next start has the token and the key: the write arrives once.
