@@ -140,7 +140,8 @@ private:
     // One upload request (POST or PUT, or with bMove the move's POST after a good save) and its
     // reply: Google's copy takes the place of the local task. The editors hear of every outcome
     // but a refused token. A refused move tells the user that the task was saved where Google put
-    // it, without its parent or place.
+    // it, without its parent or place; one that must wait (a rate limit, a 5xx, the connection)
+    // shows nothing.
     uint32_t UploadItem(const GoogleTransferRequest& request, icalcomponent* pIcalComponent, COffline* pOffline,
                         Uploaded& uploaded, bool bMove = false);
     // task: the local task (pIcalComponent) with the Google ids known for its parent and previous.

@@ -347,7 +347,16 @@ uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, ic
             m_Handler->Log(4, "Updated the conflicted task from Google Tasks.");
         result = SOURCE_RESULT_FAILED;
     }
-    else if (bMove && result != SOURCE_RESULT_NO_CONNECTION && result != SOURCE_RESULT_AUTH_REFUSED)
+    else if (bMove && result == SOURCE_RESULT_NO_CONNECTION)
+    {
+        // Saved already: only the move waits (a rate limit, a 5xx, the connection), as a change
+        // waits for a connection. Nothing is shown; the editor hears it once, and the move goes
+        // at the loop's next try.
+        if (m_Handler)
+            m_Handler->Log(2, "Google cannot put the task in its place now; the move goes again later: " +
+                                  CPluginHandler::GetGuid(pIcalComponent));
+    }
+    else if (bMove && result != SOURCE_RESULT_AUTH_REFUSED)
         // Google keeps the task it saved, where it put it: the user learns that it stands there.
         TellFailure(result, reply,
                     wxString::Format(wxGetTranslation("The task \"%s\" is saved at Google Tasks, but Google refused to "

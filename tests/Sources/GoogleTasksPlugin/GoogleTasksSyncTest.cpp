@@ -529,7 +529,8 @@ TEST_F(CGoogleTasksSyncFixture, AChangeWhoseTransferStallsOrIsCutWaitsAndArrives
 
 // A task put under another is saved, but Google refuses its move for now, as too many requests
 // came (429, or a 403 for a rate limit of the project or of the user), twice: the move is kept
-// and tried again, so the task lands under its parent, and is not made twice.
+// and tried again, so the task lands under its parent, and is not made twice. It waits as for a
+// connection: the user is shown nothing, and its editor hears once that it is not written yet.
 TEST_F(CGoogleTasksSyncFixture, AMoveRefusedForARateLimitIsTriedAgainUntilTheTaskIsInItsPlace)
 {
     const std::string milk = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Milk"})")));
@@ -557,6 +558,7 @@ TEST_F(CGoogleTasksSyncFixture, AMoveRefusedForARateLimitIsTriedAgainUntilTheTas
         const std::string id =
             m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":")") + test.name + R"("})"));
         ASSERT_TRUE(StoreRead());
+        ClearRecorder();
         const std::string move = c_Tasks + "/" + id + "/move";
         m_Google.Fail("POST", move, test.refusal, 2);
         Write({Edited("GOOGLE-TASK-" + id, [&](icalcomponent* task) {
@@ -566,6 +568,10 @@ TEST_F(CGoogleTasksSyncFixture, AMoveRefusedForARateLimitIsTriedAgainUntilTheTas
             << m_Google.Requests("POST", move).size();
         EXPECT_EQ(m_Google.Requests("POST", move).size(), 3U);
         ASSERT_TRUE(Drive([&] { return !Reports().empty() && Reports().back().first; }));
+        const auto reports = Reports();
+        EXPECT_EQ(std::count(reports.begin(), reports.end(), std::make_pair(false, wxString("GOOGLE-TASK-" + id))), 1)
+            << ::testing::PrintToString(reports);
+        EXPECT_TRUE(m_Recorder.Messages().empty()) << m_Recorder.Messages()[0].text;
         ASSERT_TRUE(Poll());
         ExpectInStep();
     }
