@@ -169,3 +169,10 @@ size_t CRecordPool::BytesInUse()
     std::lock_guard<std::mutex> lock(pool.guard);
     return pool.inUse;
 }
+
+size_t CRecordPool::BlocksMade()
+{
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> lock(pool.guard);
+    return pool.blocks;
+}

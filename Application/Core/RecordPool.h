@@ -26,6 +26,9 @@ public:
     // The bytes (rounded up) of the objects the blocks hold now; those from the heap are the
     // heap's to count.
     static size_t BytesInUse();
+    // The blocks the pool has cut so far. The first six are small pages, of which only those in
+    // use are resident; later ones are huge pages from their first use.
+    static size_t BlocksMade();
 };
 
 // The allocator of std::allocate_shared for an object in the pool (one allocation holds the
