@@ -19,6 +19,7 @@
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
 #include "Application/SkinReaders/SkinManager.h"
+#include "Application/Windows/DisplayAreas.h"
 #include "Application/Windows/WindowContainer.h"
 #include "Application/Windows/WindowLayout.h"
 #include "Application/Windows/WindowManager.h"
@@ -53,6 +54,8 @@ double ThreadProcessorMs()
 
 void CToskavelin::RedrawAll(bool bUpdateBackground, bool bUpdateOnlyForMonthChange)
 {
+    // Every window's place asks for the displays' work areas: the X server is asked once.
+    const CDisplayAreas::CHold areas;
     if (m_WindowManager)
         m_WindowManager->UpdateScreenSize();
     wxStopWatch watch;
@@ -188,7 +191,7 @@ bool CToskavelin::RedrawOne(CWindowContainer* pWindow, bool bUpdateBackground, C
             if (display != wxNOT_FOUND && display == (edge >> 16))
             {
                 // Flush with the edges: the window's last column and row are the area's last.
-                const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
+                const wxRect area = CDisplayAreas::ClientArea(static_cast<unsigned>(display));
                 if (edge & EDGE_LEFT)
                     pos.x = area.GetLeft();
                 else if (edge & EDGE_RIGHT)

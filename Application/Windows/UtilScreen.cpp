@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include <wx/dcscreen.h>
-#include <wx/display.h>
 #include <wx/toplevel.h>
 
 #include "Application/Settings/Config.h"
+#include "Application/Windows/DisplayAreas.h"
 #include "Application/Windows/WindowBase.h"
 #include "Application/Windows/WindowContext.h"
 
@@ -51,10 +51,7 @@ wxPoint CUtil::MapRectangleToScreen(wxRect const& rect, int, int, bool bForce)
 {
     if (!CWindowContext::Get().GetSettings().KeepOnScreen && !bForce)
         return rect.GetPosition();
-    std::vector<wxRect> areas;
-    for (unsigned int i = 0; i < wxDisplay::GetCount(); ++i)
-        areas.push_back(wxDisplay(i).GetClientArea());
-    return MoveRectangleIntoAreas(rect, areas);
+    return MoveRectangleIntoAreas(rect, CDisplayAreas::ClientAreas());
 }
 
 void CUtil::PlaceDialog(wxTopLevelWindow* pWindow, wxString const& strType, wxString const& strName,

@@ -4,6 +4,7 @@
 
 #include <wx/display.h>
 
+#include "Application/Windows/DisplayAreas.h"
 #include "Application/Windows/WindowBase.h"
 #include "Application/Windows/WindowContext.h"
 #include "Application/Windows/WindowManager.h"
@@ -13,7 +14,7 @@ wxRect CWindowLayout::PrimaryWorkArea()
     if (wxDisplay::GetCount() == 0)
         return wxRect(0, 0, 1024, 768);
     const int primary = wxDisplay::GetFromPoint(wxPoint(0, 0));
-    return wxDisplay(primary == wxNOT_FOUND ? 0u : static_cast<unsigned>(primary)).GetClientArea();
+    return CDisplayAreas::ClientArea(primary == wxNOT_FOUND ? 0u : static_cast<unsigned>(primary));
 }
 
 void CWindowLayout::AddOccupied(const wxRect& rect)

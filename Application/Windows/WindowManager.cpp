@@ -12,6 +12,7 @@
 #include "Application/Core/Log.h"
 #include "Application/Model/Util.h"
 #include "Application/Settings/Config.h"
+#include "Application/Windows/DisplayAreas.h"
 #include "Application/Windows/WindowBase.h"
 #include "Application/Windows/WindowContext.h"
 
@@ -317,8 +318,7 @@ std::vector<CWindowManager::Display> CWindowManager::GetDisplays()
     std::vector<Display> displays;
     for (unsigned int i = 0; i < wxDisplay::GetCount(); ++i)
     {
-        const wxDisplay display(i);
-        displays.push_back({display.GetGeometry(), display.GetClientArea()});
+        displays.push_back({wxDisplay(i).GetGeometry(), CDisplayAreas::ClientArea(i)});
     }
     return displays;
 }
