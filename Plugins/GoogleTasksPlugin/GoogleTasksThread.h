@@ -147,6 +147,10 @@ private:
     // task: the local task (pIcalComponent) with the Google ids known for its parent and previous.
     uint32_t UploadTask(icalcomponent* pIcalComponent, icalcomponent* task, COffline* pOffline,
                         bool bNoErrorOnExpiredSession);
+    // After a move that must wait (a rate limit, a 5xx, the connection): the offline copy (when
+    // kept) holds Google's copy of the task (its id) as a change not sent yet, with the parent
+    // and previous task of task, so that the move survives a quit.
+    void KeepPlaceWaiting(icalcomponent* task, const wxString& id, COffline* pOffline);
     // A copy (owned by the caller) naming the parent and previous task by Google's ids where
     // they were made here and created at Google since.
     [[nodiscard]] icalcomponent* WithGoogleIds(icalcomponent* pIcalComponent) const;

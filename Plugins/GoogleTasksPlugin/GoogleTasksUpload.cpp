@@ -293,6 +293,8 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcompo
     move.query = MoveQuery(task);
     move.method = "POST";
     const uint32_t moved = UploadItem(move, pIcalComponent, pOffline, uploaded, true);
+    if (moved == SOURCE_RESULT_NO_CONNECTION)
+        KeepPlaceWaiting(task, uploaded.id, pOffline);
     if (moved != SOURCE_RESULT_AUTH_REFUSED)
         return moved;
     // Saved already: only the move is repeated, so a new task is not made twice. Without a
@@ -303,6 +305,33 @@ uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, icalcompo
     move.accessToken = Request(wxString(), wxString(), false).accessToken;
     move.noErrorOnExpiredSession = false;
     return UploadItem(move, pIcalComponent, pOffline, uploaded, true);
+}
+
+void CGoogleTasksThread::KeepPlaceWaiting(icalcomponent* task, const wxString& id, COffline* pOffline)
+{
+    if (!pOffline || id.IsEmpty())
+        return;
+    icalcomponent* saved = pOffline->GetComponent(c_TaskPrefix + id);
+    if (!saved)
+        return;
+    // Google's copy as saved, with the place it is to have: it waits in the copy as a change
+    // not sent yet, so that a read after a quit sends it (and its move) again.
+    icalcomponent* waiting = icalcomponent_new_clone(saved);
+    const wxString parent = GoogleTaskId(Parent(task)).IsEmpty() ? wxString() : Parent(task);
+    while (icalproperty* old = icalcomponent_get_first_property(waiting, ICAL_RELATEDTO_PROPERTY))
+    {
+        icalcomponent_remove_property(waiting, old);
+        icalproperty_free(old);
+    }
+    if (!parent.IsEmpty())
+        icalcomponent_add_property(waiting, icalproperty_new_relatedto(parent.utf8_str()));
+    CPluginHandler::RemoveXProperty(waiting, "X-TOSKAVELIN-TASK-PREVIOUS");
+    const wxString previous = CGoogleConvert::GetXProperty(task, "X-TOSKAVELIN-TASK-PREVIOUS");
+    if (!GoogleTaskId(previous).IsEmpty())
+        CGoogleConvert::CreateXProperty(waiting, "X-TOSKAVELIN-TASK-PREVIOUS", previous);
+    pOffline->WriteComponent(waiting);
+    (void)pOffline->SaveChanges(false);
+    icalcomponent_free(waiting);
 }
 
 uint32_t CGoogleTasksThread::UploadItem(const GoogleTransferRequest& request, icalcomponent* pIcalComponent,

@@ -704,3 +704,34 @@ TEST_F(CGoogleTasksSyncFixture, ANewTaskRemovedWhileItsPostIsUnderWayIsDeletedAt
     EXPECT_EQ(Reports().back(), std::make_pair(true, wxString("local-1")));
     ExpectInStep();
 }
+
+// A task put under another is saved, but Google refuses its move for now (a rate limit) until
+// the program ends, at the quit's last try too: after the next start, with Google serving
+// again, the task lands under its parent, and nothing is made twice.
+TEST_F(CGoogleTasksSyncFixture, AMoveRefusedUntilTheQuitReachesItsPlaceAfterTheNextStart)
+{
+    const std::string milk = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Milk"})")));
+    const std::string eggs = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Eggs"})")));
+    Start();
+    ASSERT_TRUE(StoreRead());
+    const std::string move = c_Tasks + "/" + eggs + "/move";
+    m_Google.Fail("POST", move,
+                  CScriptedHttpServer::Answer(429,
+                                              R"({"error":{"errors":[{"domain":"usageLimits","reason":)"
+                                              R"("rateLimitExceeded","message":"Rate Limit Exceeded"}],"code":429,)"
+                                              R"("message":"Rate Limit Exceeded"}})",
+                                              "Content-Type: application/json\r\n"),
+                  1000000);
+    Write({Edited("GOOGLE-TASK-" + eggs, [&](icalcomponent* task) {
+        icalcomponent_add_property(task, icalproperty_new_relatedto(("GOOGLE-TASK-" + milk).c_str()));
+    })});
+    ASSERT_TRUE(Drive([&] { return m_Google.Requests("POST", move).size() >= 2; }));
+    m_Handler.reset();
+    m_Google.ClearFaults();
+    ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+    ASSERT_TRUE(Drive([&] { return GoogleTask("Eggs").StringMember("parent") == milk; }))
+        << m_Google.Requests("POST", move).size();
+    EXPECT_EQ(m_Tasks.Tasks("L2").size(), 2U);
+    ASSERT_TRUE(Poll());
+    ExpectInStep();
+}
