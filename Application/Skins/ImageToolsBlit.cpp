@@ -396,8 +396,8 @@ void CImageTools::AlphaBlitScaled(const wxBitmap& srcImage, const wxRect& srcRec
 
     const double fx = static_cast<double>(srcRect.width) / destRect.width;
     const double fy = static_cast<double>(srcRect.height) / destRect.height;
-    std::vector<SmoothColumn> columns(static_cast<size_t>(xs.last - xs.first));
-    std::vector<unsigned char> samples(columns.size() * 4);
+    const size_t n = static_cast<size_t>(xs.last - xs.first);
+    std::vector<SmoothColumn> columns(n);
     for (int64_t x = xs.first; x < xs.last; ++x)
     {
         const double px = x * fx + srcRect.x;
@@ -407,24 +407,45 @@ void CImageTools::AlphaBlitScaled(const wxBitmap& srcImage, const wxRect& srcRec
         column.x1 = ClampInside(static_cast<int64_t>(ix) + 1, srcRect.x, srcRect.width, srcW) * 4;
         column.weight = Weight256(px - ix);
     }
+    // A sample mixes two source rows, each mixed across its two columns first. A source row is
+    // mixed across once and kept while the rows after it need it: two are kept, since the rows
+    // a blit reads only go down. The bytes are those of mixing each sample's four pixels anew.
+    std::vector<uint32_t> buffers(n * 3);
+    uint32_t* const samples = buffers.data() + 2 * n;
+    uint32_t* const across[2] = {buffers.data(), buffers.data() + n};
+    int acrossRow[2] = {-1, -1};
+    // The source row mixed across; the kept row keep stays.
+    auto mixedAcross = [&](int row, int keep) -> const uint32_t* {
+        for (int k = 0; k < 2; ++k)
+            if (acrossRow[k] == row)
+                return across[k];
+        const int slot = acrossRow[0] == keep ? 1 : 0;
+        const unsigned char* source = src.Row(row);
+        uint32_t* mixed = across[slot];
+        for (size_t x = 0; x < n; ++x)
+            mixed[x] = Mix(PixelAt(source + columns[x].x0), PixelAt(source + columns[x].x1), columns[x].weight);
+        acrossRow[slot] = row;
+        return mixed;
+    };
     for (int64_t y = ys.first; y < ys.last; ++y)
     {
         const double py = y * fy + srcRect.y;
         const double iy = std::floor(py);
         const unsigned wy = Weight256(py - iy);
-        const unsigned char* row0 = src.Row(ClampInside(static_cast<int64_t>(iy), srcRect.y, srcRect.height, srcH));
-        const unsigned char* row1 = src.Row(ClampInside(static_cast<int64_t>(iy) + 1, srcRect.y, srcRect.height, srcH));
-        unsigned char* sample = samples.data();
-        for (const SmoothColumn& column : columns)
+        const int row0 = ClampInside(static_cast<int64_t>(iy), srcRect.y, srcRect.height, srcH);
+        const int row1 = ClampInside(static_cast<int64_t>(iy) + 1, srcRect.y, srcRect.height, srcH);
+        const uint32_t* run = mixedAcross(row0, row1);
+        // Mixing a row with itself, or with a weight of 0, gives the row exactly.
+        if (row1 != row0 && wy != 0)
         {
-            const uint32_t upper = Mix(PixelAt(row0 + column.x0), PixelAt(row0 + column.x1), column.weight);
-            const uint32_t lower = Mix(PixelAt(row1 + column.x0), PixelAt(row1 + column.x1), column.weight);
-            const uint32_t mixed = Mix(upper, lower, wy);
-            std::memcpy(sample, &mixed, 4);
-            sample += 4;
+            const uint32_t* upper = run;
+            const uint32_t* lower = mixedAcross(row1, row0);
+            for (size_t x = 0; x < n; ++x)
+                samples[x] = Mix(upper[x], lower[x], wy);
+            run = samples;
         }
         ComposeRun<true>(dest.At(static_cast<int>(destRect.x + xs.first), static_cast<int>(destRect.y + y)),
-                         samples.data(), int64_t(columns.size()), alphaThreshold);
+                         reinterpret_cast<const unsigned char*>(run), int64_t(n), alphaThreshold);
     }
 }
 

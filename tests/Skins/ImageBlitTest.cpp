@@ -1,5 +1,8 @@
 // The blits of the image tools: premultiplied bitmaps composed at the same size and scaled,
 // straight-colour images, premultiplication and the clip rectangle. No display is needed.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -336,6 +339,90 @@ TEST_F(BlitTest, ScaledSamplingTable)
         CImageTools::AlphaBlitScaled(Bitmap(row.srcW, row.srcH, row.src), row.srcRect, dest,
                                      wxRect(0, 0, row.destW, row.destH), 0, row.quality);
         EXPECT_EQ(Text(dest), row.expected) << row.name;
+    }
+}
+
+// The smooth blit against its definition, pixel by pixel: each sample mixes the four source
+// pixels around it, ((256 - w) * a + w * b) >> 8 for each byte, across and then down, with the
+// columns and rows kept inside the source rectangle as far as it lies in the picture. Drawn onto
+// a transparent destination, a sample is copied as it is (a transparent one leaves nothing).
+TEST_F(BlitTest, SmoothSamplesMixTheFourPixelsAroundThem)
+{
+    struct Row
+    {
+        const char* name;
+        int srcW, srcH;
+        wxRect srcRect;
+        int destW, destH;
+        wxRect destRect;
+        wxRect clip;
+    };
+    const Row rows[] = {
+        {"stretched both ways", 5, 4, {0, 0, 5, 4}, 37, 29, {0, 0, 37, 29}, {}},
+        {"shrunk both ways: rows are skipped", 23, 17, {0, 0, 23, 17}, 6, 5, {0, 0, 6, 5}, {}},
+        {"shrunk down, stretched across", 4, 19, {0, 0, 4, 19}, 13, 6, {0, 0, 13, 6}, {}},
+        {"a slice keeps to its pixels", 7, 6, {2, 1, 3, 2}, 19, 11, {0, 0, 19, 11}, {}},
+        {"a slice past the picture repeats its edge", 6, 5, {4, 3, 5, 5}, 14, 12, {0, 0, 14, 12}, {}},
+        {"one row down a column", 5, 1, {0, 0, 5, 1}, 9, 23, {0, 0, 9, 23}, {}},
+        {"rows that fall on source rows", 6, 3, {0, 0, 6, 3}, 17, 6, {0, 0, 17, 6}, {}},
+        {"the same height, wider", 3, 8, {0, 0, 3, 8}, 11, 8, {0, 0, 11, 8}, {}},
+        {"the target partly outside", 5, 5, {0, 0, 5, 5}, 20, 12, {-5, -3, 30, 21}, {}},
+        {"clipped inside", 4, 6, {0, 0, 4, 6}, 16, 18, {1, 2, 15, 15}, {3, 2, 9, 7}},
+    };
+    for (const Row& row : rows)
+    {
+        // Premultiplied pixels of every alpha, none alike.
+        std::vector<Pixel> source;
+        uint32_t seed = 12345;
+        for (int i = 0; i < row.srcW * row.srcH; ++i)
+        {
+            seed = seed * 1103515245u + 12345u;
+            const int alpha = i % 3 == 0 ? 255 : int((seed >> 16) & 255);
+            source.push_back({int((seed >> 3) % unsigned(alpha + 1)), int((seed >> 9) % unsigned(alpha + 1)),
+                              int((seed >> 21) % unsigned(alpha + 1)), alpha});
+        }
+        const wxBitmap src = Bitmap(row.srcW, row.srcH, Join(source, row.srcW));
+        wxBitmap dest = Filled(row.destW, row.destH, "0,0,0,0");
+        CImageTools::SetClipRect(row.clip);
+        CImageTools::AlphaBlitScaled(src, row.srcRect, dest, row.destRect, 0, 4);
+        CImageTools::SetClipRect(wxRect());
+
+        auto inside = [](int64_t v, int start, int length, int size) {
+            const int lo = std::max(start, 0), hi = std::min(start + length, size) - 1;
+            return int(std::clamp<int64_t>(v, lo, hi));
+        };
+        auto mix = [](const Pixel& a, const Pixel& b, int w) {
+            Pixel m(4);
+            for (int c = 0; c < 4; ++c)
+                m[c] = (a[c] * (256 - w) + b[c] * w) >> 8;
+            return m;
+        };
+        std::vector<Pixel> expected(size_t(row.destW) * size_t(row.destH), Pixel{0, 0, 0, 0});
+        const wxRect drawn = row.clip.IsEmpty() ? row.destRect : row.destRect.Intersect(row.clip);
+        for (int y = std::max(drawn.y, 0); y < std::min(drawn.GetBottom() + 1, row.destH); ++y)
+            for (int x = std::max(drawn.x, 0); x < std::min(drawn.GetRight() + 1, row.destW); ++x)
+            {
+                const double px = double(x - row.destRect.x) * row.srcRect.width / row.destRect.width + row.srcRect.x;
+                const double py = double(y - row.destRect.y) * row.srcRect.height / row.destRect.height + row.srcRect.y;
+                const int64_t ix = int64_t(std::floor(px)), iy = int64_t(std::floor(py));
+                const int wx = int(std::floor((px - double(ix)) * 256 + 0.5));
+                const int wy = int(std::floor((py - double(iy)) * 256 + 0.5));
+                const int x0 = inside(ix, row.srcRect.x, row.srcRect.width, row.srcW);
+                const int x1 = inside(ix + 1, row.srcRect.x, row.srcRect.width, row.srcW);
+                const int y0 = inside(iy, row.srcRect.y, row.srcRect.height, row.srcH);
+                const int y1 = inside(iy + 1, row.srcRect.y, row.srcRect.height, row.srcH);
+                auto at = [&](int sx, int sy) { return source[size_t(sy) * size_t(row.srcW) + size_t(sx)]; };
+                expected[size_t(y) * size_t(row.destW) + size_t(x)] =
+                    mix(mix(at(x0, y0), at(x1, y0), wx), mix(at(x0, y1), at(x1, y1), wx), wy);
+            }
+        const std::vector<Pixel> result = Pixels(dest);
+        ASSERT_EQ(result.size(), expected.size()) << row.name;
+        int wrong = 0;
+        for (size_t i = 0; i < result.size(); ++i)
+            if (result[i] != expected[i] && ++wrong <= 3)
+                ADD_FAILURE() << row.name << ": pixel " << i % size_t(row.destW) << "," << i / size_t(row.destW)
+                              << " is " << Join({result[i]}, 0) << ", not " << Join({expected[i]}, 0);
+        EXPECT_EQ(wrong, 0) << row.name;
     }
 }
 
