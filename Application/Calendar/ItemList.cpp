@@ -669,7 +669,7 @@ CItemGroupItem* CItemList::HitTest(const wxPoint& pos)
     for (auto& row : m_GroupItems)
     {
         CRowShift shift(this, row.get());
-        if (row->GetTextRect().Contains(pos))
+        if (!row->GetTextRect().IsEmpty() && row->GetItemRect().Contains(pos))
             return row.get();
     }
     return nullptr;

@@ -124,7 +124,9 @@ public:
     virtual void ClearEvents(const wxString& strCalendar);
 
     // ---- Services for the derived lists -------------------------------------------------------
-    // The first row whose text rectangle holds the point (window coordinates), or null.
+    // The first row of text whose rectangle, its paddings included, holds the point (window
+    // coordinates), or null: a click on the edge of a row is on that row, not on the window
+    // behind it. Rows without text (separators, pictures) are never hit.
     CItemGroupItem* HitTest(const wxPoint& pos);
     // The component the row under the point shows, with the row's date; null (date untouched)
     // when no row holds the point.

@@ -698,11 +698,8 @@ eEventResult CItemListTodo::OnLeftDoubleClick(wxMouseEvent& event)
             return value.GetDateTime().IsValid() ? value.GetDateTime().Format("%Y%m%dT%H%M%S") : wxString();
         return value.MakeString();
     };
-    for (auto& row : m_GroupItems)
+    if (CItemGroupItem* row = HitTest(event.GetPosition()))
     {
-        CListRowShift shift(this, row.get());
-        if (!row->GetTextRect().Contains(event.GetPosition()))
-            continue;
         const wxString uid = row->GetItemID();
         if (pStore && !uid.empty() && pStore->GetComponent(uid))
             context.OpenTodoDialog(uid, TODOLIST_SORT_ALPHABETICALLY, wxString(), wxString(), wxString());

@@ -10,15 +10,19 @@
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 
+#include "Application/Calendar/ItemListAlarm.h"
 #include "Application/Calendar/ItemListEvent.h"
 #include "Application/Calendar/ItemListTodo.h"
+#include "Application/Calendar/WindowAlarm.h"
 #include "Application/Items/ItemGroup.h"
 #include "Application/Items/ItemGroupItem.h"
 #include "Application/Items/ItemGroupScroll.h"
 #include "Application/SkinReaders/SkinManager.h"
 #include "Application/Skins/Skin.h"
 #include "Application/Windows/WindowContainer.h"
+#include "Application/Windows/WindowImplGtk.h"
 #include "ListFixture.h"
 #include "TestMain.h"
 #include "tests/Skins/PixelText.h"
@@ -62,14 +66,9 @@ protected:
 
     void Add(icalcomponent* component) { ASSERT_TRUE(StageAndFlush(component, Calendars("A"), ADD_WRITE)); }
 
-    // The skin's window laid out, shown and drawn; the list it holds.
-    template <typename List> List* Draw(const wxString& id)
+    // The list the window holds, in the window or in its scrolling group.
+    template <typename List> List* Held() const
     {
-        m_Window.reset(m_Skin->CreateWindow(id));
-        EXPECT_TRUE(m_Window);
-        if (!m_Window)
-            return nullptr;
-        // The list stands in the window or in its scrolling group.
         List* list = nullptr;
         for (const auto& item : m_Window->GetItems())
         {
@@ -81,6 +80,16 @@ protected:
                         list = found;
         }
         EXPECT_TRUE(list);
+        return list;
+    }
+    // The skin's window laid out, shown and drawn; the list it holds.
+    template <typename List> List* Draw(const wxString& id)
+    {
+        m_Window.reset(m_Skin->CreateWindow(id));
+        EXPECT_TRUE(m_Window);
+        if (!m_Window)
+            return nullptr;
+        List* list = Held<List>();
         EXPECT_TRUE(m_Window->Initialize(false));
         m_Window->Move(wxPoint(60, 60), true);
         m_Window->ShowWindow(false);
@@ -307,6 +316,70 @@ TEST_P(DefaultSkinListsTest, ARowTallerThanTheViewIsNotMadeAgainAtEachDraw)
     m_Window->DrawItems();
     EXPECT_EQ(list->GetGroupItems().size(), 2u);
     EXPECT_EQ(list->GetRowsMadeFromPlans(), made);
+}
+
+namespace
+{
+class CSilentSound : public CSoundOutput
+{
+public:
+    void Play(const wxString&, bool) override {}
+    void Stop() override {}
+};
+}   // namespace
+
+// The skin's alarm window with two due alarms: a right-click anywhere on an alarm's header or
+// item row, from its first line of pixels to its last, gets that alarm's menu (the window asks
+// the items under the pointer, in window coordinates, as the control window does); only the
+// separator between the blocks has none.
+TEST_P(DefaultSkinListsTest, ARightClickAnywhereOnAnAlarmsRowsGetsItsMenu)
+{
+    CSilentSound sound;
+    CSoundOutput* previous = CWindowImplGtk::SetSoundOutput(&sound);
+    m_Window.reset(m_Skin->CreateAlarm());
+    auto* alarm = dynamic_cast<CWindowAlarm*>(m_Window.get());
+    ASSERT_TRUE(alarm);
+    alarm->Bind(wxEVT_TIMER, [](wxTimerEvent&) {}, CWindowAlarm::c_TimerId);   // the test ticks
+    m_Context.m_Alarm = alarm;
+    const std::string reminder = "\nBEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nEND:VALARM";
+    Add(Event("UID:standup\nSUMMARY:Standup\nDTSTART:20261223T101000\nDURATION:PT30M" + reminder));
+    Add(Event("UID:review\nSUMMARY:Review\nDTSTART:20261223T103000\nDURATION:PT30M" + reminder));
+    m_Clock.Set(LocalTime(2026, 12, 23, 10, 20));
+    alarm->Tick();
+    PumpEvents(100);
+    auto* list = Held<CItemListAlarm>();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetGroupItems().size(), 5u);   // header, item, separator, header, item
+
+    const auto menuAt = [this](const wxPoint& point, wxString& title) -> std::unique_ptr<wxMenu> {
+        for (const auto& item : m_Window->GetItems())
+            if (item && item->GetItemRect().Contains(point))
+                if (wxMenu* menu = item->GetContextMenu(point, title))
+                    return std::unique_ptr<wxMenu>(menu);
+        return nullptr;
+    };
+    for (const auto& row : list->GetGroupItems())
+    {
+        const wxRect rect(Origin(list) + row->GetItemRect().GetTopLeft(), row->GetItemRect().GetSize());
+        for (const int y : {rect.GetTop(), rect.y + rect.height / 2, rect.GetBottom()})
+        {
+            wxString title;
+            m_Context.m_MenuIds.clear();
+            const std::unique_ptr<wxMenu> menu = menuAt(wxPoint(rect.x + rect.width / 2, y), title);
+            if (row->GetItemID().empty())
+            {
+                EXPECT_FALSE(menu && title == "Alarm") << "the separator at y " << y;
+                continue;
+            }
+            EXPECT_TRUE(menu && title == "Alarm")
+                << row->GetText() << " at y " << y << " (row " << rect.GetTop() << " to " << rect.GetBottom() << ")";
+            EXPECT_TRUE(m_Context.m_MenuIds.size() == 1 && m_Context.m_MenuIds[0] == row->GetItemID())
+                << row->GetText() << " at y " << y;
+        }
+    }
+    m_Context.m_Alarm = nullptr;
+    m_Window.reset();
+    CWindowImplGtk::SetSoundOutput(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSkinsAtBothSizes, DefaultSkinListsTest,
