@@ -219,7 +219,12 @@ TEST_F(NativeWindowTest, OnDesktopChangesTheTypeOnceWithOneUnmap)
     PumpEvents(200);
     EXPECT_EQ(counter.unmaps, 1);   // the same position again changes nothing
     EXPECT_TRUE(window.IsShown());
-    EXPECT_NE(Shell("xwininfo -id " + std::to_string(XidOf(window))).find("IsViewable"), std::string::npos);
+    // The window manager maps the window it was given back in its own time.
+    std::string state;
+    EXPECT_TRUE(PumpUntil([&] {
+        state = Shell("xwininfo -id " + std::to_string(XidOf(window)));
+        return state.find("IsViewable") != std::string::npos;
+    })) << state;
 }
 
 TEST_F(NativeWindowTest, OpacityAppliesOnlyWhenFadingIsAllowed)
