@@ -1014,13 +1014,15 @@ std::vector<wxString> CWindowImplGtk::ParseDroppedFiles(const char* data, int le
         gchar* path = g_filename_from_uri(uri.c_str(), &hostname, &error);
         if (!path)
         {
-            CLog::WarningArgs("The dropped URI %s is not a file name: %hs", shown,
-                              error ? error->message : "");
+            const char* reason = error && error->message ? error->message : "";
+            CLog::WarningArgs("The dropped URI %s is not a file name: %s", shown,
+                              CForeignText::FromBytes(reason, std::strlen(reason)));
         }
         else if (hostname && g_ascii_strcasecmp(hostname, "localhost") != 0)
         {
             // A file of another machine is not one we can open.
-            CLog::WarningArgs("The dropped file %s is on another machine (%hs)", shown, hostname);
+            CLog::WarningArgs("The dropped file %s is on another machine (%s)", shown,
+                              CForeignText::FromBytes(hostname, std::strlen(hostname)));
         }
         else
         {

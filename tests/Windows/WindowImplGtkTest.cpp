@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 
 #include "LogCapture.h"
+#include "Application/Core/ForeignText.h"
 #include "Application/Model/PasswordManager.h"
 #include "WindowFixture.h"
 
@@ -488,6 +489,21 @@ TEST(DroppedFilesTest, UriListsGiveLocalPaths)
     EXPECT_TRUE(CWindowImplGtk::ParseDroppedFiles(latin1, static_cast<int>(std::strlen(latin1))).empty());
     log.Flush();
     EXPECT_TRUE(log.Contains(wxString::FromUTF8("file://h\xC3\xA9st/tmp/g.ics"))) << log.All();
+
+    // The toolkit's reason names the URI too (in UTF-8 quotes): it is logged as it came as well.
+    for (const char* uri : {"file://h\xE9st/tmp/g.ics", "file://tmp%2Fh.ics"})
+    {
+        log.Clear();
+        EXPECT_TRUE(CWindowImplGtk::ParseDroppedFiles(uri, static_cast<int>(std::strlen(uri))).empty());
+        log.Flush();
+        const wxString shown = CForeignText::FromBytes(uri, std::strlen(uri));
+        bool reasonNamesIt = false;
+        const wxString marker = "is not a file name: ";
+        for (const wxString& line : log.Lines())
+            if (line.Contains(marker))
+                reasonNamesIt = line.Mid(line.Find(marker) + marker.length()).Contains(shown);
+        EXPECT_TRUE(reasonNamesIt) << uri << "\n" << log.All();
+    }
 }
 
 TEST(MachineIdTest, TwentyBytesTheSameOnEveryCallAndThread)
