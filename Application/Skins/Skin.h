@@ -121,7 +121,9 @@ public:
     wxString ReplaceVariables(const wxString& strOldValue, const wxString& strCurrentWindow);
     // The font and display scale "#SCALE#" stands for.
     static double SizeScale();
-    // A largest width the user gives in pixels at 100 %, at that scale; none (0 or less) stays none.
+    // A largest width the user gives in pixels at 100 %, at that scale: a width stays one (one
+    // pixel at the least, the largest int at most; as given when the scale is no number); none
+    // (0 or less) stays none.
     static int ScaledWidth(int pixels);
     // "condition ? first : second" resolved by the condition's arithmetic; any other text as it is.
     static wxString CheckForConditional(const wxString& strValue);

@@ -4,6 +4,8 @@
 // A window opened more than once has copies whose ids carry ".n" after the window's id: a
 // definition is always found under the window's own id, while the user's value is stored under
 // the copy's full id, so every copy keeps values of its own.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <wx/intl.h>
@@ -33,7 +35,14 @@ double CSkin::SizeScale()
 
 int CSkin::ScaledWidth(int pixels)
 {
-    return pixels > 0 ? static_cast<int>(std::lround(pixels * SizeScale())) : pixels;
+    if (pixels <= 0)
+        return pixels;
+    const double scaled = std::round(pixels * SizeScale());
+    if (std::isnan(scaled))
+        return pixels;
+    // A width stays a width however small or large the scale: at least one pixel, at most the
+    // largest an int holds.
+    return static_cast<int>(std::clamp(scaled, 1.0, static_cast<double>(INT_MAX)));
 }
 
 void CSkin::CreateVariableValue(const wxString& strID, const wxString& strVariable, const wxString& strValue,

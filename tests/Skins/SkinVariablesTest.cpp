@@ -1,5 +1,8 @@
 // Skin variables and the substitution of attribute values: "%name%", "#SCALE#" and the one
 // conditional, the user's values in the settings file, and the copies of a window. No display.
+#include <climits>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
@@ -90,6 +93,32 @@ TEST_F(SkinVariablesTest, ScaleComesFromTheFontScaleAndTheDisplay)
         m_Config.FontScale.Set("", "", row.fontScale);
         m_Context.m_Scale = row.display;
         EXPECT_EQ(m_Skin.ReplaceVariables("w=#SCALE#", "Calendar"), row.expected) << row.fontScale;
+    }
+}
+
+TEST_F(SkinVariablesTest, AScaledWidthStaysAWidth)
+{
+    struct Row
+    {
+        int fontScale;
+        double display;
+        int pixels;
+        int expected;
+    };
+    const Row rows[] = {
+        {150, 2.0, 400, 1200},
+        {100, 1.0, 0, 0},     // no largest width stays none
+        {100, 1.0, -3, -3},
+        {1, 1.0, 40, 1},      // a width the scale rounds away is still one
+        {INT_MAX, 1.0, 10000, INT_MAX},   // a settings file's huge scale
+        {100, std::numeric_limits<double>::infinity(), 400, INT_MAX},
+        {100, std::numeric_limits<double>::quiet_NaN(), 400, 400},
+    };
+    for (const Row& row : rows)
+    {
+        m_Config.FontScale.Set("", "", row.fontScale);
+        m_Context.m_Scale = row.display;
+        EXPECT_EQ(CSkin::ScaledWidth(row.pixels), row.expected) << row.fontScale << " " << row.display << " " << row.pixels;
     }
 }
 
