@@ -326,7 +326,7 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
         wxString heldTag;
         bool held = false;
         ReadUnanswered();
-        auto earlier = m_Unanswered.find(url);
+        auto earlier = m_Unanswered.find(RecordedUrl(url));
         std::string stored;
         if (code == CURLE_OK && status == 412 && ReadResource(url, stored, heldTag))
         {
@@ -458,7 +458,7 @@ void CCalDAVThread::ReadUnanswered()
         const wxString url = CForeignText::FromBytes(bytes.data() + at, urlEnd - at);
         good = good && !url.empty();
         if (good)
-            m_Unanswered[url] = bytes.substr(textStart, size);
+            m_Unanswered[RecordedUrl(url)] = bytes.substr(textStart, size);
         at = textStart + size + 1;
     }
     if (!good && m_Handler)
@@ -499,10 +499,15 @@ void CCalDAVThread::NoteUnanswered(const wxString& url, const std::string& text)
 {
     ReadUnanswered();
     if (text.empty())
-        m_Unanswered.erase(url);
+        m_Unanswered.erase(RecordedUrl(url));
     else
-        m_Unanswered[url] = text;
+        m_Unanswered[RecordedUrl(url)] = text;
     KeepUnanswered();
+}
+
+wxString CCalDAVThread::RecordedUrl(const wxString& url)
+{
+    return CNetworkThread::HideCredentials(url);
 }
 
 bool CCalDAVThread::SameItems(const std::string& sent, const std::string& stored)
@@ -566,7 +571,7 @@ uint32_t CCalDAVThread::RemoveItems(icalcomponent* pIcalComponent)
     // the server may have made its resource, which goes.
     wxString url = ServerHref(pIcalComponent);
     ReadUnanswered();
-    if (url.empty() && !m_CalendarUrl.empty() && m_Unanswered.count(NewResourceUrl(pIcalComponent)))
+    if (url.empty() && !m_CalendarUrl.empty() && m_Unanswered.count(RecordedUrl(NewResourceUrl(pIcalComponent))))
         url = NewResourceUrl(pIcalComponent);
     CCurlPtr curl = NewTransfer(url, nullptr, nullptr);
     if (!curl)
@@ -607,7 +612,7 @@ uint32_t CCalDAVThread::RemoveItems(icalcomponent* pIcalComponent)
         result = SOURCE_RESULT_FAILED;
     }
     // Gone from the server: an upload to it without an answer no longer matters.
-    if (result == SOURCE_RESULT_OK && m_Unanswered.count(url))
+    if (result == SOURCE_RESULT_OK && m_Unanswered.count(RecordedUrl(url)))
         NoteUnanswered(url, std::string());
     if (result == SOURCE_RESULT_OK)
         m_Replaced.erase(PathOf(url));

@@ -201,6 +201,9 @@ private:
     void KeepUnanswered();
     // Notes the upload of the text to the URL as unanswered (an empty text: answered).
     void NoteUnanswered(const wxString& url, const std::string& text);
+    // The key of an upload's URL in m_Unanswered and its file: the URL without the user name
+    // and password a calendar's address may hold, so that no secret is written there.
+    static wxString RecordedUrl(const wxString& url);
 
     // The ETag a change made from the resource's version etag goes over (etag itself when none
     // replaced it): the version it was made from gave way to one the sending is to replace.
@@ -214,9 +217,10 @@ private:
     wxString m_CalendarTag;           // the collection's ctag as last seen
     wxMemoryBuffer m_ErrorBuffer;     // libcurl's error text
     CURLcode m_LastCode = CURLE_OK;   // of the last transfer
-    // Resource URL -> the text of an upload to it that got no answer (lost, stalled, stopped):
-    // until its next upload gets one, the server may hold it. Kept in UnansweredFile() as well,
-    // so that the next start knows them; read there at the first upload.
+    // Resource URL (RecordedUrl) -> the text of an upload to it that got no answer (lost,
+    // stalled, stopped): until its next upload gets one, the server may hold it. Kept in
+    // UnansweredFile() as well, so that the next start knows them; read there at the first
+    // upload.
     std::map<wxString, std::string> m_Unanswered;
     // Resource path -> ETag ("" for none) -> the ETag of the version that took its place: an
     // upload of ours stored it, or a newer change waiting in the offline copy won over another

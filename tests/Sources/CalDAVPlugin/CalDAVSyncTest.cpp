@@ -14,6 +14,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include "Application/Core/SafeFile.h"
 #include "CalDAVTestCalendar.h"
 #include "LogCapture.h"
 #include "OnlineServicesForTests.h"
@@ -631,10 +632,11 @@ CScriptedHttpServer::Reply Forwarded(CRadicaleServer& radicale, const CScriptedH
 // Radicale with the collection "/alice/work/" behind the scripted server, which forwards every
 // request and loses the replies of the next `losing` PUTs (Radicale has stored them); a
 // calendar on it whose thread has found the collection. Start() again is a restart of the
-// calendar's thread.
+// calendar's thread. With credentialsInUrl the calendar's address holds the user name and the
+// password too.
 struct CLossyRadicale
 {
-    CLossyRadicale()
+    explicit CLossyRadicale(bool credentialsInUrl = false)
     {
         ready = radicale.Start() && radicale.MakeCalendar("/alice/work/", "Work", "VEVENT,VTODO");
         front.SetResponder([this](const CScriptedHttpServer::Request& request) {
@@ -648,6 +650,8 @@ struct CLossyRadicale
         });
         CCalendar::Options o;
         o.url = front.Url("/");
+        if (credentialsInUrl)
+            o.url.insert(o.url.find("://") + 3, std::string(CRadicaleServer::c_User) + ":" + CRadicaleServer::c_Password + "@");
         o.calendar = "Work";
         o.dontSendContinue = true;
         calendar = std::make_unique<CCalendar>(o);
@@ -750,7 +754,8 @@ TEST(CalDAVUploadTest, AChangeMadeWhileAReplyWasLostGoesOnTopOfTheVersionSentBef
 
 // An item is removed after an upload of it got no answer (Radicale stored it): the removal
 // deletes the resource, also that of a new item, which has no href as its reply was lost, and
-// the record of uploads without an answer forgets it.
+// the record of uploads without an answer forgets it. The record never keeps a password the
+// calendar's address holds.
 TEST(CalDAVRemoveTest, AnItemRemovedAfterAnUploadWithoutAnAnswerIsDeletedAndForgotten)
 {
     struct Case
@@ -758,12 +763,16 @@ TEST(CalDAVRemoveTest, AnItemRemovedAfterAnUploadWithoutAnAnswerIsDeletedAndForg
         const char* uid;
         bool written;   // written before the upload whose reply is lost
         bool restart;   // the calendar's thread starts again before the removal
+        bool credentialsInUrl;   // the calendar's address holds the user name and password
     };
-    const Case cases[] = {{"new", false, false}, {"new-restarted", false, true}, {"kept", true, false}};
+    const Case cases[] = {{"new", false, false, false},
+                          {"new-restarted", false, true, false},
+                          {"kept", true, false, false},
+                          {"new-restarted-address-with-password", false, true, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.uid);
-        CLossyRadicale lossy;
+        CLossyRadicale lossy(c.credentialsInUrl);
         ASSERT_TRUE(lossy.ready) << lossy.radicale.Log();
         const std::string path = std::string("/alice/work/") + c.uid + ".ics";
         const wxString record = lossy.folders.Path(PATH_BACKUP) + "CalDAV Calendar-Work-Unanswered.txt";
@@ -778,6 +787,11 @@ TEST(CalDAVRemoveTest, AnItemRemovedAfterAnUploadWithoutAnAnswerIsDeletedAndForg
         EXPECT_EQ(lossy.thread->WriteItems(item.component, nullptr, false), SOURCE_RESULT_NO_CONNECTION);
         ASSERT_FALSE(lossy.radicale.GetItem(path).empty());
         ASSERT_TRUE(wxFileName::FileExists(record));
+        // The record keeps the addresses without their user information.
+        std::string kept;
+        ASSERT_TRUE(CSafeFile::ReadAll(record, kept));
+        EXPECT_EQ(kept.find(CRadicaleServer::c_Password), std::string::npos) << kept;
+        EXPECT_EQ(kept.find(std::string(CRadicaleServer::c_User) + ":"), std::string::npos) << kept;
         if (c.restart)
         {
             ASSERT_TRUE(lossy.Start());
