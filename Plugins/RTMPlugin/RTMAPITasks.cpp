@@ -11,6 +11,7 @@
 #include "Application/Core/SafeFile.h"
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/SyncCopies.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/Common/UnansweredMark.h"
 #include "Plugins/RTMPlugin/RTMAPI.h"
@@ -282,11 +283,10 @@ uint32_t CRTMAPI::DownloadTasks(const wxString& token, COffline* pOffline, const
     });
     if (pOffline && m_Handler && m_Settings)
         CThreadHelper::MergeWithOffline(m_Handler, pOffline, online, deleted, incremental, m_Settings->lastSync);
-    for (auto& entry : online)
-        Toskavelin_AddComponent(entry.second, m_Handler, 0);
-    for (icalcomponent* component : deleted)
-        Toskavelin_AddComponent(component, m_Handler, 0x8004);
-    if (!m_Handler)
+    // A task whose removal waits in the offline copy stays removed until the removal went.
+    if (m_Handler)
+        CSyncCopies::HandOver(m_Handler, online, deleted, [this] { return m_Stop && m_Stop->load(); }, pOffline);
+    else
     {
         for (auto& entry : online)
             icalcomponent_free(entry.second);

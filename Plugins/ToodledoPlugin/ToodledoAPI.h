@@ -124,11 +124,15 @@ public:
     // is added again the service is asked for one changed since with that title, not added
     // here otherwise, and the change goes to it as an edit, the item taking its id.
     [[nodiscard]] uint32_t UploadTask(icalcomponent* component, COffline* pOffline);
+    // The UID of the service's task that the new task of that UID became (or its unanswered
+    // addition made) in this run; empty for none.
+    [[nodiscard]] wxString MadeUid(const wxString& uid) const;
     // The mark of the task's addition that went unanswered in this run; empty for none.
     [[nodiscard]] wxString UnansweredMark(const wxString& uid) const;
     // Deletes a task of the service; a task without a decimal id sends nothing and is done,
-    // unless its addition went unanswered: the task the service made of it, looked for first,
-    // is deleted.
+    // unless it became a task of the service in this run (its addition was answered after the
+    // removal was made) or its addition went unanswered: the task the service made of it,
+    // looked for first, is deleted, and leaves the calendar under its UID there.
     [[nodiscard]] uint32_t DeleteTask(icalcomponent* component);
 
     // Quiet: errors are logged (error level) instead of shown, as with errors suppressed.
@@ -174,6 +178,6 @@ private:
     wxMemoryBuffer m_Headers;       // of the last transfer
     icaltimetype m_ServerTime;
     std::map<wxString, wxString> m_Unanswered;   // the marks of unanswered additions, by UID
-    std::map<wxString, wxString> m_Made;         // UIDs of tasks made here -> the service's id, found
+    std::map<wxString, wxString> m_Made;         // local UIDs of new tasks -> the service's id they became
     std::set<wxString> m_AddedHere;              // the ids of the tasks added in this run
 };

@@ -7,6 +7,7 @@
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/IcalFields.h"
 #include "Plugins/Common/PluginHandler.h"
+#include "Plugins/Common/SyncCopies.h"
 #include "Plugins/Common/ThreadHelper.h"
 #include "Plugins/Common/UnansweredMark.h"
 #include "Plugins/ToodledoPlugin/ToodledoAPI.h"
@@ -169,9 +170,14 @@ uint32_t CToodledoAPI::DownloadTasks(COffline* pOffline, const icaltimetype& las
         for (icalcomponent* task : deleted)
             Toskavelin_AddComponent(task, m_Handler, 0x8006);
     }
-    for (auto& entry : online)
-        Toskavelin_AddComponent(entry.second, m_Handler, 0);
-    online.clear();
+    // A task whose removal waits in the offline copy stays removed until the removal went.
+    if (m_Handler)
+    {
+        CIcalComponentArray none;
+        CSyncCopies::HandOver(m_Handler, online, none, [this] { return m_Helper && m_Helper->ShouldQuit(); }, pOffline);
+    }
+    else
+        FreeAll(online);
     if (m_Handler)
         m_Handler->LogArgs(4, "### Read %i tasks from calendar: %s (took %i ms)", count, m_Handler->GetName(),
                            static_cast<int>(watch.Time()));
@@ -258,6 +264,12 @@ uint32_t CToodledoAPI::UploadTask(icalcomponent* component, COffline* pOffline)
     return result;
 }
 
+wxString CToodledoAPI::MadeUid(const wxString& uid) const
+{
+    const auto made = m_Made.find(uid);
+    return made == m_Made.end() ? wxString() : CToodledoConvert::c_UidPrefix + made->second;
+}
+
 wxString CToodledoAPI::UnansweredMark(const wxString& uid) const
 {
     const auto marked = m_Unanswered.find(uid);
@@ -327,16 +339,30 @@ uint32_t CToodledoAPI::UploadAsMade(icalcomponent* component, const wxString& id
 
 void CToodledoAPI::BecomeServiceTask(icalcomponent* component, const wxString& serviceUid, COffline* pOffline)
 {
-    m_AddedHere.insert(CToodledoConvert::TaskId(serviceUid));
+    const wxString id = CToodledoConvert::TaskId(serviceUid);
+    m_AddedHere.insert(id);
+    // A change or removal of the item queued under its local UID meanwhile goes to this task.
+    m_Made[CPluginHandler::GetGuid(component)] = id;
     // The item under its local UID leaves, without a delete sent, and comes back under the
     // service's id with everything it had.
     icalcomponent* old = icalcomponent_new_clone(component);
-    if (pOffline)
+    const wxString localKey = COffline::GetFullID(old);
+    const bool removed = pOffline && pOffline->RemovalWaits(localKey);
+    if (pOffline && !removed)
         pOffline->RemoveComponent(old);
     Toskavelin_AddComponent(old, m_Handler, 0x8014);
     icalcomponent* renamed = icalcomponent_new_clone(component);
     icalcomponent_set_uid(renamed, serviceUid.utf8_str());
     CPluginHandler::RemoveXProperty(renamed, CUnansweredMark::c_Property);
+    if (removed)
+    {
+        // Removed while its addition was on its way: the removal waits for the task made.
+        pOffline->ForgetRemoval(localKey);
+        pOffline->KeepRemoval(renamed);
+        (void)pOffline->SaveChanges(true);
+        icalcomponent_free(renamed);
+        return;
+    }
     // Not over a removal of the task made since: that waits to be sent.
     const bool kept = !pOffline || pOffline->WriteServerCopy(renamed);
     if (pOffline)
@@ -372,7 +398,16 @@ uint32_t CToodledoAPI::DeleteTask(icalcomponent* component)
     wxString reply;
     uint32_t result = CallMethod("tasks/delete.php", params, reply);
     (void)CheckMethodResult(result, "tasks/delete.php", reply);
-    if (result == SOURCE_RESULT_OK)
-        m_Made.erase(uid);
+    // The calendar may show the task a new one became under the service's UID: it goes there
+    // too. Which task it became is kept, as the waiting removal may be kept under either UID.
+    if (result == SOURCE_RESULT_OK && m_Made.count(uid))
+    {
+        icalcomponent* gone = icalcomponent_new(ICAL_VTODO_COMPONENT);
+        icalcomponent_set_uid(gone, (CToodledoConvert::c_UidPrefix + id).utf8_str());
+        if (m_Handler)
+            Toskavelin_AddComponent(gone, m_Handler, 0x8004);
+        else
+            icalcomponent_free(gone);
+    }
     return result;
 }

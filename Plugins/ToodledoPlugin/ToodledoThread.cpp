@@ -43,6 +43,15 @@ uint32_t CToodledoThread::CreateAPI(std::unique_ptr<CToodledoAPI>& pAPI)
 
 void CToodledoThread::BeforeOfflineWrite(icalcomponent* pIcalComponent)
 {
+    // A change or removal of a new task that has become one of the service's is kept as one
+    // of that task.
+    const wxString made = m_pAPI ? m_pAPI->MadeUid(CPluginHandler::GetGuid(pIcalComponent)) : wxString();
+    if (!made.IsEmpty())
+    {
+        icalcomponent_set_uid(pIcalComponent, made.utf8_str());
+        CPluginHandler::RemoveXProperty(pIcalComponent, CUnansweredMark::c_Property);
+        return;
+    }
     const wxString mark = m_pAPI ? m_pAPI->UnansweredMark(CPluginHandler::GetGuid(pIcalComponent)) : wxString();
     if (!mark.IsEmpty())
         CPluginHandler::CreateXProperty(pIcalComponent, CUnansweredMark::c_Property, mark);

@@ -18,7 +18,9 @@
 #include <libical/ical.h>
 #include <wx/fileconf.h>
 
+#include "Application/Core/Clock.h"
 #include "LoopDriver.h"
+#include "Plugins/Common/Offline.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "SourceApiRecorder.h"
 #include "StoreModel.h"
@@ -169,6 +171,22 @@ protected:
         return icalcomponent_new_from_string(("BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:" + summary +
                                               "\r\nLAST-MODIFIED:20240301T000000Z\r\n" + more + "END:VTODO\r\n")
                                                  .c_str());
+    }
+
+    // The user's removal of the copy's item under the key, kept as the loop keeps it until it
+    // went.
+    static void KeepRemovalOf(COffline& offline, const wxString& key)
+    {
+        icalcomponent* removed = icalcomponent_new_clone(offline.GetComponent(key));
+        offline.KeepRemoval(removed);
+        icalcomponent_free(removed);
+    }
+
+    // The program's clock a second ago, in UTC: a last-read time before what changes now.
+    static icaltimetype SecondAgo()
+    {
+        return icaltime_from_timet_with_zone(static_cast<time_t>(CClock::NowMillis() / 1000 - 1), 0,
+                                             icaltimezone_get_utc_timezone());
     }
 
     // With the service away: driven until the tray shows the calendar offline and the item of

@@ -103,6 +103,23 @@ protected:
         CSourceLoopFixture::TearDown();
     }
 
+    // A client of the list "groceries", not under the loop, with an offline copy of its own.
+    struct CGroceriesClient
+    {
+        static RTMSettings Groceries()
+        {
+            RTMSettings settings;
+            settings.list = "groceries";
+            settings.authToken = "TOKEN-planted";
+            return settings;
+        }
+        CTempDir folder;
+        COffline offline{wxFileName(folder.File("offline.ics"))};
+        RTMSettings settings = Groceries();
+        CTestHandler handler{"Errands", c_Service};
+        CRTMAPI api{&handler, &settings, false};
+    };
+
     // The calls made, by method, since the index.
     std::vector<std::string> Methods(size_t from) { return m_Fake.Methods(from); }
 
@@ -831,13 +848,9 @@ TEST_F(RTMSyncTest, AQuitEndsAStalledCall)
 TEST_F(RTMSyncTest, TheReplyToAChangeLeavesARemovalMadeMeanwhileWaiting)
 {
     const wxString milk = "L2:" + m_Fake.AddSeries("L2", "Milk");
-    CTempDir folder;
-    COffline offline(wxFileName(folder.File("offline.ics")));
-    RTMSettings settings;
-    settings.list = "groceries";
-    settings.authToken = "TOKEN-planted";
-    CTestHandler handler("Errands", c_Service);
-    CRTMAPI api(&handler, &settings, false);
+    CGroceriesClient client;
+    COffline& offline = client.offline;
+    CRTMAPI& api = client.api;
     ASSERT_EQ(api.DownloadTasks("TOKEN-planted", &offline, icaltime_null_time()), SOURCE_RESULT_OK);
     ASSERT_NE(offline.GetComponent(milk), nullptr);
     icalcomponent* edit = icalcomponent_new_clone(offline.GetComponent(milk));
@@ -852,5 +865,33 @@ TEST_F(RTMSyncTest, TheReplyToAChangeLeavesARemovalMadeMeanwhileWaiting)
     for (const auto& added : m_Recorder.AddedComponents())
         EXPECT_NE(added.uid, milk);
     icalcomponent_free(edit);
+}
+// The user removed a task and the removal has not gone yet when a read brings the task back
+// (the whole read of a start, or a read of changes with another client's change of it): the
+// calendar is not handed it, and the offline copy keeps the removal waiting.
+TEST_F(RTMSyncTest, AReadBeforeARemovalWentLeavesTheTaskRemoved)
+{
+    const std::string series = m_Fake.AddSeries("L2", "Milk");
+    const wxString milk = "L2:" + series;
+    for (const bool incremental : {false, true})
+    {
+        SCOPED_TRACE(incremental ? "a read of changes" : "a whole read");
+        CGroceriesClient client;
+        COffline& offline = client.offline;
+        CRTMAPI& api = client.api;
+        ASSERT_EQ(api.DownloadTasks("TOKEN-planted", &offline, icaltime_null_time()), SOURCE_RESULT_OK);
+        ASSERT_NE(offline.GetComponent(milk), nullptr);
+        KeepRemovalOf(offline, milk);
+        const icaltimetype lastRead = SecondAgo();
+        m_Clock.AdvanceSeconds(60);
+        m_Fake.ChangeSeries(series, [](CFakeRememberTheMilk::Series& changed) { changed.name = "Oat milk"; });
+        ClearRecorder();
+        ASSERT_EQ(api.DownloadTasks("TOKEN-planted", &offline, incremental ? lastRead : icaltime_null_time()),
+                  SOURCE_RESULT_OK);
+        for (const auto& added : m_Recorder.AddedComponents())
+            EXPECT_NE(added.uid, milk);
+        EXPECT_TRUE(offline.RemovalWaits(milk));
+        EXPECT_EQ(offline.GetComponent(milk), nullptr);
+    }
 }
 }   // namespace

@@ -24,13 +24,16 @@
 #include "FakeToodledo.h"
 #include "LogCapture.h"
 #include "LoopDriver.h"
+#include "Plugins/Common/Offline.h"
 #include "Plugins/Common/TokenCache.h"
+#include "Plugins/ToodledoPlugin/ToodledoAPI.h"
 #include "Plugins/ToodledoPlugin/ToodledoHandler.h"
 #include "Plugins/ToodledoPlugin/ToodledoThread.h"
 #include "SourceApiRecorder.h"
 #include "SourceLoopFixture.h"
 #include "TempDir.h"
 #include "TestClock.h"
+#include "TestHandler.h"
 #include "ToodledoTestKit.h"
 
 namespace
@@ -687,5 +690,81 @@ TEST_F(CToodledoSyncFixture, AQuitEndsAStalledCall)
     ASSERT_NE(thread, nullptr);
     m_Handler->SetEnabled(false);
     EXPECT_EQ(m_Handler->GetThread(), nullptr);
+}
+// The user removed a task and the removal has not gone yet when a read brings the task back
+// (a whole read, or a read of changes with another client's change of it): the calendar is not
+// handed it, and the offline copy keeps the removal waiting.
+TEST_F(CToodledoSyncFixture, AReadBeforeARemovalWentLeavesTheTaskRemoved)
+{
+    const std::string id = m_Fake.AddTask({{"title", "Milk"}, {"folder", "7"}});
+    const wxString milk = "TOODLEDO-" + wxString(id);
+    CTokenCache::SetToken(ACCESS_TOKEN, c_Email, "Toodledo", "TOKEN-none");
+    for (const bool incremental : {false, true})
+    {
+        SCOPED_TRACE(incremental ? "a read of changes" : "a whole read");
+        CTempDir folder;
+        COffline offline(wxFileName(folder.File("offline.ics")));
+        ToodledoSettings settings;
+        settings.email = c_Email;
+        settings.folder = "home";
+        CTestHandler handler("Chores", "Toodledo");
+        CToodledoAPI api(&handler, &settings, false);
+        ASSERT_EQ(api.DownloadFolderId(), SOURCE_RESULT_OK);
+        ASSERT_EQ(api.DownloadTasks(&offline, icaltime_null_time(), false), SOURCE_RESULT_OK);
+        ASSERT_NE(offline.GetComponent(milk), nullptr);
+        KeepRemovalOf(offline, milk);
+        const icaltimetype lastRead = SecondAgo();
+        m_Clock.AdvanceSeconds(60);
+        m_Fake.ChangeTask(id, {{"title", "Oat milk"}});
+        ClearRecorder();
+        ASSERT_EQ(api.DownloadTasks(&offline, incremental ? lastRead : icaltime_null_time(), false), SOURCE_RESULT_OK);
+        for (const auto& added : m_Recorder.AddedComponents())
+            EXPECT_NE(added.uid, milk);
+        EXPECT_TRUE(offline.RemovalWaits(milk));
+        EXPECT_EQ(offline.GetComponent(milk), nullptr);
+    }
+}
+// The user changes or removes a new task while its addition is on its way: once Toodledo has
+// answered, the change goes to the task the addition made (no second task is added), the
+// removal deletes that task, and neither the calendar nor the offline copy shows it again.
+TEST_F(CToodledoSyncFixture, AChangeOrRemovalMadeWhileTheAdditionIsOnItsWayReachesTheTaskItMade)
+{
+    std::string milk;
+    ASSERT_NO_FATAL_FAILURE(StartWithMilk(milk));
+    const struct
+    {
+        const char* uid;
+        bool removal;
+        const char* added;     // the title the addition sends
+        const char* changed;   // the title of the change made meanwhile
+    } cases[] = {{"local-changed", false, "Eggs", "Eggs and ham"}, {"local-removed", true, "Jam", "Jam and toast"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uid);
+        const bool removal = c.removal;
+        const std::string uid = c.uid;
+        const size_t adds = m_Fake.Requests("/3/tasks/add.php").size();
+        m_Fake.HoldReply("GET", "/3/tasks/add.php");
+        Write({NewTask(uid, c.added)});
+        ASSERT_TRUE(Drive([&] { return m_Fake.HeldReplies() == 1; }));
+        Write({NewTask(uid, c.changed)}, removal);
+        m_Fake.ReleaseHeld();
+        ASSERT_TRUE(Drive([&] {
+            size_t told = 0;
+            for (const auto& report : Reports())
+                told += report == std::make_pair(true, wxString(uid));
+            return told == 2;
+        })) << ::testing::PrintToString(Reports());
+        EXPECT_EQ(m_Fake.Requests("/3/tasks/add.php").size(), adds + 1);
+        std::multiset<wxString> titles;
+        for (const auto& task : ServiceTasks())
+            titles.insert(task.second.title);
+        EXPECT_EQ(titles.count(c.added), 0U);
+        EXPECT_EQ(titles.count(c.changed), removal ? 0U : 1U);
+        ExpectInStep();
+        ASSERT_TRUE(ReadAndWait(ASYNC_OPERATION_TYPE_READ));
+        ExpectInStep();
+    }
+    m_Handler->SetEnabled(false);
 }
 }   // namespace
