@@ -153,6 +153,9 @@ private:
     wxString AccessToken() const;
     // Writes a reply to the dump file of that name in the backup folder (debug level only).
     void Dump(const wxString& name, const wxString& text) const;
+    // For a new task: the id of the service's task it became in this run, else what
+    // FindUnanswered finds; empty for neither.
+    [[nodiscard]] uint32_t MadeOf(icalcomponent* component, wxString& id);
     // For a new task whose addition is marked: the id of the task the service made of it, or
     // empty. 0 also when none is found or the service gave an answer waiting will not change.
     [[nodiscard]] uint32_t FindUnanswered(icalcomponent* component, wxString& id);

@@ -192,17 +192,10 @@ uint32_t CToodledoAPI::UploadTask(icalcomponent* component, COffline* pOffline)
     const wxString uid = CPluginHandler::GetGuid(component);
     if (isNew)
     {
-        // An addition of it that went unanswered may have made it.
         wxString made;
-        const auto known = m_Made.find(uid);
-        if (known != m_Made.end())
-            made = known->second;
-        else
-        {
-            const uint32_t found = FindUnanswered(component, made);
-            if (found != SOURCE_RESULT_OK)
-                return found;
-        }
+        const uint32_t found = MadeOf(component, made);
+        if (found != SOURCE_RESULT_OK)
+            return found;
         if (!made.IsEmpty())
             return UploadAsMade(component, made, pOffline);
     }
@@ -274,6 +267,16 @@ wxString CToodledoAPI::UnansweredMark(const wxString& uid) const
 {
     const auto marked = m_Unanswered.find(uid);
     return marked == m_Unanswered.end() ? wxString() : marked->second;
+}
+
+uint32_t CToodledoAPI::MadeOf(icalcomponent* component, wxString& id)
+{
+    id.clear();
+    const auto known = m_Made.find(CPluginHandler::GetGuid(component));
+    if (known == m_Made.end())
+        return FindUnanswered(component, id);
+    id = known->second;
+    return SOURCE_RESULT_OK;
 }
 
 uint32_t CToodledoAPI::FindUnanswered(icalcomponent* component, wxString& id)
@@ -379,16 +382,10 @@ uint32_t CToodledoAPI::DeleteTask(icalcomponent* component)
     wxString id = CToodledoConvert::TaskId(uid);
     if (id.IsEmpty())
     {
-        // A new task whose addition went unanswered may have been made: what it made goes.
-        const auto known = m_Made.find(uid);
-        if (known != m_Made.end())
-            id = known->second;
-        else
-        {
-            const uint32_t found = FindUnanswered(component, id);
-            if (found != SOURCE_RESULT_OK)
-                return found;
-        }
+        // What a new task became, or what its addition that went unanswered made, goes.
+        const uint32_t found = MadeOf(component, id);
+        if (found != SOURCE_RESULT_OK)
+            return found;
     }
     // A task that was never on the service has nothing to delete there.
     if (id.IsEmpty())
