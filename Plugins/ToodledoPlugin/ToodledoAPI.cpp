@@ -243,8 +243,7 @@ uint32_t CToodledoAPI::Perform(const wxString& method, const wxString& url, cons
             return SOURCE_RESULT_OK;
         if (IsNoConnection(code))
         {
-            const bool quitting = m_Helper ? m_Helper->ShouldQuit() : m_StopTransfers.load();
-            if (!quitting && m_Settings && m_Settings->retryProxy && !m_TryWithoutProxy && !m_Settings->proxy.IsEmpty())
+            if (!Stopped() && m_Settings && m_Settings->retryProxy && !m_TryWithoutProxy && !m_Settings->proxy.IsEmpty())
             {
                 m_TryWithoutProxy = true;
                 continue;
@@ -254,6 +253,11 @@ uint32_t CToodledoAPI::Perform(const wxString& method, const wxString& url, cons
         ShowError(wxString::Format(wxGetTranslation("Call to method \"%s\" failed."), method), code, status);
         return SOURCE_RESULT_FAILED;
     }
+}
+
+bool CToodledoAPI::Stopped() const
+{
+    return m_Helper ? m_Helper->GetStopFlag()->load() : m_StopTransfers.load();
 }
 
 uint32_t CToodledoAPI::CallMethod(const wxString& method, const CStringMap& params, wxString& response)
@@ -391,6 +395,12 @@ uint32_t CToodledoAPI::Authenticate()
         Log(4, reply.Left(512));
     if (received)
         return SOURCE_RESULT_OK;
+    // A transfer told to stop (the quit, or a settings action called off) got no reply to judge.
+    if (Stopped())
+    {
+        Log(4, "The sign-in was stopped.");
+        return SOURCE_RESULT_NO_CONNECTION;
+    }
     Log(1, "The access token is missing from the reply.");
     return result == SOURCE_RESULT_NO_CONNECTION ? SOURCE_RESULT_NO_CONNECTION : SOURCE_RESULT_BAD_REPLY;
 }

@@ -150,6 +150,8 @@ private:
     uint32_t Perform(const wxString& method, const wxString& url, const CStringMap* form, const wxString& username,
                      const wxString& password, wxString& response);
     void Log(int level, const wxString& text) const;
+    // Whether the transfers were told to stop (the helper's quit or StopTransfers).
+    [[nodiscard]] bool Stopped() const;
     wxString AccessToken() const;
     // Writes a reply to the dump file of that name in the backup folder (debug level only).
     void Dump(const wxString& name, const wxString& text) const;

@@ -260,9 +260,11 @@ TEST_F(CToodledoAPIFixture, TheLogShowsNoTokenCodeOrSecret)
 }
 
 // An API made without a thread still stops its transfer when told to: a stall far longer than
-// the test waits ends at once, and no later transfer starts.
+// the test waits ends at once, and no later transfer starts. The log tells of a stop, not of a
+// reply without a token.
 TEST_F(CToodledoAPIFixture, StopTransfersEndsAStalledTransferWithoutAThread)
 {
+    CLogCapture capture(0x1F);
     m_Deployment.Services().SetStallSeconds(90);
     m_Fake.Fail("/3/account/token.php", CScriptedHttpServer::Stall(), 2);
     auto granting = std::async(std::launch::async, [&] { return m_API->Authenticate(); });
@@ -275,6 +277,9 @@ TEST_F(CToodledoAPIFixture, StopTransfersEndsAStalledTransferWithoutAThread)
     EXPECT_NE(granting.get(), 0U);
     EXPECT_NE(m_API->Authenticate(), 0U);
     EXPECT_EQ(m_Fake.Requests("/3/account/token.php").size(), 1U);
+    const wxString logged = Logged(capture);
+    EXPECT_EQ(logged.Find("The access token is missing from the reply."), wxNOT_FOUND) << logged;
+    EXPECT_NE(logged.Find("The sign-in was stopped."), wxNOT_FOUND) << logged;
 }
 
 // The field encoding: the percent sign first, the reserved characters, the JSON escapes; a
