@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <gdk/gdk.h>
 #include <pango/pangocairo.h>
@@ -72,6 +74,84 @@ wxFont ToolkitFont(const wxFont& font)
     const double resolution = screen ? gdk_screen_get_resolution(screen) : -1;
     return resolution > 0 ? font.Scaled(float(resolution / 96.0)) : wxFont();
 }
+
+// A picture of opaque pixels as the toolkit's memory device context draws on a 32-bit bitmap:
+// the same Cairo image surface and a context in the same state (checked against the toolkit's
+// drawing in FontElementTest), without the copies of the pixels into and out of a bitmap.
+class CWorkSurface
+{
+public:
+    CWorkSurface(const wxSize& size, const wxColour& fill)
+        : m_Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.x, size.y))
+    {
+        if (size.x <= 0 || size.y <= 0 || cairo_surface_status(m_Surface) != CAIRO_STATUS_SUCCESS)
+            return;
+        const uint32_t pixel = 0xFF000000u | uint32_t(fill.Red()) << 16 | uint32_t(fill.Green()) << 8 | fill.Blue();
+        for (int y = 0; y < size.y; ++y)
+            std::fill_n(Row(y), size.x, pixel);
+        cairo_surface_mark_dirty(m_Surface);
+        m_Context = cairo_create(m_Surface);
+        m_Size = size;
+    }
+    ~CWorkSurface()
+    {
+        if (m_Context)
+            cairo_destroy(m_Context);
+        cairo_surface_destroy(m_Surface);
+    }
+    CWorkSurface(const CWorkSurface&) = delete;
+    CWorkSurface& operator=(const CWorkSurface&) = delete;
+
+    bool IsOk() const { return m_Context && cairo_status(m_Context) == CAIRO_STATUS_SUCCESS; }
+    cairo_t* Context() const { return m_Context; }
+    // Makes what was drawn readable in the rows.
+    void Flush() const { cairo_surface_flush(m_Surface); }
+    // A row of pixels, 0xAARRGGBB each.
+    uint32_t* Row(int y) const
+    {
+        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(m_Surface) +
+                                           static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(m_Surface));
+    }
+    // The red byte of every pixel, in rows of the width: what CImageTools::Coverage reads.
+    std::vector<unsigned char> Red() const
+    {
+        Flush();
+        std::vector<unsigned char> red(static_cast<size_t>(m_Size.x) * static_cast<size_t>(m_Size.y));
+        unsigned char* out = red.data();
+        for (int y = 0; y < m_Size.y; ++y)
+        {
+            const uint32_t* p = Row(y);
+            for (int x = 0; x < m_Size.x; ++x)
+                *out++ = static_cast<unsigned char>(p[x] >> 16);
+        }
+        return red;
+    }
+    // Blurs the colour as CImageTools::Blur blurs an image of it.
+    void Blur(int radius)
+    {
+        Flush();
+        wxImage image(m_Size.x, m_Size.y, false);
+        unsigned char* rgb = image.GetData();
+        for (int y = 0; y < m_Size.y; ++y)
+            for (const uint32_t* p = Row(y); p != Row(y) + m_Size.x; ++p, rgb += 3)
+            {
+                rgb[0] = static_cast<unsigned char>(*p >> 16);
+                rgb[1] = static_cast<unsigned char>(*p >> 8);
+                rgb[2] = static_cast<unsigned char>(*p);
+            }
+        CImageTools::Blur(radius, image);
+        rgb = image.GetData();
+        for (int y = 0; y < m_Size.y; ++y)
+            for (uint32_t* p = Row(y); p != Row(y) + m_Size.x; ++p, rgb += 3)
+                *p = 0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+        cairo_surface_mark_dirty(m_Surface);
+    }
+
+private:
+    cairo_surface_t* m_Surface;
+    cairo_t* m_Context = nullptr;
+    wxSize m_Size;
+};
 }   // namespace
 
 CElementFont::CElementFont(const wxString& strID) : CElement(strID)
@@ -330,17 +410,39 @@ wxPoint CElementFont::DrawTextDC(const DrawParams& params)
                     params.font->GetUnderlined(),
                     workSize,
                     textOffset};
-    const auto composed = m_Composed.find(key);
-    if (composed != m_Composed.end())
+    auto composed = m_Composed.find(key);
+    ComposedText uncached;   // a picture too large to keep
+    if (composed == m_Composed.end())
     {
-        const ComposedText& text = composed->second;
-        if (text.picture.IsOk())
-            CImageTools::AlphaBlit(text.picture, wxRect(wxPoint(0, 0), workSize), params.destBitmap,
-                                   wxRect(position, workSize), 0);
-        else
-            CImageTools::TintBlit(text.coverage, workSize, params.color, params.destBitmap, position);
-        return position;
+        if (!ComposeOnSurfaces(params, textOffset, workSize, uncached) &&
+            !ComposeOnBitmaps(params, textOffset, workSize, uncached))
+            return wxPoint(0, 0);
+        const size_t pixels = static_cast<size_t>(workSize.x) * static_cast<size_t>(workSize.y);
+        if (m_ComposedPixelCount + pixels > c_ComposedPixels)
+        {
+            m_Composed.clear();
+            m_ComposedPixelCount = 0;
+            composed = m_Composed.end();
+        }
+        if (pixels <= c_ComposedPixels)
+        {
+            composed = m_Composed.emplace(std::move(key), std::move(uncached)).first;
+            m_ComposedPixelCount += pixels;
+        }
     }
+    const ComposedText& text = composed != m_Composed.end() ? composed->second : uncached;
+    if (text.picture.IsOk())
+        CImageTools::AlphaBlit(text.picture, wxRect(wxPoint(0, 0), workSize), params.destBitmap,
+                               wxRect(position, workSize), 0);
+    else
+        CImageTools::TintBlit(text.coverage, workSize, params.color, params.destBitmap, position);
+    return position;
+}
+
+bool CElementFont::ComposeOnBitmaps(const DrawParams& params, const wxPoint& textOffset, const wxSize& workSize,
+                                    ComposedText& text)
+{
+    const AppearanceItem& appearance = *params.pAppearance;
     const bool effect = appearance.effect == EFFECT_SHADOW || appearance.effect == EFFECT_BORDER;
     const wxPoint offset = appearance.effectOffset;
 
@@ -350,7 +452,7 @@ wxPoint CElementFont::DrawTextDC(const DrawParams& params)
     if ((effect && !colour.IsOk()) || !mask.IsOk())
     {
         CLog::WarningArgs("Bitmap creation failed. Unable to draw the text '%s'.", params.text);
-        return wxPoint(0, 0);
+        return false;
     }
 
     wxMemoryDC dc;
@@ -395,31 +497,81 @@ wxPoint CElementFont::DrawTextDC(const DrawParams& params)
     DrawSingleText(dc, params.text, textOffset, params.textSize);
     dc.SelectObject(wxNullBitmap);
 
-    ComposedText text;
     if (effect)
     {
         CImageTools::SetAlpha(colour, mask);
-        CImageTools::AlphaBlit(colour, wxRect(wxPoint(0, 0), workSize), params.destBitmap,
-                               wxRect(position, workSize), 0);
         text.picture = colour;
     }
     else
-    {
         text.coverage = CImageTools::Coverage(mask);
-        CImageTools::TintBlit(text.coverage, workSize, params.color, params.destBitmap, position);
-    }
-    const size_t pixels = static_cast<size_t>(workSize.x) * static_cast<size_t>(workSize.y);
-    if (m_ComposedPixelCount + pixels > c_ComposedPixels)
+    return true;
+}
+
+bool CElementFont::ComposeOnSurfaces(const DrawParams& params, const wxPoint& textOffset, const wxSize& workSize,
+                                     ComposedText& text)
+{
+    // The toolkit draws a text of several lines line by line, and the strike-through with its pen.
+    if (m_StrikeThrough || params.text.find('\n') != wxString::npos)
+        return false;
+    const wxFont font = ToolkitFont(*params.font);
+    if (!font.IsOk())
+        return false;
+    const AppearanceItem& appearance = *params.pAppearance;
+    const bool effect = appearance.effect == EFFECT_SHADOW || appearance.effect == EFFECT_BORDER;
+    CWorkSurface mask(workSize, wxColour(0, 0, 0));
+    std::unique_ptr<CWorkSurface> colour;
+    if (effect)
+        colour = std::make_unique<CWorkSurface>(workSize, params.effectColor);
+    if (!mask.IsOk() || (colour && !colour->IsOk()))
+        return false;
+    const wxColour textColour(params.color.Red(), params.color.Green(), params.color.Blue());
+
+    // As on the toolkit's path: the colour is the effect's with the text on it; the mask the
+    // effect's coverage at its opacity, blurred, and the text's on top.
+    if (effect)
     {
-        m_Composed.clear();
-        m_ComposedPixelCount = 0;
+        DrawWithLayout(colour->Context(), font, textColour, params.text, textOffset);
+        const wxColour effectGrey = Grey(params.effectColor.Alpha());
+        const wxPoint at = textOffset + appearance.effectOffset;
+        if (appearance.effect == EFFECT_SHADOW)
+            DrawWithLayout(mask.Context(), font, effectGrey, params.text, at);
+        else
+            for (const wxPoint& step : c_Border)
+                DrawWithLayout(mask.Context(), font, effectGrey, params.text, at + step);
+        if (appearance.effectBlur > 0)
+            mask.Blur(appearance.effectBlur);
     }
-    if (pixels <= c_ComposedPixels)
+    DrawWithLayout(mask.Context(), font, Grey(params.color.Alpha()), params.text, textOffset);
+
+    if (!effect)
     {
-        m_Composed.emplace(std::move(key), std::move(text));
-        m_ComposedPixelCount += pixels;
+        text.coverage = mask.Red();
+        return true;
     }
-    return position;
+    // The colour premultiplied by the mask, as SetAlpha makes it.
+    const std::vector<unsigned char> alpha = mask.Red();
+    wxBitmap picture = CImageTools::CreateBitmap(workSize.x, workSize.y, 0);
+    wxAlphaPixelData data(picture);
+    if (!picture.IsOk() || !data)
+        return false;
+    colour->Flush();
+    wxAlphaPixelData::Iterator row(data);
+    const unsigned char* a = alpha.data();
+    for (int y = 0; y < workSize.y; ++y)
+    {
+        wxAlphaPixelData::Iterator p = row;
+        const uint32_t* c = colour->Row(y);
+        for (int x = 0; x < workSize.x; ++x, ++p, ++c, ++a)
+        {
+            p.Red() = static_cast<unsigned char>((((*c >> 16) & 0xFF) * *a) >> 8);
+            p.Green() = static_cast<unsigned char>((((*c >> 8) & 0xFF) * *a) >> 8);
+            p.Blue() = static_cast<unsigned char>(((*c & 0xFF) * *a) >> 8);
+            p.Alpha() = *a;
+        }
+        row.OffsetY(data, 1);
+    }
+    text.picture = picture;
+    return true;
 }
 
 void CElementFont::DrawTextGC(const DrawParams& params)
@@ -484,12 +636,18 @@ bool CElementFont::DrawWithLayout(wxDC& dc, const wxString& text, const wxPoint&
     auto* cairo = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
     if (!cairo)
         return false;
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    if (!utf8)
-        return true;   // the toolkit draws nothing either
     const wxFont font = ToolkitFont(dc.GetFont());
     if (!font.IsOk())
         return false;
+    return DrawWithLayout(cairo, font, dc.GetTextForeground(), text, pos);
+}
+
+bool CElementFont::DrawWithLayout(cairo_t* cairo, const wxFont& font, const wxColour& colour, const wxString& text,
+                                  const wxPoint& pos)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    if (!utf8)
+        return true;   // the toolkit draws nothing either
     if (!m_DrawingLayout)
         m_DrawingLayout.reset(pango_cairo_create_layout(cairo));
     else
@@ -500,7 +658,6 @@ bool CElementFont::DrawWithLayout(wxDC& dc, const wxString& text, const wxPoint&
         pango_layout_set_text(layout, utf8.data(), int(utf8.length()));
     pango_layout_set_attributes(layout, nullptr);
     font.GTKSetPangoAttrs(layout);   // underlined, struck through
-    const wxColour colour = dc.GetTextForeground();
     cairo_set_source_rgba(cairo, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
                           colour.Alpha() / 255.0);
     cairo_move_to(cairo, pos.x, pos.y);

@@ -3,10 +3,11 @@
 // appearance, as a link (underlined while hovered or pressed) and with a shadow or a border.
 //
 // Two drawing paths, chosen by the setting FontRenderer. The default (0) draws into two work
-// bitmaps, one for colour and one for coverage, blurs the effect's coverage and composes the
-// result with the image tools, so effects may be soft and the text's alpha is honoured. The
-// other draws with a Cairo graphics context, without blur, into a layer of the work area that
-// is composed like the default path's.
+// pictures, one for colour and one for coverage (Cairo image surfaces of its own, or the
+// toolkit's bitmaps for texts of several lines and struck-through ones), blurs the effect's
+// coverage and composes the result with the image tools, so effects may be soft and the text's
+// alpha is honoured. The other draws with a Cairo graphics context, without blur, into a layer
+// of the work area that is composed like the default path's.
 //
 // The toolkit font is built on first use and kept until a font field changes through Set, and
 // so is the context that measures texts in it (a memory device context, or a graphics
@@ -27,6 +28,7 @@ class wxDC;
 class wxGraphicsContext;
 class wxMemoryDC;
 struct _PangoLayout;
+struct _cairo;
 
 class CElementFont : public CElement, public IElementTextable
 {
@@ -102,6 +104,21 @@ private:
     // Draws a text of one line as the toolkit's DrawText would, with m_DrawingLayout on the
     // context's Cairo context; false when the toolkit is to draw it.
     bool DrawWithLayout(wxDC& dc, const wxString& text, const wxPoint& pos);
+    // The same on a Cairo context, in the font (as the toolkit holds it) and the colour given.
+    bool DrawWithLayout(_cairo* cairo, const wxFont& font, const wxColour& colour, const wxString& text,
+                        const wxPoint& pos);
+
+    struct ComposedText;
+    // The default path's picture of the text: its coverage, or with an effect its colour
+    // bitmap. On Cairo image surfaces of its own, which hold what the toolkit's memory device
+    // context gives on a 32-bit bitmap, for a text of one line without a strike-through; false
+    // when it cannot (the toolkit's context is then used).
+    bool ComposeOnSurfaces(const DrawParams& params, const wxPoint& textOffset, const wxSize& workSize,
+                           ComposedText& text);
+    // The same with the toolkit's memory device context on two work bitmaps; false (logged)
+    // when a bitmap cannot be made.
+    bool ComposeOnBitmaps(const DrawParams& params, const wxPoint& textOffset, const wxSize& workSize,
+                          ComposedText& text);
 
     std::unique_ptr<wxFont> m_Font;   // none until first used
     std::unique_ptr<wxMemoryDC> m_MeasuringDC;         // with m_Font set; none until first used

@@ -3,6 +3,7 @@
 // Geometry and colours are asserted, never glyph shapes. Needs a display (a memory device
 // context measures the text).
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Application/Settings/Config.h"
 #include "Application/Skins/Appearance.h"
 #include "Application/Skins/ElementFont.h"
+#include "Application/Skins/ImageTools.h"
 #include "LogCapture.h"
 #include "PixelText.h"
 #include "TestSkin.h"
@@ -201,6 +203,96 @@ std::string DrawnBytes(CElementFont& element, const wxFont& font, const wxColour
     const size_t pixels = size_t(image.GetWidth()) * size_t(image.GetHeight());
     return std::string(reinterpret_cast<const char*>(image.GetData()), pixels * 3) +
            std::string(reinterpret_cast<const char*>(image.GetAlpha()), pixels);
+}
+
+// The bytes of a 32-bit bitmap's pixels, row by row.
+std::string RawBytes(const wxBitmap& bitmap)
+{
+    std::string bytes;
+    wxAlphaPixelData data(const_cast<wxBitmap&>(bitmap));
+    wxAlphaPixelData::Iterator row(data);
+    for (int y = 0; y < bitmap.GetHeight(); ++y, row.OffsetY(data, 1))
+    {
+        wxAlphaPixelData::Iterator p = row;
+        for (int x = 0; x < bitmap.GetWidth(); ++x, ++p)
+            bytes += {char(p.Red()), char(p.Green()), char(p.Blue()), char(p.Alpha())};
+    }
+    return bytes;
+}
+
+// The default path's drawing of the text as the toolkit's memory device context composes it on
+// two work bitmaps (how the path drew every text before it had surfaces of its own), on a fresh
+// transparent bitmap of size, the target area's corner at corner: the colour and alpha bytes.
+std::string ComposedByTheToolkit(CElementFont& element, const wxString& text, const AppearanceItem& appearance,
+                                 const wxColour& colour, const wxColour& effectColour, const wxSize& size,
+                                 const wxPoint& corner)
+{
+    const int blur = appearance.effectBlur;
+    const wxPoint offset = appearance.effectOffset;
+    const bool border = appearance.effect == EFFECT_BORDER;
+    const bool effect = border || appearance.effect == EFFECT_SHADOW;
+    const wxSize textSize = element.CalculateTextSize(text, &appearance);
+    wxPoint textOffset(blur + std::max(0, -offset.x), blur + std::max(0, -offset.y));
+    wxSize work = textSize + wxSize(std::abs(offset.x), std::abs(offset.y)) + wxSize(2 * blur, 2 * blur);
+    if (border)
+    {
+        textOffset += wxPoint(1, 1);
+        work += wxSize(2, 2);
+    }
+    auto opaque = [](const wxColour& c, int level) {
+        return level < 0 ? wxColour(c.Red(), c.Green(), c.Blue()) : wxColour(level, level, level);
+    };
+    auto fill = [](const wxSize& s, const wxColour& c) {
+        wxBitmap bitmap = CImageTools::CreateBitmap(s.x, s.y, 255);
+        wxAlphaPixelData data(bitmap);
+        wxAlphaPixelData::Iterator row(data);
+        for (int y = 0; y < s.y; ++y, row.OffsetY(data, 1))
+        {
+            wxAlphaPixelData::Iterator p = row;
+            for (int x = 0; x < s.x; ++x, ++p)
+            {
+                p.Red() = c.Red();
+                p.Green() = c.Green();
+                p.Blue() = c.Blue();
+            }
+        }
+        return bitmap;
+    };
+    wxBitmap colourBitmap = fill(work, opaque(effectColour, -1));
+    wxBitmap mask = fill(work, wxColour(0, 0, 0));
+    wxMemoryDC dc;
+    dc.SetFont(element.GetFont());
+    if (effect)
+    {
+        dc.SelectObject(colourBitmap);
+        dc.SetTextForeground(opaque(colour, -1));
+        element.DrawSingleText(dc, text, textOffset, textSize);
+        dc.SelectObject(mask);
+        dc.SetTextForeground(opaque(colour, effectColour.Alpha()));
+        for (const wxPoint& step : border ? std::vector<wxPoint>{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}
+                                          : std::vector<wxPoint>{{0, 0}})
+            element.DrawSingleText(dc, text, textOffset + offset + step, textSize);
+        dc.SelectObject(wxNullBitmap);
+        if (blur > 0)
+        {
+            wxImage image = mask.ConvertToImage();
+            CImageTools::Blur(blur, image);
+            mask = wxBitmap(image, 32);
+        }
+    }
+    dc.SelectObject(mask);
+    dc.SetTextForeground(opaque(colour, colour.Alpha()));
+    element.DrawSingleText(dc, text, textOffset, textSize);
+    dc.SelectObject(wxNullBitmap);
+    wxBitmap dest = CImageTools::CreateBitmap(size.x, size.y, 0);
+    if (effect)
+    {
+        CImageTools::SetAlpha(colourBitmap, mask);
+        CImageTools::AlphaBlit(colourBitmap, wxRect(work), dest, wxRect(corner - textOffset, work), 0);
+    }
+    else
+        CImageTools::TintBlit(CImageTools::Coverage(mask), work, colour, dest, corner - textOffset);
+    return RawBytes(dest);
 }
 }   // namespace
 
@@ -491,6 +583,63 @@ TEST_F(FontElementTest, TheDefaultPathDrawsAsTheToolkit)
                                 << (underlined ? " underlined " : " ") << colour.GetAsString(wxC2S_CSS_SYNTAX)
                                 << ": " << text.utf8_string();
                     }
+            }
+    }
+}
+
+// The default path composes each text, with or without a shadow or a border, to the bytes the
+// toolkit's memory device context gives on its work bitmaps.
+TEST_F(FontElementTest, TheDefaultPathComposesAsTheToolkit)
+{
+    const CScreenResolution restored;
+    // The text's colour and the effect's: opaque on a half-transparent effect, or the other way round.
+    struct Effect
+    {
+        eEffect effect;
+        wxPoint offset;
+        int blur;
+        const char* colour;
+        const char* effectColour;
+    } effects[] = {
+        {EFFECT_NORMAL, {0, 0}, 0, "200,100,50,255", "0,0,255,128"},
+        {EFFECT_NORMAL, {0, 0}, 0, "10,20,255,128", "0,0,255,128"},
+        {EFFECT_SHADOW, {2, 1}, 0, "200,100,50,255", "0,0,255,128"},
+        {EFFECT_SHADOW, {-1, 2}, 2, "10,20,255,128", "250,240,0,255"},
+        {EFFECT_BORDER, {0, 0}, 0, "10,20,255,128", "250,240,0,255"},
+        {EFFECT_BORDER, {1, -1}, 1, "200,100,50,255", "0,0,255,128"},
+    };
+    for (const double resolution : {96.0, 192.0})
+    {
+        gdk_screen_set_resolution(gdk_screen_get_default(), resolution);
+        for (const std::unique_ptr<CElementFont>& element : FontsOfEveryField())
+            for (const Effect& effect : effects)
+            {
+                AppearanceItem appearance;
+                appearance.align = ALIGN_TOP_LEFT;
+                appearance.effect = effect.effect;
+                appearance.effectOffset = effect.offset;
+                appearance.effectBlur = effect.blur;
+                appearance.color = effect.colour;
+                appearance.effectColor = effect.effectColour;
+                for (const wxString& shown : TextsOfEveryKind())
+                {
+                    // A text of no width (empty, a line break) composes nothing.
+                    const wxString text = CUtil::BalanceIsolates(shown, CSkinContext::Get().IsRightToLeft());
+                    const wxSize measured = element->CalculateTextSize(text, nullptr);
+                    if (measured.x <= 0 || measured.y <= 0)
+                        continue;
+                    const wxSize size = element->CalculateTextSize(text, &appearance) + wxSize(20, 20);
+                    const std::string toolkit =
+                        ComposedByTheToolkit(*element, text, appearance, m_Skin.GetColor(effect.colour),
+                                             m_Skin.GetColor(effect.effectColour), size, wxPoint(8, 8));
+                    wxBitmap dest = CImageTools::CreateBitmap(size.x, size.y, 0);
+                    element->DrawText(&m_Skin, shown, dest, wxRect(wxPoint(8, 8), size - wxSize(8, 8)), &appearance,
+                                      LINK_STATE_NONE, false);
+                    EXPECT_TRUE(RawBytes(dest) == toolkit)
+                        << resolution << " " << element->GetFont().GetNativeFontInfoDesc() << " effect "
+                        << int(effect.effect) << " blur " << effect.blur << " " << effect.colour << ": "
+                        << text.utf8_string();
+                }
             }
     }
 }
