@@ -159,6 +159,11 @@ struct SharedBrief
     TextPrefix prefix;
 };
 SharedBrief ShareBriefText(icalproperty* summary, icalproperty* description);
+// Lets go of what ShareBriefText keeps for the summaries it saw (a flush, when the items
+// staged before it are stored); the shared texts stay.
+void ForgetBriefTexts();
+// How many summaries ShareBriefText keeps what it worked out for.
+size_t KeptBriefTexts();
 // The buckets of an event with these shown times (GetSortedPositions). knownStartTm: the
 // fields of a valid start when the caller has them already.
 void SortedPositions(icalcomponent* component, icaltimezone* shownZone, wxDateTime start, wxDateTime end,

@@ -107,6 +107,30 @@ const wxString* SharedText(const wxString& text)
     return &*texts.insert(text).first;
 }
 
+namespace
+{
+// What ShareBriefText worked out for the summaries, for one character type at a time.
+struct CBriefTexts
+{
+    std::mutex guard;
+    std::string characterType;
+    std::unordered_map<std::string, SharedBrief> summaries;
+};
+
+CBriefTexts& BriefTexts()
+{
+    static CBriefTexts texts;
+    return texts;
+}
+
+// The C library's character type, which decides how a text is lowered.
+std::string CharacterType()
+{
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    return current ? current : "";
+}
+}   // namespace
+
 SharedBrief ShareBriefText(icalproperty* summary, icalproperty* description)
 {
     const auto share = [](wxString& text) {
@@ -125,29 +149,51 @@ SharedBrief ShareBriefText(icalproperty* summary, icalproperty* description)
     const char* bytes = summary ? icalproperty_get_summary(summary) : nullptr;
     if (bytes && *bytes && !std::strstr(bytes, "[["))
     {
-        static std::mutex guard;
-        static std::string characterType;
-        static std::unordered_map<std::string, SharedBrief> summaries;
+        CBriefTexts& known = BriefTexts();
         thread_local std::string key;
+        thread_local std::string characterType;
         key.assign(bytes);
-        std::lock_guard<std::mutex> lock(guard);
-        const char* current = std::setlocale(LC_CTYPE, nullptr);
-        if (!current)
-            current = "";
-        if (characterType != current || summaries.size() >= c_Summaries)
+        characterType = CharacterType();
         {
-            summaries.clear();
-            characterType = current;
+            std::lock_guard<std::mutex> lock(known.guard);
+            if (known.characterType != characterType || known.summaries.size() >= c_Summaries)
+            {
+                known.summaries.clear();
+                known.characterType = characterType;
+            }
+            const auto found = known.summaries.find(key);
+            if (found != known.summaries.end())
+                return found->second;
         }
-        const auto known = summaries.find(key);
-        if (known != summaries.end())
-            return known->second;
+        // Worked out without the lock: the sources' helper threads make items ready at the
+        // same time, and on a calendar of mostly new summaries they would wait here in turn.
         wxString text = CUtil::GetBriefText(summary, nullptr, false, true);
         if (!text.empty())
-            return summaries.emplace(key, share(text)).first->second;
+        {
+            const SharedBrief brief = share(text);
+            std::lock_guard<std::mutex> lock(known.guard);
+            // Kept only for the character type it was worked out in.
+            if (known.characterType == characterType && CharacterType() == characterType)
+                (void)known.summaries.try_emplace(key, brief);
+            return brief;
+        }
     }
     wxString text = CUtil::GetBriefText(summary, description, false, true);
     return share(text);
+}
+
+void ForgetBriefTexts()
+{
+    CBriefTexts& known = BriefTexts();
+    std::lock_guard<std::mutex> lock(known.guard);
+    std::unordered_map<std::string, SharedBrief>().swap(known.summaries);
+}
+
+size_t KeptBriefTexts()
+{
+    CBriefTexts& known = BriefTexts();
+    std::lock_guard<std::mutex> lock(known.guard);
+    return known.summaries.size();
 }
 }   // namespace CalendarManagerDetail
 

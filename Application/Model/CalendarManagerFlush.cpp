@@ -217,6 +217,8 @@ bool CCalendarManager::FlushComponents(bool& bSuccess)
     changed |= ApplyPendingExceptions();
     FreeRetiredComponents();
     OrderDayIndex();
+    // What the staging kept of the summaries it saw is not needed once the items are stored.
+    ForgetBriefTexts();
 
     for (auto& [handler, batch] : batches)
     {

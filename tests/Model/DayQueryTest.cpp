@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Application/Core/TextPrefix.h"
+#include "Application/Model/CalendarManagerDetail.h"
 #include "Application/Model/Util.h"
 #include "LogCapture.h"
 #include "StoreFixture.h"
@@ -719,6 +720,28 @@ TEST_F(DayQueryTest, TheTextOfTheOrderIsLoweredInTheCharacterTypeOfItsTime)
         EXPECT_EQ(stored->occurrence->briefTextPrefix, MakeTextPrefix(expected));
     }
     std::setlocale(LC_CTYPE, before.c_str());
+}
+
+// What the staging works out for a summary is kept for the items after it with the same
+// summary, and let go by the flush that stores them.
+TEST_F(DayQueryTest, TheSummariesKeptForTheStagingGoWithTheFlush)
+{
+    CalendarManagerDetail::ForgetBriefTexts();   // what tests before this one left
+    const char* const summaries[] = {"Planning", "Review", "Planning", "Lunch"};
+    int index = 0;
+    for (const char* summary : summaries)
+    {
+        const std::string uid = "kept" + std::to_string(index++);
+        ASSERT_TRUE(m_Store.AddComponent(
+            Event("UID:" + uid + "\nSUMMARY:" + summary + "\nDTSTART:20270110T090000\nDTEND:20270110T100000"),
+            Calendars("A"), 0));
+    }
+    EXPECT_EQ(CalendarManagerDetail::KeptBriefTexts(), 3u);
+    bool success = false;
+    (void)m_Store.FlushComponents(success);
+    EXPECT_EQ(CalendarManagerDetail::KeptBriefTexts(), 0u);
+    ASSERT_EQ(m_Store.GetAllComponents().size(), 4u);
+    EXPECT_EQ(*m_Store.GetAllComponents().at("kept2")->occurrence->briefTextLower, "planning");
 }
 
 namespace
