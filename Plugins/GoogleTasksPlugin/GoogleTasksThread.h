@@ -126,6 +126,9 @@ protected:
                       bool bPolling) override;
     uint32_t Upload(icalcomponent* pIcalComponent, COffline* pOffline, bool bNoErrorOnExpiredSession) override;
     uint32_t Delete(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession) override;
+    // A change kept for later names the tasks made here that Google created by Google's ids,
+    // itself too (with its address), so it is not made again after a restart.
+    void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
 
 private:
     CGoogleTasksThread(CGoogleTasksHandler* handler, std::unique_ptr<GoogleTasksSettings> settings);
@@ -154,6 +157,8 @@ private:
     // A copy (owned by the caller) naming the parent and previous task by Google's ids where
     // they were made here and created at Google since.
     [[nodiscard]] icalcomponent* WithGoogleIds(icalcomponent* pIcalComponent) const;
+    // The same, in place.
+    void NameByGoogleIds(icalcomponent* task) const;
     [[nodiscard]] wxString ListPath() const;
     [[nodiscard]] icalcomponent* Convert(const CJSONValue& task) const;
 

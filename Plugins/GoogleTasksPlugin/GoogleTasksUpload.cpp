@@ -202,6 +202,12 @@ wxString CGoogleTasksThread::MoveQuery(icalcomponent* pIcalComponent)
 icalcomponent* CGoogleTasksThread::WithGoogleIds(icalcomponent* pIcalComponent) const
 {
     icalcomponent* task = icalcomponent_new_clone(pIcalComponent);
+    NameByGoogleIds(task);
+    return task;
+}
+
+void CGoogleTasksThread::NameByGoogleIds(icalcomponent* task) const
+{
     const auto known = [this](const wxString& uid) {
         const auto found = m_GoogleUids.find(uid);
         return found == m_GoogleUids.end() ? wxString() : found->second;
@@ -215,7 +221,24 @@ icalcomponent* CGoogleTasksThread::WithGoogleIds(icalcomponent* pIcalComponent) 
         CPluginHandler::RemoveXProperty(task, "X-TOSKAVELIN-TASK-PREVIOUS");
         CGoogleConvert::CreateXProperty(task, "X-TOSKAVELIN-TASK-PREVIOUS", previous);
     }
-    return task;
+}
+
+void CGoogleTasksThread::BeforeOfflineWrite(icalcomponent* pIcalComponent)
+{
+    CGoogleSync::BeforeOfflineWrite(pIcalComponent);
+    // A task made here that Google created in this run (its move, or a change made since, still
+    // waits) is kept as Google's task, at its address: the next start changes that one instead
+    // of making it again, and a removal kept so deletes it.
+    const auto made = m_GoogleUids.find(CPluginHandler::GetGuid(pIcalComponent));
+    if (made != m_GoogleUids.end() && !GoogleTaskId(made->second).IsEmpty() && !m_GoogleTaskList.url.IsEmpty())
+    {
+        icalcomponent_set_uid(pIcalComponent, made->second.utf8_str());
+        CPluginHandler::RemoveXProperty(pIcalComponent, "X-TOSKAVELIN-GOOGLE-EDIT");
+        CGoogleConvert::CreateXProperty(pIcalComponent, "X-TOSKAVELIN-GOOGLE-EDIT",
+                                        m_GoogleTaskList.url + "|" + CGoogleRequest::ApiRoot() + ListPath() + "/" +
+                                            GoogleTaskId(made->second));
+    }
+    NameByGoogleIds(pIcalComponent);
 }
 
 uint32_t CGoogleTasksThread::UploadTask(icalcomponent* pIcalComponent, COffline* pOffline,

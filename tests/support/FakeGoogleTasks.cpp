@@ -144,6 +144,12 @@ void CFakeGoogleTasks::Place(List& list, const std::string& taskId, const std::s
     }
 }
 
+std::string CFakeGoogleTasks::NextId()
+{
+    std::lock_guard<std::mutex> lock(m_Guard);
+    return "task" + std::to_string(m_Made + 1);
+}
+
 std::string CFakeGoogleTasks::Insert(List& list, CJSONValue task)
 {
     std::string id = Text(task["id"]);

@@ -45,6 +45,8 @@ public:
     // The list's tasks in list order; with deleted, the deleted ones too.
     [[nodiscard]] std::vector<CJSONValue> Tasks(const std::string& listId, bool deleted = false);
     void SetPageSize(size_t size);
+    // The id the next task made without one of its own gets.
+    [[nodiscard]] std::string NextId();
 
 private:
     struct List

@@ -735,3 +735,49 @@ TEST_F(CGoogleTasksSyncFixture, AMoveRefusedUntilTheQuitReachesItsPlaceAfterTheN
     ASSERT_TRUE(Poll());
     ExpectInStep();
 }
+
+// A new task put under another is saved, but Google refuses its move for now (a rate limit)
+// until the program ends, at the quit's last try too: after the next start the task lands under
+// its parent and is made once, with the offline copy and without one (there the change waits in
+// the file of changes not sent).
+TEST_F(CGoogleTasksSyncFixture, ANewTaskWhoseMoveWaitsAtTheQuitIsMadeOnceAfterTheNextStart)
+{
+    const std::string milk = m_Tasks.AddTask("L2", CJSONValue::Parse(std::string(R"({"title":"Milk"})")));
+    const struct
+    {
+        bool copy;
+        const char* uid;
+        const char* title;
+    } cases[] = {{true, "local-1", "Eggs"}, {false, "local-2", "Bread"}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.copy ? "with the offline copy" : "without it");
+        m_Config->Write("Google Tasks/Errands/KeepOfflineCopy", test.copy);
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+        const std::string move = c_Tasks + "/" + m_Tasks.NextId() + "/move";
+        m_Google.Fail("POST", move,
+                      CScriptedHttpServer::Answer(429,
+                                                  R"({"error":{"errors":[{"domain":"usageLimits","reason":)"
+                                                  R"("rateLimitExceeded","message":"Rate Limit Exceeded"}],)"
+                                                  R"("code":429,"message":"Rate Limit Exceeded"}})",
+                                                  "Content-Type: application/json\r\n"),
+                      1000000);
+        Write({NewTask(test.uid, test.title, "RELATED-TO:GOOGLE-TASK-" + milk + "\r\n")});
+        ASSERT_TRUE(Drive([&] { return m_Google.Requests("POST", move).size() >= 2; }));
+        m_Handler.reset();
+        m_Google.ClearFaults();
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+        const auto named = [&] {
+            const auto tasks = m_Tasks.Tasks("L2");
+            return std::count_if(tasks.begin(), tasks.end(),
+                                 [&](const CJSONValue& task) { return task["title"].AsText() == test.title; });
+        };
+        ASSERT_TRUE(Drive([&] { return GoogleTask(test.title).StringMember("parent") == milk; }))
+            << named() << " made";
+        EXPECT_EQ(named(), 1);
+        ASSERT_TRUE(Poll());
+        EXPECT_EQ(StoreTasks(), GoogleTasks());
+        if (test.copy)
+            ExpectInStep();
+    }
+}
