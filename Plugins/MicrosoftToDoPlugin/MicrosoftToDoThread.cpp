@@ -16,7 +16,6 @@ namespace
 {
 typedef CMicrosoftToDoConvert Convert;
 
-const char* const c_Unanswered = CUnansweredMark::c_Property;
 // The most pages of the list read to find a task made of an unanswered POST.
 const int c_FindPages = 20;
 
@@ -180,7 +179,7 @@ uint32_t CMicrosoftToDoThread::UploadEvent(icalcomponent* pIcalComponent, COffli
     const uint32_t result = CGraphThread::UploadEvent(pIcalComponent, pOffline, bNoErrorOnExpiredSession);
     const wxString made = ServiceUid(uid);
     if (made != uid && result == SOURCE_RESULT_OK)
-        m_Unanswered.erase(uid);
+        ForgetUnanswered(uid);
     if (made != uid)
     {
         // A new task has no checklist items yet; what names it here names it as the service does.
@@ -235,27 +234,15 @@ uint32_t CMicrosoftToDoThread::RemoveItems(icalcomponent* pIcalComponent)
     return result;
 }
 
-uint32_t CMicrosoftToDoThread::DeleteEvent(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)
+uint32_t CMicrosoftToDoThread::FindUnansweredMade(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)
 {
-    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
-    if (ServiceUid(uid) == uid && ItemPath(pIcalComponent).IsEmpty())
-    {
-        // Never named by the service here; its POST may have made it all the same. A checklist
-        // item is looked for only under a task that is on the service.
-        const wxString parent = ServiceUid(RelatedTo(pIcalComponent));
-        const wxString prefix = Convert::c_TaskPrefix;
-        const wxString taskId = parent.StartsWith(prefix) ? parent.Mid(prefix.length()) : wxString();
-        if (!IsSubTask(pIcalComponent) || COffice365Convert::IsGraphId(taskId))
-        {
-            const uint32_t found = FindUnanswered(pIcalComponent, taskId, bNoErrorOnExpiredSession);
-            if (found != SOURCE_RESULT_OK)
-                return found;
-        }
-    }
-    const uint32_t result = CGraphThread::DeleteEvent(pIcalComponent, bNoErrorOnExpiredSession);
-    if (result == SOURCE_RESULT_OK)
-        m_Unanswered.erase(uid);
-    return result;
+    // A checklist item is looked for only under a task that is on the service.
+    const wxString parent = ServiceUid(RelatedTo(pIcalComponent));
+    const wxString prefix = Convert::c_TaskPrefix;
+    const wxString taskId = parent.StartsWith(prefix) ? parent.Mid(prefix.length()) : wxString();
+    if (IsSubTask(pIcalComponent) && !COffice365Convert::IsGraphId(taskId))
+        return SOURCE_RESULT_OK;
+    return FindUnanswered(pIcalComponent, taskId, bNoErrorOnExpiredSession);
 }
 
 uint32_t CMicrosoftToDoThread::UploadCheckList(icalcomponent* pIcalComponent, COffline* pOffline,
@@ -303,24 +290,9 @@ uint32_t CMicrosoftToDoThread::UploadCheckList(icalcomponent* pIcalComponent, CO
                       });
 }
 
-void CMicrosoftToDoThread::Unanswered(icalcomponent* pIcalComponent, const std::string& body, int64_t sentAt)
+wxString CMicrosoftToDoThread::UnansweredText(icalcomponent* pIcalComponent, const std::string& body) const
 {
-    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
-    const wxString mark = CUnansweredMark::Make(sentAt, DigestText(CJSONValue::Parse(body), IsSubTask(pIcalComponent)));
-    m_Unanswered[uid] = mark;
-    Log(4, "No reply came to the upload of the new item; the service is asked for it before it goes again: " + uid);
-    // The change kept (and sent again, or kept for the next start) and the copy waiting in the
-    // offline copy carry the mark alike.
-    CUnansweredMark::Mark(pIcalComponent, m_Offline, mark);
-}
-
-void CMicrosoftToDoThread::BeforeOfflineWrite(icalcomponent* pIcalComponent)
-{
-    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
-    CGraphThread::BeforeOfflineWrite(pIcalComponent);
-    const auto marked = m_Unanswered.find(uid);
-    if (marked != m_Unanswered.end() && CPluginHandler::GetGuid(pIcalComponent) == uid)
-        CPluginHandler::CreateXProperty(pIcalComponent, c_Unanswered, marked->second);
+    return DigestText(CJSONValue::Parse(body), IsSubTask(pIcalComponent));
 }
 
 uint32_t CMicrosoftToDoThread::FindUnanswered(icalcomponent* pIcalComponent, const wxString& taskId,
@@ -328,9 +300,7 @@ uint32_t CMicrosoftToDoThread::FindUnanswered(icalcomponent* pIcalComponent, con
 {
     // A new item whose POST went unanswered before, in this run or an earlier one.
     const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
-    const auto marked = m_Unanswered.find(uid);
-    const wxString mark =
-        marked != m_Unanswered.end() ? marked->second : CPluginHandler::GetXProperty(pIcalComponent, c_Unanswered);
+    const wxString mark = UnansweredMarkOf(pIcalComponent);
     int64_t sentAt = 0;
     wxString digest;
     if (!CUnansweredMark::Read(mark, sentAt, digest))

@@ -73,12 +73,11 @@ protected:
     void ReadParts(const CJSONValue& item, const wxString& uid, CIcalComponentMap& mapOnline) override;
     [[nodiscard]] uint32_t UploadEvent(icalcomponent* pIcalComponent, COffline* pOffline,
                                        bool bNoErrorOnExpiredSession) override;
-    // A new item whose POST went unanswered is looked for first: what Graph made of it goes.
-    [[nodiscard]] uint32_t DeleteEvent(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession) override;
-    // A new item's POST went unanswered: the change and its offline copy are marked.
-    void Unanswered(icalcomponent* pIcalComponent, const std::string& body, int64_t sentAt) override;
-    // A new item marked in this run keeps its mark when it is kept for later.
-    void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
+    // A new item whose POST went unanswered is looked for before its removal: what Graph made
+    // of it goes.
+    [[nodiscard]] uint32_t FindUnansweredMade(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession) override;
+    // A new item's POST went unanswered: it is marked by the digest of its title and notes.
+    [[nodiscard]] wxString UnansweredText(icalcomponent* pIcalComponent, const std::string& body) const override;
 
 private:
     // POST to the task's checklist items (a new one) or PATCH of the item.
@@ -101,6 +100,4 @@ private:
 
     // Each task's checklist items by UID, in the service's order, as read or written since.
     std::map<wxString, std::vector<wxString>> m_CheckLists;
-    // The marks of the new items whose POST went unanswered in this run, by local UID.
-    std::map<wxString, wxString> m_Unanswered;
 };

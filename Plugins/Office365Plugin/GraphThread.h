@@ -207,13 +207,27 @@ protected:
                                       COffline* pOffline, bool isNew, bool bNoErrorOnExpiredSession,
                                       const CJSONValue* extension, const Converter& convert);
     // The DELETE of an item; one never made on the service (no path) is deleted already:
-    // logged, and its editor told so.
+    // logged, and its editor told so. A new item is first looked for (FindUnansweredMade): what
+    // an unanswered POST of it made is deleted, not left there while the removal is told done.
     [[nodiscard]] virtual uint32_t DeleteEvent(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession);
+    // For a new item the service has not named here: when it is marked as one whose POST went
+    // unanswered, the item the service made of it, if any, is named by its UID from then on
+    // (RememberServiceUid). 0 also when none is (the default: nothing is looked for); a result
+    // that makes the removal wait otherwise, reported.
+    [[nodiscard]] virtual uint32_t FindUnansweredMade(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession);
     // A new item's POST that may have reached Graph without its reply coming back (MayHaveArrived):
     // whether the service made the item is not known, and the change is sent again later. sentAt:
-    // CClock's milliseconds just before it went. Nothing by default: a repeated POST of an event
-    // names the same transaction, so Graph makes no second event.
-    virtual void Unanswered(icalcomponent* pIcalComponent, const std::string& body, int64_t sentAt);
+    // CClock's milliseconds just before it went. With a text to know it by (UnansweredText) the
+    // change and its offline copy are marked (CUnansweredMark), so the item can be looked for.
+    void Unanswered(icalcomponent* pIcalComponent, const std::string& body, int64_t sentAt);
+    // What the mark of an unanswered POST of the item (its body as sent) is made of, as the
+    // source can make it again of what the service lists; empty (the default): no mark.
+    [[nodiscard]] virtual wxString UnansweredText(icalcomponent* pIcalComponent, const std::string& body) const;
+    // The item's mark: the one given in this run, else the one the change carries; empty when
+    // it has none.
+    [[nodiscard]] wxString UnansweredMarkOf(icalcomponent* pIcalComponent) const;
+    // The service made the item, or is known not to have: the mark of this run goes.
+    void ForgetUnanswered(const wxString& uid);
     // The request may have reached Graph but its reply did not come: cut (IsCut), lost while
     // receiving, stopped by the quit, or a 5xx.
     [[nodiscard]] static bool MayHaveArrived(const GraphReply& reply);
@@ -230,7 +244,8 @@ protected:
     [[nodiscard]] wxString ServiceUid(const wxString& uid) const;
     // A change kept for later (in the offline copy, or in the file of changes not sent before
     // the quit) names itself and its parent by the service's UIDs where they are known, so that
-    // after a restart too it changes the item made instead of making it again. One saved on top
+    // after a restart too it changes the item made instead of making it again; a new item whose
+    // POST went unanswered in this run keeps its mark. One saved on top
     // of what the service made of an earlier save counts as later than that copy, so the next
     // read's merge sends it instead of taking the service's copy over it.
     void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
@@ -251,6 +266,8 @@ private:
     // Names the component and its parent by the service's UIDs where they were made here and
     // created on the service since; whether anything changed.
     bool NameAsTheService(icalcomponent* component) const;
+    // The marks of the new items whose POST went unanswered in this run, by local UID.
+    std::map<wxString, wxString> m_Unanswered;
     // ---- Reading ----------------------------------------------------------------------------
     // The items into the map: pages of at most 50, each from where the last one's entries
     // ended, until the service names no next page (complete) or the event count came.

@@ -13,6 +13,7 @@
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/ServiceReply.h"
 #include "Plugins/Common/SyncCopies.h"
+#include "Plugins/Common/UnansweredMark.h"
 #include "Plugins/Office365Plugin/GraphThread.h"
 #include "Plugins/Office365Plugin/Office365Convert.h"
 
@@ -59,8 +60,34 @@ bool CGraphThread::IsMadeHere(const wxString& serviceUid) const
                        [&](const auto& made) { return made.second.CmpNoCase(serviceUid) == 0; });
 }
 
-void CGraphThread::Unanswered(icalcomponent*, const std::string&, int64_t)
+void CGraphThread::Unanswered(icalcomponent* pIcalComponent, const std::string& body, int64_t sentAt)
 {
+    const wxString text = UnansweredText(pIcalComponent, body);
+    if (text.IsEmpty())
+        return;
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    const wxString mark = CUnansweredMark::Make(sentAt, text);
+    m_Unanswered[uid] = mark;
+    Log(4, "No reply came to the upload of the new item; the service is asked for it before it goes again: " + uid);
+    // The change kept (and sent again, or kept for the next start) and the copy waiting in the
+    // offline copy carry the mark alike.
+    CUnansweredMark::Mark(pIcalComponent, m_Offline, mark);
+}
+
+wxString CGraphThread::UnansweredText(icalcomponent*, const std::string&) const
+{
+    return wxString();
+}
+
+wxString CGraphThread::UnansweredMarkOf(icalcomponent* pIcalComponent) const
+{
+    const auto marked = m_Unanswered.find(CPluginHandler::GetGuid(pIcalComponent));
+    return marked != m_Unanswered.end() ? marked->second : CUnansweredMark::Of(pIcalComponent);
+}
+
+void CGraphThread::ForgetUnanswered(const wxString& uid)
+{
+    m_Unanswered.erase(uid);
 }
 
 wxString CGraphThread::RelatedTo(icalcomponent* component)
@@ -99,6 +126,10 @@ icalcomponent* CGraphThread::WithServiceUids(icalcomponent* component) const
 void CGraphThread::BeforeOfflineWrite(icalcomponent* pIcalComponent)
 {
     const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    // A new item marked in this run keeps its mark while the service has not named it.
+    const auto marked = m_Unanswered.find(uid);
+    if (marked != m_Unanswered.end() && ServiceUid(uid) == uid)
+        CPluginHandler::CreateXProperty(pIcalComponent, CUnansweredMark::c_Property, marked->second);
     (void)NameAsTheService(pIcalComponent);
     if (!m_Offline || CPluginHandler::GetGuid(pIcalComponent) == uid)
         return;
@@ -461,6 +492,14 @@ uint32_t CGraphThread::RemoveItems(icalcomponent* pIcalComponent)
 
 uint32_t CGraphThread::DeleteEvent(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession)
 {
+    const wxString uid = CPluginHandler::GetGuid(pIcalComponent);
+    if (ServiceUid(uid) == uid && ItemPath(pIcalComponent).IsEmpty())
+    {
+        // Never named by the service here; its POST may have made it all the same.
+        const uint32_t found = FindUnansweredMade(pIcalComponent, bNoErrorOnExpiredSession);
+        if (found != SOURCE_RESULT_OK)
+            return found;
+    }
     icalcomponent* known = WithServiceUids(pIcalComponent);
     const wxString path = ItemPath(known ? known : pIcalComponent);
     if (known)
@@ -469,10 +508,19 @@ uint32_t CGraphThread::DeleteEvent(icalcomponent* pIcalComponent, bool bNoErrorO
     {
         // Never made on the service: there is nothing to delete there, and the removal holds.
         Log(1, m_Service.noPathLog);
-        ReportWritten(CalendarName(), SOURCE_RESULT_OK, CPluginHandler::GetGuid(pIcalComponent));
+        ForgetUnanswered(uid);
+        ReportWritten(CalendarName(), SOURCE_RESULT_OK, uid);
         return SOURCE_RESULT_OK;
     }
-    return DeleteItem(pIcalComponent, CMicrosoftGraph::ApiRoot() + path, bNoErrorOnExpiredSession);
+    const uint32_t result = DeleteItem(pIcalComponent, CMicrosoftGraph::ApiRoot() + path, bNoErrorOnExpiredSession);
+    if (result == SOURCE_RESULT_OK)
+        ForgetUnanswered(uid);
+    return result;
+}
+
+uint32_t CGraphThread::FindUnansweredMade(icalcomponent*, bool)
+{
+    return SOURCE_RESULT_OK;
 }
 
 uint32_t CGraphThread::DeleteItem(icalcomponent* pIcalComponent, const wxString& strUrl,

@@ -8,6 +8,9 @@
 //
 // Threads: as CGraphThread.
 
+#include <cstdint>
+#include <string>
+
 #include <libical/ical.h>
 
 #include "Plugins/Office365Plugin/GraphSettings.h"
@@ -35,6 +38,10 @@ protected:
     [[nodiscard]] icalcomponent* ToComponent(const CJSONValue& item) const override;
     // A new event's body carries a "transactionId" (TransactionId).
     [[nodiscard]] CJSONValue ToBody(icalcomponent* component, bool isNew) const override;
+    // A new event whose POST went unanswered is marked by its transaction id.
+    [[nodiscard]] wxString UnansweredText(icalcomponent* component, const std::string& body) const override;
+    // A new event whose POST went unanswered is looked for (FindUnanswered) before its removal.
+    [[nodiscard]] uint32_t FindUnansweredMade(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession) override;
 
 private:
     // Graph makes one event of the POSTs that name the same transaction id: the one it made
@@ -43,4 +50,10 @@ private:
     // next start) is the event made then, not a second one. The id follows from the calendar's
     // id and the item's UID; empty when no digest could be made.
     [[nodiscard]] wxString TransactionId(icalcomponent* component) const;
+    // For a new event marked as one whose POST went unanswered: the event of the calendar made
+    // with its transaction id (Graph lists the id with the event it made), among the latest
+    // changed, is named by its UID from then on. 0 also when none is, the event is not marked,
+    // or Graph gave an answer that waiting will not change (logged); a read that found no
+    // connection or a refused token is reported and its result, so the removal waits.
+    [[nodiscard]] uint32_t FindUnanswered(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession);
 };

@@ -583,3 +583,42 @@ TEST_F(COffice365SyncFixture, TheDebugLogAndTheDumpHoldNoToken)
     ASSERT_NO_FATAL_FAILURE(ExpectDumpedAndNothingSecretLogged(capture, "Office365Dump.json", R"("subject":"Two")"));
 }
 }   // namespace
+
+// A new event whose POST went unanswered (Graph made it, or did not), removed here before it
+// went again (the removal takes the waiting change's place): Graph is asked what the POST made,
+// and that is deleted, so the next read does not bring back what the user removed, and the
+// removal's editor hears that it went through.
+TEST_F(COffice365SyncFixture, ARemovedEventWhosePostWentUnansweredIsDeletedWhereGraphMadeIt)
+{
+    m_Deployment.Services().SetStallSeconds(1);
+    (void)m_Fake.AddEvent(c_Team, Timed("Kept", 5));
+    ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+    const Summaries before = ServiceSummaries();
+    int n = 0;
+    for (const bool made : {true, false})
+    {
+        SCOPED_TRACE(made ? "made by Graph" : "not made");
+        const std::string uid = "local-" + std::to_string(++n);
+        const size_t posts = m_Fake.Requests("POST", c_Events).size();
+        const size_t passes = TrayStatusCodes(m_Recorder).size();
+        if (made)
+            m_Fake.LoseReply("POST", c_Events, CScriptedHttpServer::Stall());
+        else
+            m_Fake.Fail("POST", c_Events, CScriptedHttpServer::Stall());
+        Write({NewEvent(uid.c_str(), "Picnic")});
+        // The pass is over, and the change waits for the next.
+        ASSERT_TRUE(Drive([&] {
+            const auto statuses = TrayStatusCodes(m_Recorder);
+            return statuses.size() > passes && statuses.back() == 1;
+        }));
+        ASSERT_EQ(m_Fake.Requests("POST", c_Events).size(), posts + 1);
+        ASSERT_EQ(ServiceSummaries() != before, made);
+        Write({NewEvent(uid.c_str(), "Picnic")}, true);
+        ASSERT_TRUE(DriveUntilWritten(uid));
+        EXPECT_EQ(Reports().back(), std::make_pair(true, wxString(uid)));
+        EXPECT_EQ(m_Fake.Requests("POST", c_Events).size(), posts + 1);
+        EXPECT_EQ(ServiceSummaries(), before);
+        ASSERT_TRUE(Poll());
+        ExpectInStep();
+    }
+}
