@@ -196,7 +196,8 @@ protected:
     typedef std::function<icalcomponent*(const CJSONValue&)> Converter;
     // A new or changed item with its extension: a changed one's extension first, in a request
     // of its own, then the item without it. An extension request that finds no connection (or
-    // is cut) or a refused token holds the item back: the whole change waits, reported so.
+    // is cut) or a refused token holds the item back: the whole change waits, reported so; one
+    // Graph refuses fails the change (shown, reported not written, the item not sent).
     [[nodiscard]] virtual uint32_t UploadEvent(icalcomponent* pIcalComponent, COffline* pOffline,
                                                bool bNoErrorOnExpiredSession);
     // POST (isNew) or PATCH of the body; the reply's item, converted (with the extension
@@ -281,9 +282,9 @@ private:
                            bool bKeepMissing);
     // ---- Writing ----------------------------------------------------------------------------
     // A changed item's extension: made, or changed when the item has it already. Not reported;
-    // the result of the last request.
+    // the result and the reply of the last request.
     [[nodiscard]] uint32_t UploadExtension(const wxString& itemUrl, const CJSONValue& extension,
-                                           bool bNoErrorOnExpiredSession);
+                                           bool bNoErrorOnExpiredSession, GraphReply& reply);
     void TakeConflictCopies(icalcomponent* pIcalComponent, const CJSONValue& items, COffline* pOffline,
                             bool expandExtension, const Converter& convert);
     // The service's copy takes the place of the sent item; a new UID is remembered.

@@ -327,8 +327,14 @@ uint32_t CGraphThread::UploadEvent(icalcomponent* pIcalComponent, COffline* pOff
         // A changed item's extension goes first, in a request of its own; the item is
         // reported once, after its own update. One that must wait (no connection, a refused
         // token) holds the whole change back, so the item is not reported written without it.
-        const uint32_t sent = UploadExtension(url, extension, bNoErrorOnExpiredSession);
-        if (sent == SOURCE_RESULT_NO_CONNECTION || sent == SOURCE_RESULT_AUTH_REFUSED)
+        // One Graph refuses fails the change as a refused update does: the user is told, and
+        // the item is not reported written without what the extension holds.
+        GraphReply refused;
+        const uint32_t sent = UploadExtension(url, extension, bNoErrorOnExpiredSession, refused);
+        if (sent != SOURCE_RESULT_OK && sent != SOURCE_RESULT_NO_CONNECTION && sent != SOURCE_RESULT_AUTH_REFUSED)
+            ReportFailure(wxGetTranslation("Unable to upload the event: ") + CSyncCopies::Summary(pIcalComponent) +
+                          "\n" + refused.failure);
+        if (sent != SOURCE_RESULT_OK)
         {
             ReportWritten(CalendarName(), sent, CPluginHandler::GetGuid(pIcalComponent));
             return sent;
@@ -340,7 +346,7 @@ uint32_t CGraphThread::UploadEvent(icalcomponent* pIcalComponent, COffline* pOff
 }
 
 uint32_t CGraphThread::UploadExtension(const wxString& itemUrl, const CJSONValue& extension,
-                                       bool bNoErrorOnExpiredSession)
+                                       bool bNoErrorOnExpiredSession, GraphReply& reply)
 {
     GraphRequest request;
     request.url = itemUrl + "/extensions";
@@ -349,15 +355,14 @@ uint32_t CGraphThread::UploadExtension(const wxString& itemUrl, const CJSONValue
     request.headers = Preferences(false);
     request.headers.insert(request.headers.begin(), "Content-Type: application/json");
     request.noErrorOnExpiredSession = bNoErrorOnExpiredSession;
-    GraphReply reply;
     uint32_t result = Perform(request, reply);
     // Graph makes an extension once; one that is there already is changed in place.
     if (result != SOURCE_RESULT_OK && reply.transferCode == 0 && reply.status == 409)
     {
         request.url += "/" + wxString(COffice365Convert::c_ExtensionName);
         request.method = "PATCH";
-        GraphReply changed;
-        result = Perform(request, changed);
+        reply = GraphReply();
+        result = Perform(request, reply);
     }
     return result;
 }

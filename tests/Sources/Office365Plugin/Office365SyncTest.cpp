@@ -622,3 +622,31 @@ TEST_F(COffice365SyncFixture, ARemovedEventWhosePostWentUnansweredIsDeletedWhere
         ExpectInStep();
     }
 }
+
+// Graph refuses a changed event's extension (its link, alarm sound and acknowledged alarm): the
+// change fails as a refused update does. The user is told, the editor hears that it is not
+// written, the event is not changed without it, and the offline copy keeps the change waiting.
+TEST_F(COffice365SyncFixture, AChangeWhoseExtensionGraphRefusesIsToldAndNotWrittenWithoutIt)
+{
+    const std::string id = m_Fake.AddEvent(c_Team, Timed("Review", 12));
+    const wxString uid = "OFFICE365-EVENT-" + id;
+    ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+    const std::string path = c_Events + "/" + id;
+    const size_t patches = m_Fake.Requests("PATCH", path).size();
+    m_Fake.Fail("POST", path + "/extensions",
+                CScriptedHttpServer::Answer(400, R"({"error":{"code":"BadRequest","message":"No extensions here."}})",
+                                            "Content-Type: application/json\r\n"));
+    icalcomponent* edited = Edited(uid, "Review moved");
+    ASSERT_NE(edited, nullptr);
+    icalcomponent_add_property(edited, icalproperty_new_url("https://example.org/review"));
+    Write({edited});
+    ASSERT_TRUE(Drive([&] { return !Reports().empty() && m_Handler->GetOperationCount(true) == 0; }));
+    EXPECT_EQ(Reports(), (std::vector<std::pair<bool, wxString>>{{false, uid}}));
+    ASSERT_EQ(m_Recorder.Messages().size(), 1U);
+    EXPECT_NE(m_Recorder.Messages()[0].text.Find("Unable to upload the event: Review moved"), wxNOT_FOUND)
+        << m_Recorder.Messages()[0].text;
+    EXPECT_EQ(m_Fake.Requests("PATCH", path).size(), patches);
+    EXPECT_EQ(m_Fake.Event(c_Team, id)["subject"].AsText(), "Review");
+    EXPECT_NE(OfflineText().find("Review moved"), std::string::npos);
+    EXPECT_NE(OfflineText().find("UPLOAD-PENDING"), std::string::npos);
+}
