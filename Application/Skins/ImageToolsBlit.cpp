@@ -260,6 +260,33 @@ uint32_t Mix(uint32_t a, uint32_t b, uint32_t w)
     return (low & 0x00FF00FF) | (high & 0xFF00FF00);
 }
 
+// Mix over rows of n pixels: out[i] = Mix(a[i], b[i], w).
+void MixRows(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t n, uint32_t w)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, a byte in each 16-bit lane: (a * (256 - w) + b * w) >> 8 is at
+    // most 255 * 256, so neither the products nor their sum leave the lane.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - w));
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(w));
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(av, zero), wa),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(bv, zero), wb)),
+                                          8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(av, zero), wa),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(bv, zero), wb)),
+                                          8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = Mix(a[i], b[i], w);
+}
+
 uint32_t PixelAt(const unsigned char* p)
 {
     uint32_t value;
@@ -439,9 +466,7 @@ void CImageTools::AlphaBlitScaled(const wxBitmap& srcImage, const wxRect& srcRec
         if (row1 != row0 && wy != 0)
         {
             const uint32_t* upper = run;
-            const uint32_t* lower = mixedAcross(row1, row0);
-            for (size_t x = 0; x < n; ++x)
-                samples[x] = Mix(upper[x], lower[x], wy);
+            MixRows(samples, upper, mixedAcross(row1, row0), n, wy);
             run = samples;
         }
         ComposeRun<true>(dest.At(static_cast<int>(destRect.x + xs.first), static_cast<int>(destRect.y + y)),
