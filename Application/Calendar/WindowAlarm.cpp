@@ -29,10 +29,28 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-// Where the programs the user chose as alarm sounds are kept: a persisted variable of no skin,
-// written only by this machine's alarm sound chooser.
+// Where the programs the user chose as alarm sounds are kept: persisted variables of no skin,
+// written only by this machine's alarm sound chooser. The first holds the lines joined by ';'
+// as they are, so a line holding ';' is two there: it is only read, as it always was. The
+// second holds each line with '%' and ';' written as "%25" and "%3B", joined by ';'.
 const char* const c_ChosenProgramsWindow = "Alarm";
 const char* const c_ChosenProgramsVariable = "ChosenAlarmPrograms";
+const char* const c_ChosenLinesVariable = "ChosenAlarmProgramLines";
+
+wxString EncodeChosenLine(wxString line)
+{
+    line.Replace("%", "%25");
+    line.Replace(";", "%3B");
+    return line;
+}
+
+// Every '%' of an encoded line opens "%25" or "%3B", so the two never overlap.
+wxString DecodeChosenLine(wxString line)
+{
+    line.Replace("%3B", ";");
+    line.Replace("%25", "%");
+    return line;
+}
 
 bool DefaultStartProgram(const wxArrayString& argv)
 {
@@ -313,7 +331,12 @@ wxArrayString CWindowAlarm::GetChosenPrograms()
     CConfig* pConfig = CWindowContext::Get().GetConfig();
     if (!pConfig || !wxConfigBase::Get(false))
         return wxArrayString();
-    return wxSplit(pConfig->ReadVariable(wxString(), c_ChosenProgramsWindow, c_ChosenProgramsVariable), ';', 0);
+    wxArrayString programs =
+        wxSplit(pConfig->ReadVariable(wxString(), c_ChosenProgramsWindow, c_ChosenProgramsVariable), ';', 0);
+    for (const wxString& line :
+         wxSplit(pConfig->ReadVariable(wxString(), c_ChosenProgramsWindow, c_ChosenLinesVariable), ';', 0))
+        programs.Add(DecodeChosenLine(line));
+    return programs;
 }
 
 void CWindowAlarm::AddChosenProgram(const wxString& strProgram)
@@ -321,9 +344,10 @@ void CWindowAlarm::AddChosenProgram(const wxString& strProgram)
     CConfig* pConfig = CWindowContext::Get().GetConfig();
     if (!pConfig || !wxConfigBase::Get(false) || strProgram.empty() || IsChosenProgram(strProgram))
         return;
-    wxArrayString programs = GetChosenPrograms();
-    programs.Add(strProgram);
-    pConfig->WriteVariable(wxString(), c_ChosenProgramsWindow, c_ChosenProgramsVariable, wxJoin(programs, ';', 0));
+    wxArrayString lines =
+        wxSplit(pConfig->ReadVariable(wxString(), c_ChosenProgramsWindow, c_ChosenLinesVariable), ';', 0);
+    lines.Add(EncodeChosenLine(strProgram));
+    pConfig->WriteVariable(wxString(), c_ChosenProgramsWindow, c_ChosenLinesVariable, wxJoin(lines, ';', 0));
 }
 
 bool CWindowAlarm::IsChosenProgram(const wxString& strCommandLine)

@@ -264,6 +264,30 @@ TEST_F(AlarmWindowTest, AChosenProgramRunsOnlyWithTheArgumentsItWasChosenWith)
     }
 }
 
+// A chosen line holding ';' or '%' is chosen as a whole, and none of its pieces is; lines the
+// settings kept before, joined by ';' as they are, stay chosen as they were.
+TEST_F(AlarmWindowTest, AChosenLineHoldingASemicolonIsChosenWholeAndNotInPieces)
+{
+    m_Context.m_Config.WriteVariable(wxString(), "Alarm", "ChosenAlarmPrograms", "/usr/bin/xterm;/usr/bin/true -x");
+    CWindowAlarm::AddChosenProgram("/bin/sh -c \"notify-send Alarm; paplay /tmp/bell.wav\"");
+    CWindowAlarm::AddChosenProgram("/bin/date +%H%3B%M");
+    const struct
+    {
+        const char* line;
+        bool chosen;
+    } rows[] = {
+        {"/bin/sh -c \"notify-send Alarm; paplay /tmp/bell.wav\"", true},
+        {"/bin/sh -c \"notify-send Alarm", false},
+        {"paplay /tmp/bell.wav\"", false},
+        {"/bin/date +%H%3B%M", true},
+        {"/bin/date +%H;%M", false},
+        {"/usr/bin/xterm", true},
+        {"/usr/bin/true -x", true},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CWindowAlarm::IsChosenProgram(row.line), row.chosen) << row.line;
+}
+
 TEST_F(AlarmWindowTest, DismissingWritesTheAlarmFileAndHidesTheWindow)
 {
     AddEvent("standup", "Standup", {c_Display15});
