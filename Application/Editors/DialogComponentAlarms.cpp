@@ -16,6 +16,7 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include "Application/Calendar/WindowAlarm.h"
 #include "Application/Control/AppContext.h"
 #include "Application/Core/Log.h"
 #include "Application/Editors/DialogComponent.h"
@@ -230,8 +231,14 @@ bool CDialogComponent::ChooseAlarmSound(wxObject* pSoundButton, CAlarmControlArr
         if (confirmed)
         {
             const eAlarmChoice choice = chooser.GetChoice();
+            const wxString before = alarm->strAlarmFile;
             alarm->bAlarmNoSound = choice == ALARM_CHOICE_NOSOUND;
             alarm->strAlarmFile = choice == ALARM_CHOICE_CUSTOM ? chooser.GetCustomFilename() : wxString();
+            // A program the user names here is chosen on this computer: the alarm window starts
+            // it. The line an item came with, confirmed as it was, is not.
+            if (!alarm->strAlarmFile.empty() && alarm->strAlarmFile != before &&
+                !CWindowAlarm::IsAudioFile(alarm->strAlarmFile))
+                CWindowAlarm::AddChosenProgram(alarm->strAlarmFile);
         }
         SetSoundTip(alarm);
         return confirmed;

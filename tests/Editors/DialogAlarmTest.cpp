@@ -13,7 +13,9 @@
 #include <wx/textctrl.h>
 
 #include "../support/LogCapture.h"
+#include "Application/Calendar/WindowAlarm.h"
 #include "Application/Editors/DialogAlarm.h"
+#include "Application/Windows/WindowContext.h"
 #include "Application/Windows/WindowImplGtk.h"
 #include "EditorWindowFixture.h"
 
@@ -53,6 +55,25 @@ protected:
         EXPECT_TRUE(CTempDir::WriteFile(path, "#!/bin/sh\ntouch \"" + m_Dir.File("ran").ToStdString() + "\"\n"));
         chmod(path.utf8_str(), 0755);
         return path;
+    }
+    // The editor of a new event with its one alarm row; null when it did not open so.
+    CDialogComponent* OpenWithAlarmRow()
+    {
+        OpenWith("Home", {"UID:anchor\r\nSUMMARY:Anchor\r\nDTSTAMP:20270101T080000Z\r\nDTSTART;VALUE=DATE:20270101\r\n"});
+        if (!WaitFor([&] { return m_Store->GetComponent("anchor") != nullptr; }))
+            return nullptr;
+        CDialogComponent* editor = NewEvent(wxDateTime(12, wxDateTime::Mar, 2027));
+        if (editor == nullptr)
+            return nullptr;
+        Press(editor, 1064);
+        return editor->GetAlarms().size() == 1 ? editor : nullptr;
+    }
+    // Presses the row's sound button, which opens the chooser.
+    static void PressSound(AlarmControl* row)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, row->AlarmSound->GetId());
+        click.SetEventObject(row->AlarmSound);
+        row->AlarmSound->GetEventHandler()->ProcessEvent(click);
     }
     CRecordingSound m_Sound;
     CSoundOutput* m_Previous = nullptr;
@@ -153,12 +174,8 @@ TEST_F(DialogAlarmTest, ControlsFollowTheChoice)
 // the row the chosen file, no sound, or the default; Cancel changes nothing.
 TEST_F(DialogAlarmTest, AlarmRowTakesTheConfirmedChoice)
 {
-    OpenWith("Home", {"UID:anchor\r\nSUMMARY:Anchor\r\nDTSTAMP:20270101T080000Z\r\nDTSTART;VALUE=DATE:20270101\r\n"});
-    ASSERT_TRUE(WaitFor([&] { return m_Store->GetComponent("anchor") != nullptr; }));
-    CDialogComponent* editor = NewEvent(wxDateTime(12, wxDateTime::Mar, 2027));
+    CDialogComponent* editor = OpenWithAlarmRow();
     ASSERT_NE(editor, nullptr);
-    Press(editor, 1064);
-    ASSERT_EQ(editor->GetAlarms().size(), 1u);
     AlarmControl* row = editor->GetAlarms()[0];
     const wxString file = m_Dir.File("bell.wav");
     const struct
@@ -185,9 +202,7 @@ TEST_F(DialogAlarmTest, AlarmRowTakesTheConfirmedChoice)
             chooser->SetCustomFilename(file);
             chooser->EndModal(step.answer);
         });
-        wxCommandEvent click(wxEVT_BUTTON, row->AlarmSound->GetId());
-        click.SetEventObject(row->AlarmSound);
-        row->AlarmSound->GetEventHandler()->ProcessEvent(click);
+        PressSound(row);
         EXPECT_EQ(actor.Opened(), 1);
         EXPECT_EQ(shown, step.preset) << step.choice;
         EXPECT_EQ(row->strAlarmFile, *step.file ? file : wxString()) << step.choice;
@@ -195,4 +210,51 @@ TEST_F(DialogAlarmTest, AlarmRowTakesTheConfirmedChoice)
     }
     EXPECT_TRUE(editor->IsModified());
     EXPECT_EQ(row->AlarmSound->GetToolTipText(), _("Set alarm sound"));
+}
+
+// A program the user names in the chooser is chosen on this computer, so that the alarm window
+// starts it; the program an item came with, confirmed unchanged, a cancelled choice and a sound
+// file are not.
+TEST_F(DialogAlarmTest, AProgramNamedInTheChooserIsChosenOnThisComputer)
+{
+    // The alarm window keeps the chosen lines in the application's settings.
+    struct CSettingsContext : CWindowContext
+    {
+        CConfig* GetConfig() override { return config; }
+        CConfig* config = nullptr;
+    } windows;
+    windows.config = m_Config.get();
+    CWindowContext::Install(&windows);
+    CDialogComponent* editor = OpenWithAlarmRow();
+    ASSERT_NE(editor, nullptr);
+    AlarmControl* row = editor->GetAlarms()[0];
+    const struct
+    {
+        const char* rowHad;   // the row's file when the chooser opens
+        const char* typed;
+        int answer;
+        bool chosen;
+    } steps[] = {
+        {"", "/usr/bin/notify-send -u critical \"Alarm: [summary]\"", wxID_OK, true},
+        {"", "/usr/bin/xmessage Alarm", wxID_CANCEL, false},
+        {"/tmp/payload --from-the-item", "/tmp/payload --from-the-item", wxID_OK, false},
+        {"", "/home/user/bell.wav", wxID_OK, false},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.typed);
+        row->strAlarmFile = step.rowHad;
+        row->bAlarmNoSound = false;
+        CModalActor actor([&](wxDialog* dialog) {
+            auto* chooser = dynamic_cast<CDialogAlarm*>(dialog);
+            ASSERT_NE(chooser, nullptr);
+            chooser->SetChoice(ALARM_CHOICE_CUSTOM);
+            chooser->SetCustomFilename(step.typed);
+            chooser->EndModal(step.answer);
+        });
+        PressSound(row);
+        EXPECT_EQ(actor.Opened(), 1);
+        EXPECT_EQ(CWindowAlarm::IsChosenProgram(step.typed), step.chosen);
+    }
+    CWindowContext::Install(nullptr);
 }
