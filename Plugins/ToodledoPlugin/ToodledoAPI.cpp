@@ -401,8 +401,11 @@ uint32_t CToodledoAPI::Authenticate()
         Log(4, "The sign-in was stopped.");
         return SOURCE_RESULT_NO_CONNECTION;
     }
+    // Nor did one that reached no server or stalled: the transfer's own lines tell why.
+    if (result == SOURCE_RESULT_NO_CONNECTION)
+        return result;
     Log(1, "The access token is missing from the reply.");
-    return result == SOURCE_RESULT_NO_CONNECTION ? SOURCE_RESULT_NO_CONNECTION : SOURCE_RESULT_BAD_REPLY;
+    return SOURCE_RESULT_BAD_REPLY;
 }
 
 void CToodledoAPI::Dump(const wxString& name, const wxString& text) const

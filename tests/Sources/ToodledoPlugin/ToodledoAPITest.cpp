@@ -282,6 +282,19 @@ TEST_F(CToodledoAPIFixture, StopTransfersEndsAStalledTransferWithoutAThread)
     EXPECT_NE(logged.Find("The sign-in was stopped."), wxNOT_FOUND) << logged;
 }
 
+// A sign-in whose transfer stalled got no reply either: no connection, and no word of a reply
+// without a token.
+TEST_F(CToodledoAPIFixture, AStalledSignInIsNoReplyWithoutAToken)
+{
+    CLogCapture capture(0x1F);
+    m_Deployment.Services().SetStallSeconds(1);
+    m_Fake.Fail("/3/account/token.php", CScriptedHttpServer::Stall(), 1);
+    EXPECT_EQ(m_API->Authenticate(), SOURCE_RESULT_NO_CONNECTION);
+    EXPECT_EQ(m_Fake.Requests("/3/account/token.php").size(), 1U);
+    const wxString logged = Logged(capture);
+    EXPECT_EQ(logged.Find("The access token is missing from the reply."), wxNOT_FOUND) << logged;
+}
+
 // The field encoding: the percent sign first, the reserved characters, the JSON escapes; a
 // query reader and then a JSON reader give the text back.
 TEST(ToodledoEncode, TheEncodedTextReadsBackAsTheText)
