@@ -31,8 +31,7 @@ std::string Utf8(const wxString& text)
 // Logs the message a failed protected call left on the stack with the format and pops it.
 void LogScriptFailure(lua_State* L, const char* format)
 {
-    const char* message = lua_tostring(L, -1);
-    CLog::ErrorArgs(format, message ? message : "(no message)");
+    CLog::ErrorArgs(format, CScriptState::ErrorText(L));
     lua_pop(L, 1);
 }
 }   // namespace
@@ -81,7 +80,7 @@ void CControlWindow::HandleLuaEvent(int event, const CStringMap& params)
             lua_call(state, 2, 0);
         });
         if (result != LUA_OK)
-            LogScriptFailure(L, "Script event callback failed: %hs");
+            LogScriptFailure(L, "Script event callback failed: %s");
     }
 }
 
@@ -126,7 +125,7 @@ void CControlWindow::OnScriptTimer(wxTimerEvent& event)
     });
     if (result != LUA_OK)
     {
-        LogScriptFailure(L, "Script timer callback failed: %hs");
+        LogScriptFailure(L, "Script timer callback failed: %s");
         return;   // the timer keeps running
     }
     if (!stop)
@@ -226,7 +225,7 @@ void CControlWindow::OnScriptDownloaded(wxCommandEvent& event)
         lua_call(state, 3, 0);
     });
     if (result != LUA_OK)
-        LogScriptFailure(L, "Script download callback failed: %hs");
+        LogScriptFailure(L, "Script download callback failed: %s");
     luaL_unref(L, LUA_REGISTRYINDEX, ref);
     download->End();
 }
@@ -259,7 +258,7 @@ void CControlWindow::CallScriptMenu(const MenuData& record)
         lua_call(state, 1, 0);
     });
     if (result != LUA_OK)
-        LogScriptFailure(L, "Script menu callback failed: %hs");
+        LogScriptFailure(L, "Script menu callback failed: %s");
 }
 
 void CControlWindow::ClearScriptMenus()

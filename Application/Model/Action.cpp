@@ -126,8 +126,7 @@ bool RunActionInLua(lua_State* L, const Action* pAction)
     });
     if (result != LUA_OK)
     {
-        const char* message = lua_tostring(L, -1);
-        CLog::ErrorArgs("Running function \"%s\" failed: %hs", pAction->function, message ? message : "(no message)");
+        CLog::ErrorArgs("Running function \"%s\" failed: %s", pAction->function, CScriptState::ErrorText(L));
         lua_pop(L, 1);
         return false;
     }

@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include "Application/Core/Clock.h"
+#include "Application/Core/ForeignText.h"
 #include "Application/Core/Log.h"
 #include "Application/Model/ScriptLibraries.h"
 
@@ -221,8 +222,7 @@ int RunBody(lua_State* L)
 
 int Panic(lua_State* L)
 {
-    const char* message = lua_tostring(L, -1);
-    CLog::ErrorArgs("Unprotected error in the script state: %hs", message ? message : "(no message)");
+    CLog::ErrorArgs("Unprotected error in the script state: %s", CScriptState::ErrorText(L));
     return 0;   // Lua aborts the program after this
 }
 }   // namespace
@@ -241,8 +241,7 @@ CScriptState::CScriptState()
     lua_pushcfunction(m_State, OpenSandbox);
     if (lua_pcall(m_State, 0, 0, 0) != LUA_OK)
     {
-        const char* message = lua_tostring(m_State, -1);
-        CLog::ErrorArgs("Unable to open the script libraries: %hs", message ? message : "(no message)");
+        CLog::ErrorArgs("Unable to open the script libraries: %s", ErrorText(m_State));
         lua_close(m_State);
         m_State = nullptr;
     }
@@ -298,6 +297,13 @@ size_t CScriptState::GetMemoryUsed(lua_State* L)
 void CScriptState::SetTimeLimitForTests(int milliseconds)
 {
     c_TestTimeLimitMs.store(milliseconds);
+}
+
+wxString CScriptState::ErrorText(lua_State* L, const wxString& none)
+{
+    size_t size = 0;
+    const char* text = L ? lua_tolstring(L, -1, &size) : nullptr;
+    return text ? CForeignText::FromBytes(text, size) : none;
 }
 
 CScriptState::CPause::CPause(lua_State* L) : m_Limits(LimitsOf(L))

@@ -25,6 +25,8 @@
 #include <cstddef>
 #include <functional>
 
+#include <wx/string.h>
+
 struct lua_State;
 
 class CScriptState
@@ -57,6 +59,9 @@ public:
     static size_t GetMemoryUsed(lua_State* L);
     // Tests: the time limit of the calls that start from now on (0: the default).
     static void SetTimeLimitForTests(int milliseconds);
+    // The error message on top of the stack as a log shows it: a script's text is the bytes its
+    // package holds, read byte by byte; `none` when the value is no text.
+    static wxString ErrorText(lua_State* L, const wxString& none = "(no message)");
 
     // Pauses the watchdog of the running call for the life of the object: a call that waits for
     // the user does not count the wait, and calls made meanwhile (timers firing in the modal

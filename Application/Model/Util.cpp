@@ -33,6 +33,7 @@
 #include "Application/Core/base64.h"
 #include "Application/Core/Cipher.h"
 #include "Application/Core/Clock.h"
+#include "Application/Core/ForeignText.h"
 #include "Application/Core/Log.h"
 #include "Application/Core/SafeFile.h"
 #include "Application/Model/CalendarHandler.h"
@@ -623,8 +624,12 @@ void CUtil::DumpLuaStack(lua_State* L)
             CLog::DebugArgs("%i - Number: %g", index, static_cast<double>(lua_tonumber(L, i)));
             break;
         case LUA_TSTRING:
-            CLog::DebugArgs("%i - String: %hs", index, lua_tostring(L, i));
+        {
+            size_t size = 0;
+            const char* text = lua_tolstring(L, i, &size);
+            CLog::DebugArgs("%i - String: %s", index, CForeignText::FromBytes(text, size));
             break;
+        }
         default:
             CLog::DebugArgs("%i - Unknown: %hs", index, lua_typename(L, lua_type(L, i)));
             break;

@@ -156,8 +156,8 @@ bool CSkinManager::ReadCommonScripts(lua_State* L, const wxString& strPath)
         int result = read ? luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t") : LUA_ERRFILE;
         if (result != LUA_OK)
         {
-            const char* message = read ? lua_tostring(L, -1) : "the file cannot be read";
-            CLog::ErrorArgs("Unable to load script \"%s\"\n%hs", file, message ? message : "(no message)");
+            CLog::ErrorArgs("Unable to load script \"%s\"\n%s", file,
+                            read ? CScriptState::ErrorText(L) : wxString("the file cannot be read"));
             if (read)
                 lua_pop(L, 1);
             continue;
@@ -165,8 +165,7 @@ bool CSkinManager::ReadCommonScripts(lua_State* L, const wxString& strPath)
         CLog::DebugArgs("Running the script %s", path);
         if (CScriptState::ProtectedCall(L, 0, 0) != LUA_OK)
         {
-            const char* message = lua_tostring(L, -1);
-            CLog::ErrorArgs("Unable to parse script \"%s\": %hs", file, message ? message : "(no message)");
+            CLog::ErrorArgs("Unable to parse script \"%s\": %s", file, CScriptState::ErrorText(L));
             lua_pop(L, 1);
         }
     }

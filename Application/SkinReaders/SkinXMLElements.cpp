@@ -330,15 +330,13 @@ void CSkinXML::LoadScripts(lua_State* luaState)
         // the interpreter.
         if (luaL_loadbufferx(luaState, text.data(), text.size(), chunkName.c_str(), "t") != LUA_OK)
         {
-            const char* message = lua_tostring(luaState, -1);
-            CLog::ErrorArgs("Unable to load script \"%s\"\n%hs", name, message ? message : "");
+            CLog::ErrorArgs("Unable to load script \"%s\"\n%s", name, CScriptState::ErrorText(luaState, wxString()));
             lua_pop(luaState, 1);
             continue;
         }
         if (CScriptState::ProtectedCall(luaState, 0, 0) != LUA_OK)
         {
-            const char* message = lua_tostring(luaState, -1);
-            CLog::ErrorArgs("Unable to parse script \"%s\": %hs", name, message ? message : "");
+            CLog::ErrorArgs("Unable to parse script \"%s\": %s", name, CScriptState::ErrorText(luaState, wxString()));
             lua_pop(luaState, 1);
         }
     }

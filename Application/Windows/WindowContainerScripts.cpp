@@ -118,8 +118,7 @@ bool CWindowContainer::CallLuaHandler(int index, const std::function<void(lua_St
     });
     if (result != LUA_OK)
     {
-        const char* message = lua_tostring(L, -1);
-        CLog::ErrorArgs("Script event callback failed: %hs", message ? message : "(no message)");
+        CLog::ErrorArgs("Script event callback failed: %s", CScriptState::ErrorText(L));
         lua_pop(L, 1);
         return true;
     }

@@ -94,7 +94,8 @@ protected:
         L = luaL_newstate();
         luaL_openlibs(L);
         ASSERT_EQ(luaL_dostring(L, "function Record(...) recorded = table.concat({...}, '|') .. '#' .. select('#', ...) end\n"
-                                   "function Fail() error('broken on purpose') end"),
+                                   "function Fail() error('broken on purpose') end\n"
+                                   "function FailLatin() error('caf\xE9', 0) end"),
                   LUA_OK);
     }
     void TearDown() override { lua_close(L); }
@@ -136,5 +137,10 @@ TEST_F(ActionRunTest, FailuresAreLoggedAndTheStackStaysBalanced)
     EXPECT_TRUE(log.Contains("ERROR: Running function \"NoSuchFunction\" failed: attempt to call a nil value")) << log.All();
     EXPECT_TRUE(log.Contains("ERROR: Running function \"Fail\" failed: ")) << log.All();
     EXPECT_TRUE(log.Contains("broken on purpose"));
+    // A message in bytes that are not UTF-8 is logged as it came.
+    std::unique_ptr<Action> pLatin(CUtil::ParseAction("FailLatin()"));
+    EXPECT_FALSE(RunActionInLua(L, pLatin.get()));
+    log.Flush();
+    EXPECT_TRUE(log.Contains(wxString::FromUTF8("ERROR: Running function \"FailLatin\" failed: caf\xC3\xA9"))) << log.All();
     EXPECT_EQ(lua_gettop(L), 0);
 }

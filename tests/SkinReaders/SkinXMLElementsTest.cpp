@@ -208,11 +208,12 @@ TEST_F(SkinXMLTest, ScriptsRunInOrderAndAFailingOneIsSkipped)
 {
     Write("skin.xml", Skin("<scripts><script file=\"a.lua\"/><script file=\"broken.lua\"/>"
                            "<script file=\"missing.lua\"/><script/><script file=\"raises.lua\"/>"
-                           "<script file=\"compiled.lua\"/><script file=\"b.lua\"/></scripts>"));
+                           "<script file=\"compiled.lua\"/><script file=\"latin.lua\"/><script file=\"b.lua\"/></scripts>"));
     Write("a.lua", "order = 'a'");
     Write("broken.lua", "function (");
     Write("raises.lua", "order = order .. 'r'; error('stop here'); order = 'never'");
     Write("b.lua", "order = order .. 'b'");
+    Write("latin.lua", "error('caf\xE9 ' .. 'ferm\xE9')");   // the package's bytes, not UTF-8
     Write("compiled.lua", std::string("\x1bLua\x54\x00", 6) + "order = 'compiled'");   // no precompiled chunks
     auto skin = FolderSkin();
     ASSERT_TRUE(skin->LoadSkin(false));
@@ -225,6 +226,8 @@ TEST_F(SkinXMLTest, ScriptsRunInOrderAndAFailingOneIsSkipped)
     EXPECT_TRUE(log.Contains("Unable to open file \"missing.lua\"")) << log.All();
     EXPECT_TRUE(log.Contains("Unable to parse script \"raises.lua\": ")) << log.All();
     EXPECT_TRUE(log.Contains("stop here")) << log.All();
+    EXPECT_TRUE(log.Contains("Unable to parse script \"latin.lua\": ")) << log.All();
+    EXPECT_TRUE(log.Contains(wxString::FromUTF8("caf\xC3\xA9 ferm\xC3\xA9"))) << log.All();
     EXPECT_TRUE(log.Contains("Unable to load script \"compiled.lua\"\n")) << log.All();
     lua_State* L = state.Get();
     EXPECT_EQ(lua_gettop(L), 0);
