@@ -4,6 +4,7 @@
 # the build folder). Exits non-zero when the fuzzer finds a crash, a sanitizer report, a toolkit
 # assert or a broken promise of the code under test; the input is kept in the build folder.
 #   tests/fuzz/run.sh <name> [libFuzzer options...]
+# The build takes TOSKAVELIN_JOBS parallel jobs (as scripts/test.sh does), else one per core.
 set -euo pipefail
 name=$1
 shift
@@ -15,7 +16,7 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
   command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "tests/fuzz/$name" -B "$dir" "${options[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${TOSKAVELIN_JOBS:-$(nproc)}"
 mkdir -p "$dir/corpus"
 cp "tests/fuzz/$name/corpus/"* "$dir/corpus/"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
