@@ -365,7 +365,8 @@ uint32_t CCalDAVThread::WriteItems(icalcomponent* pIcalComponent, COffline* pOff
             }
             // Not over a removal of the item made since, nor over a later change of it, here or
             // in the calendar: those wait to be sent.
-            const bool kept = !pOffline || pOffline->WriteSentCopy(pIcalComponent);
+            const bool kept = pOffline ? pOffline->WriteSentCopy(pIcalComponent)
+                                       : !LaterChangeQueued(CPluginHandler::GetGuid(pIcalComponent));
             if (changed && kept)
                 Toskavelin_AddComponent(icalcomponent_new_clone(pIcalComponent), m_Handler, 2);
             // The collection as last read holds it now, so that the next poll sees it deleted
@@ -420,6 +421,33 @@ wxString CCalDAVThread::GoesOver(const wxString& path, const wxString& etag) con
         now = next->second;
     }
     return now;
+}
+
+bool CCalDAVThread::LaterChangeQueued(const wxString& uid) const
+{
+    if (!m_Handler || uid.empty())
+        return false;
+    const std::vector<wxString> queued = m_Handler->QueuedChangeUids();
+    return m_Handler->HasQueuedWrite(uid) || std::find(queued.begin(), queued.end(), uid) != queued.end();
+}
+
+void CCalDAVThread::BeforeOfflineWrite(icalcomponent* pIcalComponent)
+{
+    if (!pIcalComponent || !m_Settings)
+        return;
+    wxString url = ServerHref(pIcalComponent);
+    const bool isNew = url.empty();
+    if (isNew && m_CalendarUrl.empty())
+        return;
+    if (isNew)
+        url = NewResourceUrl(pIcalComponent);
+    const wxString etag = isNew ? wxString() : CPluginHandler::GetXProperty(pIcalComponent, c_ETagProperty);
+    const wxString over = GoesOver(PathOf(url), etag);
+    if (over.empty() || over == etag)
+        return;
+    CPluginHandler::CreateXProperty(pIcalComponent, c_ETagProperty, over);
+    if (isNew)
+        CPluginHandler::CreateXProperty(pIcalComponent, c_HrefProperty, PathOf(url));
 }
 
 wxFileName CCalDAVThread::UnansweredFile() const

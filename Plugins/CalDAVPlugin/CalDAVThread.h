@@ -71,6 +71,11 @@ public:
     uint32_t RemoveItems(icalcomponent* pIcalComponent) override;
     using CThreadHelper::RemoveItems;
     using CThreadHelper::WriteItems;
+    // A change kept for later (in the offline copy, or in the file of changes not sent before
+    // the quit) names the version it goes over: when an upload of this run replaced the one it
+    // was made from, the replacing one's ETag (and, for a new item that upload made, its href),
+    // so that after a restart, when this run's record of them is gone, it still goes over it.
+    void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
 
     // ---- Reading ------------------------------------------------------------------------------
     // A full read of the collection into the online map (which then owns its components): one
@@ -208,6 +213,9 @@ private:
     // The ETag a change made from the resource's version etag goes over (etag itself when none
     // replaced it): the version it was made from gave way to one the sending is to replace.
     wxString GoesOver(const wxString& path, const wxString& etag) const;
+    // Whether a later change or a removal of the item waits in the queue (it then is what the
+    // calendar shows, not the version an upload just stored).
+    bool LaterChangeQueued(const wxString& uid) const;
 
     CCalDAVHandler* m_Handler;        // not owned
     CalDAVSettings* m_Settings;       // owned
@@ -224,7 +232,8 @@ private:
     std::map<wxString, std::string> m_Unanswered;
     // Resource path -> ETag ("" for none) -> the ETag of the version that took its place: an
     // upload of ours stored it, or a newer change waiting in the offline copy won over another
-    // client's version; a change made from the older one goes over it. For this run only.
+    // client's version; a change made from the older one goes over it. For this run only: what
+    // is kept for the next start names the newer version itself (BeforeOfflineWrite).
     std::map<wxString, std::map<wxString, wxString>> m_Replaced;
     bool m_UnansweredRead = false;
 };

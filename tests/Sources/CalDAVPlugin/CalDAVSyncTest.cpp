@@ -809,18 +809,22 @@ TEST(CalDAVRemoveTest, AnItemRemovedAfterAnUploadWithoutAnAnswerIsDeletedAndForg
 // The user changes an item again while the upload of his change before is on its way: both
 // changes are made from what the calendar showed before the first went. The second goes after
 // the first, over the version the first stored, and nobody is told of a conflict; meanwhile the
-// offline copy keeps the second change waiting, and the calendar is not handed the first back.
+// offline copy keeps the second change waiting, and the calendar is not handed the first back,
+// with an offline copy or without one (the second change, or a removal, waits in the queue).
 TEST(CalDAVUploadTest, AChangeMadeWhileTheOneBeforeIsOnItsWayGoesAfterIt)
 {
     struct Case
     {
         const char* name;
-        bool isNew;   // the item is new: the first upload makes its resource
-        bool copy;    // with an offline copy
+        bool isNew;     // the item is new: the first upload makes its resource
+        bool copy;      // with an offline copy
+        bool removed;   // the item is removed instead of changed a second time
     };
-    const Case cases[] = {{"an update, with an offline copy", false, true},
-                          {"an update", false, false},
-                          {"a new item, with an offline copy", true, true}};
+    const Case cases[] = {{"an update, with an offline copy", false, true, false},
+                          {"an update", false, false, false},
+                          {"a new item, with an offline copy", true, true, false},
+                          {"a new item", true, false, false},
+                          {"an update, removed meanwhile", false, false, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -841,12 +845,15 @@ TEST(CalDAVUploadTest, AChangeMadeWhileTheOneBeforeIsOnItsWayGoesAfterIt)
         icalcomponent_set_summary(first, "First");
         icalcomponent* second = icalcomponent_new_clone(base.component);
         icalcomponent_set_summary(second, "Second");
-        // The loop keeps each change in the copy as it is made.
+        // The loop keeps each change in the copy as it is made; the second waits in the queue
+        // while the first is on its way.
         if (pOffline)
         {
             pOffline->WriteComponent(first);
             pOffline->WriteComponent(second);
         }
+        CCalDAVHandler& handler = *radicale.calendar->handler;
+        EXPECT_TRUE(c.removed ? handler.Remove({second}) : handler.Write({second}));
         recorder.Clear();
         EXPECT_EQ(radicale.thread->WriteItems(first, pOffline, false), SOURCE_RESULT_OK);
         if (pOffline)
@@ -854,9 +861,22 @@ TEST(CalDAVUploadTest, AChangeMadeWhileTheOneBeforeIsOnItsWayGoesAfterIt)
             ASSERT_NE(offline.GetComponent(uid), nullptr);
             EXPECT_STREQ(icalcomponent_get_summary(offline.GetComponent(uid)), "Second");
             EXPECT_TRUE(IsPending(offline, uid));
-            EXPECT_EQ(LastAdded(recorder.AddedComponents(), uid), nullptr);
+        }
+        EXPECT_EQ(LastAdded(recorder.AddedComponents(), uid), nullptr);
+        // The loop takes the second change out of the queue to send it.
+        while (AsyncOperation* queued = handler.GetOperation(true, false))
+            delete queued;
+        if (c.removed)
+        {
+            icalcomponent_free(first);
+            icalcomponent_free(second);
+            continue;
         }
         EXPECT_EQ(radicale.thread->WriteItems(second, pOffline, false), SOURCE_RESULT_OK);
+        const auto added = recorder.AddedComponents();
+        const auto* handed = LastAdded(added, uid);
+        ASSERT_NE(handed, nullptr);
+        EXPECT_NE(handed->ical.find("SUMMARY:Second"), std::string::npos) << handed->ical;
         ASSERT_EQ(recorder.WrittenReports().size(), 2u);
         EXPECT_TRUE(recorder.WrittenReports()[0].success);
         EXPECT_TRUE(recorder.WrittenReports()[1].success);
@@ -870,6 +890,44 @@ TEST(CalDAVUploadTest, AChangeMadeWhileTheOneBeforeIsOnItsWayGoesAfterIt)
         }
         icalcomponent_free(first);
         icalcomponent_free(second);
+    }
+}
+
+// The user changes an item again while the upload of his change before is on its way, and the
+// program ends before the second change went: the change as it is kept for the next start (in
+// the offline copy, or without one in the file of changes not sent) names the version the first
+// upload stored, so that after the restart it goes over that version instead of meeting 412,
+// told as a conflict of the user with himself; for a new item too, whose first upload made it.
+TEST(CalDAVUploadTest, AChangeKeptForTheNextStartGoesOverTheVersionStoredBeforeTheQuit)
+{
+    for (const bool isNew : {false, true})
+    {
+        SCOPED_TRACE(isNew ? "a new item" : "an update");
+        CSourceApiRecorder recorder;
+        CRadicaleCalendar radicale({{"a.ics", Item("a")}});
+        ASSERT_TRUE(radicale.ready) << radicale.server.Log();
+        ASSERT_EQ(radicale.thread->ReadItems(nullptr, c_Never, false), SOURCE_RESULT_OK);
+        const char* uid = isNew ? "n" : "a";
+        const auto read = recorder.AddedComponents();
+        const auto* shown = LastAdded(read, "a");
+        ASSERT_NE(shown, nullptr);
+        CParsedItem first(isNew ? Item("n", "VEVENT", "First") : shown->ical);
+        CParsedItem second(isNew ? Item("n", "VEVENT", "Second") : shown->ical);
+        ASSERT_TRUE(first.component && second.component);
+        icalcomponent_set_summary(first.component, "First");
+        icalcomponent_set_summary(second.component, "Second");
+        EXPECT_EQ(radicale.thread->WriteItems(first.component, nullptr, false), SOURCE_RESULT_OK);
+        // Kept for the next start as the quit keeps it.
+        radicale.thread->BeforeOfflineWrite(second.component);
+        std::unique_ptr<CCalDAVThread> again = radicale.calendar->Thread();
+        ASSERT_EQ(again->Initialize(nullptr, false), SOURCE_RESULT_OK);
+        recorder.Clear();
+        EXPECT_EQ(again->WriteItems(second.component, nullptr, false), SOURCE_RESULT_OK);
+        ASSERT_EQ(recorder.WrittenReports().size(), 1u);
+        EXPECT_TRUE(recorder.WrittenReports()[0].success);
+        EXPECT_TRUE(MessageTexts(recorder).empty());
+        EXPECT_NE(radicale.server.GetItem(std::string("/alice/work/") + uid + ".ics").find("SUMMARY:Second"),
+                  std::string::npos);
     }
 }
 
