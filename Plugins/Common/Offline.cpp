@@ -488,6 +488,13 @@ bool COffline::WriteSentCopy(icalcomponent* pIcalComponent)
     return WriteServerCopy(pIcalComponent);
 }
 
+bool COffline::ChangeWaits(const wxString& key)
+{
+    wxCriticalSectionLocker lock(m_CritSect);
+    auto it = m_Components.find(key);
+    return it != m_Components.end() && it->second && IsPending(it->second);
+}
+
 bool COffline::RemovalWaits(const wxString& key)
 {
     wxCriticalSectionLocker lock(m_CritSect);
@@ -590,7 +597,8 @@ void COffline::DoRemoveComponent(const wxString& key)
 }
 
 void COffline::MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponentArray arrayDeletedComponents,
-                              bool bDontRemoveMissing, time_t lastSync)
+                              bool bDontRemoveMissing, time_t lastSync,
+                              const std::function<bool(icalcomponent*)>& stillQueued)
 {
     wxCriticalSectionLocker lock(m_CritSect);
     LogArgs(16, "%i items in the online calendar", static_cast<int>(mapOnline.size()));
@@ -733,7 +741,17 @@ void COffline::MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponent
             // A change made from the version the server still holds is no older than it, in a
             // read of changes too.
             const bool madeFromIt = it->second && IsPending(it->second) && MadeFromServersVersion(it->second, online);
-            if (!sending.count(key) && !madeFromIt &&
+            // A read of changes leaves a change still queued to be sent alone, newer server
+            // version or not: it goes after the read, and until it went the calendar shows it.
+            // One that is not queued any more (the server refused it) meets the rule above.
+            const bool stays = bDontRemoveMissing && it->second && IsPending(it->second) &&
+                               !CPluginHandler::IsComponentReadOnly(it->second) && stillQueued &&
+                               stillQueued(it->second);
+            if (stays && result > 0)
+                LogArgs(16, "Offline change \"%s\" waits to be sent; the server's newer version is not taken in a read "
+                            "of changes.",
+                        key);
+            if (!sending.count(key) && !madeFromIt && !stays &&
                 (result > 0 || (result < 0 && !(it->second && IsPending(it->second)))))
             {
                 if (it->second)

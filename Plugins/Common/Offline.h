@@ -89,6 +89,9 @@ public:
     bool WriteSentCopy(icalcomponent* pIcalComponent);
     // Whether a removal under that full id waits to be sent.
     bool RemovalWaits(const wxString& key);
+    // Whether a change under that full id waits to be sent (marked UPLOAD-PENDING): the calendar
+    // shows it, not a version a read brought.
+    bool ChangeWaits(const wxString& key);
     // Whether the copy holds the component as it is: an entry of the same full id and text.
     bool HoldsUnchanged(icalcomponent* pIcalComponent);
     // Removes the stored component with the same full id.
@@ -111,11 +114,14 @@ public:
     // still waiting for upload is never dropped, whatever the server returned; in a whole read
     // it is sent when it is as new as the server's version or newer, and also when the server
     // still holds the version it was made from (its X-TOSKAVELIN-CALDAV-ETAG), whatever the two
-    // stamps say; a newer server version replaces it otherwise. An item whose
+    // stamps say; a newer server version replaces it otherwise. With bDontRemoveMissing (a read
+    // of changes) one that stillQueued says is still queued to be sent is never replaced: it goes
+    // after the read. An item whose
     // removal waits is not taken from the server; a waiting removal of an item the server no
     // longer has (a whole read, or one the server reported deleted) is done.
     void MergeCalendars(const CIcalComponentMap& mapOnline, CIcalComponentArray arrayDeletedComponents,
-                        bool bDontRemoveMissing, time_t lastSync);
+                        bool bDontRemoveMissing, time_t lastSync,
+                        const std::function<bool(icalcomponent*)>& stillQueued = nullptr);
     // Owned by the copy; read them while holding GetCriticalSection().
     const CIcalComponentArray& GetModifiedComponents() const { return m_ModifiedComponents; }
     const CIcalComponentArray& GetDeletedComponents() const { return m_DeletedComponents; }

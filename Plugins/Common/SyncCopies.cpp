@@ -118,8 +118,9 @@ void CSyncCopies::HandOver(CPluginHandler* handler, CIcalComponentMap& online, C
     {
         if (quit())
             break;
-        // The user removed it; the removal has not reached the server yet.
-        if (pOffline && pOffline->RemovalWaits(it->first))
+        // The user removed or changed it; the removal or the change has not reached the server
+        // yet.
+        if (pOffline && (pOffline->RemovalWaits(it->first) || pOffline->ChangeWaits(it->first)))
         {
             ++it;
             continue;

@@ -44,9 +44,10 @@ public:
     // the offline copy, not waiting for upload, and the store with flags 0x8012; not those whose
     // removal waits in the offline copy.
     static void TakeServerCopies(CPluginHandler* handler, const CIcalComponentArray& copies, COffline* pOffline);
-    // Hands a read to the store: every live item with flags 0 (but those whose removal waits in
-    // the offline copy, when given), then every deleted one with 0x8004; stops once quit says
-    // so. The map and the array are emptied; what was not handed over is freed.
+    // Hands a read to the store: every live item with flags 0 (but those whose removal or change
+    // waits in the offline copy, when given: the calendar shows the user's), then every deleted
+    // one with 0x8004; stops once quit says so. The map and the array are emptied; what was not
+    // handed over is freed.
     static void HandOver(CPluginHandler* handler, CIcalComponentMap& online, CIcalComponentArray& deleted,
                          const std::function<bool()>& quit, COffline* pOffline = nullptr);
 };

@@ -309,7 +309,10 @@ void CThreadHelper::QuitThread(wxThread* pThread)
 void CThreadHelper::MergeWithOffline(CPluginHandler* pHandler, COffline* pOffline, const CIcalComponentMap& online,
                                      const CIcalComponentArray& deleted, bool bDontRemoveMissing, int64_t& lastSync)
 {
-    pOffline->MergeCalendars(online, deleted, bDontRemoveMissing, static_cast<time_t>(lastSync));
+    pOffline->MergeCalendars(online, deleted, bDontRemoveMissing, static_cast<time_t>(lastSync),
+                             [pHandler](icalcomponent* change) {
+                                 return pHandler && pHandler->HasQueuedWrite(CPluginHandler::GetGuid(change));
+                             });
     (void)pOffline->SaveChanges(false);
     {
         wxCriticalSectionLocker lock(pOffline->GetCriticalSection());

@@ -130,7 +130,8 @@ public:
     // read) into the offline copy and saves it: the merge's uploads are queued as one silent
     // write, what it dropped goes to the store as deleted by the source, and lastSync (seconds
     // since 1970) becomes now and is written as the calendar's "LastSync". With
-    // bDontRemoveMissing nothing missing from online is dropped.
+    // bDontRemoveMissing nothing missing from online is dropped, and a change whose write is
+    // still queued stays over the server's version.
     static void MergeWithOffline(CPluginHandler* pHandler, COffline* pOffline, const CIcalComponentMap& online,
                                  const CIcalComponentArray& deleted, bool bDontRemoveMissing, int64_t& lastSync);
     // Applies the handler's offline queue to the offline copy and saves the copy; stops taking

@@ -332,6 +332,8 @@ struct MergeCase
     std::vector<std::string> lines;
     // The server's ETag of "k" (the copy's, with etag, is "e1"); none when null.
     const char* serverEtag = nullptr;
+    // The write of the copy's change of "k" is still queued.
+    bool queued = false;
 };
 
 const MergeCase c_MergeCases[] = {
@@ -382,6 +384,16 @@ const MergeCase c_MergeCases[] = {
      "server", {"Updated component from online to offline: \"k\""}},
     {"ServerNewerDontRemoveMissing", "local", false, false, c_LastSync, false, "server", c_LastSync + 10, false, true, false, false, "server",
      {"Updated component from online to offline: \"k\""}},
+    // A read of changes leaves a change still queued to be sent alone: it goes after the read.
+    // One that is no longer queued (refused) or read-only meets the newer-wins rule.
+    {"ServerNewerQueuedDontRemoveMissing", "local", true, false, c_LastSync, false, "server", c_LastSync + 10, false, true,
+     false, false, "local",
+     {"Offline change \"k\" waits to be sent; the server's newer version is not taken in a read of changes."}, nullptr,
+     true},
+    {"ServerNewerNotQueuedDontRemoveMissing", "local", true, false, c_LastSync, false, "server", c_LastSync + 10, false,
+     true, false, false, "server", {"Updated component from online to offline: \"k\""}},
+    {"ServerNewerReadOnlyQueuedDontRemoveMissing", "local", true, false, c_LastSync, true, "server", c_LastSync + 10, false,
+     true, false, false, "server", {"Updated component from online to offline: \"k\""}, nullptr, true},
     // A change made from the version the server still holds (its ETag) is sent whatever the
     // clocks stamped; one whose server version changed meets the rule above.
     {"ServerNewerMadeFromItsVersion", "local", true, true, c_LastSync, false, "server", c_LastSync + 10, false, false, true,
@@ -428,7 +440,8 @@ TEST_P(MergeTest, Decides)
         online["other"] = Event("other", "elsewhere", c_LastSync);
     m_Recorder.Clear();
 
-    offline.MergeCalendars(online, CIcalComponentArray(), c.dontRemoveMissing, c_LastSync);
+    offline.MergeCalendars(online, CIcalComponentArray(), c.dontRemoveMissing, c_LastSync,
+                           [&](icalcomponent* change) { return c.queued && CPluginHandler::GetGuid(change) == "k"; });
 
     wxCriticalSectionLocker lock(offline.GetCriticalSection());
     bool uploaded = false, dropped = false;
@@ -588,7 +601,8 @@ TEST_F(OfflineTest, ARemovalWaitsAcrossARestartUntilItIsOver)
 
 // What a source writes into the copy from its server (a read of the changes, the reply to an
 // upload, the copies of a conflict) is stored as the server's, but never over a removal the user
-// made that has not gone yet: the item stays removed in the copy and in the calendar.
+// made that has not gone yet: the item stays removed in the copy and in the calendar. A read of
+// changes leaves a change still to be sent alone too, in the copy and in the calendar.
 TEST_F(OfflineTest, TheServersCopyLeavesAWaitingRemovalAlone)
 {
     CTestHandler handler("Cal", "Network Shared Calendar");
@@ -596,6 +610,7 @@ TEST_F(OfflineTest, TheServersCopyLeavesAWaitingRemovalAlone)
     {
         const char* name;
         std::function<void(COffline&, icalcomponent*)> take;   // the server's copy, kept by the caller
+        bool changeStays = false;   // the waiting change of "kept" stays, and the calendar shows it
     };
     const Case cases[] = {
         {"written as the server's", [](COffline& offline, icalcomponent* server) { (void)offline.WriteServerCopy(server); }},
@@ -611,9 +626,11 @@ TEST_F(OfflineTest, TheServersCopyLeavesAWaitingRemovalAlone)
          [&](COffline& offline, icalcomponent* server) {
              CIcalComponentMap online{{CPluginHandler::GetGuid(server), icalcomponent_new_clone(server)}};
              CIcalComponentArray none;
-             offline.MergeCalendars(online, none, true, c_LastSync);
+             // The write of the change waits in the queue.
+             offline.MergeCalendars(online, none, true, c_LastSync, [](icalcomponent*) { return true; });
              CSyncCopies::HandOver(&handler, online, none, [] { return false; }, &offline);
-         }},
+         },
+         true},
     };
     for (const Case& c : cases)
     {
@@ -636,12 +653,19 @@ TEST_F(OfflineTest, TheServersCopyLeavesAWaitingRemovalAlone)
             c.take(offline, server);
             icalcomponent_free(server);
         }
-        EXPECT_EQ(Summary(offline.GetComponent("kept")), "server");
-        EXPECT_TRUE(CPluginHandler::GetXProperty(offline.GetComponent("kept"), "X-TOSKAVELIN-OFFLINE").empty());
+        EXPECT_EQ(Summary(offline.GetComponent("kept")), c.changeStays ? "local" : "server");
+        EXPECT_EQ(CPluginHandler::GetXProperty(offline.GetComponent("kept"), "X-TOSKAVELIN-OFFLINE").empty(),
+                  !c.changeStays);
         EXPECT_EQ(offline.GetComponent("removed"), nullptr);
         EXPECT_TRUE(offline.RemovalWaits("removed"));
         for (const auto& added : m_Recorder.AddedComponents())
+        {
             EXPECT_NE(added.uid, "removed");
+            if (c.changeStays)
+            {
+                EXPECT_NE(added.uid, "kept");
+            }
+        }
     }
 }
 
