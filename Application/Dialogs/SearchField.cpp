@@ -1,6 +1,10 @@
 #include "Application/Dialogs/SearchField.h"
 
+#include <algorithm>
+
 #include <gtk/gtk.h>
+
+#include "Application/Dialogs/ControlScale.h"
 
 CSearchField::CSearchField(wxWindow* pParent, int id, const wxString& strHint)
     : wxSearchCtrl(pParent, id, wxString(), wxDefaultPosition, wxDefaultSize, 0)
@@ -8,6 +12,9 @@ CSearchField::CSearchField(wxWindow* pParent, int id, const wxString& strHint)
     ShowSearchButton(true);
     ShowCancelButton(true);
     SetDescriptiveText(strHint);
+    // Room for a few words beside the icons, and a field's height at the screen's scale: the
+    // theme gives that in pixels, and at 200 % the box would be no higher than its text.
+    SetMinSize(wxSize(GetCharWidth() * c_Characters, std::max(GetBestSize().y, CControlScale::FieldHeight())));
     Bind(wxEVT_SEARCH_CANCEL, &CSearchField::OnCancel, this);
 }
 

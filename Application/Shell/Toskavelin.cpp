@@ -36,6 +36,7 @@
 #include "Application/Control/TrayIcon.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
+#include "Application/Dialogs/ControlScale.h"
 #include "Application/Dialogs/DialogMessage.h"
 #include "Application/Dialogs/LayoutResources.h"
 #include "Application/Editors/DialogComponent.h"
@@ -340,6 +341,8 @@ bool CToskavelin::OnInit()
 
     // The dialogs' layouts are read when each is first shown; their files must be there now.
     const bool layoutsFound = CLayoutResources::UseFolder(GetPath(PATH_RESOURCES));
+    // Check boxes and radio buttons grow with the screen's scale, as their labels do.
+    CControlScale::Follow();
 
     const wxString zones = GetPath(PATH_RESOURCES) + "zoneinfo";
     set_zone_directory(zones.mb_str(wxConvLocal));

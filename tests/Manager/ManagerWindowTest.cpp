@@ -1,6 +1,7 @@
 // The manager window in a real window: how it opens, its views, kinds, toolbar, sort menu,
 // search box, count line, closing, and its rows rebuilt after the store changes.
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -117,6 +118,41 @@ TEST_F(ManagerWindowTest, ThePageColumnAndTheToolbarHoldTheirButtonsAtEveryScale
             EXPECT_TRUE(toolbar->GetScreenRect().Contains(button)) << i;
             EXPECT_FALSE(list.Intersects(button)) << i;
         }
+        Click(window, 5100);
+        PumpEvents(50);
+        ASSERT_EQ(nullptr, CDialogNewManager::Find());
+    }
+    gdk_screen_set_resolution(gdk_screen_get_default(), resolution);
+}
+
+// The search box holds a few words beside its icons, and at 200 % it is twice as high as at
+// 100 %, as its text is: the theme's least height is in pixels, and a box of that height was no
+// higher than its text.
+TEST_F(ManagerWindowTest, TheSearchBoxHoldsAFewWordsAndGrowsWithTheScale)
+{
+    const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+    int heightAt100 = 0;
+    for (double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE("at " + std::to_string(scale));
+        gdk_screen_set_resolution(gdk_screen_get_default(), 96.0 * scale);
+        CDialogNewManager* window = Open();
+        ASSERT_NE(window, nullptr);
+        wxWindow* search = window->GetSearchEdit();
+        ASSERT_TRUE(search);
+        const int words = search->GetCharWidth() * 20;
+        const auto textWidth = [search] {
+            GdkRectangle area{};
+            gtk_entry_get_text_area(GTK_ENTRY(search->GetHandle()), &area);
+            return area.width;
+        };
+        (void)PumpUntil([&] { return textWidth() >= words; }, 10000);
+        EXPECT_GE(textWidth(), words);
+        EXPECT_GE(textWidth(), search->GetTextExtent(_("Search")).x);
+        if (scale == 1.0)
+            heightAt100 = search->GetSize().y;
+        else
+            EXPECT_GE(search->GetSize().y, 2 * heightAt100 - 1);
         Click(window, 5100);
         PumpEvents(50);
         ASSERT_EQ(nullptr, CDialogNewManager::Find());
