@@ -384,14 +384,16 @@ wxDateTime CCalendarManager::CalculateNextDate(icalcomponent* pIcalComponent, co
             return CLocalTime::PlusDays(dtComponentStart, 7 * interval);
         // The weekday as BYDAY means it: the local one for an all-day or floating item, else
         // the one in the zone its times name (UTC for a UTC start).
-        int weekday = dtComponentStart.GetWeekDay() + 1;
-        if (!bAllDayEvent)
+        int weekday = 0;
+        icaltimezone* zone = bAllDayEvent ? nullptr : CTimeConverter::CheckForTimeZone(pIcalComponent);
+        if (zone)
         {
-            if (icaltimezone* zone = CTimeConverter::CheckForTimeZone(pIcalComponent))
-            {
-                const icaltimetype utc = CTimeConverter::IcalTimeFromDateTime(dtComponentStart, false, nullptr);
-                weekday = icaltime_day_of_week(icaltime_convert_to_zone(utc, zone));
-            }
+            const icaltimetype utc = CTimeConverter::IcalTimeFromDateTime(dtComponentStart, false, nullptr);
+            weekday = icaltime_day_of_week(icaltime_convert_to_zone(utc, zone));
+        }
+        else
+        {
+            weekday = CLocalTime::Fields(dtComponentStart).GetWeekDay() + 1;
         }
         wxDateTime date = dtComponentStart;
         for (int step = 0; step < 7; ++step)

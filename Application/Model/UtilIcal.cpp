@@ -292,6 +292,11 @@ void CUtil::RemoveXProperty(icalcomponent* pIcalComponent, const char* szPropert
 
 bool CUtil::TestProperty(icalproperty* pProperty)
 {
+    // A rule is not written out to be tested (a recurring alarm asks at every flush): its
+    // text begins with its frequency, and a rule without one writes nothing.
+    icalvalue* value = pProperty ? icalproperty_get_value(pProperty) : nullptr;
+    if (value && icalvalue_isa(value) == ICAL_RECUR_VALUE)
+        return icalvalue_get_recur(value).freq != ICAL_NO_RECURRENCE;
     wxString text;
     return pProperty && PropertyText(pProperty, text) && !text.empty();
 }

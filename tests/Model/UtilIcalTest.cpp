@@ -140,6 +140,38 @@ TEST(UtilPropertyTest, XPropertiesAndTestProperty)
     EXPECT_EQ(CUtil::GetXProperty(event.Get(), "X-toskavelin-thumb"), "b");
 }
 
+// A rule says something when its text does: any rule with a frequency, none without one.
+TEST(UtilPropertyTest, TestPropertyOfARuleIsWhetherItsTextSaysSomething)
+{
+    struct Row
+    {
+        icalrecurrencetype_frequency frequency;
+        short interval;
+        bool says;
+    };
+    const Row rows[] = {
+        {ICAL_DAILY_RECURRENCE, 1, true},
+        {ICAL_WEEKLY_RECURRENCE, 2, true},
+        {ICAL_YEARLY_RECURRENCE, 1, true},
+        {ICAL_NO_RECURRENCE, 1, false},
+        {ICAL_NO_RECURRENCE, 3, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.frequency) + " every " + std::to_string(row.interval));
+        icalrecurrencetype rule;
+        icalrecurrencetype_clear(&rule);
+        rule.freq = row.frequency;
+        rule.interval = row.interval;
+        icalproperty* property = icalproperty_new_rrule(rule);
+        char* text = icalproperty_get_value_as_string_r(property);
+        EXPECT_EQ(text && *text, row.says) << (text ? text : "no text");
+        icalmemory_free_buffer(text);
+        EXPECT_EQ(CUtil::TestProperty(property), row.says);
+        icalproperty_free(property);
+    }
+}
+
 TEST(UtilGuidTest, TimeBasedLowercaseAndNewOnEveryCall)
 {
     CComponent event(Event("").c_str());
