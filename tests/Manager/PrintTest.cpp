@@ -4,6 +4,8 @@
 // day; the page is written into a private folder without following a link; the print dialog
 // offers what the view allows and hands the written page to the desktop's opener.
 #include <cstdlib>
+#include <map>
+#include <regex>
 #include <string>
 
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 #include "Application/Dialogs/DialogPrint.h"
 #include "Application/Print/PrintPage.h"
 
+#include "Contrast.h"
 #include "LogCapture.h"
 #include "ManagerFixture.h"
 #include "StandInOpener.h"
@@ -145,6 +148,60 @@ TEST_F(PrintTest, MonthPageShowsEveryOccurrenceOnItsDayAndTheSummaryAsText)
     EXPECT_EQ("2025-09-30", data["content"][3]["start"]);
     EXPECT_EQ("2025-10-01", data["content"][3]["end"]);
     EXPECT_EQ("Work", data["content"][3]["calendar"]);
+}
+
+// The printed pages' texts read against what they stand on (WCAG AA: 4.5:1 for text, 3:1 for
+// the items' coloured bars), with the colours the pages' shared styles give.
+TEST(PrintStylesTest, TextsAndBarsReadAgainstTheirBackgrounds)
+{
+    const std::string styles(CPrintPage::ReadTemplate(c_Resources, "print-template-shared.html").utf8_str());
+    // Each rule's colours by its selector: "color", "background" and the left border's colour.
+    std::map<std::string, std::map<std::string, std::string>> rules;
+    const std::regex rule(R"(([^{}]+)\{([^{}]*)\})");
+    const std::regex colour(R"((color|background|border-left(?:-color)?)\s*:[^;#]*(#[0-9a-fA-F]{6}))");
+    for (std::sregex_iterator it(styles.begin(), styles.end(), rule), end; it != end; ++it)
+    {
+        // The selector is the last line before the brace (the style element's tag and an
+        // enclosing media rule stand on lines of their own).
+        std::string selector = std::regex_replace((*it)[1].str(), std::regex(R"(\s+$)"), "");
+        selector = std::regex_replace(selector.substr(selector.find_last_of('\n') + 1), std::regex(R"(^\s+)"), "");
+        const std::string body = (*it)[2].str();
+        for (std::sregex_iterator p(body.begin(), body.end(), colour); p != end; ++p)
+            rules[selector][(*p)[1].str().rfind("border-left", 0) == 0 ? "bar" : (*p)[1].str()] = (*p)[2].str();
+    }
+    const auto contrast = [](const std::string& a, const std::string& b) {
+        const auto luminance = [](const std::string& hex) {
+            const unsigned long value = std::stoul(hex.substr(1), nullptr, 16);
+            return Luminance((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+        };
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    struct Case
+    {
+        const char* what;
+        const char* rule;
+        const char* property;
+        const char* on;   // the rule whose background it stands on
+        double least;
+    };
+    const Case cases[] = {
+        {"the page's text", "html", "color", "html", 4.5},
+        {"a list's calendar", "table.items td.calendar", "color", "html", 4.5},
+        {"a day of the next or the last month", "table.month td.other", "color", "table.month td.other", 4.5},
+        {"the page's text on a weekend", "html", "color", "table.month td.weekend", 4.5},
+        {"a time on a weekend", "table.month span.time", "color", "table.month td.weekend", 4.5},
+        {"an all-day item", "html", "color", "table.month li.allday", 4.5},
+        {"an event's bar", "table.month li", "bar", "html", 3.0},
+        {"a task's bar", "table.month li.task", "bar", "html", 3.0},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string ink = rules[c.rule][c.property];
+        const std::string ground = rules[c.on]["background"];
+        ASSERT_FALSE(ink.empty() || ground.empty()) << c.what;
+        EXPECT_GE(contrast(ink, ground), c.least) << c.what << ": " << ink << " on " << ground;
+    }
 }
 
 TEST_F(PrintTest, ListPageOfAWeekHoldsItsItemsAsText)
