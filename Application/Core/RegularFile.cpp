@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 CRegularFile::eOpen CRegularFile::Open(const wxString& path, int& fd, bool followLinks)
@@ -35,6 +36,11 @@ bool CRegularFile::Read(const wxString& path, std::string& bytes, size_t limit)
     int fd = -1;
     if (Open(path, fd) != OPEN_OK)
         return false;
+    // Room for the whole file (and the byte that shows it did not grow) at once: grown piece by
+    // piece, a calendar of a few megabytes was copied and faulted in again at every doubling.
+    struct stat status = {};
+    if (::fstat(fd, &status) == 0 && status.st_size > 0)
+        bytes.reserve(std::min(static_cast<size_t>(status.st_size), limit) + 1);
     char buffer[65536];
     bool ok = true;
     while (bytes.size() <= limit)
