@@ -52,10 +52,12 @@ pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(CANBERRA REQUIRED IMPORTED_TARGET libcanberra libcanberra-gtk3)
 # Xlib itself: the global hotkeys grab their keys on the X11 root window.
 pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11)
+# The toolkit's accessibility bridge, which the program sets up itself after the start.
+pkg_check_modules(ATKBRIDGE REQUIRED IMPORTED_TARGET atk-bridge-2.0)
 add_library(tosk_gtk INTERFACE)
 # libcanberra's header only: the library is loaded by the first sound (Application/Windows/CanberraLibrary.cpp).
 target_include_directories(tosk_gtk SYSTEM INTERFACE ${CANBERRA_INCLUDE_DIRS})
-target_link_libraries(tosk_gtk INTERFACE PkgConfig::GTK3 PkgConfig::XLIB)
+target_link_libraries(tosk_gtk INTERFACE PkgConfig::GTK3 PkgConfig::XLIB PkgConfig::ATKBRIDGE)
 add_library(tosk::gtk ALIAS tosk_gtk)
 
 find_path(CIVETWEB_INCLUDE_DIR civetweb.h REQUIRED)

@@ -12,6 +12,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
   nlohmann-json3-dev libpugixml-dev libpcre2-dev tzdata \
   xvfb xauth openbox xdotool xclip x11-utils imagemagick fonts-dejavu-core xcompmgr libx11-dev libxext-dev faketime \
   python3 python3-cairo trayer radicale vdirsyncer apache2 apache2-utils python3-pyftpdlib curl patch dos2unix \
-  clang libclang-rt-14-dev locales openssl
+  clang libclang-rt-14-dev locales openssl \
+  libatk-bridge2.0-dev libatspi2.0-dev at-spi2-core dbus-daemon
 # The CSV export test runs one case in a German locale.
 locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8

@@ -118,6 +118,7 @@ CControlWindow::CControlWindow(eFrame frame)
     m_TimerTooltip.SetOwner(this, TIMER_TOOLTIP);
     m_TimerResolutionCheck.SetOwner(this, TIMER_RESOLUTION_CHECK);
     m_TimerStartupBackup.SetOwner(this, TIMER_STARTUP_BACKUP);
+    m_TimerAfterStart.SetOwner(this, TIMER_AFTER_START);
     m_CurrentDate = CClock::Now();
     if (frame == FRAME_NOW)
         CreateFrame();
@@ -157,6 +158,7 @@ CControlWindow::~CControlWindow()
     m_TimerReloadComponents.Stop();
     m_TimerResolutionCheck.Stop();
     m_TimerStartupBackup.Stop();
+    m_TimerAfterStart.Stop();
 }
 
 wxTimer& CControlWindow::GetTimer(int id)
@@ -175,6 +177,8 @@ wxTimer& CControlWindow::GetTimer(int id)
         return m_TimerResolutionCheck;
     case TIMER_STARTUP_BACKUP:
         return m_TimerStartupBackup;
+    case TIMER_AFTER_START:
+        return m_TimerAfterStart;
     default:
         return m_Timer;
     }
@@ -243,6 +247,9 @@ void CControlWindow::HandleTimer(int id)
     }
     case TIMER_STARTUP_BACKUP:
         BeginStartupBackup();
+        break;
+    case TIMER_AFTER_START:
+        RunAfterStart(true);
         break;
     default:
         break;
@@ -350,6 +357,26 @@ void CControlWindow::BeginStartupBackup()
     m_StartupBackups = 0;
     if (count > 0)
         CAppContext::Get().OrganizeBackups(Toskavelin_GetPath(PATH_BACKUP), count);
+}
+
+void CControlWindow::AfterStartDrawn(std::function<void()> work)
+{
+    m_AfterStart = std::move(work);
+    m_TimerAfterStart.StartOnce(c_AfterStartLatestMs);
+    RunAfterStart(false);
+}
+
+void CControlWindow::RunAfterStart(bool now)
+{
+    if (!m_AfterStart || !(now || m_PassEnded))
+        return;
+    m_TimerAfterStart.Stop();
+    // Queued, so that it comes after the painting that is due: the toolkit's first painting of
+    // the windows when the pass ended while start-up ran, else the painting of the pass's redraw
+    // (the event loop paints ahead of queued calls).
+    const std::function<void()> work = std::move(m_AfterStart);
+    m_AfterStart = nullptr;
+    CallAfter(work);
 }
 
 bool CControlWindow::SaveSettingsWhenSettled()
@@ -821,7 +848,11 @@ void CControlWindow::OnUpdateStatus(wxCommandEvent& event)
     params["calendar"] = event.GetString();
     // A pass that ended (ok or offline) has staged all it read.
     if (event.GetInt() == 0 || event.GetInt() == 1)
+    {
         FlushStagedItems();
+        m_PassEnded = true;
+        RunAfterStart(false);
+    }
     HandleLuaEvent(1001, params);
     if (CTrayIcon* tray = CAppContext::Get().GetTrayIcon())
         tray->SetStatus(event.GetInt(), event.GetString());

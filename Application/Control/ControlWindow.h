@@ -138,11 +138,14 @@ public:
         TIMER_RELOAD_COMPONENTS = 308,
         TIMER_RESOLUTION_CHECK = 311,
         TIMER_STARTUP_BACKUP = 312,
+        TIMER_AFTER_START = 313,
     };
     // How long a reload request waits for further ones (a file written in several steps).
     static constexpr int c_ReloadDelayMs = 200;
     // The latest the start's backup waits for the start's first items to be drawn.
     static constexpr int c_StartupBackupLatestMs = 10000;
+    // The latest the work after the start waits for a calendar's first pass to end.
+    static constexpr int c_AfterStartLatestMs = 2000;
     // The menu command that shows the Today window when it is hidden and hides it when shown.
     enum
     {
@@ -204,6 +207,10 @@ public:
     void ScheduleStartupBackup(int count);
     // Begins the scheduled backup of the start, if it has not begun yet.
     void BeginStartupBackup();
+    // Work that would only lengthen the way to the start's first items on screen: it runs once,
+    // from the event loop, after a calendar's first pass ended and what it read was drawn, or
+    // c_AfterStartLatestMs after this call (only calendars of the network, or a slow read).
+    void AfterStartDrawn(std::function<void()> work);
 
     // ---- Today window, task bar, editors --------------------------------------------------------
     // Lays the current skin's Today window out, places it where it was left (else in the middle
@@ -483,6 +490,11 @@ private:
     wxTimer m_TimerResolutionCheck;    // 311, work-area check; never started
     wxTimer m_TimerStartupBackup;      // 312, one-shot latest start of the start's backup
     int m_StartupBackups = 0;          // AutomaticBackups of the start's backup still to begin
+    wxTimer m_TimerAfterStart;                // 313, one-shot latest run of m_AfterStart
+    std::function<void()> m_AfterStart;       // AfterStartDrawn's work, until it runs
+    bool m_PassEnded = false;                 // a calendar's pass has ended since the start
+    // Hands m_AfterStart to the event loop once a pass has ended (or at once with `now`).
+    void RunAfterStart(bool now);
     CStringSet m_ReloadCalendars;      // calendars waiting for the debounced reload (2004)
     CCalendarProblems m_Problems;      // the calendars' troubles the user was told of (2022, 2023)
     CCustomTaskbar m_Taskbar;          // the timeline thumbnail

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
+#include <atk-bridge.h>
 
 namespace
 {
@@ -67,4 +68,9 @@ bool CAccessibilityBridge::IsReachable(const Buses& buses)
 {
     return !buses.sessionAddress.empty() || !buses.accessibilityAddress.empty() ||
            IsSessionSocket(buses.runtimeFolder) || buses.displayNamesBus;
+}
+
+bool CAccessibilityBridge::Start()
+{
+    return atk_bridge_adaptor_init(nullptr, nullptr) == 0;
 }

@@ -32,6 +32,12 @@ public:
     bool IsReachable() const { return IsReachable(m_Buses); }
     static bool IsReachable(const Buses& buses);
 
+    // Sets the bridge up for a toolkit that started without it (NO_AT_BRIDGE taken out again
+    // since): the program registers on the accessibility bus, where assistive technologies find
+    // its windows. Its start asks the session bus and the display for the accessibility bus and
+    // connects to it, each a wait for another process. False when it could not.
+    static bool Start();
+
 private:
     Buses m_Buses;
     void* m_Display = nullptr;   // the X display asked, until this object goes

@@ -256,17 +256,20 @@ bool CToskavelin::IsKeyDown(int key)
 
 bool CToskavelin::Initialize(int& argc, wxChar** argv)
 {
-    // Where no bus could carry its messages, the accessibility bridge would only try to start a
-    // session bus (a fork of this process) before the first window. Only for the toolkit's
-    // start, as GDK_GL; a display named on the command line is left to the bridge to ask.
+    // The toolkit starts without its accessibility bridge (NO_AT_BRIDGE, for the toolkit's start
+    // only, as GDK_GL). Where a bus could carry its messages, the program sets it up once the
+    // start's items are drawn: its start waits for the session bus, a connection of its own to
+    // the display and the accessibility bus, and it follows every window the start shows. Where
+    // none could, the bridge would only try to start a session bus (a fork of this process). A
+    // display named on the command line is left to the bridge to ask.
     bool displayNamed = false;
     for (int i = 1; i < argc && !displayNamed; ++i)
         displayNamed = wxString(argv[i]).StartsWith("--display");
     if (displayNamed || g_getenv("NO_AT_BRIDGE"))
         return wxApp::Initialize(argc, argv);
     const CAccessibilityBridge bridge;
-    if (!bridge.IsReachable())
-        m_DisabledBridge = g_setenv("NO_AT_BRIDGE", "1", FALSE);
+    m_BridgeLater = bridge.IsReachable();
+    m_DisabledBridge = g_setenv("NO_AT_BRIDGE", "1", FALSE);
     return wxApp::Initialize(argc, argv);
 }
 
@@ -324,7 +327,9 @@ bool CToskavelin::OnInit()
     CLog::DebugArgs("Log folder: %s", m_LogPath);
     CLog::DebugArgs("Backup folder: %s", m_BackupPath);
     CLog::DebugArgs("Portable: %s", m_Portable ? "yes" : "no");
-    if (m_DisabledBridge)
+    if (m_BridgeLater)
+        CLog::Debug("The accessibility bridge is set up once the start's items are drawn");
+    else if (m_DisabledBridge)
         CLog::Debug("No session or accessibility bus: the toolkit started without its accessibility bridge");
 
     if (CLog::IsEnabled(LOG_DEBUG) && IsKeyDown(WXK_SHIFT))
@@ -406,6 +411,14 @@ bool CToskavelin::OnInit()
     }
     // Today's backup is zipped once the calendars read at the start are on screen.
     m_ControlWindow->ScheduleStartupBackup(m_Config->AutomaticBackups.GetValue());
+    if (m_BridgeLater)
+        m_ControlWindow->AfterStartDrawn([] {
+            if (CAccessibilityBridge::Start())
+                CLog::Debug("Set the accessibility bridge up: assistive technologies find the windows");
+            else
+                CLog::Warning("The accessibility bridge could not be set up: assistive technologies do not "
+                              "find the windows");
+        });
 
     ShowReleaseNotes();
     m_Initialized = true;

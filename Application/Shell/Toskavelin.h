@@ -231,6 +231,7 @@ private:
     std::unique_ptr<CApplicationContext> m_Context;
     bool m_DisabledGL = false;   // the constructor set GDK_GL for the toolkit's start
     bool m_DisabledBridge = false;   // Initialize set NO_AT_BRIDGE for the toolkit's start
+    bool m_BridgeLater = false;      // a bus is there: OnInit has the bridge set up after the start
     // What the desktop windows reach the application through; registered while this object lives.
     std::unique_ptr<CApplicationWindowContext> m_WindowContext;
     std::unique_ptr<CApplicationListContext> m_ListContext;

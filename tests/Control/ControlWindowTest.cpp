@@ -1,6 +1,8 @@
 // The control window: the hidden frame, the one-second tick and its one-shot timers, and the
 // custom command events queued to it, on a store and settings of the test's own.
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
@@ -183,6 +185,59 @@ TEST_F(ControlWindowTest, StartupBackupBeginsOnceTheStartsItemsAreDrawn)
     EXPECT_FALSE(latest.IsRunning());
     m_Window->BeginStartupBackup();
     EXPECT_TRUE(m_Context.backups.empty());
+}
+
+// Work kept off the way to the start's first items runs once, from the event loop: after a
+// calendar's pass ended (ok or offline) and what it read was drawn, at once when one ended
+// before, or when its latest time came; a pass still synchronising does not count.
+TEST_F(ControlWindowTest, WorkAfterTheStartRunsOnceAPassEndedAndItsItemsWereDrawn)
+{
+    CCalendarHandler* work = AddCalendar("Work");
+    wxTimer& latest = m_Window->GetTimer(CControlWindow::TIMER_AFTER_START);
+    std::vector<std::string> runs;
+    size_t redrawsSeen = 0;
+    const auto after = [&](const std::string& name) {
+        return [&, name] {
+            runs.push_back(name);
+            redrawsSeen = m_Context.redraws.size();
+        };
+    };
+
+    m_Window->AfterStartDrawn(after("by the latest time"));
+    EXPECT_TRUE(latest.IsRunning());
+    EXPECT_TRUE(latest.IsOneShot());
+    EXPECT_EQ(CControlWindow::c_AfterStartLatestMs, latest.GetInterval());
+    PumpEvents(10);
+    EXPECT_TRUE(runs.empty()) << "no pass has ended";
+    m_Window->HandleTimer(CControlWindow::TIMER_AFTER_START);
+    EXPECT_TRUE(runs.empty()) << "run from the event loop";
+    PumpEvents(10);
+    EXPECT_EQ(std::vector<std::string>{"by the latest time"}, runs);
+    EXPECT_FALSE(latest.IsRunning());
+
+    runs.clear();
+    m_Window->AfterStartDrawn(after("by a pass"));
+    Toskavelin_SetTrayStatus(2, "Work");   // synchronising
+    PumpEvents(10);
+    EXPECT_TRUE(runs.empty()) << "the pass goes on";
+    Toskavelin_AddComponent(ParseComponent("VEVENT", "UID:read\nDTSTART:20251221T100000Z"), work, 0);
+    m_Context.redraws.clear();
+    Toskavelin_SetTrayStatus(1, "Work");   // ended offline
+    PumpEvents(10);
+    EXPECT_EQ(std::vector<std::string>{"by a pass"}, runs);
+    EXPECT_EQ(1u, redrawsSeen) << "after the pass's items were drawn";
+    EXPECT_FALSE(latest.IsRunning());
+    Toskavelin_SetTrayStatus(0, "Work");
+    m_Window->HandleTimer(CControlWindow::TIMER_AFTER_START);
+    PumpEvents(10);
+    EXPECT_EQ(1u, runs.size()) << "once";
+
+    runs.clear();
+    m_Window->AfterStartDrawn(after("a pass ended before"));
+    EXPECT_TRUE(runs.empty()) << "run from the event loop";
+    PumpEvents(10);
+    EXPECT_EQ(std::vector<std::string>{"a pass ended before"}, runs);
+    EXPECT_FALSE(latest.IsRunning());
 }
 
 TEST_F(ControlWindowTest, SettingsAreSavedOnceTheyStoppedChangingForOneTick)
