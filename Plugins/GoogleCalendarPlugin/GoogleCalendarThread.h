@@ -144,6 +144,11 @@ protected:
     uint32_t Delete(icalcomponent* pIcalComponent, bool bNoErrorOnExpiredSession) override;
     // A reply that names an access role allowing no changes makes the calendar read-only.
     void OnReply(const GoogleTransferReply& reply) override;
+    // A change kept for later (in the offline copy, or in the file of changes not sent before
+    // the quit) of a new event that Google made in this run names the event Google made, at its
+    // address and after its sequence: after a restart too, a change reaches that event and a
+    // removal deletes it.
+    void BeforeOfflineWrite(icalcomponent* pIcalComponent) override;
 
 private:
     CGoogleCalendarThread(CGoogleCalendarHandler* handler, std::unique_ptr<GoogleCalendarSettings> settings);

@@ -7,9 +7,11 @@
 
 #include "Application/Core/Clock.h"
 #include "Plugins/Common/API.h"
+#include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/ServiceReply.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarConvert.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarThread.h"
+#include "Plugins/GoogleCalendarPlugin/GoogleConvert.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
 
 uint32_t CGoogleCalendarThread::Upload(icalcomponent* pIcalComponent, COffline* pOffline,
@@ -205,6 +207,22 @@ void CGoogleCalendarThread::NoteMade(icalcomponent* component, icalcomponent* se
     made.sequence = event["sequence"].AsInteger(0);
 }
 
+void CGoogleCalendarThread::BeforeOfflineWrite(icalcomponent* pIcalComponent)
+{
+    CGoogleSync::BeforeOfflineWrite(pIcalComponent);
+    const auto made = m_Made.find(CPluginHandler::GetGuid(pIcalComponent));
+    if (made == m_Made.end() || made->second.uid.IsEmpty() || m_GoogleCalendar.url.IsEmpty())
+        return;
+    icalcomponent_set_uid(pIcalComponent, made->second.uid.utf8_str());
+    CPluginHandler::RemoveXProperty(pIcalComponent, "X-TOSKAVELIN-GOOGLE-EDIT");
+    CGoogleConvert::CreateXProperty(pIcalComponent, "X-TOSKAVELIN-GOOGLE-EDIT",
+                                    m_GoogleCalendar.url + "|" + made->second.path);
+    // The upload sends the stored sequence one higher: not below the one Google gave.
+    icalproperty* sequence = icalcomponent_get_first_property(pIcalComponent, ICAL_SEQUENCE_PROPERTY);
+    if (sequence && icalproperty_get_sequence(sequence) < made->second.sequence)
+        icalproperty_set_sequence(sequence, static_cast<int>(made->second.sequence));
+}
+
 void CGoogleCalendarThread::AddComponent(icalcomponent* sent, icalcomponent* received, COffline* pOffline)
 {
     // The stored calendar list stays with the server's copy.
@@ -267,11 +285,10 @@ uint32_t CGoogleCalendarThread::DeleteEvent(icalcomponent* component, bool bNoEr
     if (result == SOURCE_RESULT_OK)
     {
         ForgetUnanswered(uid);
+        // The event stays known as made: the removal kept in the offline copy under Google's
+        // UID (BeforeOfflineWrite) is forgotten by that name once this one is done.
         if (!made.uid.IsEmpty())
-        {
-            m_Made.erase(uid);
             DropServerCopy(component, made.uid);
-        }
     }
     if (result != SOURCE_RESULT_OK)
         TellFailure(result, reply,

@@ -586,3 +586,57 @@ TEST_F(CGoogleSyncFixture, ANewEventWhoseUidGoogleHoldsAlreadyGoesToTheEventGoog
         ExpectInStep();
     }
 }
+
+// A new event removed, or changed, while its POST is under way; Google made it, but answers 503
+// to the removal or change until the program ends, at the quit's last try too. After the next
+// start, with Google serving again, the removal deletes the event Google made and the change
+// reaches it (one event), with the offline copy and without one (there the change waits in the
+// file of changes not sent).
+TEST_F(CGoogleSyncFixture, AChangeOfANewEventWaitingAtTheQuitReachesTheEventGoogleMadeAfterTheNextStart)
+{
+    const struct
+    {
+        bool copy;
+        bool remove;
+        const char* uid;
+        const char* title;
+        const char* again;
+    } cases[] = {
+        {true, true, "local-1", "Gone", "Gone again"},
+        {false, true, "local-2", "Away", "Away again"},
+        {true, false, "local-3", "Kept", "Kept, then changed"},
+        {false, false, "local-4", "Held", "Held, then changed"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.uid);
+        m_Config->Write("Google Calendar (v3)/Work/KeepOfflineCopy", test.copy);
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+        const size_t posts = m_Google.Requests("POST", c_Events).size();
+        m_Google.HoldReply("POST", c_Events);
+        Write({NewEvent(test.uid, test.title)});
+        ASSERT_TRUE(Drive([&] { return m_Google.HeldReplies() == 1; }));
+        Write({NewEvent(test.uid, test.again)}, test.remove);
+        m_Google.Fail("", "", CScriptedHttpServer::Answer(503, R"({"error":{"code":503,"message":"Backend Error"}})",
+                                                          "Content-Type: application/json\r\n"),
+                      1000000);
+        const size_t sent = m_Google.Requests().size();
+        m_Google.ReleaseHeld();
+        // The change was tried, and tried again.
+        ASSERT_TRUE(Drive([&] { return m_Google.Requests().size() >= sent + 2; }));
+        ASSERT_EQ(Named(test.title), 1U);
+        m_Handler.reset();
+        m_Google.ClearFaults();
+        ASSERT_NO_FATAL_FAILURE(StartAgainAndRead());
+        ASSERT_TRUE(Drive([&] {
+            return Named(test.title) == 0 && Named(test.again) == (test.remove ? 0U : 1U) &&
+                   m_Handler->GetOperationCount(true) == 0;
+        })) << Named(test.title) << " " << Named(test.again);
+        EXPECT_EQ(m_Google.Requests("POST", c_Events).size(), posts + 1);
+        ASSERT_TRUE(StoreRead());
+        if (test.copy)
+            ExpectInStep();
+        else
+            EXPECT_EQ(StoreSummaries(), GoogleSummaries());
+    }
+}
