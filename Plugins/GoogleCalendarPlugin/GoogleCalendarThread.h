@@ -88,8 +88,8 @@ public:
     // The editors hear of every outcome but a refused token.
     uint32_t UploadEvent(icalcomponent* component, COffline* pOffline, bool bNoErrorOnExpiredSession);
     // For a new event marked as one whose POST went unanswered (CUnansweredMark): the event
-    // Google made of it, found by the UID it keeps ("iCalUID"), gives its edit path (path) and its
-    // sequence. 0 also when none is found (the mark then goes) or Google gave an answer that
+    // Google made of it, found by the UID it keeps ("iCalUID"), or when it was made without it
+    // by what it says (FindByContent), gives its edit path (path) and its sequence. 0 also when none is found (the mark then goes) or Google gave an answer that
     // waiting will not change; a lost connection's or a refused token's result, so the change
     // waits.
     [[nodiscard]] uint32_t FindUnanswered(icalcomponent* component, bool bNoErrorOnExpiredSession, wxString& path,
@@ -168,6 +168,11 @@ private:
     // The event Google holds of the component's UID ("iCalUID"; not a deleted one, not an
     // instance) into found, which stays empty without one. The lookup's result.
     [[nodiscard]] uint32_t FindByUid(icalcomponent* component, bool bNoErrorOnExpiredSession, MadeEvent& found);
+    // For a new event marked as one whose POST went unanswered: an event Google created since
+    // that POST went (by its "created"), with the summary, description and location sent, not
+    // made here otherwise, into found (it stays empty without one): the one a POST made without
+    // the event's UID. The lookup's result.
+    [[nodiscard]] uint32_t FindByContent(icalcomponent* component, bool bNoErrorOnExpiredSession, MadeEvent& found);
     // The server's copy (of the JSON event) that an upload of the component brought: when it
     // took the place of an event made here (another UID), that event is known by it from now on.
     void NoteMade(icalcomponent* component, icalcomponent* server, const CJSONValue& event);

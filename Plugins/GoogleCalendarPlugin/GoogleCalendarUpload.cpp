@@ -1,6 +1,7 @@
 // CGoogleCalendarThread's writes: a new or changed event sent to Google and the server's copy
 // taken back, and an event deleted at Google.
 #include <cstdint>
+#include <set>
 
 #include <wx/datetime.h>
 #include <wx/intl.h>
@@ -9,10 +10,41 @@
 #include "Plugins/Common/API.h"
 #include "Plugins/Common/PluginHandler.h"
 #include "Plugins/Common/ServiceReply.h"
+#include "Plugins/Common/UnansweredMark.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarConvert.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleCalendarThread.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleConvert.h"
 #include "Plugins/GoogleCalendarPlugin/GoogleSync.h"
+
+namespace
+{
+// The most pages read to find the event an unanswered POST made without its UID.
+const int c_FindPages = 11;
+
+// What the mark of a new event's unanswered POST is made of, as sent and as Google lists the
+// event it made: its summary, description and location.
+wxString ListedText(const CJSONValue& event)
+{
+    const auto text = [&](const char* name) {
+        wxString value = event[name].IsString() ? event[name].AsText() : wxString();
+        value.Replace("\r\n", "\n");
+        return value.Trim(true).Trim(false);
+    };
+    return "summary:" + text("summary") + "\ndescription:" + text("description") + "\nlocation:" + text("location") +
+           "\n";
+}
+
+// The milliseconds since 1970 of one of Google's times ("created"); -1 when it is none.
+int64_t Millis(const CJSONValue& value)
+{
+    if (!value.IsString())
+        return -1;
+    const icaltimetype time = CGoogleCalendarConvert::ParseTime(value.AsText(), nullptr, wxString(), wxString());
+    if (icaltime_is_null_time(time) || time.is_date)
+        return -1;
+    return static_cast<int64_t>(icaltime_as_timet_with_zone(time, icaltimezone_get_utc_timezone())) * 1000;
+}
+}   // namespace
 
 uint32_t CGoogleCalendarThread::Upload(icalcomponent* pIcalComponent, COffline* pOffline,
                                       bool bNoErrorOnExpiredSession)
@@ -103,7 +135,7 @@ uint32_t CGoogleCalendarThread::UploadEvent(icalcomponent* component, COffline* 
     if (result == SOURCE_RESULT_OK)
         ForgetUnanswered(uid);
     else if (isNew && CGoogleTransfer::MayHaveArrived(reply))
-        MarkUnanswered(component, pOffline, sentAt, request.body);
+        MarkUnanswered(component, pOffline, sentAt, ListedText(CJSONValue::Parse(request.body)));
     ReportWritten(CalendarName(), result, uid);
     return result;
 }
@@ -180,6 +212,13 @@ uint32_t CGoogleCalendarThread::FindUnanswered(icalcomponent* component, bool bN
         return result;   // until Google can tell, the change waits
     if (result != SOURCE_RESULT_OK && m_Handler)
         m_Handler->Log(2, "Google could not tell whether it made the event whose upload went unanswered: " + uid);
+    // One made anew without its UID (only a deleted event held it) is found by what it says.
+    if (result == SOURCE_RESULT_OK && found.path.IsEmpty())
+    {
+        const uint32_t listed = FindByContent(component, bNoErrorOnExpiredSession, found);
+        if (listed == SOURCE_RESULT_NO_CONNECTION || listed == SOURCE_RESULT_AUTH_REFUSED)
+            return listed;
+    }
     if (!found.path.IsEmpty())
     {
         if (m_Handler)
@@ -190,6 +229,62 @@ uint32_t CGoogleCalendarThread::FindUnanswered(icalcomponent* component, bool bN
         return SOURCE_RESULT_OK;
     }
     ForgetUnanswered(uid);
+    return SOURCE_RESULT_OK;
+}
+
+uint32_t CGoogleCalendarThread::FindByContent(icalcomponent* component, bool bNoErrorOnExpiredSession,
+                                              MadeEvent& found)
+{
+    found = MadeEvent();
+    int64_t sentAt = 0;
+    wxString digest;
+    if (!CUnansweredMark::Read(UnansweredMarkOf(component), sentAt, digest))
+        return SOURCE_RESULT_OK;
+    std::set<wxString> madeHere;
+    for (const auto& made : m_Made)
+        madeHere.insert(made.second.uid);
+    // The events changed since the POST went, by the program's clock less a margin: Google's
+    // clock is known only from its reply.
+    const int64_t margin = 10 * 60 * 1000;
+    const icaltimetype after = icaltime_from_timet_with_zone(static_cast<time_t>((sentAt - margin) / 1000), 0,
+                                                             icaltimezone_get_utc_timezone());
+    GoogleTransferRequest request =
+        Request("/calendar/v3/calendars/" + m_GoogleCalendar.url + "/events",
+                "&updatedMin=" + CGoogleCalendarConvert::FormatTime(after, nullptr), bNoErrorOnExpiredSession);
+    const wxString firstQuery = request.query;
+    int64_t since = -1;
+    for (int page = 0; page < c_FindPages; ++page)
+    {
+        GoogleTransferReply reply;
+        const uint32_t result = Perform(request, reply);
+        if (result != SOURCE_RESULT_OK)
+            return result;
+        if (since < 0)
+            since = CUnansweredMark::Since(sentAt, GetServerTime(reply.headers));
+        for (size_t i = 0; i < reply.items.Size(); ++i)
+        {
+            const CJSONValue event = reply.items.Item(i);
+            if (event["status"].AsText() == "cancelled" || event.HasMember("recurringEventId") ||
+                Millis(event["created"]) < since || CUnansweredMark::Digest(ListedText(event)) != digest)
+                continue;
+            icalcomponent* made = CGoogleCalendarConvert::ToIcalEventComponent(
+                event, m_Handler, m_GoogleCalendar.url, *m_Settings, m_GoogleCalendar.timezone, CJSONValue());
+            if (!made)
+                continue;
+            const wxString uid = CPluginHandler::GetGuid(made);
+            const wxString path = CGoogleCalendarConvert::GetGooglePath(made, m_GoogleCalendar.url, m_Handler);
+            icalcomponent_free(made);
+            if (path.IsEmpty() || madeHere.count(uid))
+                continue;
+            found.uid = uid;
+            found.path = path;
+            found.sequence = event["sequence"].AsInteger(0);
+            return SOURCE_RESULT_OK;
+        }
+        if (reply.pageToken.IsEmpty())
+            break;
+        request.query = firstQuery + "&pageToken=" + EscapeToken(reply.pageToken);
+    }
     return SOURCE_RESULT_OK;
 }
 

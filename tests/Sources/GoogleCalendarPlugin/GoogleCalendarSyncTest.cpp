@@ -640,3 +640,30 @@ TEST_F(CGoogleSyncFixture, AChangeOfANewEventWaitingAtTheQuitReachesTheEventGoog
             EXPECT_EQ(StoreSummaries(), GoogleSummaries());
     }
 }
+
+// A new event whose UID only a deleted event of Google's holds is made anew without its UID, and
+// the reply to that POST is lost after Google made the event: the next try finds the event by
+// what it says instead of making it a second time, and its editor hears that it is written.
+TEST_F(CGoogleSyncFixture, ANewEventMadeAnewWithoutItsUidWhoseReplyIsLostIsMadeOnce)
+{
+    Start();
+    ASSERT_TRUE(StoreRead());
+    const std::string id = m_Google.AddEvent(c_Team, Timed("At Google", 7, R"(,"iCalUID":"local-gone")"));
+    m_Google.CancelEvent(c_Team, id);
+    const size_t passes = TrayStatusCodes(m_Recorder).size();
+    // Google's refusal of the UID comes back; the reply to the POST made anew is lost.
+    m_Google.HoldReply("POST", c_Events);
+    Write({NewEvent("local-gone", "Here again")});
+    ASSERT_TRUE(Drive([&] { return m_Google.HeldReplies() == 1; }));
+    m_Google.LoseReply("POST", c_Events, CScriptedHttpServer::Drop());
+    m_Google.ReleaseHeld();
+    ASSERT_TRUE(Drive([&] {
+        const auto statuses = TrayStatusCodes(m_Recorder);
+        return !Reports().empty() && Reports().back().first && m_Handler->GetOperationCount(true) == 0 &&
+               statuses.size() > passes && statuses.back() == 0;
+    })) << ::testing::PrintToString(Reports());
+    EXPECT_EQ(Reports().back(), std::make_pair(true, wxString("local-gone")));
+    EXPECT_EQ(Named("Here again"), 1U);
+    ASSERT_TRUE(StoreRead());
+    ExpectInStep();
+}
