@@ -8,6 +8,8 @@
 #include <gtk/gtk.h>
 #include <wx/string.h>
 
+#include "Application/Core/Log.h"
+
 namespace
 {
 GtkCssProvider* c_Provider = nullptr;   // our sizes, while the screen's scale is above 100 %
@@ -54,6 +56,8 @@ int Scaled(int size, double scale)
     return static_cast<int>(std::lround(size * scale));
 }
 
+void FollowTheTheme();
+
 // Sizes the indicators for the scale now, from the theme's own sizes (read without ours).
 void Apply()
 {
@@ -65,6 +69,7 @@ void Apply()
     const double scale = Scale();
     if (scale <= 1.0)
         return;
+    FollowTheTheme();
     wxString css;
     for (const auto& [name, node] : {std::make_pair("checkbutton", "check"), std::make_pair("radiobutton", "radio")})
     {
@@ -80,11 +85,28 @@ void Apply()
     gtk_css_provider_load_from_data(c_Provider, css.utf8_str(), -1, nullptr);
     gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(c_Provider),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    CLog::DebugArgs("Check boxes and radio buttons are sized for a scale of %.2f.", scale);
 }
 
 void Changed(GObject*, GParamSpec*, gpointer)
 {
     Apply();
+}
+
+// A theme chosen later brings sizes of its own. The toolkit's settings are asked for only once a
+// scale above 100 % needs them: the first request loads the theme (17-27 ms), which at 100 %
+// would only hold up the calendars' reading at the start. The screen's resolution is known
+// without them.
+void FollowTheTheme()
+{
+    static bool following = false;
+    if (following)
+        return;
+    if (GtkSettings* settings = gtk_settings_get_default())
+    {
+        following = true;
+        g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(Changed), nullptr);
+    }
 }
 }   // namespace
 
@@ -95,8 +117,6 @@ void CControlScale::Follow()
         return;
     c_Following = true;
     g_signal_connect(screen, "notify::resolution", G_CALLBACK(Changed), nullptr);
-    if (GtkSettings* settings = gtk_settings_get_default())
-        g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(Changed), nullptr);
     Apply();
 }
 
