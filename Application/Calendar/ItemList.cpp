@@ -4,6 +4,7 @@
 
 #include "Application/Calendar/CalendarContext.h"
 #include "Application/Calendar/ListContext.h"
+#include "Application/Calendar/ListRowShift.h"
 #include "Application/Core/Clock.h"
 #include "Application/Core/Log.h"
 #include "Application/Items/ItemGroupItem.h"
@@ -12,27 +13,6 @@
 #include "Application/Model/CalendarHandler.h"
 #include "Application/Model/CalendarManager.h"
 #include "Application/Windows/WindowContainer.h"
-
-namespace
-{
-// Moves a row (and its separator) into window coordinates by the list's top-left corner for
-// as long as it lives.
-class CRowShift
-{
-public:
-    CRowShift(const CItem* pList, CItemGroupItem* pRow) : m_pRow(pRow), m_Offset(pList->GetItemRect().GetTopLeft())
-    {
-        m_pRow->Translate(m_Offset);
-    }
-    ~CRowShift() { m_pRow->Translate(-m_Offset); }
-    CRowShift(const CRowShift&) = delete;
-    CRowShift& operator=(const CRowShift&) = delete;
-
-private:
-    CItemGroupItem* m_pRow;
-    wxPoint m_Offset;
-};
-}   // namespace
 
 CItemList::CItemList(CSkin* pSkin, CWindowContainer* pWindow, size_t kindCount)
     : CItem(pSkin, pWindow), m_DefaultGroupItems(kindCount)
@@ -560,7 +540,7 @@ wxRect CItemList::Draw(wxBitmap& destBitmap)
     wxRect drawn;
     for (auto& row : m_GroupItems)
     {
-        CRowShift shift(this, row.get());
+        CListRowShift shift(this, row.get());
         if (clip.height != 0 && !clip.Intersects(row->GetItemRect()))
             continue;
         // The row's items, then its own text.
@@ -580,7 +560,7 @@ template <typename Handler> eEventResult CItemList::ForwardToRows(Handler handle
     {
         if (!row->IsVisible())
             continue;
-        CRowShift shift(this, row.get());
+        CListRowShift shift(this, row.get());
         result = CombineEventResult(result, handler(row.get()));
     }
     return result;
@@ -632,7 +612,7 @@ void CItemList::AddTooltips()
         if (!m_TooltipComponents[i])
             continue;
         CItemGroupItem* pRow = m_GroupItems[i].get();
-        CRowShift shift(this, pRow);
+        CListRowShift shift(this, pRow);
         if (TooltipClient* pClient = CCalendarContext::Get().CreateTooltip(
                 CComponentArray{m_TooltipComponents[i]}, m_Window, pRow->GetTextRect(), pRow->GetDate()))
             AddTooltipItem(pClient);
@@ -668,7 +648,7 @@ CItemGroupItem* CItemList::HitTest(const wxPoint& pos)
 {
     for (auto& row : m_GroupItems)
     {
-        CRowShift shift(this, row.get());
+        CListRowShift shift(this, row.get());
         if (!row->GetTextRect().IsEmpty() && row->GetItemRect().Contains(pos))
             return row.get();
     }
